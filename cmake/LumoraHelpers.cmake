@@ -1,0 +1,46 @@
+# lumora_add_library(<name>
+#     [DEPS <targets...>]        lumora libraries this one stands on (earlier in build order)
+#     [QT <components...>]       Qt components, Core and Gui by default
+#     [PKG <pkg-config names...>] system libraries found through pkg-config
+#     [RESOURCES <files under the source root...>])  embedded as ":/<path from the root>"
+# Sources are every .cpp/.h under the library's folder, so adding a file needs no edit here.
+function(lumora_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;QT;PKG;RESOURCES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(NOT ARG_QT)
+    set(ARG_QT Core Gui)
+  endif()
+  foreach(component IN LISTS ARG_QT)
+    target_link_libraries(${name} PUBLIC Qt6::${component})
+  endforeach()
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  foreach(pkg IN LISTS ARG_PKG)
+    string(MAKE_C_IDENTIFIER "PKG_${pkg}" var)
+    pkg_check_modules(${var} REQUIRED IMPORTED_TARGET ${pkg})
+    target_link_libraries(${name} PUBLIC PkgConfig::${var})
+  endforeach()
+  if(ARG_RESOURCES)
+    list(TRANSFORM ARG_RESOURCES PREPEND "${PROJECT_SOURCE_DIR}/")
+    qt_add_resources(${name} "${name}_resources" PREFIX "/" BASE ${PROJECT_SOURCE_DIR} FILES ${ARG_RESOURCES})
+  endif()
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# lumora_add_test(<name> DEPS <targets...>)
+# One GoogleTest program from every .cpp in the calling folder, run headless.
+function(lumora_add_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE lumora_testmain ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    LUMORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    LUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Lumora and starts it (under Xvfb when there is no display).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh"
+app="${LUMORA_BUILD_DIR:-$root/build}/shell/lumora"
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$app" "$@"
+fi
+exec "$app" "$@"
