@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Measurement units the user can choose. Unit 3 is a second, unnamed points unit kept for
+// stored settings; it converts exactly like points.
+enum cardUnits {
+    kMillimeters = 0,
+    kInches = 1,
+    kPoints = 2,
+    kPoints2 = 3,
+    kCentimeters = 4,
+};
+constexpr int kCardUnitsCount = 5;
+
+// Length of one unit of `from` expressed in `to` (row from, column to).
+extern const double measurementUnitsConversionMatrix[kCardUnitsCount][kCardUnitsCount];
+
+// `value` converted from one unit into another. Out-of-range units convert as points.
+double SizeToSize(float value, cardUnits from, cardUnits to);
+
+// The factor from points into `unit`.
+double convertDotToMeasurementUnits(cardUnits unit);
+
+// "Millimeters"/"mm", "Inches"/"in", "Points"/"pt", "Centimeters"/"cm"; a null string for
+// unit 3 and for values outside the enum. Not localized.
+QString nameOfMeasurementUnit(cardUnits unit, bool shortName);
