@@ -1,5 +1,6 @@
 #include "widgets/CCImageCell.h"
 
+#include <QButtonGroup>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -49,7 +50,12 @@ void CCImageCell::paintEvent(QPaintEvent *)
 
 void CCImageCell::nextCheckState()
 {
-    // Only a cell with a picture can be chosen, and a click never unchooses it.
-    if (!m_image.isNull())
+    // Only a cell with a picture can be chosen, and a click never unchooses it; in a matrix the
+    // group unchooses the previous cell through here.
+    if (isChecked()) {
+        if (group())
+            setChecked(false);
+    } else if (!m_image.isNull()) {
         setChecked(true);
+    }
 }

@@ -1,5 +1,6 @@
 #include "widgets/CCWidgetImages.h"
 
+#include <QFile>
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -15,9 +16,13 @@ QSvgRenderer *renderer(const QString &name)
     auto found = cache.constFind(name);
     if (found != cache.constEnd())
         return found->get();
-    auto loaded = std::make_shared<QSvgRenderer>(QStringLiteral(":/resources/widgets/%1.svg").arg(name));
-    if (!loaded->isValid())
-        loaded.reset();
+    const QString path = QStringLiteral(":/resources/widgets/%1.svg").arg(name);
+    std::shared_ptr<QSvgRenderer> loaded;
+    if (QFile::exists(path)) {
+        loaded = std::make_shared<QSvgRenderer>(path);
+        if (!loaded->isValid())
+            loaded.reset();
+    }
     cache.insert(name, loaded);
     return loaded.get();
 }
