@@ -1,5 +1,6 @@
 #include "widgets/CCDSplitView.h"
 #include "widgets/CCDSplitView_p.h"
+#include "widgets/CCWidgetImages.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -40,6 +41,11 @@ void CCDSplitView::setDividerCursor(int slot, const QCursor &cursor)
     if (slot < 0 || slot > 3)
         return;
     cursorSlots()[size_t(slot)] = cursor;
+}
+
+QImage CCDSplitView::standardDivider(qreal devicePixelRatio)
+{
+    return CCWidgetImage(QStringLiteral("divider"), devicePixelRatio);
 }
 
 CCDSplitView::CCDSplitView(const QRectF &frame, QWidget *parent)
@@ -300,6 +306,7 @@ bool CCDSplitView::event(QEvent *event)
             adjustSubviews();
         break;
     case QEvent::ParentChange:
+    case QEvent::Show:
         updateScrollViewState();
         break;
     default:
@@ -399,6 +406,7 @@ void CCDSplitView::adjustSubviews()
 void CCDSplitView::adjustSubviewsExcepting(CCDSplitSubview *kept)
 {
     m_mustAdjust = false;
+    updateScrollViewState();
     const QList<CCDSplitSubview *> subs = visibleSubviews();
     if (subs.isEmpty())
         return;

@@ -38,6 +38,10 @@ public:
     static QCursor dividerCursor(int slot);
     static void setDividerCursor(int slot, const QCursor &cursor);
 
+    // The application's divider picture (6 points square, a dot in the middle, so that it suits
+    // both orientations and coupled nested split views), as a bitmap at a device pixel ratio.
+    static QImage standardDivider(qreal devicePixelRatio = 2.0);
+
     CCDSplitViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(CCDSplitViewDelegate *delegate);
 

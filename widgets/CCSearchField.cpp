@@ -94,12 +94,18 @@ void CCSearchField::textDidChange(const QString &text)
         emit searchText(this);
 }
 
+bool CCSearchField::showsPlaceholder() const
+{
+    if (!text().isEmpty() || (hasFocus() && isActiveWindow()))
+        return false;
+    return !(isActiveWindow() && window()->focusWidget() == nullptr);
+}
+
 void CCSearchField::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
-        const bool focused = hasFocus() && isActiveWindow();
-        m_cell->draw(painter, QRectF(rect()), focused, !focused);
+        m_cell->draw(painter, QRectF(rect()), hasFocus() && isActiveWindow(), showsPlaceholder());
     }
     QLineEdit::paintEvent(event);
 }

@@ -36,6 +36,10 @@ public:
     bool performsIncrementalSearch() const { return m_performsIncrementalSearch; }
     bool clearButtonPressed() const { return m_clearButtonPressed; }
 
+    // Whether the placeholder shows: the field is empty and not being edited, and its window
+    // is not an active window in which nothing has the focus.
+    bool showsPlaceholder() const;
+
     // Runs the search of the present mode, as choosing a mode does.
     void performClick();
 

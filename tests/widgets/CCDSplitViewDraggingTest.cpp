@@ -1,9 +1,11 @@
 #include "widgets/CCDSplitView.h"
 
 #include "tests/common/TestSupport.h"
+#include "WidgetShots.h"
 
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
 #include <QSettings>
 #include <QTest>
 
@@ -228,4 +230,53 @@ TEST(CCDSplitViewDragging, CrossingPointMovesBothDividers)
     drag(outer.get(), QPoint(102, y), {QPoint(132, y + 20)});
     EXPECT_EQ(outer->subviewAtPosition(0)->frame().width(), 130);
     EXPECT_EQ(nested->dividerOrigin(0), innerBefore + 20);
+}
+
+TEST(CCDSplitViewDragging, InsideAScrollViewOnlyTheLeadingPaneChanges)
+{
+    QScrollArea area;
+    area.resize(400, 200);
+    auto *split = new CCDSplitView(QRectF(0, 0, 305, 120));
+    split->setDivider(CCDSplitView::standardDivider());
+    split->addSubview(new CCDSplitSubview(QRectF(0, 0, 100, 120)));
+    split->addSubview(new CCDSplitSubview(QRectF(0, 0, 200, 120)));
+    area.setWidget(split);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(split->isInScrollView());
+    split->adjustSubviews();
+    const double t = split->dividerThickness();
+    EXPECT_EQ(t, 6);
+    drag(split, QPoint(102, 60), {QPoint(152, 60)});
+    EXPECT_EQ(dims(*split), (Dims{150, 200}));
+    // The split view grows to hold its panes and dividers.
+    EXPECT_EQ(split->frame().width(), 150 + t + 200);
+}
+
+TEST(CCDSplitViewDragging, Screenshot)
+{
+    // A vertical split: a side panel and a coupled horizontal split of two panes.
+    CCDSplitView split(QRectF(0, 0, 360, 180));
+    split.setDivider(CCDSplitView::standardDivider());
+    split.setBackground(QColor(214, 221, 229));
+    auto pane = [](const QColor &colour, double w, double h) {
+        auto *content = new QWidget;
+        content->setAutoFillBackground(true);
+        QPalette p = content->palette();
+        p.setColor(QPalette::Window, colour);
+        content->setPalette(p);
+        content->resize(int(w), int(h));
+        return content;
+    };
+    split.addSubview(pane(QColor(246, 247, 249), 110, 180));
+    auto *nested = new CCDSplitView(QRectF(0, 0, 244, 180));
+    nested->addSubview(pane(Qt::white, 244, 120));
+    nested->addSubview(pane(QColor(250, 250, 246), 244, 54));
+    split.addSubview(nested);
+    split.setAttribute(Qt::WA_DontShowOnScreen);
+    split.show();
+    split.adjustSubviews();
+    ASSERT_TRUE(nested->isHorizontal());
+    EXPECT_EQ(nested->dividerThickness(), 6);
+    saveWidgetShots(&split, QStringLiteral("split-view"));
 }

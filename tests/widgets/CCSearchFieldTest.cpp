@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -112,6 +114,31 @@ TEST(CCSearchField, EditingWaitsForTheSearchToEnd)
     field.setDoubleValue(0);
     field.setFocus();
     EXPECT_FALSE(field.isReadOnly());
+}
+
+TEST(CCSearchField, PlaceholderShowsOnlyWhenNothingIsTyped)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new CCSearchField;
+    auto *other = new QLineEdit;
+    layout->addWidget(field);
+    layout->addWidget(other);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    other->setFocus();
+    EXPECT_TRUE(field->showsPlaceholder());
+    field->setFocus();
+    EXPECT_FALSE(field->showsPlaceholder()); // being edited
+    field->clearFocus();
+    other->clearFocus();
+    ASSERT_EQ(window.focusWidget(), nullptr);
+    EXPECT_FALSE(field->showsPlaceholder()); // the window itself holds the focus
+    other->setFocus();
+    field->setText(QStringLiteral("x"));
+    EXPECT_FALSE(field->showsPlaceholder());
 }
 
 TEST(CCSearchField, Screenshots)
