@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -142,9 +143,9 @@ void CCDSplitSubview::setAxisOf(QSizeF &size, double value) const
 void CCDSplitSubview::applyFrame(const QRectF &frame)
 {
     m_frame = frame;
-    const QRect pixels(qRound(frame.x()), qRound(frame.y()),
-                       std::max(0, int(std::lround(frame.width()))),
-                       std::max(0, int(std::lround(frame.height()))));
+    // Whole pixels, and nothing absurd from a damaged value.
+    auto pixel = [](double v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e7, 1e7))) : 0; };
+    const QRect pixels(pixel(frame.x()), pixel(frame.y()), std::max(0, pixel(frame.width())), std::max(0, pixel(frame.height())));
     m_settingFrame = true;
     if (isWindow() || !splitView())
         resize(pixels.size());

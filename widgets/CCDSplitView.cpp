@@ -479,7 +479,8 @@ void CCDSplitView::adjustSubviewsExcepting(CCDSplitSubview *kept)
         double total = 0; // N
         bool constrainedNow;
         do {
-            const double scale = rest / sum;
+            // No room at all (dividers fill the view): every pane goes to its minimum.
+            const double scale = sum > 0 ? rest / sum : 0;
             sum = 0;
             total = 0;
             constrainedNow = false;

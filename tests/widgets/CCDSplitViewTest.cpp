@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <cmath>
+
 #include <memory>
 #include <vector>
 
@@ -248,6 +250,86 @@ TEST(CCDSplitView, NestedSplitViewsRunAcrossTheirContainer)
     outer->setBackground(Qt::white);
     EXPECT_EQ(nested->background(), QColor(Qt::white));
     EXPECT_TRUE(nested->isOpaqueSubview());
+}
+
+namespace {
+
+struct RecordingDelegate : CCDSplitViewDelegate {
+    bool answers(Operation op) const override { return op != CanCollapse || answerCollapse; }
+    bool canCollapse(CCDSplitView *, CCDSplitSubview *) override { return true; }
+    void didCollapse(CCDSplitView *, CCDSplitSubview *s) override { events << QStringLiteral("collapse %1").arg(s->identifier()); }
+    void didExpand(CCDSplitView *, CCDSplitSubview *s) override { events << QStringLiteral("expand %1").arg(s->identifier()); }
+    void wasResized(CCDSplitView *, double from, double to) override { events << QStringLiteral("resized %1 %2").arg(from).arg(to); }
+    void changedFrameOfSubview(CCDSplitView *, CCDSplitSubview *s, const QRectF &from, const QRectF &to) override
+    {
+        if (s->identifier() == QLatin1String("a"))
+            frames << qMakePair(from, to);
+    }
+    void willAdjustSubviews(CCDSplitView *) override { ++passes; }
+    void didAdjustSubviews(CCDSplitView *) override { ++passes; }
+    bool answerCollapse = true;
+    QStringList events;
+    QList<QPair<QRectF, QRectF>> frames;
+    int passes = 0;
+};
+
+} // namespace
+
+TEST(CCDSplitView, DelegateHearsResizesCollapsesAndFrames)
+{
+    RecordingDelegate delegate;
+    auto split = makeSplit({100, 300});
+    split->subviewAtPosition(0)->setIdentifier(QStringLiteral("a"));
+    split->subviewAtPosition(1)->setIdentifier(QStringLiteral("b"));
+    split->setDelegate(&delegate);
+    // The delegate lets every pane collapse; without the answer, the pane's own flag counts.
+    EXPECT_TRUE(split->subviewAtPosition(0)->canCollapse());
+    delegate.answerCollapse = false;
+    EXPECT_FALSE(split->subviewAtPosition(0)->canCollapse());
+    delegate.answerCollapse = true;
+
+    split->setFrameSize(QSizeF(800, 100));
+    split->setFrameSize(QSizeF(800.4, 100)); // same whole points: not reported
+    EXPECT_EQ(delegate.events, QStringList{QStringLiteral("resized 400 800")});
+    EXPECT_EQ(delegate.passes % 2, 0);
+    EXPECT_GE(delegate.passes, 2);
+    // The first report starts from the zero rectangle; the next from the last one reported.
+    ASSERT_GE(delegate.frames.size(), 1);
+    EXPECT_EQ(delegate.frames.first().first, QRectF());
+    EXPECT_EQ(delegate.frames.first().second, QRectF(0, 0, 200, 100));
+
+    delegate.events.clear();
+    split->subviewAtPosition(1)->collapse();
+    split->adjustSubviews();
+    split->subviewAtPosition(1)->expand();
+    split->adjustSubviews();
+    EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("collapse b"), QStringLiteral("expand b")}));
+    split->setDelegate(nullptr);
+}
+
+TEST(CCDSplitView, ThicknessCouplingAndCursorSlots)
+{
+    auto split = makeSplit({100, 100});
+    split->setDividerThickness(-3);
+    EXPECT_EQ(split->dividerThickness(), 0);
+    split->setDividerThickness(4.7);
+    EXPECT_EQ(split->dividerThickness(), 4);
+    split->setDivider(CCDSplitView::standardDivider());
+    EXPECT_EQ(split->dividerThickness(), 6); // a new picture resets the set thickness
+
+    auto *nested = new CCDSplitView(QRectF(0, 0, 100, 100), 2);
+    split->addSubview(nested);
+    EXPECT_FALSE(nested->divider().isNull()); // the container's, while coupled
+    nested->setCoupled(false);
+    EXPECT_FALSE(nested->couplingSplitView());
+    EXPECT_FALSE(nested->divider().isNull()); // kept as its own
+
+    EXPECT_EQ(CCDSplitView::dividerCursor(0).shape(), Qt::SplitVCursor);
+    EXPECT_EQ(CCDSplitView::dividerCursor(1).shape(), Qt::SplitHCursor);
+    CCDSplitView::setDividerCursor(2, QCursor(Qt::SizeAllCursor));
+    EXPECT_EQ(CCDSplitView::dividerCursor(2).shape(), Qt::SizeAllCursor);
+    CCDSplitView::setDividerCursor(9, QCursor(Qt::WaitCursor)); // ignored
+    CCDSplitView::setDividerCursor(2, QCursor(Qt::SplitHCursor));
 }
 
 // --- stored state ---
