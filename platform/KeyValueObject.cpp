@@ -18,6 +18,7 @@ QHash<const QMetaObject *, QHash<QString, QStringList>> &dependentKeyTable()
 }
 
 int g_batchDepth = 0;
+quint64 g_changeStamp = 0;
 std::vector<kv::detail::BatchClient *> &pendingClients()
 {
     static std::vector<kv::detail::BatchClient *> clients;
@@ -140,6 +141,7 @@ KeyValueObject::KeyValueObject(QObject *parent)
 
 KeyValueObject::~KeyValueObject()
 {
+    ++g_changeStamp;
     std::vector<Observation> observers;
     observers.swap(m_observers);
     ++m_generation;
@@ -219,6 +221,7 @@ void KeyValueObject::setValueForKeyPath(const QVariant &value, const QString &pa
 
 void KeyValueObject::didChangeValueForKey(const QString &key)
 {
+    ++g_changeStamp;
     announce(key, 0);
 }
 
@@ -336,6 +339,11 @@ void KeyValueObject::endChangeBatch()
         client->runFlush();
     }
     --g_batchDepth;
+}
+
+quint64 KeyValueObject::changeStamp()
+{
+    return g_changeStamp;
 }
 
 bool KeyValueObject::isInChangeBatch()

@@ -112,6 +112,10 @@ public:
     static void endChangeBatch();
     static bool isInChangeBatch();
 
+    // A counter that moves on with every announcement of any object (and every destruction):
+    // answers derived from key values stay valid while it stands still.
+    static quint64 changeStamp();
+
 Q_SIGNALS:
     void valueChanged(const QString &key);
 

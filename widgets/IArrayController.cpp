@@ -50,6 +50,21 @@ QString IArrayController::parseKeyPath(const QString &path)
 
 QVariant IArrayController::mergedValueForKey(const QString &key) const
 {
+    const quint64 stamp = KeyValueObject::changeStamp();
+    if (stamp != m_mergeStamp) {
+        m_mergeCache.clear();
+        m_mergeStamp = stamp;
+    }
+    auto it = m_mergeCache.constFind(key);
+    if (it != m_mergeCache.constEnd())
+        return *it;
+    QVariant merged = computeMerged(key);
+    m_mergeCache.insert(key, merged);
+    return merged;
+}
+
+QVariant IArrayController::computeMerged(const QString &key) const
+{
     const auto &selected = selectedPointers();
     QVariant candidate;
     bool found = false;

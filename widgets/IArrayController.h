@@ -3,6 +3,7 @@
 #include "platform/KeyValueArrayController.h"
 #include "platform/UndoManager.h"
 
+#include <QHash>
 #include <QPointer>
 
 // What a selected object's wrapper does around an edit of many objects at once: before the
@@ -55,6 +56,12 @@ public:
     static const QString &multipleValueKey(); // "multipleValue"
 
 private:
+    QVariant computeMerged(const QString &key) const;
+
     QList<QPointer<KeyValueObject>> m_superComps;
+    // Merged answers by key, valid while no announcement was made anywhere: the controls of
+    // a panel bound to one key share one merge.
+    mutable QHash<QString, QVariant> m_mergeCache;
+    mutable quint64 m_mergeStamp = ~quint64(0);
     QPointer<UndoManager> m_undoManager;
 };
