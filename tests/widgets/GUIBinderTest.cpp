@@ -95,3 +95,9 @@ TEST(GUIBinder, Validators)
     EXPECT_FALSE(GUIBinder::validateAngle(&text));
     EXPECT_TRUE(GUIBinder::validateAngle(nullptr));
 }
+
+TEST(GUIBinder, FormatWithAppName)
+{
+    EXPECT_EQ(formatWithAppName(QStringLiteral("About %@")), QStringLiteral("About Lumora"));
+    EXPECT_EQ(formatWithAppName(QStringLiteral("Quit %1")), QStringLiteral("Quit Lumora"));
+}
