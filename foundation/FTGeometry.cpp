@@ -1,5 +1,5 @@
 #include "foundation/FTGeometry.h"
-#include "foundation/FTGeometry_p.h"
+#include "foundation/FTUtilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +55,8 @@ bool doublesEqual(double a, double b)
 
 bool anglesEqual(double a, double b)
 {
-    const double na = ftgeometry::normalizeAngle(a);
-    const double nb = ftgeometry::normalizeAngle(b);
+    const double na = FTNormalizeMathAngle(a);
+    const double nb = FTNormalizeMathAngle(b);
     return std::fabs(na - nb) <= 1e-12 * std::max(std::fabs(na), std::fabs(nb));
 }
 
@@ -65,9 +65,9 @@ bool FTCounterClockwiseAngels(double a, double b, double c)
     if (anglesEqual(a, b) || anglesEqual(a, c) || anglesEqual(b, c))
         throw FTCounterClockwiseAngelsTwoAngleEqualsException();
     const double twoPi = 2 * M_PI;
-    const double na = ftgeometry::normalizeAngle(a);
-    double nb = ftgeometry::normalizeAngle(b);
-    double nc = ftgeometry::normalizeAngle(c);
+    const double na = FTNormalizeMathAngle(a);
+    double nb = FTNormalizeMathAngle(b);
+    double nc = FTNormalizeMathAngle(c);
     if (na > nb)
         nb += twoPi;
     if (!(nb > na))
@@ -178,7 +178,7 @@ FTPoint FTGetOperDotPoint(int kind, const FTRect &r, double angle)
         break;
     }
     if (angle != 0)
-        ftgeometry::rotateInPlace(&x, &y, angle, r.x + r.width / 2, r.y + r.height / 2);
+        rotatePoint(&x, &y, angle, r.x + r.width / 2, r.y + r.height / 2);
     return {x, y};
 }
 
@@ -190,8 +190,8 @@ bool IsPointInRect(double px, double py, double x1, double y1, double x2, double
     const double cross = (y1 - py) * (x2 - x1) - (x1 - px) * (y2 - y1);
     if (std::isnan(cross))
         return false;
-    // The cross product is taken as a whole number, as it always was; far outside any page it
-    // is held at the largest 32-bit magnitude instead of overflowing the conversion.
+    // The cross product counts as a whole number; far outside any page it is held at the
+    // largest 32-bit magnitude rather than overflowing.
     const double limit = std::numeric_limits<qint32>::max();
     const double magnitude = std::min(std::fabs(std::trunc(cross)), limit);
     const double length = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));

@@ -1,5 +1,5 @@
 #include "foundation/FTObjectsGeometry.h"
-#include "foundation/FTGeometry_p.h"
+#include "foundation/FTUtilities.h"
 #include "foundation/FTLine.h"
 #include "foundation/Geometry2d.h"
 
@@ -36,9 +36,9 @@ FTOldObjectsGeometry FTOldFromNewObjectsGeometry(const FTNewObjectsGeometry &cor
 {
     const FTPoint *p = corners.points;
     const FTPoint c = FTCenterOfRect(FTOutliningRect(corners));
-    const double a1 = ftgeometry::normalizeAngle(FTAngleOfVector(p[0], p[1]));
-    const double a2 = ftgeometry::normalizeAngle(FTAngleOfVector(p[0], p[2]));
-    double a3 = ftgeometry::normalizeAngle(FTAngleOfVector(p[0], p[3]));
+    const double a1 = FTNormalizeMathAngle(FTAngleOfVector(p[0], p[1]));
+    const double a2 = FTNormalizeMathAngle(FTAngleOfVector(p[0], p[2]));
+    double a3 = FTNormalizeMathAngle(FTAngleOfVector(p[0], p[3]));
 
     const bool collapsedHeight = pointsEqual(p[0], p[3]);
     const bool collapsedWidth = pointsEqual(p[0], p[1]);
@@ -48,7 +48,7 @@ FTOldObjectsGeometry FTOldFromNewObjectsGeometry(const FTNewObjectsGeometry &cor
     } else if (collapsedHeight) {
         angle = a1;
     } else if (collapsedWidth) {
-        angle = ftgeometry::normalizeAngle(a3 - M_PI / 2);
+        angle = FTNormalizeMathAngle(a3 - M_PI / 2);
     } else {
         const bool ccw = FTCounterClockwiseAngels(a1, a2, a3);
         if (a1 > a3)
