@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -176,6 +177,19 @@ TEST(FTObjectsGeometry, ScaleSelection)
     EXPECT_FALSE(FTScalePointsOfComponents(mixed, 0.0005, 1, {0, 0}));
     EXPECT_EQ(c.sizeSets + d.sizeSets + c.originSets + d.originSets, 0);
 
+    // Mirroring: the frame comes back with a negative size (the component's flip) and covers
+    // the mirrored corners.
+    FTOldObjectsGeometry mirrored;
+    ASSERT_TRUE(FTGetNewObjectGeometry(FTOldObjectsGeometry{{0, 0, 10, 20}, 0.3}, -1, 1, {0, 0}, mirrored));
+    const FTNewObjectsGeometry expected = FTNewFromOldObjectsGeometry({{0, 0, 10, 20}, 0.3});
+    const FTNewObjectsGeometry actual = FTNewFromOldObjectsGeometry(mirrored);
+    for (const FTPoint &p : expected.points) {
+        const FTPoint m{-p.x, p.y};
+        EXPECT_TRUE(std::any_of(std::begin(actual.points), std::end(actual.points),
+                                [&](FTPoint q) { return pointsEqual(q, m); }))
+            << m.x << "," << m.y;
+    }
+
     // A line (zero height) is always accepted.
     FTOldObjectsGeometry line;
     EXPECT_TRUE(FTGetNewObjectGeometry(component(0, 0, 10, 0), 0.0001, 1, {0, 0}, line));
@@ -183,19 +197,25 @@ TEST(FTObjectsGeometry, ScaleSelection)
 
 TEST(FTObjectsGeometry, StretchedTurnedRectangleStaysRectangular)
 {
-    // Turned by 30 degrees, stretched to twice the width along the page: the result is a
-    // rectangle again, touching the stretched box, with its box twice as wide.
+    // A turned frame stretched along the page: the result is a rectangle again, touching the
+    // stretched box, in every quadrant.
+    for (double angle : {pi / 6, 2 * pi / 3, -pi / 6, 5 * pi / 4, 1.0}) {
+        for (const FTSize stretch : {FTSize{2, 1}, FTSize{1, 0.5}, FTSize{1.3, 1.7}}) {
+            const FTOldObjectsGeometry turned{{0, 0, 40, 20}, angle};
+            const FTRect box = FTOutliningRect(FTNewFromOldObjectsGeometry(turned));
+            const FTPoint centre = FTCenterOfRect(box);
+            FTOldObjectsGeometry result;
+            ASSERT_TRUE(FTGetNewObjectGeometry(turned, stretch.width, stretch.height, centre, result)) << angle;
+            const FTNewObjectsGeometry corners = FTNewFromOldObjectsGeometry(result);
+            EXPECT_TRUE(isRectangle(corners)) << angle;
+            const FTRect newBox = FTOutliningRect(corners);
+            EXPECT_NEAR(newBox.width, box.width * stretch.width, 1e-6) << angle;
+            EXPECT_NEAR(newBox.height, box.height * stretch.height, 1e-6) << angle;
+            EXPECT_NEAR(FTMidX(newBox), centre.x, 1e-6) << angle;
+            EXPECT_NEAR(FTMidY(newBox), centre.y, 1e-6) << angle;
+        }
+    }
     const FTOldObjectsGeometry frame{{0, 0, 40, 20}, pi / 6};
-    const FTRect box = FTOutliningRect(FTNewFromOldObjectsGeometry(frame));
-    const FTPoint centre = FTCenterOfRect(box);
-    FTOldObjectsGeometry result;
-    ASSERT_TRUE(FTGetNewObjectGeometry(frame, 2, 1, centre, result));
-    const FTNewObjectsGeometry corners = FTNewFromOldObjectsGeometry(result);
-    EXPECT_TRUE(isRectangle(corners));
-    const FTRect newBox = FTOutliningRect(corners);
-    EXPECT_NEAR(newBox.width, box.width * 2, 1e-6);
-    EXPECT_NEAR(newBox.height, box.height, 1e-6);
-    EXPECT_NEAR(FTMidX(newBox), centre.x, 1e-6);
 
     // The schema of a rectangle finds each corner among the box's circle points.
     const std::vector<double> schema = FTSchemaOfLayoutRect(FTNewFromOldObjectsGeometry(frame));
