@@ -13,9 +13,9 @@ class QPainter;
 class CDDColor
 {
 public:
-    CDDColor();                                  // opaque white
+    CDDColor(); // opaque white
     CDDColor(float r, float g, float b, float a); // RGB components 0..1
-    CDDColor(const QColor &color);               // an invalid QColor gives no colour
+    CDDColor(const QColor &color); // an invalid QColor gives no colour
 
     QColor getData() const { return m_color; }
     QColor color() const { return m_color; }
@@ -39,3 +39,5 @@ public:
 private:
     QColor m_color;
 };
+
+Q_DECLARE_TYPEINFO(CDDColor, Q_RELOCATABLE_TYPE);

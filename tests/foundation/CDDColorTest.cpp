@@ -34,7 +34,7 @@ TEST(CDDColor, ValuesAndEquality)
     copy.copy(&red);
     EXPECT_EQ(copy, red);
 
-    const CDDColor none{QColor()};
+    const CDDColor none { QColor() };
     EXPECT_TRUE(none.isNil());
     EXPECT_EQ(none, CDDColor(QColor()));
     EXPECT_NE(none, white);
