@@ -14,8 +14,11 @@ struct Conversion
 TEST(FTUnits, ConversionTable)
 {
     const Conversion cases[] = {
-        {1, kMillimeters, kPoints, 2.834645669291339}, { 25.4f, kMillimeters, kInches, 1.0 },
-        {1, kCentimeters, kMillimeters, 10.0}, { 72, kPoints, kInches, 1.0 }, { 72, kPoints2, kInches, 1.0 },
+        {1, kMillimeters, kPoints, 2.834645669291339},
+        {25.4f, kMillimeters, kInches, 1.0},
+        {1, kCentimeters, kMillimeters, 10.0},
+        {72, kPoints, kInches, 1.0},
+        {72, kPoints2, kInches, 1.0},
         {2, kInches, kCentimeters, 5.08},
         {5, static_cast<cardUnits>(17), kPoints, 5.0}, // unknown unit converts as points
     };
