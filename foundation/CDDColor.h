@@ -8,8 +8,9 @@ class QPainter;
 // shadow and paper colours.
 //
 // It may hold no colour (an invalid QColor), which draws nothing and stores as no colour.
-// Equality is that of QColor: the same colour specification and the same components, so a
-// colour given in another specification (HSV, CMYK, extended RGB) is a different colour.
+// Equality is that of QColor: the same colour model and the same components, so a
+// colour given in another model (HSV, CMYK, extended RGB) is a different colour. QColor keeps
+// 16 bits a component.
 class CDDColor
 {
 public:
