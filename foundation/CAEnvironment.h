@@ -66,5 +66,5 @@ public:
     static QString backgroundsPath();
 
 private:
-    std::atomic<bool> m_terminateLightScribePrintingFlag{false};
+    std::atomic<bool> m_terminateLightScribePrintingFlag { false };
 };

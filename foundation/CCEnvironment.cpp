@@ -19,8 +19,8 @@ using namespace lumora;
 
 namespace {
 
-std::atomic<CCComponentFactory *> g_factory{nullptr};
-std::atomic<int> g_recentExportSaveType{0};
+std::atomic<CCComponentFactory *> g_factory { nullptr };
+std::atomic<int> g_recentExportSaveType { 0 };
 
 std::mutex &autosaveMutex()
 {
@@ -83,8 +83,7 @@ QColor readColor(const char *key, const QColor &fallback)
 
 CCNotCorrectSubclassing::CCNotCorrectSubclassing(const QString &reason)
     : std::logic_error(reason.toStdString())
-{
-}
+{ }
 
 const char *const CCEnvironment::kMeasurementUnitsChangedNotify = "MeasurementUnitsChangedNotify";
 const char *const CCEnvironment::kUnitsKey = "units";
@@ -146,16 +145,15 @@ int CCEnvironment::measurementUnits()
         const double unit = settings.value(key).toDouble(&ok);
         return ok && std::isfinite(unit) ? truncatedToInt(unit) : kInches;
     }
-    return systemMeasurementUnits().compare(QLatin1String("Centimeters"), Qt::CaseInsensitive) == 0
-        ? kMillimeters
-        : kInches;
+    return systemMeasurementUnits().compare(QLatin1String("Centimeters"), Qt::CaseInsensitive) == 0 ? kMillimeters
+                                                                                                    : kInches;
 }
 
 void CCEnvironment::setMeasurementUnits(int unit)
 {
     prefs::write(QStringLiteral("FTMeasurementUnits"), unit);
-    NotificationCenter::defaultCenter()->post(QLatin1String(kMeasurementUnitsChangedNotify), nullptr,
-                                              {{QLatin1String(kUnitsKey), unit}});
+    NotificationCenter::defaultCenter()->post(
+        QLatin1String(kMeasurementUnitsChangedNotify), nullptr, { { QLatin1String(kUnitsKey), unit } });
 }
 
 QString CCEnvironment::systemMeasurementUnits()
@@ -171,8 +169,8 @@ QString CCEnvironment::systemMeasurementUnits()
 int CCEnvironment::defaultUnits()
 {
     // The default paper follows the locale: US Letter where the locale measures in inches.
-    const QPageSize paper(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
-                                                                                     : QPageSize::A4);
+    const QPageSize paper(
+        QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
     return paper.size(QPageSize::Point).height() <= 792.0 ? kInches : kMillimeters;
 }
 
@@ -182,7 +180,8 @@ QFont CCEnvironment::defaultFont()
     QFont font;
     if (stored.typeId() == QMetaType::QString && font.fromString(stored.toString()))
         return font;
-    font = QGuiApplication::font();
+    // The application's font where there is one (Lumorapeek runs without a GUI application).
+    font = qGuiApp ? QGuiApplication::font() : QFont();
     font.setPointSizeF(10.0);
     return font;
 }
@@ -221,10 +220,22 @@ void CCEnvironment::setCheckSpellingAsYouTypeOnDefault(bool value)
     prefs::write(QStringLiteral("FTCheckSpellingAsYouTypeOnDefault"), value);
 }
 
-bool CCEnvironment::colorPanelVisible() { return prefs::readBool("FTColorPanelVisible", false, true); }
-void CCEnvironment::setColorPanelVisible(bool value) { prefs::write(QStringLiteral("FTColorPanelVisible"), value); }
-bool CCEnvironment::fontPanelVisible() { return prefs::readBool("FTFontPanelVisible", false, true); }
-void CCEnvironment::setFontPanelVisible(bool value) { prefs::write(QStringLiteral("FTFontPanelVisible"), value); }
+bool CCEnvironment::colorPanelVisible()
+{
+    return prefs::readBool("FTColorPanelVisible", false, true);
+}
+void CCEnvironment::setColorPanelVisible(bool value)
+{
+    prefs::write(QStringLiteral("FTColorPanelVisible"), value);
+}
+bool CCEnvironment::fontPanelVisible()
+{
+    return prefs::readBool("FTFontPanelVisible", false, true);
+}
+void CCEnvironment::setFontPanelVisible(bool value)
+{
+    prefs::write(QStringLiteral("FTFontPanelVisible"), value);
+}
 
 QColor CCEnvironment::lockedLayoutGuidelineColor()
 {
@@ -246,13 +257,31 @@ void CCEnvironment::setUnlockedLayoutGuidelineColor(const QColor &color)
     prefs::write(QStringLiteral("FTUnlockedLayoutGuidelineColor"), colorToText(color));
 }
 
-bool CCEnvironment::edgeComponentsSnapping() { return prefs::readBool("FTEdgeComponentsSnapping", true, true); }
-void CCEnvironment::setEdgeComponentsSnapping(bool value) { prefs::write(QStringLiteral("FTEdgeComponentsSnapping"), value); }
-bool CCEnvironment::centerComponentsSnapping() { return prefs::readBool("FTCenterComponentsSnapping", false, true); }
-void CCEnvironment::setCenterComponentsSnapping(bool value) { prefs::write(QStringLiteral("FTCenterComponentsSnapping"), value); }
+bool CCEnvironment::edgeComponentsSnapping()
+{
+    return prefs::readBool("FTEdgeComponentsSnapping", true, true);
+}
+void CCEnvironment::setEdgeComponentsSnapping(bool value)
+{
+    prefs::write(QStringLiteral("FTEdgeComponentsSnapping"), value);
+}
+bool CCEnvironment::centerComponentsSnapping()
+{
+    return prefs::readBool("FTCenterComponentsSnapping", false, true);
+}
+void CCEnvironment::setCenterComponentsSnapping(bool value)
+{
+    prefs::write(QStringLiteral("FTCenterComponentsSnapping"), value);
+}
 
-bool CCEnvironment::isNeedShowWellcomeWindow() { return prefs::readBool("FTNeedShowWellcomeWindow", true, true); }
-void CCEnvironment::setNeedShowWellcomeWindow(bool value) { prefs::write(QStringLiteral("FTNeedShowWellcomeWindow"), value); }
+bool CCEnvironment::isNeedShowWellcomeWindow()
+{
+    return prefs::readBool("FTNeedShowWellcomeWindow", true, true);
+}
+void CCEnvironment::setNeedShowWellcomeWindow(bool value)
+{
+    prefs::write(QStringLiteral("FTNeedShowWellcomeWindow"), value);
+}
 
 double CCEnvironment::autosavingDelay()
 {
@@ -277,13 +306,31 @@ void CCEnvironment::setAutosavingDelayHandler(std::function<void(double)> handle
     autosaveHandler() = std::move(handler);
 }
 
-int CCEnvironment::preferredDefaultAddressSource() { return prefs::readInt("FTPrefferedDefaultAddressSource", 1, true); }
-void CCEnvironment::setPreferredDefaultAddressSource(int source) { prefs::write(QStringLiteral("FTPrefferedDefaultAddressSource"), source); }
+int CCEnvironment::preferredDefaultAddressSource()
+{
+    return prefs::readInt("FTPrefferedDefaultAddressSource", 1, true);
+}
+void CCEnvironment::setPreferredDefaultAddressSource(int source)
+{
+    prefs::write(QStringLiteral("FTPrefferedDefaultAddressSource"), source);
+}
 
-bool CCEnvironment::saveAsTemplate() { return prefs::readBool("FTSaveAsTemplate", false, true); }
-void CCEnvironment::setSaveAsTemplate(bool value) { prefs::write(QStringLiteral("FTSaveAsTemplate"), value); }
-bool CCEnvironment::renderCurrentPageOnly() { return prefs::readBool("FTRenderCurrentPageOnly", true, true); }
-void CCEnvironment::setRenderCurrentPageOnly(bool value) { prefs::write(QStringLiteral("FTRenderCurrentPageOnly"), value); }
+bool CCEnvironment::saveAsTemplate()
+{
+    return prefs::readBool("FTSaveAsTemplate", false, true);
+}
+void CCEnvironment::setSaveAsTemplate(bool value)
+{
+    prefs::write(QStringLiteral("FTSaveAsTemplate"), value);
+}
+bool CCEnvironment::renderCurrentPageOnly()
+{
+    return prefs::readBool("FTRenderCurrentPageOnly", true, true);
+}
+void CCEnvironment::setRenderCurrentPageOnly(bool value)
+{
+    prefs::write(QStringLiteral("FTRenderCurrentPageOnly"), value);
+}
 
 QString CCEnvironment::pictureViewItemId()
 {

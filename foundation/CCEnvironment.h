@@ -208,9 +208,9 @@ public:
 
 private:
     bool m_fixAspectRatio = true;
-    std::atomic<bool> m_terminateScriptExecutionFlag{false};
-    std::atomic<quint32> m_currImportRecordIndex{0};
-    std::atomic<quint32> m_importRecordCount{0};
+    std::atomic<bool> m_terminateScriptExecutionFlag { false };
+    std::atomic<quint32> m_currImportRecordIndex { 0 };
+    std::atomic<quint32> m_importRecordCount { 0 };
     bool m_loadAutoSavedFiles = true;
     bool m_isAutoSavedDialogRunning = false;
     bool m_noAssistantRunMode = false;

@@ -103,7 +103,7 @@ bool copyFileTimes(const QString &source, const QString &copy)
     struct stat st;
     if (::stat(QFile::encodeName(source).constData(), &st) != 0)
         return false;
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    const struct timespec times[2] = { st.st_atim, st.st_mtim };
     return ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0) == 0;
 }
 
@@ -119,14 +119,38 @@ QString CCEnvironment::resourcePath()
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/lumora"));
 }
 
-QString CCEnvironment::bundleClipArtPath() { return joined(resourcePath(), QStringLiteral("ClipArt/Images")); }
-QString CCEnvironment::maskPath() { return joined(resourcePath(), QStringLiteral("Masks/Images")); }
-QString CCEnvironment::thumbMaskPath() { return joined(resourcePath(), QStringLiteral("Masks/Thumbnails")); }
-QString CCEnvironment::picturePath() { return joined(resourcePath(), QStringLiteral("Pictures")); }
-QString CCEnvironment::postArtPath() { return joined(resourcePath(), QStringLiteral("PostArt")); }
-QString CCEnvironment::basicShapePath() { return joined(resourcePath(), QStringLiteral("BasicShapes")); }
-QString CCEnvironment::templatePath() { return joined(resourcePath(), QStringLiteral("templates")); }
-QString CCEnvironment::predefinedGeneratorsPath() { return joined(resourcePath(), QStringLiteral("Brindlecove")); }
+QString CCEnvironment::bundleClipArtPath()
+{
+    return joined(resourcePath(), QStringLiteral("ClipArt/Images"));
+}
+QString CCEnvironment::maskPath()
+{
+    return joined(resourcePath(), QStringLiteral("Masks/Images"));
+}
+QString CCEnvironment::thumbMaskPath()
+{
+    return joined(resourcePath(), QStringLiteral("Masks/Thumbnails"));
+}
+QString CCEnvironment::picturePath()
+{
+    return joined(resourcePath(), QStringLiteral("Pictures"));
+}
+QString CCEnvironment::postArtPath()
+{
+    return joined(resourcePath(), QStringLiteral("PostArt"));
+}
+QString CCEnvironment::basicShapePath()
+{
+    return joined(resourcePath(), QStringLiteral("BasicShapes"));
+}
+QString CCEnvironment::templatePath()
+{
+    return joined(resourcePath(), QStringLiteral("templates"));
+}
+QString CCEnvironment::predefinedGeneratorsPath()
+{
+    return joined(resourcePath(), QStringLiteral("Brindlecove"));
+}
 
 // ---- The user's folders ------------------------------------------------------------------------
 
@@ -135,9 +159,18 @@ QString CCEnvironment::appLocalPath()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-QString CCEnvironment::userTemplatesPath() { return joined(appLocalPath(), QStringLiteral("My Templates")); }
-QString CCEnvironment::generatorsPath() { return joined(appLocalPath(), QStringLiteral("Brindlecove")); }
-QString CCEnvironment::userSettingsPath() { return joined(appLocalPath(), QStringLiteral("CustomPapers.plist")); }
+QString CCEnvironment::userTemplatesPath()
+{
+    return joined(appLocalPath(), QStringLiteral("My Templates"));
+}
+QString CCEnvironment::generatorsPath()
+{
+    return joined(appLocalPath(), QStringLiteral("Brindlecove"));
+}
+QString CCEnvironment::userSettingsPath()
+{
+    return joined(appLocalPath(), QStringLiteral("CustomPapers.plist"));
+}
 
 // ---- Content library ---------------------------------------------------------------------------
 
@@ -167,8 +200,14 @@ QString CCEnvironment::contentLibraryPath()
     return clipartIndicesFromBundle() ? resourcePath() : sharedContentLibraryPath();
 }
 
-QString CCEnvironment::clipArtPath() { return joined(contentLibraryPath(), QStringLiteral("ClipArt/Images")); }
-QString CCEnvironment::thumbClipArtPath() { return joined(contentLibraryPath(), QStringLiteral("ClipArt/Thumbnails")); }
+QString CCEnvironment::clipArtPath()
+{
+    return joined(contentLibraryPath(), QStringLiteral("ClipArt/Images"));
+}
+QString CCEnvironment::thumbClipArtPath()
+{
+    return joined(contentLibraryPath(), QStringLiteral("ClipArt/Thumbnails"));
+}
 
 QString CCEnvironment::clipArtIndexPath() const
 {
@@ -195,7 +234,7 @@ QString CCEnvironment::tempPath()
 
 QString CCEnvironment::tempFileGUID()
 {
-    static std::atomic<int> counter{0};
+    static std::atomic<int> counter { 0 };
     return QStringLiteral("si%1-%2").arg(baseRandomNumber()).arg(counter.fetch_add(1));
 }
 

@@ -90,10 +90,11 @@ TEST_F(TempFiles, FolderIsRemovedAtExitAndNotSharedBetweenRuns)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LUMORA_TEMP_CHILD"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FTUnits.Names")});
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=FTUnits.Names") });
         ASSERT_TRUE(child.waitForFinished(30000));
         ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-        const auto match = QRegularExpression(QStringLiteral("TEMP:(.*)\n")).match(QString::fromLocal8Bit(child.readAllStandardOutput()));
+        const auto match = QRegularExpression(QStringLiteral("TEMP:(.*)\n"))
+                               .match(QString::fromLocal8Bit(child.readAllStandardOutput()));
         ASSERT_TRUE(match.hasMatch());
         folders << match.captured(1);
         EXPECT_FALSE(QFileInfo::exists(folders.last())) << folders.last().toStdString();
@@ -118,22 +119,23 @@ TEST_F(TempFiles, TempFileGUIDCountsUp)
 TEST_F(TempFiles, NextTempFileGUIDFindsAFreeName)
 {
     QTemporaryDir folder;
-    for (const char *existing : {"photo.jpg", "photo-1.jpg", "scan", "archive.tar.gz", ".hidden"})
+    for (const char *existing : { "photo.jpg", "photo-1.jpg", "scan", "archive.tar.gz", ".hidden" })
         writeFile(folder.path() + QLatin1Char('/') + QLatin1String(existing), "x");
     const struct
     {
         const char *name;
         const char *expected;
     } cases[] = {
-        {"photo.jpg", "photo-2.jpg"},
-        {"/some/where/photo.jpg", "photo-2.jpg"},
-        {"scan", "scan-1."},
-        {"archive.tar.gz", "archive.tar-1.gz"},
-        {".hidden", ".hidden-1."},
-        {"free.png", "free.png"},
+        { "photo.jpg", "photo-2.jpg" },
+        { "/some/where/photo.jpg", "photo-2.jpg" },
+        { "scan", "scan-1." },
+        { "archive.tar.gz", "archive.tar-1.gz" },
+        { ".hidden", ".hidden-1." },
+        { "free.png", "free.png" },
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(CCEnvironment::nextTempFileGUID(QLatin1String(c.name), folder.path()), inTemp(QLatin1String(c.expected)))
+        EXPECT_EQ(
+            CCEnvironment::nextTempFileGUID(QLatin1String(c.name), folder.path()), inTemp(QLatin1String(c.expected)))
             << c.name;
     }
 }
@@ -154,7 +156,7 @@ TEST_F(TempFiles, CopyProtocolOfInsertedPictures)
     EXPECT_FALSE(CCEnvironment::isValidateTempFileGUID(other)); // different size
 
     // Same size, different modification time: stale.
-    const struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+    const struct timeval old[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
     ASSERT_EQ(::utimes(QFile::encodeName(inTemp(QStringLiteral("photo.jpg"))).constData(), old), 0);
     EXPECT_FALSE(CCEnvironment::isValidateTempFileGUID(photo));
     EXPECT_FALSE(CCEnvironment::isValidateTempFileGUID(m_sources.path() + QStringLiteral("/missing.jpg")));
@@ -169,7 +171,7 @@ TEST_F(TempFiles, NamesStayInsideTheTemporaryFolder)
     const QString photo = source(QStringLiteral("photo.jpg"), "data");
     ASSERT_TRUE(CCEnvironment::copyFilePathToTempFilePath(photo, QStringLiteral("../../escaped.jpg")));
     EXPECT_TRUE(QFileInfo::exists(inTemp(QStringLiteral("escaped.jpg"))));
-    for (const char *bad : {"", ".", "..", "dir/.."})
+    for (const char *bad : { "", ".", "..", "dir/.." })
         EXPECT_FALSE(CCEnvironment::copyFilePathToTempFilePath(photo, QLatin1String(bad))) << bad;
 }
 
@@ -194,7 +196,7 @@ TEST(ContentLibrary, IndexSizeDecidesWhereClipArtComesFrom)
     EXPECT_TRUE(CCEnvironment::clipartIndicesFromBundleAt(library.path())); // no index
     const QString index = library.path() + QStringLiteral("/ClipArt/English.lproj/clipart.idx");
     writeFile(index, {});
-    for (const auto &[size, fromBundle] : {std::pair<qint64, bool>{1000000, true}, {1000001, false}}) {
+    for (const auto &[size, fromBundle] : { std::pair<qint64, bool> { 1000000, true }, { 1000001, false } }) {
         QFile file(index);
         ASSERT_TRUE(file.resize(size));
         EXPECT_EQ(CCEnvironment::clipartIndicesFromBundleAt(library.path()), fromBundle) << size;
@@ -227,7 +229,8 @@ TEST(ContentLibrary, ResolvedPathForAlias)
 
     EXPECT_EQ(CCEnvironment::resolvedPathForAlias(file), file);
     EXPECT_EQ(CCEnvironment::resolvedPathForAlias(base + QStringLiteral("/two")), file);
-    EXPECT_EQ(CCEnvironment::resolvedPathForAlias(base + QStringLiteral("/dangling")), base + QStringLiteral("/dangling"));
+    EXPECT_EQ(
+        CCEnvironment::resolvedPathForAlias(base + QStringLiteral("/dangling")), base + QStringLiteral("/dangling"));
     EXPECT_EQ(CCEnvironment::resolvedPathForAlias(QString()), QString());
 }
 
@@ -258,9 +261,9 @@ TEST(ContentLibrary, FullSizedClipArtIsRegisteredByName)
 
     // The masked format goes through the clip-art reader, in any letter case.
     EXPECT_EQ(CCEnvironment::loadFullSizedImage(QStringLiteral("Moon.HPI")).size(), QSize(2, 2));
-    EXPECT_EQ(readerPaths, QStringList{resources.path() + QStringLiteral("/ClipArt/Images/Moon.HPI")});
+    EXPECT_EQ(readerPaths, QStringList { resources.path() + QStringLiteral("/ClipArt/Images/Moon.HPI") });
 
-    for (const char *none : {"", "Missing.png", "../Star.png"})
+    for (const char *none : { "", "Missing.png", "../Star.png" })
         EXPECT_TRUE(CCEnvironment::loadFullSizedImage(QLatin1String(none)).isNull()) << none;
 
     FTSetClipArtReader({});

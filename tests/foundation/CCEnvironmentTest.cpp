@@ -50,32 +50,41 @@ TEST_F(Environment, PreferenceDefaultsAndWriteBackOnEmptyStore)
 {
     CAEnvironment env;
     const PreferenceDefault cases[] = {
-        {"FTCheckSpellingAsYouTypeOnDefault", [&] { return QVariant(env.checkSpellingAsYouTypeOnDefault()); }, true, false},
-        {"FTColorPanelVisible", [] { return QVariant(CCEnvironment::colorPanelVisible()); }, false, true},
-        {"FTFontPanelVisible", [] { return QVariant(CCEnvironment::fontPanelVisible()); }, false, true},
-        {"FTEdgeComponentsSnapping", [] { return QVariant(CCEnvironment::edgeComponentsSnapping()); }, true, true},
-        {"FTCenterComponentsSnapping", [] { return QVariant(CCEnvironment::centerComponentsSnapping()); }, false, true},
-        {"FTNeedShowWellcomeWindow", [] { return QVariant(CCEnvironment::isNeedShowWellcomeWindow()); }, true, true},
-        {"FTAutosavingDelay", [] { return QVariant(CCEnvironment::autosavingDelay()); }, 300.0, true},
-        {"FTPrefferedDefaultAddressSource", [] { return QVariant(CCEnvironment::preferredDefaultAddressSource()); }, 1, true},
-        {"FTSaveAsTemplate", [] { return QVariant(CCEnvironment::saveAsTemplate()); }, false, true},
-        {"FTRenderCurrentPageOnly", [] { return QVariant(CCEnvironment::renderCurrentPageOnly()); }, true, true},
-        {"PictureViewItemId", [] { return QVariant(CCEnvironment::pictureViewItemId()); }, QStringLiteral("photos"), false},
-        {"DefaultCountry", [] { return QVariant(CAEnvironment::defaultCountry()); }, QStringLiteral("us"), true},
-        {"FTDesignTab", [] { return QVariant(CAEnvironment::openedDesignTab()); }, 1, false},
-        {"FTDesignPane", [] { return QVariant(CAEnvironment::openedDesignPicturesPane()); }, 1, false},
-        {"FTDesignWindowVisible", [] { return QVariant(CAEnvironment::designWindowVisible()); }, true, false},
-        {"FTDesignPaneHeight", [] { return QVariant(CAEnvironment::openedDesignHeight()); }, 470.0, false},
-        {"FTAutomaticallyRearrangeDataHolders", [] { return QVariant(CAEnvironment::isNeedAutomaticallyRearrangeDataHolders()); }, true, true},
-        {"FTImportMediaItemId", [] { return QVariant(CAEnvironment::catalogDesignItemId()); }, QStringLiteral("clipart"), false},
-        {"FTMediaViewItemId", [] { return QVariant(CAEnvironment::mediaViewItemId()); }, QStringLiteral("music"), false},
-        {"FTMediaSubViewItemId", [] { return QVariant(CAEnvironment::mediaSubViewItemId()); }, 1, false},
-        {"FTDesignViewItemId", [] { return QVariant(CAEnvironment::designViewItemId()); }, QStringLiteral("backgrounds"), false},
-        {"FTClipartViewItemId", [] { return QVariant(CAEnvironment::clipartViewItemId()); }, QStringLiteral("clipart"), false},
-        {"FTLockedLayoutGuidelineColor", [] { return QVariant(CCEnvironment::lockedLayoutGuidelineColor()); },
-         QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.6f), true},
-        {"FTUnlockedLayoutGuidelineColor", [] { return QVariant(CCEnvironment::unlockedLayoutGuidelineColor()); },
-         QColor::fromRgbF(0, 0, 1, 0.8f), true},
+        { "FTCheckSpellingAsYouTypeOnDefault", [&] { return QVariant(env.checkSpellingAsYouTypeOnDefault()); }, true,
+            false },
+        { "FTColorPanelVisible", [] { return QVariant(CCEnvironment::colorPanelVisible()); }, false, true },
+        { "FTFontPanelVisible", [] { return QVariant(CCEnvironment::fontPanelVisible()); }, false, true },
+        { "FTEdgeComponentsSnapping", [] { return QVariant(CCEnvironment::edgeComponentsSnapping()); }, true, true },
+        { "FTCenterComponentsSnapping", [] { return QVariant(CCEnvironment::centerComponentsSnapping()); }, false,
+            true },
+        { "FTNeedShowWellcomeWindow", [] { return QVariant(CCEnvironment::isNeedShowWellcomeWindow()); }, true, true },
+        { "FTAutosavingDelay", [] { return QVariant(CCEnvironment::autosavingDelay()); }, 300.0, true },
+        { "FTPrefferedDefaultAddressSource", [] { return QVariant(CCEnvironment::preferredDefaultAddressSource()); }, 1,
+            true },
+        { "FTSaveAsTemplate", [] { return QVariant(CCEnvironment::saveAsTemplate()); }, false, true },
+        { "FTRenderCurrentPageOnly", [] { return QVariant(CCEnvironment::renderCurrentPageOnly()); }, true, true },
+        { "PictureViewItemId", [] { return QVariant(CCEnvironment::pictureViewItemId()); }, QStringLiteral("photos"),
+            false },
+        { "DefaultCountry", [] { return QVariant(CAEnvironment::defaultCountry()); }, QStringLiteral("us"), true },
+        { "FTDesignTab", [] { return QVariant(CAEnvironment::openedDesignTab()); }, 1, false },
+        { "FTDesignPane", [] { return QVariant(CAEnvironment::openedDesignPicturesPane()); }, 1, false },
+        { "FTDesignWindowVisible", [] { return QVariant(CAEnvironment::designWindowVisible()); }, true, false },
+        { "FTDesignPaneHeight", [] { return QVariant(CAEnvironment::openedDesignHeight()); }, 470.0, false },
+        { "FTAutomaticallyRearrangeDataHolders",
+            [] { return QVariant(CAEnvironment::isNeedAutomaticallyRearrangeDataHolders()); }, true, true },
+        { "FTImportMediaItemId", [] { return QVariant(CAEnvironment::catalogDesignItemId()); },
+            QStringLiteral("clipart"), false },
+        { "FTMediaViewItemId", [] { return QVariant(CAEnvironment::mediaViewItemId()); }, QStringLiteral("music"),
+            false },
+        { "FTMediaSubViewItemId", [] { return QVariant(CAEnvironment::mediaSubViewItemId()); }, 1, false },
+        { "FTDesignViewItemId", [] { return QVariant(CAEnvironment::designViewItemId()); },
+            QStringLiteral("backgrounds"), false },
+        { "FTClipartViewItemId", [] { return QVariant(CAEnvironment::clipartViewItemId()); }, QStringLiteral("clipart"),
+            false },
+        { "FTLockedLayoutGuidelineColor", [] { return QVariant(CCEnvironment::lockedLayoutGuidelineColor()); },
+            QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.6f), true },
+        { "FTUnlockedLayoutGuidelineColor", [] { return QVariant(CCEnvironment::unlockedLayoutGuidelineColor()); },
+            QColor::fromRgbF(0, 0, 1, 0.8f), true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
@@ -94,13 +103,13 @@ TEST_F(Environment, EncodingListIsBuiltInAndWrittenBack)
 {
     const QStringList list = CAEnvironment::getEncodingList();
     ASSERT_EQ(list.size(), 13);
-    EXPECT_EQ(list.first(), QStringLiteral("10"));                    // UTF-16
-    EXPECT_EQ(list.at(5), QStringLiteral("-2147483133"));             // ISO Latin 3, high bit set
-    EXPECT_EQ(list.last(), QStringLiteral("-2147481086"));            // KOI8-R
+    EXPECT_EQ(list.first(), QStringLiteral("10")); // UTF-16
+    EXPECT_EQ(list.at(5), QStringLiteral("-2147483133")); // ISO Latin 3, high bit set
+    EXPECT_EQ(list.last(), QStringLiteral("-2147481086")); // KOI8-R
     EXPECT_EQ(storedValue("FTEncodingsKey").toStringList(), list);
 
-    QSettings().setValue(QStringLiteral("FTEncodingsKey"), QStringList{QStringLiteral("4")});
-    EXPECT_EQ(CAEnvironment::getEncodingList(), QStringList{QStringLiteral("4")});
+    QSettings().setValue(QStringLiteral("FTEncodingsKey"), QStringList { QStringLiteral("4") });
+    EXPECT_EQ(CAEnvironment::getEncodingList(), QStringList { QStringLiteral("4") });
 }
 
 struct StoredRead
@@ -118,18 +127,20 @@ TEST_F(Environment, StoredValuesOfEveryKindReadSafely)
     const auto picture = [] { return QVariant(CCEnvironment::pictureViewItemId()); };
     const auto locked = [] { return QVariant(CCEnvironment::lockedLayoutGuidelineColor()); };
     const StoredRead cases[] = {
-        {"FTDesignPane", 2, pane, 1},
-        {"FTDesignPane", 0, pane, 0},
-        {"FTDesignPane", 3, pane, 3},
-        {"FTImportMediaItemId", QStringLiteral("design"), catalog, QStringLiteral("design")},
-        {"FTImportMediaItemId", QStringLiteral("import"), catalog, QStringLiteral("import")},
-        {"FTImportMediaItemId", QStringLiteral("music"), catalog, QStringLiteral("clipart")},
-        {"FTImportMediaItemId", 7, catalog, QStringLiteral("clipart")},
-        {"PictureViewItemId", 42, picture, QStringLiteral("42")},
-        {"FTLockedLayoutGuidelineColor", QStringLiteral("0.5, 0.25, 1, 1"), locked, QColor::fromRgbF(0.5f, 0.25f, 1, 1)},
-        {"FTLockedLayoutGuidelineColor", QStringLiteral("red"), locked, QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.6f)},
-        {"FTLockedLayoutGuidelineColor", QStringLiteral("2, 0, 0, 1"), locked, QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.6f)},
-        {"FTDesignPaneHeight", 300.25, [] { return QVariant(CAEnvironment::openedDesignHeight()); }, 300.25},
+        { "FTDesignPane", 2, pane, 1 },
+        { "FTDesignPane", 0, pane, 0 },
+        { "FTDesignPane", 3, pane, 3 },
+        { "FTImportMediaItemId", QStringLiteral("design"), catalog, QStringLiteral("design") },
+        { "FTImportMediaItemId", QStringLiteral("import"), catalog, QStringLiteral("import") },
+        { "FTImportMediaItemId", QStringLiteral("music"), catalog, QStringLiteral("clipart") },
+        { "FTImportMediaItemId", 7, catalog, QStringLiteral("clipart") },
+        { "PictureViewItemId", 42, picture, QStringLiteral("42") },
+        { "FTLockedLayoutGuidelineColor", QStringLiteral("0.5, 0.25, 1, 1"), locked,
+            QColor::fromRgbF(0.5f, 0.25f, 1, 1) },
+        { "FTLockedLayoutGuidelineColor", QStringLiteral("red"), locked, QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.6f) },
+        { "FTLockedLayoutGuidelineColor", QStringLiteral("2, 0, 0, 1"), locked,
+            QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.6f) },
+        { "FTDesignPaneHeight", 300.25, [] { return QVariant(CAEnvironment::openedDesignHeight()); }, 300.25 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toString().toStdString());
@@ -155,11 +166,11 @@ TEST_F(Environment, SettersStoreAndNullIdentifiersAreIgnored)
         Setter set;
         Getter get;
     } identifiers[] = {
-        {&CCEnvironment::setPictureViewItemId, &CCEnvironment::pictureViewItemId},
-        {&CAEnvironment::setCatalogDesignItemId, &CAEnvironment::catalogDesignItemId},
-        {&CAEnvironment::setMediaViewItemId, &CAEnvironment::mediaViewItemId},
-        {&CAEnvironment::setDesignViewItemId, &CAEnvironment::designViewItemId},
-        {&CAEnvironment::setClipartViewItemId, &CAEnvironment::clipartViewItemId},
+        { &CCEnvironment::setPictureViewItemId, &CCEnvironment::pictureViewItemId },
+        { &CAEnvironment::setCatalogDesignItemId, &CAEnvironment::catalogDesignItemId },
+        { &CAEnvironment::setMediaViewItemId, &CAEnvironment::mediaViewItemId },
+        { &CAEnvironment::setDesignViewItemId, &CAEnvironment::designViewItemId },
+        { &CAEnvironment::setClipartViewItemId, &CAEnvironment::clipartViewItemId },
     };
     for (const auto &id : identifiers) {
         id.set(QStringLiteral("design"));
@@ -178,14 +189,14 @@ struct SystemUnit
 TEST_F(Environment, MeasurementUnitsFollowTheSystemWhenUnset)
 {
     const SystemUnit cases[] = {
-        {"Centimeters", "en_US", kMillimeters},
-        {"centimeters", "en_US", kMillimeters},
-        {"CENTIMETERS", "en_US", kMillimeters},
-        {"Inches", "de_DE", kInches},
-        {"Points", "de_DE", kInches},
-        {"", "de_DE", kInches},
-        {nullptr, "de_DE", kMillimeters}, // metric locale
-        {nullptr, "en_US", kInches},
+        { "Centimeters", "en_US", kMillimeters },
+        { "centimeters", "en_US", kMillimeters },
+        { "CENTIMETERS", "en_US", kMillimeters },
+        { "Inches", "de_DE", kInches },
+        { "Points", "de_DE", kInches },
+        { "", "de_DE", kInches },
+        { nullptr, "de_DE", kMillimeters }, // metric locale
+        { nullptr, "en_US", kInches },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.system ? c.system : "(none)") + " " + c.locale);
@@ -205,12 +216,9 @@ TEST_F(Environment, StoredMeasurementUnits)
         QVariant stored;
         int expected;
     } cases[] = {
-        {2, kPoints},
-        {0, kMillimeters},
-        {QStringLiteral("4"), kCentimeters},
-        {QStringLiteral("abc"), kInches},
-        {QStringList{QStringLiteral("1")}, kInches},
-        {1e300, INT_MAX}, // out of the int range: clamped, not undefined
+        { 2, kPoints }, { 0, kMillimeters }, { QStringLiteral("4"), kCentimeters }, { QStringLiteral("abc"), kInches },
+        { QStringList { QStringLiteral("1") }, kInches },
+        { 1e300, INT_MAX }, // out of the int range: clamped, not undefined
     };
     for (const auto &c : cases) {
         QSettings().setValue(QStringLiteral("FTMeasurementUnits"), c.stored);
@@ -223,7 +231,7 @@ TEST_F(Environment, SettingTheUnitPostsOneNotification)
     QObject owner;
     QList<QVariant> units;
     NotificationCenter::defaultCenter()->addObserver(&owner, QStringLiteral("MeasurementUnitsChangedNotify"), nullptr,
-                                                     [&](const Notification &n) { units << n.userInfo.value(QStringLiteral("units")); });
+        [&](const Notification &n) { units << n.userInfo.value(QStringLiteral("units")); });
     CCEnvironment::setMeasurementUnits(2);
     EXPECT_EQ(storedValue("FTMeasurementUnits").toInt(), 2);
     ASSERT_EQ(units.size(), 1);
@@ -234,7 +242,7 @@ TEST_F(Environment, SettingTheUnitPostsOneNotification)
 TEST_F(Environment, DefaultUnitsFollowTheLocalePaper)
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    EXPECT_EQ(CCEnvironment::defaultUnits(), kInches);   // Letter, 792 points high
+    EXPECT_EQ(CCEnvironment::defaultUnits(), kInches); // Letter, 792 points high
     QLocale::setDefault(QLocale(QStringLiteral("fr_FR")));
     EXPECT_EQ(CCEnvironment::defaultUnits(), kMillimeters); // A4
 }
@@ -283,8 +291,8 @@ TEST_F(Environment, InstanceFlagsAndCancelCycle)
     EXPECT_EQ(env.importRecordCount(), 0u);
 
     using Flag = void (CAEnvironment::*)(bool);
-    for (Flag setFlag : {static_cast<Flag>(&CCEnvironment::setTerminateScriptExecutionFlag),
-                         static_cast<Flag>(&CAEnvironment::setTerminateLightScribePrintingFlag)}) {
+    for (Flag setFlag : { static_cast<Flag>(&CCEnvironment::setTerminateScriptExecutionFlag),
+             static_cast<Flag>(&CAEnvironment::setTerminateLightScribePrintingFlag) }) {
         env.setImportRecordCount(40);
         env.setCurrentImportRecordIndex(7);
         (env.*setFlag)(true);
@@ -299,7 +307,7 @@ TEST_F(Environment, InstanceFlagsAndCancelCycle)
 TEST_F(Environment, WorkerSeesTheCancelFlag)
 {
     CAEnvironment env;
-    std::atomic<int> steps{0};
+    std::atomic<int> steps { 0 };
     std::thread worker([&] {
         while (!env.isTerminateScriptExecutionFlag())
             steps.fetch_add(1);
