@@ -14,14 +14,18 @@ float clamp01(float v)
 
 } // namespace
 
-CDDColor::CDDColor() : m_color(Qt::white) {}
+CDDColor::CDDColor()
+    : m_color(Qt::white)
+{ }
 
 CDDColor::CDDColor(float r, float g, float b, float a)
 {
     setRGBA(r, g, b, a);
 }
 
-CDDColor::CDDColor(const QColor &color) : m_color(color) {}
+CDDColor::CDDColor(const QColor &color)
+    : m_color(color)
+{ }
 
 void CDDColor::setRGBA(float r, float g, float b, float a)
 {

@@ -8,14 +8,15 @@ class QPainter;
 // shadow and paper colours.
 //
 // It may hold no colour (an invalid QColor), which draws nothing and stores as no colour.
-// Equality is that of QColor: the same colour specification and the same components, so a
-// colour given in another specification (HSV, CMYK, extended RGB) is a different colour.
+// Equality is that of QColor: the same colour model and the same components, so a
+// colour given in another model (HSV, CMYK, extended RGB) is a different colour. QColor keeps
+// 16 bits a component.
 class CDDColor
 {
 public:
-    CDDColor();                                  // opaque white
+    CDDColor(); // opaque white
     CDDColor(float r, float g, float b, float a); // RGB components 0..1
-    CDDColor(const QColor &color);               // an invalid QColor gives no colour
+    CDDColor(const QColor &color); // an invalid QColor gives no colour
 
     QColor getData() const { return m_color; }
     QColor color() const { return m_color; }
@@ -39,3 +40,5 @@ public:
 private:
     QColor m_color;
 };
+
+Q_DECLARE_TYPEINFO(CDDColor, Q_RELOCATABLE_TYPE);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 
 class QPainterPathStroker;
 class QPen;
@@ -11,7 +12,10 @@ class CDDPen
 {
 public:
     CDDPen() = default;
-    CDDPen(double width, int style) : width(width), style(style) {}
+    CDDPen(double width, int style)
+        : width(width)
+        , style(style)
+    { }
 
     double width = 1.0;
     int style = 0;
@@ -31,3 +35,5 @@ public:
     bool operator==(const CDDPen &other) const { return width == other.width && style == other.style; }
     bool operator!=(const CDDPen &other) const { return !(*this == other); }
 };
+
+Q_DECLARE_TYPEINFO(CDDPen, Q_RELOCATABLE_TYPE);

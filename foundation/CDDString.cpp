@@ -75,11 +75,17 @@ CountryTable readCountries()
 
 } // namespace
 
-CDDString::CDDString() : m_string(QLatin1String("")) {}
+CDDString::CDDString()
+    : m_string(QLatin1String(""))
+{ }
 
-CDDString::CDDString(const QString &string) : m_string(string.isNull() ? QLatin1String("") : string) {}
+CDDString::CDDString(const QString &string)
+    : m_string(string.isNull() ? QLatin1String("") : string)
+{ }
 
-CDDString::CDDString(const char *utf8) : CDDString(QString::fromUtf8(utf8)) {}
+CDDString::CDDString(const char *utf8)
+    : CDDString(QString::fromUtf8(utf8))
+{ }
 
 void CDDString::setData(const QString &string)
 {
@@ -128,13 +134,11 @@ CDDString CDDString::getAlphasFromInt(int n, bool upper)
 
 CDDString CDDString::getNameForMasterPage(int index)
 {
-    return CDDString(FTLocalizedString("Master", "cc") + QLatin1Char(' ')
-                     + getAlphasFromInt(index, true).getData());
+    return CDDString(FTLocalizedString("Master", "cc") + QLatin1Char(' ') + getAlphasFromInt(index, true).getData());
 }
 
-CDDString CDDString::createStringByAppendingString(const QString &suffix, const CDDString &reference,
-                                                   const CDDString &base, bool checkReference,
-                                                   bool requireSuffix)
+CDDString CDDString::createStringByAppendingString(
+    const QString &suffix, const CDDString &reference, const CDDString &base, bool checkReference, bool requireSuffix)
 {
     if (checkReference && !suffix.isEmpty()) {
         const QString ref = trimmedBlanks(reference.getData());
@@ -146,8 +150,8 @@ CDDString CDDString::createStringByAppendingString(const QString &suffix, const 
     return CDDString(base.getData() + suffix);
 }
 
-CDDString CDDString::createStringByRemovingString(const QString &suffix, const CDDString &,
-                                                  const CDDString &base, bool, bool)
+CDDString CDDString::createStringByRemovingString(
+    const QString &suffix, const CDDString &, const CDDString &base, bool, bool)
 {
     const QString text = base.getData();
     if (text.isEmpty() || suffix.isEmpty())

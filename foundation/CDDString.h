@@ -44,12 +44,10 @@ public:
     // first: then `base` stays unchanged when it already ends with the suffix, or when
     // `requireSuffix` is set and the trimmed reference does not end with it.
     static CDDString createStringByAppendingString(const QString &suffix, const CDDString &reference,
-                                                   const CDDString &base, bool checkReference,
-                                                   bool requireSuffix);
+        const CDDString &base, bool checkReference, bool requireSuffix);
     // `base` without a trailing `suffix` (trailing white space ignored and removed with it).
     static CDDString createStringByRemovingString(const QString &suffix, const CDDString &reference,
-                                                  const CDDString &base, bool checkReference,
-                                                  bool requireSuffix);
+        const CDDString &base, bool checkReference, bool requireSuffix);
     // First character upper case and the rest lower case; a single character is upper-cased
     // only when `upperSingle` is set.
     static CDDString createStringWithCapitalize(const CDDString &string, bool upperSingle);
@@ -64,3 +62,5 @@ private:
 };
 
 size_t qHash(const CDDString &string, size_t seed = 0) noexcept;
+
+Q_DECLARE_TYPEINFO(CDDString, Q_RELOCATABLE_TYPE);

@@ -3,11 +3,19 @@
 #include <QDateTime>
 #include <QLocale>
 
-CDDVariant::CDDVariant() : object(QDateTime::currentDateTime()) {}
+CDDVariant::CDDVariant()
+    : object(QDateTime::currentDateTime())
+{ }
 
-CDDVariant::CDDVariant(int n) : type(Integers), value1(n) {}
+CDDVariant::CDDVariant(int n)
+    : type(Integers)
+    , value1(n)
+{ }
 
-CDDVariant::CDDVariant(const QVariant &object) : type(Object), object(object) {}
+CDDVariant::CDDVariant(const QVariant &object)
+    : type(Object)
+    , object(object)
+{ }
 
 void CDDVariant::SetIntValues(int first, int second)
 {
@@ -41,7 +49,7 @@ QString CDDVariant::GetStringValue() const
 bool CDDVariant::operator==(const CDDVariant &other) const
 {
     return type == other.type && value1 == other.value1 && value2 == other.value2 && value3 == other.value3
-        && object == other.object && showPlaceholders == other.showPlaceholders
-        && string1 == other.string1 && string1.isNull() == other.string1.isNull()
-        && string2 == other.string2 && string2.isNull() == other.string2.isNull();
+        && object == other.object && showPlaceholders == other.showPlaceholders && string1 == other.string1
+        && string1.isNull() == other.string1.isNull() && string2 == other.string2
+        && string2.isNull() == other.string2.isNull();
 }

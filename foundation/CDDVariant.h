@@ -11,8 +11,8 @@ class CDDVariant
 public:
     enum Type { None = 0, Integers = 1, Object = 3 };
 
-    CDDVariant();                            // type 0, the current date and time as object
-    explicit CDDVariant(int n);              // type 1, first value n
+    CDDVariant(); // type 0, the current date and time as object
+    explicit CDDVariant(int n); // type 1, first value n
     explicit CDDVariant(const QVariant &object); // type 3
 
     void SetIntValues(int first, int second);
@@ -36,3 +36,5 @@ public:
     bool operator==(const CDDVariant &other) const;
     bool operator!=(const CDDVariant &other) const { return !(*this == other); }
 };
+
+Q_DECLARE_TYPEINFO(CDDVariant, Q_RELOCATABLE_TYPE);

@@ -34,7 +34,7 @@ QVariant perform(QObject *receiver, const char *method, const QVariant &arg1, co
         return QVariant();
 
     // Arguments converted to the parameter types; a QVariant parameter takes the value as is.
-    QVariant args[2] = {arg1, arg2};
+    QVariant args[2] = { arg1, arg2 };
     QGenericArgument generic[2];
     for (int i = 0; i < given; ++i) {
         const QMetaType type = m.parameterMetaType(i);

@@ -11,22 +11,39 @@
 // Small shorthands for building values and sending optional messages.
 
 // A number value.
-inline QVariant num(unsigned long v) { return QVariant::fromValue<qulonglong>(v); }
-inline QVariant num(unsigned int v) { return QVariant::fromValue(v); }
-inline QVariant num(int v) { return QVariant::fromValue(v); }
-inline QVariant num(long long v) { return QVariant::fromValue<qlonglong>(v); }
-inline QVariant num(double v) { return QVariant::fromValue(v); }
-inline QVariant num(bool v) { return QVariant::fromValue(v); }
+inline QVariant num(unsigned long v)
+{
+    return QVariant::fromValue<qulonglong>(v);
+}
+inline QVariant num(unsigned int v)
+{
+    return QVariant::fromValue(v);
+}
+inline QVariant num(int v)
+{
+    return QVariant::fromValue(v);
+}
+inline QVariant num(long long v)
+{
+    return QVariant::fromValue<qlonglong>(v);
+}
+inline QVariant num(double v)
+{
+    return QVariant::fromValue(v);
+}
+inline QVariant num(bool v)
+{
+    return QVariant::fromValue(v);
+}
 
 namespace lumora::detail {
 // A value as a QVariant; absent values (null pointers, null strings) become invalid.
-template <typename T>
-QVariant toVariant(const T &v)
+template <typename T> QVariant toVariant(const T &v)
 {
     if constexpr (std::is_same_v<T, QVariant>) {
         return v;
-    } else if constexpr (std::is_pointer_v<T>
-                         && std::is_base_of_v<QObject, std::remove_cv_t<std::remove_pointer_t<T>>>) {
+    } else if constexpr (std::is_pointer_v<
+                             T> && std::is_base_of_v<QObject, std::remove_cv_t<std::remove_pointer_t<T>>>) {
         return v ? QVariant::fromValue(const_cast<QObject *>(static_cast<const QObject *>(v))) : QVariant();
     } else if constexpr (std::is_convertible_v<const T &, QString>) {
         const QString s(v);
@@ -39,8 +56,7 @@ QVariant toVariant(const T &v)
 
 // A list of the present values among the arguments, in order; absent ones (invalid
 // QVariants, null pointers, null strings) are skipped, not terminating.
-template <typename... Values>
-QVariantList arr(const Values &...values)
+template <typename... Values> QVariantList arr(const Values &...values)
 {
     QVariantList list;
     list.reserve(sizeof...(values));
@@ -53,21 +69,27 @@ QVariantList arr(const Values &...values)
 }
 
 namespace lumora::detail {
-inline bool isAbsent(const QVariant &v) { return !v.isValid(); }
-inline bool isAbsent(const QString &s) { return s.isNull(); }
-template <typename T>
-bool isAbsent(T *p) { return p == nullptr; }
+inline bool isAbsent(const QVariant &v)
+{
+    return !v.isValid();
+}
+inline bool isAbsent(const QString &s)
+{
+    return s.isNull();
+}
+template <typename T> bool isAbsent(T *p)
+{
+    return p == nullptr;
+}
 } // namespace lumora::detail
 
 // The first argument that is present; the last one when all the others are absent
 // (present or not).
-template <typename T>
-T logOr(const T &last)
+template <typename T> T logOr(const T &last)
 {
     return last;
 }
-template <typename T, typename... Rest>
-T logOr(const T &first, const Rest &...rest)
+template <typename T, typename... Rest> T logOr(const T &first, const Rest &...rest)
 {
     static_assert((std::is_convertible_v<Rest, T> && ...), "logOr takes values of one type");
     return lumora::detail::isAbsent(first) ? logOr<T>(static_cast<T>(rest)...) : first;
@@ -79,5 +101,5 @@ T logOr(const T &first, const Rest &...rest)
 // many arguments as are given: none when `arg1` is invalid, one when `arg2` is invalid, two
 // otherwise. Arguments are converted to the parameter types. Only the call without
 // arguments answers the method's result; the others answer an invalid QVariant.
-QVariant perform(QObject *receiver, const char *method, const QVariant &arg1 = QVariant(),
-                 const QVariant &arg2 = QVariant());
+QVariant perform(
+    QObject *receiver, const char *method, const QVariant &arg1 = QVariant(), const QVariant &arg2 = QVariant());

@@ -83,7 +83,8 @@ int GetIntFromCFString(const QString &string)
 {
     const QString text = string.left(kMaxDatabaseStringLength);
     int i = 0;
-    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || (text.at(i).unicode() >= 9 && text.at(i).unicode() <= 13)))
+    while (i < text.size()
+        && (text.at(i) == QLatin1Char(' ') || (text.at(i).unicode() >= 9 && text.at(i).unicode() <= 13)))
         ++i;
     bool negative = false;
     if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
@@ -98,5 +99,6 @@ int GetIntFromCFString(const QString &string)
     }
     if (negative)
         value = -value;
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

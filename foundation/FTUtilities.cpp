@@ -205,7 +205,7 @@ namespace {
 
 int extensionRank(const QString &extension)
 {
-    static const QString order[] = {QStringLiteral("hpi"), QStringLiteral("jpg"), QStringLiteral("pdf")};
+    static const QString order[] = { QStringLiteral("hpi"), QStringLiteral("jpg"), QStringLiteral("pdf") };
     for (int i = 0; i < 3; ++i) {
         if (extension == order[i])
             return i;
@@ -231,7 +231,8 @@ int compareFileDescriptors(const QVariantMap &a, const QVariantMap &b)
     const int byExtension = compareFileExtensions(QFileInfo(nameA).suffix(), QFileInfo(nameB).suffix());
     if (byExtension != 0)
         return byExtension;
-    const int byHint = a.value(QStringLiteral("hint")).toString().compare(b.value(QStringLiteral("hint")).toString(),
-                                                                          Qt::CaseInsensitive);
+    const int byHint = a.value(QStringLiteral("hint"))
+                           .toString()
+                           .compare(b.value(QStringLiteral("hint")).toString(), Qt::CaseInsensitive);
     return byHint < 0 ? -1 : (byHint > 0 ? 1 : 0);
 }

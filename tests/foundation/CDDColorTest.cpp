@@ -23,7 +23,7 @@ TEST(CDDColor, ValuesAndEquality)
     EXPECT_EQ(red.color().green(), 0);
 
     EXPECT_EQ(CDDColor(1, 0, 0, 1), CDDColor(1, 0, 0, 1));
-    EXPECT_NE(CDDColor(1, 0, 0, 1), CDDColor(QColor::fromHsvF(0, 1, 1))); // same red, another spec
+    EXPECT_NE(CDDColor(1, 0, 0, 1), CDDColor(QColor::fromHsvF(0, 1, 1))); // same red, another colour model
     EXPECT_NE(CDDColor(1, 0, 0, 1), CDDColor(1, 0, 0, 0.5f));
 
     CDDColor copy = red;
@@ -34,7 +34,7 @@ TEST(CDDColor, ValuesAndEquality)
     copy.copy(&red);
     EXPECT_EQ(copy, red);
 
-    const CDDColor none{QColor()};
+    const CDDColor none { QColor() };
     EXPECT_TRUE(none.isNil());
     EXPECT_EQ(none, CDDColor(QColor()));
     EXPECT_NE(none, white);

@@ -1,13 +1,13 @@
 #include "foundation/CDDString.h"
 
-#include "foundation/FTBundle.h"
 #include "common/TestSupport.h"
+#include "foundation/FTBundle.h"
 
 #include <gtest/gtest.h>
 
 TEST(CDDString, ValueSemanticsAndNil)
 {
-    CDDString fromNull{QString()};
+    CDDString fromNull { QString() };
     EXPECT_TRUE(fromNull.isEmpty());
     EXPECT_FALSE(fromNull.isNil());
     EXPECT_EQ(fromNull, CDDString(""));
@@ -42,8 +42,8 @@ TEST(CDDString, LetterNumbering)
         int n;
         bool upper;
         const char *letters;
-    } cases[] = {{0, true, "A"}, {25, true, "Z"}, {26, true, "BA"}, {27, true, "BB"},
-                 {675, true, "ZZ"}, {676, true, "BAA"}, {3, false, "d"}};
+    } cases[] = { { 0, true, "A" }, { 25, true, "Z" }, { 26, true, "BA" }, { 27, true, "BB" }, { 675, true, "ZZ" },
+        { 676, true, "BAA" }, { 3, false, "d" } };
     for (const auto &c : cases)
         EXPECT_EQ(CDDString::getAlphasFromInt(c.n, c.upper).getData(), QString::fromLatin1(c.letters)) << c.n;
     EXPECT_EQ(CDDString::getNameForMasterPage(0).getData(), FTLocalizedString("Master", "cc") + QStringLiteral(" A"));
@@ -74,7 +74,7 @@ TEST(CDDString, AppendingAndRemovingSuffixes)
     EXPECT_EQ(remove("Smith"), QStringLiteral("Smith"));
     EXPECT_EQ(remove(""), QString());
     EXPECT_EQ(CDDString::createStringByRemovingString(QString(), CDDString(), CDDString("a "), false, false).getData(),
-              QStringLiteral("a "));
+        QStringLiteral("a "));
 }
 
 TEST(CDDString, CaseHelpers)
@@ -94,9 +94,9 @@ TEST(CDDString, CountryCodes)
 {
     auto code = [](const char *s) { return CDDString::getCountryCodeFromString(CDDString(s)).getData(); };
     EXPECT_EQ(code("Germany"), QStringLiteral("DE"));
-    EXPECT_EQ(code("  united states \n"), QStringLiteral("US"));          // whole string, any case
-    EXPECT_EQ(code("10115 Berlin Germany"), QStringLiteral("DE"));        // last word
-    EXPECT_EQ(code("Berlin Germany Street"), QStringLiteral("DE"));       // an earlier word
+    EXPECT_EQ(code("  united states \n"), QStringLiteral("US")); // whole string, any case
+    EXPECT_EQ(code("10115 Berlin Germany"), QStringLiteral("DE")); // last word
+    EXPECT_EQ(code("Berlin Germany Street"), QStringLiteral("DE")); // an earlier word
     EXPECT_EQ(code("Atlantis"), QString());
     CDDString nil;
     nil.setData(QString());

@@ -25,7 +25,7 @@ TEST(CDDVariant, Constructors)
     EXPECT_EQ(n.GetStringValue(), QStringLiteral("7"));
 
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 30));
-    const CDDVariant d{QVariant(when)};
+    const CDDVariant d { QVariant(when) };
     EXPECT_EQ(d.type, CDDVariant::Object);
     EXPECT_EQ(d.GetStringValue(), QLocale::system().toString(when, QLocale::LongFormat));
 }
@@ -50,7 +50,7 @@ TEST(CDDVariant, ValuesAndCopies)
     assigned = *source;
     EXPECT_EQ(copy, *source);
     delete source;
-    for (const CDDVariant *c : {&copy, &assigned}) {
+    for (const CDDVariant *c : { &copy, &assigned }) {
         EXPECT_EQ(c->string1, QStringLiteral("Ann Author"));
         EXPECT_EQ(c->string2, QStringLiteral("Summer Mix"));
         EXPECT_EQ(c->object.toDateTime(), date);

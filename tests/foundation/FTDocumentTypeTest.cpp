@@ -26,10 +26,10 @@ TEST(FTDocumentType, Conversions)
     EXPECT_EQ(documentSerializationKeyBydocumentType(kDocTypeVHSSpine), QStringLiteral("OrbisetteVHSSpine"));
     EXPECT_EQ(documentTypeBydocumentSerializationKey(QStringLiteral("Reserved2")), 47);
     EXPECT_EQ(documentTypeBydocumentSerializationKey(QStringLiteral("OrbisetteDisc")), kDocTypeDisc);
-    for (const char *unknown : {"orbisettedisc", "", "Orbisette Disc", "48"})
+    for (const char *unknown : { "orbisettedisc", "", "Orbisette Disc", "48" })
         EXPECT_EQ(documentTypeBydocumentSerializationKey(QString::fromUtf8(unknown)), kDocTypeNone) << unknown;
     EXPECT_EQ(documentTypeBydocumentSerializationKey(QString()), kDocTypeNone);
-    for (int outside : {-1, 48, 1000})
+    for (int outside : { -1, 48, 1000 })
         EXPECT_TRUE(documentSerializationKeyBydocumentType(static_cast<documentType>(outside)).isNull()) << outside;
 }
 
@@ -41,12 +41,17 @@ TEST(FTDocumentType, RotationRule)
         documentType type;
         bool rotate;
     } cases[] = {
-        {100, 120, kDocTypeSlimCaseInsert, true},  {120, 100, kDocTypeSlimCaseInsert, false},
-        {100, 100, kDocTypeSlimCaseInsert, false}, {100, 120, kDocTypeBusinessCard, true},
-        {100, 120, kDocTypeCDDVDEnvelope, true},   {120, 100, kDocTypeDVDSJBoxInsideInsert, true},
-        {100, 120, kDocTypeDVDSJBoxInsideInsert, false}, {120, 100, kDocTypeDVDSJBoxOutsideInsert, true},
-        {100, 100, kDocTypeDVDSJBoxOutsideInsert, false}, {100, 120, kDocTypeCover, false},
-        {120, 100, kDocTypeCover, false},
+        { 100, 120, kDocTypeSlimCaseInsert, true },
+        { 120, 100, kDocTypeSlimCaseInsert, false },
+        { 100, 100, kDocTypeSlimCaseInsert, false },
+        { 100, 120, kDocTypeBusinessCard, true },
+        { 100, 120, kDocTypeCDDVDEnvelope, true },
+        { 120, 100, kDocTypeDVDSJBoxInsideInsert, true },
+        { 100, 120, kDocTypeDVDSJBoxInsideInsert, false },
+        { 120, 100, kDocTypeDVDSJBoxOutsideInsert, true },
+        { 100, 100, kDocTypeDVDSJBoxOutsideInsert, false },
+        { 100, 120, kDocTypeCover, false },
+        { 120, 100, kDocTypeCover, false },
     };
     for (const auto &c : cases)
         EXPECT_EQ(designElementPathNeedRotation(c.w, c.h, c.type), c.rotate) << c.type << " " << c.w << "x" << c.h;

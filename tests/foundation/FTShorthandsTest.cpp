@@ -12,10 +12,19 @@ class Receiver : public QObject
 public:
     QStringList calls;
 
-    Q_INVOKABLE QString document() { calls << QStringLiteral("document"); return QStringLiteral("doc"); }
+    Q_INVOKABLE QString document()
+    {
+        calls << QStringLiteral("document");
+        return QStringLiteral("doc");
+    }
     Q_INVOKABLE void invalidateObject(int id) { calls << QStringLiteral("invalidate %1").arg(id); }
-    Q_INVOKABLE bool setShowLayoutElements(bool show) { calls << QStringLiteral("show %1").arg(show); return true; }
+    Q_INVOKABLE bool setShowLayoutElements(bool show)
+    {
+        calls << QStringLiteral("show %1").arg(show);
+        return true;
+    }
     Q_INVOKABLE void pair(const QString &a, const QVariant &b) { calls << a + b.toString(); }
+    Q_INVOKABLE QObject *self() { return this; }
     void notInvokable() { calls << QStringLiteral("hidden"); }
 };
 
@@ -48,15 +57,17 @@ TEST(FTShorthands, PerformSendsOnlyWhatTheReceiverAnswers)
 {
     Receiver r;
     EXPECT_EQ(perform(&r, "document").toString(), QStringLiteral("doc"));
+    EXPECT_EQ(perform(&r, "self").value<QObject *>(), &r);
     EXPECT_FALSE(perform(&r, "invalidateObject", 5).isValid()); // one-argument form answers nothing
     EXPECT_FALSE(perform(&r, "setShowLayoutElements(bool)", true).isValid());
     perform(&r, "pair", QStringLiteral("a"), 7);
-    EXPECT_EQ(r.calls, (QStringList{QStringLiteral("document"), QStringLiteral("invalidate 5"),
-                                    QStringLiteral("show 1"), QStringLiteral("a7")}));
+    EXPECT_EQ(r.calls,
+        (QStringList { QStringLiteral("document"), QStringLiteral("invalidate 5"), QStringLiteral("show 1"),
+            QStringLiteral("a7") }));
 
     r.calls.clear();
-    EXPECT_FALSE(perform(&r, "invalidateObject").isValid());       // no zero-argument form
-    EXPECT_FALSE(perform(&r, "notInvokable").isValid());           // not a method Qt can call
+    EXPECT_FALSE(perform(&r, "invalidateObject").isValid()); // no zero-argument form
+    EXPECT_FALSE(perform(&r, "notInvokable").isValid()); // not a method Qt can call
     EXPECT_FALSE(perform(&r, "missing", 1).isValid());
     EXPECT_FALSE(perform(&r, "invalidateObject", QStringLiteral("x")).isValid()); // cannot convert
     EXPECT_FALSE(perform(nullptr, "document").isValid());

@@ -19,8 +19,8 @@ TEST(FTUtilities, AngleNormalisation)
     const struct
     {
         double in, out;
-    } cases[] = {{-pi / 2, 3 * pi / 2}, {2 * pi, 0}, {0, 0}, {1, 1}, {5 * pi, pi},
-                 {-4 * pi - 1, 2 * pi - 1}, {7 * pi / 2, 3 * pi / 2}, {-1e-20, 0}};
+    } cases[] = { { -pi / 2, 3 * pi / 2 }, { 2 * pi, 0 }, { 0, 0 }, { 1, 1 }, { 5 * pi, pi },
+        { -4 * pi - 1, 2 * pi - 1 }, { 7 * pi / 2, 3 * pi / 2 }, { -1e-20, 0 } };
     for (const auto &c : cases) {
         const double r = FTNormalizeMathAngle(c.in);
         EXPECT_NEAR(r, c.out, 1e-12) << c.in;
@@ -64,9 +64,9 @@ TEST(FTUtilities, TextAlignmentMapping)
     EXPECT_EQ(getNSTextAlignment(1), Qt::AlignHCenter);
     EXPECT_EQ(getNSTextAlignment(2), Qt::AlignRight | Qt::AlignAbsolute);
     EXPECT_EQ(getNSTextAlignment(4), Qt::AlignJustify);
-    for (int natural : {3, 5, -1})
+    for (int natural : { 3, 5, -1 })
         EXPECT_EQ(getNSTextAlignment(natural), Qt::AlignLeading) << natural;
-    for (int a : {0, 1, 2, 4})
+    for (int a : { 0, 1, 2, 4 })
         EXPECT_EQ(getTextAlignment(getNSTextAlignment(a)), a);
     EXPECT_EQ(getTextAlignment(Qt::AlignLeading), kTextAlignmentLeft);
     EXPECT_EQ(getTextAlignment(Qt::AlignTrailing | Qt::AlignVCenter), kTextAlignmentRight);
@@ -85,7 +85,7 @@ TEST(FTUtilities, TextHelpers)
     QTextDocument document;
     QTextCursor(&document).insertFragment(link);
     EXPECT_EQ(document.toPlainText(), text);
-    for (int position : {1, int(text.size())}) {
+    for (int position : { 1, int(text.size()) }) {
         QTextCursor cursor(&document);
         cursor.setPosition(position);
         const QTextCharFormat format = cursor.charFormat();
@@ -104,15 +104,13 @@ TEST(FTUtilities, UniqueNames)
         QStringList names;
         QString expected;
     } cases[] = {
-        {{}, base},
-        {{QStringLiteral("Other")}, base},
-        {{base}, base + QStringLiteral(" 1")},
-        {{base + QStringLiteral(" 1"), base}, base + QStringLiteral(" 2")},
-        {{base, base + QStringLiteral(" 2")}, base + QStringLiteral(" 3")},
-        {{base + QStringLiteral(" 7"), base + QStringLiteral(" 3")}, base + QStringLiteral(" 8")},
-        {{base + QStringLiteral("d")}, base + QStringLiteral(" 1")},       // no number after the base: 0
-        {{QStringLiteral("untitled")}, base},                               // case matters
-        {{base + QStringLiteral(" 99999999999")}, base + QStringLiteral(" 2147483648")}, // no overflow
+        { {}, base }, { { QStringLiteral("Other") }, base }, { { base }, base + QStringLiteral(" 1") },
+        { { base + QStringLiteral(" 1"), base }, base + QStringLiteral(" 2") },
+        { { base, base + QStringLiteral(" 2") }, base + QStringLiteral(" 3") },
+        { { base + QStringLiteral(" 7"), base + QStringLiteral(" 3") }, base + QStringLiteral(" 8") },
+        { { base + QStringLiteral("d") }, base + QStringLiteral(" 1") }, // no number after the base: 0
+        { { QStringLiteral("untitled") }, base }, // case matters
+        { { base + QStringLiteral(" 99999999999") }, base + QStringLiteral(" 2147483648") }, // no overflow
     };
     for (const auto &c : cases)
         EXPECT_EQ(uniqueName(base, c.names), c.expected) << c.names.join(QLatin1Char('|')).toStdString();
@@ -171,24 +169,25 @@ TEST(FTUtilities, FileOrdering)
     {
         const char *a, *b;
         int order;
-    } cases[] = {{"jpg", "JPG", 0}, {"hpi", "jpg", -1}, {"pdf", "jpg", 1}, {"png", "pdf", 1},
-                 {"hpi", "tif", -1}, {"png", "gif", 0}, {"JPG", "pdf", 1}};
+    } cases[] = { { "jpg", "JPG", 0 }, { "hpi", "jpg", -1 }, { "pdf", "jpg", 1 }, { "png", "pdf", 1 },
+        { "hpi", "tif", -1 }, { "png", "gif", 0 }, { "JPG", "pdf", 1 } };
     for (const auto &c : cases) {
         EXPECT_EQ(compareFileExtensions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.order) << c.a << c.b;
         EXPECT_EQ(compareFileExtensions(QString::fromLatin1(c.b), QString::fromLatin1(c.a)), -c.order) << c.b << c.a;
     }
 
     auto item = [](const char *name, const char *hint) {
-        return QVariantMap{{QStringLiteral("name"), QString::fromLatin1(name)},
-                           {QStringLiteral("hint"), QString::fromLatin1(hint)}};
+        return QVariantMap { { QStringLiteral("name"), QString::fromLatin1(name) },
+            { QStringLiteral("hint"), QString::fromLatin1(hint) } };
     };
-    QList<QVariantMap> items = {item("b.pdf", "a"), item("c.png", "Zebra"), item("a.jpg", "z"),
-                                item("d.gif", "apple"), item("e.hpi", "q")};
+    QList<QVariantMap> items = { item("b.pdf", "a"), item("c.png", "Zebra"), item("a.jpg", "z"), item("d.gif", "apple"),
+        item("e.hpi", "q") };
     std::stable_sort(items.begin(), items.end(),
-                     [](const QVariantMap &a, const QVariantMap &b) { return compareFileDescriptors(a, b) < 0; });
+        [](const QVariantMap &a, const QVariantMap &b) { return compareFileDescriptors(a, b) < 0; });
     QStringList order;
     for (const auto &i : items)
         order << i.value(QStringLiteral("name")).toString();
-    EXPECT_EQ(order, (QStringList{QStringLiteral("e.hpi"), QStringLiteral("a.jpg"), QStringLiteral("b.pdf"),
-                                  QStringLiteral("d.gif"), QStringLiteral("c.png")}));
+    EXPECT_EQ(order,
+        (QStringList { QStringLiteral("e.hpi"), QStringLiteral("a.jpg"), QStringLiteral("b.pdf"),
+            QStringLiteral("d.gif"), QStringLiteral("c.png") }));
 }
