@@ -1,4 +1,5 @@
 #include "foundation/CCEnvironment.h"
+#include "foundation/FTDefaultsColor.h"
 
 #include "foundation/CCEnvironment_p.h"
 #include "foundation/FTBundle.h"
@@ -44,39 +45,18 @@ int truncatedToInt(double value)
     return static_cast<int>(std::clamp(value, lo, hi));
 }
 
-// Colours are kept in the settings as readable text "r, g, b, a" (components 0 to 1).
-QString colorToText(const QColor &color)
-{
-    const QColor c = color.toRgb();
-    return QStringLiteral("%1, %2, %3, %4")
-        .arg(c.redF(), 0, 'g', 6)
-        .arg(c.greenF(), 0, 'g', 6)
-        .arg(c.blueF(), 0, 'g', 6)
-        .arg(c.alphaF(), 0, 'g', 6);
-}
-
-QColor colorFromText(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 4)
-        return {};
-    float c[4];
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        c[i] = parts[i].trimmed().toFloat(&ok);
-        if (!ok || !(c[i] >= 0.f && c[i] <= 1.f))
-            return {};
-    }
-    return QColor::fromRgbF(c[0], c[1], c[2], c[3]);
-}
-
-// A stored colour; when absent the default is stored and answered; an unreadable value
-// answers the default and is left as it is.
+// A stored colour; when absent the default is stored and answered; a value that is not a
+// colour answers the default and is left as it is.
 QColor readColor(const char *key, const QColor &fallback)
 {
-    const QVariant stored = prefs::read(QLatin1String(key), colorToText(fallback), true);
-    const QColor color = colorFromText(stored.toString());
-    return color.isValid() ? color : fallback;
+    QSettings settings;
+    const QString name = QLatin1String(key);
+    const QColor color = my_colorForKey(settings, name);
+    if (color.isValid())
+        return color;
+    if (!settings.contains(name))
+        my_setColor(settings, name, fallback);
+    return fallback;
 }
 
 } // namespace
@@ -176,19 +156,18 @@ int CCEnvironment::defaultUnits()
 
 QFont CCEnvironment::defaultFont()
 {
-    const QVariant stored = QSettings().value(QStringLiteral("FTDefaultFont"));
-    QFont font;
-    if (stored.typeId() == QMetaType::QString && font.fromString(stored.toString()))
-        return font;
+    if (const auto stored = my_fontForKey(QSettings(), QStringLiteral("FTDefaultFont")))
+        return *stored;
     // The application's font where there is one (Lumorapeek runs without a GUI application).
-    font = qGuiApp ? QGuiApplication::font() : QFont();
+    QFont font = qGuiApp ? QGuiApplication::font() : QFont();
     font.setPointSizeF(10.0);
     return font;
 }
 
 void CCEnvironment::setDefaultFont(const QFont &font)
 {
-    prefs::write(QStringLiteral("FTDefaultFont"), font.toString());
+    QSettings settings;
+    my_setFont(settings, QStringLiteral("FTDefaultFont"), font);
 }
 
 // ---- Fixed answers -----------------------------------------------------------------------------
@@ -244,7 +223,8 @@ QColor CCEnvironment::lockedLayoutGuidelineColor()
 
 void CCEnvironment::setLockedLayoutGuidelineColor(const QColor &color)
 {
-    prefs::write(QStringLiteral("FTLockedLayoutGuidelineColor"), colorToText(color));
+    QSettings settings;
+    my_setColor(settings, QStringLiteral("FTLockedLayoutGuidelineColor"), color);
 }
 
 QColor CCEnvironment::unlockedLayoutGuidelineColor()
@@ -254,7 +234,8 @@ QColor CCEnvironment::unlockedLayoutGuidelineColor()
 
 void CCEnvironment::setUnlockedLayoutGuidelineColor(const QColor &color)
 {
-    prefs::write(QStringLiteral("FTUnlockedLayoutGuidelineColor"), colorToText(color));
+    QSettings settings;
+    my_setColor(settings, QStringLiteral("FTUnlockedLayoutGuidelineColor"), color);
 }
 
 bool CCEnvironment::edgeComponentsSnapping()

@@ -135,11 +135,10 @@ TEST_F(Environment, StoredValuesOfEveryKindReadSafely)
         { "FTImportMediaItemId", QStringLiteral("music"), catalog, QStringLiteral("clipart") },
         { "FTImportMediaItemId", 7, catalog, QStringLiteral("clipart") },
         { "PictureViewItemId", 42, picture, QStringLiteral("42") },
-        { "FTLockedLayoutGuidelineColor", QStringLiteral("0.5, 0.25, 1, 1"), locked,
+        { "FTLockedLayoutGuidelineColor", QColor::fromRgbF(0.5f, 0.25f, 1, 1), locked,
             QColor::fromRgbF(0.5f, 0.25f, 1, 1) },
         { "FTLockedLayoutGuidelineColor", QStringLiteral("red"), locked, QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.6f) },
-        { "FTLockedLayoutGuidelineColor", QStringLiteral("2, 0, 0, 1"), locked,
-            QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.6f) },
+        { "FTLockedLayoutGuidelineColor", 7, locked, QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.6f) },
         { "FTDesignPaneHeight", 300.25, [] { return QVariant(CAEnvironment::openedDesignHeight()); }, 300.25 },
     };
     for (const auto &c : cases) {
