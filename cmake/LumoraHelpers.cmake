@@ -18,11 +18,19 @@ endfunction()
 #     [PKG <pkg-config names...>] system libraries found through pkg-config
 #     [RESOURCES <files under the source root...>])  embedded as ":/<path from the root>"
 # Sources are every .cpp/.h under the library's folder, so adding a file needs no edit here.
+# A sub-folder with its own CMakeLists.txt (add_subdirectory it) makes a separate library.
 function(lumora_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;QT;PKG;RESOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
+  # A sub-folder with its own CMakeLists.txt is a library of its own (e.g. the widgets half
+  # of a model subsystem), not part of this one.
+  file(GLOB_RECURSE nested_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(nested IN LISTS nested_lists)
+    get_filename_component(nested_dir ${nested} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${nested_dir}/")
+  endforeach()
   set(kind PUBLIC)
   if(sources MATCHES "\\.cpp")
     add_library(${name} STATIC ${sources})
