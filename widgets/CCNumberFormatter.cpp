@@ -1,12 +1,12 @@
 #include "widgets/CCNumberFormatter.h"
 
+#include "foundation/CCEnvironment.h"
 #include "foundation/FTUnits.h"
 #include "platform/KeyValueObject.h"
 #include "platform/NotificationCenter.h"
-#include "widgets/AngleMath_p.h"
+#include "foundation/FTUtilities.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QWidget>
 
 #include <cmath>
@@ -213,29 +213,11 @@ CCAngleFormatter::CCAngleFormatter(QObject *parent)
 
 double CCAngleFormatter::adjustParsedNumber(double degrees) const
 {
-    using namespace lumora::detail;
-    return normalizeMathAngle(degrees / 180.0 * kPi) / kPi * 180.0;
+    constexpr double kPi = 3.141592653589793;
+    return FTNormalizeMathAngle(degrees / 180.0 * kPi) / kPi * 180.0;
 }
 
 // ---- CCMeasurementUnitsFormatter ----------------------------------------------------------
-
-namespace {
-
-int storedUnitsPreference()
-{
-    const QVariant v = QSettings().value(QStringLiteral("FTMeasurementUnits"));
-    bool ok = false;
-    const int units = v.toInt(&ok);
-    return ok ? units : kInches;
-}
-
-CCMeasurementUnitsFormatter::UnitsProvider &unitsProvider()
-{
-    static CCMeasurementUnitsFormatter::UnitsProvider provider = storedUnitsPreference;
-    return provider;
-}
-
-} // namespace
 
 CCMeasurementUnitsFormatter::CCMeasurementUnitsFormatter(QObject *parent)
     : CCNumberFormatter(parent)
@@ -274,14 +256,8 @@ void CCMeasurementUnitsFormatter::followPreference()
     NotificationCenter::defaultCenter()->addObserver(
         this, changeNotificationName(), nullptr, [this](const Notification &n) {
             // The new unit travels in the notification; read the preference when it does not.
-            for (const char *key : {"units", "FTMeasurementUnits", "unit"}) {
-                const QVariant v = n.userInfo.value(QLatin1String(key));
-                if (kv::isNumber(v)) {
-                    changeMeasuremetUnits(v.toInt());
-                    return;
-                }
-            }
-            changeMeasuremetUnits(currentUnits());
+            const QVariant units = n.userInfo.value(QLatin1String(CCEnvironment::kUnitsKey));
+            changeMeasuremetUnits(kv::isNumber(units) ? units.toInt() : currentUnits());
         });
 }
 
@@ -301,17 +277,12 @@ void CCMeasurementUnitsFormatter::changeMeasuremetUnits(int units)
         m_control->update();
 }
 
-void CCMeasurementUnitsFormatter::setUnitsProvider(UnitsProvider provider)
-{
-    unitsProvider() = provider ? std::move(provider) : UnitsProvider(storedUnitsPreference);
-}
-
 int CCMeasurementUnitsFormatter::currentUnits()
 {
-    return unitsProvider()();
+    return CCEnvironment::measurementUnits();
 }
 
 QString CCMeasurementUnitsFormatter::changeNotificationName()
 {
-    return QStringLiteral("MeasurementUnitsChangedNotify");
+    return QLatin1String(CCEnvironment::kMeasurementUnitsChangedNotify);
 }

@@ -7,7 +7,6 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 // A number formatter with a display factor: a model value is shown as value x factor, and a
@@ -111,13 +110,10 @@ public:
 
     QWidget *control() const { return m_control; }
 
-    // Where the current unit preference is read. Until the application environment supplies
-    // it, the stored "FTMeasurementUnits" (inches when absent or not a number).
-    using UnitsProvider = std::function<int()>;
-    static void setUnitsProvider(UnitsProvider provider);
+    // The unit preference of the application environment.
     static int currentUnits();
 
-    // The notification that announces a new unit preference.
+    // The notification that announces a new unit preference ("MeasurementUnitsChangedNotify").
     static QString changeNotificationName();
 
 private:

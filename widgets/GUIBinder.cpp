@@ -2,7 +2,7 @@
 
 #include "foundation/FTBundle.h"
 #include "platform/KeyValueArrayController.h"
-#include "widgets/AngleMath_p.h"
+#include "foundation/FTUtilities.h"
 #include "widgets/CCNumberFormatter.h"
 
 #include <QAbstractButton>
@@ -208,7 +208,7 @@ bool GUIBinder::validateAngle(QVariant *value, QString *error)
         return true;
     if (!kv::isNumber(*value))
         return false;
-    *value = lumora::detail::normalizeMathAngle(value->toDouble());
+    *value = FTNormalizeMathAngle(value->toDouble());
     return true;
 }
 

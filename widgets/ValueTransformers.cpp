@@ -1,12 +1,13 @@
 #include "widgets/ValueTransformers.h"
 
 #include "platform/KeyValueObject.h"
-#include "widgets/AngleMath_p.h"
+#include "foundation/FTUtilities.h"
 
 #include <cmath>
 
-using lumora::detail::kPi;
-using lumora::detail::normalizeMathAngle;
+namespace {
+constexpr double kPi = 3.141592653589793;
+}
 
 namespace {
 
@@ -84,14 +85,14 @@ QVariant RadianToDegreeAndNormalizeTransformer::transformedValue(const QVariant 
 {
     if (!kv::isNumber(value))
         return {};
-    return normalizeMathAngle(-value.toDouble()) / kPi * 180.0;
+    return FTNormalizeMathAngle(-value.toDouble()) / kPi * 180.0;
 }
 
 QVariant RadianToDegreeAndNormalizeTransformer::reverseTransformedValue(const QVariant &value) const
 {
     if (!kv::isNumber(value))
         return {};
-    return normalizeMathAngle(value.toDouble() / -180.0 * kPi);
+    return FTNormalizeMathAngle(value.toDouble() / -180.0 * kPi);
 }
 
 ValueTransformerPtr AngleSliderTransformer::shared() { return sharedInstance<AngleSliderTransformer>(); }

@@ -5,7 +5,8 @@
 #include "widgets/CCNumberFormatter.h"
 #include "widgets/CRadioMenuItem.h"
 #include "widgets/GUIBinder.h"
-#include "platform/NotificationCenter.h"
+#include "foundation/CCEnvironment.h"
+#include "foundation/FTUnits.h"
 #include "SelectionFixture.h"
 #include "common/TestSupport.h"
 
@@ -36,9 +37,8 @@ protected:
     {
         SelectionFixture::SetUp();
         QLocale::setDefault(QLocale::c());
-        CCMeasurementUnitsFormatter::setUnitsProvider([] { return 0; });
+        CCEnvironment::setMeasurementUnits(kMillimeters);
     }
-    void TearDown() override { CCMeasurementUnitsFormatter::setUnitsProvider({}); }
 
     // Types a text into a field and presses Return, as the user does.
     static void type(QLineEdit &edit, const QString &text)
@@ -134,8 +134,7 @@ TEST_F(BindingTest, MeasurementFieldFollowsTheUnitPreference)
     select(QStringLiteral("originX"), {72.0, 72.0});
     EXPECT_EQ(field.text(), QStringLiteral("25.4 mm"));
 
-    NotificationCenter::defaultCenter()->post(CCMeasurementUnitsFormatter::changeNotificationName(), nullptr,
-                                              {{QStringLiteral("units"), 1}});
+    CCEnvironment::setMeasurementUnits(kInches);
     EXPECT_EQ(field.text(), QStringLiteral("1.000 in"));
 
     type(field, QStringLiteral("2"));

@@ -1,4 +1,5 @@
 #include "widgets/CCNumberFormatter.h"
+#include "foundation/CCEnvironment.h"
 #include "platform/NotificationCenter.h"
 #include "common/TestSupport.h"
 
@@ -6,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <QSettings>
 
 namespace {
 
@@ -13,13 +15,7 @@ class FormatterTest : public ::testing::Test
 {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale::c()); }
-    void TearDown() override { CCMeasurementUnitsFormatter::setUnitsProvider({}); }
-
-    static void postUnits(int units)
-    {
-        NotificationCenter::defaultCenter()->post(CCMeasurementUnitsFormatter::changeNotificationName(), nullptr,
-                                                  {{QStringLiteral("units"), units}});
-    }
+    static void postUnits(int units) { CCEnvironment::setMeasurementUnits(units); }
 };
 
 } // namespace
@@ -86,7 +82,7 @@ TEST_F(FormatterTest, LimitsFollowAChangeOfUnits)
 {
     // Limits are given in points; after the unit changes they still mean the same lengths.
     QLineEdit field;
-    CCMeasurementUnitsFormatter::setUnitsProvider([] { return 1; });
+    postUnits(1);
     CCMeasurementUnitsFormatter *f = CCMeasurementUnitsFormatter::setFormatterForControl(&field);
     f->setMinimum(0.0);
     f->setMaximum(72.0); // one inch
@@ -105,7 +101,7 @@ TEST_F(FormatterTest, LimitsFollowAChangeOfUnits)
 TEST_F(FormatterTest, OnlyAFormatterMadeWithAControlFollowsThePreference)
 {
     QLineEdit field;
-    CCMeasurementUnitsFormatter::setUnitsProvider([] { return 1; });
+    postUnits(1);
     CCMeasurementUnitsFormatter *following = CCMeasurementUnitsFormatter::setFormatterForControl(&field);
     std::unique_ptr<CCMeasurementUnitsFormatter> fixed(CCMeasurementUnitsFormatter::withUnits(1));
     std::unique_ptr<CCMeasurementUnitsFormatter> once(CCMeasurementUnitsFormatter::withCurrentUnits());
@@ -117,7 +113,7 @@ TEST_F(FormatterTest, OnlyAFormatterMadeWithAControlFollowsThePreference)
     EXPECT_EQ(once->stringForObjectValue(72.0), QStringLiteral("1.000 in"));
 
     // Without the unit in the notification the preference is read again.
-    CCMeasurementUnitsFormatter::setUnitsProvider([] { return 0; });
+    QSettings().setValue(QStringLiteral("FTMeasurementUnits"), 0);
     NotificationCenter::defaultCenter()->post(CCMeasurementUnitsFormatter::changeNotificationName());
     EXPECT_EQ(following->stringForObjectValue(72.0), QStringLiteral("25.4 mm"));
 }
