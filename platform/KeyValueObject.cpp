@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcKeyValue, "lumora.keyvalue")
+Q_LOGGING_CATEGORY(lcKeyValue, "lumora.keyvalue", QtWarningMsg)
 
 namespace {
 

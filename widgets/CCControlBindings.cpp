@@ -191,6 +191,8 @@ public:
         : CCBinding(box, name, object, path, options)
         , m_box(box)
     {
+        // A number typed into the box is written once, when it is committed, not per keystroke.
+        box->setKeyboardTracking(false);
         if (auto *d = qobject_cast<QDoubleSpinBox *>(box))
             QObject::connect(d, &QDoubleSpinBox::valueChanged, this, [this](double v) { userChanged(v); });
         else if (auto *i = qobject_cast<QSpinBox *>(box))
