@@ -35,7 +35,10 @@ struct BindingOptions
 //   that is checkable (QCheckBox: mixed state for differing values), QLabel, checkable QAction;
 // - "selectedObject", "content", "contentObjects", "contentValues": QComboBox (pop-up);
 // - "selectedTabIndex": QTabWidget;
-// - "enabled", "hidden", "title": any QWidget or QAction.
+// - "enabled", "hidden", "title": any QWidget or QAction;
+// - any other name: the control's Qt property of that name (written back when its NOTIFY
+//   signal fires), so a control of our own can be bound by declaring a property, as a tab
+//   view does with "selectedTabIndex".
 // What a "value" binding shows: the key path's answer; when it is a marker, the transformer
 // is skipped. A transformed marker or null shows the options' placeholder. The no-selection
 // and not-applicable markers also disable the control.
@@ -75,6 +78,10 @@ public:
     // Writes a value from the control: reverse-transformed, then set through the key path.
     // Markers and null are never written.
     void writeFromControl(const QVariant &controlValue);
+
+protected Q_SLOTS:
+    // Called by the control's property-change signal in property bindings.
+    virtual void controlPropertyChanged() {}
 
 protected:
     CCBinding(QObject *control, const QString &name, KeyValueObject *object, const QString &keyPath,

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -418,6 +419,38 @@ public:
     }
 };
 
+// ---- any Qt property of a control ---------------------------------------------------------
+
+class PropertyBinding final : public CCBinding
+{
+public:
+    PropertyBinding(QObject *control, const QString &name, KeyValueObject *object, const QString &path,
+                    const BindingOptions &options, const QMetaProperty &property)
+        : CCBinding(control, name, object, path, options)
+        , m_property(property)
+    {
+        if (property.hasNotifySignal()) {
+            const int slot = metaObject()->indexOfSlot("controlPropertyChanged()");
+            QMetaObject::connect(control, property.notifySignalIndex(), this, slot);
+        }
+    }
+
+    void apply(const Shown &s) override
+    {
+        if (s.value.isValid())
+            m_property.write(control(), s.value);
+    }
+
+    void controlPropertyChanged() override
+    {
+        if (!isApplying())
+            writeFromControl(m_property.read(control()));
+    }
+
+private:
+    QMetaProperty m_property;
+};
+
 } // namespace
 
 CCBinding *lumora::detail::createControlBinding(QObject *control, const QString &name, KeyValueObject *object,
@@ -452,5 +485,8 @@ CCBinding *lumora::detail::createControlBinding(QObject *control, const QString 
         if (auto *tabs = qobject_cast<QTabWidget *>(control))
             return new TabIndexBinding(tabs, name, object, path, options);
     }
+    const int index = control->metaObject()->indexOfProperty(name.toLatin1().constData());
+    if (index >= 0 && control->metaObject()->property(index).isWritable())
+        return new PropertyBinding(control, name, object, path, options, control->metaObject()->property(index));
     return nullptr;
 }

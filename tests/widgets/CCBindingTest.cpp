@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -329,6 +330,24 @@ TEST_F(BindingTest, RadioMenuMarksItsItemOnlyForOneValue)
         EXPECT_EQ(valueOf(i, QStringLiteral("textAlignment")), QVariant(0));
     EXPECT_EQ(checked(), QList<int>{0});
     EXPECT_EQ(item->exposedBindings().mid(0, 4), CRadioMenuItem::newBindings());
+}
+
+TEST_F(BindingTest, AnyNotifyingPropertyOfAControlCanBeBound)
+{
+    FakeComponent model(QStringLiteral("prefs"), nullptr, nullptr);
+    model.values[QStringLiteral("size")] = 40;
+    QSpinBox box; // "maximum" has no notify signal; "value" has one
+    CCBinding::bind(&box, QStringLiteral("maximum"), &model, QStringLiteral("size"));
+    EXPECT_EQ(box.maximum(), 40);
+    model.values[QStringLiteral("on")] = false;
+    QCheckBox check;
+    ASSERT_TRUE(CCBinding::bind(&check, QStringLiteral("checked"), &model, QStringLiteral("on")));
+    EXPECT_FALSE(check.isChecked());
+    check.setChecked(true); // "checked" notifies through toggled()
+    EXPECT_EQ(model.values.value(QStringLiteral("on")), QVariant(true));
+    model.setValueForKey(70, QStringLiteral("size"));
+    EXPECT_EQ(box.maximum(), 70);
+    EXPECT_EQ(CCBinding::bind(&check, QStringLiteral("noSuchProperty"), &model, QStringLiteral("size")), nullptr);
 }
 
 TEST_F(BindingTest, TabWidgetPageFollowsANumber)
