@@ -34,6 +34,8 @@ public:
 
     // Number of objects observed at the last step (for tests and diagnostics).
     int observedLeafCount() const;
+    // The objects currently asked for keys()[level].
+    const std::vector<KeyValueObject *> &objectsAt(int level) const { return m_levels.at(std::size_t(level)); }
 
     void observedValueChanged(KeyValueObject *object, const QString &key) override;
     void observedObjectDestroyed(KeyValueObject *object) override;

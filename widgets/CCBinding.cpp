@@ -1,6 +1,9 @@
 #include "widgets/CCBinding.h"
 
 #include "widgets/CCControlBindings_p.h"
+#include "widgets/IArrayController.h"
+
+#include "platform/UndoManager.h"
 
 #include <QLoggingCategory>
 
@@ -29,7 +32,40 @@ CCBinding::CCBinding(QObject *control, const QString &name, KeyValueObject *obje
     setObjectName(QStringLiteral("binding:") + name);
 }
 
-CCBinding::~CCBinding() = default;
+CCBinding::~CCBinding()
+{
+    while (m_continuousDepth > 0)
+        endContinuousEdit();
+}
+
+UndoManager *CCBinding::selectionUndoManager() const
+{
+    const int levels = static_cast<int>(m_observer.keys().size());
+    for (int i = levels - 1; i >= 0; --i)
+        for (KeyValueObject *object : m_observer.objectsAt(i))
+            if (auto *controller = qobject_cast<IArrayController *>(object))
+                if (controller->undoManager())
+                    return controller->undoManager();
+    return nullptr;
+}
+
+void CCBinding::beginContinuousEdit()
+{
+    if (m_continuousDepth++ > 0)
+        return;
+    m_continuousUndo = selectionUndoManager();
+    if (m_continuousUndo)
+        m_continuousUndo->beginUndoGrouping();
+}
+
+void CCBinding::endContinuousEdit()
+{
+    if (m_continuousDepth == 0 || --m_continuousDepth > 0)
+        return;
+    if (m_continuousUndo)
+        m_continuousUndo->endUndoGrouping();
+    m_continuousUndo = nullptr;
+}
 
 CCBinding *CCBinding::bind(QObject *control, const QString &name, KeyValueObject *object,
                            const QString &keyPath, const BindingOptions &options)

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class UndoManager;
+
 // Options of one binding: a value transformer and what the control shows in place of a value.
 // An invalid placeholder means none: the control shows its own neutral state (an empty text,
 // no chosen item, a mixed check box).
@@ -79,6 +81,12 @@ public:
     // Markers and null are never written.
     void writeFromControl(const QVariant &controlValue);
 
+    // A continuous edit (a slider dragged from press to release) is one undo step in the
+    // undo manager of the selection the path runs through, if any. Nestable; the binding
+    // closes what is left open when it goes away.
+    void beginContinuousEdit();
+    void endContinuousEdit();
+
 protected Q_SLOTS:
     // Called by the control's property-change signal in property bindings.
     virtual void controlPropertyChanged() {}
@@ -90,7 +98,11 @@ protected:
     bool isApplying() const { return m_applying; }
 
 private:
+    UndoManager *selectionUndoManager() const;
+
     QString m_name;
+    QPointer<UndoManager> m_continuousUndo;
+    int m_continuousDepth = 0;
     BindingOptions m_options;
     KeyPathObserver m_observer;
     bool m_applying = false;

@@ -168,6 +168,9 @@ public:
             if (action != QAbstractSlider::SliderNoAction)
                 writeFromControl(double(m_slider->sliderPosition()));
         });
+        // A drag from press to release is one undo step.
+        QObject::connect(slider, &QAbstractSlider::sliderPressed, this, [this] { beginContinuousEdit(); });
+        QObject::connect(slider, &QAbstractSlider::sliderReleased, this, [this] { endContinuousEdit(); });
     }
 
     void apply(const Shown &s) override

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QActionGroup;
 class QComboBox;
 class QMenu;
 
@@ -41,6 +42,6 @@ private:
 
     std::unique_ptr<QComboBox> m_popup;
     std::unique_ptr<QMenu> m_menu;
-    class QActionGroup *m_group = nullptr;
+    QActionGroup *m_group = nullptr;
     bool m_dirty = true;
 };

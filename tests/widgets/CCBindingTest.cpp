@@ -219,6 +219,19 @@ TEST_F(BindingTest, StrokeSliderWithFieldAndStepperAndAZeroWidth)
     EXPECT_DOUBLE_EQ(valueOf(int(objects.size()) - 1, QStringLiteral("strokeWidth")).toDouble(), 0.5);
     EXPECT_EQ(field.text(), QStringLiteral("0.50 pt"));
 
+    // A drag from press to release is one undo step, however many moves it makes.
+    const int before = undo.undoCount();
+    slider.setSliderDown(true);
+    for (int step : {2, 3, 4}) {
+        slider.setSliderPosition(step);
+        slider.triggerAction(QAbstractSlider::SliderMove);
+    }
+    slider.setSliderDown(false);
+    EXPECT_DOUBLE_EQ(valueOf(int(objects.size()) - 1, QStringLiteral("strokeWidth")).toDouble(), 4.0);
+    EXPECT_EQ(undo.undoCount(), before + 1);
+    undo.undo();
+    EXPECT_DOUBLE_EQ(valueOf(int(objects.size()) - 1, QStringLiteral("strokeWidth")).toDouble(), 0.5);
+
     // The field's limits hold: 200 pt is refused.
     log.clear();
     type(field, QStringLiteral("200"));
