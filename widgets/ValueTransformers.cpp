@@ -35,7 +35,7 @@ QVariant contentIs(const QVariant &value, bool wanted)
     if (isMultiple(*merged))
         return true;
     const QVariant v = merged->value(kValue);
-    return kv::isNumber(v) && v.toBool() == wanted;
+    return kv::isNumber(v) && v.toDouble() == (wanted ? 1.0 : 0.0);
 }
 
 template <typename T>

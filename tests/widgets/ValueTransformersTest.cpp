@@ -57,6 +57,7 @@ TEST(ValueTransformers, ForwardTable)
         {"ContentYES yes", ContentYESTransformer::shared(), merged(true, false), true},
         {"ContentYES no", ContentYESTransformer::shared(), merged(false, false), false},
         {"ContentYES marker", ContentYESTransformer::shared(), kv::noSelectionMarker(), false},
+        {"ContentYES a number other than YES", ContentYESTransformer::shared(), merged(2, false), false},
         {"ContentNO no", ContentNOTransformer::shared(), merged(false, false), true},
         {"ContentNO yes", ContentNOTransformer::shared(), merged(true, false), false},
         {"degrees of 0", deg, 0.0, 0.0},
