@@ -96,7 +96,7 @@ TEST(ValueTransformers, ReverseTable)
     expectSame(deg->reverseTransformedValue(0.0), 0.0);
     expectSame(deg->reverseTransformedValue(QStringLiteral("x")), QVariant());
     expectSame(stroke->reverseTransformedValue(3.0), 2.0);
-    expectSame(stroke->reverseTransformedValue(2.9), 1.0); // integer part 2: 2^2 * 0.25
+    expectSame(stroke->reverseTransformedValue(2.9), 1.0); // truncated to 2: 2^2 * 0.25
     expectSame(AngleSliderTransformer::shared()->reverseTransformedValue(0.0), -kPi / 2);
     EXPECT_FALSE(BoolTitleTransformer().allowsReverseTransformation());
     EXPECT_TRUE(OneOrNoneTransformer().allowsReverseTransformation());
