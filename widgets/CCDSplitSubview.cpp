@@ -50,6 +50,8 @@ CCDSplitSubview::CCDSplitSubview(const QRectF &frame, QWidget *parent)
 {
     if (parent)
         setParent(parent);
+    // Panes do not inherit the divider cursor that their split view shows over a divider.
+    setCursor(Qt::ArrowCursor);
     m_settingFrame = true;
     setGeometry(frame.toRect());
     m_settingFrame = false;
@@ -588,7 +590,7 @@ void CCDSplitSubview::setVisible(bool visible)
 
 void CCDSplitSubview::setHiddenWithoutLayout(bool hidden)
 {
-    if (hidden == isSubviewHidden())
+    if (hidden ? isSubviewHidden() : !isHidden())
         return;
     m_plainVisibility = true;
     QWidget::setVisible(!hidden);

@@ -52,6 +52,7 @@ CCDSplitView::CCDSplitView(const QRectF &frame, QWidget *parent)
     : CCDSplitSubview(frame, parent)
 {
     setMouseTracking(true);
+    unsetCursor();
     setVertical(true);
     setDivider(QImage());
     setAutosaveName(QString(), false);

@@ -96,6 +96,11 @@ TEST(CCDSplitViewDragging, DividerDragsResizeCollapseAndReopen)
     EXPECT_EQ(dims(*split), (Dims{100, 495}));
     QTest::mouseRelease(split.get(), Qt::LeftButton, Qt::NoModifier, QPoint(58, 60));
 
+    // Hovering a divider shows the resize cursor.
+    QTest::mouseMove(split.get(), QPoint(102, 30));
+    EXPECT_EQ(split->cursor().shape(), Qt::SplitHCursor);
+    EXPECT_EQ(split->subviewAtPosition(1)->cursor().shape(), Qt::ArrowCursor);
+
     // A plain resize follows the mouse.
     drag(split.get(), QPoint(102, 60), {QPoint(130, 60), QPoint(152, 60)});
     EXPECT_EQ(dims(*split), (Dims{150, 445}));
@@ -105,6 +110,11 @@ TEST(CCDSplitViewDragging, DividerDragsResizeCollapseAndReopen)
 TEST(CCDSplitViewDragging, NeighbourAtItsMinimumPassesTheShrinkOn)
 {
     auto split = makeShownSplit({100, 100, 100});
+    // A pane added to a shown split view is shown too.
+    CCDSplitSubview *extra = split->addSubview(new QWidget);
+    EXPECT_TRUE(extra->isVisible());
+    delete extra;
+    split->adjustSubviews();
     split->subviewAtPosition(1)->setMinDimension(100, 0);
     // Divider 1 (205..210) dragged 40 to the left: the middle pane is at its minimum, so the
     // first pane gives the room.

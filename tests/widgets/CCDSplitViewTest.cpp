@@ -230,6 +230,16 @@ TEST(CCDSplitSubview, AnimatedCollapseTakesItsTime)
     EXPECT_EQ(pane->status(), CCDSplitSubview::Collapsed);
     EXPECT_FALSE(split->isDragging());
     EXPECT_EQ(dims(*split), (Dims{0, 600}));
+
+    // Expanding animates back to the remembered dimension.
+    ASSERT_TRUE(pane->expandWithAnimation());
+    EXPECT_EQ(pane->status(), CCDSplitSubview::Expanding);
+    clock.restart();
+    while (pane->status() == CCDSplitSubview::Expanding && clock.elapsed() < 3000)
+        QTest::qWait(5);
+    EXPECT_EQ(pane->status(), CCDSplitSubview::Expanded);
+    split->adjustSubviews();
+    EXPECT_EQ(dims(*split), (Dims{150, 450}));
 }
 
 TEST(CCDSplitView, NestedSplitViewsRunAcrossTheirContainer)
