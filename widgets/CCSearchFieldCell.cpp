@@ -96,6 +96,21 @@ QRectF CCSearchFieldCell::textRectForFrame(const QRectF &frame) const
     return QRectF(frame.x() + kCapWidth, frame.y() + 3, frame.width() - (isSearching() ? 43 : 31), frame.height());
 }
 
+CCSearchFieldCell::ProgressPieces CCSearchFieldCell::progressPieces(double w) const
+{
+    ProgressPieces pieces;
+    if (m_maxValue == m_minValue)
+        return pieces;
+    const double p = (m_value - m_minValue) / (m_maxValue - m_minValue) * w;
+    if (p > 0)
+        pieces.left = std::min(kCapWidth, p);
+    if (p > kCapWidth)
+        pieces.middle = std::min(w - 2 * kCapWidth, p - kCapWidth);
+    if (p > w - kCapWidth)
+        pieces.right = std::min(p - (w - kCapWidth), kCapWidth);
+    return pieces;
+}
+
 QString CCSearchFieldCell::leftCapImage() const
 {
     return m_simpleMode ? QStringLiteral("search_white_left_simple") : QStringLiteral("search_white_left");
@@ -123,20 +138,17 @@ void CCSearchFieldCell::draw(QPainter &painter, const QRectF &frame, bool focuse
     CCDrawWidgetImage(painter, rightCapImage(false), QRectF(x + w - kCapWidth, y, kCapWidth, kHeight));
 
     // Progress: the same pieces in the progress colour, as far as the position reaches.
-    if (m_drawProgress && m_maxValue != m_minValue) {
-        const double p = (m_value - m_minValue) / (m_maxValue - m_minValue) * w;
-        if (p > 0) {
-            const double l = std::min(kCapWidth, p);
+    if (m_drawProgress) {
+        const ProgressPieces pieces = progressPieces(w);
+        if (pieces.left > 0) {
             const QString cap = m_simpleMode ? QStringLiteral("search_color_left_simple") : QStringLiteral("search_color_left");
-            CCDrawWidgetImage(painter, cap, QRectF(x, y, l, kHeight), QRectF(0, 0, l, kHeight));
+            CCDrawWidgetImage(painter, cap, QRectF(x, y, pieces.left, kHeight), QRectF(0, 0, pieces.left, kHeight));
         }
-        if (p > kCapWidth) {
-            CCDrawWidgetImage(painter, QStringLiteral("search_color_middle"),
-                              QRectF(x + kCapWidth, y, std::min(w - 2 * kCapWidth, p - kCapWidth), kHeight));
-        }
-        if (p > w - kCapWidth) {
-            const double r = std::min(p - (w - kCapWidth), kCapWidth);
-            CCDrawWidgetImage(painter, rightCapImage(true), QRectF(x + w - kCapWidth, y, r, kHeight), QRectF(0, 0, r, kHeight));
+        if (pieces.middle > 0)
+            CCDrawWidgetImage(painter, QStringLiteral("search_color_middle"), QRectF(x + kCapWidth, y, pieces.middle, kHeight));
+        if (pieces.right > 0) {
+            CCDrawWidgetImage(painter, rightCapImage(true), QRectF(x + w - kCapWidth, y, pieces.right, kHeight),
+                              QRectF(0, 0, pieces.right, kHeight));
         }
     }
 

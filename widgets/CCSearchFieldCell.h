@@ -63,6 +63,13 @@ public:
     // the stop button while a search runs).
     QRectF textRectForFrame(const QRectF &frame) const;
 
+    // How wide the progress-coloured left cap, middle and right cap are drawn in a field of
+    // the given width (0 for a piece not drawn).
+    struct ProgressPieces {
+        double left = 0, middle = 0, right = 0;
+    };
+    ProgressPieces progressPieces(double width) const;
+
     // Names of the pictures drawn for the present state.
     QString leftCapImage() const;
     QString rightCapImage(bool progressColour) const;

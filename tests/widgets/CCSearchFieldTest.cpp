@@ -25,6 +25,15 @@ TEST(CCSearchField, ProgressPositionAndStopButton)
     EXPECT_EQ(field.searchCell()->rightCapImage(false), QStringLiteral("search_white_unpr_del"));
     EXPECT_EQ(field.searchCell()->textRectForFrame(QRectF(0, 0, 200, 21)), QRectF(24, 3, 157, 21));
 
+    // Width 200 at 50 of 0..100 reaches 100: the left cap whole, 76 of the middle, no right cap.
+    const CCSearchFieldCell::ProgressPieces half = field.searchCell()->progressPieces(200);
+    EXPECT_EQ(half.left, 24);
+    EXPECT_EQ(half.middle, 76);
+    EXPECT_EQ(half.right, 0);
+    field.setDoubleValue(95);
+    EXPECT_EQ(field.searchCell()->progressPieces(200).middle, 152);
+    EXPECT_EQ(field.searchCell()->progressPieces(200).right, 14);
+
     // Setting the maximum ends the search.
     field.setDoubleValue(100);
     EXPECT_EQ(field.doubleValue(), 0);
