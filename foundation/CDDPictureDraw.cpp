@@ -38,12 +38,7 @@ void drawImageInto(QPainter *p, const CDDImage &image, const QRectF &target, con
         image.draw(p, target);
         return;
     }
-    const QRectF c = cropFromTop(*crop, image.height());
-    const double kx = target.width() / c.width(), ky = target.height() / c.height();
-    p->save();
-    p->setClipRect(target, Qt::IntersectClip);
-    image.draw(p, QRectF(target.x() - c.x() * kx, target.y() - c.y() * ky, image.width() * kx, image.height() * ky));
-    p->restore();
+    image.draw(p, target, cropFromTop(*crop, image.height()));
 }
 
 // Composites the picture into an image of W × H device pixels that maps onto the frame; the
