@@ -120,7 +120,7 @@ void CImageURL::startLoading()
             return;
         }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status >= 300) {
+        if (status < 200 || status >= 300) {
             fail(QStringLiteral("the server answered %1").arg(status));
             return;
         }
