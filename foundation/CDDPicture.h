@@ -39,7 +39,7 @@ struct CDDPictureDrawArgs
     int filling = fillingStretch;
     int shapeKind = 0;
     std::optional<QColor> frameColor;
-    std::optional<CDDStroke> framePen; // no pen: no frame line
+    std::optional<CDDPen> framePen;    // no pen: no frame line
     bool gradient = false;
     double gradientAngle = 0, gradientOffset = 0, gradientRadius = 0, gradientWidth = 0;
     std::optional<QColor> gradientColor1, gradientColor2;
@@ -69,7 +69,9 @@ public:
     CDDPicture(const CDDPicture &other);
     CDDPicture &operator=(const CDDPicture &other);
 
+    // The services in use (the application environment's by default); tests may replace them.
     static CDDPictureServices &services();
+    static CDDPictureServices defaultServices();
 
     // --- the image ---
     const CDDImageRef &getData() const { return m_image; }
@@ -83,6 +85,9 @@ public:
     QString getDataRef() const { return m_dataRef; }
     void setDataRef(const QString &ref) { m_dataRef = ref; }
     static CDDImageRef getDataFromRef(const QString &ref);
+    // Makes sure the run's temporary folder holds a valid copy of the picture's file (or of
+    // the clip-art or mask file of that name); false when none could be made.
+    bool prefetchData(const QString *maskName = nullptr) const;
 
     // --- crop, in image points with the origin at the image's lower-left corner ---
     void setSrcRect(double x, double y, double width, double height);

@@ -67,7 +67,7 @@ QImage renderComposite(const CDDImage &image, const CDDPictureDrawArgs &a, const
         CDDDrawer d(&painter, s);
         QPainterPath box;
         box.addRect(r);
-        const QColor c1 = *a.gradientColor1, c2 = *a.gradientColor2;
+        const CDDColor c1(*a.gradientColor1), c2(*a.gradientColor2);
         // The image is y-down like the page: no extra vertical flip.
         if (a.fillType == 2)
             d.FillGradientLinearFigureInImage(box, r.x(), r.y(), r.width(), r.height(), a.angle, a.flipX, a.flipY,

@@ -1,10 +1,14 @@
 #include "DrawingTestSupport.h"
 #include "common/TestSupport.h"
 
+#include "foundation/CCEnvironment.h"
 #include "foundation/CDDImageRegistry.h"
+#include "foundation/FTImageRegistry.h"
 #include "foundation/CDDPicture.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -291,7 +295,7 @@ TEST(CDDPicture, NegativeSizeDrawsNothingAndFrameLineComesAfterThePicture)
             a.frame = frame;
             a.drawer = &d;
             a.outline.addRect(frame);
-            a.framePen = CDDStroke{6, {}};
+            a.framePen = CDDPen(6, 0);
             a.frameColor = QColor(Qt::black);
             picture.draw(a);
         }, true);
@@ -310,4 +314,32 @@ TEST(CDDPicture, FitAndFillRectangles)
     EXPECT_EQ(CDDPicture::imageRectForImageOut(QSizeF(200, 100), square), QRectF(-50, 0, 200, 100));
     EXPECT_EQ(CDDPicture::imageRectForImage(QSizeF(100, 200), square), QRectF(25, 0, 50, 100));
     EXPECT_EQ(CDDPicture::imageRectForImageOut(QSizeF(100, 200), square), QRectF(0, -50, 100, 200));
+}
+
+TEST(CDDPicture, PrefetchKeepsACopyInTheRunsTemporaryFolder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("prefetch-%1.png").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(quadrants()->image().save(file));
+    CDDPicture picture;
+    picture.setDataRef(file);
+    EXPECT_TRUE(picture.prefetchData());
+    EXPECT_TRUE(QFileInfo::exists(QDir(CCEnvironment::tempPath()).filePath(QFileInfo(file).fileName())));
+    CDDPicture missing;
+    missing.setDataRef(dir.filePath(QStringLiteral("gone.png")));
+    EXPECT_FALSE(missing.prefetchData());
+    CDDPicture none;
+    EXPECT_FALSE(none.prefetchData());
+}
+
+TEST(CDDPicture, QImageFaceOfTheRegistrySharesTheSameNames)
+{
+    QImage img(3, 2, QImage::Format_ARGB32);
+    img.fill(Qt::blue);
+    FTSetImageNamed(QStringLiteral("FULLSIZE_face.png"), img);
+    const CDDImageRef shared = CDDImageRegistry::imageNamed(QStringLiteral("FULLSIZE_face.png"));
+    ASSERT_TRUE(shared) << "kept by the table";
+    EXPECT_EQ(FTImageNamed(QStringLiteral("FULLSIZE_face.png")).cacheKey(), shared->image().cacheKey());
+    FTSetImageNamed(QStringLiteral("FULLSIZE_face.png"), QImage());
+    EXPECT_FALSE(CDDImageRegistry::imageNamed(QStringLiteral("FULLSIZE_face.png")));
 }

@@ -45,9 +45,9 @@ TEST(CDDShadow, DefaultsAndPolarOffset)
 
 TEST(CDDShadow, ShadowedShapeOnImageAndPdf)
 {
-    TestShape shape(1, QRectF(20, 20, 60, 60), QColor(220, 0, 0));
+    TestShape shape(1, QRectF(20, 20, 60, 60), CDDColor(QColor(220, 0, 0)));
     shape.hasShadow = true;
-    const QColor black(0, 0, 0);
+    const CDDColor black(QColor(0, 0, 0));
     shape.shadow.setShadowColor(&black);
     shape.shadow.setShadowBlurRadius(4);
     shape.shadow.setShadowOffset(10, -10); // right and down the page
@@ -90,8 +90,8 @@ TEST(CDDShadow, CacheIsRenderedAgainOnlyWhenSizeStrokeOrScaleChange)
     EXPECT_EQ(rendersFor([&] { shape.shadow.setShadowOffset(3, 3); }), 0);
     EXPECT_EQ(rendersFor([&] { shape.angle = 0.3; shape.flipX = true; }), 0);
     EXPECT_EQ(rendersFor([&] { shape.frame.setWidth(70); }), 1);
-    EXPECT_EQ(rendersFor([&] { shape.stroke = QColor(Qt::black); shape.pen.width = 3; }), 1);
-    EXPECT_EQ(rendersFor([&] { shape.fill = QColor(Qt::green); }), 1);
+    EXPECT_EQ(rendersFor([&] { shape.stroke = CDDColor(QColor(Qt::black)); shape.pen.width = 3; }), 1);
+    EXPECT_EQ(rendersFor([&] { shape.fill = CDDColor(QColor(Qt::green)); }), 1);
     EXPECT_EQ(rendersFor([&] { d.scale = 3; }), 1);
     EXPECT_EQ(rendersFor([&] { shape.shadow.setShadowBlurRadius(2); }), 1);
     // Drawers of page previews draw what is cached without checking it.
@@ -105,7 +105,7 @@ TEST(CDDShadow, RotationAndPictureOpacityApply)
     TestShape bar(1, QRectF(40, 45, 60, 10), QColor(0, 0, 200));
     bar.hasShadow = true;
     bar.angle = M_PI / 2;
-    const QColor black(0, 0, 0);
+    const CDDColor black(QColor(0, 0, 0));
     bar.shadow.setShadowColor(&black);
     bar.shadow.setShadowBlurRadius(0);
     bar.shadow.setShadowOffset(20, 0);

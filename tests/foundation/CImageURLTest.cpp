@@ -127,6 +127,7 @@ TEST(CImageURL, LoadsRegistersAndAnnouncesTheFullPicture)
     PictureServer server;
     Announcements seen;
     QString tempName;
+    const CDDPictureServices saved = CDDPicture::services();
     CDDPicture::services().nextTempFileName = [&](const QString &file) { return tempName = QStringLiteral("/tmp/run/") + file; };
 
     const QString u = server.url(QStringLiteral("/hop"));
@@ -160,7 +161,7 @@ TEST(CImageURL, LoadsRegistersAndAnnouncesTheFullPicture)
     EXPECT_EQ(third.getData(), loaded);
     EXPECT_FALSE(third.isLoading());
     EXPECT_EQ(server.requests, requests);
-    CDDPicture::services().nextTempFileName = nullptr;
+    CDDPicture::services() = saved;
 }
 
 TEST(CImageURL, FailuresKeepThePlaceholderAndStillAnnounce)
