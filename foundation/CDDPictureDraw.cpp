@@ -284,11 +284,13 @@ void CDDPicture::drawScreen(const CDDPictureDrawArgs &a)
     p->setTransform(t, true);
     // The cache lands on whole device pixels when the view is not turned.
     double ox = f.x(), oy = f.y();
-    if (a.angle == 0 && !flipX && !flipY) {
+    const bool upright = a.angle == 0 && !flipX && !flipY;
+    if (upright) {
         ox = std::round(ox * s) / s;
         oy = std::round(oy * s) / s;
     }
-    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    // Upright, the cache lands pixel for pixel: a plain copy, no filtering.
+    p->setRenderHint(QPainter::SmoothPixmapTransform, !upright);
     p->drawImage(QRectF(ox, oy, device.width() / s, device.height() / s), m_cache);
     p->restore();
 

@@ -1,6 +1,8 @@
 #include "DrawingTestSupport.h"
 #include "common/TestSupport.h"
 
+#include "foundation/CDDPicture.h"
+
 #include <gtest/gtest.h>
 
 using namespace drawtest;
@@ -129,4 +131,37 @@ TEST(CDDShadow, RotationAndPictureOpacityApply)
     ASSERT_FALSE(cache.isNull());
     const QColor middle = cache.pixelColor(cache.width() / 2, cache.height() / 2);
     EXPECT_NEAR(middle.alpha(), 128, 3);
+}
+
+TEST(CDDShadow, RedrawOfAnUnchangedPageRendersNoShadowAndNoPicture)
+{
+    std::vector<std::unique_ptr<TestShape>> shapes;
+    for (int i = 0; i < 10; ++i) {
+        shapes.push_back(std::make_unique<TestShape>(i % 2 ? 17 : 30, QRectF(10 + i * 30, 10, 25, 25),
+                                                     CDDColor(QColor(Qt::darkCyan))));
+        shapes.back()->hasShadow = true;
+    }
+    QImage photo(40, 30, QImage::Format_ARGB32);
+    photo.fill(Qt::magenta);
+    std::vector<std::unique_ptr<CDDPicture>> pictures;
+    for (int i = 0; i < 3; ++i)
+        pictures.push_back(std::make_unique<CDDPicture>(CDDImage::fromImage(photo)));
+    auto drawPage = [&](CDDDrawer &d) {
+        for (auto &s : shapes)
+            s->Draw(&d, false, false, false);
+        for (int i = 0; i < 3; ++i) {
+            CDDPictureDrawArgs a;
+            a.frame = QRectF(10 + i * 60, 60, 50, 40);
+            a.outline.addRect(a.frame);
+            a.opacity = 0.8;
+            a.drawer = &d;
+            pictures[i]->draw(a);
+        }
+    };
+    renderImage(320, 120, 2, drawPage, true);
+    const int shadows = CDDShadow::renderCount(), pictureRenders = CDDPicture::screenRenderCount();
+    const QImage again = renderImage(320, 120, 2, drawPage, true);
+    EXPECT_EQ(CDDShadow::renderCount(), shadows);
+    EXPECT_EQ(CDDPicture::screenRenderCount(), pictureRenders);
+    lumora::test::saveArtifact(again, QStringLiteral("page-redraw.png"));
 }
