@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -203,6 +204,19 @@ TEST(CImageURL, DeletingWhileLoadingCancelsAndAnnounces)
         CDDPicture picture;
         picture.setData(thumb);
         ASSERT_TRUE(picture.isLoading());
+        // While loading, the screen shows the placeholder with the loading band along its bottom.
+        QImage screen(120, 120, QImage::Format_ARGB32_Premultiplied);
+        screen.fill(Qt::white);
+        {
+            QPainter p(&screen);
+            CDDDrawer drawer(&p, 1, true);
+            CDDPictureDrawArgs a;
+            a.frame = QRectF(0, 0, 120, 120);
+            a.outline.addRect(a.frame);
+            a.drawer = &drawer;
+            picture.draw(a);
+        }
+        EXPECT_GT(qGray(screen.pixel(5, 110)), qGray(screen.pixel(5, 50)) + 30);
         picture.onDelete();
         EXPECT_FALSE(picture.isLoading());
         EXPECT_EQ(picture.getData(), thumb);
