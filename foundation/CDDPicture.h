@@ -138,7 +138,8 @@ private:
     // Screen cache and what it was rendered with.
     QImage m_cache;
     bool m_cacheInvalid = true;
-    const CDDImage *m_cachedMask = nullptr;
+    std::weak_ptr<CDDImage> m_cachedMask;
+    bool m_cachedMaskNone = true;
     std::optional<QColor> m_cachedTint;
     bool m_cachedFilled = false;
     bool m_cachedTinted = false;

@@ -238,14 +238,22 @@ void CDDPicture::drawScreen(const CDDPictureDrawArgs &a)
         cached = value;
         m_cacheInvalid = true;
     };
-    differs(m_cachedMask, maskImage);
+    // The mask by identity; an image gone since counts as changed.
+    const CDDImageRef maskRef = maskImage ? a.mask->m_image : nullptr;
+    if (m_cachedMaskNone != (maskRef == nullptr) || (maskRef && m_cachedMask.lock() != maskRef)) {
+        m_cachedMask = maskRef;
+        m_cachedMaskNone = maskRef == nullptr;
+        m_cacheInvalid = true;
+    }
     differs(m_cachedFilled, a.gradient);
     differs(m_cachedTinted, a.tinted);
     differs(m_cachedTint, tint);
     differs(m_cachedOpacity, a.opacity);
     differs(m_cachedShapeKind, a.shapeKind);
     differs(m_cachedFillingMode, a.filling);
-    differs(m_cachedDeviceSize, device);
+    // A drawer that keeps picture caches draws the cache it has at any size.
+    if (!(drawer->keepPictureCache && !m_cache.isNull()))
+        differs(m_cachedDeviceSize, device);
     differs(m_cachedPlacing, a.placing);
     differs(m_cachedTileScale, a.tileScale);
     const bool flipX = drawer->shadowPass ? false : a.flipX;
@@ -291,7 +299,11 @@ void CDDPicture::drawScreen(const CDDPictureDrawArgs &a)
     }
     // Upright, the cache lands pixel for pixel: a plain copy, no filtering.
     p->setRenderHint(QPainter::SmoothPixmapTransform, !upright);
-    p->drawImage(QRectF(ox, oy, device.width() / s, device.height() / s), m_cache);
+    const QRectF destination = m_cache.size() == device ? QRectF(ox, oy, device.width() / s, device.height() / s)
+                                                        : QRectF(ox, oy, f.width(), f.height());
+    if (m_cache.size() != device)
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+    p->drawImage(destination, m_cache);
     p->restore();
 
     if (m_loading)
@@ -305,10 +317,8 @@ void CDDPicture::drawPrinter(const CDDPictureDrawArgs &a)
     const CDDDrawer *drawer = a.drawer;
     QPainter *p = drawer->painter();
     const double s = drawer->scale;
-    if (a.tinted && a.tint)
-        m_cachedTint = a.tint;
+    // The screen cache's record of tint and mask stays as it is: it describes the cache.
     const CDDImage *maskImage = (a.masked && a.mask && a.mask->m_image) ? a.mask->m_image.get() : nullptr;
-    m_cachedMask = maskImage;
     const bool compositing = (a.tinted && a.tint) || maskImage || a.gradient || a.opacity < 1;
     const QRectF &f = a.frame;
     const QRectF cropRect = crop;

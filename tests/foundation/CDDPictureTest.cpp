@@ -155,6 +155,8 @@ TEST(CDDPicture, ScreenCacheIsReusedUntilALookValueChanges)
     EXPECT_EQ(rendersFor([&] { a.tinted = true; a.tint = kBlue; }), 1);
     EXPECT_EQ(rendersFor([&] { a.tint = kGreen; }), 1);
     EXPECT_EQ(rendersFor([&] { a.filling = fillingFit; }), 1);
+    EXPECT_EQ(rendersFor([&] { d.keepPictureCache = true; d.scale = 3; }), 0) << "a kept cache serves any size";
+    d.keepPictureCache = false;
     EXPECT_EQ(rendersFor([&] { d.scale = 2; }), 1);
     EXPECT_EQ(rendersFor([&] { picture.updateCash(); }), 1);
     EXPECT_EQ(rendersFor([&] { picture.setSrcRect(0, 0, 50, 50); }), 1);
@@ -342,4 +344,33 @@ TEST(CDDPicture, QImageFaceOfTheRegistrySharesTheSameNames)
     EXPECT_EQ(FTImageNamed(QStringLiteral("FULLSIZE_face.png")).cacheKey(), shared->image().cacheKey());
     FTSetImageNamed(QStringLiteral("FULLSIZE_face.png"), QImage());
     EXPECT_FALSE(CDDImageRegistry::imageNamed(QStringLiteral("FULLSIZE_face.png")));
+}
+
+TEST(CDDPicture, PrintingLeavesTheScreenCacheStateAlone)
+{
+    CDDPicture picture(quadrants());
+    CDDPicture mask(leftHalfMask());
+    CDDPictureDrawArgs a;
+    a.frame = QRectF(10, 10, 100, 100);
+    a.outline.addRect(a.frame);
+    a.tinted = true;
+    a.tint = kBlue;
+    auto screen = [&] {
+        return renderImage(120, 120, 1, [&](CDDDrawer &d) {
+            a.drawer = &d;
+            picture.draw(a);
+        }, true);
+    };
+    EXPECT_TRUE(near(screen().pixelColor(30, 30), kBlue));
+    // A print with another tint and a mask, then the screen with them: the screen follows.
+    a.tint = kGreen;
+    a.masked = true;
+    a.mask = &mask;
+    renderPdf(120, 120, [&](CDDDrawer &d) {
+        a.drawer = &d;
+        picture.draw(a);
+    });
+    const QImage after = screen();
+    EXPECT_TRUE(near(after.pixelColor(30, 30), kGreen));
+    EXPECT_TRUE(near(after.pixelColor(90, 30), kWhite));
 }
