@@ -31,7 +31,7 @@ CDDPictureServices &CDDPicture::services()
     return s;
 }
 
-bool CDDPicture::prefetchData(const QString *maskName) const
+bool CDDPicture::prefetchData(const CDDString *maskName) const
 {
     const QString name = QFileInfo(m_dataRef).fileName();
     if (!m_dataRef.isEmpty() && CCEnvironment::copyToTempPath(m_dataRef))
@@ -52,8 +52,8 @@ bool CDDPicture::prefetchData(const QString *maskName) const
     // A mask: by its file name, by the reference inside the masks folder, by the mask's name.
     const QDir masks(CCEnvironment::maskPath());
     QStringList candidates{masks.filePath(name), masks.filePath(m_dataRef)};
-    if (maskName && !maskName->isEmpty())
-        candidates << masks.filePath(*maskName);
+    if (maskName && !maskName->getData().isEmpty())
+        candidates << masks.filePath(maskName->getData());
     QString last;
     for (const QString &candidate : candidates) {
         if (!QFileInfo(candidate).isFile())
@@ -207,8 +207,9 @@ void CDDPicture::updateImage()
                                               {{QStringLiteral("url"), m_url}});
 }
 
-CDDImageRef CDDPicture::getDataFromRef(const QString &ref)
+CDDImageRef CDDPicture::getDataFromRef(const CDDString &refString)
 {
+    const QString ref = refString.getData();
     if (ref.isEmpty())
         return nullptr;
     const QFileInfo info(ref);

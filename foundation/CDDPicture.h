@@ -2,6 +2,7 @@
 
 #include "foundation/CDDDrawer.h"
 #include "foundation/CDDImage.h"
+#include "foundation/CDDString.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -82,12 +83,14 @@ public:
     void updateCash() { m_cacheInvalid = true; }
 
     // --- where the file lives ---
-    QString getDataRef() const { return m_dataRef; }
-    void setDataRef(const QString &ref) { m_dataRef = ref; }
-    static CDDImageRef getDataFromRef(const QString &ref);
+    // Where the picture's file lives: a file name in the document package or the run's
+    // temporary folder, or a full path; empty when none.
+    CDDString getDataRef() const { return CDDString(m_dataRef); }
+    void setDataRef(const CDDString &ref) { m_dataRef = ref.getData(); }
+    static CDDImageRef getDataFromRef(const CDDString &ref);
     // Makes sure the run's temporary folder holds a valid copy of the picture's file (or of
     // the clip-art or mask file of that name); false when none could be made.
-    bool prefetchData(const QString *maskName = nullptr) const;
+    bool prefetchData(const CDDString *maskName = nullptr) const;
 
     // --- crop, in image points with the origin at the image's lower-left corner ---
     void setSrcRect(double x, double y, double width, double height);

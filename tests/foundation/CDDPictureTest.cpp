@@ -261,7 +261,7 @@ TEST(CDDPicture, RegistrySharesNamedImagesAndForgetsThemWithTheLastHolder)
 
     CDDPicture empty;
     EXPECT_EQ(empty.getImageSizeX(), 0);
-    EXPECT_EQ(empty.getDataRef(), QString());
+    EXPECT_TRUE(empty.getDataRef().isEmpty());
 }
 
 TEST(CDDPicture, DataReferenceFallsBackToTheRenamedPackage)
