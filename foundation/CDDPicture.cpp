@@ -79,9 +79,11 @@ CDDPicture::CDDPicture(const CDDPicture &other)
 CDDPicture::~CDDPicture()
 {
     if (m_loader) {
+        // The picture may go away inside one of the loader's own callbacks (an observer of
+        // the announcement deletes its component): the loader is deleted later.
         m_loader->pictureReleased();
         m_loader->cancelLoading();
-        delete m_loader.data();
+        m_loader->deleteLater();
     }
     releaseImage(m_image);
 }

@@ -239,3 +239,22 @@ TEST(CImageURL, CropOfAPictureWithoutSizeIsLeftAlone)
     picture.setLoadedImage(CDDImage::fromImage(QImage(40, 40, QImage::Format_ARGB32)));
     EXPECT_EQ(picture.crop, QRectF(1, 2, 3, 4));
 }
+
+TEST(CImageURL, AnObserverMayDeleteThePictureWhenItIsAnnounced)
+{
+    PictureServer server;
+    const QString u = server.url(QStringLiteral("/pic.png"));
+    auto *picture = new CDDPicture;
+    QObject owner;
+    bool deleted = false;
+    NotificationCenter::defaultCenter()->addObserver(&owner, QString::fromLatin1(kImageHasLoadedFromInternet), nullptr,
+                                                     [&](const Notification &n) {
+                                                         if (n.sender == picture && !deleted) {
+                                                             deleted = true;
+                                                             delete picture;
+                                                         }
+                                                     });
+    picture->setData(placeholder(QStringLiteral("PREFIX_URL_NEED_LOAD %1 deleted-by-observer").arg(u)));
+    EXPECT_TRUE(waitUntil([&] { return deleted; }));
+    lumora::test::drainEvents();
+}
