@@ -538,8 +538,14 @@ void CDDArchive::SetData(const char *key, const CDDArchive &child) const
         m_array->append(child.m_dictionary);
     else
         store(key, child.m_dictionary);
-    if (&child != this)
-        m_packageContent.append(child.m_packageContent);
+    if (&child == this)
+        return;
+    m_packageContent.append(child.m_packageContent);
+    // A child made outside this archive tree brings names this tree must not hand out again.
+    if (child.m_shared != m_shared)
+        for (const CDDPackageEntry &entry : child.m_packageContent)
+            if (!m_shared->packageNames.contains(entry.dataRef))
+                m_shared->packageNames.insert(entry.dataRef, Shared::digest(entry.data));
 }
 
 void CDDArchive::EndArrayData(const char *key) const
