@@ -27,6 +27,39 @@ struct Paragraph
 };
 } // namespace
 
+namespace {
+// Qt cannot stream the tab stops of a paragraph style (QTextOption::Tab has no stream
+// operators), so they travel as lists of [position, type, delimiter code].
+QTextBlockFormat streamableTabs(QTextBlockFormat f)
+{
+    if (!f.hasProperty(QTextFormat::TabPositions))
+        return f;
+    QVariantList tabs;
+    for (const QTextOption::Tab &t : f.tabPositions())
+        tabs.append(QVariant(QVariantList{t.position, int(t.type), int(t.delimiter.unicode())}));
+    f.setProperty(QTextFormat::TabPositions, tabs);
+    return f;
+}
+
+bool restoreTabs(QTextBlockFormat &f)
+{
+    if (!f.hasProperty(QTextFormat::TabPositions))
+        return true;
+    QList<QTextOption::Tab> tabs;
+    for (const QVariant &v : f.property(QTextFormat::TabPositions).toList()) {
+        const QVariantList t = v.toList();
+        if (t.size() != 3)
+            return false;
+        const int type = t.at(1).toInt();
+        if (type < QTextOption::LeftTab || type > QTextOption::DelimiterTab)
+            return false;
+        tabs.append(QTextOption::Tab(t.at(0).toReal(), QTextOption::TabType(type), QChar(char16_t(t.at(2).toUInt()))));
+    }
+    f.setTabPositions(tabs);
+    return true;
+}
+} // namespace
+
 class CCTextStorageCoding; // friend of CCTextTagAttribute for the remapping below
 
 namespace {
@@ -54,7 +87,7 @@ QByteArray CCTextStorageCoding::encode(const QTextDocument &storage)
         out << storage.defaultFont();
         out << qint32(storage.blockCount());
         for (QTextBlock b = storage.begin(); b.isValid(); b = b.next()) {
-            out << b.blockFormat() << b.charFormat();
+            out << streamableTabs(b.blockFormat()) << b.charFormat();
             QList<Run> runs;
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
@@ -98,7 +131,7 @@ bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage,
         Paragraph para;
         qint32 runCount = 0;
         in >> para.blockFormat >> para.markFormat >> runCount;
-        if (in.status() != QDataStream::Ok || runCount < 0 || runCount > kMaxRuns)
+        if (in.status() != QDataStream::Ok || runCount < 0 || runCount > kMaxRuns || !restoreTabs(para.blockFormat))
             return fail(QStringLiteral("damaged stored text"));
         renewOccurrences(para.markFormat, occurrences);
         for (qint32 r = 0; r < runCount; ++r) {

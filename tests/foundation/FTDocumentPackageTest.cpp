@@ -51,6 +51,12 @@ TEST(DocumentPackage, DistinctFilesNeverShareAName)
     const QList<CDDPackageEntry> expected{{"one", QStringLiteral("pic.png")}, {"two", QStringLiteral("pic-1.png")},
                                           {"three", QStringLiteral("pic-2.png")}};
     EXPECT_EQ(root.packageContent(), expected);
+
+    // A child from another archive tree brings its names along.
+    CDDArchive stranger(true, kPackageDocument);
+    stranger.addPackageEntry("four", QStringLiteral("other.png"));
+    root.SetData("stranger", stranger);
+    EXPECT_EQ(root.addPackageEntry("five", QStringLiteral("other.png")), QStringLiteral("other-1.png"));
 }
 
 TEST(DocumentPackage, NamesCannotReachOutsideThePackage)
