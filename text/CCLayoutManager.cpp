@@ -1,12 +1,11 @@
 #include "text/CCLayoutManager.h"
 
 #include "text/CCATSTypesetter.h"
+#include "text/CCStorageLayout_p.h"
 #include "text/CCTextContainer.h"
 
 #include <QGlyphRun>
 #include <QGuiApplication>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -16,40 +15,6 @@
 #include <QTextLayout>
 
 namespace {
-
-// A paint device that only answers metrics: 72 dots per inch, so one unit of every layout is one
-// point, whatever the screen or printer.
-class PointMetricsDevice final : public QPaintDevice
-{
-public:
-    QPaintEngine *paintEngine() const override { return nullptr; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 72;
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        case PdmWidth:
-        case PdmHeight:
-            return 1000000;
-        case PdmWidthMM:
-        case PdmHeightMM:
-            return 352778;
-        default:
-            return 0;
-        }
-    }
-};
 
 // Union that keeps zero-width rectangles (QRectF::united drops them).
 QRectF unite(const QRectF &a, const QRectF &b, bool haveA)
@@ -73,12 +38,6 @@ struct CCLayoutManager::BlockLayout
     bool complete = false;
 };
 
-QPaintDevice *CCLayoutManager::metricsDevice()
-{
-    static PointMetricsDevice device;
-    return &device;
-}
-
 CCLayoutManager::CCLayoutManager(QObject *parent) : QObject(parent) {}
 
 CCLayoutManager::~CCLayoutManager()
@@ -95,6 +54,10 @@ void CCLayoutManager::setTextStorage(QTextDocument *storage)
         disconnect(mStorage, nullptr, this, nullptr);
     mStorage = storage;
     if (mStorage) {
+        if (!mStorage->property("lumoraStorageLayout").toBool()) {
+            mStorage->setProperty("lumoraStorageLayout", true);
+            mStorage->setDocumentLayout(new CCStorageLayout(mStorage));
+        }
         connect(mStorage, &QTextDocument::contentsChange, this, &CCLayoutManager::storageChanged);
         connect(mStorage, &QObject::destroyed, this, &CCLayoutManager::storageDestroyed);
     }
@@ -270,7 +233,7 @@ bool CCLayoutManager::layoutBlock(int bn)
     bl->firstLine = int(mLines.size());
     bl->startContainer = mNextContainer;
     bl->startY = mNextY;
-    bl->layout = CCATSTypesetter::makeLayout(block, mStorage->defaultFont(), metricsDevice());
+    bl->layout = CCATSTypesetter::makeLayout(block, mStorage->defaultFont());
     QTextLayout *tl = bl->layout.get();
     BlockLayout *raw = bl.get();
     mBlocks.push_back(std::move(bl));
@@ -474,7 +437,7 @@ QRectF CCLayoutManager::usedRectForTextContainer(const CCTextContainer *c)
 
 qreal CCLayoutManager::defaultLineHeightForFont(const QFont &font) const
 {
-    QTextLayout tl(QString(), CCText::layoutFont(font), metricsDevice());
+    QTextLayout tl(QString(), CCText::layoutFont(font));
     tl.beginLayout();
     QTextLine line = tl.createLine();
     line.setLeadingIncluded(true);

@@ -4,7 +4,15 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+Q_GUI_EXPORT int qt_defaultDpiY();
+
 namespace CCText {
+
+qreal pointScale()
+{
+    const int dpi = qt_defaultDpiY();
+    return dpi > 0 ? 72.0 / dpi : 1.0;
+}
 
 bool hasTextTag(const QTextCharFormat &f)
 {
@@ -49,6 +57,8 @@ void setLineSpacing(QTextBlockFormat &f, qreal v)
 QFont layoutFont(const QFont &font)
 {
     QFont f = font;
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * pointScale());
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::ForceOutline));
     return f;
@@ -57,7 +67,7 @@ QFont layoutFont(const QFont &font)
 QTextCharFormat layoutFormat(const QTextCharFormat &model, const QFont &base)
 {
     QTextCharFormat f = model;
-    QFont font = base.resolve(model.font());
+    QFont font = model.font().resolve(base);
     font = layoutFont(font);
     const qreal k = kern(model);
     if (k != 0.0)

@@ -71,6 +71,9 @@ void setLineSpacing(QTextBlockFormat &f, qreal v);
 // letter spacing, outline text as an outline pen with no fill.
 QTextCharFormat layoutFormat(const QTextCharFormat &model, const QFont &base);
 QFont layoutFont(const QFont &font);
+// Layouts measure in points: a font of s points is laid out at s pixels, so its point size is
+// scaled by 72 / the default resolution Qt converts point sizes with.
+qreal pointScale();
 
 // The default font of new texts: DejaVu Sans 12 points.
 QFont defaultFont();
