@@ -473,12 +473,15 @@ void CCLayoutManager::drawGlyphsForGlyphRange(QPainter *p, const CCTextRange &ra
 {
     ensureLayout();
     const int ci = indexOfTextContainer(c);
+    p->save();
+    p->setPen(Qt::black); // runs without a colour draw in black
     for (const CCLineFragment &f : mLines) {
         if (f.container != ci || f.characters.intersected(range).isEmpty())
             continue;
         paintHighlight(p, f, origin);
         mBlocks[f.block]->layout->lineAt(f.line).draw(p, origin);
     }
+    p->restore();
 }
 
 QList<QGlyphRun> CCLayoutManager::glyphRunsForGlyph(int glyph)
