@@ -1,14 +1,36 @@
+# Moc runs again when a folder gains or loses a file: without this, a new file that includes
+# its own .moc fails in an existing build tree until the target's _autogen folder is removed.
+function(_lumora_autogen_follows_sources target)
+  get_target_property(srcs ${target} SOURCES)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+    if(NOT previous STREQUAL "${srcs}")
+      file(REMOVE_RECURSE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen)
+    endif()
+  endif()
+  file(WRITE ${list_file} "${srcs}")
+endfunction()
+
 # lumora_add_library(<name>
 #     [DEPS <targets...>]        lumora libraries this one stands on (earlier in build order)
 #     [QT <components...>]       Qt components, Core and Gui by default
 #     [PKG <pkg-config names...>] system libraries found through pkg-config
 #     [RESOURCES <files under the source root...>])  embedded as ":/<path from the root>"
 # Sources are every .cpp/.h under the library's folder, so adding a file needs no edit here.
+# A sub-folder with its own CMakeLists.txt (add_subdirectory it) makes a separate library.
 function(lumora_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;QT;PKG;RESOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
+  # A sub-folder with its own CMakeLists.txt is a library of its own (e.g. the widgets half
+  # of a model subsystem), not part of this one.
+  file(GLOB_RECURSE nested_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(nested IN LISTS nested_lists)
+    get_filename_component(nested_dir ${nested} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${nested_dir}/")
+  endforeach()
   set(kind PUBLIC)
   if(sources MATCHES "\\.cpp")
     add_library(${name} STATIC ${sources})
@@ -39,6 +61,7 @@ function(lumora_add_library name)
     qt_add_resources(${name} "${name}_resources" PREFIX "/" BASE ${PROJECT_SOURCE_DIR} FILES ${ARG_RESOURCES})
   endif()
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  _lumora_autogen_follows_sources(${name})
 endfunction()
 
 # lumora_add_test(<name> DEPS <targets...>)
@@ -51,6 +74,7 @@ function(lumora_add_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE lumora_testmain ${ARG_DEPS} GTest::gtest GTest::gmock)
+  _lumora_autogen_follows_sources(${name})
   target_compile_definitions(${name} PRIVATE
     LUMORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     LUMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -25,3 +25,13 @@ double convertDotToMeasurementUnits(cardUnits unit);
 // "Millimeters"/"mm", "Inches"/"in", "Points"/"pt", "Centimeters"/"cm"; a null string for
 // unit 3 and for values outside the enum. Not localized.
 QString nameOfMeasurementUnit(cardUnits unit, bool shortName);
+
+// A length in points from a string such as the format databases hold: the leading run of
+// digits, "." and "-" is the number, in inches when the letter "i" occurs anywhere in the
+// string and in millimetres otherwise (`unitOut` receives the unit). Single precision, as
+// the databases' lengths are. "120" gives 340.16 points, "4.75in" 342 points.
+float GetFloatFromCFStringWithUnits(const QString &string, cardUnits *unitOut = nullptr);
+
+// The decimal integer at the start of the string (leading blanks skipped, optional sign),
+// clamped to the int range; 0 when there is none.
+int GetIntFromCFString(const QString &string);
