@@ -2,6 +2,9 @@
 
 #include "text/CDDText.h"
 
+#include "foundation/CDDDrawer.h"
+#include "foundation/CDDPen.h"
+
 #include "text/CCLayoutManager.h"
 #include "text/CCTextContainer.h"
 #include "text/CCTextEditorSession.h"
@@ -47,13 +50,16 @@ void drawGlyphAsCurve(QPainter *p, CCLayoutManager *lm, const QTextDocument *doc
 
 } // namespace
 
-void CDDText::draw(QPainter *p, double x, double y, double width, double height, bool fill, const QColor *fillColour,
-                   double angle, const QColor *outlineColour, const QPen *pen, bool asCurves, double scale)
+void CDDText::draw(double x, double y, double width, double height, bool fill, const CDDColor *fillColour, textAlignment,
+                   bool, const CDDDrawer *drawer, double angle, const CDDShadow *, const CDDColor *outlineColour,
+                   const CDDPen *pen, bool asCurves)
 {
+    QPainter *p = drawer ? drawer->painter() : nullptr;
     if (!p)
         return;
+    const double scale = drawer->scale;
     const QPointF centre(x + width / 2, y + height / 2);
-    const bool doFill = fill && fillColour;
+    const bool doFill = fill && fillColour && fillColour->color().isValid();
     if (doFill || outlineColour) {
         QRectF frame(x, y, width, height);
         if (m_bIsEditing)
@@ -62,10 +68,11 @@ void CDDText::draw(QPainter *p, double x, double y, double width, double height,
         if (angle != 0 && !m_bIsEditing)
             rotateAbout(p, centre, angle);
         if (doFill)
-            p->fillRect(frame, *fillColour);
-        if (outlineColour && pen) {
-            QPen stroke = *pen;
-            stroke.setColor(*outlineColour);
+            p->fillRect(frame, fillColour->color());
+        if (outlineColour && outlineColour->color().isValid() && pen) {
+            QPen stroke(outlineColour->color());
+            stroke.setJoinStyle(Qt::MiterJoin);
+            pen->set(stroke);
             p->setPen(stroke);
             p->setBrush(Qt::NoBrush);
             p->drawRect(frame);
@@ -127,19 +134,23 @@ void CDDText::draw(QPainter *p, double x, double y, double width, double height,
     p->restore();
 }
 
-void CDDText::drawCircleText(QPainter *p, double x, double y, double width, double height, bool fill, const QColor *fillColour,
-                             double angle, double startAngle, bool alongBottom, int alignment,
-                             std::vector<FTAGlyphLocation> *glyphs, bool asCurves)
+void CDDText::drawCircleText(double x, double y, double width, double height, bool fill, const CDDColor *fillColour,
+                             const CDDDrawer *drawer, double angle, double startAngle, bool alongBottom,
+                             textAlignment alignment, std::vector<FTAGlyphLocation> *glyphs)
 {
+    if (glyphs)
+        glyphs->clear();
+    QPainter *p = drawer ? drawer->painter() : nullptr;
     if (!p)
         return;
+    const bool asCurves = drawer->textAsCurves;
     const QPointF frameCentre(x + width / 2, y + height / 2);
-    if (fill && fillColour) {
+    if (fill && fillColour && fillColour->color().isValid()) {
         p->save();
         if (angle != 0)
             rotateAbout(p, frameCentre, angle);
         p->setPen(Qt::NoPen);
-        p->setBrush(*fillColour);
+        p->setBrush(fillColour->color());
         p->drawEllipse(QRectF(x, y, width, height));
         p->restore();
     }
@@ -150,10 +161,8 @@ void CDDText::drawCircleText(QPainter *p, double x, double y, double width, doub
     const double b = double(float(height / 2));
     const QPointF centre(double(float(x + width / 2)), double(float(y + height / 2)));
     const QSizeF savedSize = circle->containerSize();
-    if (glyphs) {
-        glyphs->clear();
+    if (glyphs && glyphs->capacity() < size_t(length()) + 10)
         glyphs->reserve(size_t(length()) + 10);
-    }
 
     circle->setRadius(a, b);
     CCTextRange range = mLayoutManager->glyphRangeForTextContainer(circle);
@@ -175,7 +184,7 @@ void CDDText::drawCircleText(QPainter *p, double x, double y, double width, doub
     double lastX = -1000000.0;
     bool lineStart = true;
     const int mode = (alignment & 2) ? 1 : (alignment & 1) ? 2 : 0;
-    const QString text = getString();
+    const QString text = plainString();
     const bool forward = !alongBottom;
     for (int g = range.location; g < range.end(); ++g) {
         const QChar ch = g < text.size() ? text.at(g) : QChar();
@@ -210,10 +219,10 @@ void CDDText::drawCircleText(QPainter *p, double x, double y, double width, doub
         QPointF point;
         CCircleTextContainer::calcAngleAndLocation(&glyphAngle, &point, alongBottom, centre, ar, br, box.width(), &theta);
         if (angle != 0) {
-            // Turn the point about the frame's centre with the component.
-            const double c = std::cos(angle), s = std::sin(angle);
-            const QPointF d = point - frameCentre;
-            point = frameCentre + QPointF(d.x() * c - d.y() * s, d.x() * s + d.y() * c);
+            // The point turns about the frame's centre with the component.
+            double px = point.x(), py = point.y();
+            rotatePoint(&px, &py, angle, frameCentre.x(), frameCentre.y());
+            point = QPointF(px, py);
         }
         const double recordAngle = angle + glyphAngle + (alongBottom ? M_PI : 0.0);
         if (glyphs)

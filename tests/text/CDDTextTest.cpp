@@ -45,7 +45,7 @@ TEST(CDDText, NewTextReportsTheStyleOfItsDefaultLetter)
     const CCTextAttributes sans = fontAttributes(kSans, 9);
     t.setString(QStringLiteral("Hello\nWorld"), &sans);
     EXPECT_FALSE(t.isNewText());
-    EXPECT_EQ(t.getString(), QStringLiteral("Hello\nWorld"));
+    EXPECT_EQ(t.getString().getData(), QStringLiteral("Hello\nWorld"));
     t.setString(QString(), nullptr);
     EXPECT_EQ(t.GetFont(nullptr).family(), kSans);
 }
@@ -106,8 +106,8 @@ TEST(CDDText, TogglesAndRunByRunChanges)
     t.tightenKerning();
     EXPECT_NEAR(t.GetSpacingCharacter(), 0.0, 1e-6);
 
-    t.setTextColor(Qt::red);
-    EXPECT_EQ(*t.getTextColor(), QColor(Qt::red));
+    t.setTextColor(CDDColor(QColor(Qt::red)));
+    EXPECT_EQ(t.getTextColor()->color(), QColor(Qt::red));
     t.changeBaseline(1.5);
     t.changeBaseline(1.5);
     EXPECT_EQ(CCText::baselineOffset(CCTextRuns::charFormatAt(t.contents(), 1)), 3.0);
@@ -121,8 +121,8 @@ TEST(CDDText, AlignmentReplacesTheParagraphStyle)
     t.SetSpacingAfterParagraph(6);
     EXPECT_EQ(t.GetSpacingLine(), 4);
     EXPECT_EQ(t.GetSpacingAfterParagraph(), 6);
-    t.SetAlignment(Qt::AlignHCenter);
-    EXPECT_EQ(t.GetAlignment(), Qt::AlignHCenter);
+    t.SetAlignment(kTextAlignmentCenter);
+    EXPECT_EQ(t.GetAlignment(), kTextAlignmentCenter);
     EXPECT_EQ(t.GetSpacingLine(), 0);
     EXPECT_EQ(t.GetSpacingAfterParagraph(), 0);
     EXPECT_EQ(CCText::lineSpacing(t.defaultText()->begin().blockFormat()), 0);
@@ -130,7 +130,7 @@ TEST(CDDText, AlignmentReplacesTheParagraphStyle)
 
     // The same alignment again leaves the content alone.
     t.SetSpacingLine(4);
-    t.SetAlignment(Qt::AlignHCenter);
+    t.SetAlignment(kTextAlignmentCenter);
     EXPECT_EQ(t.GetSpacingLine(), 4);
 }
 
@@ -157,7 +157,7 @@ TEST(CDDText, AttributedCopiesKeepEveryParagraphStyle)
     c.insertText(QStringLiteral("second"));
     CDDText t;
     t.setAttributedString(doc);
-    EXPECT_EQ(t.GetAlignment(), Qt::AlignRight);
+    EXPECT_EQ(t.GetAlignment(), kTextAlignmentRight);
     auto copy = t.getAttributedString();
     EXPECT_EQ(copy->toPlainText(), QStringLiteral("first\nsecond"));
     EXPECT_EQ(copy->begin().blockFormat().alignment(), Qt::AlignRight);

@@ -1,3 +1,4 @@
+#include "foundation/CDDDrawer.h"
 #include "text/CCLayoutManager.h"
 #include "text/CCircleTextContainer.h"
 #include "text/CDDText.h"
@@ -63,8 +64,9 @@ TEST(CircleTextContainer, ShrunkenOrDegenerateEllipsesEndTheLayoutInsteadOfHangi
     QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter p(&image);
+    CDDDrawer drawer(&p, 1.0);
     std::vector<FTAGlyphLocation> glyphs;
-    text.drawCircleText(&p, 0, 0, 30, 30, false, nullptr, 0, M_PI / 2, false, 0, &glyphs);
+    text.drawCircleText(0, 0, 30, 30, false, nullptr, &drawer, 0, M_PI / 2, false, kTextAlignmentLeft, &glyphs);
     p.end();
     EXPECT_FALSE(glyphs.empty());
     EXPECT_LT(int(glyphs.size()), text.length());
