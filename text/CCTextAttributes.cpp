@@ -80,7 +80,7 @@ QTextCharFormat layoutFormat(const QTextCharFormat &model, const QFont &base)
         QPen pen(colour);
         pen.setWidthF(font.pointSizeF() * stroke / 100.0);
         f.setTextOutline(pen);
-        f.setForeground(Qt::NoBrush);
+        f.setForeground(QColor(Qt::transparent)); // no fill (an absent brush would fill with the pen)
     } else if (stroke < 0) {
         // A negative stroke width strokes and fills.
         const QColor colour = model.foreground().style() != Qt::NoBrush ? model.foreground().color() : QColor(Qt::black);

@@ -11,6 +11,7 @@
 #include "text/CCTextRuns_p.h"
 #include "text/CCircleTextContainer.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
@@ -46,6 +47,27 @@ void drawGlyphAsCurve(QPainter *p, CCLayoutManager *lm, const QTextDocument *doc
     } else {
         p->fillPath(path, colour);
     }
+}
+
+// Outlines carry no decorations: the underline of a glyph drawn as a curve is a bar of its own.
+void drawUnderlineAsCurve(QPainter *p, CCLayoutManager *lm, const QTextDocument *doc, int g)
+{
+    const QTextCharFormat f = CCTextRuns::charFormatAt(doc, g);
+    if (!f.fontUnderline())
+        return;
+    const CCLineFragment *line = lm->lineFragmentForGlyphAtIndex(g);
+    const QTextDocument *storage = lm->textStorage();
+    if (!line || !storage)
+        return;
+    const double x1 = lm->locationForGlyphAtIndex(g).x();
+    const double x2 = g + 1 < line->characters.end() ? lm->locationForGlyphAtIndex(g + 1).x() : x1;
+    if (x2 <= x1)
+        return;
+    const QFontMetricsF fm(CCText::layoutFont(CCTextRuns::effectiveFont(doc, f)));
+    const QColor colour = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
+                              ? f.foreground().color()
+                              : QColor(Qt::black);
+    p->fillRect(QRectF(0, fm.underlinePos(), x2 - x1, qMax<qreal>(fm.lineWidth(), 0.5)), colour);
 }
 
 } // namespace
@@ -127,6 +149,7 @@ void CDDText::draw(double x, double y, double width, double height, bool fill, c
             p->save();
             p->translate(inner.topLeft() + f->rect.topLeft() + loc);
             drawGlyphAsCurve(p, mLayoutManager.get(), &mContents, g);
+            drawUnderlineAsCurve(p, mLayoutManager.get(), &mContents, g);
             p->restore();
         }
     }
