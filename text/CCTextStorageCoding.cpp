@@ -62,6 +62,20 @@ bool readParagraphStyle(QDataStream &in, QTextBlockFormat *f)
     return in.status() == QDataStream::Ok;
 }
 
+// Whether every property value of `f` can be written.
+bool streamable(const QTextFormat &f)
+{
+    const QMap<int, QVariant> props = f.properties();
+    for (auto it = props.cbegin(); it != props.cend(); ++it) {
+        if (it.key() == QTextFormat::TabPositions)
+            continue; // written beside the paragraph style
+        const QMetaType t = it.value().metaType();
+        if (t.isValid() && !t.hasRegisteredDataStreamOperators())
+            return false;
+    }
+    return true;
+}
+
 // Gives every stored tag occurrence a fresh one, the same for runs that shared it.
 void renewOccurrences(QTextCharFormat &f, QHash<quint64, CCTextTagAttribute> &seen)
 {
@@ -75,7 +89,7 @@ void renewOccurrences(QTextCharFormat &f, QHash<quint64, CCTextTagAttribute> &se
 }
 } // namespace
 
-QByteArray CCTextStorageCoding::encode(const QTextDocument &storage)
+QByteArray CCTextStorageCoding::encode(const QTextDocument &storage, QString *error)
 {
     QByteArray data;
     data.append(kMagic, 4);
@@ -85,18 +99,28 @@ QByteArray CCTextStorageCoding::encode(const QTextDocument &storage)
         out << kVersion;
         out << storage.defaultFont();
         out << qint32(storage.blockCount());
-        for (QTextBlock b = storage.begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock b = storage.begin(); b.isValid() && out.status() == QDataStream::Ok; b = b.next()) {
             writeParagraphStyle(out, b.blockFormat());
             out << b.charFormat();
             QList<Run> runs;
+            bool ok = streamable(b.blockFormat()) && streamable(b.charFormat());
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
-                if (frag.isValid())
+                if (frag.isValid()) {
                     runs.append({frag.text(), frag.charFormat()});
+                    ok = ok && streamable(frag.charFormat());
+                }
             }
+            if (!ok)
+                out.setStatus(QDataStream::WriteFailed);
             out << qint32(runs.size());
             for (const Run &r : runs)
                 out << r.text << r.format;
+        }
+        if (out.status() != QDataStream::Ok) {
+            if (error)
+                *error = QStringLiteral("the text holds an attribute that cannot be stored");
+            return QByteArray();
         }
     }
     return data;

@@ -97,6 +97,22 @@ TEST(TextStorageCoding, KeepsTagsListsAnchorsAndParagraphStyles)
     EXPECT_EQ(back.begin().blockFormat().property(CCTextProperty::TextListTab).value<QList<qreal>>(), (QList<qreal>{2, 17}));
 }
 
+TEST(TextStorageCoding, AnAttributeThatCannotBeStoredFailsTheWholeText)
+{
+    struct Opaque
+    {
+        int v = 0;
+        bool operator==(const Opaque &o) const { return v == o.v; }
+    };
+    QTextDocument doc;
+    QTextCharFormat f;
+    f.setProperty(CCTextProperty::TextList, QVariant::fromValue(Opaque{1}));
+    QTextCursor(&doc).insertText(QStringLiteral("x"), f);
+    QString error;
+    EXPECT_TRUE(CCTextStorageCoding::encode(doc, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
 TEST(TextStorageCoding, DamagedDataIsRefusedAndLeavesTheStorageAlone)
 {
     QTextDocument doc;
