@@ -163,3 +163,43 @@ TEST(CDDText, AttributedCopiesKeepEveryParagraphStyle)
     EXPECT_EQ(copy->begin().blockFormat().alignment(), Qt::AlignRight);
     EXPECT_EQ(copy->lastBlock().blockFormat().alignment(), Qt::AlignLeft);
 }
+
+TEST(CDDText, WhileEditingTheEditorsSelectionDecides)
+{
+    CDDText t;
+    QTextDocument doc;
+    CCText::prepareStorage(&doc);
+    QTextCursor c(&doc);
+    QTextCharFormat red, blue;
+    red.setForeground(QColor(Qt::red));
+    blue.setForeground(QColor(Qt::blue));
+    c.insertText(QStringLiteral("red"), red);
+    c.insertText(QStringLiteral("blue"), blue);
+    t.setAttributedString(doc);
+    FakeEditor editor;
+    t.setEditingSession(&editor);
+    EXPECT_TRUE(t.isEditing());
+
+    editor.mSelection = {1, 2};
+    EXPECT_EQ(t.getTextColor(), nullptr); // a selection has no one colour
+    editor.mSelection = {7, 0};           // insertion point at the end: the last character
+    ASSERT_NE(t.getTextColor(), nullptr);
+    EXPECT_EQ(t.getTextColor()->color(), QColor(Qt::blue));
+    EXPECT_EQ(t.getEditorSelectedRange(), (CCTextRange{0, 7}));
+
+    // An insertion point spaces the whole text; a selection only itself.
+    t.SetSpacingCharacter(2);
+    EXPECT_EQ(CCText::kern(CCTextRuns::charFormatAt(t.contents(), 6)), 2.0);
+    editor.mSelection = {0, 3};
+    t.SetSpacingCharacter(5);
+    EXPECT_EQ(CCText::kern(CCTextRuns::charFormatAt(t.contents(), 0)), 5.0);
+    EXPECT_EQ(CCText::kern(CCTextRuns::charFormatAt(t.contents(), 3)), 2.0);
+
+    // The font while editing is the editor's typing font.
+    editor.mTyping = fontAttributes(kSerif, 17);
+    bool mixed = true;
+    EXPECT_EQ(t.GetFont(&mixed).family(), kSerif);
+    EXPECT_FALSE(mixed);
+    t.setEditingSession(nullptr);
+    EXPECT_FALSE(t.isEditing());
+}

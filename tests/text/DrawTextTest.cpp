@@ -234,19 +234,7 @@ TEST(DrawText, FrameFillOutlineRotationAndTooSmallFrames)
 
 TEST(DrawText, WhileEditingOnlyTheEditorFrameIsDrawnOneDevicePixelWide)
 {
-    class Editor : public CCTextEditorSession
-    {
-    public:
-        CCTextRange selectedRange() const override { return {0, 0}; }
-        void setSelectedRange(const CCTextRange &) override {}
-        CCTextAttributes typingAttributes() const override { return {}; }
-        void setTypingAttributes(const CCTextAttributes &) override {}
-        void insertText(const QString &) override {}
-        void deleteSelection() override {}
-        QRectF frame() const override { return mFrame; }
-        void setFrame(const QRectF &r) override { mFrame = r; }
-        QRectF mFrame;
-    } editor;
+    FakeEditor editor;
     CDDText text;
     text.setString(QStringLiteral("Being edited"), nullptr);
     text.setEditingSession(&editor);
