@@ -2,6 +2,7 @@
 
 #include "text/CCATSTypesetter.h"
 #include "text/CCStorageLayout_p.h"
+#include "text/CCTextRuns_p.h"
 #include "text/CCTextContainer.h"
 
 #include <QGlyphRun>
@@ -493,7 +494,9 @@ QList<QGlyphRun> CCLayoutManager::glyphRunsForGlyph(int glyph)
     const int pos = mBlocks[f->block]->position;
     if (glyph - pos >= f->characters.location - pos + line.textLength())
         return {}; // the paragraph break
-    const QPointF baselineOrigin(line.cursorToX(glyph - pos), line.y() + line.ascent());
+    // Glyph runs leave out the baseline shift that drawing the line applies.
+    const qreal shift = mStorage ? CCText::baselineOffset(CCTextRuns::charFormatAt(mStorage, glyph)) : 0.0;
+    const QPointF baselineOrigin(line.cursorToX(glyph - pos), line.y() + line.ascent() + shift);
     QList<QGlyphRun> runs = line.glyphRuns(glyph - pos, 1);
     for (QGlyphRun &run : runs) {
         QList<QPointF> positions = run.positions();

@@ -1,5 +1,6 @@
 #include "text/CCTextAttributes.h"
 
+#include <QFontMetricsF>
 #include <QPen>
 #include <QTextDocument>
 #include <QTextOption>
@@ -73,6 +74,14 @@ QTextCharFormat layoutFormat(const QTextCharFormat &model, const QFont &base)
     if (k != 0.0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, k);
     f.setFont(font, QTextCharFormat::FontPropertiesAll);
+    const qreal shift = baselineOffset(model);
+    if (shift != 0) {
+        // Qt shifts by a percentage of the font's height.
+        const QFontMetricsF fm(font);
+        const qreal height = fm.ascent() + fm.descent();
+        if (height > 0)
+            f.setBaselineOffset(shift / height * 100.0);
+    }
     const qreal stroke = strokeWidth(model);
     if (stroke > 0) {
         // A positive stroke width outlines the glyphs without filling them.

@@ -256,3 +256,29 @@ TEST(DrawText, WhileEditingOnlyTheEditorFrameIsDrawnOneDevicePixelWide)
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(darkPixels(image, QRect(44, 44, 110, 50)), 0);
 }
+
+TEST(DrawText, BaselineShiftRaisesTheGlyphsAsTextAndAsCurves)
+{
+    auto inkTop = [](double shift, bool asCurves) {
+        CDDText text;
+        const CCTextAttributes a = fontAttributes(QStringLiteral("DejaVu Sans"), 20);
+        text.setString(QStringLiteral("x"), &a);
+        text.setBaseline(float(shift));
+        QImage image(60, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        CDDDrawer drawer(&p, 1.0);
+        text.draw(10, 30, 40, 40, false, nullptr, kTextAlignmentLeft, false, &drawer, 0, nullptr, nullptr, nullptr, asCurves);
+        p.end();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return y;
+        return -1;
+    };
+    for (bool curves : {false, true}) {
+        const int flat = inkTop(0, curves);
+        ASSERT_GT(flat, 0);
+        EXPECT_NEAR(inkTop(8, curves), flat - 8, 1) << (curves ? "curves" : "text");
+    }
+}
