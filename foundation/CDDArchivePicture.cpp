@@ -183,7 +183,7 @@ void CDDArchive::SetData(const char *key, CDDPicture &picture) const
 
     if (!image) {
         // A picture not loaded yet: its file in the temporary folder goes into the package.
-        const QString ref = picture.getDataRef();
+        const QString ref = picture.getDataRef().getData();
         if (!ref.isEmpty()) {
             QByteArray bytes;
             const QString name = readFileIn(tempPath, lastComponent(ref), &bytes)
@@ -206,7 +206,7 @@ void CDDArchive::SetData(const char *key, CDDPicture &picture) const
             const Encoded best = encodeBest(*image);
             bool inPackage = false;
             if (packageType == kPackageDocument) {
-                const QString ref = picture.getDataRef();
+                const QString ref = picture.getDataRef().getData();
                 QString name = lastComponent(ref.isEmpty() ? pictureName : ref);
                 QByteArray bytes;
                 // The copy in the temporary folder is used only when it is this picture's own file;
@@ -249,7 +249,7 @@ void CDDArchive::SetData(const char *key, CDDPicture &picture) const
     if (encoded.isEmpty())
         return;
     if (packageType == kPackageDocument) {
-        const QString ref = lastComponent(picture.getDataRef());
+        const QString ref = lastComponent(picture.getDataRef().getData());
         const QString base = withExtension(ref.isEmpty() ? CCEnvironment::tempFileGUID() : ref, QStringLiteral("xml"));
         const QString name = addPackageEntry(encoded, lastComponent(CCEnvironment::nextTempFileGUID(base, tempPath)));
         if (!name.isEmpty())

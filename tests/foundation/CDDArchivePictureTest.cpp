@@ -88,9 +88,9 @@ TEST(CDDArchivePicture, DocumentPackagesTakeOnlyThePicturesOwnFile)
     EXPECT_EQ(entries[0].data, mine);
     EXPECT_NE(entries[0].dataRef, QStringLiteral("photo.png"));
     EXPECT_TRUE(entries[0].dataRef.endsWith(QLatin1String(".png")));
-    EXPECT_EQ(renamed.getDataRef(), entries[0].dataRef);
+    EXPECT_EQ(renamed.getDataRef().getData(), entries[0].dataRef);
     EXPECT_EQ(entries[1], (CDDPackageEntry{mine, QStringLiteral("own.png")}));
-    EXPECT_EQ(own.getDataRef(), QStringLiteral("own.png"));
+    EXPECT_EQ(own.getDataRef().getData(), QStringLiteral("own.png"));
 }
 
 TEST(CDDArchivePicture, BitmapsWithoutAFileBecomeTiff)
@@ -126,13 +126,13 @@ TEST(CDDArchivePicture, PicturesNotLoadedYetComeFromTheTemporaryFolder)
     waiting.setDataRef(QStringLiteral("/Volumes/Old/scan.jpg"));
     w.SetData(key_Picture, waiting);
     EXPECT_EQ(w.packageContent(), (QList<CDDPackageEntry>{{bytes, QStringLiteral("scan.jpg")}}));
-    EXPECT_EQ(waiting.getDataRef(), QStringLiteral("scan.jpg"));
+    EXPECT_EQ(waiting.getDataRef().getData(), QStringLiteral("scan.jpg"));
 
     CDDPicture missing;
     missing.setDataRef(QStringLiteral("../gone.jpg"));
     w.SetData(key_Mask, missing);
     EXPECT_EQ(w.packageContent().size(), 1);
-    EXPECT_EQ(missing.getDataRef(), QStringLiteral("../gone.jpg"));
+    EXPECT_EQ(missing.getDataRef().getData(), QStringLiteral("../gone.jpg"));
 }
 
 TEST(CDDArchivePicture, NamedPicturesAndLinkFilesStayInsideTheirFolders)

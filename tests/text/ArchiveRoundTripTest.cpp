@@ -93,7 +93,7 @@ struct Component
             a.SetRectData(key_Bounds, bounds.x(), bounds.y(), bounds.width(), bounds.height());
             a.SetPointData(key_Origin, origin);
             a.SetData(key_TextStorage2, text);
-            const QString kept = picture.getDataRef();
+            const CDDString kept = picture.getDataRef();
             a.SetData(key_Picture, picture);
             a.SetData(key_DataRef, picture.getDataRef());
             picture.setDataRef(kept);
