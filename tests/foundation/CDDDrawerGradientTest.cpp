@@ -8,6 +8,7 @@ using namespace drawtest;
 namespace {
 
 const QColor kRed(255, 0, 0), kBlue(0, 0, 255);
+const CDDColor cRed(kRed), cBlue(kBlue);
 
 struct GradientCase
 {
@@ -55,10 +56,10 @@ void drawGradients(CDDDrawer &d)
         const QPainterPath path = d.PathRect(x, y, 100, 100);
         if (c.radial)
             d.StrokeAndFillGradientRadialFigure(path, x, y, 100, 100, 0, nullptr, nullptr, false, false, c.a, c.o,
-                                                c.third, &kRed, &kBlue);
+                                                c.third, &cRed, &cBlue);
         else
             d.StrokeAndFillGradientLinearFigure(path, x, y, 100, 100, 0, nullptr, nullptr, false, false, c.a, c.o,
-                                                c.third, &kRed, &kBlue);
+                                                c.third, &cRed, &cBlue);
         ++i;
     }
 }
@@ -96,10 +97,10 @@ TEST(CDDDrawerGradient, LinearAndRadialCasesOnImageAndInVectorPdf)
 TEST(CDDDrawerGradient, MissingColourStrokesOnlyAndFigureIsClippedAndTransformed)
 {
     const QImage image = renderImage(120, 120, 1, [](CDDDrawer &d) {
-        CDDStroke pen{4, {}};
-        const QColor black(Qt::black);
+        CDDPen pen(4, 0);
+        const CDDColor black(QColor(Qt::black));
         d.StrokeAndFillGradientLinearFigure(d.PathRect(10, 10, 100, 100), 10, 10, 100, 100, 0, &black, &pen, false,
-                                            false, 0, 0, 0, &kRed, nullptr);
+                                            false, 0, 0, 0, &cRed, nullptr);
     });
     EXPECT_TRUE(near(image.pixelColor(60, 60), Qt::white));
     EXPECT_TRUE(near(image.pixelColor(10, 60), Qt::black));
@@ -107,7 +108,7 @@ TEST(CDDDrawerGradient, MissingColourStrokesOnlyAndFigureIsClippedAndTransformed
     // A flipped-vertically figure mirrors its gradient; an ellipse clips it.
     const QImage flipped = renderImage(120, 120, 1, [](CDDDrawer &d) {
         d.StrokeAndFillGradientLinearFigure(d.PathCircle(10, 10, 100, 100, 0), 10, 10, 100, 100, 0, nullptr, nullptr,
-                                            false, true, 0, 0, 0, &kRed, &kBlue);
+                                            false, true, 0, 0, 0, &cRed, &cBlue);
     });
     EXPECT_TRUE(near(flipped.pixelColor(60, 105), mix(0.05), 30));
     EXPECT_TRUE(near(flipped.pixelColor(12, 12), Qt::white));
@@ -115,10 +116,10 @@ TEST(CDDDrawerGradient, MissingColourStrokesOnlyAndFigureIsClippedAndTransformed
 
 TEST(CDDDrawerGradient, AlphaInterpolatesAndImageVariantOnlyTintsOpaqueParts)
 {
-    const QColor clear(255, 0, 0, 0);
+    const CDDColor clear(QColor(255, 0, 0, 0));
     const QImage image = renderImage(100, 100, 1, [&](CDDDrawer &d) {
         d.StrokeAndFillGradientLinearFigure(d.PathRect(0, 0, 100, 100), 0, 0, 100, 100, 0, nullptr, nullptr, false,
-                                            false, 0, 0, 0, &clear, &kBlue);
+                                            false, 0, 0, 0, &clear, &cBlue);
     });
     // Half way the blue is half transparent over white.
     EXPECT_TRUE(near(image.pixelColor(50, 50), QColor(128, 128, 255), 25));
@@ -130,7 +131,7 @@ TEST(CDDDrawerGradient, AlphaInterpolatesAndImageVariantOnlyTintsOpaqueParts)
     CDDDrawer d(&p, 1);
     QPainterPath box;
     box.addRect(0, 0, 100, 100);
-    d.FillGradientLinearFigureInImage(box, 0, 0, 100, 100, 0, false, false, 0, 0, 0, &kRed, &kBlue, 0);
+    d.FillGradientLinearFigureInImage(box, 0, 0, 100, 100, 0, false, false, 0, 0, 0, &cRed, &cBlue, 0);
     p.end();
     EXPECT_EQ(canvas.pixelColor(75, 50).alpha(), 0);
     EXPECT_TRUE(near(canvas.pixelColor(25, 2), kRed, 20));

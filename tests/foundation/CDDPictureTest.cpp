@@ -1,10 +1,14 @@
 #include "DrawingTestSupport.h"
 #include "common/TestSupport.h"
 
+#include "foundation/CCEnvironment.h"
 #include "foundation/CDDImageRegistry.h"
+#include "foundation/FTImageRegistry.h"
 #include "foundation/CDDPicture.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -151,6 +155,8 @@ TEST(CDDPicture, ScreenCacheIsReusedUntilALookValueChanges)
     EXPECT_EQ(rendersFor([&] { a.tinted = true; a.tint = kBlue; }), 1);
     EXPECT_EQ(rendersFor([&] { a.tint = kGreen; }), 1);
     EXPECT_EQ(rendersFor([&] { a.filling = fillingFit; }), 1);
+    EXPECT_EQ(rendersFor([&] { d.keepPictureCache = true; d.scale = 3; }), 0) << "a kept cache serves any size";
+    d.keepPictureCache = false;
     EXPECT_EQ(rendersFor([&] { d.scale = 2; }), 1);
     EXPECT_EQ(rendersFor([&] { picture.updateCash(); }), 1);
     EXPECT_EQ(rendersFor([&] { picture.setSrcRect(0, 0, 50, 50); }), 1);
@@ -255,7 +261,7 @@ TEST(CDDPicture, RegistrySharesNamedImagesAndForgetsThemWithTheLastHolder)
 
     CDDPicture empty;
     EXPECT_EQ(empty.getImageSizeX(), 0);
-    EXPECT_EQ(empty.getDataRef(), QString());
+    EXPECT_TRUE(empty.getDataRef().isEmpty());
 }
 
 TEST(CDDPicture, DataReferenceFallsBackToTheRenamedPackage)
@@ -291,7 +297,7 @@ TEST(CDDPicture, NegativeSizeDrawsNothingAndFrameLineComesAfterThePicture)
             a.frame = frame;
             a.drawer = &d;
             a.outline.addRect(frame);
-            a.framePen = CDDStroke{6, {}};
+            a.framePen = CDDPen(6, 0);
             a.frameColor = QColor(Qt::black);
             picture.draw(a);
         }, true);
@@ -310,4 +316,61 @@ TEST(CDDPicture, FitAndFillRectangles)
     EXPECT_EQ(CDDPicture::imageRectForImageOut(QSizeF(200, 100), square), QRectF(-50, 0, 200, 100));
     EXPECT_EQ(CDDPicture::imageRectForImage(QSizeF(100, 200), square), QRectF(25, 0, 50, 100));
     EXPECT_EQ(CDDPicture::imageRectForImageOut(QSizeF(100, 200), square), QRectF(0, -50, 100, 200));
+}
+
+TEST(CDDPicture, PrefetchKeepsACopyInTheRunsTemporaryFolder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("prefetch-%1.png").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(quadrants()->image().save(file));
+    CDDPicture picture;
+    picture.setDataRef(file);
+    EXPECT_TRUE(picture.prefetchData());
+    EXPECT_TRUE(QFileInfo::exists(QDir(CCEnvironment::tempPath()).filePath(QFileInfo(file).fileName())));
+    CDDPicture missing;
+    missing.setDataRef(dir.filePath(QStringLiteral("gone.png")));
+    EXPECT_FALSE(missing.prefetchData());
+    CDDPicture none;
+    EXPECT_FALSE(none.prefetchData());
+}
+
+TEST(CDDPicture, QImageFaceOfTheRegistrySharesTheSameNames)
+{
+    QImage img(3, 2, QImage::Format_ARGB32);
+    img.fill(Qt::blue);
+    FTSetImageNamed(QStringLiteral("FULLSIZE_face.png"), img);
+    const CDDImageRef shared = CDDImageRegistry::imageNamed(QStringLiteral("FULLSIZE_face.png"));
+    ASSERT_TRUE(shared) << "kept by the table";
+    EXPECT_EQ(FTImageNamed(QStringLiteral("FULLSIZE_face.png")).cacheKey(), shared->image().cacheKey());
+    FTSetImageNamed(QStringLiteral("FULLSIZE_face.png"), QImage());
+    EXPECT_FALSE(CDDImageRegistry::imageNamed(QStringLiteral("FULLSIZE_face.png")));
+}
+
+TEST(CDDPicture, PrintingLeavesTheScreenCacheStateAlone)
+{
+    CDDPicture picture(quadrants());
+    CDDPicture mask(leftHalfMask());
+    CDDPictureDrawArgs a;
+    a.frame = QRectF(10, 10, 100, 100);
+    a.outline.addRect(a.frame);
+    a.tinted = true;
+    a.tint = kBlue;
+    auto screen = [&] {
+        return renderImage(120, 120, 1, [&](CDDDrawer &d) {
+            a.drawer = &d;
+            picture.draw(a);
+        }, true);
+    };
+    EXPECT_TRUE(near(screen().pixelColor(30, 30), kBlue));
+    // A print with another tint and a mask, then the screen with them: the screen follows.
+    a.tint = kGreen;
+    a.masked = true;
+    a.mask = &mask;
+    renderPdf(120, 120, [&](CDDDrawer &d) {
+        a.drawer = &d;
+        picture.draw(a);
+    });
+    const QImage after = screen();
+    EXPECT_TRUE(near(after.pixelColor(30, 30), kGreen));
+    EXPECT_TRUE(near(after.pixelColor(90, 30), kWhite));
 }

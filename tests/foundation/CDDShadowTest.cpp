@@ -1,6 +1,8 @@
 #include "DrawingTestSupport.h"
 #include "common/TestSupport.h"
 
+#include "foundation/CDDPicture.h"
+
 #include <gtest/gtest.h>
 
 using namespace drawtest;
@@ -45,9 +47,9 @@ TEST(CDDShadow, DefaultsAndPolarOffset)
 
 TEST(CDDShadow, ShadowedShapeOnImageAndPdf)
 {
-    TestShape shape(1, QRectF(20, 20, 60, 60), QColor(220, 0, 0));
+    TestShape shape(1, QRectF(20, 20, 60, 60), CDDColor(QColor(220, 0, 0)));
     shape.hasShadow = true;
-    const QColor black(0, 0, 0);
+    const CDDColor black(QColor(0, 0, 0));
     shape.shadow.setShadowColor(&black);
     shape.shadow.setShadowBlurRadius(4);
     shape.shadow.setShadowOffset(10, -10); // right and down the page
@@ -90,8 +92,8 @@ TEST(CDDShadow, CacheIsRenderedAgainOnlyWhenSizeStrokeOrScaleChange)
     EXPECT_EQ(rendersFor([&] { shape.shadow.setShadowOffset(3, 3); }), 0);
     EXPECT_EQ(rendersFor([&] { shape.angle = 0.3; shape.flipX = true; }), 0);
     EXPECT_EQ(rendersFor([&] { shape.frame.setWidth(70); }), 1);
-    EXPECT_EQ(rendersFor([&] { shape.stroke = QColor(Qt::black); shape.pen.width = 3; }), 1);
-    EXPECT_EQ(rendersFor([&] { shape.fill = QColor(Qt::green); }), 1);
+    EXPECT_EQ(rendersFor([&] { shape.stroke = CDDColor(QColor(Qt::black)); shape.pen.width = 3; }), 1);
+    EXPECT_EQ(rendersFor([&] { shape.fill = CDDColor(QColor(Qt::green)); }), 1);
     EXPECT_EQ(rendersFor([&] { d.scale = 3; }), 1);
     EXPECT_EQ(rendersFor([&] { shape.shadow.setShadowBlurRadius(2); }), 1);
     // Drawers of page previews draw what is cached without checking it.
@@ -105,7 +107,7 @@ TEST(CDDShadow, RotationAndPictureOpacityApply)
     TestShape bar(1, QRectF(40, 45, 60, 10), QColor(0, 0, 200));
     bar.hasShadow = true;
     bar.angle = M_PI / 2;
-    const QColor black(0, 0, 0);
+    const CDDColor black(QColor(0, 0, 0));
     bar.shadow.setShadowColor(&black);
     bar.shadow.setShadowBlurRadius(0);
     bar.shadow.setShadowOffset(20, 0);
@@ -129,4 +131,37 @@ TEST(CDDShadow, RotationAndPictureOpacityApply)
     ASSERT_FALSE(cache.isNull());
     const QColor middle = cache.pixelColor(cache.width() / 2, cache.height() / 2);
     EXPECT_NEAR(middle.alpha(), 128, 3);
+}
+
+TEST(CDDShadow, RedrawOfAnUnchangedPageRendersNoShadowAndNoPicture)
+{
+    std::vector<std::unique_ptr<TestShape>> shapes;
+    for (int i = 0; i < 10; ++i) {
+        shapes.push_back(std::make_unique<TestShape>(i % 2 ? 17 : 30, QRectF(10 + i * 30, 10, 25, 25),
+                                                     CDDColor(QColor(Qt::darkCyan))));
+        shapes.back()->hasShadow = true;
+    }
+    QImage photo(40, 30, QImage::Format_ARGB32);
+    photo.fill(Qt::magenta);
+    std::vector<std::unique_ptr<CDDPicture>> pictures;
+    for (int i = 0; i < 3; ++i)
+        pictures.push_back(std::make_unique<CDDPicture>(CDDImage::fromImage(photo)));
+    auto drawPage = [&](CDDDrawer &d) {
+        for (auto &s : shapes)
+            s->Draw(&d, false, false, false);
+        for (int i = 0; i < 3; ++i) {
+            CDDPictureDrawArgs a;
+            a.frame = QRectF(10 + i * 60, 60, 50, 40);
+            a.outline.addRect(a.frame);
+            a.opacity = 0.8;
+            a.drawer = &d;
+            pictures[i]->draw(a);
+        }
+    };
+    renderImage(320, 120, 2, drawPage, true);
+    const int shadows = CDDShadow::renderCount(), pictureRenders = CDDPicture::screenRenderCount();
+    const QImage again = renderImage(320, 120, 2, drawPage, true);
+    EXPECT_EQ(CDDShadow::renderCount(), shadows);
+    EXPECT_EQ(CDDPicture::screenRenderCount(), pictureRenders);
+    lumora::test::saveArtifact(again, QStringLiteral("page-redraw.png"));
 }

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -127,6 +128,7 @@ TEST(CImageURL, LoadsRegistersAndAnnouncesTheFullPicture)
     PictureServer server;
     Announcements seen;
     QString tempName;
+    const CDDPictureServices saved = CDDPicture::services();
     CDDPicture::services().nextTempFileName = [&](const QString &file) { return tempName = QStringLiteral("/tmp/run/") + file; };
 
     const QString u = server.url(QStringLiteral("/hop"));
@@ -150,7 +152,7 @@ TEST(CImageURL, LoadsRegistersAndAnnouncesTheFullPicture)
     EXPECT_EQ(loaded->size(), QSizeF(400, 400));
     EXPECT_EQ(first.crop, QRectF(40, 40, 200, 200)) << "the crop keeps its place on the full picture";
     EXPECT_EQ(first.getURL(), u);
-    EXPECT_EQ(first.getDataRef(), QStringLiteral("/tmp/run/hop"));
+    EXPECT_EQ(first.getDataRef().getData(), QStringLiteral("/tmp/run/hop"));
     EXPECT_EQ(seen.urls.count(u), 2);
 
     // Placed again later in the run, the placeholder takes the downloaded picture at once.
@@ -160,7 +162,7 @@ TEST(CImageURL, LoadsRegistersAndAnnouncesTheFullPicture)
     EXPECT_EQ(third.getData(), loaded);
     EXPECT_FALSE(third.isLoading());
     EXPECT_EQ(server.requests, requests);
-    CDDPicture::services().nextTempFileName = nullptr;
+    CDDPicture::services() = saved;
 }
 
 TEST(CImageURL, FailuresKeepThePlaceholderAndStillAnnounce)
@@ -202,6 +204,19 @@ TEST(CImageURL, DeletingWhileLoadingCancelsAndAnnounces)
         CDDPicture picture;
         picture.setData(thumb);
         ASSERT_TRUE(picture.isLoading());
+        // While loading, the screen shows the placeholder with the loading band along its bottom.
+        QImage screen(120, 120, QImage::Format_ARGB32_Premultiplied);
+        screen.fill(Qt::white);
+        {
+            QPainter p(&screen);
+            CDDDrawer drawer(&p, 1, true);
+            CDDPictureDrawArgs a;
+            a.frame = QRectF(0, 0, 120, 120);
+            a.outline.addRect(a.frame);
+            a.drawer = &drawer;
+            picture.draw(a);
+        }
+        EXPECT_GT(qGray(screen.pixel(5, 110)), qGray(screen.pixel(5, 50)) + 30);
         picture.onDelete();
         EXPECT_FALSE(picture.isLoading());
         EXPECT_EQ(picture.getData(), thumb);
@@ -223,4 +238,23 @@ TEST(CImageURL, CropOfAPictureWithoutSizeIsLeftAlone)
     picture.setSrcRect(1, 2, 3, 4);
     picture.setLoadedImage(CDDImage::fromImage(QImage(40, 40, QImage::Format_ARGB32)));
     EXPECT_EQ(picture.crop, QRectF(1, 2, 3, 4));
+}
+
+TEST(CImageURL, AnObserverMayDeleteThePictureWhenItIsAnnounced)
+{
+    PictureServer server;
+    const QString u = server.url(QStringLiteral("/pic.png"));
+    auto *picture = new CDDPicture;
+    QObject owner;
+    bool deleted = false;
+    NotificationCenter::defaultCenter()->addObserver(&owner, QString::fromLatin1(kImageHasLoadedFromInternet), nullptr,
+                                                     [&](const Notification &n) {
+                                                         if (n.sender == picture && !deleted) {
+                                                             deleted = true;
+                                                             delete picture;
+                                                         }
+                                                     });
+    picture->setData(placeholder(QStringLiteral("PREFIX_URL_NEED_LOAD %1 deleted-by-observer").arg(u)));
+    EXPECT_TRUE(waitUntil([&] { return deleted; }));
+    lumora::test::drainEvents();
 }
