@@ -1,3 +1,4 @@
+#include "foundation/CCEnvironment.h"
 #include "text/CCTextRuns_p.h"
 #include "text/CDDText.h"
 
@@ -96,9 +97,17 @@ TEST(CDDText, TogglesAndRunByRunChanges)
     t.SetFontSize(11);
     EXPECT_EQ(sizeAt(t, 0), 11);
     EXPECT_EQ(sizeAt(t, 1), 11);
+    CCEnvironment::setDefaultFont(pinnedFont(QStringLiteral("Liberation Mono"), 9));
+    t.SetDefaultFont();
+    EXPECT_EQ(t.GetFont(nullptr).family(), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(sizeAt(t, 1), 9);
+    EXPECT_EQ(t.defaultText()->defaultFont().family(), CCText::defaultFont().family());
+    EXPECT_EQ(CCTextRuns::effectiveFont(t.defaultText(), CCTextRuns::charFormatAt(t.defaultText(), 0)).family(),
+              QStringLiteral("Liberation Mono"));
+    t.SetFontSize(11);
     t.setBold(true);
     EXPECT_TRUE(t.GetFont(nullptr).bold());
-    EXPECT_EQ(CCTextRuns::effectiveFont(t.contents(), CCTextRuns::charFormatAt(t.contents(), 1)).family(), kSerif);
+    EXPECT_TRUE(CCTextRuns::effectiveFont(t.contents(), CCTextRuns::charFormatAt(t.contents(), 1)).bold());
 
     t.loosenKerning();
     EXPECT_FLOAT_EQ(t.GetSpacingCharacter(), 0.1f);
