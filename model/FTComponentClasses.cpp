@@ -1,0 +1,38 @@
+// The class-identifier table entries of the components of this folder.
+
+#include "model/FTComponentClasses.h"
+
+#include "model/CFTBoxField.h"
+#include "model/CFTFilledBasicShape.h"
+#include "model/CFTPicture.h"
+#include "model/FTComponentFactory.h"
+
+namespace {
+
+template <class T>
+CFTComponent *make(const CFTComponent *tmpl)
+{
+    return new T(tmpl);
+}
+
+} // namespace
+
+void FTRegisterComponentClasses()
+{
+    static const bool done = [] {
+        // A stored box field comes back as a filled basic shape of the same kind.
+        FTRegisterComponentClass(CFTBoxField::kClassID, make<CFTFilledBasicShape>);
+        // The line of earlier documents.
+        FTRegisterComponentClass(2, [](const CFTComponent *tmpl) -> CFTComponent * {
+            auto *line = new CFTBoxField(tmpl);
+            line->setType(38);
+            return line;
+        });
+        FTRegisterComponentClass(CFTPicture::kClassID, [](const CFTComponent *) -> CFTComponent * {
+            return new CFTPicture();
+        });
+        FTRegisterComponentClass(CFTFilledBasicShape::kClassID, make<CFTFilledBasicShape>);
+        return true;
+    }();
+    (void)done;
+}

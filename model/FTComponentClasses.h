@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the makers of the component classes of this folder (shapes, pictures, texts,
+// smart and iterated fields, address text) with the component factory. Called once at start-up
+// by the application (and by programs that read documents); later calls do nothing.
+void FTRegisterComponentClasses();
