@@ -2,9 +2,15 @@
 
 #include "model/FTComponentClasses.h"
 
+#include "model/CFTAddressText.h"
 #include "model/CFTBoxField.h"
+#include "model/CFTCircleText.h"
+#include "model/CFTCounterField.h"
+#include "model/CFTFileField.h"
 #include "model/CFTFilledBasicShape.h"
+#include "model/CFTPhotoTitleFields.h"
 #include "model/CFTPicture.h"
+#include "model/CFTSmartField.h"
 #include "model/FTComponentFactory.h"
 
 namespace {
@@ -32,6 +38,14 @@ void FTRegisterComponentClasses()
             return new CFTPicture();
         });
         FTRegisterComponentClass(CFTFilledBasicShape::kClassID, make<CFTFilledBasicShape>);
+        FTRegisterComponentClass(CFTCircleText::kClassID, make<CFTCircleText>);
+        FTRegisterComponentClass(CFTAddressText::kClassID, make<CFTAddressText>);
+        FTRegisterComponentClass(CFTCounterField::kClassID, make<CFTCounterField>);
+        FTRegisterComponentClass(CFTFileField::kClassID, make<CFTFileField>);
+        FTRegisterComponentClass(CFTSmartField::kClassID, make<CFTSmartField>);
+        FTRegisterComponentClass(27, make<CFTiPhotoTitleField>);
+        FTRegisterComponentClass(28, make<CFTApertureTitleField>);
+        FTRegisterComponentClass(29, make<CFTPhotosTitleField>);
         return true;
     }();
     (void)done;
