@@ -1,0 +1,204 @@
+#include "foundation/CCEnvironmentServices.h"
+
+#include "foundation/FTBundle.h"
+#include "foundation/ICoreImageFilter.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QPluginLoader>
+#include <QSettings>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace {
+
+struct CursorSpec
+{
+    const char *image;
+    int hotX, hotY;
+};
+
+bool cursorSpec(int type, CursorSpec *spec)
+{
+    static const QHash<int, CursorSpec> table = {
+        {0, {"resizeHCursor", 7, 7}},       {1, {"resizeVCursor", 7, 7}},
+        {2, {"resizeD1Cursor", 7, 7}},      {3, {"resizeD2Cursor", 7, 7}},
+        {4, {"boxCursor", 5, 6}},           {5, {"sepCursor", 6, 6}},
+        {8, {"openhandCursor", 5, 6}},      {9, {"closedhandCursor", 5, 6}},
+        {10, {"textContinueCursor", 0, 0}}, {11, {"circleTextContinueCursor", 0, 0}},
+        {12, {"cloudCursor", 11, 4}},       {13, {"banCursor", 4, 4}},
+        {14, {"circleCursor", 6, 6}},       {15, {"resizeHCursor", 7, 7}},
+        {16, {"resizeVCursor", 7, 7}},      {257, {"RotateN", 7, 7}},
+        {258, {"RotateNE", 7, 7}},          {259, {"RotateE", 7, 7}},
+        {260, {"RotateSE", 7, 7}},          {261, {"RotateS", 7, 7}},
+        {262, {"RotateSW", 7, 7}},          {263, {"RotateW", 7, 7}},
+        {264, {"RotateNW", 7, 7}},          {266, {"cropToolCursor", 1, 1}},
+    };
+    const auto it = table.constFind(type);
+    if (it == table.constEnd())
+        return false;
+    *spec = *it;
+    return true;
+}
+
+QPixmap cursorPixmap(const char *name)
+{
+    QSvgRenderer renderer(QStringLiteral(":/resources/foundation/cursors/%1.svg").arg(QLatin1String(name)));
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (renderer.isValid()) {
+        QPainter p(&image);
+        renderer.render(&p);
+    }
+    return QPixmap::fromImage(image);
+}
+
+std::function<bool(const QUrl &)> &urlOpener()
+{
+    static std::function<bool(const QUrl &)> opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+void openInfoURL(const char *key, bool requirePresent)
+{
+    const QVariant value = FTBundleInfo(QString::fromLatin1(key));
+    if (!value.isValid() || value.toString().isEmpty()) {
+        // An absent key opens nothing, whether or not the caller tests for it.
+        Q_UNUSED(requirePresent);
+        return;
+    }
+    const QUrl url(value.toString());
+    if (url.isValid())
+        urlOpener()(url);
+}
+
+double normalized(double a)
+{
+    a = std::fmod(a, 2 * M_PI);
+    if (a < 0)
+        a += 2 * M_PI;
+    return a;
+}
+
+} // namespace
+
+const QCursor *CCEnvironmentServices::cursorFromType(int type)
+{
+    static QHash<int, QCursor *> cursors;
+    if (type == 6) {
+        static QCursor ibeam(Qt::IBeamCursor);
+        return &ibeam;
+    }
+    if (type == 7) {
+        static QCursor arrow(Qt::ArrowCursor);
+        return &arrow;
+    }
+    if (type == 265) {
+        static QCursor current;
+        const QCursor *set = QGuiApplication::overrideCursor();
+        current = set ? *set : QCursor(Qt::ArrowCursor);
+        return &current;
+    }
+    CursorSpec spec{};
+    if (!cursorSpec(type, &spec))
+        return nullptr;
+    QCursor *&cursor = cursors[type];
+    if (!cursor)
+        cursor = new QCursor(cursorPixmap(spec.image), spec.hotX, spec.hotY);
+    return cursor;
+}
+
+int CCEnvironmentServices::lookRotateCursorByAngle(double angle)
+{
+    static const int types[8] = {259, 260, 261, 262, 263, 264, 257, 258};
+    if (!std::isfinite(angle))
+        return 259;
+    const double a = normalized(angle);
+    for (int i = 0; i < 8; ++i) {
+        const double lo = normalized(i * M_PI / 4 - M_PI / 8);
+        // Strictly inside the open arc from lo counter-clockwise to lo + π/4; an angle on a
+        // boundary belongs to no sector.
+        const double d = normalized(a - lo);
+        if (d > 0 && d < M_PI / 4)
+            return types[i];
+    }
+    return 259;
+}
+
+void CCEnvironmentServices::setURLOpener(std::function<bool(const QUrl &)> opener)
+{
+    urlOpener() = opener ? std::move(opener) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+void CCEnvironmentServices::gotoHomePage()
+{
+    openInfoURL("FTHomePageURL", true);
+}
+
+void CCEnvironmentServices::gotoGlyphora()
+{
+    openInfoURL("FTGlyphoraLinkURL", true);
+}
+
+void CCEnvironmentServices::gotoUsefulResources()
+{
+    openInfoURL("FTUsefulRecourcesURL", false);
+}
+
+void CCEnvironmentServices::gotoShimmerlab()
+{
+    openInfoURL("FTMirvaleLinkURL", false);
+}
+
+QUrl CCEnvironmentServices::feedbackURL()
+{
+    const QString subject = QStringLiteral("%1 (version %2 build %3)")
+                                .arg(FTBundleInfo(QStringLiteral("CFBundleName")).toString(),
+                                     FTBundleInfo(QStringLiteral("CFBundleShortVersionString")).toString(),
+                                     FTBundleInfo(QStringLiteral("CFBundleVersion")).toString());
+    const QString address = FTBundleInfo(QStringLiteral("FTSupportEmail")).toString();
+    const QByteArray escaped = QUrl::toPercentEncoding(subject);
+    return QUrl(QStringLiteral("mailto:%1?subject=%2").arg(address, QString::fromLatin1(escaped)), QUrl::TolerantMode);
+}
+
+void CCEnvironmentServices::sendFeedBack()
+{
+    urlOpener()(feedbackURL());
+}
+
+QString CCEnvironmentServices::plugInCIFPath()
+{
+    const QString stored = QSettings().value(QStringLiteral("CIFPlugInPath")).toString();
+    if (!stored.isEmpty())
+        return stored;
+    const QString builtIn = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins/CoreImageFilter.so"));
+    return QFileInfo::exists(builtIn) ? builtIn : QString();
+}
+
+ICoreImageFilter *CCEnvironmentServices::createCIFPlugInInstance()
+{
+    const QString path = plugInCIFPath();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return nullptr;
+    QPluginLoader loader(path);
+    QObject *root = loader.instance();
+    if (!root)
+        return nullptr;
+    return qobject_cast<ICoreImageFilter *>(root);
+}
+
+ICoreImageFilter *CCEnvironmentServices::sharedCIFInstance()
+{
+    static ICoreImageFilter *shared = nullptr;
+    if (!shared)
+        shared = createCIFPlugInInstance();
+    return shared;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPointF>
+
+#include <cmath>
+
+namespace lumora::drawing {
+
+// Appends a circular arc the way the design's paths are written: angles in degrees measured
+// from +x towards +y of the page (y grows downward, so growing angles turn clockwise on
+// screen); `clockwise` false walks from `startDeg` to `endDeg` with growing angles. A line
+// joins the current point to the arc's start; an empty path starts at the arc's start.
+inline void appendArc(QPainterPath &path, QPointF c, double r, double startDeg, double endDeg, bool clockwise)
+{
+    double sweep;
+    if (!clockwise) {
+        sweep = std::fmod(endDeg - startDeg, 360.0);
+        if (sweep < 0)
+            sweep += 360.0;
+    } else {
+        sweep = std::fmod(startDeg - endDeg, 360.0);
+        if (sweep < 0)
+            sweep += 360.0;
+        sweep = -sweep;
+    }
+    const double a0 = startDeg * M_PI / 180.0;
+    const QPointF start(c.x() + r * std::cos(a0), c.y() + r * std::sin(a0));
+    if (path.elementCount() == 0)
+        path.moveTo(start);
+    else
+        path.lineTo(start);
+    if (r <= 0)
+        return;
+    // Qt measures angles counter-clockwise on a y-down device: the mirror of ours.
+    path.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), -startDeg, -sweep);
+}
+
+// The plane rotation of `p` about `c` by `t` radians, as the model's geometry defines it.
+inline QPointF rotated(QPointF p, QPointF c, double t)
+{
+    const double dx = p.x() - c.x(), dy = p.y() - c.y();
+    return QPointF(c.x() + dx * std::cos(t) - dy * std::sin(t), c.y() + dx * std::sin(t) + dy * std::cos(t));
+}
+
+} // namespace lumora::drawing

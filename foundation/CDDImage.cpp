@@ -1,0 +1,272 @@
+#include "foundation/CDDImage.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHash>
+#include <QImageReader>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+
+#include <poppler-qt6.h>
+
+#include <atomic>
+#include <cmath>
+
+struct CDDImage::Vector
+{
+    std::unique_ptr<QSvgRenderer> svg;
+    std::unique_ptr<Poppler::Document> pdf;
+    std::unique_ptr<Poppler::Page> page;
+    QSizeF pageSize; // points
+};
+
+namespace {
+
+std::atomic<int> g_epsConversions{0};
+
+// Pictures bigger than this are refused rather than exhausting memory.
+constexpr qint64 kMaxPixels = qint64(20000) * 20000;
+
+bool isEps(const QByteArray &d)
+{
+    if (d.startsWith("%!PS"))
+        return true;
+    // The binary header of DOS EPS files.
+    return d.size() > 4 && uchar(d[0]) == 0xC5 && uchar(d[1]) == 0xD0 && uchar(d[2]) == 0xD3 && uchar(d[3]) == 0xC6;
+}
+
+bool isSvg(const QByteArray &d)
+{
+    const QByteArray head = d.left(4096);
+    return head.contains("<svg") && (head.trimmed().startsWith('<'));
+}
+
+// EPS and PS pictures become PDF once per distinct file content and run.
+QByteArray convertPostScriptToPdf(const QByteArray &ps, QString *error)
+{
+    static QMutex mutex;
+    static QHash<QByteArray, QByteArray> converted;
+    const QByteArray key = QCryptographicHash::hash(ps, QCryptographicHash::Sha256);
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = converted.constFind(key);
+        if (it != converted.constEnd())
+            return *it;
+    }
+    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
+    if (gs.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Ghostscript (gs) is not installed; EPS and PostScript pictures cannot be read.");
+        return QByteArray();
+    }
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        if (error)
+            *error = QStringLiteral("No temporary folder for converting a PostScript picture.");
+        return QByteArray();
+    }
+    const QString in = dir.filePath(QStringLiteral("in.eps"));
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    QFile f(in);
+    if (!f.open(QIODevice::WriteOnly) || f.write(ps) != ps.size()) {
+        if (error)
+            *error = QStringLiteral("Could not write a temporary copy of the PostScript picture.");
+        return QByteArray();
+    }
+    f.close();
+    QProcess proc;
+    proc.setProgram(gs);
+    proc.setArguments({QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                       QStringLiteral("-dNOPAUSE"), QStringLiteral("-dEPSCrop"), QStringLiteral("-sDEVICE=pdfwrite"),
+                       QStringLiteral("-sOutputFile=") + out, in});
+    proc.setStandardInputFile(QProcess::nullDevice());
+    proc.start();
+    if (!proc.waitForFinished(60000)) {
+        proc.kill();
+        proc.waitForFinished(1000);
+        if (error)
+            *error = QStringLiteral("Converting the PostScript picture took too long.");
+        return QByteArray();
+    }
+    QFile pdf(out);
+    if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0 || !pdf.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("The PostScript picture could not be converted: %1")
+                         .arg(QString::fromLocal8Bit(proc.readAllStandardError()).trimmed());
+        return QByteArray();
+    }
+    const QByteArray result = pdf.readAll();
+    ++g_epsConversions;
+    QMutexLocker lock(&mutex);
+    converted.insert(key, result);
+    return result;
+}
+
+} // namespace
+
+CDDImage::~CDDImage() = default;
+
+int CDDImage::epsConversionCount()
+{
+    return g_epsConversions.load();
+}
+
+std::shared_ptr<CDDImage> CDDImage::fromFile(const QString &path, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("The picture file \"%1\" cannot be opened: %2").arg(path, f.errorString());
+        return nullptr;
+    }
+    return fromData(f.readAll(), error);
+}
+
+std::shared_ptr<CDDImage> CDDImage::fromImage(const QImage &image)
+{
+    if (image.isNull())
+        return nullptr;
+    std::shared_ptr<CDDImage> img(new CDDImage);
+    img->m_raster = image;
+    img->m_size = QSizeF(image.width(), image.height());
+    return img;
+}
+
+std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *error)
+{
+    auto fail = [&](const QString &message) -> std::shared_ptr<CDDImage> {
+        if (error)
+            *error = message;
+        return nullptr;
+    };
+    if (data.isEmpty())
+        return fail(QStringLiteral("The picture holds no data."));
+
+    std::shared_ptr<CDDImage> img(new CDDImage);
+    img->m_fileData = data;
+
+    QByteArray pdfData;
+    if (data.startsWith("%PDF")) {
+        img->m_format = QStringLiteral("pdf");
+        pdfData = data;
+    } else if (isEps(data)) {
+        img->m_format = QStringLiteral("eps");
+        QString why;
+        pdfData = convertPostScriptToPdf(data, &why);
+        if (pdfData.isEmpty())
+            return fail(why);
+    } else if (isSvg(data)) {
+        img->m_format = QStringLiteral("svg");
+        auto renderer = std::make_unique<QSvgRenderer>(data);
+        if (!renderer->isValid())
+            return fail(QStringLiteral("The SVG picture cannot be read."));
+        img->m_kind = Svg;
+        img->m_vector = std::make_unique<Vector>();
+        QSizeF size = renderer->viewBoxF().size();
+        if (renderer->defaultSize().isValid())
+            size = renderer->defaultSize();
+        if (size.isEmpty())
+            return fail(QStringLiteral("The SVG picture has no size."));
+        img->m_vector->pageSize = size;
+        img->m_size = size;
+        img->m_vector->svg = std::move(renderer);
+        return img;
+    }
+
+    if (!pdfData.isEmpty()) {
+        std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(pdfData);
+        if (!doc || doc->isLocked() || doc->numPages() < 1)
+            return fail(QStringLiteral("The PDF picture cannot be read."));
+        doc->setRenderBackend(Poppler::Document::QPainterBackend);
+        doc->setRenderHint(Poppler::Document::Antialiasing);
+        doc->setRenderHint(Poppler::Document::TextAntialiasing);
+        std::unique_ptr<Poppler::Page> page = doc->page(0);
+        if (!page)
+            return fail(QStringLiteral("The PDF picture has no page."));
+        img->m_kind = Pdf;
+        img->m_vector = std::make_unique<Vector>();
+        img->m_vector->pageSize = page->pageSizeF();
+        img->m_size = img->m_vector->pageSize;
+        if (img->m_size.isEmpty())
+            return fail(QStringLiteral("The PDF picture has an empty page."));
+        img->m_vector->pdf = std::move(doc);
+        img->m_vector->page = std::move(page);
+        return img;
+    }
+
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize pixels = reader.size();
+    if (pixels.isValid() && qint64(pixels.width()) * pixels.height() > kMaxPixels)
+        return fail(QStringLiteral("The picture is too large (%1 × %2 pixels).").arg(pixels.width()).arg(pixels.height()));
+    QImage image = reader.read();
+    if (image.isNull())
+        return fail(QStringLiteral("The picture cannot be read: %1").arg(reader.errorString()));
+    img->m_format = QString::fromLatin1(reader.format());
+    img->m_raster = image;
+    // The size in points follows the file's resolution; files without one count as 72 dpi.
+    const int dpm = image.dotsPerMeterX();
+    const double dpi = (dpm <= 0 || dpm == 3780) ? 72.0 : dpm * 0.0254;
+    const int dpmY = image.dotsPerMeterY();
+    const double dpiY = (dpmY <= 0 || dpmY == 3780) ? 72.0 : dpmY * 0.0254;
+    img->m_size = QSizeF(image.width() * 72.0 / dpi, image.height() * 72.0 / dpiY);
+    return img;
+}
+
+QImage CDDImage::image() const
+{
+    if (m_kind == Raster)
+        return m_raster;
+    return rendered(QSize(int(std::ceil(m_size.width())), int(std::ceil(m_size.height()))));
+}
+
+QImage CDDImage::rendered(const QSize &pixels) const
+{
+    if (pixels.isEmpty())
+        return QImage();
+    if (m_kind == Raster) {
+        if (m_raster.size() == pixels)
+            return m_raster;
+        return m_raster.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    draw(&p, QRectF(0, 0, pixels.width(), pixels.height()));
+    return out;
+}
+
+void CDDImage::draw(QPainter *painter, const QRectF &target) const
+{
+    if (!painter || target.isEmpty())
+        return;
+    if (m_kind == Raster) {
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(target, m_raster);
+        painter->restore();
+        return;
+    }
+    QMutexLocker lock(&m_mutex);
+    painter->save();
+    if (m_kind == Svg) {
+        m_vector->svg->render(painter, target);
+    } else {
+        const QSizeF page = m_vector->pageSize;
+        painter->translate(target.topLeft());
+        painter->scale(target.width() / page.width(), target.height() / page.height());
+        painter->setClipRect(QRectF(QPointF(0, 0), page), Qt::IntersectClip);
+        m_vector->page->renderToPainter(painter, 72.0, 72.0, -1, -1, -1, -1, Poppler::Page::Rotate0,
+                                        Poppler::Page::DontSaveAndRestore);
+    }
+    painter->restore();
+}

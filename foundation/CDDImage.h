@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QMutex>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class QRectF;
+
+// One picture as the model holds it: a raster image, or a vector page (SVG, PDF, or EPS/PS
+// converted to PDF once). It keeps the bytes of the file it was read from, so a document
+// stores the picture in its best form, and it may carry a registered name (see
+// CDDImageRegistry). Images never change after they are made; share them through CDDImageRef.
+class CDDImage
+{
+public:
+    enum Kind { Raster, Svg, Pdf };
+
+    // Reads a file or bytes; answers null and sets `error` when they hold no picture.
+    static std::shared_ptr<CDDImage> fromFile(const QString &path, QString *error = nullptr);
+    static std::shared_ptr<CDDImage> fromData(const QByteArray &data, QString *error = nullptr);
+    static std::shared_ptr<CDDImage> fromImage(const QImage &image);
+
+    ~CDDImage();
+
+    Kind kind() const { return m_kind; }
+    bool isVector() const { return m_kind != Raster; }
+    // The size in points (1/72 inch).
+    QSizeF size() const { return m_size; }
+    double width() const { return m_size.width(); }
+    double height() const { return m_size.height(); }
+    // Raster pictures: the pixels; vector pictures: a rendering at their size in points.
+    QImage image() const;
+    // The picture rendered at a pixel size (vectors rendered afresh, rasters scaled smoothly).
+    QImage rendered(const QSize &pixels) const;
+    // Draws the whole picture into `target` (points of the painter); vector pictures stay
+    // vectors on PDF and print painters.
+    void draw(QPainter *painter, const QRectF &target) const;
+
+    // The bytes the picture was read from and their format ("png", "jpeg", "pdf", "svg",
+    // "eps", ...); empty for pictures made in memory.
+    QByteArray fileData() const { return m_fileData; }
+    QString fileFormat() const { return m_format; }
+
+    // The registered name; empty when it has none.
+    QString name() const;
+
+    // How many times any EPS or PS picture was converted to PDF in this run.
+    static int epsConversionCount();
+
+private:
+    friend class CDDImageRegistry;
+    struct Vector;
+    CDDImage() = default;
+
+    Kind m_kind = Raster;
+    QSizeF m_size;
+    QImage m_raster;
+    QByteArray m_fileData;
+    QString m_format;
+    std::unique_ptr<Vector> m_vector;
+    mutable QMutex m_mutex; // vector renderers are not reentrant
+    QString m_name;         // guarded by the registry's lock
+};
+
+using CDDImageRef = std::shared_ptr<CDDImage>;

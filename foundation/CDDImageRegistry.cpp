@@ -1,0 +1,77 @@
+#include "foundation/CDDImageRegistry.h"
+
+#include <QHash>
+#include <QReadWriteLock>
+
+namespace {
+
+struct Registry
+{
+    QReadWriteLock lock;
+    QHash<QString, std::weak_ptr<CDDImage>> byName;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+CDDImageRef CDDImageRegistry::imageNamed(const QString &name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    Registry &r = registry();
+    QReadLocker lock(&r.lock);
+    const auto it = r.byName.constFind(name);
+    return it == r.byName.constEnd() ? nullptr : it->lock();
+}
+
+bool CDDImageRegistry::setName(const CDDImageRef &image, const QString &name)
+{
+    if (!image)
+        return false;
+    Registry &r = registry();
+    QWriteLocker lock(&r.lock);
+    if (!name.isEmpty()) {
+        const auto it = r.byName.constFind(name);
+        if (it != r.byName.constEnd()) {
+            const CDDImageRef holder = it->lock();
+            if (holder && holder != image)
+                return false;
+        }
+    }
+    if (!image->m_name.isEmpty()) {
+        const auto it = r.byName.find(image->m_name);
+        if (it != r.byName.end() && (it->expired() || it->lock() == image))
+            r.byName.erase(it);
+    }
+    image->m_name = name;
+    if (!name.isEmpty())
+        r.byName.insert(name, image);
+    // Forget names whose images are gone, so the table stays small.
+    for (auto it = r.byName.begin(); it != r.byName.end();)
+        it = it->expired() ? r.byName.erase(it) : std::next(it);
+    return true;
+}
+
+QString CDDImageRegistry::nameOf(const CDDImage *image)
+{
+    if (!image)
+        return QString();
+    Registry &r = registry();
+    QReadLocker lock(&r.lock);
+    return image->m_name;
+}
+
+void CDDImageRegistry::clearName(const CDDImageRef &image)
+{
+    setName(image, QString());
+}
+
+QString CDDImage::name() const
+{
+    return CDDImageRegistry::nameOf(this);
+}

@@ -1,0 +1,211 @@
+#include "foundation/CImageURL.h"
+
+#include "foundation/CDDImageRegistry.h"
+#include "foundation/CDDPicture.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+
+#include <atomic>
+
+Q_LOGGING_CATEGORY(lcImageURL, "lumora.imageurl")
+
+namespace {
+
+std::atomic<qint64> g_maxBytes{qint64(50) * 1024 * 1024};
+
+bool isWebScheme(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QNetworkAccessManager *network()
+{
+    // One manager for the main thread, where all downloads of pictures run.
+    static QNetworkAccessManager *manager = [] {
+        auto *m = new QNetworkAccessManager(QCoreApplication::instance());
+        m->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+        return m;
+    }();
+    return manager;
+}
+
+// "PREFIX_URL_LOADED url [site]" of a placeholder name.
+QString loadedNameFor(const QString &name)
+{
+    const QStringList fields = name.split(QLatin1Char(' '));
+    const QString u = fields.value(1);
+    if (fields.size() > 2 && !fields.at(2).isEmpty())
+        return QStringLiteral("%1 %2 %3").arg(QLatin1String(kImagePrefixURLLoaded), u, fields.at(2));
+    return QStringLiteral("%1 %2").arg(QLatin1String(kImagePrefixURLLoaded), u);
+}
+
+} // namespace
+
+qint64 CImageURL::maxBytes()
+{
+    return g_maxBytes.load();
+}
+
+void CImageURL::setMaxBytes(qint64 bytes)
+{
+    g_maxBytes = bytes;
+}
+
+CImageURL *CImageURL::create(CDDPicture *picture, const QString &imageName)
+{
+    const QUrl url(imageName.split(QLatin1Char(' ')).value(1), QUrl::StrictMode);
+    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty())
+        return nullptr;
+    return new CImageURL(picture, imageName, url);
+}
+
+CImageURL::CImageURL(CDDPicture *picture, const QString &name, const QUrl &url)
+    : m_imageURL(url)
+    , m_imageName(name)
+    , m_picture(picture)
+{
+}
+
+CImageURL::~CImageURL()
+{
+    m_picture = nullptr;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+void CImageURL::startLoading()
+{
+    if (m_reply)
+        return;
+    QNetworkRequest request(m_imageURL);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
+    request.setTransferTimeout(60000);
+    request.setMaximumRedirectsAllowed(maxRedirects());
+    m_receivedData.clear();
+    QNetworkReply *reply = network()->get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &to) {
+        if (isWebScheme(to))
+            emit reply->redirectAllowed();
+        else
+            fail(QStringLiteral("redirect to a non-web address %1").arg(to.toString()));
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        // A redirect or a new response starts the data again.
+        m_receivedData.clear();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes())
+            fail(QStringLiteral("the picture is larger than %1 bytes").arg(maxBytes()));
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        m_receivedData += reply->readAll();
+        if (m_receivedData.size() > maxBytes())
+            fail(QStringLiteral("the picture is larger than %1 bytes").arg(maxBytes()));
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (reply != m_reply)
+            return;
+        if (reply->error() != QNetworkReply::NoError) {
+            fail(reply->errorString());
+            return;
+        }
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 300) {
+            fail(QStringLiteral("the server answered %1").arg(status));
+            return;
+        }
+        m_receivedData += reply->readAll();
+        if (m_receivedData.size() > maxBytes()) {
+            fail(QStringLiteral("the picture is larger than %1 bytes").arg(maxBytes()));
+            return;
+        }
+        endReply();
+        finishLoading();
+    });
+}
+
+void CImageURL::endReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    if (reply->isRunning())
+        reply->abort();
+    reply->deleteLater();
+}
+
+void CImageURL::fail(const QString &why)
+{
+    qCInfo(lcImageURL) << "picture download from" << m_imageURL.toString() << "failed:" << why;
+    endReply();
+    m_receivedData.clear();
+    if (m_picture) {
+        m_picture->m_loading = false;
+        m_picture->updateImage();
+    }
+    emit finished(false);
+}
+
+void CImageURL::cancelLoading()
+{
+    const bool running = m_reply != nullptr;
+    endReply();
+    m_receivedData.clear();
+    if (m_picture) {
+        m_picture->m_loading = false;
+        m_picture->updateImage();
+    }
+    if (running)
+        emit finished(false);
+}
+
+void CImageURL::finishLoading()
+{
+    CDDPicture *picture = m_picture;
+    if (!picture) {
+        emit finished(false);
+        return;
+    }
+    picture->m_loading = false;
+    const QString loadedName = loadedNameFor(m_imageName);
+    bool ok = false;
+    if (CDDImageRef found = CDDImageRegistry::imageNamed(loadedName)) {
+        // Another picture finished the same download first.
+        picture->setLoadedImage(found);
+        ok = true;
+    } else {
+        QString why;
+        CDDImageRef image = CDDImage::fromData(m_receivedData, &why);
+        if (image) {
+            CDDImageRegistry::setName(image, loadedName);
+            const QString u = m_imageName.split(QLatin1Char(' ')).value(1);
+            if (!u.isEmpty()) {
+                QString fileName = QFileInfo(QUrl(u).path()).fileName();
+                if (fileName.isEmpty())
+                    fileName = QStringLiteral("picture");
+                const auto &temp = CDDPicture::services().nextTempFileName;
+                if (temp)
+                    picture->setDataRef(temp(fileName));
+            }
+            picture->setLoadedImage(image);
+            ok = true;
+        } else {
+            qCInfo(lcImageURL) << "the download from" << m_imageURL.toString() << "is no picture:" << why;
+        }
+    }
+    m_receivedData.clear();
+    picture->updateImage();
+    emit finished(ok);
+}
