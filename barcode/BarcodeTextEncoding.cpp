@@ -55,11 +55,27 @@ bool convert(const char *to, const char *from, const QByteArray &in, QByteArray 
     return ok;
 }
 
+// glibc's Mac OS Roman differs from the platform's own table in two places: 0xC6 is the
+// increment sign and 0xF0 the private-use Apple logo.
+QString toGlibcMacRoman(QString text)
+{
+    text.replace(QChar(0x2206), QChar(0x0394));
+    text.replace(QChar(0xF8FF), QChar(0xE01E));
+    return text;
+}
+
+QString fromGlibcMacRoman(QString text)
+{
+    text.replace(QChar(0x0394), QChar(0x2206));
+    text.replace(QChar(0xE01E), QChar(0xF8FF));
+    return text;
+}
+
 } // namespace
 
 bool barcodeEncodeText(const QString &text, BarcodeCharset charset, QByteArray *bytes)
 {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = (charset == BarcodeCharset::MacRoman ? toGlibcMacRoman(text) : text).toUtf8();
     if (charset == BarcodeCharset::UTF8) {
         *bytes = utf8;
         return true;
@@ -77,7 +93,8 @@ QString barcodeDecodeText(const QByteArray &bytes, BarcodeCharset charset)
     QByteArray utf8;
     if (!convert("UTF-8", iconvName(charset), bytes, &utf8))
         return QString();
-    return QString::fromUtf8(utf8);
+    const QString text = QString::fromUtf8(utf8);
+    return charset == BarcodeCharset::MacRoman ? fromGlibcMacRoman(text) : text;
 }
 
 BarcodeCharset barcodeCharsetForType(int barcodeType)

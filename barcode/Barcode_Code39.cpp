@@ -161,7 +161,7 @@ Barcode_Code39_Ext::Barcode_Code39_Ext(BarcodeOwner *owner) : Barcode_Code39(own
 
 QByteArray Barcode_Code39_Ext::fullAsciiPair(uchar b)
 {
-    auto pair = [](char shift, int letter) { return QByteArray{shift, char('A' + letter)}; };
+    auto pair = [](char shift, int letter) { return QByteArray(1, shift) + char('A' + letter); };
     if (b == 0) return "%U";
     if (b <= 26) return pair('$', b - 1);
     if (b <= 31) return pair('%', b - 27);

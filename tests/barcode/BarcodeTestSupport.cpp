@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <cstring>
+
 #include <dmtx.h>
 #include <zbar.h>
 
@@ -29,7 +31,40 @@ QImage renderSymbol(Barcode &barcode, double ppp, int degrees, double margin)
     return image;
 }
 
-std::vector<Decoded> decodeZbar(const QImage &source)
+namespace {
+// The full-ASCII pairs of Code 39 (ISO/IEC 16388), read back into the bytes they stand for.
+QByteArray fullAsciiDecode(const QByteArray &basic)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < basic.size(); ++i) {
+        const char c = basic.at(i);
+        if (!std::strchr("$%/+", c) || i + 1 >= basic.size()) {
+            out.append(c);
+            continue;
+        }
+        const char n = basic.at(++i);
+        const int k = n - 'A';
+        switch (c) {
+        case '$': out.append(char(1 + k)); break;
+        case '+': out.append(char('a' + k)); break;
+        case '/': out.append(n == 'Z' ? ':' : char('!' + k)); break;
+        case '%':
+            if (k <= 4) out.append(char(27 + k));
+            else if (k <= 9) out.append(char(';' + k - 5));
+            else if (k <= 14) out.append(char('[' + k - 10));
+            else if (k <= 19) out.append(char('{' + k - 15));
+            else if (n == 'U') out.append('\0');
+            else if (n == 'V') out.append('@');
+            else if (n == 'W') out.append('`');
+            else out.append(char(127));
+            break;
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::vector<Decoded> decodeZbar(const QImage &source, bool fullAscii)
 {
     const QImage gray = source.convertToFormat(QImage::Format_Grayscale8);
     QByteArray pixels;
@@ -46,6 +81,7 @@ std::vector<Decoded> decodeZbar(const QImage &source)
     zbar_image_scanner_set_config(scanner, ZBAR_UPCE, ZBAR_CFG_ENABLE, 1);
     zbar_image_scanner_set_config(scanner, ZBAR_EAN8, ZBAR_CFG_ENABLE, 1);
     zbar_image_scanner_set_config(scanner, ZBAR_ISBN13, ZBAR_CFG_ENABLE, 0);
+    zbar_image_scanner_set_config(scanner, ZBAR_ISBN10, ZBAR_CFG_ENABLE, 0);
     zbar_image_t *image = zbar_image_create();
     zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(image, unsigned(gray.width()), unsigned(gray.height()));
@@ -53,8 +89,10 @@ std::vector<Decoded> decodeZbar(const QImage &source)
     std::vector<Decoded> found;
     if (zbar_scan_image(scanner, image) > 0) {
         for (const zbar_symbol_t *s = zbar_image_first_symbol(image); s; s = zbar_symbol_next(s)) {
-            found.push_back({QByteArray(zbar_get_symbol_name(zbar_symbol_get_type(s))),
-                             QByteArray(zbar_symbol_get_data(s), int(zbar_symbol_get_data_length(s)))});
+            QByteArray data(zbar_symbol_get_data(s), int(zbar_symbol_get_data_length(s)));
+            if (fullAscii && zbar_symbol_get_type(s) == ZBAR_CODE39)
+                data = fullAsciiDecode(data);
+            found.push_back({QByteArray(zbar_get_symbol_name(zbar_symbol_get_type(s))), data});
         }
     }
     zbar_image_destroy(image);

@@ -31,7 +31,8 @@ struct Decoded
     QByteArray data;
 };
 // Everything zbar reads in the image (raw bytes for QR Code).
-std::vector<Decoded> decodeZbar(const QImage &image);
+// With `fullAscii`, Code 39 is read as its full-ASCII form.
+std::vector<Decoded> decodeZbar(const QImage &image, bool fullAscii = false);
 // The first Data Matrix symbol libdmtx finds.
 std::vector<Decoded> decodeDataMatrix(const QImage &image);
 
