@@ -1,0 +1,91 @@
+#include "text/CCATSTypesetter.h"
+
+#include "text/CCTextAttributes.h"
+#include "text/CCTextContainer.h"
+
+#include <QTextBlock>
+#include <QTextLayout>
+
+std::unique_ptr<QTextLayout> CCATSTypesetter::makeLayout(const QTextBlock &block, const QFont &defaultFont, QPaintDevice *device)
+{
+    const QFont base = defaultFont.resolve(block.charFormat().font());
+    auto tl = std::make_unique<QTextLayout>(block.text(), CCText::layoutFont(base), device);
+    const QTextBlockFormat bf = block.blockFormat();
+    QTextOption opt;
+    opt.setUseDesignMetrics(true);
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const Qt::Alignment a = bf.alignment();
+    if (a & Qt::AlignJustify)
+        opt.setAlignment(Qt::AlignJustify);
+    else if (a & Qt::AlignHCenter)
+        opt.setAlignment(Qt::AlignHCenter);
+    else if (a & Qt::AlignRight)
+        opt.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    else
+        opt.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    opt.setTabs(bf.tabPositions());
+    opt.setTabStopDistance(kCCDefaultTabInterval);
+    tl->setTextOption(opt);
+
+    QList<QTextLayout::FormatRange> ranges;
+    const int pos = block.position();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid())
+            continue;
+        ranges.append({frag.position() - pos, frag.length(), CCText::layoutFormat(frag.charFormat(), base)});
+    }
+    tl->setFormats(ranges);
+    tl->setCacheEnabled(true);
+    return tl;
+}
+
+CCATSTypesetter::Paragraph CCATSTypesetter::paragraphOf(const QTextBlock &block)
+{
+    const QTextBlockFormat bf = block.blockFormat();
+    Paragraph p;
+    p.spacingBefore = qMax<qreal>(0, bf.topMargin());
+    p.spacingAfter = qMax<qreal>(0, bf.bottomMargin());
+    p.lineSpacing = qMax<qreal>(0, CCText::lineSpacing(bf));
+    return p;
+}
+
+bool CCATSTypesetter::getLineFragmentRect(const CCTextContainer *c, QTextLine &line, const Paragraph &para, bool firstLine,
+                                          int paragraphLength, qreal y, LineResult *out)
+{
+    const qreal pad = c->lineFragmentPadding();
+    const qreal fullWidth = c->containerSize().width();
+    const qreal before = firstLine ? para.spacingBefore : 0.0;
+    auto isLast = [&] { return line.textStart() + line.textLength() >= paragraphLength; };
+    auto lineHeight = [&] { return line.height() + before + para.lineSpacing; };
+    auto neededHeight = [&] { return lineHeight() + (isLast() ? para.spacingAfter : 0.0); };
+
+    line.setLineWidth(qMax<qreal>(0, fullWidth - 2 * pad));
+    QRectF frag = c->lineFragmentRectForProposedRect(QRectF(0, y, fullWidth, neededHeight()), nullptr);
+    if (frag.isEmpty())
+        return false;
+    // The width may change where the line breaks and so its height: settle both (a few rounds at
+    // most, a taller line only ever asks for a taller rectangle).
+    for (int round = 0; round < 4; ++round) {
+        line.setLineWidth(qMax<qreal>(0, frag.width() - 2 * pad));
+        const qreal need = neededHeight();
+        if (need <= frag.height() + 1e-6)
+            break;
+        frag = c->lineFragmentRectForProposedRect(QRectF(0, frag.y(), fullWidth, need), nullptr);
+        if (frag.isEmpty())
+            return false;
+    }
+    if (isLast() && para.spacingAfter > 0) {
+        const QRectF narrow = c->lineFragmentRectForProposedRect(QRectF(0, frag.y(), fullWidth, frag.height() - para.spacingAfter), nullptr);
+        if (!narrow.isEmpty() && narrow.width() != frag.width()) {
+            frag.setWidth(narrow.width());
+            line.setLineWidth(qMax<qreal>(0, frag.width() - 2 * pad));
+        }
+    }
+    line.setPosition(QPointF(frag.x() + pad, frag.y() + before));
+    const QRectF nat = line.naturalTextRect();
+    out->rect = frag;
+    out->used = QRectF(qMax(frag.x(), nat.x() - pad), frag.y(), nat.width() + 2 * pad, frag.height());
+    out->baseline = before + line.ascent();
+    return true;
+}

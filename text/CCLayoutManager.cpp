@@ -1,0 +1,552 @@
+#include "text/CCLayoutManager.h"
+
+#include "text/CCATSTypesetter.h"
+#include "text/CCTextContainer.h"
+
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QRawFont>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+
+// A paint device that only answers metrics: 72 dots per inch, so one unit of every layout is one
+// point, whatever the screen or printer.
+class PointMetricsDevice final : public QPaintDevice
+{
+public:
+    QPaintEngine *paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 72;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        case PdmWidth:
+        case PdmHeight:
+            return 1000000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 352778;
+        default:
+            return 0;
+        }
+    }
+};
+
+// Union that keeps zero-width rectangles (QRectF::united drops them).
+QRectF unite(const QRectF &a, const QRectF &b, bool haveA)
+{
+    if (!haveA)
+        return b;
+    const qreal l = qMin(a.left(), b.left()), t = qMin(a.top(), b.top());
+    const qreal r = qMax(a.right(), b.right()), bt = qMax(a.bottom(), b.bottom());
+    return QRectF(l, t, r - l, bt - t);
+}
+
+} // namespace
+
+struct CCLayoutManager::BlockLayout
+{
+    std::unique_ptr<QTextLayout> layout;
+    int position = 0;        // character index of the paragraph's start
+    int firstLine = 0;       // index into mLines
+    int startContainer = 0;
+    qreal startY = 0;
+    bool complete = false;
+};
+
+QPaintDevice *CCLayoutManager::metricsDevice()
+{
+    static PointMetricsDevice device;
+    return &device;
+}
+
+CCLayoutManager::CCLayoutManager(QObject *parent) : QObject(parent) {}
+
+CCLayoutManager::~CCLayoutManager()
+{
+    for (CCTextContainer *c : std::as_const(mContainers))
+        c->setLayoutManager(nullptr);
+}
+
+void CCLayoutManager::setTextStorage(QTextDocument *storage)
+{
+    if (mStorage == storage)
+        return;
+    if (mStorage)
+        disconnect(mStorage, nullptr, this, nullptr);
+    mStorage = storage;
+    if (mStorage) {
+        connect(mStorage, &QTextDocument::contentsChange, this, &CCLayoutManager::storageChanged);
+        connect(mStorage, &QObject::destroyed, this, &CCLayoutManager::storageDestroyed);
+    }
+    invalidateLayout();
+}
+
+void CCLayoutManager::storageDestroyed()
+{
+    mStorage = nullptr;
+    invalidateLayout();
+}
+
+void CCLayoutManager::storageChanged(int position, int, int)
+{
+    invalidateLayoutForCharacterRange(position);
+}
+
+void CCLayoutManager::addTextContainer(CCTextContainer *c)
+{
+    insertTextContainer(c, int(mContainers.size()));
+}
+
+void CCLayoutManager::insertTextContainer(CCTextContainer *c, int index)
+{
+    if (!c || mContainers.contains(c))
+        return;
+    if (CCLayoutManager *old = c->layoutManager())
+        old->removeTextContainerAtIndex(old->indexOfTextContainer(c));
+    index = qBound(0, index, int(mContainers.size()));
+    mContainers.insert(index, c);
+    c->setLayoutManager(this);
+    renumberFrom(index);
+    // Lines of the containers before the new one stay; the rest flow again.
+    if (index < int(mContainers.size()) - 1)
+        textContainerChangedGeometry(mContainers[index + 1]);
+    else
+        textContainerChangedGeometry(c);
+}
+
+void CCLayoutManager::removeTextContainerAtIndex(int index)
+{
+    if (index < 0 || index >= mContainers.size())
+        return;
+    // Lay out again from the removed container on, before the indexes shift.
+    textContainerChangedGeometry(mContainers[index]);
+    CCTextContainer *c = mContainers.takeAt(index);
+    c->setLayoutManager(nullptr);
+    renumberFrom(index);
+}
+
+void CCLayoutManager::forgetTextContainer(CCTextContainer *c)
+{
+    const int i = indexOfTextContainer(c);
+    if (i < 0)
+        return;
+    textContainerChangedGeometry(c);
+    mContainers.removeAt(i);
+    renumberFrom(i);
+}
+
+void CCLayoutManager::renumberFrom(int index)
+{
+    for (int k = index; k < mContainers.size(); ++k)
+        mContainers[k]->setIndex(k);
+}
+
+void CCLayoutManager::textContainerChangedGeometry(CCTextContainer *c)
+{
+    const int ci = indexOfTextContainer(c);
+    if (ci < 0)
+        return;
+    // The first paragraph with a line in this container or a later one.
+    int block = -1;
+    for (const CCLineFragment &f : mLines) {
+        if (f.container >= ci) {
+            block = f.block;
+            break;
+        }
+    }
+    if (block < 0)
+        block = int(mBlocks.size()); // no line there yet: continue from where layout stopped
+    truncateFromBlock(block);
+}
+
+void CCLayoutManager::invalidateLayout()
+{
+    truncateFromBlock(0);
+}
+
+void CCLayoutManager::invalidateLayoutForCharacterRange(int location)
+{
+    if (!mStorage) {
+        truncateFromBlock(0);
+        return;
+    }
+    const QTextBlock b = mStorage->findBlock(qMax(0, location));
+    truncateFromBlock(b.isValid() ? b.blockNumber() : 0);
+}
+
+void CCLayoutManager::truncateFromBlock(int block)
+{
+    if (mInLayout)
+        return;
+    int limit = int(mBlocks.size());
+    if (limit > 0 && !mBlocks.back()->complete)
+        --limit;
+    block = qBound(0, block, limit);
+    if (block < int(mBlocks.size())) {
+        const BlockLayout &b = *mBlocks[block];
+        mNextContainer = b.startContainer;
+        mNextY = b.startY;
+        mLines.resize(b.firstLine);
+        mBlocks.resize(block);
+    } else if (block == 0) {
+        mNextContainer = 0;
+        mNextY = 0;
+        mLines.clear();
+    }
+    mBlocksDone = block;
+    mComplete = false;
+}
+
+void CCLayoutManager::ensureLayout()
+{
+    if (mComplete || mInLayout)
+        return;
+    layoutFrom();
+}
+
+void CCLayoutManager::layoutFrom()
+{
+    mInLayout = true;
+    bool overflow = false;
+    const int blockCount = mStorage ? mStorage->blockCount() : 0;
+    if (mContainers.isEmpty()) {
+        overflow = blockCount > 0 && CCText::length(mStorage) > 0;
+    } else {
+        while (mBlocksDone < blockCount) {
+            if (!layoutBlock(mBlocksDone)) {
+                overflow = true;
+                break;
+            }
+            ++mBlocksDone;
+        }
+    }
+    mComplete = true;
+    mOverflow = overflow;
+    mInLayout = false;
+
+    CCTextContainer *last = nullptr;
+    if (!overflow && !mContainers.isEmpty())
+        last = mContainers[mLines.empty() ? 0 : mLines.back().container];
+    emit didCompleteLayoutForTextContainer(last, true);
+    const bool fits = !overflow;
+    if (fits != mEnoughContainers) {
+        mEnoughContainers = fits;
+        emit needsDisplay();
+    }
+}
+
+QTextLayout *CCLayoutManager::layoutForBlock(int block)
+{
+    if (block < 0 || block >= int(mBlocks.size()))
+        return nullptr;
+    return mBlocks[block]->layout.get();
+}
+
+bool CCLayoutManager::layoutBlock(int bn)
+{
+    const QTextBlock block = mStorage->findBlockByNumber(bn);
+    auto bl = std::make_unique<BlockLayout>();
+    bl->position = block.position();
+    bl->firstLine = int(mLines.size());
+    bl->startContainer = mNextContainer;
+    bl->startY = mNextY;
+    bl->layout = CCATSTypesetter::makeLayout(block, mStorage->defaultFont(), metricsDevice());
+    QTextLayout *tl = bl->layout.get();
+    BlockLayout *raw = bl.get();
+    mBlocks.push_back(std::move(bl));
+
+    const CCATSTypesetter::Paragraph para = CCATSTypesetter::paragraphOf(block);
+    const int textLength = block.text().length();
+    bool ok = true;
+    tl->beginLayout();
+    int lineNo = 0;
+    for (QTextLine line = tl->createLine(); line.isValid(); line = tl->createLine(), ++lineNo) {
+        line.setLeadingIncluded(true);
+        bool placed = false;
+        while (mNextContainer < mContainers.size()) {
+            CCTextContainer *c = mContainers[mNextContainer];
+            CCATSTypesetter::LineResult r;
+            if (CCATSTypesetter::getLineFragmentRect(c, line, para, lineNo == 0, textLength, mNextY, &r)) {
+                CCLineFragment f;
+                f.container = mNextContainer;
+                f.block = bn;
+                f.line = lineNo;
+                f.characters.location = raw->position + line.textStart();
+                f.characters.length = line.textLength();
+                if (line.textStart() + line.textLength() >= textLength && bn + 1 < mStorage->blockCount())
+                    f.characters.length += 1; // the paragraph break
+                f.rect = r.rect;
+                f.used = r.used;
+                f.baseline = r.baseline;
+                mLines.push_back(f);
+                mNextY = r.rect.bottom();
+                placed = true;
+                break;
+            }
+            ++mNextContainer;
+            mNextY = 0;
+        }
+        if (!placed) {
+            ok = false;
+            break;
+        }
+    }
+    tl->endLayout();
+    raw->complete = ok;
+    return ok;
+}
+
+bool CCLayoutManager::enoughContainers()
+{
+    ensureLayout();
+    return mEnoughContainers;
+}
+
+void CCLayoutManager::setHighlightedDataField(textTagAttribute tag)
+{
+    if (tag == mHighlightedTextTag)
+        return;
+    mHighlightedTextTag = tag;
+    emit needsDisplay();
+}
+
+int CCLayoutManager::numberOfLines()
+{
+    ensureLayout();
+    return int(mLines.size());
+}
+
+const std::vector<CCLineFragment> &CCLayoutManager::lineFragments()
+{
+    ensureLayout();
+    return mLines;
+}
+
+QList<CCLineFragment> CCLayoutManager::lineFragmentsForTextContainer(const CCTextContainer *c)
+{
+    ensureLayout();
+    QList<CCLineFragment> out;
+    const int ci = indexOfTextContainer(c);
+    for (const CCLineFragment &f : mLines)
+        if (f.container == ci)
+            out.append(f);
+    return out;
+}
+
+CCTextRange CCLayoutManager::glyphRangeForTextContainer(const CCTextContainer *c)
+{
+    ensureLayout();
+    const int ci = indexOfTextContainer(c);
+    int start = -1, end = -1;
+    for (const CCLineFragment &f : mLines) {
+        if (f.container != ci)
+            continue;
+        if (start < 0)
+            start = f.characters.location;
+        end = f.characters.end();
+    }
+    if (start < 0) {
+        // An empty container answers an empty range where its text would begin.
+        int at = 0;
+        for (const CCLineFragment &f : mLines)
+            if (f.container < ci)
+                at = f.characters.end();
+        return {at, 0};
+    }
+    return {start, end - start};
+}
+
+CCTextRange CCLayoutManager::laidOutGlyphRange()
+{
+    ensureLayout();
+    if (mLines.empty())
+        return {0, 0};
+    return {0, mLines.back().characters.end()};
+}
+
+const CCLineFragment *CCLayoutManager::lineFragmentForGlyphAtIndex(int glyph)
+{
+    ensureLayout();
+    if (mLines.empty() || glyph < 0)
+        return nullptr;
+    // Lines are in character order: binary search.
+    auto it = std::upper_bound(mLines.begin(), mLines.end(), glyph,
+                               [](int g, const CCLineFragment &f) { return g < f.characters.location; });
+    if (it == mLines.begin())
+        return nullptr;
+    --it;
+    if (glyph < it->characters.end() || (glyph == it->characters.end() && it + 1 == mLines.end() && glyph == CCText::length(mStorage)))
+        return &*it;
+    return nullptr;
+}
+
+CCTextContainer *CCLayoutManager::textContainerForGlyphAtIndex(int glyph)
+{
+    const CCLineFragment *f = lineFragmentForGlyphAtIndex(glyph);
+    return f ? mContainers.value(f->container) : nullptr;
+}
+
+QRectF CCLayoutManager::lineFragmentRectForGlyphAtIndex(int glyph, CCTextRange *lineRange)
+{
+    const CCLineFragment *f = lineFragmentForGlyphAtIndex(glyph);
+    if (lineRange)
+        *lineRange = f ? f->characters : CCTextRange{};
+    return f ? f->rect : QRectF();
+}
+
+QRectF CCLayoutManager::lineFragmentUsedRectForGlyphAtIndex(int glyph, CCTextRange *lineRange)
+{
+    const CCLineFragment *f = lineFragmentForGlyphAtIndex(glyph);
+    if (lineRange)
+        *lineRange = f ? f->characters : CCTextRange{};
+    return f ? f->used : QRectF();
+}
+
+QPointF CCLayoutManager::locationForGlyphAtIndex(int glyph)
+{
+    const CCLineFragment *f = lineFragmentForGlyphAtIndex(glyph);
+    if (!f)
+        return {};
+    QTextLayout *tl = layoutForBlock(f->block);
+    const QTextLine line = tl->lineAt(f->line);
+    const qreal x = line.cursorToX(glyph - mBlocks[f->block]->position);
+    return QPointF(x - f->rect.x(), f->baseline);
+}
+
+QRectF CCLayoutManager::boundingRectForGlyphRange(const CCTextRange &range, const CCTextContainer *c)
+{
+    ensureLayout();
+    const int ci = indexOfTextContainer(c);
+    QRectF out;
+    bool have = false;
+    for (const CCLineFragment &f : mLines) {
+        if (f.container != ci)
+            continue;
+        const bool meets = range.isEmpty() ? (range.location >= f.characters.location && range.location < f.characters.end())
+                                           : !f.characters.intersected(range).isEmpty();
+        if (!meets)
+            continue;
+        const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
+        const int pos = mBlocks[f.block]->position;
+        const CCTextRange part = range.isEmpty() ? range : f.characters.intersected(range);
+        const qreal x1 = line.cursorToX(part.location - pos);
+        const qreal x2 = line.cursorToX(qMin(part.end(), f.characters.location + line.textLength()) - pos);
+        out = unite(out, QRectF(qMin(x1, x2), f.rect.y(), qAbs(x2 - x1), f.rect.height()), have);
+        have = true;
+    }
+    return out;
+}
+
+QRectF CCLayoutManager::usedRectForTextContainer(const CCTextContainer *c)
+{
+    ensureLayout();
+    const int ci = indexOfTextContainer(c);
+    QRectF out;
+    bool have = false;
+    for (const CCLineFragment &f : mLines) {
+        if (f.container != ci)
+            continue;
+        out = unite(out, f.used, have);
+        have = true;
+    }
+    return out;
+}
+
+qreal CCLayoutManager::defaultLineHeightForFont(const QFont &font) const
+{
+    QTextLayout tl(QString(), CCText::layoutFont(font), metricsDevice());
+    tl.beginLayout();
+    QTextLine line = tl.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(100);
+    tl.endLayout();
+    return line.height();
+}
+
+void CCLayoutManager::paintHighlight(QPainter *p, const CCLineFragment &f, const QPointF &origin)
+{
+    if (mHighlightedTextTag == 0 || !mStorage)
+        return;
+    const QTextBlock block = mStorage->findBlockByNumber(f.block);
+    const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
+    const int pos = mBlocks[f.block]->position;
+    const QBrush brush = QGuiApplication::palette().brush(QPalette::Active, QPalette::Highlight);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid() || !CCText::hasTextTag(frag.charFormat()))
+            continue;
+        if (CCText::textTag(frag.charFormat()).tag() != mHighlightedTextTag)
+            continue;
+        const CCTextRange part = f.characters.intersected({frag.position(), frag.length()});
+        if (part.isEmpty())
+            continue;
+        const qreal x1 = line.cursorToX(part.location - pos);
+        const qreal x2 = line.cursorToX(qMin(part.end(), f.characters.location + line.textLength()) - pos);
+        p->fillRect(QRectF(qMin(x1, x2), f.rect.y(), qAbs(x2 - x1), f.rect.height()).translated(origin), brush);
+    }
+}
+
+void CCLayoutManager::drawGlyphsForGlyphRange(QPainter *p, const CCTextRange &range, const CCTextContainer *c, const QPointF &origin)
+{
+    ensureLayout();
+    const int ci = indexOfTextContainer(c);
+    for (const CCLineFragment &f : mLines) {
+        if (f.container != ci || f.characters.intersected(range).isEmpty())
+            continue;
+        paintHighlight(p, f, origin);
+        mBlocks[f.block]->layout->lineAt(f.line).draw(p, origin);
+    }
+}
+
+QList<QGlyphRun> CCLayoutManager::glyphRunsForGlyph(int glyph)
+{
+    const CCLineFragment *f = lineFragmentForGlyphAtIndex(glyph);
+    if (!f)
+        return {};
+    const QTextLine line = mBlocks[f->block]->layout->lineAt(f->line);
+    const int pos = mBlocks[f->block]->position;
+    if (glyph - pos >= f->characters.location - pos + line.textLength())
+        return {}; // the paragraph break
+    const QPointF baselineOrigin(line.cursorToX(glyph - pos), line.y() + line.ascent());
+    QList<QGlyphRun> runs = line.glyphRuns(glyph - pos, 1);
+    for (QGlyphRun &run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &pt : positions)
+            pt -= baselineOrigin;
+        run.setPositions(positions);
+    }
+    return runs;
+}
+
+QPainterPath CCLayoutManager::outlineForGlyph(int glyph)
+{
+    QPainterPath path;
+    for (const QGlyphRun &run : glyphRunsForGlyph(glyph)) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (int i = 0; i < indexes.size(); ++i)
+            path.addPath(font.pathForGlyph(indexes[i]).translated(positions[i]));
+    }
+    return path;
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "text/CCTextAttributes.h"
+#include "text/CCTextRange.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QTextDocument>
+
+#include <memory>
+#include <vector>
+
+class CCTextContainer;
+class QPainter;
+class QPainterPath;
+class QTextDocument;
+class QTextLayout;
+class QTextLine;
+class QGlyphRun;
+
+// One laid-out line: where it stands in its container and which characters it shows.
+struct CCLineFragment
+{
+    int container = 0;   // index of the container in the layout manager's chain
+    int block = 0;       // paragraph number in the text storage
+    int line = 0;        // line number inside the paragraph's layout
+    CCTextRange characters; // characters of the line, its paragraph break included
+    QRectF rect;         // the line fragment rectangle, container coordinates
+    QRectF used;         // the part the text uses, line-fragment padding included
+    qreal baseline = 0;  // distance from the rectangle's top to the baseline
+};
+
+// Lays the text of one storage out, line by line, into a chain of containers (one container for
+// simple texts, several for linked boxes). Layout is lazy and incremental: an edit or a
+// container change lays out again from the paragraph it touches; paragraphs before it keep their
+// lines. Glyph indexes are character indexes.
+//
+// Qt's QTextLayout shapes and breaks each paragraph; this class places its lines where the
+// containers allow (obstacles, circle perimeters). All lengths are points: fonts are measured at
+// 72 dots per inch with design metrics and no hinting, so screen, print and PDF break alike.
+class CCLayoutManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CCLayoutManager(QObject *parent = nullptr);
+    ~CCLayoutManager() override;
+
+    // The text storage; not owned. Edits to it invalidate the layout from the edited paragraph.
+    void setTextStorage(QTextDocument *storage);
+    QTextDocument *textStorage() const { return mStorage; }
+
+    // Containers of the chain, in order. Not owned.
+    QList<CCTextContainer *> textContainers() const { return mContainers; }
+    void addTextContainer(CCTextContainer *c);
+    void insertTextContainer(CCTextContainer *c, int index);
+    void removeTextContainerAtIndex(int index);
+    int indexOfTextContainer(const CCTextContainer *c) const { return int(mContainers.indexOf(const_cast<CCTextContainer *>(c))); }
+    // The container's shape or size changed: its lines and those after it are laid out again.
+    void textContainerChangedGeometry(CCTextContainer *c);
+    // Everything is laid out again (for example after obstacles moved).
+    void invalidateLayout();
+    void invalidateLayoutForCharacterRange(int location);
+
+    // False when the last complete layout ran out of containers before the end of the text.
+    bool enoughContainers();
+
+    // Remembered editor selection of the chain.
+    void setLastSelectedRange(const CCTextRange &r) { mLastSelectedRange = r; }
+    CCTextRange lastSelectedRange() const { return mLastSelectedRange; }
+    void setLastSelectedAffinity(uint a) { mLastSelectionAffinity = a; }
+    uint lastSelectedAffinity() const { return mLastSelectionAffinity; }
+
+    // The data field whose runs are painted with the selection background; 0 = none.
+    void setHighlightedDataField(textTagAttribute tag);
+    textTagAttribute getHighlightedDataField() const { return mHighlightedTextTag; }
+
+    // Hyphenation factor of a text block: hyphenation is on from 0.05.
+    void setHyphenationFactor(float f) { mHyphenationFactor = f; }
+    float hyphenationFactor() const { return mHyphenationFactor; }
+
+    // ---- Queries (each lays out what it needs first) ----
+    void ensureLayout();
+    int numberOfLines();
+    const std::vector<CCLineFragment> &lineFragments();
+    // The lines of one container.
+    QList<CCLineFragment> lineFragmentsForTextContainer(const CCTextContainer *c);
+    CCTextRange glyphRangeForTextContainer(const CCTextContainer *c);
+    CCTextRange characterRangeForTextContainer(const CCTextContainer *c) { return glyphRangeForTextContainer(c); }
+    // All characters that have been placed in some container.
+    CCTextRange laidOutGlyphRange();
+    CCTextContainer *textContainerForGlyphAtIndex(int glyph);
+    // The line holding `glyph` (nullptr when the glyph was not laid out).
+    const CCLineFragment *lineFragmentForGlyphAtIndex(int glyph);
+    QRectF lineFragmentRectForGlyphAtIndex(int glyph, CCTextRange *lineRange = nullptr);
+    QRectF lineFragmentUsedRectForGlyphAtIndex(int glyph, CCTextRange *lineRange = nullptr);
+    // The glyph's baseline origin relative to its line fragment's origin.
+    QPointF locationForGlyphAtIndex(int glyph);
+    // The rectangle the glyphs of `range` cover in `c` (line heights, exact horizontal extent).
+    // An empty range answers a zero-width rectangle at the place where it lies.
+    QRectF boundingRectForGlyphRange(const CCTextRange &range, const CCTextContainer *c);
+    QRectF usedRectForTextContainer(const CCTextContainer *c);
+    // The union of the used rectangles of all lines of `c` (zero rectangle when none).
+    qreal defaultLineHeightForFont(const QFont &font) const;
+
+    // ---- Drawing ----
+    // Draws the glyphs of whole lines that meet `range` and lie in `c`, at `origin` (the
+    // container's top left on the painter): highlighted field, backgrounds, glyphs, decorations.
+    void drawGlyphsForGlyphRange(QPainter *p, const CCTextRange &range, const CCTextContainer *c, const QPointF &origin);
+    // Glyph runs of one glyph with positions relative to its baseline origin.
+    QList<QGlyphRun> glyphRunsForGlyph(int glyph);
+    // Outline of one glyph with its baseline origin at (0, 0), y downwards; empty for blanks.
+    QPainterPath outlineForGlyph(int glyph);
+
+    // The 72 dpi device every layout measures with.
+    static QPaintDevice *metricsDevice();
+
+signals:
+    // After each layout pass: `c` the last container filled, `atEnd` when the text ended in it.
+    // A pass that ran out of containers reports `c` == nullptr and `atEnd` true.
+    void didCompleteLayoutForTextContainer(CCTextContainer *c, bool atEnd);
+    // The overflow state changed or the highlight changed: views that show the text redraw.
+    void needsDisplay();
+
+private:
+    struct BlockLayout;
+    void storageChanged(int position, int removed, int added);
+    void storageDestroyed();
+    void renumberFrom(int index);
+    void truncateFromBlock(int block);
+    void layoutFrom();
+    bool layoutBlock(int block);
+    QTextLayout *layoutForBlock(int block);
+    void paintHighlight(QPainter *p, const CCLineFragment &f, const QPointF &origin);
+    friend class CCTextContainer;
+    void forgetTextContainer(CCTextContainer *c);
+
+    QPointer<QTextDocument> mStorage;
+    QList<CCTextContainer *> mContainers;
+    std::vector<CCLineFragment> mLines;
+    std::vector<std::unique_ptr<BlockLayout>> mBlocks; // laid-out paragraphs, in order
+    int mBlocksDone = 0;       // paragraphs laid out completely
+    int mNextContainer = 0;    // where the next paragraph starts
+    qreal mNextY = 0;
+    bool mComplete = false;    // nothing left to lay out (the text ended or the containers did)
+    bool mOverflow = false;    // the last pass ran out of containers
+    bool mEnoughContainers = true;
+    bool mInLayout = false;
+
+    textTagAttribute mHighlightedTextTag = 0;
+    CCTextRange mLastSelectedRange;
+    uint mLastSelectionAffinity = 1;
+    float mHyphenationFactor = 0.0f;
+};

@@ -1,0 +1,112 @@
+#include "text/CCTextAttributes.h"
+
+#include <QPen>
+#include <QTextDocument>
+#include <QTextOption>
+
+namespace CCText {
+
+bool hasTextTag(const QTextCharFormat &f)
+{
+    return f.property(CCTextProperty::TextTag).canConvert<CCTextTagAttribute>();
+}
+
+CCTextTagAttribute textTag(const QTextCharFormat &f)
+{
+    return f.property(CCTextProperty::TextTag).value<CCTextTagAttribute>();
+}
+
+void setTextTag(QTextCharFormat &f, const CCTextTagAttribute &tag)
+{
+    f.setProperty(CCTextProperty::TextTag, QVariant::fromValue(tag));
+}
+
+qreal kern(const QTextCharFormat &f, qreal fallback)
+{
+    return f.hasProperty(CCTextProperty::Kern) ? f.doubleProperty(CCTextProperty::Kern) : fallback;
+}
+
+qreal strokeWidth(const QTextCharFormat &f)
+{
+    return f.doubleProperty(CCTextProperty::StrokeWidth);
+}
+
+qreal baselineOffset(const QTextCharFormat &f)
+{
+    return f.doubleProperty(CCTextProperty::BaselineOffset);
+}
+
+qreal lineSpacing(const QTextBlockFormat &f)
+{
+    return f.doubleProperty(CCTextProperty::LineSpacing);
+}
+
+void setLineSpacing(QTextBlockFormat &f, qreal v)
+{
+    f.setProperty(CCTextProperty::LineSpacing, v);
+}
+
+QFont layoutFont(const QFont &font)
+{
+    QFont f = font;
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::ForceOutline));
+    return f;
+}
+
+QTextCharFormat layoutFormat(const QTextCharFormat &model, const QFont &base)
+{
+    QTextCharFormat f = model;
+    QFont font = base.resolve(model.font());
+    font = layoutFont(font);
+    const qreal k = kern(model);
+    if (k != 0.0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, k);
+    f.setFont(font, QTextCharFormat::FontPropertiesAll);
+    const qreal stroke = strokeWidth(model);
+    if (stroke > 0) {
+        // A positive stroke width outlines the glyphs without filling them.
+        const QColor colour = model.foreground().style() != Qt::NoBrush ? model.foreground().color() : QColor(Qt::black);
+        QPen pen(colour);
+        pen.setWidthF(font.pointSizeF() * stroke / 100.0);
+        f.setTextOutline(pen);
+        f.setForeground(Qt::NoBrush);
+    } else if (stroke < 0) {
+        // A negative stroke width strokes and fills.
+        const QColor colour = model.foreground().style() != Qt::NoBrush ? model.foreground().color() : QColor(Qt::black);
+        QPen pen(colour);
+        pen.setWidthF(font.pointSizeF() * -stroke / 100.0);
+        f.setTextOutline(pen);
+    }
+    return f;
+}
+
+QFont defaultFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSizeF(12.0);
+    return f;
+}
+
+void prepareStorage(QTextDocument *doc)
+{
+    doc->setDocumentMargin(0);
+    doc->setDefaultFont(defaultFont());
+    QTextOption o = doc->defaultTextOption();
+    o.setUseDesignMetrics(true);
+    o.setTabStopDistance(kCCDefaultTabInterval);
+    doc->setDefaultTextOption(o);
+    doc->setUndoRedoEnabled(false);
+}
+
+QString plainText(const QTextDocument *doc)
+{
+    return doc ? doc->toPlainText() : QString();
+}
+
+int length(const QTextDocument *doc)
+{
+    return doc ? doc->characterCount() - 1 : 0;
+}
+
+} // namespace CCText

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "text/CCTextTagAttribute.h"
+
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QVariant>
+
+class QTextDocument;
+
+// Text attributes of the model that Qt's formats have no property for. They live in the
+// QTextCharFormat / QTextBlockFormat of the text storage (a QTextDocument), so they travel with
+// copies, fragments, edits and the text-storage coding.
+namespace CCTextProperty {
+enum : int {
+    // Character properties
+    TextTag = QTextFormat::UserProperty + 0x4c00, // "FTTextTag": CCTextTagAttribute
+    TextList,       // "FTTextList": the list (marker runs), value supplied by the list code
+    AnchorText,     // "FTAnchorText": bool
+    StrokeWidth,    // outline text: stroke width in percent of the point size (3 = outline), 0 = filled
+    Kern,           // extra space after each character, points (float)
+    BaselineOffset, // baseline shift, points (float)
+    // Block properties
+    TextListTab = QTextFormat::UserProperty + 0x4c40, // "FTTextListTab": QList<qreal> of tab stops that belong to a list
+    LineSpacing,    // extra space between the lines of the paragraph, points
+};
+}
+
+// The keys under which these properties are known outside the engine (archive, pasteboard).
+inline const QString kFTTextTag = QStringLiteral("FTTextTag");
+inline const QString kFTTextList = QStringLiteral("FTTextList");
+inline const QString kFTTextListTab = QStringLiteral("FTTextListTab");
+inline const QString kFTAnchorText = QStringLiteral("FTAnchorText");
+
+// The model's default tab interval when a paragraph sets no stops, points.
+inline constexpr qreal kCCDefaultTabInterval = 28.0;
+
+// The attributes of one place in a text: character format and paragraph style, as the model
+// hands them around (the Format menu, the default style of a design element).
+struct CCTextAttributes
+{
+    QTextCharFormat character;
+    QTextBlockFormat paragraph;
+
+    bool isEmpty() const { return character.properties().isEmpty() && paragraph.properties().isEmpty(); }
+    friend bool operator==(const CCTextAttributes &a, const CCTextAttributes &b)
+    {
+        return a.character == b.character && a.paragraph == b.paragraph;
+    }
+    friend bool operator!=(const CCTextAttributes &a, const CCTextAttributes &b) { return !(a == b); }
+};
+
+namespace CCText {
+
+// Data-field tag of a format, if any.
+bool hasTextTag(const QTextCharFormat &f);
+CCTextTagAttribute textTag(const QTextCharFormat &f);
+void setTextTag(QTextCharFormat &f, const CCTextTagAttribute &tag);
+
+// Float-valued model properties; `fallback` when absent.
+qreal kern(const QTextCharFormat &f, qreal fallback = 0.0);
+qreal strokeWidth(const QTextCharFormat &f);
+qreal baselineOffset(const QTextCharFormat &f);
+qreal lineSpacing(const QTextBlockFormat &f);
+void setLineSpacing(QTextBlockFormat &f, qreal v);
+
+// The format Qt's layout should draw a run with: design metrics without hinting, the kern as
+// letter spacing, outline text as an outline pen with no fill.
+QTextCharFormat layoutFormat(const QTextCharFormat &model, const QFont &base);
+QFont layoutFont(const QFont &font);
+
+// The default font of new texts: DejaVu Sans 12 points.
+QFont defaultFont();
+// A fresh text storage set up the way the engine expects (default font, no document margin).
+void prepareStorage(QTextDocument *doc);
+
+// Plain characters, with '\n' between paragraphs.
+QString plainText(const QTextDocument *doc);
+int length(const QTextDocument *doc);
+
+} // namespace CCText

@@ -1,0 +1,137 @@
+#include "text/CCTextStorageCoding.h"
+
+#include "text/CCTextAttributes.h"
+
+#include <QDataStream>
+#include <QHash>
+#include <QIODevice>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+const char kMagic[4] = {'L', 'T', 'X', 'S'};
+constexpr int kMaxParagraphs = 10'000'000;
+constexpr int kMaxRuns = 10'000'000;
+
+struct Run
+{
+    QString text;
+    QTextCharFormat format;
+};
+struct Paragraph
+{
+    QTextBlockFormat blockFormat;
+    QTextCharFormat markFormat;
+    QList<Run> runs;
+};
+} // namespace
+
+class CCTextStorageCoding; // friend of CCTextTagAttribute for the remapping below
+
+namespace {
+// Gives every stored tag occurrence a fresh one, the same for runs that shared it.
+void renewOccurrences(QTextCharFormat &f, QHash<quint64, CCTextTagAttribute> &seen)
+{
+    if (!CCText::hasTextTag(f))
+        return;
+    const CCTextTagAttribute stored = CCText::textTag(f);
+    auto it = seen.find(stored.occurrence());
+    if (it == seen.end())
+        it = seen.insert(stored.occurrence(), stored.detached());
+    CCText::setTextTag(f, it.value());
+}
+} // namespace
+
+QByteArray CCTextStorageCoding::encode(const QTextDocument &storage)
+{
+    QByteArray data;
+    data.append(kMagic, 4);
+    {
+        QDataStream out(&data, QIODevice::Append);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << kVersion;
+        out << storage.defaultFont();
+        out << qint32(storage.blockCount());
+        for (QTextBlock b = storage.begin(); b.isValid(); b = b.next()) {
+            out << b.blockFormat() << b.charFormat();
+            QList<Run> runs;
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment frag = it.fragment();
+                if (frag.isValid())
+                    runs.append({frag.text(), frag.charFormat()});
+            }
+            out << qint32(runs.size());
+            for (const Run &r : runs)
+                out << r.text << r.format;
+        }
+    }
+    return data;
+}
+
+bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage, QString *error)
+{
+    auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (!storage)
+        return fail(QStringLiteral("no text storage to read into"));
+    if (data.size() < 8 || memcmp(data.constData(), kMagic, 4) != 0)
+        return fail(QStringLiteral("not a stored text"));
+    QDataStream in(data.mid(4));
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 version = 0;
+    in >> version;
+    if (version == 0 || version > kVersion)
+        return fail(QStringLiteral("stored text of an unknown version %1").arg(version));
+    QFont defaultFont;
+    qint32 paragraphCount = 0;
+    in >> defaultFont >> paragraphCount;
+    if (in.status() != QDataStream::Ok || paragraphCount < 1 || paragraphCount > kMaxParagraphs)
+        return fail(QStringLiteral("damaged stored text"));
+
+    QList<Paragraph> paragraphs;
+    QHash<quint64, CCTextTagAttribute> occurrences;
+    for (qint32 p = 0; p < paragraphCount; ++p) {
+        Paragraph para;
+        qint32 runCount = 0;
+        in >> para.blockFormat >> para.markFormat >> runCount;
+        if (in.status() != QDataStream::Ok || runCount < 0 || runCount > kMaxRuns)
+            return fail(QStringLiteral("damaged stored text"));
+        renewOccurrences(para.markFormat, occurrences);
+        for (qint32 r = 0; r < runCount; ++r) {
+            Run run;
+            in >> run.text >> run.format;
+            if (in.status() != QDataStream::Ok)
+                return fail(QStringLiteral("damaged stored text"));
+            // Paragraph breaks belong between paragraphs, never inside a run.
+            run.text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+            run.text.replace(u'\n', QChar::LineSeparator);
+            renewOccurrences(run.format, occurrences);
+            para.runs.append(run);
+        }
+        paragraphs.append(para);
+    }
+    if (!in.atEnd())
+        return fail(QStringLiteral("damaged stored text"));
+
+    storage->clear();
+    storage->setDefaultFont(defaultFont);
+    QTextCursor c(storage);
+    c.beginEditBlock();
+    for (int p = 0; p < paragraphs.size(); ++p) {
+        const Paragraph &para = paragraphs[p];
+        if (p == 0) {
+            c.setBlockFormat(para.blockFormat);
+            c.setBlockCharFormat(para.markFormat);
+        } else {
+            c.insertBlock(para.blockFormat, para.markFormat);
+        }
+        for (const Run &r : para.runs)
+            c.insertText(r.text, r.format);
+    }
+    c.endEditBlock();
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+// Lossless binary form of a whole text storage: every paragraph with its paragraph style and
+// every run with all its character properties, the data-field tags ("FTTextTag"), list markers
+// ("FTTextList"), list tab stops ("FTTextListTab") and anchors ("FTAnchorText") included.
+// The document archive stores texts in this form; copying components goes through it too.
+//
+// Layout: "LTXS", quint32 format version, then a QDataStream (Qt 6.4 encoding) of the storage's
+// default font, the paragraph count and per paragraph its block format, its paragraph-mark
+// character format and its runs (text, character format).
+class CCTextStorageCoding
+{
+public:
+    static constexpr quint32 kVersion = 1;
+
+    static QByteArray encode(const QTextDocument &storage);
+
+    // Replaces the content of `storage` with the decoded text. On damaged or unknown data answers
+    // false with a message in `error` and leaves `storage` as it was.
+    static bool decode(const QByteArray &data, QTextDocument *storage, QString *error = nullptr);
+};

@@ -1,0 +1,126 @@
+#include "text/CCTextTabStops.h"
+
+#include "text/CCLayoutManager.h"
+#include "text/CCTextAttributes.h"
+#include "text/CCTextRuns_p.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+namespace {
+constexpr int kMaxColumns = 100;
+}
+
+double measureTabCell(const QTextDocument *s, int from, int to)
+{
+    if (!s || to <= from)
+        return 0;
+    // One line of those characters with their own formats, default tab stops, no wrapping.
+    const QTextBlock block = s->findBlock(from);
+    const int base = block.position();
+    const QString text = block.text().mid(from - base, to - from);
+    const QFont font = s->defaultFont().resolve(block.charFormat().font());
+    QTextLayout tl(text, CCText::layoutFont(font), CCLayoutManager::metricsDevice());
+    QTextOption o;
+    o.setUseDesignMetrics(true);
+    o.setWrapMode(QTextOption::NoWrap);
+    o.setFlags(QTextOption::IncludeTrailingSpaces);
+    o.setTabStopDistance(kCCDefaultTabInterval);
+    tl.setTextOption(o);
+    QList<QTextLayout::FormatRange> ranges;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        const CCTextRange part = CCTextRange{frag.position(), frag.length()}.intersected({from, to - from});
+        if (!part.isEmpty())
+            ranges.append({part.location - from, part.length, CCText::layoutFormat(frag.charFormat(), font)});
+    }
+    tl.setFormats(ranges);
+    tl.beginLayout();
+    QTextLine line = tl.createLine();
+    line.setLineWidth(1e6);
+    tl.endLayout();
+    // The closing tab's advance counts: the cell reaches the stop it jumps to.
+    return line.cursorToX(text.size());
+}
+
+void adjustTabstopsForString(QTextDocument *s)
+{
+    adjustTabstopsForString(s, measureTabCell);
+}
+
+void adjustTabstopsForString(QTextDocument *s, const CCTabCellMeasure &measure)
+{
+    if (!s || !measure)
+        return;
+    const QTextBlockFormat kept = CCTextRuns::blockFormatAt(s, 0);
+    const bool hadStyle = !kept.properties().isEmpty();
+    // Measure with the default stops; the old style comes back when there is nothing to do.
+    QList<QTextBlockFormat> before;
+    if (hadStyle) {
+        for (QTextBlock b = s->begin(); b.isValid(); b = b.next())
+            before.append(b.blockFormat());
+        CCTextRuns::setBlockFormat(s, {0, CCText::length(s)}, QTextBlockFormat());
+    }
+    float widths[kMaxColumns] = {};
+    int counter = 0;
+    const QString text = CCText::plainText(s);
+    int lineStart = 0;
+    while (lineStart <= text.size()) {
+        int lineEnd = text.indexOf(u'\n', lineStart);
+        lineEnd = lineEnd < 0 ? int(text.size()) : lineEnd + 1;
+        counter = 0;
+        int cellStart = lineStart;
+        while (counter < kMaxColumns) {
+            const int tab = text.indexOf(u'\t', cellStart);
+            if (tab < 0 || tab >= lineEnd)
+                break;
+            const double w = measure(s, cellStart, tab + 1);
+            widths[counter] = qMax(widths[counter], float(w + 1.0));
+            ++counter;
+            cellStart = tab + 1;
+        }
+        if (lineEnd >= text.size())
+            break;
+        lineStart = lineEnd;
+    }
+    const int count = counter;
+    if (count == 0) {
+        if (hadStyle) {
+            int i = 0;
+            for (QTextBlock b = s->begin(); b.isValid() && i < before.size(); b = b.next(), ++i)
+                QTextCursor(b).setBlockFormat(before[i]);
+        }
+        return;
+    }
+    for (int k = 1; k < count; ++k)
+        widths[k] += widths[k - 1];
+
+    QTextBlockFormat style = hadStyle ? kept : QTextBlockFormat();
+    QList<QTextOption::Tab> stops = style.tabPositions();
+    for (int k = 0; k < count; ++k) {
+        int i = 0;
+        while (i < stops.size()) {
+            const qreal at = stops[i].position;
+            if (at >= widths[k])
+                break;
+            if (k == 0 || at > widths[k - 1])
+                stops.removeAt(i);
+            else
+                ++i;
+        }
+        stops.insert(i, QTextOption::Tab(widths[k], QTextOption::LeftTab));
+    }
+    style.setTabPositions(stops);
+    CCTextRuns::setBlockFormat(s, {0, CCText::length(s)}, style);
+}
+
+void defaultTabstopsForString(QTextDocument *s)
+{
+    if (!s)
+        return;
+    QTextBlockFormat style = CCTextRuns::blockFormatAt(s, 0);
+    style.clearProperty(QTextFormat::TabPositions);
+    style.clearProperty(CCTextProperty::TextListTab);
+    CCTextRuns::setBlockFormat(s, {0, CCText::length(s)}, style);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QTextDocument>
+
+#include <functional>
+
+// Column layout of tabular text (imported track lists: one record per line, fields separated by
+// tabs).
+
+// Sets left tab stops just past the widest cell of each tab column (cells measured with their
+// closing tab at the default stops), on every paragraph of `s`. Stops beyond the last computed
+// one stay; old stops between computed ones go. A text without tab-ended cells in its last line
+// is left as it was.
+void adjustTabstopsForString(QTextDocument *s);
+
+// Puts the default tab stops back, keeping the first paragraph's other paragraph settings.
+void defaultTabstopsForString(QTextDocument *s);
+
+// Measures the width of characters [from, to) of `s` as drawn with their attributes, a tab
+// advancing to the next default stop. Tests replace it to pin cell widths.
+using CCTabCellMeasure = std::function<double(const QTextDocument *s, int from, int to)>;
+void adjustTabstopsForString(QTextDocument *s, const CCTabCellMeasure &measure);
+double measureTabCell(const QTextDocument *s, int from, int to);

@@ -1,0 +1,541 @@
+#include "text/CDDText.h"
+
+#include "text/CCLayoutManager.h"
+#include "text/CCTextContainer.h"
+#include "text/CCTextEditorSession.h"
+#include "text/CCTextRuns_p.h"
+#include "text/CCircleTextContainer.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+namespace {
+std::function<QFont()> &defaultFontProvider()
+{
+    static std::function<QFont()> provider;
+    return provider;
+}
+
+// Stored as the model stores it: a 32-bit float.
+double asFloat(double v)
+{
+    return double(float(v));
+}
+} // namespace
+
+void CDDText::setDefaultFontProvider(std::function<QFont()> provider)
+{
+    defaultFontProvider() = std::move(provider);
+}
+
+CDDText::CDDText(bool isCircleText) : m_bIsCircleText(isCircleText)
+{
+    CCText::prepareStorage(&mContents);
+    CCText::prepareStorage(&mDefText);
+    QTextCursor(&mDefText).insertText(QStringLiteral("M"));
+    InitLayoutManager();
+}
+
+CDDText::~CDDText()
+{
+    mEditor = nullptr;
+    m_bIsEditing = false;
+    // Containers leave their layout managers before either goes.
+    mLayoutManager->setTextStorage(nullptr);
+    mSpacingLayoutManager->setTextStorage(nullptr);
+    mContainer.reset();
+    mSpacingTextContainer.reset();
+}
+
+void CDDText::InitLayoutManager()
+{
+    mLayoutManager = std::make_unique<CCLayoutManager>();
+    if (m_bIsCircleText)
+        mContainer = std::make_unique<CCircleTextContainer>(QSizeF(CCTextContainer::kHugeSize, CCTextContainer::kHugeSize));
+    else
+        mContainer = std::make_unique<CCTextContainer>(QSizeF(CCTextContainer::kHugeSize, CCTextContainer::kHugeSize));
+    mLayoutManager->addTextContainer(mContainer.get());
+    mContainer->setLineFragmentPadding(1.0);
+
+    mSpacingLayoutManager = std::make_unique<CCLayoutManager>();
+    mSpacingTextContainer = std::make_unique<CCTextContainer>(QSizeF(CCTextContainer::kHugeSize, CCTextContainer::kHugeSize));
+    mSpacingTextContainer->setLineFragmentPadding(0.0);
+    mSpacingLayoutManager->addTextContainer(mSpacingTextContainer.get());
+
+    mLayoutManager->setTextStorage(&mContents);
+    mSpacingLayoutManager->setTextStorage(&mDefText);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Content
+
+void CDDText::setString(const QString &s, const CCTextAttributes *attributes)
+{
+    if (s == getString())
+        return;
+    if (m_bIsEditing && mEditor) {
+        mEditor->setSelectedRange({0, length()});
+        if (attributes)
+            mEditor->setTypingAttributes(*attributes);
+        if (s.isEmpty())
+            mEditor->deleteSelection();
+        else
+            mEditor->insertText(s);
+        mEditor->setSelectedRange({0, int(s.size())});
+    } else {
+        mContents.clear();
+        QTextCursor c(&mContents);
+        c.beginEditBlock();
+        if (attributes) {
+            c.setBlockFormat(attributes->paragraph);
+            c.setBlockCharFormat(attributes->character);
+        }
+        const QStringList paragraphs = QString(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+        for (int i = 0; i < paragraphs.size(); ++i) {
+            if (i > 0) {
+                if (attributes)
+                    c.insertBlock(attributes->paragraph, attributes->character);
+                else
+                    c.insertBlock();
+            }
+            if (attributes)
+                c.insertText(paragraphs[i], attributes->character);
+            else
+                c.insertText(paragraphs[i]);
+        }
+        c.endEditBlock();
+    }
+    copyFirstStyleToDefaultText();
+    m_bIsNewText = false;
+}
+
+void CDDText::setAttributedString(const QTextDocument &text)
+{
+    if (&text != &mContents) {
+        mContents.clear();
+        mContents.setDefaultFont(text.defaultFont());
+        QTextCursor c(&mContents);
+        c.insertFragment(QTextDocumentFragment(&text));
+        // A fragment does not carry the first paragraph's style; copy every paragraph's.
+        QTextBlock src = text.begin();
+        for (QTextBlock dst = mContents.begin(); dst.isValid() && src.isValid(); dst = dst.next(), src = src.next()) {
+            QTextCursor bc(dst);
+            bc.setBlockFormat(src.blockFormat());
+            bc.setBlockCharFormat(src.charFormat());
+        }
+    }
+    copyFirstStyleToDefaultText();
+    m_bIsNewText = false;
+}
+
+std::unique_ptr<QTextDocument> CDDText::getAttributedString() const
+{
+    std::unique_ptr<QTextDocument> copy(mContents.clone());
+    return copy;
+}
+
+QString CDDText::getString() const
+{
+    QString s = mContents.toRawText();
+    s.replace(QChar::ParagraphSeparator, u'\n');
+    return s;
+}
+
+bool CDDText::isEmpty() const
+{
+    return mContents.isEmpty();
+}
+
+int CDDText::length() const
+{
+    return CCText::length(&mContents);
+}
+
+void CDDText::copyFirstStyleToDefaultText()
+{
+    if (isEmpty())
+        return;
+    CCTextRuns::setCharFormatAll(&mDefText, CCTextRuns::charFormatAt(&mContents, 0));
+    CCTextRuns::setBlockFormat(&mDefText, {0, 1}, CCTextRuns::blockFormatAt(&mContents, 0));
+}
+
+QTextCharFormat CDDText::firstCharFormat() const
+{
+    return CCTextRuns::charFormatAt(&mContents, 0);
+}
+
+void CDDText::setEditingSession(CCTextEditorSession *session)
+{
+    mEditor = session;
+    m_bIsEditing = session != nullptr;
+}
+
+CCTextRange CDDText::getEditorSelectedRange() const
+{
+    if (!mEditor)
+        return {0, length()};
+    const CCTextRange r = mEditor->selectedRange();
+    if (r.isEmpty())
+        return {0, length()};
+    return r;
+}
+
+void CDDText::resetEditorContainer()
+{
+    if (mEditor)
+        mEditor->resetContainerSize();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Style setters
+
+void CDDText::applyToRuns(QTextDocument *doc, const std::function<void(QTextCharFormat &)> &change)
+{
+    CCTextRuns::changeRuns(doc, {0, CCText::length(doc) + 1}, change);
+}
+
+void CDDText::applyToDefault(const std::function<void(QTextCharFormat &)> &change)
+{
+    QTextCharFormat f = CCTextRuns::charFormatAt(&mDefText, 0);
+    change(f);
+    CCTextRuns::setCharFormatAll(&mDefText, f);
+}
+
+void CDDText::SetFontAttr(const CCTextAttributes &d, bool)
+{
+    if (!isEmpty()) {
+        CCTextRuns::setCharFormatAll(&mContents, d.character);
+        CCTextRuns::setBlockFormat(&mContents, {0, length()}, d.paragraph);
+        if (m_bIsEditing && mEditor)
+            mEditor->setTypingAttributes(d);
+    }
+    CCTextRuns::setCharFormatAll(&mDefText, d.character);
+    CCTextRuns::setBlockFormat(&mDefText, {0, 1}, d.paragraph);
+}
+
+void CDDText::SetFontAttr(const std::function<CCTextAttributes(const CCTextAttributes &)> &convert, bool keepColour)
+{
+    if (!convert)
+        return;
+    const QTextCharFormat first = firstCharFormat();
+    const bool haveColour = !isEmpty() && first.hasProperty(QTextFormat::ForegroundBrush);
+    const QBrush contentColour = first.foreground();
+    QTextCursor c(&mContents);
+    c.beginEditBlock();
+    for (const CCTextRuns::Run &run : CCTextRuns::runs(&mContents, true)) {
+        CCTextAttributes converted = convert({run.character, run.paragraph});
+        if (keepColour && haveColour && converted.character.hasProperty(QTextFormat::ForegroundBrush))
+            converted.character.setForeground(contentColour);
+        CCTextRuns::setCharFormat(&mContents, run.range, converted.character);
+        CCTextRuns::setBlockFormat(&mContents, run.range, converted.paragraph);
+    }
+    c.endEditBlock();
+    const CCTextAttributes def = convert({CCTextRuns::charFormatAt(&mDefText, 0), CCTextRuns::blockFormatAt(&mDefText, 0)});
+    CCTextRuns::setCharFormatAll(&mDefText, def.character);
+    CCTextRuns::setBlockFormat(&mDefText, {0, 1}, def.paragraph);
+}
+
+void CDDText::SetFont(const std::function<QFont(const QFont &)> &convert)
+{
+    if (!convert)
+        return;
+    auto change = [&](QTextDocument *doc) {
+        return [doc, &convert](QTextCharFormat &f) {
+            f.setFont(convert(CCTextRuns::effectiveFont(doc, f)), QTextCharFormat::FontPropertiesAll);
+        };
+    };
+    applyToRuns(&mContents, change(&mContents));
+    applyToDefault(change(&mDefText));
+}
+
+void CDDText::SetFont(const QFont &font)
+{
+    SetFont([font](const QFont &) { return font; });
+}
+
+void CDDText::SetDefaultFont()
+{
+    SetFont(defaultFontProvider() ? defaultFontProvider()() : CCText::defaultFont());
+}
+
+void CDDText::SetFontSize(double size)
+{
+    if (size <= 0)
+        return;
+    SetFont([size](const QFont &f) {
+        QFont g = f;
+        g.setPointSizeF(size);
+        return g;
+    });
+}
+
+void CDDText::ChangeFontSize(double delta)
+{
+    SetFont([delta](const QFont &f) {
+        QFont g = f;
+        g.setPointSizeF(qMax(1.0, f.pointSizeF() + delta));
+        return g;
+    });
+}
+
+void CDDText::setBold(bool bold)
+{
+    SetFont([bold](const QFont &f) {
+        QFont g = f;
+        g.setBold(bold);
+        return g;
+    });
+}
+
+void CDDText::setItalic(bool italic)
+{
+    SetFont([italic](const QFont &f) {
+        QFont g = f;
+        g.setItalic(italic);
+        return g;
+    });
+}
+
+void CDDText::outline()
+{
+    if (isEmpty())
+        return;
+    const double stroke = CCText::strokeWidth(firstCharFormat());
+    CCTextRuns::setProperty(&mContents, {0, length()}, CCTextProperty::StrokeWidth, stroke == 0 ? 3.0 : 0.0);
+}
+
+void CDDText::underline()
+{
+    if (isEmpty())
+        return;
+    const bool on = firstCharFormat().fontUnderline();
+    QTextCharFormat f;
+    f.setFontUnderline(!on);
+    QTextCursor c(&mContents);
+    c.select(QTextCursor::Document);
+    c.mergeCharFormat(f);
+}
+
+void CDDText::setTextColor(const QColor &colour)
+{
+    auto change = [&colour](QTextCharFormat &f) { f.setForeground(colour); };
+    applyToRuns(&mContents, change);
+    applyToDefault(change);
+}
+
+void CDDText::setBaseline(float offset)
+{
+    auto change = [offset](QTextCharFormat &f) { f.setProperty(CCTextProperty::BaselineOffset, double(offset)); };
+    applyToRuns(&mContents, change);
+    applyToDefault(change);
+}
+
+void CDDText::changeBaseline(double delta)
+{
+    auto change = [delta](QTextCharFormat &f) {
+        f.setProperty(CCTextProperty::BaselineOffset, asFloat(CCText::baselineOffset(f) + delta));
+    };
+    applyToRuns(&mContents, change);
+    applyToDefault(change);
+}
+
+void CDDText::loosenKerning()
+{
+    auto change = [](QTextCharFormat &f) { f.setProperty(CCTextProperty::Kern, asFloat(CCText::kern(f) + 0.1)); };
+    applyToRuns(&mContents, change);
+    applyToDefault(change);
+}
+
+void CDDText::tightenKerning()
+{
+    auto change = [](QTextCharFormat &f) { f.setProperty(CCTextProperty::Kern, asFloat(CCText::kern(f) - 0.1)); };
+    applyToRuns(&mContents, change);
+    applyToDefault(change);
+}
+
+void CDDText::SetSpacingCharacter(float kern)
+{
+    if (!isEmpty()) {
+        const CCTextRange r = m_bIsEditing ? getEditorSelectedRange() : CCTextRange{0, length()};
+        CCTextRuns::setProperty(&mContents, r, CCTextProperty::Kern, double(kern));
+    }
+    CCTextRuns::setProperty(&mDefText, {0, 1}, CCTextProperty::Kern, double(kern));
+    resetEditorContainer();
+}
+
+void CDDText::SetParagraphSpacing(paragraphSpacingType t, float v)
+{
+    if (!isEmpty()) {
+        const QList<CCTextRange> paragraphs =
+            m_bIsEditing ? paragraphsRangeForSelection() : paragraphsRangeForRange({0, length()});
+        for (const CCTextRange &p : paragraphs) {
+            CCTextRuns::changeBlocks(&mContents, p, [t, v](QTextBlockFormat &f) {
+                switch (t) {
+                case kLineSpacing:
+                    CCText::setLineSpacing(f, double(v));
+                    break;
+                case kSpacingBefore:
+                    f.setTopMargin(double(v));
+                    break;
+                case kSpacingAfter:
+                    f.setBottomMargin(double(v));
+                    break;
+                }
+            });
+        }
+    }
+    resetEditorContainer();
+}
+
+void CDDText::SetAlignment(Qt::Alignment a)
+{
+    mShadowCash = QImage();
+    QTextBlockFormat f;
+    f.setAlignment(a);
+    if (!isEmpty() && GetAlignment() != a)
+        CCTextRuns::setBlockFormat(&mContents, {0, length()}, f);
+    CCTextRuns::setBlockFormat(&mDefText, {0, 1}, f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+CCTextAttributes CDDText::GetFontAttr(bool *mixed) const
+{
+    if (isEmpty()) {
+        if (mixed)
+            *mixed = false;
+        return {CCTextRuns::charFormatAt(&mDefText, 0), CCTextRuns::blockFormatAt(&mDefText, 0)};
+    }
+    const CCTextRuns::Run run = CCTextRuns::runAt(&mContents, 0);
+    if (mixed && run.range.end() < length())
+        *mixed = true;
+    return {run.character, run.paragraph};
+}
+
+bool CDDText::IsEqualFontAttr(const CCTextAttributes &a) const
+{
+    bool mixed = false;
+    const CCTextAttributes mine = GetFontAttr(&mixed);
+    return !mixed && mine == a;
+}
+
+QFont CDDText::GetFont(bool *mixed) const
+{
+    if (m_bIsEditing && mEditor) {
+        if (mixed)
+            *mixed = false;
+        return CCTextRuns::effectiveFont(&mContents, mEditor->typingAttributes().character);
+    }
+    if (isEmpty()) {
+        if (mixed)
+            *mixed = false;
+        return CCTextRuns::effectiveFont(&mDefText, CCTextRuns::charFormatAt(&mDefText, 0));
+    }
+    const QFont first = CCTextRuns::effectiveFont(&mContents, firstCharFormat());
+    if (mixed) {
+        // The font run of the first character: it ends where the font changes.
+        for (const CCTextRuns::Run &r : CCTextRuns::runs(&mContents, false)) {
+            if (CCTextRuns::effectiveFont(&mContents, r.character) != first) {
+                *mixed = true;
+                break;
+            }
+        }
+    }
+    return first;
+}
+
+bool CDDText::IsEqualFont(const QFont &f) const
+{
+    bool mixed = false;
+    const QFont mine = GetFont(&mixed);
+    return !mixed && mine == f;
+}
+
+int CDDText::placeForGetters() const
+{
+    if (!m_bIsEditing || !mEditor)
+        return 0;
+    return getEditorSelectedRange().location;
+}
+
+const QColor *CDDText::getTextColor()
+{
+    int at = 0;
+    if (m_bIsEditing && mEditor) {
+        const CCTextRange sel = mEditor->selectedRange();
+        if (!sel.isEmpty())
+            return nullptr;
+        at = sel.location;
+        if (at >= length())
+            at = qMax(0, length() - 1);
+    }
+    const QTextCharFormat f = isEmpty() ? CCTextRuns::charFormatAt(&mDefText, 0) : CCTextRuns::charFormatAt(&mContents, at);
+    _textColorCash = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
+                         ? f.foreground().color()
+                         : QColor(Qt::black);
+    return &_textColorCash;
+}
+
+float CDDText::GetSpacingCharacter() const
+{
+    if (isEmpty())
+        return 0;
+    int at = placeForGetters();
+    if (at >= length())
+        at = length() - 1;
+    return float(CCText::kern(CCTextRuns::charFormatAt(&mContents, at)));
+}
+
+float CDDText::GetParagraphSpacing(paragraphSpacingType t) const
+{
+    if (isEmpty())
+        return 0;
+    const int at = placeForGetters();
+    if (at >= length())
+        return 0;
+    const QTextBlockFormat f = CCTextRuns::blockFormatAt(&mContents, at);
+    switch (t) {
+    case kLineSpacing:
+        return float(CCText::lineSpacing(f));
+    case kSpacingBefore:
+        return float(f.topMargin());
+    case kSpacingAfter:
+        return float(f.bottomMargin());
+    }
+    return 0;
+}
+
+Qt::Alignment CDDText::GetAlignment() const
+{
+    const QTextBlockFormat f = isEmpty() ? CCTextRuns::blockFormatAt(&mDefText, 0) : CCTextRuns::blockFormatAt(&mContents, 0);
+    return f.alignment() & (Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute);
+}
+
+QList<CCTextRange> CDDText::paragraphsRangeForRange(CCTextRange r) const
+{
+    if (r.length == 0)
+        r.length = 1;
+    QList<CCTextRange> out;
+    CCTextRange last{0, 0};
+    const int total = length();
+    for (QTextBlock b = mContents.begin(); b.isValid(); b = b.next()) {
+        // Each paragraph with its terminator; the last one has none.
+        const int len = b.next().isValid() ? b.length() : b.length() - 1;
+        if (len == 0 && b.position() >= total)
+            break;
+        const CCTextRange p{b.position(), len};
+        last = p;
+        if (!p.intersected(r).isEmpty())
+            out.append(p);
+    }
+    if (out.isEmpty())
+        out.append(last);
+    return out;
+}
+
+QList<CCTextRange> CDDText::paragraphsRangeForSelection() const
+{
+    return paragraphsRangeForRange(getEditorSelectedRange());
+}

@@ -1,0 +1,235 @@
+// Drawing of simple texts in their frame and of circle text along its ellipse.
+
+#include "text/CDDText.h"
+
+#include "text/CCLayoutManager.h"
+#include "text/CCTextContainer.h"
+#include "text/CCTextEditorSession.h"
+#include "text/CCTextRuns_p.h"
+#include "text/CCircleTextContainer.h"
+
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+
+#include <cmath>
+
+namespace {
+
+void rotateAbout(QPainter *p, const QPointF &centre, double angle)
+{
+    p->translate(centre);
+    p->rotate(angle * 180.0 / M_PI);
+    p->translate(-centre);
+}
+
+// One glyph as an outline (filled, or stroked for outline text) with its baseline origin at
+// (0, 0) on the painter.
+void drawGlyphAsCurve(QPainter *p, CCLayoutManager *lm, const QTextDocument *doc, int g)
+{
+    const QTextCharFormat f = CCTextRuns::charFormatAt(doc, g);
+    const QPainterPath path = lm->outlineForGlyph(g);
+    if (path.isEmpty())
+        return;
+    const QColor colour = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
+                              ? f.foreground().color()
+                              : QColor(Qt::black);
+    if (CCText::strokeWidth(f) != 0) {
+        QPen pen(colour);
+        pen.setWidthF(CCTextRuns::effectiveFont(doc, f).pointSizeF() / 30.0);
+        p->strokePath(path, pen);
+    } else {
+        p->fillPath(path, colour);
+    }
+}
+
+} // namespace
+
+void CDDText::draw(QPainter *p, double x, double y, double width, double height, bool fill, const QColor *fillColour,
+                   double angle, const QColor *outlineColour, const QPen *pen, bool asCurves, double scale)
+{
+    if (!p)
+        return;
+    const QPointF centre(x + width / 2, y + height / 2);
+    const bool doFill = fill && fillColour;
+    if (doFill || outlineColour) {
+        QRectF frame(x, y, width, height);
+        if (m_bIsEditing)
+            frame.moveTopLeft(_editorFrame.topLeft());
+        p->save();
+        if (angle != 0 && !m_bIsEditing)
+            rotateAbout(p, centre, angle);
+        if (doFill)
+            p->fillRect(frame, *fillColour);
+        if (outlineColour && pen) {
+            QPen stroke = *pen;
+            stroke.setColor(*outlineColour);
+            p->setPen(stroke);
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(frame);
+        }
+        p->restore();
+    }
+
+    if (m_bIsEditing) {
+        p->save();
+        QRectF frame = mEditor ? mEditor->frame() : _editorFrame;
+        const QRectF wanted(x, y, width, height);
+        if (frame != wanted) {
+            if (angle == 0)
+                frame = wanted;
+            else
+                frame.setSize(wanted.size());
+            _editorFrame = frame;
+            if (mEditor)
+                mEditor->setFrame(frame);
+        }
+        QPen knob(QGuiApplication::palette().color(QPalette::Highlight));
+        knob.setWidthF(1.0 / (scale > 0 ? scale : 1.0));
+        p->setPen(knob);
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(frame);
+        p->restore();
+        return;
+    }
+    if (isEmpty())
+        return;
+
+    const QRectF inner(double(float(x + _inset)), double(float(y + _inset)), double(float(width - 2 * _inset)),
+                       double(float(height - 2 * _inset)));
+    p->save();
+    mContainer->setContainerSize(inner.size());
+    const CCTextRange range = mLayoutManager->glyphRangeForTextContainer(mContainer.get());
+    if (range.isEmpty()) {
+        p->restore();
+        return;
+    }
+    p->save();
+    if (angle != 0)
+        rotateAbout(p, centre, angle);
+    if (!asCurves) {
+        mLayoutManager->drawGlyphsForGlyphRange(p, range, mContainer.get(), inner.topLeft());
+    } else {
+        for (int g = range.location; g < range.end(); ++g) {
+            const CCLineFragment *f = mLayoutManager->lineFragmentForGlyphAtIndex(g);
+            if (!f)
+                continue;
+            const QPointF loc = mLayoutManager->locationForGlyphAtIndex(g);
+            p->save();
+            p->translate(inner.topLeft() + f->rect.topLeft() + loc);
+            drawGlyphAsCurve(p, mLayoutManager.get(), &mContents, g);
+            p->restore();
+        }
+    }
+    p->restore();
+    p->restore();
+}
+
+void CDDText::drawCircleText(QPainter *p, double x, double y, double width, double height, bool fill, const QColor *fillColour,
+                             double angle, double startAngle, bool alongBottom, int alignment,
+                             std::vector<FTAGlyphLocation> *glyphs, bool asCurves)
+{
+    if (!p)
+        return;
+    const QPointF frameCentre(x + width / 2, y + height / 2);
+    if (fill && fillColour) {
+        p->save();
+        if (angle != 0)
+            rotateAbout(p, frameCentre, angle);
+        p->setPen(Qt::NoPen);
+        p->setBrush(*fillColour);
+        p->drawEllipse(QRectF(x, y, width, height));
+        p->restore();
+    }
+    auto *circle = dynamic_cast<CCircleTextContainer *>(mContainer.get());
+    if (!circle)
+        return;
+    const double a = double(float(width / 2));
+    const double b = double(float(height / 2));
+    const QPointF centre(double(float(x + width / 2)), double(float(y + height / 2)));
+    const QSizeF savedSize = circle->containerSize();
+    if (glyphs) {
+        glyphs->clear();
+        glyphs->reserve(size_t(length()) + 10);
+    }
+
+    circle->setRadius(a, b);
+    CCTextRange range = mLayoutManager->glyphRangeForTextContainer(circle);
+    if (range.isEmpty()) {
+        circle->setContainerSize(savedSize);
+        return;
+    }
+    const double asc = mLayoutManager->locationForGlyphAtIndex(0).y();
+    double shift = 0;
+    if (alongBottom) {
+        circle->setRadius(a - 1, b - 1);
+        shift = asc - 1;
+    } else {
+        circle->setRadius(a - asc, b - asc);
+    }
+    range = mLayoutManager->glyphRangeForTextContainer(circle);
+
+    double theta = startAngle;
+    double lastX = -1000000.0;
+    bool lineStart = true;
+    const int mode = (alignment & 2) ? 1 : (alignment & 1) ? 2 : 0;
+    const QString text = getString();
+    const bool forward = !alongBottom;
+    for (int g = range.location; g < range.end(); ++g) {
+        const QChar ch = g < text.size() ? text.at(g) : QChar();
+        if (ch == u'\n' || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator || ch == u'\r') {
+            lineStart = true;
+            continue;
+        }
+        const CCLineFragment *f = mLayoutManager->lineFragmentForGlyphAtIndex(g);
+        if (!f || (f->used.width() == 0 && f->used.height() == 0))
+            break;
+        const QPointF loc = mLayoutManager->locationForGlyphAtIndex(g) + QPointF(0, f->used.y());
+        const QRectF box = mLayoutManager->boundingRectForGlyphRange({g, 1}, circle);
+        if (box.x() == lastX)
+            continue;
+        const double r = loc.y() - shift;
+        const double ar = a - r;
+        const double br = b - r;
+        if (!(ar > 0) || !(br > 0))
+            break;
+        if (lineStart) {
+            theta = CCircleTextContainer::startAngleOfLine(forward, ar, br, startAngle, f->used.width(), mode);
+            auto arc = [&](double len) { return CCircleTextContainer::calculateAngleForArcLength(0, forward, ar, br, len); };
+            if (mode == 0)
+                theta += arc(box.width() / 2);
+            else if (mode == 2)
+                theta -= arc(1.0);
+            else
+                theta -= arc(2.0) + arc(box.width() / 2);
+            lineStart = false;
+        }
+        double glyphAngle = 0;
+        QPointF point;
+        CCircleTextContainer::calcAngleAndLocation(&glyphAngle, &point, alongBottom, centre, ar, br, box.width(), &theta);
+        if (angle != 0) {
+            // Turn the point about the frame's centre with the component.
+            const double c = std::cos(angle), s = std::sin(angle);
+            const QPointF d = point - frameCentre;
+            point = frameCentre + QPointF(d.x() * c - d.y() * s, d.x() * s + d.y() * c);
+        }
+        const double recordAngle = angle + glyphAngle + (alongBottom ? M_PI : 0.0);
+        if (glyphs)
+            glyphs->push_back({point.x(), point.y(), -box.width(), box.height(), recordAngle});
+
+        p->save();
+        p->translate(point);
+        p->rotate((angle + glyphAngle + (alongBottom ? 0.0 : M_PI)) * 180.0 / M_PI);
+        if (asCurves) {
+            drawGlyphAsCurve(p, mLayoutManager.get(), &mContents, g);
+        } else {
+            for (const QGlyphRun &run : mLayoutManager->glyphRunsForGlyph(g))
+                p->drawGlyphRun(QPointF(0, 0), run);
+        }
+        p->restore();
+        lastX = box.x();
+    }
+    circle->setContainerSize(savedSize);
+}
