@@ -143,7 +143,7 @@ public:
 
     // --- non-virtual operations ---
     void saveSize();
-    void setLayoutPending() { m_layoutPending = true; }
+    void setLayoutPending(bool pending = true) { m_layoutPending = pending; }
     bool layoutPending() const { return m_layoutPending; }
     int32_t inputType() const { return m_inputType; }
     void setInputType(int32_t type) { m_inputType = type; }
