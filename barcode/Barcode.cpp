@@ -7,7 +7,7 @@
 #include "foundation/FTBundle.h"
 
 #include <QFontMetricsF>
-#include <QImage>
+#include <QTransform>
 #include <QPainter>
 
 #include <cmath>
@@ -21,16 +21,15 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Counter texts are padded to at most this many digits, whatever a document stores.
 constexpr uint32_t kMaxCounterDigits = 255;
 
-// A paint device of 72 dots per inch: fonts resolved for it measure in points.
-const QPaintDevice *pointDevice()
+// Metrics and outlines are taken at this pixel size and scaled, so that they grow exactly in
+// proportion to the point size, whatever device draws them and whatever the hinting does.
+constexpr int kReferencePixels = 1024;
+
+QFont referenceFont(const QFont &font)
 {
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_ARGB32);
-        image.setDotsPerMeterX(2835); // 72.009 dpi: Qt rounds the logical dpi to 72
-        image.setDotsPerMeterY(2835);
-        return image;
-    }();
-    return &device;
+    QFont reference(font);
+    reference.setPixelSize(kReferencePixels);
+    return reference;
 }
 
 } // namespace
@@ -52,19 +51,20 @@ QFont barcodeFont(const QString &family, double pointSize)
 
 double barcodeTextWidth(const QFont &font, const QString &text)
 {
-    return QFontMetricsF(font, pointDevice()).horizontalAdvance(text);
+    return QFontMetricsF(referenceFont(font)).horizontalAdvance(text) * font.pointSizeF() / kReferencePixels;
 }
 
 double barcodeFontDescent(const QFont &font)
 {
-    return QFontMetricsF(font, pointDevice()).descent();
+    return QFontMetricsF(referenceFont(font)).descent() * font.pointSizeF() / kReferencePixels;
 }
 
 QPainterPath barcodeTextPath(const QFont &font, double x, double y, const QString &text)
 {
-    QPainterPath path;
-    path.addText(QPointF(x, y), QFont(font, pointDevice()), text);
-    return path;
+    QPainterPath glyphs;
+    glyphs.addText(QPointF(0, 0), referenceFont(font), text);
+    const double scale = font.pointSizeF() / kReferencePixels;
+    return QTransform(scale, 0, 0, scale, x, y).map(glyphs);
 }
 
 // ---------------------------------------------------------------------------------------------
