@@ -1,6 +1,9 @@
 #include "ArchiveFuzzEntry.h"
 
 #include "foundation/CDDArchive.h"
+#include "foundation/CDDColor.h"
+#include "foundation/CDDPen.h"
+#include "foundation/CDDString.h"
 #include "platform/PropertyList.h"
 
 #include <QFont>
@@ -14,6 +17,8 @@ void readEveryValue(const CDDArchive &archive, int depth)
         return;
     int classId = 0;
     archive.GetClassID(&classId);
+    documentType kind = kDocTypeLabel;
+    archive.GetDocumentType(&kind);
     const QVariantMap d = archive.dictionary();
     for (auto it = d.cbegin(); it != d.cend(); ++it) {
         const QByteArray key = it.key().toUtf8();
@@ -47,6 +52,12 @@ void readEveryValue(const CDDArchive &archive, int depth)
         archive.GetRectData(k, &x, &y, &w, &h);
         archive.GetPointData(k, &p);
         archive.GetTextData(k, &text, &isDefault);
+        CDDPen pen;
+        CDDColor wrappedColor;
+        CDDString wrappedString;
+        archive.GetData(k, &pen);
+        archive.GetData(k, &wrappedColor);
+        archive.GetData(k, &wrappedString);
         archive.readPackageFile(it.key(), &text);
 
         CDDArchive child(&archive, -1);
