@@ -103,12 +103,12 @@ double Barcode::GetSizeY()
 
 void Barcode::SetSize(double w, double h)
 {
+    setImageWidth(w); // may scale the font, and with it the text line
     double text = 0.0;
     if (haveHumanReadableText()) {
         const QFont f = font();
         text = float(f.pointSizeF() + barcodeFontDescent(f));
     }
-    setImageWidth(w);
     setImageHeight(h - text);
 }
 

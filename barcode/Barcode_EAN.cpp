@@ -53,9 +53,8 @@ double Barcode_EAN::GetSizeY()
 
 void Barcode_EAN::SetSize(double w, double h)
 {
-    const double addition = textAddition();
-    setImageWidth(w);
-    setImageHeight(h - addition);
+    setImageWidth(w); // the text follows the module width
+    setImageHeight(h - textAddition());
 }
 
 void Barcode_EAN::setFont(const QFont &font)
