@@ -7,6 +7,8 @@
 #include "foundation/FTBundle.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
 #include <QTransform>
 #include <QPainter>
 
@@ -49,9 +51,42 @@ QFont barcodeFont(const QString &family, double pointSize)
     return font;
 }
 
+namespace {
+
+// Outlines and advances of single characters at the reference size, per font. The text line
+// of a barcode is drawn character by character (no kerning, no ligatures), so a symbol's digits
+// cost one lookup each instead of a pass through the font engine.
+struct Glyph
+{
+    QPainterPath outline;
+    double advance = 0;
+};
+
+const Glyph &glyphFor(const QFont &font, QChar c)
+{
+    static QMutex mutex;
+    static QHash<QString, QHash<char16_t, Glyph>> cache;
+    const QFont reference = referenceFont(font);
+    QMutexLocker lock(&mutex);
+    QHash<char16_t, Glyph> &glyphs = cache[reference.key()];
+    auto it = glyphs.find(c.unicode());
+    if (it == glyphs.end()) {
+        Glyph glyph;
+        glyph.outline.addText(QPointF(0, 0), reference, QString(c));
+        glyph.advance = QFontMetricsF(reference).horizontalAdvance(c);
+        it = glyphs.insert(c.unicode(), glyph);
+    }
+    return *it;
+}
+
+} // namespace
+
 double barcodeTextWidth(const QFont &font, const QString &text)
 {
-    return QFontMetricsF(referenceFont(font)).horizontalAdvance(text) * font.pointSizeF() / kReferencePixels;
+    double width = 0;
+    for (QChar c : text)
+        width += glyphFor(font, c).advance;
+    return width * font.pointSizeF() / kReferencePixels;
 }
 
 double barcodeFontDescent(const QFont &font)
@@ -62,7 +97,14 @@ double barcodeFontDescent(const QFont &font)
 QPainterPath barcodeTextPath(const QFont &font, double x, double y, const QString &text)
 {
     QPainterPath glyphs;
-    glyphs.addText(QPointF(0, 0), referenceFont(font), text);
+    glyphs.setFillRule(Qt::WindingFill);
+    double pen = 0;
+    for (QChar c : text) {
+        const Glyph &glyph = glyphFor(font, c);
+        if (!glyph.outline.isEmpty())
+            glyphs.addPath(glyph.outline.translated(pen, 0));
+        pen += glyph.advance;
+    }
     const double scale = font.pointSizeF() / kReferencePixels;
     return QTransform(scale, 0, 0, scale, x, y).map(glyphs);
 }
