@@ -1,0 +1,30 @@
+#pragma once
+
+#include "foundation/CDDArchive.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+
+#include <charconv>
+
+// State shared by a root archive and every archive derived from it.
+struct CDDArchive::Shared
+{
+    // Saved identifiers of extended text boxes and the objects read for them.
+    QHash<qint64, void *> textExt;
+    // Package file names handed out in this archive tree, with a digest of their bytes.
+    QHash<QString, QByteArray> packageNames;
+
+    static QByteArray digest(const QByteArray &data)
+    {
+        return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+    }
+};
+
+namespace FTArchiveFormat {
+// The shortest decimal form that reads back to the same value.
+QString shortest(double v);
+QString shortest(float v);
+// A finite decimal number, blanks around it allowed.
+bool parseDouble(const QString &text, double *out);
+} // namespace FTArchiveFormat

@@ -1,0 +1,174 @@
+#include "platform/PropertyList.h"
+
+#include <QDateTime>
+#include <QPointF>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariantMap everyKind()
+{
+    QVariantMap inner{{QStringLiteral("list"), QVariantList{qint64(1), QStringLiteral("two"), 3.25, false}}};
+    return QVariantMap{
+        {QStringLiteral("string"), QStringLiteral("Grüße \"<&>\"")},
+        {QStringLiteral("negative"), qint64(-5)},
+        {QStringLiteral("big"), qint64(0x7fffffff12345678LL)},
+        {QStringLiteral("real"), 0.1},
+        {QStringLiteral("yes"), true},
+        {QStringLiteral("data"), QByteArray("\x00\x01\xff binary", 10)},
+        {QStringLiteral("date"), QDateTime(QDate(2026, 12, 12), QTime(18, 30, 5), QTimeZone::utc())},
+        {QStringLiteral("empty list"), QVariantList()},
+        {QStringLiteral("empty map"), QVariantMap()},
+        {QStringLiteral("nested"), inner},
+    };
+}
+
+QByteArray deepXml(int depth)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < depth; ++i)
+        xml += "<array>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</array>";
+    return xml + "</plist>";
+}
+
+} // namespace
+
+TEST(PropertyList, EveryKindRoundTripsInBothFormats)
+{
+    for (auto format : {PropertyList::Format::Xml, PropertyList::Format::Binary}) {
+        QByteArray bytes;
+        QString error;
+        ASSERT_TRUE(PropertyList::write(everyKind(), format, &bytes, &error)) << error.toStdString();
+        const auto result = PropertyList::read(bytes);
+        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_EQ(result.format, format);
+        EXPECT_EQ(result.value, QVariant(everyKind()));
+        EXPECT_EQ(result.value.toMap().value(QStringLiteral("negative")).typeId(), QMetaType::LongLong);
+    }
+}
+
+TEST(PropertyList, DamagedInputIsRefused)
+{
+    QByteArray good;
+    ASSERT_TRUE(PropertyList::write(everyKind(), PropertyList::Format::Xml, &good));
+    QByteArray goodBinary;
+    ASSERT_TRUE(PropertyList::write(everyKind(), PropertyList::Format::Binary, &goodBinary));
+    QByteArray badTrailer = goodBinary;
+    badTrailer[badTrailer.size() - 1] = char(0xff); // offset table beyond the data
+
+    // One data object that claims 2^40 bytes.
+    QByteArray hugeData = QByteArray("bplist00") + char(0x4F) + char(0x13) + QByteArray::fromHex("0000010000000000");
+    QByteArray hugeTrailer(32, '\0');
+    hugeTrailer[6] = 1;
+    hugeTrailer[7] = 1;
+    hugeTrailer[15] = 1;
+    hugeTrailer[31] = char(hugeData.size());
+    hugeData += char(8);
+    hugeData += hugeTrailer;
+
+    const QByteArray cases[] = {
+        hugeData,
+        QByteArray(),
+        good.left(good.size() / 2),                                   // truncated XML
+        "<plist><dict><key>a</key><string>x</string><integer>3</integer></dict></plist>",
+        "<plist><string>\xff\xfe</string></plist>",                    // not UTF-8
+        goodBinary.left(goodBinary.size() - 5),
+        badTrailer,
+        QByteArray("bplist00") + QByteArray(40, '\0'),
+        deepXml(100000),                                               // would exhaust the parser's stack
+    };
+    for (const QByteArray &input : cases) {
+        const auto result = PropertyList::read(input);
+        EXPECT_FALSE(result.ok) << input.left(60).toStdString();
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_FALSE(result.value.isValid());
+    }
+}
+
+TEST(PropertyList, NestingLimitHoldsForBothFormats)
+{
+    PropertyList::Limits limits;
+    limits.maxDepth = 20;
+    EXPECT_TRUE(PropertyList::read(deepXml(20), limits).ok);
+    EXPECT_FALSE(PropertyList::read(deepXml(22), limits).ok);
+
+    QVariant deep = QVariantList();
+    for (int i = 0; i < 30; ++i)
+        deep = QVariantList{deep};
+    QByteArray binary;
+    ASSERT_TRUE(PropertyList::write(deep, PropertyList::Format::Binary, &binary));
+    EXPECT_FALSE(PropertyList::read(binary, limits).ok);
+    EXPECT_TRUE(PropertyList::read(binary).ok);
+    EXPECT_FALSE(PropertyList::write(deep, PropertyList::Format::Xml, &binary, nullptr, limits));
+}
+
+TEST(PropertyList, SharedObjectsCannotExpandBeyondTheNodeLimit)
+{
+    // A binary list whose arrays refer many times to one object grows when expanded: eight
+    // levels of ten references each are 10^8 values built from a file of a few hundred bytes.
+    QByteArray body = "bplist00";
+    QList<quint64> offsets;
+    offsets << quint64(body.size());
+    body += char(0x08); // object 0: false
+    for (int level = 1; level <= 8; ++level) {
+        offsets << quint64(body.size());
+        body += char(0xA0 | 10);
+        for (int i = 0; i < 10; ++i)
+            body += char(level - 1);
+    }
+    const quint64 tableOffset = quint64(body.size());
+    for (quint64 off : offsets)
+        body += char(off);
+    QByteArray trailer(32, '\0');
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = char(offsets.size());
+    trailer[23] = char(offsets.size() - 1);
+    trailer[31] = char(tableOffset);
+    body += trailer;
+
+    const auto result = PropertyList::read(body);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("too large")));
+
+    PropertyList::Limits generous;
+    generous.maxNodes = qint64(200) * 1000 * 1000;
+    body[body.size() - 32 + 23] = char(3); // top object: three levels, 1,111 values
+    EXPECT_TRUE(PropertyList::read(body, generous).ok);
+}
+
+TEST(PropertyList, WriterRefusesWhatAListCannotHold)
+{
+    QByteArray out;
+    QString error;
+    const QVariant refused[] = {
+        QVariant::fromValue(QPointF(1, 2)),
+        QVariant(qQNaN()),
+        QVariant(QString::fromUtf8("a\0b", 3)),
+        QVariant(QDateTime(QDate(2200, 1, 1), QTime(0, 0), QTimeZone::utc())),
+        QVariant(std::numeric_limits<quint64>::max()),
+        QVariant(),
+    };
+    for (const QVariant &v : refused) {
+        error.clear();
+        EXPECT_FALSE(PropertyList::write(QVariantMap{{QStringLiteral("k"), v}}, PropertyList::Format::Xml, &out, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST(PropertyList, WriteFileReplacesWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.thread"));
+    ASSERT_TRUE(PropertyList::writeFile(everyKind(), PropertyList::Format::Xml, path));
+    const QVariant unwritable = QVariantMap{{QStringLiteral("k"), QVariant::fromValue(QPointF())}};
+    EXPECT_FALSE(PropertyList::writeFile(unwritable, PropertyList::Format::Xml, path));
+    const auto again = PropertyList::readFile(path);
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(again.value, QVariant(everyKind()));
+}
