@@ -176,3 +176,36 @@ TEST(Project, ChangingTheCurrentElementAnnouncesAndPostsOnce)
     lumora::test::drainEvents();
     EXPECT_EQ(posts, 1);
 }
+
+TEST(Project, TheProjectReportsWhatItsElementsLeftOut)
+{
+    TestFactoryScope factory;
+    CFTDocumentController project;
+    for (int i = 0; i < 2; ++i) {
+        auto *e = new CFTADocument;
+        e->AddObject(new TestBox, 0, false, false);
+        project.AddDocument(e);
+    }
+    QVariantMap root = writeRoot([&](CDDArchive &a) { project.Serialize(a); });
+    QVariantList elements = root.value("Orbisette Pages").toList();
+    QVariantMap element = elements[1].toMap();
+    QVariantList pages = element.value("Document Contents").toList();
+    QVariantMap page = pages[0].toMap();
+    QVariantList components = page.value("Components").toList();
+    QVariantMap record = components[0].toMap();
+    record.insert("Class ID", "Barcode");
+    components[0] = record;
+    page.insert("Components", components);
+    pages[0] = page;
+    element.insert("Document Contents", pages);
+    elements[1] = element;
+    root.insert("Orbisette Pages", elements);
+
+    CFTDocumentController back;
+    CDDArchive archive = readingArchive(root);
+    EXPECT_TRUE(back.Serialize(archive));
+    ASSERT_EQ(back.documents.size(), 2u);
+    EXPECT_EQ(back.readReport().droppedComponents, 1);
+    EXPECT_EQ(back.documents[0]->readReport().droppedComponents, 0);
+    EXPECT_EQ(back.documents[1]->readReport().droppedComponents, 1);
+}
