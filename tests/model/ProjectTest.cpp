@@ -209,3 +209,21 @@ TEST(Project, TheProjectReportsWhatItsElementsLeftOut)
     EXPECT_EQ(back.documents[0]->readReport().droppedComponents, 0);
     EXPECT_EQ(back.documents[1]->readReport().droppedComponents, 1);
 }
+
+TEST(Project, CurrentPageCountsTheElementsOfTheFile)
+{
+    CFTDocumentController source;
+    source.AddDocument(new CFTADocument);
+    source.AddDocument(new CFTADocument);
+    QVariantMap root = writeRoot([&](CDDArchive &a) { source.Serialize(a); });
+    root.insert("Current Page Number", "9");
+    // As the document layer reads: a default element first, removed after the reading.
+    CFTDocumentController project;
+    CFTCoreDoc *placeholder = new CFTADocument;
+    project.AddDocument(placeholder);
+    CDDArchive archive = readingArchive(root);
+    project.Serialize(archive);
+    project.DeleteDocument(placeholder);
+    ASSERT_EQ(project.documents.size(), 2u);
+    EXPECT_EQ(project.currentIndex, 1u);
+}
