@@ -162,6 +162,27 @@ TEST(Project, ElementsAreReadWithTheDocumentsOwnVersion)
     EXPECT_EQ(project.documents[0]->GetID().getData(), "OLD");
 }
 
+TEST(Project, ComponentsSeeTheDocumentsVersion)
+{
+    TestFactoryScope factory;
+    CFTDocumentController source;
+    auto *element = new CFTADocument;
+    element->AddObject(new CFTGroup(FTComponentList{new TestBox}), 0, false, false);
+    element->AddObject(new TestBox, 0, true, true);
+    source.AddDocument(element);
+    QVariantMap root = writeRoot([&](CDDArchive &a) { source.Serialize(a); });
+    root.insert("Bundle Version", "478");
+
+    CFTDocumentController project;
+    CDDArchive archive(false, kPackageInMemory);
+    archive.Attach(root);
+    project.Serialize(archive);
+    ASSERT_EQ(project.documents.size(), 1u);
+    auto *group = static_cast<CFTGroup *>(project.documents[0]->GetComponents(0, false, false).at(0));
+    EXPECT_EQ(static_cast<TestBox *>(group->getComponents().at(0))->readVersion, 478);
+    EXPECT_EQ(static_cast<TestBox *>(project.documents[0]->GetComponents(0, true, true).at(0))->readVersion, 478);
+}
+
 TEST(Project, ChangingTheCurrentElementAnnouncesAndPostsOnce)
 {
     FakeLinks links;
