@@ -246,6 +246,22 @@ TEST(MatrixCodes, DefaultGridsAndLimits)
     EXPECT_EQ(dm.rows(), 16u);
     EXPECT_NEAR(dm.GetSizeX(), 34.56, 1e-9);
 
+    // Always the smallest square: digit pairs take one codeword, other bytes one, bytes of 128
+    // and above two.
+    struct Square
+    {
+        QByteArray data;
+        uint32_t size;
+    };
+    for (const Square &c : {Square{QByteArray(24, '5'), 16}, Square{QByteArray(24, 'x'), 22},
+                            Square{QByteArray(12, '\xE9'), 22}, Square{QByteArray(1558, 'x'), 144}}) {
+        dm.setDataValue(c.data);
+        dm.setLayoutPending();
+        dm.update();
+        EXPECT_EQ(dm.columns(), c.size) << c.data.size();
+        EXPECT_EQ(dm.rows(), c.size) << c.data.size();
+    }
+
     EXPECT_TRUE(dm.validStringForData(QByteArray(3116, '7')));
     EXPECT_FALSE(dm.validStringForData(QByteArray(3117, '7')));
     EXPECT_FALSE(dm.validStringForData(QByteArray(1559, 'x')));
