@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -205,6 +206,25 @@ TEST_F(BarcodePanel, ClosesWhenNoBarcodeIsSelected)
     panel.startBarcodeProperties();
     EXPECT_TRUE(panel.isVisible());
     panel.dialogClose();
+    EXPECT_FALSE(panel.isVisible());
+}
+
+TEST_F(BarcodePanel, ClosesWhenAnotherDocumentWindowComesToTheFront)
+{
+    Wrapper *barcode = wrap(new CFTBarCode(kBarcodeCode128, 0, 0));
+    select({barcode});
+    QWidget documentWindow, otherDocument;
+    documentWindow.winId();
+    otherDocument.winId();
+    QFontDialog fonts;
+    fonts.winId();
+    CBarcodeProperties panel(&controller, &documentWindow);
+    panel.startBarcodeProperties();
+    panel.documentChanged(documentWindow.windowHandle());
+    panel.documentChanged(fonts.windowHandle());
+    panel.documentChanged(panel.windowHandle());
+    EXPECT_TRUE(panel.isVisible());
+    panel.documentChanged(otherDocument.windowHandle());
     EXPECT_FALSE(panel.isVisible());
 }
 
