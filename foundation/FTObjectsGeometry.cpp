@@ -80,16 +80,32 @@ QTransform FTTransformOfGeometry(const FTOldObjectsGeometry &old)
     return FTRotationTransform(old.angle, FTCenterOfRect(old.rect));
 }
 
-FTRect FTOutliningRect(const FTNewObjectsGeometry &corners)
+namespace {
+
+// The smallest upright rectangle around corner points gathered one quadrilateral at a time.
+// With no points it keeps the largest origin and a size of minus infinity.
+struct Extent
 {
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
-    for (const FTPoint &p : corners.points) {
-        minX = std::fmin(minX, p.x);
-        minY = std::fmin(minY, p.y);
-        maxX = std::fmax(maxX, p.x);
-        maxY = std::fmax(maxY, p.y);
+    void add(const FTNewObjectsGeometry &corners)
+    {
+        for (const FTPoint &p : corners.points) {
+            minX = std::fmin(minX, p.x);
+            minY = std::fmin(minY, p.y);
+            maxX = std::fmax(maxX, p.x);
+            maxY = std::fmax(maxY, p.y);
+        }
     }
-    return {minX, minY, maxX - minX, maxY - minY};
+    FTRect rect() const { return {minX, minY, maxX - minX, maxY - minY}; }
+};
+
+} // namespace
+
+FTRect FTOutliningRect(const FTNewObjectsGeometry &corners)
+{
+    Extent extent;
+    extent.add(corners);
+    return extent.rect();
 }
 
 bool isParallelogram(const FTNewObjectsGeometry &corners)
@@ -242,17 +258,10 @@ bool FTScaleFrames(std::vector<FTOldObjectsGeometry> &frames, double sx, double 
 
 FTRect FTBoundsOfFrames(const std::vector<FTOldObjectsGeometry> &frames)
 {
-    double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
-    for (const FTOldObjectsGeometry &frame : frames) {
-        const FTNewObjectsGeometry corners = FTNewFromOldObjectsGeometry(frame);
-        for (const FTPoint &p : corners.points) {
-            minX = std::fmin(minX, p.x);
-            minY = std::fmin(minY, p.y);
-            maxX = std::fmax(maxX, p.x);
-            maxY = std::fmax(maxY, p.y);
-        }
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
+    Extent extent;
+    for (const FTOldObjectsGeometry &frame : frames)
+        extent.add(FTNewFromOldObjectsGeometry(frame));
+    return extent.rect();
 }
 
 bool FTCenterOfGravityOfFrames(const std::vector<FTOldObjectsGeometry> &frames, FTPoint &centre)

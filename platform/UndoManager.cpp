@@ -260,30 +260,32 @@ int UndoManager::redoCount() const
     return static_cast<int>(m_redoStack.size());
 }
 
-QAction *UndoManager::createUndoAction(QObject *parent)
+// An Edit-menu action that follows the manager's state: its title and enabled state are read
+// again at every checkpoint.
+static QAction *makeEditAction(UndoManager *manager, QObject *parent, QKeySequence::StandardKey key,
+                               QString (UndoManager::*title)() const, bool (UndoManager::*enabled)() const,
+                               void (UndoManager::*perform)())
 {
     auto *action = new QAction(parent);
-    action->setShortcut(QKeySequence::Undo);
-    auto update = [this, action] {
-        action->setText(undoMenuItemTitle());
-        action->setEnabled(canUndo());
+    action->setShortcut(key);
+    auto update = [manager, action, title, enabled] {
+        action->setText((manager->*title)());
+        action->setEnabled((manager->*enabled)());
     };
     update();
-    connect(this, &UndoManager::checkpoint, action, update);
-    connect(action, &QAction::triggered, this, &UndoManager::undo);
+    QObject::connect(manager, &UndoManager::checkpoint, action, update);
+    QObject::connect(action, &QAction::triggered, manager, perform);
     return action;
+}
+
+QAction *UndoManager::createUndoAction(QObject *parent)
+{
+    return makeEditAction(this, parent, QKeySequence::Undo, &UndoManager::undoMenuItemTitle, &UndoManager::canUndo,
+                          &UndoManager::undo);
 }
 
 QAction *UndoManager::createRedoAction(QObject *parent)
 {
-    auto *action = new QAction(parent);
-    action->setShortcut(QKeySequence::Redo);
-    auto update = [this, action] {
-        action->setText(redoMenuItemTitle());
-        action->setEnabled(canRedo());
-    };
-    update();
-    connect(this, &UndoManager::checkpoint, action, update);
-    connect(action, &QAction::triggered, this, &UndoManager::redo);
-    return action;
+    return makeEditAction(this, parent, QKeySequence::Redo, &UndoManager::redoMenuItemTitle, &UndoManager::canRedo,
+                          &UndoManager::redo);
 }

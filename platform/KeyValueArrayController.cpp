@@ -1,0 +1,84 @@
+#include "platform/KeyValueArrayController.h"
+
+const QString &KeyValueArrayController::contentKey()
+{
+    static const QString key = QStringLiteral("content");
+    return key;
+}
+
+const QString &KeyValueArrayController::selectedObjectsKey()
+{
+    static const QString key = QStringLiteral("selectedObjects");
+    return key;
+}
+
+KeyValueArrayController::KeyValueArrayController(QObject *parent)
+    : KeyValueObject(parent)
+{
+}
+
+KeyValueArrayController::KeyValueArrayController(const QVariantList &content, QObject *parent)
+    : KeyValueObject(parent)
+    , m_content(content)
+{
+}
+
+void KeyValueArrayController::setContent(const QVariantList &content)
+{
+    m_content = content;
+    didChangeValueForKey(contentKey());
+}
+
+QList<KeyValueObject *> KeyValueArrayController::selectedObjects() const
+{
+    QList<KeyValueObject *> objects;
+    objects.reserve(m_selected.size());
+    for (const auto &p : m_selected)
+        if (p)
+            objects.append(p.data());
+    return objects;
+}
+
+void KeyValueArrayController::setSelectedObjects(const QList<KeyValueObject *> &objects)
+{
+    m_selected.clear();
+    m_selected.reserve(objects.size());
+    for (KeyValueObject *o : objects)
+        m_selected.append(o);
+    didChangeValueForKey(selectedObjectsKey());
+}
+
+void KeyValueArrayController::setContentAndSelection(const QList<KeyValueObject *> &objects)
+{
+    QVariantList content;
+    content.reserve(objects.size());
+    for (KeyValueObject *o : objects)
+        content.append(kv::fromObject(o));
+    KeyValueChangeBatch batch;
+    setContent(content);
+    setSelectedObjects(objects);
+}
+
+QVariant KeyValueArrayController::valueForKey(const QString &key) const
+{
+    if (key == selectedObjectsKey()) {
+        QVariantList list;
+        list.reserve(m_selected.size());
+        for (const auto &p : m_selected)
+            if (p)
+                list.append(kv::fromObject(p.data()));
+        return list;
+    }
+    if (key == contentKey())
+        return m_content;
+    return KeyValueObject::valueForKey(key);
+}
+
+void KeyValueArrayController::setValueForKey(const QVariant &value, const QString &key)
+{
+    if (key == contentKey()) {
+        setContent(value.toList());
+        return;
+    }
+    KeyValueObject::setValueForKey(value, key);
+}
