@@ -125,9 +125,10 @@ int CCEnvironmentServices::lookRotateCursorByAngle(double angle)
     for (int i = 0; i < 8; ++i) {
         const double lo = normalized(i * M_PI / 4 - M_PI / 8);
         // Strictly inside the open arc from lo counter-clockwise to lo + π/4; an angle on a
-        // boundary belongs to no sector.
+        // boundary (within rounding) belongs to no sector.
         const double d = normalized(a - lo);
-        if (d > 0 && d < M_PI / 4)
+        const double eps = 1e-12;
+        if (d > eps && d < M_PI / 4 - eps)
             return types[i];
     }
     return 259;

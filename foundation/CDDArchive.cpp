@@ -4,7 +4,6 @@
 #include "foundation/FTBundle.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -51,18 +50,50 @@ using namespace FTArchiveFormat;
 
 namespace {
 
-const QRegularExpression &rectPattern()
+// Reads the numbers of "{{a, b}, {c, d}}" or "{a, b}": exactly `count` numbers, each inside
+// braces and separated by commas, blanks allowed anywhere between the parts.
+bool parseBraced(QStringView text, double *values, int count)
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^\s*\{\s*\{\s*([^,{}\s]+)\s*,\s*([^,{}\s]+)\s*\}\s*,\s*\{\s*([^,{}\s]+)\s*,\s*([^,{}\s]+)\s*\}\s*\}\s*$)"));
-    return re;
+    int opened = 0, closed = 0, found = 0;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skipBlanks = [&] {
+        while (i < n && text[i].isSpace())
+            ++i;
+    };
+    while (true) {
+        skipBlanks();
+        if (i >= n)
+            break;
+        const QChar c = text[i];
+        if (c == QLatin1Char('{')) {
+            ++opened;
+            ++i;
+        } else if (c == QLatin1Char('}')) {
+            ++closed;
+            ++i;
+        } else if (c == QLatin1Char(',')) {
+            ++i;
+        } else {
+            const qsizetype from = i;
+            while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('}') && !text[i].isSpace())
+                ++i;
+            if (found == count)
+                return false;
+            bool ok = false;
+            const double v = text.mid(from, i - from).toDouble(&ok);
+            if (!ok || !std::isfinite(v))
+                return false;
+            values[found++] = v;
+        }
+    }
+    const int braces = count == 4 ? 3 : 1;
+    return found == count && opened == braces && closed == braces;
 }
 
-const QRegularExpression &pointPattern()
-{
-    static const QRegularExpression re(QStringLiteral(R"(^\s*\{\s*([^,{}\s]+)\s*,\s*([^,{}\s]+)\s*\}\s*$)"));
-    return re;
-}
+} // namespace
+
+namespace {
 
 // Font dictionary keys.
 const QString kFontVersion = QStringLiteral("Font Version");
@@ -371,15 +402,17 @@ bool CDDArchive::GetData(const char *key, QColor *color) const
         *color = QColor();
         return true;
     }
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 4)
-        return false;
     double c[4];
-    for (int i = 0; i < 4; ++i) {
-        if (!parseDouble(parts.at(i), &c[i]))
+    int i = 0;
+    for (const QStringView part : QStringView(text).tokenize(QLatin1Char(','))) {
+        bool ok = false;
+        const double v = i < 4 ? part.trimmed().toDouble(&ok) : 0;
+        if (!ok || !std::isfinite(v))
             return false;
-        c[i] = std::clamp(c[i], 0.0, 1.0);
+        c[i++] = std::clamp(v, 0.0, 1.0);
     }
+    if (i != 4)
+        return false;
     *color = QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(c[3]));
     return true;
 }
@@ -400,13 +433,9 @@ bool CDDArchive::GetRectData(const char *key, double *x, double *y, double *widt
     QString text;
     if (!x || !y || !width || !height || !stringValue(key, &text))
         return false;
-    const auto m = rectPattern().match(text);
     double v[4];
-    if (!m.hasMatch())
+    if (!parseBraced(text, v, 4))
         return false;
-    for (int i = 0; i < 4; ++i)
-        if (!parseDouble(m.captured(i + 1), &v[i]))
-            return false;
     *x = double(float(v[0]));
     *y = double(float(v[1]));
     *width = double(float(v[2]));
@@ -424,11 +453,10 @@ bool CDDArchive::GetPointData(const char *key, QPointF *point) const
     QString text;
     if (!point || !stringValue(key, &text))
         return false;
-    const auto m = pointPattern().match(text);
-    double x = 0, y = 0;
-    if (!m.hasMatch() || !parseDouble(m.captured(1), &x) || !parseDouble(m.captured(2), &y))
+    double v[2];
+    if (!parseBraced(text, v, 2))
         return false;
-    *point = QPointF(double(float(x)), double(float(y)));
+    *point = QPointF(double(float(v[0])), double(float(v[1])));
     return true;
 }
 
@@ -510,8 +538,14 @@ void CDDArchive::SetData(const char *key, const CDDArchive &child) const
         m_array->append(child.m_dictionary);
     else
         store(key, child.m_dictionary);
-    if (&child != this)
-        m_packageContent.append(child.m_packageContent);
+    if (&child == this)
+        return;
+    m_packageContent.append(child.m_packageContent);
+    // A child made outside this archive tree brings names this tree must not hand out again.
+    if (child.m_shared != m_shared)
+        for (const CDDPackageEntry &entry : child.m_packageContent)
+            if (!m_shared->packageNames.contains(entry.dataRef))
+                m_shared->packageNames.insert(entry.dataRef, Shared::digest(entry.data));
 }
 
 void CDDArchive::EndArrayData(const char *key) const

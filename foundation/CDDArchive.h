@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/CDDArchiveKeys.h"
+#include "foundation/FTDocumentType.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -161,8 +162,9 @@ public:
     // --- identity ---
     bool SetClassID(int id) const;
     bool GetClassID(int *id) const;
-    void SetDocumentType(int type) const;
-    bool GetDocumentType(int *type) const;
+    // "Document Type" holds the kind's key string; nothing is stored for a kind without one.
+    void SetDocumentType(documentType type) const;
+    bool GetDocumentType(documentType *type) const;
 
     // --- sub-archives and arrays ---
     void BeginArrayData() const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QColor>
+#include "foundation/CDDColor.h"
 
 class CDDDrawer;
 
@@ -33,8 +33,8 @@ public:
 
     // Values the shadow cache depends on. A null colour means none.
     virtual float GetStrokeWidth() const { return 0.0f; }
-    virtual const QColor *GetStrokeColorValue() const { return nullptr; }
-    virtual const QColor *GetFillColorValue() const { return nullptr; }
+    virtual const CDDColor *GetStrokeColor() const { return nullptr; }
+    virtual const CDDColor *GetFillColor() const { return nullptr; }
     virtual int GetFillingType() const { return 0; }
     virtual double GetImageOpacity() const { return 1.0; }
     virtual int getClassID() const { return -1; }

@@ -46,35 +46,50 @@ QTransform CDDDrawer::figureTransform(double x, double y, double w, double h, do
     return t;
 }
 
-QPen CDDDrawer::makePen(const QColor &color, const CDDStroke *pen)
+QPen CDDDrawer::makePen(const QColor &color, const CDDPen *pen)
 {
     QPen p(color);
-    p.setWidthF(pen ? pen->width : 1.0);
+    p.setWidthF(1.0);
     p.setJoinStyle(Qt::MiterJoin);
     // A miter of 25 line widths; Qt counts the miter from the join point, half of that length.
     p.setMiterLimit(12.5);
     p.setCapStyle(Qt::FlatCap);
-    if (pen && !pen->dashes.isEmpty() && pen->width > 0)
-        p.setDashPattern(pen->dashes);
+    if (pen)
+        pen->set(p);
     return p;
 }
 
+namespace {
+
+// A colour that paints: given and not empty.
+const QColor *paint(const CDDColor *c)
+{
+    static thread_local QColor value;
+    if (!c || c->isNil())
+        return nullptr;
+    value = c->color();
+    return &value;
+}
+
+} // namespace
+
 void CDDDrawer::StrokeAndFillFigure(const QPainterPath &path, double x, double y, double w, double h, double angle,
-                                    const QColor *strokeColor, const CDDStroke *pen, const QColor *fillColor,
+                                    const CDDColor *strokeColor, const CDDPen *pen, const CDDColor *fillColor,
                                     bool flipX, bool flipY) const
 {
-    if (!m_painter || path.isEmpty() || (!strokeColor && !fillColor))
+    const bool fill = fillColor && !fillColor->isNil(), stroke = strokeColor && !strokeColor->isNil();
+    if (!m_painter || path.isEmpty() || (!fill && !stroke))
         return;
     m_painter->save();
     m_painter->setTransform(figureTransform(x, y, w, h, angle, flipX, flipY), true);
-    if (fillColor)
-        m_painter->fillPath(path, *fillColor);
-    if (strokeColor)
-        m_painter->strokePath(path, makePen(*strokeColor, pen));
+    if (fill)
+        m_painter->fillPath(path, fillColor->color());
+    if (stroke)
+        m_painter->strokePath(path, makePen(strokeColor->color(), pen));
     m_painter->restore();
 }
 
-void CDDDrawer::StrokeLine(double x1, double y1, double x2, double y2, const QColor *color, const CDDStroke *pen,
+void CDDDrawer::StrokeLine(double x1, double y1, double x2, double y2, const CDDColor *color, const CDDPen *pen,
                            double angle) const
 {
     if (!m_painter)
@@ -94,12 +109,12 @@ void CDDDrawer::StrokeLine(double x1, double y1, double x2, double y2, const QCo
     p.moveTo(x1, y1);
     p.lineTo(x2, y2);
     // The current colour when none is given is black, as on a fresh context.
-    m_painter->strokePath(p, makePen(color ? *color : QColor(Qt::black), pen));
+    m_painter->strokePath(p, makePen(paint(color) ? *paint(color) : QColor(Qt::black), pen));
     m_painter->restore();
 }
 
 void CDDDrawer::DrawSeparator(double x, double y, double w, double h, double angle, int orientation,
-                              const QColor *color, const CDDStroke *pen, bool flipX, bool flipY) const
+                              const CDDColor *color, const CDDPen *pen, bool flipX, bool flipY) const
 {
     if (!m_painter)
         return;
@@ -119,7 +134,7 @@ void CDDDrawer::DrawSeparator(double x, double y, double w, double h, double ang
     QPainterPath p;
     p.moveTo(x1, y1);
     p.lineTo(x2, y2);
-    m_painter->strokePath(p, makePen(color ? *color : QColor(Qt::black), pen));
+    m_painter->strokePath(p, makePen(paint(color) ? *paint(color) : QColor(Qt::black), pen));
     m_painter->restore();
 }
 

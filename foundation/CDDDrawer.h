@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/CDDColor.h"
+#include "foundation/CDDPen.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -14,14 +17,6 @@
 
 class QPainter;
 class CDDDrawable;
-
-// How a path is stroked: a line width in points and a dash pattern in units of that width.
-// The pen value type of the model converts itself to this (an empty dash is a solid line).
-struct CDDStroke
-{
-    double width = 1.0;
-    QVector<qreal> dashes;
-};
 
 // The drawing context that every drawing operation of the model receives.
 //
@@ -64,19 +59,19 @@ public:
     static QTransform figureTransform(double x, double y, double w, double h, double angle,
                                       bool flipX, bool flipY);
 
-    // --- stroke and fill (null colour or stroke: that step is skipped) ---
+    // --- stroke and fill (a null or empty colour or a null pen: that step is skipped) ---
     void StrokeAndFillFigure(const QPainterPath &path, double x, double y, double w, double h,
-                             double angle, const QColor *strokeColor, const CDDStroke *pen,
-                             const QColor *fillColor, bool flipX, bool flipY) const;
-    void StrokeLine(double x1, double y1, double x2, double y2, const QColor *color,
-                    const CDDStroke *pen, double angle) const;
+                             double angle, const CDDColor *strokeColor, const CDDPen *pen,
+                             const CDDColor *fillColor, bool flipX, bool flipY) const;
+    void StrokeLine(double x1, double y1, double x2, double y2, const CDDColor *color,
+                    const CDDPen *pen, double angle) const;
     void DrawSeparator(double x, double y, double w, double h, double angle, int orientation,
-                       const QColor *color, const CDDStroke *pen, bool flipX, bool flipY) const;
+                       const CDDColor *color, const CDDPen *pen, bool flipX, bool flipY) const;
     void SnapRect(double *x, double *y, double *w, double *h) const;
     void SnapRect(float *x, float *y, float *w, float *h) const;
 
     // A QPen for stroking with `pen` (miter joins, butt caps: the look of the stored designs).
-    static QPen makePen(const QColor &color, const CDDStroke *pen);
+    static QPen makePen(const QColor &color, const CDDPen *pen);
 
     // --- shape outlines, built unrotated in the box (x, y, w, h) ---
     QPainterPath PathRect(double x, double y, double w, double h) const;
@@ -109,21 +104,21 @@ public:
     // --- gradient fills (angle a: fraction of a turn; offset o: percent; g: percent, signed;
     // r: fraction). Without both colours the outline is only stroked. ---
     void StrokeAndFillGradientLinearFigure(const QPainterPath &path, double x, double y, double w, double h,
-                                           double angle, const QColor *strokeColor, const CDDStroke *pen,
+                                           double angle, const CDDColor *strokeColor, const CDDPen *pen,
                                            bool flipX, bool flipY, double a, double o, double g,
-                                           const QColor *firstColor, const QColor *secondColor) const;
+                                           const CDDColor *firstColor, const CDDColor *secondColor) const;
     void StrokeAndFillGradientRadialFigure(const QPainterPath &path, double x, double y, double w, double h,
-                                           double angle, const QColor *strokeColor, const CDDStroke *pen,
+                                           double angle, const CDDColor *strokeColor, const CDDPen *pen,
                                            bool flipX, bool flipY, double a, double o, double r,
-                                           const QColor *firstColor, const QColor *secondColor) const;
+                                           const CDDColor *firstColor, const CDDColor *secondColor) const;
     // Composite a gradient over what is already drawn (source-atop) inside (x, y, w, h).
     void FillGradientLinearFigureInImage(QPainterPath &path, double x, double y, double w, double h,
                                          double angle, bool flipX, bool flipY, double a, double o, double g,
-                                         const QColor *firstColor, const QColor *secondColor,
+                                         const CDDColor *firstColor, const CDDColor *secondColor,
                                          signed char flipAlways) const;
     void FillGradientRadialFigureInImage(QPainterPath &path, double x, double y, double w, double h,
                                          double angle, bool flipX, bool flipY, double a, double o, double r,
-                                         const QColor *firstColor, const QColor *secondColor,
+                                         const CDDColor *firstColor, const CDDColor *secondColor,
                                          signed char flipAlways) const;
     // The brushes of the two gradients for the box (x, y, w, h); a colour-less brush when a
     // colour is missing.
@@ -148,7 +143,7 @@ public:
     // --- editing adornments (sizes in device pixels) ---
     void DrawDot(double x, double y, double w, double h) const;
     void DrawCropDot(double x, double y, double w, double h) const;
-    void DrawColorDot(double x, double y, double w, double h, const QColor &color) const;
+    void DrawColorDot(double x, double y, double w, double h, const CDDColor &color) const;
     void DrawSpecialDot(double x, double y, double cx, double cy, double angle, int state) const;
     void DrawSelectTextRect(double x, double y, double w, double h, double angle) const;
     void DrawSelectionBox(double x, double y, double w, double h, double angle) const;

@@ -27,7 +27,7 @@ QColor CDDDrawer::controlDarkShadowColor()
     return QColor(0, 0, 0);
 }
 
-void CDDDrawer::DrawColorDot(double x, double y, double w, double h, const QColor &color) const
+void CDDDrawer::DrawColorDot(double x, double y, double w, double h, const CDDColor &color) const
 {
     if (!m_painter)
         return;
@@ -40,19 +40,19 @@ void CDDDrawer::DrawColorDot(double x, double y, double w, double h, const QColo
     m_painter->drawRect(QRectF(x + px, y + px, w, h));
     pen.setColor(knobColor());
     m_painter->setPen(pen);
-    m_painter->setBrush(color);
+    m_painter->setBrush(color.isNil() ? QBrush(Qt::NoBrush) : QBrush(color.color()));
     m_painter->drawRect(QRectF(x, y, w, h));
     m_painter->restore();
 }
 
 void CDDDrawer::DrawDot(double x, double y, double w, double h) const
 {
-    DrawColorDot(x, y, w, h, QColor::fromRgbF(0.75, 0.75, 0.83203125, 1));
+    DrawColorDot(x, y, w, h, CDDColor(0.75f, 0.75f, 0.83203125f, 1.f));
 }
 
 void CDDDrawer::DrawCropDot(double x, double y, double w, double h) const
 {
-    DrawColorDot(x, y, w, h, QColor::fromRgbF(1, 0, 0, 1));
+    DrawColorDot(x, y, w, h, CDDColor(1.f, 0.f, 0.f, 1.f));
 }
 
 void CDDDrawer::DrawSpecialDot(double x, double y, double cx, double cy, double angle, int state) const

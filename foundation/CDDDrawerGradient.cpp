@@ -92,14 +92,14 @@ QBrush CDDDrawer::radialGradientBrush(double x, double y, double w, double h, do
 namespace {
 
 void strokeAndFillGradient(QPainter *painter, const QPainterPath &path, const QTransform &figure,
-                           const QColor *strokeColor, const CDDStroke *pen, const QBrush *brush)
+                           const CDDColor *strokeColor, const CDDPen *pen, const QBrush *brush)
 {
     painter->save();
     painter->setTransform(figure, true);
     if (brush)
         painter->fillPath(path, *brush);
-    if (strokeColor)
-        painter->strokePath(path, CDDDrawer::makePen(*strokeColor, pen));
+    if (strokeColor && !strokeColor->isNil())
+        painter->strokePath(path, CDDDrawer::makePen(strokeColor->color(), pen));
     painter->restore();
 }
 
@@ -125,53 +125,53 @@ void compositeInImage(QPainter *painter, QPainterPath &path, double x, double y,
 } // namespace
 
 void CDDDrawer::StrokeAndFillGradientLinearFigure(const QPainterPath &path, double x, double y, double w, double h,
-                                                  double angle, const QColor *strokeColor, const CDDStroke *pen,
+                                                  double angle, const CDDColor *strokeColor, const CDDPen *pen,
                                                   bool flipX, bool flipY, double a, double o, double g,
-                                                  const QColor *firstColor, const QColor *secondColor) const
+                                                  const CDDColor *firstColor, const CDDColor *secondColor) const
 {
     if (!m_painter || path.isEmpty())
         return;
     QBrush brush;
-    const bool fill = firstColor && secondColor;
+    const bool fill = firstColor && secondColor && !firstColor->isNil() && !secondColor->isNil();
     if (fill)
-        brush = linearGradientBrush(x, y, w, h, a, o, g, *firstColor, *secondColor);
+        brush = linearGradientBrush(x, y, w, h, a, o, g, firstColor->color(), secondColor->color());
     strokeAndFillGradient(m_painter, path, figureTransform(x, y, w, h, angle, flipX, flipY), strokeColor, pen,
                           fill ? &brush : nullptr);
 }
 
 void CDDDrawer::StrokeAndFillGradientRadialFigure(const QPainterPath &path, double x, double y, double w, double h,
-                                                  double angle, const QColor *strokeColor, const CDDStroke *pen,
+                                                  double angle, const CDDColor *strokeColor, const CDDPen *pen,
                                                   bool flipX, bool flipY, double a, double o, double r,
-                                                  const QColor *firstColor, const QColor *secondColor) const
+                                                  const CDDColor *firstColor, const CDDColor *secondColor) const
 {
     if (!m_painter || path.isEmpty())
         return;
     QBrush brush;
-    const bool fill = firstColor && secondColor;
+    const bool fill = firstColor && secondColor && !firstColor->isNil() && !secondColor->isNil();
     if (fill)
-        brush = radialGradientBrush(x, y, w, h, a, o, r, *firstColor, *secondColor);
+        brush = radialGradientBrush(x, y, w, h, a, o, r, firstColor->color(), secondColor->color());
     strokeAndFillGradient(m_painter, path, figureTransform(x, y, w, h, angle, flipX, flipY), strokeColor, pen,
                           fill ? &brush : nullptr);
 }
 
 void CDDDrawer::FillGradientLinearFigureInImage(QPainterPath &path, double x, double y, double w, double h, double,
                                                 bool flipX, bool flipY, double a, double o, double g,
-                                                const QColor *firstColor, const QColor *secondColor,
+                                                const CDDColor *firstColor, const CDDColor *secondColor,
                                                 signed char flipAlways) const
 {
-    if (!m_painter || !firstColor || !secondColor)
+    if (!m_painter || !firstColor || !secondColor || firstColor->isNil() || secondColor->isNil())
         return;
     compositeInImage(m_painter, path, x, y, w, h, flipX, flipY, flipAlways,
-                     linearGradientBrush(x, y, w, h, a, o, g, *firstColor, *secondColor));
+                     linearGradientBrush(x, y, w, h, a, o, g, firstColor->color(), secondColor->color()));
 }
 
 void CDDDrawer::FillGradientRadialFigureInImage(QPainterPath &path, double x, double y, double w, double h, double,
                                                 bool flipX, bool flipY, double a, double o, double r,
-                                                const QColor *firstColor, const QColor *secondColor,
+                                                const CDDColor *firstColor, const CDDColor *secondColor,
                                                 signed char flipAlways) const
 {
-    if (!m_painter || !firstColor || !secondColor)
+    if (!m_painter || !firstColor || !secondColor || firstColor->isNil() || secondColor->isNil())
         return;
     compositeInImage(m_painter, path, x, y, w, h, flipX, flipY, flipAlways,
-                     radialGradientBrush(x, y, w, h, a, o, r, *firstColor, *secondColor));
+                     radialGradientBrush(x, y, w, h, a, o, r, firstColor->color(), secondColor->color()));
 }

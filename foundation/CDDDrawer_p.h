@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/FTUtilities.h"
+
 #include <QPainterPath>
 #include <QPointF>
 
@@ -36,11 +38,12 @@ inline void appendArc(QPainterPath &path, QPointF c, double r, double startDeg, 
     path.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), -startDeg, -sweep);
 }
 
-// The plane rotation of `p` about `c` by `t` radians, as the model's geometry defines it.
+// `p` turned about `c` by `t` radians (rotatePoint of the small utilities).
 inline QPointF rotated(QPointF p, QPointF c, double t)
 {
-    const double dx = p.x() - c.x(), dy = p.y() - c.y();
-    return QPointF(c.x() + dx * std::cos(t) - dy * std::sin(t), c.y() + dx * std::sin(t) + dy * std::cos(t));
+    double x = p.x(), y = p.y();
+    rotatePoint(&x, &y, t, c.x(), c.y());
+    return QPointF(x, y);
 }
 
 } // namespace lumora::drawing

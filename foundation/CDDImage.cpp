@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
+#include <QPicture>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSvgRenderer>
@@ -22,6 +23,9 @@ struct CDDImage::Vector
     std::unique_ptr<Poppler::Document> pdf;
     std::unique_ptr<Poppler::Page> page;
     QSizeF pageSize; // points
+    // The page's drawing commands, recorded once: the renderer sets absolute transforms, so it
+    // records onto a painter of its own and the recording is replayed under the caller's.
+    std::unique_ptr<QPicture> recording;
 };
 
 namespace {
@@ -245,6 +249,26 @@ QImage CDDImage::rendered(const QSize &pixels) const
     return out;
 }
 
+void CDDImage::draw(QPainter *painter, const QRectF &target, const QRectF &source) const
+{
+    if (!painter || target.isEmpty() || source.isEmpty())
+        return;
+    if (m_kind == Raster) {
+        // Only the pixels of the part are sampled, so no colour bleeds in from beside it.
+        const double sx = m_raster.width() / m_size.width(), sy = m_raster.height() / m_size.height();
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(target, m_raster, QRectF(source.x() * sx, source.y() * sy, source.width() * sx, source.height() * sy));
+        painter->restore();
+        return;
+    }
+    const double kx = target.width() / source.width(), ky = target.height() / source.height();
+    painter->save();
+    painter->setClipRect(target, Qt::IntersectClip);
+    draw(painter, QRectF(target.x() - source.x() * kx, target.y() - source.y() * ky, width() * kx, height() * ky));
+    painter->restore();
+}
+
 void CDDImage::draw(QPainter *painter, const QRectF &target) const
 {
     if (!painter || target.isEmpty())
@@ -262,11 +286,16 @@ void CDDImage::draw(QPainter *painter, const QRectF &target) const
         m_vector->svg->render(painter, target);
     } else {
         const QSizeF page = m_vector->pageSize;
+        if (!m_vector->recording) {
+            m_vector->recording = std::make_unique<QPicture>();
+            QPainter recorder(m_vector->recording.get());
+            m_vector->page->renderToPainter(&recorder, 72.0, 72.0, -1, -1, -1, -1, Poppler::Page::Rotate0);
+            recorder.end();
+        }
         painter->translate(target.topLeft());
         painter->scale(target.width() / page.width(), target.height() / page.height());
         painter->setClipRect(QRectF(QPointF(0, 0), page), Qt::IntersectClip);
-        m_vector->page->renderToPainter(painter, 72.0, 72.0, -1, -1, -1, -1, Poppler::Page::Rotate0,
-                                        Poppler::Page::DontSaveAndRestore);
+        painter->drawPicture(0, 0, *m_vector->recording);
     }
     painter->restore();
 }

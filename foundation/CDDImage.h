@@ -40,6 +40,8 @@ public:
     // Draws the whole picture into `target` (points of the painter); vector pictures stay
     // vectors on PDF and print painters.
     void draw(QPainter *painter, const QRectF &target) const;
+    // Draws the part `source` (points from the top-left corner) into `target`.
+    void draw(QPainter *painter, const QRectF &target, const QRectF &source) const;
 
     // The bytes the picture was read from and their format ("png", "jpeg", "pdf", "svg",
     // "eps", ...); empty for pictures made in memory.

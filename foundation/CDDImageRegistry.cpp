@@ -9,6 +9,7 @@ struct Registry
 {
     QReadWriteLock lock;
     QHash<QString, std::weak_ptr<CDDImage>> byName;
+    QHash<QString, CDDImageRef> kept; // names registered to be kept
 };
 
 Registry &registry()
@@ -29,7 +30,7 @@ CDDImageRef CDDImageRegistry::imageNamed(const QString &name)
     return it == r.byName.constEnd() ? nullptr : it->lock();
 }
 
-bool CDDImageRegistry::setName(const CDDImageRef &image, const QString &name)
+bool CDDImageRegistry::setName(const CDDImageRef &image, const QString &name, bool keepAlive)
 {
     if (!image)
         return false;
@@ -47,10 +48,16 @@ bool CDDImageRegistry::setName(const CDDImageRef &image, const QString &name)
         const auto it = r.byName.find(image->m_name);
         if (it != r.byName.end() && (it->expired() || it->lock() == image))
             r.byName.erase(it);
+        const auto kept = r.kept.find(image->m_name);
+        if (kept != r.kept.end() && *kept == image)
+            r.kept.erase(kept);
     }
     image->m_name = name;
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
         r.byName.insert(name, image);
+        if (keepAlive)
+            r.kept.insert(name, image);
+    }
     // Forget names whose images are gone, so the table stays small.
     for (auto it = r.byName.begin(); it != r.byName.end();)
         it = it->expired() ? r.byName.erase(it) : std::next(it);

@@ -22,7 +22,8 @@ public:
     static CDDImageRef imageNamed(const QString &name);
     // Gives `image` the name. Fails when another live image holds the name; an image holds at
     // most one name (a new one replaces the old). An empty name removes the image's name.
-    static bool setName(const CDDImageRef &image, const QString &name);
+    // With `keepAlive` the table itself holds the image until its name is removed.
+    static bool setName(const CDDImageRef &image, const QString &name, bool keepAlive = false);
     static QString nameOf(const CDDImage *image);
     // Forgets the image's name.
     static void clearName(const CDDImageRef &image);

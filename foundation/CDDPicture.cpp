@@ -1,16 +1,67 @@
 #include "foundation/CDDPicture.h"
 
+#include "foundation/CCEnvironment.h"
 #include "foundation/CDDImageRegistry.h"
+#include "foundation/FTClipArtReader.h"
 #include "foundation/CImageURL.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+CDDPictureServices CDDPicture::defaultServices()
+{
+    CDDPictureServices s;
+    s.loadClipArtFile = [](const QString &path) { return CDDImage::fromImage(loadHemeraImage(path)); };
+    s.loadFullSizedImage = [](const QString &fileName) -> CDDImageRef {
+        if (CCEnvironment::loadFullSizedImage(fileName).isNull())
+            return nullptr;
+        const QString prefix = QLatin1String(kImagePrefixFullSize);
+        return CDDImageRegistry::imageNamed(fileName.startsWith(prefix) ? fileName : prefix + fileName);
+    };
+    s.nextTempFileName = [](const QString &fileName) {
+        return CCEnvironment::nextTempFileGUID(fileName, CCEnvironment::tempPath());
+    };
+    return s;
+}
+
 CDDPictureServices &CDDPicture::services()
 {
-    static CDDPictureServices s;
+    static CDDPictureServices s = defaultServices();
     return s;
+}
+
+bool CDDPicture::prefetchData(const CDDString *maskName) const
+{
+    const QString name = QFileInfo(m_dataRef).fileName();
+    if (!m_dataRef.isEmpty() && CCEnvironment::copyToTempPath(m_dataRef))
+        return true;
+    if (!m_dataRef.isEmpty() && CCEnvironment::isValidateTempFileGUID(m_dataRef))
+        return true;
+    if (name.isEmpty())
+        return false;
+    // A clip-art item: from the content library, else from the application's own folder.
+    QString clipArt = QDir(CCEnvironment::clipArtPath()).filePath(name);
+    if (!QFileInfo::exists(clipArt))
+        clipArt = QDir(CCEnvironment::bundleClipArtPath()).filePath(name);
+    if (QFileInfo::exists(clipArt)) {
+        CCEnvironment::copyFilePathToTempFilePath(clipArt, name);
+        if (CCEnvironment::isValidateTempFileGUID(clipArt))
+            return true;
+    }
+    // A mask: by its file name, by the reference inside the masks folder, by the mask's name.
+    const QDir masks(CCEnvironment::maskPath());
+    QStringList candidates{masks.filePath(name), masks.filePath(m_dataRef)};
+    if (maskName && !maskName->getData().isEmpty())
+        candidates << masks.filePath(maskName->getData());
+    QString last;
+    for (const QString &candidate : candidates) {
+        if (!QFileInfo(candidate).isFile())
+            continue;
+        CCEnvironment::copyFilePathToTempFilePath(candidate, QFileInfo(candidate).fileName());
+        last = candidate;
+    }
+    return !last.isEmpty() && CCEnvironment::isValidateTempFileGUID(last);
 }
 
 CDDPicture::CDDPicture() = default;
@@ -28,9 +79,11 @@ CDDPicture::CDDPicture(const CDDPicture &other)
 CDDPicture::~CDDPicture()
 {
     if (m_loader) {
+        // The picture may go away inside one of the loader's own callbacks (an observer of
+        // the announcement deletes its component): the loader is deleted later.
         m_loader->pictureReleased();
         m_loader->cancelLoading();
-        delete m_loader.data();
+        m_loader->deleteLater();
     }
     releaseImage(m_image);
 }
@@ -156,8 +209,9 @@ void CDDPicture::updateImage()
                                               {{QStringLiteral("url"), m_url}});
 }
 
-CDDImageRef CDDPicture::getDataFromRef(const QString &ref)
+CDDImageRef CDDPicture::getDataFromRef(const CDDString &refString)
 {
+    const QString ref = refString.getData();
     if (ref.isEmpty())
         return nullptr;
     const QFileInfo info(ref);

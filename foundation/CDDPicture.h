@@ -2,6 +2,7 @@
 
 #include "foundation/CDDDrawer.h"
 #include "foundation/CDDImage.h"
+#include "foundation/CDDString.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -39,7 +40,7 @@ struct CDDPictureDrawArgs
     int filling = fillingStretch;
     int shapeKind = 0;
     std::optional<QColor> frameColor;
-    std::optional<CDDStroke> framePen; // no pen: no frame line
+    std::optional<CDDPen> framePen;    // no pen: no frame line
     bool gradient = false;
     double gradientAngle = 0, gradientOffset = 0, gradientRadius = 0, gradientWidth = 0;
     std::optional<QColor> gradientColor1, gradientColor2;
@@ -69,7 +70,9 @@ public:
     CDDPicture(const CDDPicture &other);
     CDDPicture &operator=(const CDDPicture &other);
 
+    // The services in use (the application environment's by default); tests may replace them.
     static CDDPictureServices &services();
+    static CDDPictureServices defaultServices();
 
     // --- the image ---
     const CDDImageRef &getData() const { return m_image; }
@@ -80,9 +83,14 @@ public:
     void updateCash() { m_cacheInvalid = true; }
 
     // --- where the file lives ---
-    QString getDataRef() const { return m_dataRef; }
-    void setDataRef(const QString &ref) { m_dataRef = ref; }
-    static CDDImageRef getDataFromRef(const QString &ref);
+    // Where the picture's file lives: a file name in the document package or the run's
+    // temporary folder, or a full path; empty when none.
+    CDDString getDataRef() const { return CDDString(m_dataRef); }
+    void setDataRef(const CDDString &ref) { m_dataRef = ref.getData(); }
+    static CDDImageRef getDataFromRef(const CDDString &ref);
+    // Makes sure the run's temporary folder holds a valid copy of the picture's file (or of
+    // the clip-art or mask file of that name); false when none could be made.
+    bool prefetchData(const CDDString *maskName = nullptr) const;
 
     // --- crop, in image points with the origin at the image's lower-left corner ---
     void setSrcRect(double x, double y, double width, double height);
@@ -133,7 +141,8 @@ private:
     // Screen cache and what it was rendered with.
     QImage m_cache;
     bool m_cacheInvalid = true;
-    const CDDImage *m_cachedMask = nullptr;
+    std::weak_ptr<CDDImage> m_cachedMask;
+    bool m_cachedMaskNone = true;
     std::optional<QColor> m_cachedTint;
     bool m_cachedFilled = false;
     bool m_cachedTinted = false;

@@ -38,12 +38,7 @@ void drawImageInto(QPainter *p, const CDDImage &image, const QRectF &target, con
         image.draw(p, target);
         return;
     }
-    const QRectF c = cropFromTop(*crop, image.height());
-    const double kx = target.width() / c.width(), ky = target.height() / c.height();
-    p->save();
-    p->setClipRect(target, Qt::IntersectClip);
-    image.draw(p, QRectF(target.x() - c.x() * kx, target.y() - c.y() * ky, image.width() * kx, image.height() * ky));
-    p->restore();
+    image.draw(p, target, cropFromTop(*crop, image.height()));
 }
 
 // Composites the picture into an image of W × H device pixels that maps onto the frame; the
@@ -72,7 +67,7 @@ QImage renderComposite(const CDDImage &image, const CDDPictureDrawArgs &a, const
         CDDDrawer d(&painter, s);
         QPainterPath box;
         box.addRect(r);
-        const QColor c1 = *a.gradientColor1, c2 = *a.gradientColor2;
+        const CDDColor c1(*a.gradientColor1), c2(*a.gradientColor2);
         // The image is y-down like the page: no extra vertical flip.
         if (a.fillType == 2)
             d.FillGradientLinearFigureInImage(box, r.x(), r.y(), r.width(), r.height(), a.angle, a.flipX, a.flipY,
@@ -243,14 +238,22 @@ void CDDPicture::drawScreen(const CDDPictureDrawArgs &a)
         cached = value;
         m_cacheInvalid = true;
     };
-    differs(m_cachedMask, maskImage);
+    // The mask by identity; an image gone since counts as changed.
+    const CDDImageRef maskRef = maskImage ? a.mask->m_image : nullptr;
+    if (m_cachedMaskNone != (maskRef == nullptr) || (maskRef && m_cachedMask.lock() != maskRef)) {
+        m_cachedMask = maskRef;
+        m_cachedMaskNone = maskRef == nullptr;
+        m_cacheInvalid = true;
+    }
     differs(m_cachedFilled, a.gradient);
     differs(m_cachedTinted, a.tinted);
     differs(m_cachedTint, tint);
     differs(m_cachedOpacity, a.opacity);
     differs(m_cachedShapeKind, a.shapeKind);
     differs(m_cachedFillingMode, a.filling);
-    differs(m_cachedDeviceSize, device);
+    // A drawer that keeps picture caches draws the cache it has at any size.
+    if (!(drawer->keepPictureCache && !m_cache.isNull()))
+        differs(m_cachedDeviceSize, device);
     differs(m_cachedPlacing, a.placing);
     differs(m_cachedTileScale, a.tileScale);
     const bool flipX = drawer->shadowPass ? false : a.flipX;
@@ -289,12 +292,18 @@ void CDDPicture::drawScreen(const CDDPictureDrawArgs &a)
     p->setTransform(t, true);
     // The cache lands on whole device pixels when the view is not turned.
     double ox = f.x(), oy = f.y();
-    if (a.angle == 0 && !flipX && !flipY) {
+    const bool upright = a.angle == 0 && !flipX && !flipY;
+    if (upright) {
         ox = std::round(ox * s) / s;
         oy = std::round(oy * s) / s;
     }
-    p->setRenderHint(QPainter::SmoothPixmapTransform);
-    p->drawImage(QRectF(ox, oy, device.width() / s, device.height() / s), m_cache);
+    // Upright, the cache lands pixel for pixel: a plain copy, no filtering.
+    p->setRenderHint(QPainter::SmoothPixmapTransform, !upright);
+    const QRectF destination = m_cache.size() == device ? QRectF(ox, oy, device.width() / s, device.height() / s)
+                                                        : QRectF(ox, oy, f.width(), f.height());
+    if (m_cache.size() != device)
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+    p->drawImage(destination, m_cache);
     p->restore();
 
     if (m_loading)
@@ -308,10 +317,8 @@ void CDDPicture::drawPrinter(const CDDPictureDrawArgs &a)
     const CDDDrawer *drawer = a.drawer;
     QPainter *p = drawer->painter();
     const double s = drawer->scale;
-    if (a.tinted && a.tint)
-        m_cachedTint = a.tint;
+    // The screen cache's record of tint and mask stays as it is: it describes the cache.
     const CDDImage *maskImage = (a.masked && a.mask && a.mask->m_image) ? a.mask->m_image.get() : nullptr;
-    m_cachedMask = maskImage;
     const bool compositing = (a.tinted && a.tint) || maskImage || a.gradient || a.opacity < 1;
     const QRectF &f = a.frame;
     const QRectF cropRect = crop;

@@ -14,9 +14,9 @@ namespace {
 
 std::atomic<int> g_shadowRenders{0};
 
-QColor defaultShadowColor()
+CDDColor defaultShadowColor()
 {
-    return QColor::fromRgbF(0.5, 0.5, 0.5, 1.0);
+    return CDDColor(0.5f, 0.5f, 0.5f, 1.0f);
 }
 
 // One pass of a running box average over a line of `n` values spaced `stride` apart.
@@ -50,7 +50,7 @@ CDDShadow::CDDShadow()
 {
 }
 
-CDDShadow::CDDShadow(double offsetX, double offsetY, double blurRadius, const QColor *colour)
+CDDShadow::CDDShadow(double offsetX, double offsetY, double blurRadius, const CDDColor *colour)
     : m_color(colour ? *colour : defaultShadowColor())
     , m_angle(0)
     , m_distance(0)
@@ -117,7 +117,7 @@ void CDDShadow::setShadowBlurRadius(double radius)
     m_cacheValid = false;
 }
 
-void CDDShadow::setShadowColor(const QColor *colour)
+void CDDShadow::setShadowColor(const CDDColor *colour)
 {
     m_color = colour ? *colour : defaultShadowColor();
     m_cacheValid = false;
@@ -171,8 +171,14 @@ void CDDShadow::draw(CDDDrawable *component, const CDDDrawer *drawer)
     const bool pictureLike = component->isPictureComponent()
         || (component->getClassID() == 19 && component->GetFillingType() == 1);
     const double opacity = pictureLike ? component->GetImageOpacity() : 1.0;
-    const QColor *fill = component->GetFillColorValue();
-    const QColor *outline = component->GetStrokeColorValue();
+    const CDDColor *fillColour = component->GetFillColor();
+    const CDDColor *outlineColour = component->GetStrokeColor();
+    // The colours are compared by value: a colour object reused with a new value changes the
+    // silhouette too.
+    const QColor fillValue = fillColour ? fillColour->color() : QColor();
+    const QColor outlineValue = outlineColour ? outlineColour->color() : QColor();
+    const QColor *fill = fillValue.isValid() ? &fillValue : nullptr;
+    const QColor *outline = outlineValue.isValid() ? &outlineValue : nullptr;
 
     if (!drawer->directShadow) {
         const bool same = m_cacheValid && !m_cache.isNull() && int(k * 100) == int(m_params.res * 100)
@@ -223,7 +229,7 @@ void CDDShadow::draw(CDDDrawable *component, const CDDDrawer *drawer)
             }
             // The blur radius is a length on the page: in the cache's pixels it grows with k.
             blurAlpha(silhouette, k * r / 2);
-            QColor colour = m_color;
+            QColor colour = m_color.color();
             colour.setAlphaF(std::clamp(colour.alphaF() * opacity, 0.0, 1.0));
             {
                 QPainter p(&silhouette);

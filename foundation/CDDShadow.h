@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "foundation/CDDColor.h"
+
 #include <QImage>
 
 class CDDDrawable;
@@ -14,7 +15,7 @@ class CDDShadow
 {
 public:
     CDDShadow();
-    CDDShadow(double offsetX, double offsetY, double blurRadius, const QColor *colour);
+    CDDShadow(double offsetX, double offsetY, double blurRadius, const CDDColor *colour);
     CDDShadow(const CDDShadow &other);
     CDDShadow &operator=(const CDDShadow &other);
     virtual ~CDDShadow();
@@ -24,7 +25,7 @@ public:
     double getShadowOffsetX() const { return m_offsetX; }
     double getShadowOffsetY() const { return m_offsetY; } // positive: up the page
     double getShadowBlurRadius() const { return m_blur; }
-    const QColor *getShadowColor() const { return &m_color; }
+    const CDDColor *getShadowColor() const { return &m_color; }
     double getAngle() const { return m_angle; }
     double getDistance() const { return m_distance; }
 
@@ -32,7 +33,7 @@ public:
     void setAngle(const double &angle);
     void setDistance(const double &distance);
     void setShadowBlurRadius(double radius);
-    void setShadowColor(const QColor *colour);
+    void setShadowColor(const CDDColor *colour);
 
     // Draws the shadow of `component` through the drawer's painter.
     void draw(CDDDrawable *component, const CDDDrawer *drawer);
@@ -53,7 +54,7 @@ public:
 private:
     double m_offsetX = 10, m_offsetY = -10;
     float m_blur = 10;
-    QColor m_color;
+    CDDColor m_color;
     double m_angle;
     double m_distance;
 

@@ -30,7 +30,6 @@ QNetworkAccessManager *network()
     // One manager for the main thread, where all downloads of pictures run.
     static QNetworkAccessManager *manager = [] {
         auto *m = new QNetworkAccessManager(QCoreApplication::instance());
-        m->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
         return m;
     }();
     return manager;
@@ -87,19 +86,20 @@ void CImageURL::startLoading()
 {
     if (m_reply)
         return;
-    QNetworkRequest request(m_imageURL);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
-    request.setTransferTimeout(60000);
-    request.setMaximumRedirectsAllowed(maxRedirects());
+    m_redirects = 0;
+    request(m_imageURL);
+}
+
+void CImageURL::request(const QUrl &url)
+{
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
+    // Redirects are followed here, so each one is checked and counted.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setTransferTimeout(60000);
     m_receivedData.clear();
-    QNetworkReply *reply = network()->get(request);
+    QNetworkReply *reply = network()->get(req);
     m_reply = reply;
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &to) {
-        if (isWebScheme(to))
-            emit reply->redirectAllowed();
-        else
-            fail(QStringLiteral("redirect to a non-web address %1").arg(to.toString()));
-    });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         // A redirect or a new response starts the data again.
         m_receivedData.clear();
@@ -115,12 +115,24 @@ void CImageURL::startLoading()
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         if (reply != m_reply)
             return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (status >= 300 && status < 400 && location.isValid()) {
+            const QUrl next = reply->url().resolved(location);
+            endReply();
+            if (++m_redirects > maxRedirects())
+                fail(QStringLiteral("more than %1 redirects").arg(maxRedirects()));
+            else if (!isWebScheme(next))
+                fail(QStringLiteral("redirect to a non-web address %1").arg(next.toString()));
+            else
+                this->request(next);
+            return;
+        }
         if (reply->error() != QNetworkReply::NoError) {
             fail(reply->errorString());
             return;
         }
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status >= 300) {
+        if (status < 200 || status >= 300) {
             fail(QStringLiteral("the server answered %1").arg(status));
             return;
         }

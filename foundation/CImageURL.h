@@ -45,6 +45,7 @@ signals:
 
 private:
     CImageURL(CDDPicture *picture, const QString &name, const QUrl &url);
+    void request(const QUrl &url);
     void finishLoading();
     void fail(const QString &why);
     void endReply();
@@ -54,4 +55,5 @@ private:
     CDDPicture *m_picture;
     QPointer<QNetworkReply> m_reply;
     QByteArray m_receivedData;
+    int m_redirects = 0;
 };

@@ -69,7 +69,9 @@ void removeAll(const QString &path)
 bool FTDocumentPackage::write(const QString &packagePath, const QVariantMap &root,
                               const QList<CDDPackageEntry> &entries, QString *error)
 {
-    const QFileInfo target(packagePath);
+    // A document reached through a link is saved where the link points; the link stays.
+    const QFileInfo given(packagePath);
+    const QFileInfo target(given.isSymLink() && !given.symLinkTarget().isEmpty() ? given.symLinkTarget() : packagePath);
     if (target.fileName().isEmpty())
         return fail(error, QStringLiteral("No document path was given."));
     const QDir parent = target.absoluteDir();

@@ -1,37 +1,22 @@
 #include "foundation/FTImageRegistry.h"
 
-#include <QHash>
-#include <QMutex>
+#include "foundation/CDDImageRegistry.h"
 
-namespace {
-
-struct Registry
-{
-    QMutex mutex;
-    QHash<QString, QImage> images;
-};
-
-Registry &registry()
-{
-    static Registry r;
-    return r;
-}
-
-} // namespace
+// The QImage face of the one registry of named images (CDDImageRegistry): images registered
+// here are kept by the table until their name is removed or given to another image.
 
 QImage FTImageNamed(const QString &name)
 {
-    Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    return r.images.value(name);
+    const CDDImageRef image = CDDImageRegistry::imageNamed(name);
+    return image ? image->image() : QImage();
 }
 
 void FTSetImageNamed(const QString &name, const QImage &image)
 {
-    Registry &r = registry();
-    QMutexLocker lock(&r.mutex);
-    if (image.isNull())
-        r.images.remove(name);
-    else
-        r.images.insert(name, image);
+    if (name.isEmpty())
+        return;
+    if (const CDDImageRef old = CDDImageRegistry::imageNamed(name))
+        CDDImageRegistry::clearName(old);
+    if (!image.isNull())
+        CDDImageRegistry::setName(CDDImage::fromImage(image), name, true);
 }

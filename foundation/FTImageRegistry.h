@@ -5,6 +5,7 @@
 
 // The process-wide table of named images: equal pictures share one image and are found
 // again by name ("FULLSIZE_<clip-art name>", the picture names of documents). Thread-safe.
+// A QImage view of CDDImageRegistry, which pictures use with their vector and file data.
 
 // The image registered under `name`; a null image when there is none.
 QImage FTImageNamed(const QString &name);

@@ -204,28 +204,6 @@ void CFTComponent::SetOpacity(float opacity)
     invalidateShadowImage();
 }
 
-const QColor *CFTComponent::GetFillColorValue() const
-{
-    if (!IsFilled())
-        return nullptr;
-    const CDDColor *c = GetFillColor();
-    if (!c)
-        return nullptr;
-    m_fillColorValue = c->getData();
-    return &m_fillColorValue;
-}
-
-const QColor *CFTComponent::GetStrokeColorValue() const
-{
-    if (!IsStroked())
-        return nullptr;
-    const CDDColor *c = GetStrokeColor();
-    if (!c)
-        return nullptr;
-    m_strokeColorValue = c->getData();
-    return &m_strokeColorValue;
-}
-
 // --- stroke ----------------------------------------------------------------------------------
 
 void CFTComponent::SetStroked(bool stroked)
@@ -279,10 +257,8 @@ void CFTComponent::SetShadowBlurRadius(double r)
 
 void CFTComponent::SetShadowColor(const CDDColor *color)
 {
-    if (!color)
-        return;
-    const QColor c = color->getData();
-    mShadow.setShadowColor(&c);
+    if (color)
+        mShadow.setShadowColor(color);
 }
 
 // --- text ------------------------------------------------------------------------------------

@@ -131,7 +131,7 @@ public:
     int GetFillingType() const override { return m_fillType; }
     virtual void SetFillingType(fillType type);
     virtual std::set<fillType> supportedFillingType() const { return {}; }
-    virtual const CDDColor *GetFillColor() const { return &mColor; }
+    const CDDColor *GetFillColor() const override { return &mColor; }
     virtual void SetFillColor(const CDDColor *color);
     virtual float GetOpacity() const { return mColor.getOpacity(); }
     virtual void SetOpacity(float opacity);
@@ -162,7 +162,7 @@ public:
     virtual bool canStrok() const { return false; }
     virtual bool IsStroked() const { return mbHasOutline; }
     virtual void SetStroked(bool stroked);
-    virtual const CDDColor *GetStrokeColor() const { return &mOutlineColor; }
+    const CDDColor *GetStrokeColor() const override { return &mOutlineColor; }
     virtual void SetStrokeColor(const CDDColor *color);
     float GetStrokeWidth() const override { return float(mOutlinePen.width); }
     virtual void SetLineWidth(double width);
@@ -364,10 +364,6 @@ public:
     // being wrapped through it.
     virtual bool ownsTextContainer(const void *container) const { return false; }
 
-    // --- values the drawing layer's shadow cache depends on ---
-    const QColor *GetStrokeColorValue() const override;
-    const QColor *GetFillColorValue() const override;
-
     // --- non-virtual operations ---
     void InvalidateLastPathValid();
     QRectF GetNSBoundRect() const;
@@ -420,9 +416,6 @@ protected:
     fillType m_fillType = kFillColor;
     double m_gradientRadius = 50.0;
     double m_gradientWidth = 0;
-
-private:
-    mutable QColor m_fillColorValue, m_strokeColorValue; // answered by pointer to the drawing layer
 };
 
 // The answers of every member for the situation, concatenated in list order.

@@ -183,7 +183,7 @@ bool CFTComponent::SerializeBase(const CDDArchive &archive)
         double blur = defaults.getShadowBlurRadius();
         archive.GetData(key_ShadowVerticalOffset, &shadowY);
         archive.GetData(key_ShadowBlurRadius, &blur);
-        QColor colour(Qt::white);
+        CDDColor colour(1, 1, 1, 1);
         archive.GetData(key_ShadowColor, &colour);
         mShadow = CDDShadow(shadowX, shadowY, blur, &colour);
     }

@@ -112,13 +112,16 @@ CFTCoreDoc::~CFTCoreDoc()
         if (auto *g = dynamic_cast<const CFTGroup *>(c))
             groups.push_back(g);
     mKeptComponents.clear();
+    std::vector<CFTComponent *> owned;
     for (CFTComponent *c : roots) {
         const bool ownedByGroup = std::any_of(groups.begin(), groups.end(), [&](const CFTGroup *g) {
             return g != c && g->containsDescendant(c);
         });
         if (!ownedByGroup)
-            delete c;
+            owned.push_back(c);
     }
+    for (CFTComponent *c : owned)
+        delete c;
     std::set<const CFTLayoutGuideline *> guides(mKeptGuidelines.begin(), mKeptGuidelines.end());
     for (const CFTLayoutGuideline *g : guides)
         delete g;

@@ -263,7 +263,7 @@ void CFTCoreDoc::readFoldLines(const CDDArchive &archive)
 bool CFTCoreDoc::Serialize(const CDDArchive &archive)
 {
     if (archive.storing) {
-        archive.SetDocumentType(mDocumentType);
+        archive.SetDocumentType(documentType(mDocumentType));
         archive.SetData(key_CardWidth, mLabelSizeX);
         archive.SetData(key_CardHeight, mLabelSizeY);
         archive.SetData(key_PaperColor, mPaperColor);
@@ -313,7 +313,9 @@ bool CFTCoreDoc::Serialize(const CDDArchive &archive)
     mReadReport = FTReadReport();
     FTReadReportScope scope(&mReadReport);
 
-    archive.GetDocumentType(&mDocumentType);
+    documentType storedType = documentType(mDocumentType);
+    if (archive.GetDocumentType(&storedType))
+        mDocumentType = storedType;
     archive.GetData(key_CardWidth, &mLabelSizeX);
     archive.GetData(key_CardHeight, &mLabelSizeY);
     archive.GetData(key_PaperColor, &mPaperColor);

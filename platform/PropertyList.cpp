@@ -53,6 +53,11 @@ const char *findText(const char *p, const char *end, const char *lit)
 // Element nesting of an XML list. Comments, CDATA and processing instructions are skipped.
 bool checkXmlNesting(const QByteArray &data, int maxDepth, QString *error)
 {
+    // The parser keeps a NUL byte inside a string and then trips over it when asked for it.
+    if (data.contains('\0')) {
+        *error = QStringLiteral("The XML property list holds a NUL character.");
+        return false;
+    }
     const char *p = data.constData();
     const char *end = p + data.size();
     int depth = 0;
@@ -190,10 +195,11 @@ private:
             return false;
         const uchar marker = m_d[off];
         const uchar kind = marker >> 4;
-        if (kind != 0xA && kind != 0xC && kind != 0xD) {
-            *children = 0;
+        const bool container = kind == 0xA || kind == 0xC || kind == 0xD;
+        const bool string = kind == 0x5 || kind == 0x6;
+        *children = 0;
+        if (!container && !string)
             return true;
-        }
         quint64 count = marker & 0x0F;
         quint64 pos = off + 1;
         if (count == 0x0F) {
@@ -204,6 +210,18 @@ private:
                 return false;
             count = be(m_d + pos + 1, size);
             pos += 1 + size;
+        }
+        if (string) {
+            // A NUL character inside a string trips the parser when the string is asked for.
+            const quint64 unit = kind == 0x6 ? 2 : 1;
+            if (count > (limit - pos) / unit)
+                return false;
+            for (quint64 i = 0; i < count; ++i) {
+                const uchar *c = m_d + pos + i * unit;
+                if (c[0] == 0 && (unit == 1 || c[1] == 0))
+                    return false;
+            }
+            return true;
         }
         const quint64 perEntry = kind == 0xD ? 2 : 1;
         if (count > (limit - pos) / (perEntry * m_refSize))
@@ -262,29 +280,24 @@ public:
             *out = v;
             return true;
         }
-        case PLIST_STRING:
-        case PLIST_KEY: {
-            char *s = nullptr;
-            plist_get_string_val(node, &s);
+        case PLIST_KEY:
+            m_error = QStringLiteral("The property list holds a key outside a dictionary.");
+            return false;
+        case PLIST_STRING: {
+            uint64_t length = 0;
+            const char *s = plist_get_string_ptr(node, &length);
             QString text;
-            const bool ok = decode(s, &text);
-            std::free(s);
-            if (!ok)
-                return false;
+            if (!s || length != std::strlen(s) || !decode(s, &text))
+                return fail(QStringLiteral("The property list holds a damaged string."));
             *out = text;
             return true;
         }
         case PLIST_DATA: {
-            char *bytes = nullptr;
             uint64_t length = 0;
-            plist_get_data_val(node, &bytes, &length);
-            if (length > uint64_t(std::numeric_limits<qsizetype>::max()) || (length && !bytes)) {
-                std::free(bytes);
-                m_error = QStringLiteral("The property list holds damaged data.");
-                return false;
-            }
+            const char *bytes = plist_get_data_ptr(node, &length);
+            if (length > uint64_t(std::numeric_limits<qsizetype>::max()) || (length && !bytes))
+                return fail(QStringLiteral("The property list holds damaged data."));
             *out = QByteArray(bytes, qsizetype(length));
-            std::free(bytes);
             return true;
         }
         case PLIST_DATE: {

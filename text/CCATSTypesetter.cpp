@@ -6,10 +6,10 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-std::unique_ptr<QTextLayout> CCATSTypesetter::makeLayout(const QTextBlock &block, const QFont &defaultFont, QPaintDevice *device)
+std::unique_ptr<QTextLayout> CCATSTypesetter::makeLayout(const QTextBlock &block, const QFont &defaultFont)
 {
-    const QFont base = defaultFont.resolve(block.charFormat().font());
-    auto tl = std::make_unique<QTextLayout>(block.text(), CCText::layoutFont(base), device);
+    const QFont base = block.charFormat().font().resolve(defaultFont);
+    auto tl = std::make_unique<QTextLayout>(block.text(), CCText::layoutFont(base));
     const QTextBlockFormat bf = block.blockFormat();
     QTextOption opt;
     opt.setUseDesignMetrics(true);

@@ -6,7 +6,6 @@
 
 class CCTextContainer;
 class QFont;
-class QPaintDevice;
 class QTextBlock;
 class QTextLayout;
 class QTextLine;
@@ -33,7 +32,7 @@ public:
         qreal baseline = 0; // baseline below rect's top
     };
 
-    static std::unique_ptr<QTextLayout> makeLayout(const QTextBlock &block, const QFont &defaultFont, QPaintDevice *device);
+    static std::unique_ptr<QTextLayout> makeLayout(const QTextBlock &block, const QFont &defaultFont);
     static Paragraph paragraphOf(const QTextBlock &block);
 
     // Breaks `line` for container `c` at height `y` and positions it. Answers false when the

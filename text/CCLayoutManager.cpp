@@ -1,12 +1,12 @@
 #include "text/CCLayoutManager.h"
 
 #include "text/CCATSTypesetter.h"
+#include "text/CCStorageLayout_p.h"
+#include "text/CCTextRuns_p.h"
 #include "text/CCTextContainer.h"
 
 #include <QGlyphRun>
 #include <QGuiApplication>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -16,40 +16,6 @@
 #include <QTextLayout>
 
 namespace {
-
-// A paint device that only answers metrics: 72 dots per inch, so one unit of every layout is one
-// point, whatever the screen or printer.
-class PointMetricsDevice final : public QPaintDevice
-{
-public:
-    QPaintEngine *paintEngine() const override { return nullptr; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 72;
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        case PdmWidth:
-        case PdmHeight:
-            return 1000000;
-        case PdmWidthMM:
-        case PdmHeightMM:
-            return 352778;
-        default:
-            return 0;
-        }
-    }
-};
 
 // Union that keeps zero-width rectangles (QRectF::united drops them).
 QRectF unite(const QRectF &a, const QRectF &b, bool haveA)
@@ -73,12 +39,6 @@ struct CCLayoutManager::BlockLayout
     bool complete = false;
 };
 
-QPaintDevice *CCLayoutManager::metricsDevice()
-{
-    static PointMetricsDevice device;
-    return &device;
-}
-
 CCLayoutManager::CCLayoutManager(QObject *parent) : QObject(parent) {}
 
 CCLayoutManager::~CCLayoutManager()
@@ -95,6 +55,10 @@ void CCLayoutManager::setTextStorage(QTextDocument *storage)
         disconnect(mStorage, nullptr, this, nullptr);
     mStorage = storage;
     if (mStorage) {
+        if (!mStorage->property("lumoraStorageLayout").toBool()) {
+            mStorage->setProperty("lumoraStorageLayout", true);
+            mStorage->setDocumentLayout(new CCStorageLayout(mStorage));
+        }
         connect(mStorage, &QTextDocument::contentsChange, this, &CCLayoutManager::storageChanged);
         connect(mStorage, &QObject::destroyed, this, &CCLayoutManager::storageDestroyed);
     }
@@ -270,7 +234,7 @@ bool CCLayoutManager::layoutBlock(int bn)
     bl->firstLine = int(mLines.size());
     bl->startContainer = mNextContainer;
     bl->startY = mNextY;
-    bl->layout = CCATSTypesetter::makeLayout(block, mStorage->defaultFont(), metricsDevice());
+    bl->layout = CCATSTypesetter::makeLayout(block, mStorage->defaultFont());
     QTextLayout *tl = bl->layout.get();
     BlockLayout *raw = bl.get();
     mBlocks.push_back(std::move(bl));
@@ -474,7 +438,7 @@ QRectF CCLayoutManager::usedRectForTextContainer(const CCTextContainer *c)
 
 qreal CCLayoutManager::defaultLineHeightForFont(const QFont &font) const
 {
-    QTextLayout tl(QString(), CCText::layoutFont(font), metricsDevice());
+    QTextLayout tl(QString(), CCText::layoutFont(font));
     tl.beginLayout();
     QTextLine line = tl.createLine();
     line.setLeadingIncluded(true);
@@ -510,12 +474,15 @@ void CCLayoutManager::drawGlyphsForGlyphRange(QPainter *p, const CCTextRange &ra
 {
     ensureLayout();
     const int ci = indexOfTextContainer(c);
+    p->save();
+    p->setPen(Qt::black); // runs without a colour draw in black
     for (const CCLineFragment &f : mLines) {
         if (f.container != ci || f.characters.intersected(range).isEmpty())
             continue;
         paintHighlight(p, f, origin);
         mBlocks[f.block]->layout->lineAt(f.line).draw(p, origin);
     }
+    p->restore();
 }
 
 QList<QGlyphRun> CCLayoutManager::glyphRunsForGlyph(int glyph)
@@ -527,7 +494,9 @@ QList<QGlyphRun> CCLayoutManager::glyphRunsForGlyph(int glyph)
     const int pos = mBlocks[f->block]->position;
     if (glyph - pos >= f->characters.location - pos + line.textLength())
         return {}; // the paragraph break
-    const QPointF baselineOrigin(line.cursorToX(glyph - pos), line.y() + line.ascent());
+    // Glyph runs leave out the baseline shift that drawing the line applies.
+    const qreal shift = mStorage ? CCText::baselineOffset(CCTextRuns::charFormatAt(mStorage, glyph)) : 0.0;
+    const QPointF baselineOrigin(line.cursorToX(glyph - pos), line.y() + line.ascent() + shift);
     QList<QGlyphRun> runs = line.glyphRuns(glyph - pos, 1);
     for (QGlyphRun &run : runs) {
         QList<QPointF> positions = run.positions();

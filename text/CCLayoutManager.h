@@ -38,8 +38,8 @@ struct CCLineFragment
 // lines. Glyph indexes are character indexes.
 //
 // Qt's QTextLayout shapes and breaks each paragraph; this class places its lines where the
-// containers allow (obstacles, circle perimeters). All lengths are points: fonts are measured at
-// 72 dots per inch with design metrics and no hinting, so screen, print and PDF break alike.
+// containers allow (obstacles, circle perimeters). All lengths are points: a font of s points is
+// laid out at s units with design metrics and no hinting, so screen, print and PDF break alike.
 class CCLayoutManager : public QObject
 {
     Q_OBJECT
@@ -112,9 +112,6 @@ public:
     QList<QGlyphRun> glyphRunsForGlyph(int glyph);
     // Outline of one glyph with its baseline origin at (0, 0), y downwards; empty for blanks.
     QPainterPath outlineForGlyph(int glyph);
-
-    // The 72 dpi device every layout measures with.
-    static QPaintDevice *metricsDevice();
 
 signals:
     // After each layout pass: `c` the last container filled, `atEnd` when the text ended in it.

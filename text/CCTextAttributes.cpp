@@ -1,10 +1,19 @@
 #include "text/CCTextAttributes.h"
 
+#include <QFontMetricsF>
 #include <QPen>
 #include <QTextDocument>
 #include <QTextOption>
 
+Q_GUI_EXPORT int qt_defaultDpiY();
+
 namespace CCText {
+
+qreal pointScale()
+{
+    const int dpi = qt_defaultDpiY();
+    return dpi > 0 ? 72.0 / dpi : 1.0;
+}
 
 bool hasTextTag(const QTextCharFormat &f)
 {
@@ -49,6 +58,8 @@ void setLineSpacing(QTextBlockFormat &f, qreal v)
 QFont layoutFont(const QFont &font)
 {
     QFont f = font;
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * pointScale());
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::ForceOutline));
     return f;
@@ -57,12 +68,20 @@ QFont layoutFont(const QFont &font)
 QTextCharFormat layoutFormat(const QTextCharFormat &model, const QFont &base)
 {
     QTextCharFormat f = model;
-    QFont font = base.resolve(model.font());
+    QFont font = model.font().resolve(base);
     font = layoutFont(font);
     const qreal k = kern(model);
     if (k != 0.0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, k);
     f.setFont(font, QTextCharFormat::FontPropertiesAll);
+    const qreal shift = baselineOffset(model);
+    if (shift != 0) {
+        // Qt shifts by a percentage of the font's height.
+        const QFontMetricsF fm(font);
+        const qreal height = fm.ascent() + fm.descent();
+        if (height > 0)
+            f.setBaselineOffset(shift / height * 100.0);
+    }
     const qreal stroke = strokeWidth(model);
     if (stroke > 0) {
         // A positive stroke width outlines the glyphs without filling them.
@@ -70,7 +89,7 @@ QTextCharFormat layoutFormat(const QTextCharFormat &model, const QFont &base)
         QPen pen(colour);
         pen.setWidthF(font.pointSizeF() * stroke / 100.0);
         f.setTextOutline(pen);
-        f.setForeground(Qt::NoBrush);
+        f.setForeground(QColor(Qt::transparent)); // no fill (an absent brush would fill with the pen)
     } else if (stroke < 0) {
         // A negative stroke width strokes and fills.
         const QColor colour = model.foreground().style() != Qt::NoBrush ? model.foreground().color() : QColor(Qt::black);

@@ -38,6 +38,14 @@ inline const QString kFTAnchorText = QStringLiteral("FTAnchorText");
 // The model's default tab interval when a paragraph sets no stops, points.
 inline constexpr qreal kCCDefaultTabInterval = 28.0;
 
+namespace CCText {
+// Equal properties, whatever order they were set in (QTextFormat's own == depends on it).
+inline bool sameFormat(const QTextFormat &a, const QTextFormat &b)
+{
+    return a.type() == b.type() && a.properties() == b.properties();
+}
+} // namespace CCText
+
 // The attributes of one place in a text: character format and paragraph style, as the model
 // hands them around (the Format menu, the default style of a design element).
 struct CCTextAttributes
@@ -48,7 +56,7 @@ struct CCTextAttributes
     bool isEmpty() const { return character.properties().isEmpty() && paragraph.properties().isEmpty(); }
     friend bool operator==(const CCTextAttributes &a, const CCTextAttributes &b)
     {
-        return a.character == b.character && a.paragraph == b.paragraph;
+        return CCText::sameFormat(a.character, b.character) && CCText::sameFormat(a.paragraph, b.paragraph);
     }
     friend bool operator!=(const CCTextAttributes &a, const CCTextAttributes &b) { return !(a == b); }
 };
@@ -71,6 +79,9 @@ void setLineSpacing(QTextBlockFormat &f, qreal v);
 // letter spacing, outline text as an outline pen with no fill.
 QTextCharFormat layoutFormat(const QTextCharFormat &model, const QFont &base);
 QFont layoutFont(const QFont &font);
+// Layouts measure in points: a font of s points is laid out at s pixels, so its point size is
+// scaled by 72 / the default resolution Qt converts point sizes with.
+qreal pointScale();
 
 // The default font of new texts: DejaVu Sans 12 points.
 QFont defaultFont();

@@ -17,8 +17,8 @@ QList<Run> runs(const QTextDocument *doc, bool merge)
             if (!frag.isValid())
                 continue;
             Run r{{frag.position(), frag.length()}, frag.charFormat(), bf};
-            if (merge && !out.isEmpty() && out.back().range.end() == r.range.location && out.back().character == r.character
-                && out.back().paragraph == r.paragraph)
+            if (merge && !out.isEmpty() && out.back().range.end() == r.range.location && CCText::sameFormat(out.back().character, r.character)
+                && CCText::sameFormat(out.back().paragraph, r.paragraph))
                 out.back().range.length += r.range.length;
             else
                 out.append(r);
@@ -36,8 +36,8 @@ QList<Run> runs(const QTextDocument *doc, bool merge)
         // Runs separated only by a paragraph break with equal attributes merge.
         QList<Run> merged;
         for (const Run &r : std::as_const(out)) {
-            if (!merged.isEmpty() && merged.back().range.end() == r.range.location && merged.back().character == r.character
-                && merged.back().paragraph == r.paragraph)
+            if (!merged.isEmpty() && merged.back().range.end() == r.range.location && CCText::sameFormat(merged.back().character, r.character)
+                && CCText::sameFormat(merged.back().paragraph, r.paragraph))
                 merged.back().range.length += r.range.length;
             else
                 merged.append(r);

@@ -30,6 +30,52 @@ struct Paragraph
 class CCTextStorageCoding; // friend of CCTextTagAttribute for the remapping below
 
 namespace {
+// Tab stops are not streamable as format properties: they travel beside the paragraph style.
+void writeParagraphStyle(QDataStream &out, const QTextBlockFormat &f)
+{
+    QTextBlockFormat rest = f;
+    const QList<QTextOption::Tab> tabs = f.tabPositions();
+    rest.clearProperty(QTextFormat::TabPositions);
+    out << rest << qint32(tabs.size());
+    for (const QTextOption::Tab &t : tabs)
+        out << double(t.position) << qint32(t.type) << t.delimiter;
+}
+
+bool readParagraphStyle(QDataStream &in, QTextBlockFormat *f)
+{
+    qint32 count = 0;
+    in >> *f >> count;
+    if (in.status() != QDataStream::Ok || count < 0 || count > 100000)
+        return false;
+    QList<QTextOption::Tab> tabs;
+    for (qint32 i = 0; i < count; ++i) {
+        double position = 0;
+        qint32 type = 0;
+        QChar delimiter;
+        in >> position >> type >> delimiter;
+        if (type < QTextOption::LeftTab || type > QTextOption::DelimiterTab)
+            return false;
+        tabs.append(QTextOption::Tab(position, QTextOption::TabType(type), delimiter));
+    }
+    if (count > 0)
+        f->setTabPositions(tabs);
+    return in.status() == QDataStream::Ok;
+}
+
+// Whether every property value of `f` can be written.
+bool streamable(const QTextFormat &f)
+{
+    const QMap<int, QVariant> props = f.properties();
+    for (auto it = props.cbegin(); it != props.cend(); ++it) {
+        if (it.key() == QTextFormat::TabPositions)
+            continue; // written beside the paragraph style
+        const QMetaType t = it.value().metaType();
+        if (t.isValid() && !t.hasRegisteredDataStreamOperators())
+            return false;
+    }
+    return true;
+}
+
 // Gives every stored tag occurrence a fresh one, the same for runs that shared it.
 void renewOccurrences(QTextCharFormat &f, QHash<quint64, CCTextTagAttribute> &seen)
 {
@@ -43,7 +89,7 @@ void renewOccurrences(QTextCharFormat &f, QHash<quint64, CCTextTagAttribute> &se
 }
 } // namespace
 
-QByteArray CCTextStorageCoding::encode(const QTextDocument &storage)
+QByteArray CCTextStorageCoding::encode(const QTextDocument &storage, QString *error)
 {
     QByteArray data;
     data.append(kMagic, 4);
@@ -53,17 +99,28 @@ QByteArray CCTextStorageCoding::encode(const QTextDocument &storage)
         out << kVersion;
         out << storage.defaultFont();
         out << qint32(storage.blockCount());
-        for (QTextBlock b = storage.begin(); b.isValid(); b = b.next()) {
-            out << b.blockFormat() << b.charFormat();
+        for (QTextBlock b = storage.begin(); b.isValid() && out.status() == QDataStream::Ok; b = b.next()) {
+            writeParagraphStyle(out, b.blockFormat());
+            out << b.charFormat();
             QList<Run> runs;
+            bool ok = streamable(b.blockFormat()) && streamable(b.charFormat());
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
-                if (frag.isValid())
+                if (frag.isValid()) {
                     runs.append({frag.text(), frag.charFormat()});
+                    ok = ok && streamable(frag.charFormat());
+                }
             }
+            if (!ok)
+                out.setStatus(QDataStream::WriteFailed);
             out << qint32(runs.size());
             for (const Run &r : runs)
                 out << r.text << r.format;
+        }
+        if (out.status() != QDataStream::Ok) {
+            if (error)
+                *error = QStringLiteral("the text holds an attribute that cannot be stored");
+            return QByteArray();
         }
     }
     return data;
@@ -97,7 +154,9 @@ bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage,
     for (qint32 p = 0; p < paragraphCount; ++p) {
         Paragraph para;
         qint32 runCount = 0;
-        in >> para.blockFormat >> para.markFormat >> runCount;
+        if (!readParagraphStyle(in, &para.blockFormat))
+            return fail(QStringLiteral("damaged stored text"));
+        in >> para.markFormat >> runCount;
         if (in.status() != QDataStream::Ok || runCount < 0 || runCount > kMaxRuns)
             return fail(QStringLiteral("damaged stored text"));
         renewOccurrences(para.markFormat, occurrences);

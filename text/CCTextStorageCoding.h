@@ -18,7 +18,9 @@ class CCTextStorageCoding
 public:
     static constexpr quint32 kVersion = 1;
 
-    static QByteArray encode(const QTextDocument &storage);
+    // An empty answer, with a message in `error`, when a property value cannot be written (a
+    // type without QDataStream operators registered with its metatype).
+    static QByteArray encode(const QTextDocument &storage, QString *error = nullptr);
 
     // Replaces the content of `storage` with the decoded text. On damaged or unknown data answers
     // false with a message in `error` and leaves `storage` as it was.

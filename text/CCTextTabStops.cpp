@@ -20,8 +20,8 @@ double measureTabCell(const QTextDocument *s, int from, int to)
     const QTextBlock block = s->findBlock(from);
     const int base = block.position();
     const QString text = block.text().mid(from - base, to - from);
-    const QFont font = s->defaultFont().resolve(block.charFormat().font());
-    QTextLayout tl(text, CCText::layoutFont(font), CCLayoutManager::metricsDevice());
+    const QFont font = block.charFormat().font().resolve(s->defaultFont());
+    QTextLayout tl(text, CCText::layoutFont(font));
     QTextOption o;
     o.setUseDesignMetrics(true);
     o.setWrapMode(QTextOption::NoWrap);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/CDDWrappingPath.h"
+
 #include <QList>
 #include <QPainterPath>
 #include <QRectF>
@@ -7,8 +9,8 @@
 class CCTextExtContainer;
 class QTextDocument;
 
-// How text passes an object.
-enum textWrap : int {
+// How text passes an object (`textWrap`, stored in every wrapping path).
+enum : textWrap {
     textWrapLeft = 0,       // text runs to the left of the object (it limits a line's right end)
     textWrapRight = 1,      // text runs to the right of it (it limits a line's left end)
     textWrapAboveBelow = 2, // text only above and below it
@@ -24,6 +26,12 @@ struct CCWrapObstacle
     QPainterPath path;
     textWrap wrapType = textWrapNone;
     quintptr key = 0;
+
+    // The obstacle of a component's wrapping path (the path object is its key).
+    static CCWrapObstacle fromWrappingPath(const CDDWrappingPath *w)
+    {
+        return w ? CCWrapObstacle{w->getPath(), w->getWrapType(), quintptr(w)} : CCWrapObstacle{};
+    }
 };
 
 // The core document's obstacle query, as the text containers of linked boxes use it.

@@ -15,6 +15,8 @@ CCircleTextContainer::CCircleTextContainer(const QSizeF &size) : CCTextContainer
 
 void CCircleTextContainer::setRadius(double xRadius, double yRadius)
 {
+    if (xRadius == _xRadius && yRadius == _yRadius && containerSize() == QSizeF(kHugeSize, kHugeSize))
+        return;
     _xRadius = xRadius;
     _yRadius = yRadius;
     setContainerSize(QSizeF(kHugeSize, kHugeSize));

@@ -70,9 +70,10 @@ void CDDText::InitLayoutManager()
 // ---------------------------------------------------------------------------------------------
 // Content
 
-void CDDText::setString(const QString &s, const CCTextAttributes *attributes)
+void CDDText::setString(const CDDString &string, const CCTextAttributes *attributes)
 {
-    if (s == getString())
+    const QString s = string.getData();
+    if (s == plainString())
         return;
     if (m_bIsEditing && mEditor) {
         mEditor->setSelectedRange({0, length()});
@@ -135,7 +136,12 @@ std::unique_ptr<QTextDocument> CDDText::getAttributedString() const
     return copy;
 }
 
-QString CDDText::getString() const
+CDDString CDDText::getString() const
+{
+    return CDDString(plainString());
+}
+
+QString CDDText::plainString() const
 {
     QString s = mContents.toRawText();
     s.replace(QChar::ParagraphSeparator, u'\n');
@@ -317,9 +323,15 @@ void CDDText::underline()
     c.mergeCharFormat(f);
 }
 
-void CDDText::setTextColor(const QColor &colour)
+void CDDText::setTextColor(const CDDColor &colour)
 {
-    auto change = [&colour](QTextCharFormat &f) { f.setForeground(colour); };
+    const QColor c = colour.color();
+    auto change = [&c](QTextCharFormat &f) {
+        if (c.isValid())
+            f.setForeground(c);
+        else
+            f.clearForeground();
+    };
     applyToRuns(&mContents, change);
     applyToDefault(change);
 }
@@ -388,11 +400,11 @@ void CDDText::SetParagraphSpacing(paragraphSpacingType t, float v)
     resetEditorContainer();
 }
 
-void CDDText::SetAlignment(Qt::Alignment a)
+void CDDText::SetAlignment(textAlignment a)
 {
     mShadowCash = QImage();
     QTextBlockFormat f;
-    f.setAlignment(a);
+    f.setAlignment(getNSTextAlignment(a));
     if (!isEmpty() && GetAlignment() != a)
         CCTextRuns::setBlockFormat(&mContents, {0, length()}, f);
     CCTextRuns::setBlockFormat(&mDefText, {0, 1}, f);
@@ -460,7 +472,7 @@ int CDDText::placeForGetters() const
     return getEditorSelectedRange().location;
 }
 
-const QColor *CDDText::getTextColor()
+const CDDColor *CDDText::getTextColor()
 {
     int at = 0;
     if (m_bIsEditing && mEditor) {
@@ -472,9 +484,9 @@ const QColor *CDDText::getTextColor()
             at = qMax(0, length() - 1);
     }
     const QTextCharFormat f = isEmpty() ? CCTextRuns::charFormatAt(&mDefText, 0) : CCTextRuns::charFormatAt(&mContents, at);
-    _textColorCash = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
-                         ? f.foreground().color()
-                         : QColor(Qt::black);
+    _textColorCash = CDDColor(f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
+                                  ? f.foreground().color()
+                                  : QColor(Qt::black));
     return &_textColorCash;
 }
 
@@ -507,10 +519,10 @@ float CDDText::GetParagraphSpacing(paragraphSpacingType t) const
     return 0;
 }
 
-Qt::Alignment CDDText::GetAlignment() const
+textAlignment CDDText::GetAlignment() const
 {
     const QTextBlockFormat f = isEmpty() ? CCTextRuns::blockFormatAt(&mDefText, 0) : CCTextRuns::blockFormatAt(&mContents, 0);
-    return f.alignment() & (Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute);
+    return getTextAlignment(f.alignment());
 }
 
 QList<CCTextRange> CDDText::paragraphsRangeForRange(CCTextRange r) const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/CDDColor.h"
+#include "foundation/CDDString.h"
+#include "foundation/FTUtilities.h"
 #include "text/CCTextAttributes.h"
 #include "text/CCTextRange.h"
 
@@ -17,8 +20,10 @@
 class CCLayoutManager;
 class CCTextContainer;
 class CCTextEditorSession;
+class CDDDrawer;
+class CDDPen;
+class CDDShadow;
 class QPainter;
-class QPen;
 
 // One glyph drawn along a circle: baseline origin (x, y) on the page, minus its box width, its
 // box height, and the rotation about (x, y) that turns the box (x, y)-(x + width, y + height)
@@ -54,12 +59,13 @@ public:
     // ---- Content ----
     // Replaces the content by plain characters with `attributes` on all of them (none: the
     // storage's defaults). Nothing happens when `s` equals the current characters.
-    void setString(const QString &s, const CCTextAttributes *attributes = nullptr);
+    void setString(const CDDString &s, const CCTextAttributes *attributes = nullptr);
     // Replaces the content by a copy of `text`.
     void setAttributedString(const QTextDocument &text);
     // A copy of the content (the caller owns it).
     std::unique_ptr<QTextDocument> getAttributedString() const;
-    QString getString() const;
+    CDDString getString() const;
+    QString plainString() const;
     bool isEmpty() const;
     int length() const;
 
@@ -96,7 +102,7 @@ public:
     void setItalic(bool italic);
     void outline();   // toggles outline text (stroke width 3)
     void underline(); // toggles single underline
-    void setTextColor(const QColor &colour);
+    void setTextColor(const CDDColor &colour);
     void setBaseline(float offset);
     void changeBaseline(double delta);
     void loosenKerning();
@@ -106,8 +112,7 @@ public:
     void SetSpacingLine(float v) { SetParagraphSpacing(kLineSpacing, v); }
     void SetSpacingBeforeParagraph(float v) { SetParagraphSpacing(kSpacingBefore, v); }
     void SetSpacingAfterParagraph(float v) { SetParagraphSpacing(kSpacingAfter, v); }
-    // Qt::AlignLeft, AlignHCenter, AlignRight or AlignJustify.
-    void SetAlignment(Qt::Alignment a);
+    void SetAlignment(textAlignment a);
 
     // The environment's default font; set once by the application (DejaVu Sans 12 until then).
     static void setDefaultFontProvider(std::function<QFont()> provider);
@@ -118,13 +123,14 @@ public:
     QFont GetFont(bool *mixed) const;
     bool IsEqualFont(const QFont &f) const;
     // Null while a range is selected in the editor.
-    const QColor *getTextColor();
+    const CDDColor *getTextColor();
     float GetSpacingCharacter() const;
     float GetParagraphSpacing(paragraphSpacingType t) const;
     float GetSpacingLine() const { return GetParagraphSpacing(kLineSpacing); }
     float GetSpacingBeforeParagraph() const { return GetParagraphSpacing(kSpacingBefore); }
     float GetSpacingAfterParagraph() const { return GetParagraphSpacing(kSpacingAfter); }
-    Qt::Alignment GetAlignment() const;
+    // The alignment of the first paragraph.
+    textAlignment GetAlignment() const;
     QList<CCTextRange> paragraphsRangeForRange(CCTextRange r) const;
     QList<CCTextRange> paragraphsRangeForSelection() const;
 
@@ -144,17 +150,21 @@ public:
 
     // ---- Drawing ----
     // Draws the frame (fill, outline) and the text laid out in (x, y, width, height), rotated
-    // by `angle` about the frame's centre. `scale` is the device resolution / 72 (width of the
-    // editing frame); `asCurves` draws glyph outlines instead of text.
-    void draw(QPainter *p, double x, double y, double width, double height, bool fill, const QColor *fillColour,
-              double angle, const QColor *outlineColour, const QPen *pen, bool asCurves, double scale = 1.0);
+    // by `angle` about the frame's centre, through the drawer's painter. The drawer's scale
+    // sets the width of the editing frame; `asCurves` (the caller passes the drawer's
+    // textAsCurves) draws glyph outlines instead of text. `alignment`, `shadowFlag` and
+    // `shadow` are the caller's and not used: alignment lives in the paragraph styles, and the
+    // caller draws the shadow.
+    void draw(double x, double y, double width, double height, bool fill, const CDDColor *fillColour,
+              textAlignment alignment, bool shadowFlag, const CDDDrawer *drawer, double angle, const CDDShadow *shadow,
+              const CDDColor *outlineColour, const CDDPen *pen, bool asCurves);
 
     // Lays the text along the ellipse inscribed in (x, y, width, height) and draws it; fills
-    // `glyphs` with one record per glyph drawn. `alignment` is the model's text alignment
-    // (0 left, 1 centre, 2 right, 4 justified).
-    void drawCircleText(QPainter *p, double x, double y, double width, double height, bool fill, const QColor *fillColour,
-                        double angle, double startAngle, bool alongBottom, int alignment,
-                        std::vector<FTAGlyphLocation> *glyphs, bool asCurves = false);
+    // `glyphs` with one record per glyph drawn. Right alignment ends the line at the start
+    // angle, centre centres it there; glyphs are outlines when the drawer's textAsCurves is set.
+    void drawCircleText(double x, double y, double width, double height, bool fill, const CDDColor *fillColour,
+                        const CDDDrawer *drawer, double angle, double startAngle, bool alongBottom, textAlignment alignment,
+                        std::vector<FTAGlyphLocation> *glyphs);
 
     double inset() const { return _inset; }
     void setInset(double inset) { _inset = inset; }
@@ -178,8 +188,8 @@ private:
     std::unique_ptr<CCLayoutManager> mLayoutManager;
     std::unique_ptr<CCTextContainer> mContainer;
     QImage mShadowCash;
-    QColor _textColorCash;
-    QColor _backColorCash = QColor(Qt::white);
+    CDDColor _textColorCash;
+    CDDColor _backColorCash = CDDColor(QColor(Qt::white));
     bool m_bIsCircleText = false;
     double _dSnapshotFontSize = 3.0;
     double _inset = 0.0;

@@ -2,12 +2,16 @@
 
 #include "text/CDDText.h"
 
+#include "foundation/CDDDrawer.h"
+#include "foundation/CDDPen.h"
+
 #include "text/CCLayoutManager.h"
 #include "text/CCTextContainer.h"
 #include "text/CCTextEditorSession.h"
 #include "text/CCTextRuns_p.h"
 #include "text/CCircleTextContainer.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
@@ -45,15 +49,39 @@ void drawGlyphAsCurve(QPainter *p, CCLayoutManager *lm, const QTextDocument *doc
     }
 }
 
+// Outlines carry no decorations: the underline of a glyph drawn as a curve is a bar of its own.
+void drawUnderlineAsCurve(QPainter *p, CCLayoutManager *lm, const QTextDocument *doc, int g)
+{
+    const QTextCharFormat f = CCTextRuns::charFormatAt(doc, g);
+    if (!f.fontUnderline())
+        return;
+    const CCLineFragment *line = lm->lineFragmentForGlyphAtIndex(g);
+    const QTextDocument *storage = lm->textStorage();
+    if (!line || !storage)
+        return;
+    const double x1 = lm->locationForGlyphAtIndex(g).x();
+    const double x2 = g + 1 < line->characters.end() ? lm->locationForGlyphAtIndex(g + 1).x() : x1;
+    if (x2 <= x1)
+        return;
+    const QFontMetricsF fm(CCText::layoutFont(CCTextRuns::effectiveFont(doc, f)));
+    const QColor colour = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
+                              ? f.foreground().color()
+                              : QColor(Qt::black);
+    p->fillRect(QRectF(0, fm.underlinePos(), x2 - x1, qMax<qreal>(fm.lineWidth(), 0.5)), colour);
+}
+
 } // namespace
 
-void CDDText::draw(QPainter *p, double x, double y, double width, double height, bool fill, const QColor *fillColour,
-                   double angle, const QColor *outlineColour, const QPen *pen, bool asCurves, double scale)
+void CDDText::draw(double x, double y, double width, double height, bool fill, const CDDColor *fillColour, textAlignment,
+                   bool, const CDDDrawer *drawer, double angle, const CDDShadow *, const CDDColor *outlineColour,
+                   const CDDPen *pen, bool asCurves)
 {
+    QPainter *p = drawer ? drawer->painter() : nullptr;
     if (!p)
         return;
+    const double scale = drawer->scale;
     const QPointF centre(x + width / 2, y + height / 2);
-    const bool doFill = fill && fillColour;
+    const bool doFill = fill && fillColour && fillColour->color().isValid();
     if (doFill || outlineColour) {
         QRectF frame(x, y, width, height);
         if (m_bIsEditing)
@@ -62,10 +90,11 @@ void CDDText::draw(QPainter *p, double x, double y, double width, double height,
         if (angle != 0 && !m_bIsEditing)
             rotateAbout(p, centre, angle);
         if (doFill)
-            p->fillRect(frame, *fillColour);
-        if (outlineColour && pen) {
-            QPen stroke = *pen;
-            stroke.setColor(*outlineColour);
+            p->fillRect(frame, fillColour->color());
+        if (outlineColour && outlineColour->color().isValid() && pen) {
+            QPen stroke(outlineColour->color());
+            stroke.setJoinStyle(Qt::MiterJoin);
+            pen->set(stroke);
             p->setPen(stroke);
             p->setBrush(Qt::NoBrush);
             p->drawRect(frame);
@@ -120,6 +149,7 @@ void CDDText::draw(QPainter *p, double x, double y, double width, double height,
             p->save();
             p->translate(inner.topLeft() + f->rect.topLeft() + loc);
             drawGlyphAsCurve(p, mLayoutManager.get(), &mContents, g);
+            drawUnderlineAsCurve(p, mLayoutManager.get(), &mContents, g);
             p->restore();
         }
     }
@@ -127,19 +157,23 @@ void CDDText::draw(QPainter *p, double x, double y, double width, double height,
     p->restore();
 }
 
-void CDDText::drawCircleText(QPainter *p, double x, double y, double width, double height, bool fill, const QColor *fillColour,
-                             double angle, double startAngle, bool alongBottom, int alignment,
-                             std::vector<FTAGlyphLocation> *glyphs, bool asCurves)
+void CDDText::drawCircleText(double x, double y, double width, double height, bool fill, const CDDColor *fillColour,
+                             const CDDDrawer *drawer, double angle, double startAngle, bool alongBottom,
+                             textAlignment alignment, std::vector<FTAGlyphLocation> *glyphs)
 {
+    if (glyphs)
+        glyphs->clear();
+    QPainter *p = drawer ? drawer->painter() : nullptr;
     if (!p)
         return;
+    const bool asCurves = drawer->textAsCurves;
     const QPointF frameCentre(x + width / 2, y + height / 2);
-    if (fill && fillColour) {
+    if (fill && fillColour && fillColour->color().isValid()) {
         p->save();
         if (angle != 0)
             rotateAbout(p, frameCentre, angle);
         p->setPen(Qt::NoPen);
-        p->setBrush(*fillColour);
+        p->setBrush(fillColour->color());
         p->drawEllipse(QRectF(x, y, width, height));
         p->restore();
     }
@@ -150,10 +184,8 @@ void CDDText::drawCircleText(QPainter *p, double x, double y, double width, doub
     const double b = double(float(height / 2));
     const QPointF centre(double(float(x + width / 2)), double(float(y + height / 2)));
     const QSizeF savedSize = circle->containerSize();
-    if (glyphs) {
-        glyphs->clear();
+    if (glyphs && glyphs->capacity() < size_t(length()) + 10)
         glyphs->reserve(size_t(length()) + 10);
-    }
 
     circle->setRadius(a, b);
     CCTextRange range = mLayoutManager->glyphRangeForTextContainer(circle);
@@ -175,7 +207,7 @@ void CDDText::drawCircleText(QPainter *p, double x, double y, double width, doub
     double lastX = -1000000.0;
     bool lineStart = true;
     const int mode = (alignment & 2) ? 1 : (alignment & 1) ? 2 : 0;
-    const QString text = getString();
+    const QString text = plainString();
     const bool forward = !alongBottom;
     for (int g = range.location; g < range.end(); ++g) {
         const QChar ch = g < text.size() ? text.at(g) : QChar();
@@ -210,10 +242,10 @@ void CDDText::drawCircleText(QPainter *p, double x, double y, double width, doub
         QPointF point;
         CCircleTextContainer::calcAngleAndLocation(&glyphAngle, &point, alongBottom, centre, ar, br, box.width(), &theta);
         if (angle != 0) {
-            // Turn the point about the frame's centre with the component.
-            const double c = std::cos(angle), s = std::sin(angle);
-            const QPointF d = point - frameCentre;
-            point = frameCentre + QPointF(d.x() * c - d.y() * s, d.x() * s + d.y() * c);
+            // The point turns about the frame's centre with the component.
+            double px = point.x(), py = point.y();
+            rotatePoint(&px, &py, angle, frameCentre.x(), frameCentre.y());
+            point = QPointF(px, py);
         }
         const double recordAngle = angle + glyphAngle + (alongBottom ? M_PI : 0.0);
         if (glyphs)

@@ -60,8 +60,8 @@ double CDDText::getContSizeY()
 double CDDText::GetBaseLineOffset()
 {
     if (isEmpty()) {
-        const QFont font = CCText::layoutFont(GetFont(nullptr));
-        QFontMetricsF fm(font, CCLayoutManager::metricsDevice());
+        const QFont font = GetFont(nullptr);
+        const QFontMetricsF fm(CCText::layoutFont(font));
         return mLayoutManager->defaultLineHeightForFont(font) - fm.descent();
     }
     std::unique_ptr<HugeContainer> huge;
@@ -96,7 +96,7 @@ double CDDText::getSpaceXSpacing(const char *s) const
 {
     if (!s)
         return 0;
-    QTextLayout tl(QString::fromUtf8(s), CCText::layoutFont(GetFont(nullptr)), CCLayoutManager::metricsDevice());
+    QTextLayout tl(QString::fromUtf8(s), CCText::layoutFont(GetFont(nullptr)));
     QTextOption o;
     o.setUseDesignMetrics(true);
     o.setFlags(QTextOption::IncludeTrailingSpaces);

@@ -1,4 +1,7 @@
 #include "foundation/CDDArchive.h"
+#include "foundation/CDDColor.h"
+#include "foundation/CDDPen.h"
+#include "foundation/CDDString.h"
 #include "foundation/FTBundle.h"
 
 #include <QFont>
@@ -266,4 +269,84 @@ TEST(CDDArchive, TextsKeepTheirStorageRules)
     ASSERT_TRUE(both.GetTextData("Text Storage 2", &got, &isDefault));
     EXPECT_EQ(got, def);
     EXPECT_FALSE(reader({{"Label", QStringLiteral("a string")}}).GetTextData("Label", &got, &isDefault));
+}
+
+TEST(CDDArchive, ValueWrappers)
+{
+    const CDDArchive r = reader({{"pen", QStringLiteral("2.50,3")}, {"width only", QStringLiteral("2")},
+                                 {"bad pen", QStringLiteral("x,3")}, {"bad style", QStringLiteral("1,x")},
+                                 {"red", QStringLiteral("1, 0, 0, 1")}, {"short", QStringLiteral("1, 0, 0")},
+                                 {"kind", QStringLiteral("OrbisetteVHSSpine")}, {"lower kind", QStringLiteral("orbisettedisc")}});
+    CDDPen pen(9, 9);
+    ASSERT_TRUE(r.GetData("pen", &pen));
+    EXPECT_EQ(pen, CDDPen(2.5, 3));
+    ASSERT_TRUE(r.GetData("width only", &pen));
+    EXPECT_EQ(pen, CDDPen(2, 0));
+    EXPECT_FALSE(r.GetData("bad pen", &pen));
+    EXPECT_FALSE(r.GetData("bad style", &pen));
+    EXPECT_EQ(pen, CDDPen(2, 0));
+
+    CDDColor colour;
+    ASSERT_TRUE(r.GetData("red", &colour));
+    EXPECT_EQ(colour, CDDColor(1, 0, 0, 1));
+    EXPECT_FALSE(r.GetData("short", &colour));
+    EXPECT_EQ(colour, CDDColor(1, 0, 0, 1));
+
+    documentType kind = kDocTypeLabel;
+    EXPECT_FALSE(reader({}).GetDocumentType(&kind));
+    EXPECT_FALSE(reader({{"Document Type", QStringLiteral("orbisettedisc")}}).GetDocumentType(&kind));
+    EXPECT_EQ(kind, kDocTypeLabel);
+    ASSERT_TRUE(reader({{"Document Type", QStringLiteral("OrbisetteVHSSpine")}}).GetDocumentType(&kind));
+    EXPECT_EQ(kind, kDocTypeVHSSpine);
+
+    CDDArchive w(true, kPackageDocument);
+    w.SetData("pen", CDDPen(2.5, 3));
+    w.SetData("no colour", CDDColor(QColor()));
+    CDDString nil;
+    nil.setData(QString());
+    w.SetData("nil", nil);
+    w.SetData("empty", CDDString());
+    w.SetDocumentType(kDocTypeDiscT2);
+    EXPECT_EQ(w.value("pen"), QStringLiteral("2.50,3"));
+    EXPECT_FALSE(w.value("nil").isValid());
+    EXPECT_EQ(w.value("empty"), QString(QLatin1String("")));
+    const CDDArchive back = reader(w.Dettach());
+    CDDColor none;
+    ASSERT_TRUE(back.GetData("no colour", &none));
+    EXPECT_TRUE(none.isNil());
+    ASSERT_TRUE(back.GetDocumentType(&kind));
+    EXPECT_EQ(kind, kDocTypeDiscT2);
+    CDDString s(QStringLiteral("kept"));
+    EXPECT_FALSE(back.GetData("nil", &s));
+    EXPECT_EQ(s.getData(), QStringLiteral("kept"));
+}
+
+TEST(CDDArchive, OneDesignElementOfAProject)
+{
+    // How the project root reads with designElementIndex set: the index travels with copies
+    // of the root, and the element archive of that index holds the design element.
+    CDDArchive w(true, kPackageDocument);
+    w.BeginArrayData();
+    for (int i = 0; i < 4; ++i) {
+        CDDArchive element(&w, -1);
+        element.SetData("Page", i * 10);
+        w.SetData(nullptr, element);
+    }
+    w.EndArrayData(key_CDPages);
+
+    CDDArchive r(false, kPackageDocument);
+    r.Attach(w.Dettach());
+    r.designElementIndex = 2;
+    const CDDArchive copy = r;
+    CDDArchive pages(&copy, -1);
+    ASSERT_TRUE(copy.GetData(key_CDPages, pages));
+    std::vector<int> read;
+    for (int i = 0; i < pages.countObjectsInArray(); ++i) {
+        if (copy.designElementIndex != -1 && i != copy.designElementIndex)
+            continue;
+        int page = -1;
+        CDDArchive(&pages, i).GetData("Page", &page);
+        read.push_back(page);
+    }
+    EXPECT_EQ(read, std::vector<int>{20});
 }

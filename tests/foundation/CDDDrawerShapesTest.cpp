@@ -178,13 +178,13 @@ TEST(CDDDrawerShapes, FigureTransformFlipsInPlaceThenRotatesAboutTheCentre)
 
     // Drawn with a fill and a stroke, the stroke lies on top; a pen alone strokes nothing.
     TestShape shape(1, QRectF(10, 10, 80, 80), QColor(0, 200, 0));
-    shape.stroke = QColor(200, 0, 0);
+    shape.stroke = CDDColor(QColor(200, 0, 0));
     shape.pen.width = 10;
     const QImage img = renderImage(100, 100, 1, [&](CDDDrawer &dr) { shape.Draw(&dr, false, false, false); });
     EXPECT_TRUE(near(img.pixelColor(12, 50), QColor(200, 0, 0)));
     EXPECT_TRUE(near(img.pixelColor(50, 50), QColor(0, 200, 0)));
     const QImage none = renderImage(100, 100, 1, [&](CDDDrawer &dr) {
-        CDDStroke pen{10, {}};
+        CDDPen pen(10, 0);
         dr.StrokeAndFillFigure(dr.PathRect(10, 10, 80, 80), 10, 10, 80, 80, 0, nullptr, &pen, nullptr, false, false);
     });
     EXPECT_TRUE(near(none.pixelColor(10, 50), Qt::white));

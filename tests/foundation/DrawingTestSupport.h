@@ -91,7 +91,7 @@ inline bool near(const QColor &a, const QColor &b, int tolerance = 24)
 class TestShape : public CDDDrawable
 {
 public:
-    TestShape(int kind, QRectF frame, QColor fill)
+    TestShape(int kind, QRectF frame, CDDColor fill)
         : kind(kind), frame(frame), fill(fill)
     {
         CDDDrawer::defaultsForShapeKind(kind, &curve, &sides);
@@ -99,9 +99,9 @@ public:
 
     int kind;
     QRectF frame;
-    QColor fill;
-    std::optional<QColor> stroke;
-    CDDStroke pen;
+    CDDColor fill;
+    std::optional<CDDColor> stroke;
+    CDDPen pen;
     double angle = 0;
     bool flipX = false, flipY = false;
     double curve = 0.5, sides = 5;
@@ -127,8 +127,8 @@ public:
         *maxY = frame.bottom();
     }
     float GetStrokeWidth() const override { return stroke ? float(pen.width) : 0.0f; }
-    const QColor *GetStrokeColorValue() const override { return stroke ? &*stroke : nullptr; }
-    const QColor *GetFillColorValue() const override { return &fill; }
+    const CDDColor *GetStrokeColor() const override { return stroke ? &*stroke : nullptr; }
+    const CDDColor *GetFillColor() const override { return &fill; }
     int getClassID() const override { return 19; }
 
     void Draw(const CDDDrawer *drawer, bool, bool, bool) override
@@ -140,7 +140,7 @@ public:
         const QPainterPath path = drawer->PathForShapeKind(kind, frame.x(), frame.y(), frame.width(), frame.height(),
                                                            curve, sides, &orientation);
         if (orientation >= 0) {
-            const QColor c = stroke.value_or(fill);
+            const CDDColor c = stroke.value_or(fill);
             drawer->DrawSeparator(frame.x(), frame.y(), frame.width(), frame.height(), angle, orientation, &c, &pen,
                                   flipX, flipY);
             return;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,12 @@ TEST(DocumentPackage, DistinctFilesNeverShareAName)
     const QList<CDDPackageEntry> expected{{"one", QStringLiteral("pic.png")}, {"two", QStringLiteral("pic-1.png")},
                                           {"three", QStringLiteral("pic-2.png")}};
     EXPECT_EQ(root.packageContent(), expected);
+
+    // A child from another archive tree brings its names along.
+    CDDArchive stranger(true, kPackageDocument);
+    stranger.addPackageEntry("four", QStringLiteral("other.png"));
+    root.SetData("stranger", stranger);
+    EXPECT_EQ(root.addPackageEntry("five", QStringLiteral("other.png")), QStringLiteral("other-1.png"));
 }
 
 TEST(DocumentPackage, NamesCannotReachOutsideThePackage)
@@ -121,4 +128,18 @@ TEST(DocumentPackage, DamagedPackagesAreRefused)
     EXPECT_FALSE(FTDocumentPackage::read(package, &root, &error));
     EXPECT_EQ(root, (QVariantMap{{QStringLiteral("kept"), true}}));
     EXPECT_FALSE(FTDocumentPackage::read(dir.filePath(QStringLiteral("missing")), &root, &error));
+}
+
+TEST(DocumentPackage, SavingThroughALinkKeepsTheLink)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("Real.lumora"));
+    const QString link = dir.filePath(QStringLiteral("Link.lumora"));
+    ASSERT_TRUE(FTDocumentPackage::write(real, {{QStringLiteral("v"), QStringLiteral("1")}}, {}));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(FTDocumentPackage::write(link, {{QStringLiteral("v"), QStringLiteral("2")}}, {}));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QVariantMap root;
+    ASSERT_TRUE(FTDocumentPackage::read(real, &root));
+    EXPECT_EQ(root.value(QStringLiteral("v")), QStringLiteral("2"));
 }

@@ -61,7 +61,18 @@ TEST(PropertyList, DamagedInputIsRefused)
     QByteArray badTrailer = goodBinary;
     badTrailer[badTrailer.size() - 1] = char(0xff); // offset table beyond the data
 
+    // One data object that claims 2^40 bytes.
+    QByteArray hugeData = QByteArray("bplist00") + char(0x4F) + char(0x13) + QByteArray::fromHex("0000010000000000");
+    QByteArray hugeTrailer(32, '\0');
+    hugeTrailer[6] = 1;
+    hugeTrailer[7] = 1;
+    hugeTrailer[15] = 1;
+    hugeTrailer[31] = char(hugeData.size());
+    hugeData += char(8);
+    hugeData += hugeTrailer;
+
     const QByteArray cases[] = {
+        hugeData,
         QByteArray(),
         good.left(good.size() / 2),                                   // truncated XML
         "<plist><dict><key>a</key><string>x</string><integer>3</integer></dict></plist>",

@@ -1,3 +1,4 @@
+#include "foundation/CDDDrawer.h"
 #include "text/CCLayoutManager.h"
 #include "text/CCircleTextContainer.h"
 #include "text/CDDText.h"
@@ -63,10 +64,116 @@ TEST(CircleTextContainer, ShrunkenOrDegenerateEllipsesEndTheLayoutInsteadOfHangi
     QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter p(&image);
+    CDDDrawer drawer(&p, 1.0);
     std::vector<FTAGlyphLocation> glyphs;
-    text.drawCircleText(&p, 0, 0, 30, 30, false, nullptr, 0, M_PI / 2, false, 0, &glyphs);
+    text.drawCircleText(0, 0, 30, 30, false, nullptr, &drawer, 0, M_PI / 2, false, kTextAlignmentLeft, &glyphs);
     p.end();
     EXPECT_FALSE(glyphs.empty());
     EXPECT_LT(int(glyphs.size()), text.length());
     EXPECT_FALSE(text.layoutManager()->enoughContainers());
+}
+
+namespace {
+
+struct CircleRun
+{
+    std::vector<FTAGlyphLocation> glyphs;
+    QImage image{220, 220, QImage::Format_ARGB32_Premultiplied};
+};
+
+// Draws `s` (DejaVu Sans 12) along the circle inscribed in (10, 10, 200, 200).
+CircleRun drawCircle(const QString &s, bool alongBottom, textAlignment alignment, double startAngle = M_PI / 2,
+                     bool fill = false)
+{
+    CDDText text(true);
+    const CCTextAttributes a = fontAttributes(QStringLiteral("DejaVu Sans"), 12);
+    text.setString(s, &a);
+    CircleRun run;
+    run.image.fill(Qt::white);
+    QPainter p(&run.image);
+    p.setRenderHint(QPainter::Antialiasing);
+    CDDDrawer drawer(&p, 1.0);
+    const CDDColor yellow(QColor(255, 240, 160));
+    text.drawCircleText(10, 10, 200, 200, fill, &yellow, &drawer, 0, startAngle, alongBottom, alignment, &run.glyphs);
+    return run;
+}
+
+// Where the corner (x + width, y + height) of a recorded glyph box lands on the page.
+QPointF farCorner(const FTAGlyphLocation &g)
+{
+    const double c = std::cos(g.angle), s = std::sin(g.angle);
+    return QPointF(g.x + g.width * c - g.height * s, g.y + g.width * s + g.height * c);
+}
+
+} // namespace
+
+TEST(CircleText, LeftAlignedTextAlongTheTopCentresItsFirstGlyphOnTheTop)
+{
+    const CircleRun run = drawCircle(QStringLiteral("Wide"), false, kTextAlignmentLeft);
+    ASSERT_EQ(run.glyphs.size(), 4u);
+    const FTAGlyphLocation &w = run.glyphs[0];
+    const double width = -w.width;
+    EXPECT_NEAR(w.x + width / 2, 110, 0.3);
+    EXPECT_NEAR(w.y, 10 + 11.14, 0.2); // the baseline lies one ascent inside the oval
+    // The box spans from the baseline origin to the right and upwards.
+    const QPointF corner = farCorner(w);
+    EXPECT_NEAR(corner.x(), w.x + width, 0.5);
+    EXPECT_NEAR(corner.y(), w.y - w.height, 0.5);
+    // The glyphs go on clockwise, to the right along the top.
+    for (size_t i = 1; i < run.glyphs.size(); ++i)
+        EXPECT_GT(run.glyphs[i].x, run.glyphs[i - 1].x);
+    saveArtifact(run.image, QStringLiteral("circle-text-left.png"));
+}
+
+TEST(CircleText, CentredTextStraddlesTheStartAngle)
+{
+    const CircleRun run = drawCircle(QStringLiteral("Centred on the top"), false, kTextAlignmentCenter);
+    ASSERT_FALSE(run.glyphs.empty());
+    const FTAGlyphLocation &first = run.glyphs.front();
+    const FTAGlyphLocation &last = run.glyphs.back();
+    // Angles of the line's two ends on its baseline, seen from the centre.
+    const double start = std::atan2(110 - first.y, first.x - 110);
+    const QPointF end(last.x + last.width * std::cos(last.angle), last.y + last.width * std::sin(last.angle));
+    const double finish = std::atan2(110 - end.y(), end.x() - 110);
+    EXPECT_GT(start - M_PI / 2, 0.4);
+    // Symmetric about the top but for the one point it is moved forward (about 0.01 here).
+    EXPECT_NEAR(start - M_PI / 2, M_PI / 2 - finish, 0.03);
+}
+
+TEST(CircleText, TextAlongTheBottomReadsLeftToRightUnderneath)
+{
+    const CircleRun run = drawCircle(QStringLiteral("Bottom line"), true, kTextAlignmentCenter, -M_PI / 2, true);
+    ASSERT_FALSE(run.glyphs.empty());
+    for (size_t i = 1; i < run.glyphs.size(); ++i)
+        EXPECT_GT(run.glyphs[i].x, run.glyphs[i - 1].x);
+    // Baselines sit just inside the bottom of the oval (one point in), glyphs stand upright.
+    EXPECT_GT(run.glyphs.front().y, 180);
+    EXPECT_EQ(run.image.pixelColor(110, 110), QColor(255, 240, 160));
+    saveArtifact(run.image, QStringLiteral("circle-text-bottom.png"));
+}
+
+TEST(CircleText, ALineBreakStartsTheNextLineAtTheStartAngleOnASmallerEllipse)
+{
+    const CircleRun run = drawCircle(QStringLiteral("Ab\nCd"), false, kTextAlignmentLeft);
+    ASSERT_EQ(run.glyphs.size(), 4u);
+    const FTAGlyphLocation &a = run.glyphs[0], &c = run.glyphs[2];
+    EXPECT_NEAR(a.x - a.width / 2, 110, 0.3);
+    EXPECT_NEAR(c.x - c.width / 2, 110, 0.3);
+    EXPECT_NEAR(c.y - a.y, 14, 0.05); // one line height further in
+}
+
+TEST(CircleText, EmptyTextDrawsOnlyTheFill)
+{
+    std::vector<FTAGlyphLocation> glyphs(3);
+    CDDText text(true);
+    QImage image(50, 50, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    CDDDrawer drawer(&p, 1.0);
+    const CDDColor red(QColor(Qt::red));
+    text.drawCircleText(0, 0, 50, 50, true, &red, &drawer, 0.3, 0, false, kTextAlignmentLeft, &glyphs);
+    p.end();
+    EXPECT_TRUE(glyphs.empty());
+    EXPECT_EQ(image.pixelColor(25, 25), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white));
 }

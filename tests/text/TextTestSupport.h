@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/CCTextAttributes.h"
+#include "text/CCTextEditorSession.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -32,5 +33,23 @@ inline CCTextAttributes fontAttributes(const QString &family, double size, bool 
 {
     return {fontFormat(family, size, bold, italic), QTextBlockFormat()};
 }
+
+// The shared field editor as a simple text sees it: a selection, typing attributes, a frame.
+class FakeEditor : public CCTextEditorSession
+{
+public:
+    CCTextRange selectedRange() const override { return mSelection; }
+    void setSelectedRange(const CCTextRange &r) override { mSelection = r; }
+    CCTextAttributes typingAttributes() const override { return mTyping; }
+    void setTypingAttributes(const CCTextAttributes &a) override { mTyping = a; }
+    void insertText(const QString &) override {}
+    void deleteSelection() override {}
+    QRectF frame() const override { return mFrame; }
+    void setFrame(const QRectF &r) override { mFrame = r; }
+
+    CCTextRange mSelection;
+    CCTextAttributes mTyping;
+    QRectF mFrame;
+};
 
 } // namespace lumora::test

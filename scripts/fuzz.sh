@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target of the property-list reader and the archive's value readers with
+# clang 14 (address and undefined-behaviour sanitizers) in build-fuzz/, then fuzzes for a while
+# starting from the seed corpus. New findings land in build-fuzz/findings; copy a crashing input
+# into tests/fuzz/corpus/archive/ once it is fixed, so that every build replays it.
+#   scripts/fuzz.sh [seconds, default 60] [extra libFuzzer options...]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seconds=${1:-60}
+shift || true
+build="$root/build-fuzz"
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g"
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DLUMORA_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzz_archive
+mkdir -p "$build/findings" "$build/corpus"
+export ASAN_OPTIONS=detect_leaks=0
+"$build/tests/fuzz/fuzz_archive" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+  -artifact_prefix="$build/findings/" "$build/corpus" "$root/tests/fuzz/corpus/archive" "$@"

@@ -1,0 +1,376 @@
+#include "DrawingTestSupport.h"
+#include "common/TestSupport.h"
+
+#include "foundation/CCEnvironment.h"
+#include "foundation/CDDImageRegistry.h"
+#include "foundation/FTImageRegistry.h"
+#include "foundation/CDDPicture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace drawtest;
+
+namespace {
+
+const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kYellow(255, 255, 0), kWhite(255, 255, 255);
+
+// 200 × 100: red top left, green top right, blue bottom left, yellow bottom right.
+CDDImageRef quadrants()
+{
+    QImage img(200, 100, QImage::Format_ARGB32);
+    QPainter p(&img);
+    p.fillRect(0, 0, 100, 50, kRed);
+    p.fillRect(100, 0, 100, 50, kGreen);
+    p.fillRect(0, 50, 100, 50, kBlue);
+    p.fillRect(100, 50, 100, 50, kYellow);
+    p.end();
+    return CDDImage::fromImage(img);
+}
+
+// Opaque on its left half only.
+CDDImageRef leftHalfMask()
+{
+    QImage img(100, 100, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.fillRect(0, 0, 50, 100, Qt::white);
+    p.end();
+    return CDDImage::fromImage(img);
+}
+
+struct PlacingCase
+{
+    const char *name;
+    std::function<void(CDDPictureDrawArgs &, CDDPicture &)> setup;
+    std::vector<std::pair<QPointF, QColor>> expect; // points inside the frame (10, 10, 100, 100)
+};
+
+std::vector<PlacingCase> placingCases(const CDDPicture *mask)
+{
+    return {
+        {"stretch", [](CDDPictureDrawArgs &, CDDPicture &) {},
+         {{{30, 35}, kRed}, {{90, 35}, kGreen}, {{30, 85}, kBlue}, {{90, 85}, kYellow}}},
+        {"fill", [](CDDPictureDrawArgs &a, CDDPicture &) { a.filling = fillingFill; },
+         {{{15, 15}, kRed}, {{105, 15}, kGreen}, {{15, 105}, kBlue}, {{105, 105}, kYellow}}},
+        {"fit", [](CDDPictureDrawArgs &a, CDDPicture &) { a.filling = fillingFit; },
+         {{{60, 20}, kWhite}, {{30, 45}, kRed}, {{90, 75}, kYellow}, {{60, 100}, kWhite}}},
+        // Tiles of 40 × 20 points from the frame's lower-left corner.
+        {"tiles", [](CDDPictureDrawArgs &a, CDDPicture &) { a.placing = placingTiled; a.tileScale = 800; },
+         {{{15, 95}, kRed}, {{35, 95}, kGreen}, {{15, 105}, kBlue}, {{55, 105}, kBlue}, {{75, 105}, kYellow}}},
+        // The crop's origin is the image's lower-left corner: this is the top-left quadrant.
+        {"crop", [](CDDPictureDrawArgs &, CDDPicture &p) { p.setSrcRect(0, 50, 100, 50); },
+         {{{15, 15}, kRed}, {{105, 105}, kRed}}},
+        {"mask", [mask](CDDPictureDrawArgs &a, CDDPicture &) { a.masked = true; a.mask = mask; },
+         {{{30, 35}, kRed}, {{90, 35}, kWhite}, {{30, 85}, kBlue}, {{90, 85}, kWhite}}},
+        {"tint", [](CDDPictureDrawArgs &a, CDDPicture &) { a.tinted = true; a.tint = QColor(255, 0, 255); a.filling = fillingFit; },
+         {{{30, 45}, QColor(255, 0, 255)}, {{60, 20}, kWhite}}},
+        {"opacity", [](CDDPictureDrawArgs &a, CDDPicture &) { a.opacity = 0.5; },
+         {{{30, 35}, QColor(255, 128, 128)}, {{30, 85}, QColor(128, 128, 255)}}},
+        {"gradient", [](CDDPictureDrawArgs &a, CDDPicture &) {
+             a.gradient = true; a.fillType = 2; a.gradientColor1 = kRed; a.gradientColor2 = kBlue;
+             a.filling = fillingFit; },
+         {{{30, 37}, QColor::fromRgbF(0.73, 0, 0.27)}, {{30, 83}, QColor::fromRgbF(0.27, 0, 0.73)}, {{60, 20}, kWhite}}},
+        {"flip", [](CDDPictureDrawArgs &a, CDDPicture &) { a.flipX = true; },
+         {{{30, 35}, kGreen}, {{90, 85}, kBlue}}},
+    };
+}
+
+void drawCase(CDDDrawer &d, const PlacingCase &c, CDDPicture &picture, double dx)
+{
+    CDDPictureDrawArgs a;
+    a.frame = QRectF(10 + dx, 10, 100, 100);
+    a.drawer = &d;
+    a.outline.addRect(a.frame);
+    c.setup(a, picture);
+    picture.draw(a);
+}
+
+} // namespace
+
+TEST(CDDPicture, EveryPlacingModeOnScreenAndInPrint)
+{
+    CDDPicture mask(leftHalfMask());
+    const auto cases = placingCases(&mask);
+    const double pageW = 120.0 * cases.size();
+
+    // One picture per case, so each keeps its own screen cache.
+    std::vector<std::unique_ptr<CDDPicture>> screenPictures, printPictures;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        screenPictures.push_back(std::make_unique<CDDPicture>(quadrants()));
+        printPictures.push_back(std::make_unique<CDDPicture>(quadrants()));
+    }
+    const QImage screen = renderImage(pageW, 120, 2, [&](CDDDrawer &d) {
+        for (size_t i = 0; i < cases.size(); ++i)
+            drawCase(d, cases[i], *screenPictures[i], 120.0 * i);
+    }, true);
+    lumora::test::saveArtifact(screen, QStringLiteral("pictures-screen.png"));
+
+    const QByteArray pdf = renderPdf(pageW, 120, [&](CDDDrawer &d) {
+        for (size_t i = 0; i < cases.size(); ++i)
+            drawCase(d, cases[i], *printPictures[i], 120.0 * i);
+    });
+    const QImage print = pdfToImage(pdf, 2);
+    ASSERT_FALSE(print.isNull());
+    lumora::test::saveArtifact(print, QStringLiteral("pictures-print.png"));
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        for (const auto &[pt, colour] : cases[i].expect) {
+            const double x = pt.x() + 120.0 * i, y = pt.y();
+            EXPECT_TRUE(near(at(screen, x, y, 2), colour, 30))
+                << "screen " << cases[i].name << " at " << pt.x() << "," << pt.y() << " got "
+                << at(screen, x, y, 2).name().toStdString();
+            EXPECT_TRUE(near(at(print, x, y, 2), colour, 30))
+                << "print " << cases[i].name << " at " << pt.x() << "," << pt.y() << " got "
+                << at(print, x, y, 2).name().toStdString();
+        }
+    }
+}
+
+TEST(CDDPicture, ScreenCacheIsReusedUntilALookValueChanges)
+{
+    CDDPicture picture(quadrants());
+    QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&target);
+    CDDDrawer d(&p, 1, true);
+    CDDPictureDrawArgs a;
+    a.frame = QRectF(0, 0, 100, 100);
+    a.drawer = &d;
+    a.outline.addRect(a.frame);
+
+    auto rendersFor = [&](const std::function<void()> &change) {
+        const int before = CDDPicture::screenRenderCount();
+        change();
+        picture.draw(a);
+        return CDDPicture::screenRenderCount() - before;
+    };
+    EXPECT_EQ(rendersFor([] {}), 1);
+    EXPECT_EQ(rendersFor([] {}), 0);
+    EXPECT_EQ(rendersFor([&] { a.frame.moveTo(30, 30); a.outline = QPainterPath(); a.outline.addRect(a.frame); }), 0);
+    EXPECT_EQ(rendersFor([&] { a.opacity = 0.5; }), 1);
+    EXPECT_EQ(rendersFor([&] { a.tinted = true; a.tint = kBlue; }), 1);
+    EXPECT_EQ(rendersFor([&] { a.tint = kGreen; }), 1);
+    EXPECT_EQ(rendersFor([&] { a.filling = fillingFit; }), 1);
+    EXPECT_EQ(rendersFor([&] { d.keepPictureCache = true; d.scale = 3; }), 0) << "a kept cache serves any size";
+    d.keepPictureCache = false;
+    EXPECT_EQ(rendersFor([&] { d.scale = 2; }), 1);
+    EXPECT_EQ(rendersFor([&] { picture.updateCash(); }), 1);
+    EXPECT_EQ(rendersFor([&] { picture.setSrcRect(0, 0, 50, 50); }), 1);
+    EXPECT_EQ(rendersFor([] {}), 0);
+    p.end();
+}
+
+TEST(CDDPicture, VectorPicturesStayVectorsInPdf)
+{
+    // A PDF picture made here, an SVG picture and an EPS picture converted once.
+    QByteArray pdfPicture;
+    {
+        QBuffer buffer(&pdfPicture);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QSizeF(100, 50), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72);
+        QPainter p(&writer);
+        p.fillRect(QRectF(0, 0, 100, 50), kBlue);
+    }
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>"
+                           "<rect width='100' height='50' fill='#ff0000'/></svg>";
+    const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n"
+                           "0 1 0 setrgbcolor 0 0 100 50 rectfill\nshowpage\n";
+
+    QString error;
+    const CDDImageRef pdfImage = CDDImage::fromData(pdfPicture, &error);
+    ASSERT_TRUE(pdfImage) << error.toStdString();
+    const CDDImageRef svgImage = CDDImage::fromData(svg, &error);
+    ASSERT_TRUE(svgImage) << error.toStdString();
+    const int conversions = CDDImage::epsConversionCount();
+    const CDDImageRef epsImage = CDDImage::fromData(eps, &error);
+    ASSERT_TRUE(epsImage) << error.toStdString();
+    ASSERT_TRUE(CDDImage::fromData(eps));
+    EXPECT_EQ(CDDImage::epsConversionCount() - conversions, 1);
+    EXPECT_EQ(pdfImage->kind(), CDDImage::Pdf);
+    EXPECT_EQ(svgImage->kind(), CDDImage::Svg);
+    EXPECT_EQ(epsImage->kind(), CDDImage::Pdf);
+    EXPECT_EQ(epsImage->fileFormat(), QStringLiteral("eps"));
+    EXPECT_EQ(epsImage->fileData(), eps);
+    EXPECT_NEAR(pdfImage->width(), 100, 0.5);
+    EXPECT_NEAR(epsImage->height(), 50, 0.5);
+
+    CDDPicture pictures[3] = {CDDPicture(pdfImage), CDDPicture(svgImage), CDDPicture(epsImage)};
+    const QByteArray out = renderPdf(360, 80, [&](CDDDrawer &d) {
+        for (int i = 0; i < 3; ++i) {
+            CDDPictureDrawArgs a;
+            a.frame = QRectF(10 + 120 * i, 10, 100, 50);
+            a.drawer = &d;
+            a.outline.addRect(a.frame);
+            pictures[i].draw(a);
+        }
+    });
+    EXPECT_FALSE(pdfHasImages(out));
+    const QImage back = pdfToImage(out, 1);
+    lumora::test::saveArtifact(back, QStringLiteral("vector-pictures.png"));
+    EXPECT_TRUE(near(back.pixelColor(60, 35), kBlue));
+    EXPECT_TRUE(near(back.pixelColor(180, 35), kRed));
+    EXPECT_TRUE(near(back.pixelColor(300, 35), kGreen));
+    EXPECT_TRUE(near(back.pixelColor(60, 70), kWhite));
+
+    EXPECT_FALSE(CDDImage::fromData(QByteArray("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnosuchop\n")));
+    EXPECT_FALSE(CDDImage::fromData(QByteArray("not a picture"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(CDDPicture, RegistrySharesNamedImagesAndForgetsThemWithTheLastHolder)
+{
+    const QString name = QStringLiteral("PREFIX_FILE/tmp/registry-test.png");
+    {
+        CDDImageRef img = quadrants();
+        ASSERT_TRUE(CDDImageRegistry::setName(img, name));
+        EXPECT_FALSE(CDDImageRegistry::setName(quadrants(), name)) << "a live image keeps its name";
+        EXPECT_EQ(CDDImageRegistry::imageNamed(name), img);
+        CDDPicture a(img), b;
+        b = a;
+        EXPECT_EQ(b.getData(), img);
+    }
+    EXPECT_EQ(CDDImageRegistry::imageNamed(name), nullptr);
+
+    // A placeholder whose full picture was downloaded before takes it at once.
+    CDDImageRef loaded = quadrants();
+    ASSERT_TRUE(CDDImageRegistry::setName(loaded, QStringLiteral("PREFIX_URL_LOADED http://u.test/p.png http://s.test")));
+    CDDImageRef placeholder = leftHalfMask();
+    CDDImageRegistry::setName(placeholder, QStringLiteral("PREFIX_URL_NEED_LOAD http://u.test/p.png http://s.test"));
+    CDDPicture picture;
+    picture.setData(placeholder);
+    EXPECT_EQ(picture.getData(), loaded);
+    EXPECT_FALSE(picture.isLoading());
+    EXPECT_EQ(picture.getURL(), QStringLiteral("http://u.test/p.png"));
+    EXPECT_EQ(picture.getWebSiteURL(), QStringLiteral("http://s.test"));
+
+    // A placeholder without a usable address stays, with no download.
+    CDDImageRef bad = leftHalfMask();
+    CDDImageRegistry::setName(bad, QStringLiteral("PREFIX_URL_NEED_LOAD file:///etc/passwd"));
+    CDDPicture other;
+    other.setData(bad);
+    EXPECT_EQ(other.getData(), bad);
+    EXPECT_FALSE(other.isLoading());
+    EXPECT_EQ(other.getWebSiteURL(), QString());
+
+    CDDPicture empty;
+    EXPECT_EQ(empty.getImageSizeX(), 0);
+    EXPECT_TRUE(empty.getDataRef().isEmpty());
+}
+
+TEST(CDDPicture, DataReferenceFallsBackToTheRenamedPackage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("Doc~.pkg"));
+    quadrants()->image().save(dir.filePath(QStringLiteral("Doc~.pkg/p.png")));
+    const CDDImageRef found = CDDPicture::getDataFromRef(dir.filePath(QStringLiteral("Doc.pkg/p.png")));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->size(), QSizeF(200, 100));
+    EXPECT_FALSE(CDDPicture::getDataFromRef(dir.filePath(QStringLiteral("Other.pkg/p.png"))));
+
+    // A picture with only a reference loads it when first drawn.
+    CDDPicture picture;
+    picture.setDataRef(dir.filePath(QStringLiteral("Doc~.pkg/p.png")));
+    const QImage img = renderImage(120, 120, 1, [&](CDDDrawer &d) {
+        CDDPictureDrawArgs a;
+        a.frame = QRectF(10, 10, 100, 100);
+        a.drawer = &d;
+        a.outline.addRect(a.frame);
+        picture.draw(a);
+    }, true);
+    EXPECT_TRUE(near(img.pixelColor(30, 30), kRed));
+}
+
+TEST(CDDPicture, NegativeSizeDrawsNothingAndFrameLineComesAfterThePicture)
+{
+    CDDPicture picture(quadrants());
+    auto draw = [&](QRectF frame) {
+        return renderImage(120, 120, 1, [&](CDDDrawer &d) {
+            CDDPictureDrawArgs a;
+            a.frame = frame;
+            a.drawer = &d;
+            a.outline.addRect(frame);
+            a.framePen = CDDPen(6, 0);
+            a.frameColor = QColor(Qt::black);
+            picture.draw(a);
+        }, true);
+    };
+    const QImage none = draw(QRectF(10, 10, -1, 100));
+    EXPECT_TRUE(near(none.pixelColor(10, 50), kWhite));
+    const QImage framed = draw(QRectF(10, 10, 100, 100));
+    EXPECT_TRUE(near(framed.pixelColor(11, 50), Qt::black));
+    EXPECT_TRUE(near(framed.pixelColor(50, 30), kRed));
+}
+
+TEST(CDDPicture, FitAndFillRectangles)
+{
+    const QRectF square(0, 0, 100, 100);
+    EXPECT_EQ(CDDPicture::imageRectForImage(QSizeF(200, 100), square), QRectF(0, 25, 100, 50));
+    EXPECT_EQ(CDDPicture::imageRectForImageOut(QSizeF(200, 100), square), QRectF(-50, 0, 200, 100));
+    EXPECT_EQ(CDDPicture::imageRectForImage(QSizeF(100, 200), square), QRectF(25, 0, 50, 100));
+    EXPECT_EQ(CDDPicture::imageRectForImageOut(QSizeF(100, 200), square), QRectF(0, -50, 100, 200));
+}
+
+TEST(CDDPicture, PrefetchKeepsACopyInTheRunsTemporaryFolder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("prefetch-%1.png").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(quadrants()->image().save(file));
+    CDDPicture picture;
+    picture.setDataRef(file);
+    EXPECT_TRUE(picture.prefetchData());
+    EXPECT_TRUE(QFileInfo::exists(QDir(CCEnvironment::tempPath()).filePath(QFileInfo(file).fileName())));
+    CDDPicture missing;
+    missing.setDataRef(dir.filePath(QStringLiteral("gone.png")));
+    EXPECT_FALSE(missing.prefetchData());
+    CDDPicture none;
+    EXPECT_FALSE(none.prefetchData());
+}
+
+TEST(CDDPicture, QImageFaceOfTheRegistrySharesTheSameNames)
+{
+    QImage img(3, 2, QImage::Format_ARGB32);
+    img.fill(Qt::blue);
+    FTSetImageNamed(QStringLiteral("FULLSIZE_face.png"), img);
+    const CDDImageRef shared = CDDImageRegistry::imageNamed(QStringLiteral("FULLSIZE_face.png"));
+    ASSERT_TRUE(shared) << "kept by the table";
+    EXPECT_EQ(FTImageNamed(QStringLiteral("FULLSIZE_face.png")).cacheKey(), shared->image().cacheKey());
+    FTSetImageNamed(QStringLiteral("FULLSIZE_face.png"), QImage());
+    EXPECT_FALSE(CDDImageRegistry::imageNamed(QStringLiteral("FULLSIZE_face.png")));
+}
+
+TEST(CDDPicture, PrintingLeavesTheScreenCacheStateAlone)
+{
+    CDDPicture picture(quadrants());
+    CDDPicture mask(leftHalfMask());
+    CDDPictureDrawArgs a;
+    a.frame = QRectF(10, 10, 100, 100);
+    a.outline.addRect(a.frame);
+    a.tinted = true;
+    a.tint = kBlue;
+    auto screen = [&] {
+        return renderImage(120, 120, 1, [&](CDDDrawer &d) {
+            a.drawer = &d;
+            picture.draw(a);
+        }, true);
+    };
+    EXPECT_TRUE(near(screen().pixelColor(30, 30), kBlue));
+    // A print with another tint and a mask, then the screen with them: the screen follows.
+    a.tint = kGreen;
+    a.masked = true;
+    a.mask = &mask;
+    renderPdf(120, 120, [&](CDDDrawer &d) {
+        a.drawer = &d;
+        picture.draw(a);
+    });
+    const QImage after = screen();
+    EXPECT_TRUE(near(after.pixelColor(30, 30), kGreen));
+    EXPECT_TRUE(near(after.pixelColor(90, 30), kWhite));
+}

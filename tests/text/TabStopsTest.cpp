@@ -1,0 +1,124 @@
+#include "text/CCLayoutManager.h"
+#include "text/CCTextContainer.h"
+#include "text/CCTextTabStops.h"
+
+#include "TextTestSupport.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+using namespace lumora::test;
+
+namespace {
+
+std::unique_ptr<QTextDocument> table(const QString &text, const QTextBlockFormat &style = QTextBlockFormat())
+{
+    auto doc = std::make_unique<QTextDocument>();
+    CCText::prepareStorage(doc.get());
+    QTextCursor c(doc.get());
+    c.setBlockFormat(style);
+    const QTextCharFormat f = fontFormat(QStringLiteral("DejaVu Sans"), 12);
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            c.insertBlock(style, f);
+        c.insertText(lines[i], f);
+    }
+    return doc;
+}
+
+QList<qreal> stops(const QTextDocument &doc, int block = 0)
+{
+    QList<qreal> out;
+    for (const QTextOption::Tab &t : doc.findBlockByNumber(block).blockFormat().tabPositions())
+        out.append(t.position);
+    return out;
+}
+
+// Cells measure what the table says, by their text.
+double pinnedWidth(const QTextDocument *s, int from, int to)
+{
+    static const QHash<QString, double> widths = {{"a\t", 40}, {"bb\t", 60}, {"c\t", 30}, {"d\t", 20}, {"e\t", 10}};
+    return widths.value(CCText::plainText(s).mid(from, to - from), 5);
+}
+
+} // namespace
+
+TEST(TabStops, StopsJustPastTheWidestCellOfEachColumn)
+{
+    auto doc = table(QStringLiteral("a\tc\tx\nbb\td\ty"));
+    adjustTabstopsForString(doc.get(), pinnedWidth);
+    EXPECT_EQ(stops(*doc, 0), (QList<qreal>{61, 92})); // 60 + 1, then 61 + 30 + 1
+    EXPECT_EQ(stops(*doc, 1), (QList<qreal>{61, 92}));
+}
+
+TEST(TabStops, ColumnsLineUpWithRealFonts)
+{
+    auto doc = table(QStringLiteral("1\tShort\t3:10\n12\tA much longer title\t12:01\n3\tMid title\t0:59"));
+    adjustTabstopsForString(doc.get());
+    const QList<qreal> s = stops(*doc);
+    ASSERT_EQ(s.size(), 2);
+    CCLayoutManager lm;
+    lm.setTextStorage(doc.get());
+    CCTextContainer box(QSizeF(1000, 1000));
+    lm.addTextContainer(&box);
+    // The second and third cell of every line start at the computed stops.
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const int firstTab = b.text().indexOf(u'\t'), secondTab = b.text().indexOf(u'\t', firstTab + 1);
+        EXPECT_DOUBLE_EQ(lm.locationForGlyphAtIndex(b.position() + firstTab + 1).x(), s[0]);
+        EXPECT_DOUBLE_EQ(lm.locationForGlyphAtIndex(b.position() + secondTab + 1).x(), s[1]);
+    }
+}
+
+TEST(TabStops, WhatTheLastLineDecidesAndWhatStays)
+{
+    // No tab: the paragraph style stays as it was.
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    centred.setTabPositions({QTextOption::Tab(300, QTextOption::LeftTab)});
+    auto plain = table(QStringLiteral("no tabs here"), centred);
+    adjustTabstopsForString(plain.get(), pinnedWidth);
+    EXPECT_EQ(plain->begin().blockFormat().alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(stops(*plain), (QList<qreal>{300}));
+
+    // The last line has one tab-ended cell: one stop.
+    auto shortLast = table(QStringLiteral("a\tc\tx\nbb\ty"));
+    adjustTabstopsForString(shortLast.get(), pinnedWidth);
+    EXPECT_EQ(stops(*shortLast), (QList<qreal>{61}));
+
+    // Old stops: those before the first computed one go, one exactly at a computed place stays
+    // after the new one, those beyond the last stay.
+    QTextBlockFormat old;
+    old.setAlignment(Qt::AlignRight);
+    old.setTabPositions({QTextOption::Tab(20, QTextOption::LeftTab), QTextOption::Tab(61, QTextOption::RightTab),
+                         QTextOption::Tab(70, QTextOption::LeftTab), QTextOption::Tab(200, QTextOption::LeftTab)});
+    auto withOld = table(QStringLiteral("a\tc\tx\nbb\td\ty"), old);
+    adjustTabstopsForString(withOld.get(), pinnedWidth);
+    EXPECT_EQ(stops(*withOld), (QList<qreal>{61, 61, 92, 200}));
+    EXPECT_EQ(withOld->begin().blockFormat().tabPositions()[1].type, QTextOption::RightTab);
+    EXPECT_EQ(withOld->lastBlock().blockFormat().alignment(), Qt::AlignRight);
+
+    // At most 100 columns count.
+    QString wide;
+    for (int i = 0; i < 120; ++i)
+        wide += QStringLiteral("e\t");
+    auto many = table(wide);
+    adjustTabstopsForString(many.get(), pinnedWidth);
+    ASSERT_EQ(stops(*many).size(), 100);
+    EXPECT_EQ(stops(*many).last(), 1100);
+}
+
+TEST(TabStops, DefaultArrangementOnlyResetsTheStops)
+{
+    QTextBlockFormat style;
+    style.setAlignment(Qt::AlignRight);
+    style.setBottomMargin(5);
+    style.setTabPositions({QTextOption::Tab(61, QTextOption::LeftTab)});
+    auto doc = table(QStringLiteral("a\tb\nc\td"), style);
+    defaultTabstopsForString(doc.get());
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        EXPECT_TRUE(b.blockFormat().tabPositions().isEmpty());
+        EXPECT_EQ(b.blockFormat().alignment(), Qt::AlignRight);
+        EXPECT_EQ(b.blockFormat().bottomMargin(), 5);
+    }
+}
