@@ -275,7 +275,12 @@ bool CCEnvironment::copyFilePath(const QString &source, const QString &folder)
     if (folder.isEmpty() || !isFileName(name))
         return false;
     ensureFolder(folder);
-    return QFile::copy(source, joined(folder, name));
+    const QString copy = joined(folder, name);
+    if (!QFile::copy(source, copy))
+        return false;
+    // A copy keeps the original's times, so that it is recognised later as that file's copy.
+    copyFileTimes(source, copy);
+    return true;
 }
 
 bool CCEnvironment::copyFilePathToTempFilePath(const QString &source, const QString &name)

@@ -179,6 +179,7 @@ TEST_F(TempFiles, CopyToTempPathCopiesOnce)
 {
     const QString scan = source(QStringLiteral("scan.tif"), "one");
     EXPECT_TRUE(CCEnvironment::copyToTempPath(scan));
+    EXPECT_TRUE(CCEnvironment::isValidateTempFileGUID(scan)) << "the copy must be recognised as the file's own";
     writeFile(scan, "changed");
     EXPECT_FALSE(CCEnvironment::copyToTempPath(scan));
     EXPECT_EQ(readFile(inTemp(QStringLiteral("scan.tif"))), QByteArray("one"));
