@@ -203,8 +203,13 @@ private:
                  const CFTSnapObject *source);
     bool addToEditedList(CFTComponent *component);
     void drawSnapHints();
+    // Fills the snap tables for a drag step: in full at the first step of a mouse operation,
+    // afterwards only the lines of the moving components (nothing else moves during a drag).
+    void prepareSnapArrays();
 
     CDDDrawer *drawer = nullptr;
     bool m_stepApplied = false;        // the last resize step changed the geometry
     bool m_operationChanged = false;   // a step of the running operation changed the geometry
+    bool m_dragging = false;           // between a left press and its release
+    unsigned long long m_snapFill = 0; // the table filling of the running operation; 0 none
 };

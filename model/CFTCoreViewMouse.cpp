@@ -131,6 +131,8 @@ unsigned CFTCoreView::MouseLDown(double x, double y, int modifiers)
     downPointY = lastPointY = y;
     pickedDot = 0;
     m_operationChanged = false;
+    m_dragging = true;
+    m_snapFill = 0;
     actionType action = kActionInside;
     bool selected = false;
     unsigned result = 0;
@@ -416,7 +418,7 @@ unsigned CFTCoreView::MoveSelected(double dx, double dy, int modifiers, double *
     const float t = float(tolerance());
     AxisSnap sx, sy;
     if (!(modifiers & kCommandKeyMask) && !operLayoutGuideline) {
-        FillSnapArrays(false);
+        prepareSnapArrays();
         const FTSnapTables &tables = FTSnapTables::shared();
         if (dx != 0) {
             const FTSnapAxis &from = tables.xFrom;
@@ -463,7 +465,7 @@ unsigned CFTCoreView::MoveOperObjectDot(double dx, double dy, int modifiers, dou
     // Snapping of the dragged handle.
     AxisSnap snapX, snapY;
     if (!(modifiers & kCommandKeyMask)) {
-        FillSnapArrays(false);
+        prepareSnapArrays();
         const FTSnapTables &tables = FTSnapTables::shared();
         const FTComponentList sources =
             multiple ? selection : GetRespondingComponentsFromComponents({operObject}, kSituationGeometry);
@@ -608,6 +610,8 @@ unsigned CFTCoreView::MoveOperObjectDot(double dx, double dy, int modifiers, dou
 
 unsigned CFTCoreView::MouseUp(double x, double y, int modifiers)
 {
+    m_dragging = false;
+    m_snapFill = 0;
     unsigned result = 0;
     const bool shift = modifiers & kShiftKeyMask;
     switch (operMode) {
@@ -681,7 +685,12 @@ unsigned CFTCoreView::MouseRDown(double x, double y, int modifiers)
     setOperLayoutGuideline(PickLayoutGuideline(x, y, hit, action, modifiers));
     if (operLayoutGuideline)
         return 0;
+    // The handle of the last left-button operation does not count: a right press is on no
+    // handle, so it never grabs a multiple selection by its frame.
+    const int dot = pickedDot;
+    pickedDot = 0;
     operObject = PickObject(x, y, selected, action, modifiers);
+    pickedDot = dot;
     if (operObject && isSelected(operObject))
         return 0;
     if (operObject) {

@@ -57,6 +57,8 @@ void CFTCoreView::FillSnapArrays(bool)
     }
     t.xTo.add(this, true, false);
     t.yTo.add(this, false, false);
+    t.filledBy = this;
+    ++t.generation;
     if (!ownerController || !ownerController->isShowLayoutElements())
         return;
     auto addGuidelines = [&](const FTGuidelineList &guidelines) {
@@ -70,6 +72,24 @@ void CFTCoreView::FillSnapArrays(bool)
     if (doesCurrentPageHasMaster())
         addGuidelines(GetMasterLayoutGuidelinesByCurrentPage());
     addGuidelines(GetLayoutGuidelines());
+}
+
+void CFTCoreView::prepareSnapArrays()
+{
+    FTSnapTables &t = FTSnapTables::shared();
+    if (!m_dragging || m_snapFill == 0 || t.filledBy != this || t.generation != m_snapFill) {
+        FillSnapArrays(false);
+        m_snapFill = m_dragging ? t.generation : 0;
+        return;
+    }
+    t.xFrom.clear();
+    t.yFrom.clear();
+    for (CFTComponent *c : GetCurrentComponents()) {
+        if (c == operObject || isSelected(c)) {
+            t.xFrom.add(c, true, true);
+            t.yFrom.add(c, false, true);
+        }
+    }
 }
 
 float CFTCoreView::getSnap(float value, const FTSnapAxis &axis, float distance, CFTSnapObject **target)

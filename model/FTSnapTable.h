@@ -47,6 +47,10 @@ private:
 struct FTSnapTables
 {
     FTSnapAxis xFrom, yFrom, xTo, yTo;
+    // Who filled the tables last, and a count of the fillings, so that an engine can tell
+    // whether the lines it collected are still there.
+    const void *filledBy = nullptr;
+    unsigned long long generation = 0;
 
     void clear();
     static FTSnapTables &shared();

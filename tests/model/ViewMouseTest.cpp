@@ -236,6 +236,7 @@ TEST_F(ViewMouse, RightPressSelectsOrDeselectsByWhereItLands)
     EXPECT_EQ(view.MouseRDown(60, 60, 0), 0u) << "empty space inside the selection's bounds";
     EXPECT_EQ(view.selection.size(), 2u);
     EXPECT_EQ(view.MouseRDown(20, 20, 0), 0u) << "a selected component";
+    view.pickedDot = 15; // left over from an earlier resize of the selection
     EXPECT_EQ(view.MouseRDown(300, 250, 0), kViewSelectionChanged) << "outside";
     EXPECT_TRUE(view.selection.empty());
     EXPECT_EQ(view.MouseRDown(20, 20, 0), kViewSelectionChanged);
