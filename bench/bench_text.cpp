@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -121,5 +122,27 @@ void BM_RelayoutAfterTypingAtTheEnd(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RelayoutAfterTypingAtTheEnd)->Unit(benchmark::kMicrosecond);
+
+void BM_RelayoutAfterTypingInTheMiddle(benchmark::State &state)
+{
+    auto doc = trackList(500);
+    CCLayoutManager lm;
+    lm.setTextStorage(doc.get());
+    CCTextContainer box(QSizeF(400, 1000000));
+    lm.addTextContainer(&box);
+    lm.ensureLayout();
+    QTextCursor c(doc->findBlockByNumber(250));
+    c.movePosition(QTextCursor::EndOfBlock);
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            c.deletePreviousChar();
+        else
+            c.insertText(QStringLiteral("x"));
+        typed = !typed;
+        benchmark::DoNotOptimize(lm.numberOfLines());
+    }
+}
+BENCHMARK(BM_RelayoutAfterTypingInTheMiddle)->Unit(benchmark::kMicrosecond);
 
 } // namespace

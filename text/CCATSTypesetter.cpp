@@ -59,15 +59,21 @@ bool CCATSTypesetter::getLineFragmentRect(const CCTextContainer *c, QTextLine &l
     auto isLast = [&] { return line.textStart() + line.textLength() >= paragraphLength; };
     auto lineHeight = [&] { return line.height() + before + para.lineSpacing; };
     auto neededHeight = [&] { return lineHeight() + (isLast() ? para.spacingAfter : 0.0); };
+    // Setting a width breaks the line again; skip it when the width stays.
+    auto setWidth = [&line](qreal w) {
+        w = qMax<qreal>(0, w);
+        if (line.width() != w)
+            line.setLineWidth(w);
+    };
 
-    line.setLineWidth(qMax<qreal>(0, fullWidth - 2 * pad));
+    setWidth(fullWidth - 2 * pad);
     QRectF frag = c->lineFragmentRectForProposedRect(QRectF(0, y, fullWidth, neededHeight()), nullptr);
     if (frag.isEmpty())
         return false;
     // The width may change where the line breaks and so its height: settle both (a few rounds at
     // most, a taller line only ever asks for a taller rectangle).
     for (int round = 0; round < 4; ++round) {
-        line.setLineWidth(qMax<qreal>(0, frag.width() - 2 * pad));
+        setWidth(frag.width() - 2 * pad);
         const qreal need = neededHeight();
         if (need <= frag.height() + 1e-6)
             break;
@@ -79,7 +85,7 @@ bool CCATSTypesetter::getLineFragmentRect(const CCTextContainer *c, QTextLine &l
         const QRectF narrow = c->lineFragmentRectForProposedRect(QRectF(0, frag.y(), fullWidth, frag.height() - para.spacingAfter), nullptr);
         if (!narrow.isEmpty() && narrow.width() != frag.width()) {
             frag.setWidth(narrow.width());
-            line.setLineWidth(qMax<qreal>(0, frag.width() - 2 * pad));
+            setWidth(frag.width() - 2 * pad);
         }
     }
     line.setPosition(QPointF(frag.x() + pad, frag.y() + before));

@@ -61,6 +61,9 @@ void CCLayoutManager::setTextStorage(QTextDocument *storage)
         }
         connect(mStorage, &QTextDocument::contentsChange, this, &CCLayoutManager::storageChanged);
         connect(mStorage, &QObject::destroyed, this, &CCLayoutManager::storageDestroyed);
+        if (auto *own = qobject_cast<CCStorageLayout *>(mStorage->documentLayout()))
+            connect(own, &CCStorageLayout::changedWithoutEdit, this, &CCLayoutManager::invalidateLayout);
+        mKnownBlockCount = mStorage->blockCount();
     }
     invalidateLayout();
 }
@@ -71,9 +74,76 @@ void CCLayoutManager::storageDestroyed()
     invalidateLayout();
 }
 
-void CCLayoutManager::storageChanged(int position, int, int)
+void CCLayoutManager::storageChanged(int position, int removed, int added)
 {
+    if (mInLayout || !mStorage)
+        return;
+    const int blockCount = mStorage->blockCount();
+    const int addedBlocks = blockCount - mKnownBlockCount;
+    mKnownBlockCount = blockCount;
+
+    // Complete paragraphs that began after the changed characters keep their layout.
+    std::deque<std::unique_ptr<BlockLayout>> tail;
+    std::deque<std::vector<CCLineFragment>> tailLines;
+    int first = -1;
+    for (int j = 0; j < int(mBlocks.size()); ++j) {
+        if (mBlocks[j]->complete && mBlocks[j]->position > position + removed) {
+            first = j;
+            break;
+        }
+    }
+    if (first >= 0) {
+        for (int j = first; j < int(mBlocks.size()) && mBlocks[j]->complete; ++j) {
+            const size_t from = size_t(mBlocks[j]->firstLine);
+            const size_t to = j + 1 < int(mBlocks.size()) ? size_t(mBlocks[j + 1]->firstLine) : mLines.size();
+            tailLines.emplace_back(mLines.begin() + from, mLines.begin() + to);
+            tail.push_back(std::move(mBlocks[j]));
+        }
+        mBlocks.resize(first);
+    }
     invalidateLayoutForCharacterRange(position);
+    if (!tail.empty()) {
+        mTail = std::move(tail);
+        mTailLines = std::move(tailLines);
+        mTailFirstBlock = first + addedBlocks;
+        mTailShift = added - removed;
+    }
+}
+
+bool CCLayoutManager::reuseTail(int block)
+{
+    while (!mTail.empty() && mTailFirstBlock < block) {
+        mTail.pop_front();
+        mTailLines.pop_front();
+        ++mTailFirstBlock;
+    }
+    if (mTail.empty() || mTailFirstBlock != block)
+        return false;
+    if (mTail.front()->startContainer != mNextContainer || mTail.front()->startY != mNextY)
+        return false;
+    // Same paragraphs from the same place: the same lines.
+    int number = block;
+    while (!mTail.empty()) {
+        std::unique_ptr<BlockLayout> b = std::move(mTail.front());
+        std::vector<CCLineFragment> lines = std::move(mTailLines.front());
+        mTail.pop_front();
+        mTailLines.pop_front();
+        b->position += mTailShift;
+        b->firstLine = int(mLines.size());
+        for (CCLineFragment &f : lines) {
+            f.block = number;
+            f.characters.location += mTailShift;
+            mLines.push_back(f);
+        }
+        mBlocks.push_back(std::move(b));
+        ++number;
+    }
+    mBlocksDone = number;
+    if (!mLines.empty()) {
+        mNextContainer = mLines.back().container;
+        mNextY = mLines.back().rect.bottom();
+    }
+    return true;
 }
 
 void CCLayoutManager::addTextContainer(CCTextContainer *c)
@@ -162,6 +232,8 @@ void CCLayoutManager::truncateFromBlock(int block)
 {
     if (mInLayout)
         return;
+    mTail.clear();
+    mTailLines.clear();
     int limit = int(mBlocks.size());
     if (limit > 0 && !mBlocks.back()->complete)
         --limit;
@@ -197,6 +269,8 @@ void CCLayoutManager::layoutFrom()
         overflow = blockCount > 0 && CCText::length(mStorage) > 0;
     } else {
         while (mBlocksDone < blockCount) {
+            if (reuseTail(mBlocksDone))
+                continue;
             if (!layoutBlock(mBlocksDone)) {
                 overflow = true;
                 break;
@@ -238,6 +312,7 @@ bool CCLayoutManager::layoutBlock(int bn)
     QTextLayout *tl = bl->layout.get();
     BlockLayout *raw = bl.get();
     mBlocks.push_back(std::move(bl));
+    ++mParagraphsLaidOut;
 
     const CCATSTypesetter::Paragraph para = CCATSTypesetter::paragraphOf(block);
     const int textLength = block.text().length();

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QTextDocument>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -104,6 +105,9 @@ public:
     // The union of the used rectangles of all lines of `c` (zero rectangle when none).
     qreal defaultLineHeightForFont(const QFont &font) const;
 
+    // Paragraphs shaped since this layout manager was made: a measure of layout work.
+    int paragraphsLaidOut() const { return mParagraphsLaidOut; }
+
     // ---- Drawing ----
     // Draws the glyphs of whole lines that meet `range` and lie in `c`, at `origin` (the
     // container's top left on the painter): highlighted field, backgrounds, glyphs, decorations.
@@ -128,6 +132,7 @@ private:
     void truncateFromBlock(int block);
     void layoutFrom();
     bool layoutBlock(int block);
+    bool reuseTail(int block);
     QTextLayout *layoutForBlock(int block);
     void paintHighlight(QPainter *p, const CCLineFragment &f, const QPointF &origin);
     friend class CCTextContainer;
@@ -144,6 +149,14 @@ private:
     bool mOverflow = false;    // the last pass ran out of containers
     bool mEnoughContainers = true;
     bool mInLayout = false;
+    // Paragraphs after the last edit, laid out before it: when layout reaches the first of them
+    // in the state it had then, they and their lines are taken over instead of laid out again.
+    std::deque<std::unique_ptr<BlockLayout>> mTail;
+    std::deque<std::vector<CCLineFragment>> mTailLines;
+    int mTailFirstBlock = 0; // paragraph number of mTail.front() in the edited storage
+    int mTailShift = 0;      // characters added (negative: removed) before the tail
+    int mKnownBlockCount = 0;
+    int mParagraphsLaidOut = 0;
 
     textTagAttribute mHighlightedTextTag = 0;
     CCTextRange mLastSelectedRange;

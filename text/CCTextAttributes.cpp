@@ -70,7 +70,8 @@ QTextCharFormat layoutFormat(const QTextCharFormat &model, const QFont &base)
     QTextCharFormat f = model;
     QFont font = model.font().resolve(base);
     font = layoutFont(font);
-    const qreal k = kern(model);
+    // Qt's layout works in 26.6 fixed point: keep spacing well inside it.
+    const qreal k = qBound<qreal>(-10000.0, kern(model), 10000.0);
     if (k != 0.0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, k);
     f.setFont(font, QTextCharFormat::FontPropertiesAll);

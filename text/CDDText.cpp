@@ -1,5 +1,7 @@
 #include "text/CDDText.h"
 
+#include "foundation/CCEnvironment.h"
+
 #include "text/CCLayoutManager.h"
 #include "text/CCTextContainer.h"
 #include "text/CCTextEditorSession.h"
@@ -11,23 +13,12 @@
 #include <QTextDocumentFragment>
 
 namespace {
-std::function<QFont()> &defaultFontProvider()
-{
-    static std::function<QFont()> provider;
-    return provider;
-}
-
 // Stored as the model stores it: a 32-bit float.
 double asFloat(double v)
 {
     return double(float(v));
 }
 } // namespace
-
-void CDDText::setDefaultFontProvider(std::function<QFont()> provider)
-{
-    defaultFontProvider() = std::move(provider);
-}
 
 CDDText::CDDText(bool isCircleText) : m_bIsCircleText(isCircleText)
 {
@@ -262,7 +253,7 @@ void CDDText::SetFont(const QFont &font)
 
 void CDDText::SetDefaultFont()
 {
-    SetFont(defaultFontProvider() ? defaultFontProvider()() : CCText::defaultFont());
+    SetFont(CCEnvironment::defaultFont());
 }
 
 void CDDText::SetFontSize(double size)

@@ -94,7 +94,7 @@ public:
     void SetFontAttr(const std::function<CCTextAttributes(const CCTextAttributes &)> &convert, bool keepColour);
     void SetFont(const QFont &font);
     void SetFont(const std::function<QFont(const QFont &)> &convert);
-    // SetFont with the environment's default font (see setDefaultFontProvider).
+    // SetFont with the environment's default font ("FTDefaultFont").
     void SetDefaultFont();
     void SetFontSize(double size);
     void ChangeFontSize(double delta);
@@ -113,9 +113,6 @@ public:
     void SetSpacingBeforeParagraph(float v) { SetParagraphSpacing(kSpacingBefore, v); }
     void SetSpacingAfterParagraph(float v) { SetParagraphSpacing(kSpacingAfter, v); }
     void SetAlignment(textAlignment a);
-
-    // The environment's default font; set once by the application (DejaVu Sans 12 until then).
-    static void setDefaultFontProvider(std::function<QFont()> provider);
 
     // ---- Queries ----
     CCTextAttributes GetFontAttr(bool *mixed) const;

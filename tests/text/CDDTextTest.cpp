@@ -1,3 +1,5 @@
+#include "foundation/CCEnvironment.h"
+#include "text/CCLayoutManager.h"
 #include "text/CCTextRuns_p.h"
 #include "text/CDDText.h"
 
@@ -96,9 +98,17 @@ TEST(CDDText, TogglesAndRunByRunChanges)
     t.SetFontSize(11);
     EXPECT_EQ(sizeAt(t, 0), 11);
     EXPECT_EQ(sizeAt(t, 1), 11);
+    CCEnvironment::setDefaultFont(pinnedFont(QStringLiteral("Liberation Mono"), 9));
+    t.SetDefaultFont();
+    EXPECT_EQ(t.GetFont(nullptr).family(), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(sizeAt(t, 1), 9);
+    EXPECT_EQ(t.defaultText()->defaultFont().family(), CCText::defaultFont().family());
+    EXPECT_EQ(CCTextRuns::effectiveFont(t.defaultText(), CCTextRuns::charFormatAt(t.defaultText(), 0)).family(),
+              QStringLiteral("Liberation Mono"));
+    t.SetFontSize(11);
     t.setBold(true);
     EXPECT_TRUE(t.GetFont(nullptr).bold());
-    EXPECT_EQ(CCTextRuns::effectiveFont(t.contents(), CCTextRuns::charFormatAt(t.contents(), 1)).family(), kSerif);
+    EXPECT_TRUE(CCTextRuns::effectiveFont(t.contents(), CCTextRuns::charFormatAt(t.contents(), 1)).bold());
 
     t.loosenKerning();
     EXPECT_FLOAT_EQ(t.GetSpacingCharacter(), 0.1f);
@@ -202,4 +212,20 @@ TEST(CDDText, WhileEditingTheEditorsSelectionDecides)
     EXPECT_FALSE(mixed);
     t.setEditingSession(nullptr);
     EXPECT_FALSE(t.isEditing());
+}
+
+TEST(CDDText, ReplacingTheContentLaysItOutAfresh)
+{
+    CDDText t;
+    t.setString(QStringLiteral("first text\nwith two lines"), nullptr);
+    EXPECT_EQ(t.layoutManager()->glyphRangeForTextContainer(t.getContainer()), (CCTextRange{0, 25}));
+    t.setString(QString(), nullptr);
+    EXPECT_EQ(t.layoutManager()->glyphRangeForTextContainer(t.getContainer()), (CCTextRange{0, 0}));
+    EXPECT_EQ(t.layoutManager()->numberOfLines(), 1);
+    QTextDocument other;
+    QTextCursor(&other).insertText(QStringLiteral("xyz"));
+    t.setAttributedString(other);
+    EXPECT_EQ(t.layoutManager()->glyphRangeForTextContainer(t.getContainer()), (CCTextRange{0, 3}));
+    t.contents()->setDefaultFont(pinnedFont(kSerif, 30));
+    EXPECT_EQ(t.layoutManager()->lineFragments().front().rect.height(), 35);
 }

@@ -221,3 +221,55 @@ TEST(LayoutManager, HighlightedFieldIsPaintedPerLineFragment)
     // "ab " before the field stays white at the bottom of the first line.
     EXPECT_NE(image.pixelColor(2, 13), highlight);
 }
+
+TEST(LayoutManager, AnEditInTheMiddleTakesOverTheParagraphsAfterItOnceTheyStartWhereTheyDid)
+{
+    QStringList tracks;
+    for (int i = 0; i < 60; ++i)
+        tracks << QStringLiteral("%1\tTrack number %1\t3:%2").arg(i + 1).arg(10 + i);
+    Chain chain(tracks, 3, QSizeF(300, 300));
+    const std::vector<CCLineFragment> before = chain.lm.lineFragments();
+    const int work = chain.lm.paragraphsLaidOut();
+
+    // A character that does not change the line count: only its own paragraph is laid out.
+    QTextCursor c(chain.doc->findBlockByNumber(20));
+    c.insertText(QStringLiteral("x"));
+    const std::vector<CCLineFragment> after = chain.lm.lineFragments();
+    EXPECT_EQ(chain.lm.paragraphsLaidOut() - work, 1);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].rect, before[i].rect);
+        const int shift = before[i].characters.location > chain.doc->findBlockByNumber(20).position() ? 1 : 0;
+        EXPECT_EQ(after[i].characters.location, before[i].characters.location + shift) << i;
+        EXPECT_EQ(after[i].block, before[i].block);
+    }
+
+    // A new paragraph moves everything after it down: each one is laid out again, and the result
+    // is what a fresh layout gives.
+    c.insertBlock();
+    const std::vector<CCLineFragment> moved = chain.lm.lineFragments();
+    Chain fresh(QStringList(), 3, QSizeF(300, 300));
+    fresh.lm.setTextStorage(chain.doc.get());
+    const auto &expected = fresh.lm.lineFragments();
+    ASSERT_EQ(moved.size(), expected.size());
+    for (size_t i = 0; i < moved.size(); ++i) {
+        EXPECT_EQ(moved[i].rect, expected[i].rect);
+        EXPECT_EQ(moved[i].characters, expected[i].characters);
+        EXPECT_EQ(moved[i].block, expected[i].block);
+    }
+
+    // Joining two paragraphs: the tail is taken over again with fewer paragraphs before it.
+    const int beforeJoin = chain.lm.paragraphsLaidOut();
+    QTextCursor join(chain.doc->findBlockByNumber(30));
+    join.deletePreviousChar();
+    const std::vector<CCLineFragment> joined = chain.lm.lineFragments();
+    EXPECT_LT(chain.lm.paragraphsLaidOut() - beforeJoin, 30);
+    fresh.lm.invalidateLayout();
+    const auto &expectedJoin = fresh.lm.lineFragments();
+    ASSERT_EQ(joined.size(), expectedJoin.size());
+    for (size_t i = 0; i < joined.size(); ++i) {
+        EXPECT_EQ(joined[i].rect, expectedJoin[i].rect) << i;
+        EXPECT_EQ(joined[i].characters, expectedJoin[i].characters) << i;
+        EXPECT_EQ(joined[i].block, expectedJoin[i].block) << i;
+    }
+}
