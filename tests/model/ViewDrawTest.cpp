@@ -141,3 +141,42 @@ TEST_F(ViewDraw, MultipleSelectionHandlesOnTheCommonFrame)
     EXPECT_FALSE(near(at(image, 350, 125), over(kFront, Qt::white)));
     EXPECT_TRUE(near(at(image, 225, 125), over(kFront, kBack))) << "no handle at the centre";
 }
+
+TEST_F(ViewDraw, GuidelineTooltipFollowsThePointerWhileDragging)
+{
+    CFTLayoutGuideline *g = doc.GetLayoutGuidelines(0, false).front();
+    auto tooltip = [&](double x, double y, bool onlyWhileDragging) {
+        view.lastPointX = x;
+        view.lastPointY = y;
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        view.getDrawer()->setPainter(&painter);
+        view.getDrawer()->scale = 2;
+        view.DrawLayoutGuidelineTooltip(QRectF(0, 0, 400, 300), onlyWhileDragging);
+        view.getDrawer()->setPainter(nullptr);
+        return image;
+    };
+    auto marked = [](const QImage &image, QRect area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    return true;
+        return false;
+    };
+    view.operLayoutGuideline = g;
+    view.operMode = kOperGuidelineDrag;
+    QImage image = tooltip(60, 100, true);
+    lumora::test::saveArtifact(image, QStringLiteral("view-guideline-tooltip.png"));
+    EXPECT_TRUE(marked(image, QRect(130, 210, 60, 30))) << "right of and below the pointer";
+    EXPECT_FALSE(marked(image, QRect(0, 0, 110, 190)));
+
+    image = tooltip(395, 100, true);
+    EXPECT_TRUE(marked(image, QRect(600, 210, 160, 30))) << "left of the pointer near the right edge";
+
+    view.operMode = kOperIdle;
+    EXPECT_FALSE(marked(tooltip(60, 100, true), QRect(0, 0, 800, 600))) << "only while dragging";
+    EXPECT_TRUE(marked(tooltip(60, 100, false), QRect(0, 0, 800, 600)));
+    EXPECT_FALSE(marked(tooltip(500, 100, false), QRect(0, 0, 800, 600))) << "pointer outside the visible area";
+}
