@@ -76,13 +76,7 @@ Encoded encodeBest(const CDDImage &image)
         {QStringLiteral("tif"), QStringLiteral("tif")}, {QStringLiteral("bmp"), QStringLiteral("bmp")},
         {QStringLiteral("webp"), QStringLiteral("webp")},
     };
-    QString format = image.fileFormat().toLower();
-    if (format.isEmpty() && !image.fileData().isEmpty()) {
-        QByteArray bytes = image.fileData();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        format = QString::fromLatin1(QImageReader::imageFormat(&buffer)).toLower();
-    }
+    const QString format = image.fileFormat().toLower();
     const QString ext = extensions.value(format);
     if (!image.fileData().isEmpty() && !ext.isEmpty())
         return {image.fileData(), ext};

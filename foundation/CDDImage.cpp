@@ -207,13 +207,14 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    // The format is known only before reading: afterwards the device is at its end.
+    img->m_format = QString::fromLatin1(reader.format()).toLower();
     const QSize pixels = reader.size();
     if (pixels.isValid() && qint64(pixels.width()) * pixels.height() > kMaxPixels)
         return fail(QStringLiteral("The picture is too large (%1 × %2 pixels).").arg(pixels.width()).arg(pixels.height()));
     QImage image = reader.read();
     if (image.isNull())
         return fail(QStringLiteral("The picture cannot be read: %1").arg(reader.errorString()));
-    img->m_format = QString::fromLatin1(reader.format());
     img->m_raster = image;
     // The size in points follows the file's resolution; files without one count as 72 dpi.
     const int dpm = image.dotsPerMeterX();

@@ -124,7 +124,7 @@ bool CFTADocument::Serialize(const CDDArchive &archive)
 }
 
 std::vector<CDDWrappingPath *> CFTADocument::GetPathsForTextWrap(const CDDDrawer *drawer, const QRectF &testRect,
-                                                                 bool flag, int wrapType)
+                                                                 bool flag, textWrap wrapType)
 {
     std::vector<CDDWrappingPath *> result;
     if (!mIsWrap || (mLayout.cornerRadius == 0 && mLayout.innerDiameter == 0 && mLayout.outerDiameter == 0))

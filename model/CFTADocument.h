@@ -31,7 +31,7 @@ public:
     CDDString getDocumentAuthor() const override { return mAuthor; }
     CDDString getDocumentName() const override { return mName; }
     std::vector<CDDWrappingPath *> GetPathsForTextWrap(const CDDDrawer *drawer, const QRectF &testRect, bool flag,
-                                                       int wrapType) override;
+                                                       textWrap wrapType) override;
 
     void rearrangeWrappingPath();
     void SetInnerDiameter(double d);

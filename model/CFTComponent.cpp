@@ -316,12 +316,12 @@ void CFTComponent::SetInset(double inset)
     InvalidateLastPathValid();
 }
 
-int CFTComponent::GetWrapType() const
+textWrap CFTComponent::GetWrapType() const
 {
-    return mLastPath ? int(mLastPath->getWrapType()) : mTextWrapType;
+    return mLastPath ? mLastPath->getWrapType() : mTextWrapType;
 }
 
-void CFTComponent::SetWrapType(int type)
+void CFTComponent::SetWrapType(textWrap type)
 {
     if (mLastPath)
         mLastPath->setWrapType(type);

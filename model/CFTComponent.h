@@ -319,8 +319,8 @@ public:
     // --- outline, text wrap and menu ---
     virtual double GetInset() const;
     virtual void SetInset(double inset);
-    virtual int GetWrapType() const;
-    virtual void SetWrapType(int type);
+    virtual textWrap GetWrapType() const;
+    virtual void SetWrapType(textWrap type);
     virtual bool IsConvex() const { return true; }
     // The unrotated outline in page coordinates.
     virtual QPainterPath GetPath() const;
@@ -408,7 +408,7 @@ protected:
     std::unique_ptr<CDDWrappingPath> mLastPath;
     bool mbIsLastPathValid = false;
     double mdInset = 0;
-    int mTextWrapType = kTextWrapNone;
+    textWrap mTextWrapType = kTextWrapNone;
     CDDColor m_firstGradientColor;
     CDDColor m_secondGradientColor;
     double m_gradientAngle = 0, m_gradientOffset = 0, m_gradientRadialAngle = 0, m_gradientRadialOffset = 0;

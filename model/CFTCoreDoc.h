@@ -13,6 +13,8 @@
 
 class CDDArchive;
 class CDDDrawer;
+#include "foundation/CDDWrappingPath.h"
+
 class CDDWrappingPath;
 class CFTComponent;
 class CFTDefComponentBox;
@@ -121,7 +123,7 @@ public:
     virtual CDDString getDocumentName() const { return mDocumentName; }
     // The element's own text-wrap outlines; owned by the element.
     virtual std::vector<CDDWrappingPath *> GetPathsForTextWrap(const CDDDrawer *drawer, const QRectF &testRect,
-                                                               bool flag, int wrapType);
+                                                               bool flag, textWrap wrapType);
     virtual void DrawBackground() {}
     virtual bool isFIMBarcodeAllow() const { return false; }
 
@@ -210,17 +212,17 @@ public:
     // element's outlines, then the components above the box in its list (top first).
     std::vector<CDDWrappingPath *> GetIntersectPathForRect(const QRectF &lineRect, double originX, double originY,
                                                            double centreX, double centreY, double angle,
-                                                           const void *textContainer, int wrapType);
+                                                           const void *textContainer, textWrap wrapType);
     // The same answer as plain values (outline, wrap type, the address of its maker as key).
     struct WrapObstacle
     {
         QPainterPath path;
-        int wrapType = 3;
+        textWrap wrapType = 3;
         quintptr key = 0;
     };
     std::vector<WrapObstacle> wrapObstaclesForRect(const QRectF &lineRect, double originX, double originY,
                                                    double centreX, double centreY, double angle,
-                                                   const void *textContainer, int wrapType) const;
+                                                   const void *textContainer, textWrap wrapType) const;
     // The same query in the text engine's terms, for the containers of linked text boxes.
     const CCTextObstacleSource *textObstacleSource() const;
 

@@ -222,7 +222,7 @@ void CFTCoreDoc::DrawPage(int page, CDDDrawer *drawer, bool showingMasterPages)
 
 // --- wrap obstacles --------------------------------------------------------------------------
 
-std::vector<CDDWrappingPath *> CFTCoreDoc::GetPathsForTextWrap(const CDDDrawer *, const QRectF &, bool, int)
+std::vector<CDDWrappingPath *> CFTCoreDoc::GetPathsForTextWrap(const CDDDrawer *, const QRectF &, bool, textWrap)
 {
     return {};
 }
@@ -230,7 +230,7 @@ std::vector<CDDWrappingPath *> CFTCoreDoc::GetPathsForTextWrap(const CDDDrawer *
 std::vector<CDDWrappingPath *> CFTCoreDoc::GetIntersectPathForRect(const QRectF &lineRect, double originX,
                                                                    double originY, double centreX, double centreY,
                                                                    double angle, const void *textContainer,
-                                                                   int wrapType)
+                                                                   textWrap wrapType)
 {
     double xs[4] = {lineRect.left(), lineRect.right(), lineRect.right(), lineRect.left()};
     double ys[4] = {lineRect.top(), lineRect.top(), lineRect.bottom(), lineRect.bottom()};
@@ -287,12 +287,12 @@ std::vector<CDDWrappingPath *> CFTCoreDoc::GetIntersectPathForRect(const QRectF 
 std::vector<CFTCoreDoc::WrapObstacle> CFTCoreDoc::wrapObstaclesForRect(const QRectF &lineRect, double originX,
                                                                        double originY, double centreX, double centreY,
                                                                        double angle, const void *textContainer,
-                                                                       int wrapType) const
+                                                                       textWrap wrapType) const
 {
     auto *self = const_cast<CFTCoreDoc *>(this);
     std::vector<WrapObstacle> result;
     for (CDDWrappingPath *p : self->GetIntersectPathForRect(lineRect, originX, originY, centreX, centreY, angle,
                                                             textContainer, wrapType))
-        result.push_back(WrapObstacle{p->getPath(), int(p->getWrapType()), quintptr(p)});
+        result.push_back(WrapObstacle{p->getPath(), p->getWrapType(), quintptr(p)});
     return result;
 }

@@ -9,8 +9,8 @@ QList<CCWrapObstacle> CFTCoreDocObstacles::GetIntersectPathForRect(const QRectF 
 {
     QList<CCWrapObstacle> result;
     for (const CFTCoreDoc::WrapObstacle &o :
-         m_document->wrapObstaclesForRect(rect, offsetX, offsetY, centreX, centreY, angle, container, int(filter)))
-        result.append(CCWrapObstacle{o.path, textWrap(o.wrapType), o.key});
+         m_document->wrapObstaclesForRect(rect, offsetX, offsetY, centreX, centreY, angle, container, filter))
+        result.append(CCWrapObstacle{o.path, o.wrapType, o.key});
     return result;
 }
 

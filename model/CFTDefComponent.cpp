@@ -1,11 +1,8 @@
 #include "model/CFTDefComponent.h"
 
 #include "foundation/CDDArchive.h"
-#include "text/CCTextStorageCoding.h"
 #include "text/CDDText.h"
 
-#include <QTextCursor>
-#include <QTextDocument>
 
 // --- default box style -----------------------------------------------------------------------
 
@@ -135,8 +132,7 @@ bool CFTDefComponentText::Serialize(const CDDArchive &archive, FTComponentList *
         archive.SetData(key_Shadow, m_bShadowed);
         archive.SetData(key_HorizontalAlignment, int(m_alignment));
         archive.SetData(key_TextColor, mTextColor);
-        archive.SetTextData(key_TextStorage, mpText->isEmpty(), CCTextStorageCoding::encode(*mpText->contents()),
-                            CCTextStorageCoding::encode(*mpText->defaultText()));
+        archive.SetData(key_TextStorage, *mpText);
         return true;
     }
     archive.GetData(key_FillBackground, &m_bFillBack);
@@ -149,23 +145,7 @@ bool CFTDefComponentText::Serialize(const CDDArchive &archive, FTComponentList *
     if (!archive.GetData(key_TextColor, &mTextColor))
         mTextColor = mColor;
     mpText->setTextColor(mTextColor.getData());
-    QByteArray encoded;
-    bool isDefault = false;
-    if (archive.GetTextData(key_TextStorage, &encoded, &isDefault)) {
-        QTextDocument text;
-        if (CCTextStorageCoding::decode(encoded, &text)) {
-            if (isDefault) {
-                // Only the style was stored: the font of the default text.
-                mpText->SetFont(text.defaultFont());
-                QTextCursor cursor(&text);
-                cursor.movePosition(QTextCursor::NextCharacter);
-                if (!text.isEmpty())
-                    mpText->SetFont(cursor.charFormat().font());
-            } else {
-                mpText->setAttributedString(text);
-            }
-        }
-    }
+    archive.GetData(key_TextStorage, *mpText);
     QFont font;
     if (archive.GetData(key_Font, &font))
         mpText->SetFont(font);

@@ -85,6 +85,7 @@ bool CFTDocumentController::Serialize(CDDArchive &archive)
     CDDArchive array(&archive, -1);
     array.SetArchivePath(archive.GetArchivePath());
     array.designElementIndex = archive.designElementIndex;
+    int read = 0;
     if (archive.GetData(key_CDPages, array)) {
         const int count = array.countObjectsInArray();
         for (int i = 0; i < count; ++i) {
@@ -96,11 +97,14 @@ bool CFTDocumentController::Serialize(CDDArchive &archive)
             if (!element->Serialize(child))
                 return false;
             AddDocument(element.release());
+            ++read;
         }
     }
     int current = 0;
     if (archive.GetData(key_CDCurrentPageNumber, &current)) {
-        const int last = int(documents.size()) - 1;
+        // The index counts the elements of the file: the document layer removes the element it
+        // created before reading once the reading is done.
+        const int last = (read > 0 ? read : int(documents.size())) - 1;
         currentIndex = unsigned(std::clamp(current, 0, std::max(last, 0)));
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/CDDWrappingPath.h"
 #include "foundation/FTGeometry.h"
 #include "foundation/FTUtilities.h"
 
@@ -13,9 +14,10 @@ inline constexpr fillType kFillImage = 1;
 inline constexpr fillType kFillLinearGradient = 2;
 inline constexpr fillType kFillRadialGradient = 3;
 
-// How text flows around an object (values of the text engine; 3 is no wrapping).
-inline constexpr int kTextWrapNone = 3;
-inline constexpr int kTextWrapAny = 5;
+// How text flows around an object (`textWrap`, values of the text engine; 3 is no wrapping,
+// 5 only a query filter for every kind).
+inline constexpr textWrap kTextWrapNone = 3;
+inline constexpr textWrap kTextWrapAny = 5;
 
 // What acts for a component: 0 geometry (a group answers as one object), 1 content (a group
 // answers with its leaf components).

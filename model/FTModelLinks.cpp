@@ -31,16 +31,18 @@ FTWindowControllerLink *FTFrontMainWindowController()
 
 FTChangeNotice::FTChangeNotice(FTKeyValueObserving *observer, std::initializer_list<const char *> keys)
     : m_observer(observer)
-    , m_keys(keys)
 {
+    for (const char *key : keys)
+        if (m_count < 4)
+            m_keys[m_count++] = key;
     if (m_observer)
-        for (const char *key : m_keys)
-            m_observer->willChangeValueForKey(QString::fromLatin1(key));
+        for (int i = 0; i < m_count; ++i)
+            m_observer->willChangeValueForKey(QString::fromLatin1(m_keys[i]));
 }
 
 FTChangeNotice::~FTChangeNotice()
 {
     if (m_observer)
-        for (const char *key : m_keys)
-            m_observer->didChangeValueForKey(QString::fromLatin1(key));
+        for (int i = 0; i < m_count; ++i)
+            m_observer->didChangeValueForKey(QString::fromLatin1(m_keys[i]));
 }

@@ -54,7 +54,7 @@ FTWindowControllerLink *FTWindowControllerForComponent(CFTComponent *component);
 FTWindowControllerLink *FTFrontMainWindowController();
 
 // Brackets a change with will-change and did-change notices for the keys, in the order given
-// (did-change in the same order); nothing when the observer is null.
+// (did-change in the same order; at most four); nothing when the observer is null.
 class FTChangeNotice
 {
 public:
@@ -65,5 +65,6 @@ public:
 
 private:
     FTKeyValueObserving *m_observer;
-    std::initializer_list<const char *> m_keys;
+    const char *m_keys[4] = {};
+    int m_count = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/NotificationCenter.h"
 
-#include <QSet>
 
 namespace {
 
@@ -18,45 +17,12 @@ NotificationQueue::PostingStyle postingStyle(unsigned style)
     }
 }
 
-// A notification waiting in the queue keeps its place and its user info: a later one of the same
-// name and object is dropped (the queue itself would replace the waiting one). The set holds
-// what is waiting; delivery takes it out.
-struct Pending
-{
-    QObject owner;
-    QSet<QPair<QString, quintptr>> waiting;
-
-    Pending()
-    {
-        for (const char *name : {kFTSelectionOfObjectsChanged, kFTDocViewBoundsMayBeChanged, kFTMaybeChangeTextWrapping,
-                                 kFTNextStepForCheckSpelling})
-            NotificationCenter::defaultCenter()->addObserver(&owner, QString::fromLatin1(name), nullptr,
-                                                             [this](const Notification &n) {
-                                                                 waiting.remove({n.name, quintptr(n.sender)});
-                                                             });
-    }
-};
-
-Pending &pending()
-{
-    static Pending p;
-    return p;
-}
-
+// The queue's coalescing on name and object keeps a waiting notification with its place and
+// user info and drops a later match; posting now drops the waiting one.
 void enqueue(const char *name, const void *object, unsigned style, const QVariantMap &userInfo = {})
 {
-    Notification n;
-    n.name = QString::fromLatin1(name);
-    n.sender = object;
-    n.userInfo = userInfo;
-    const NotificationQueue::PostingStyle posting = postingStyle(style);
-    if (posting != NotificationQueue::PostNow) {
-        const QPair<QString, quintptr> key{n.name, quintptr(object)};
-        if (pending().waiting.contains(key))
-            return;
-        pending().waiting.insert(key);
-    }
-    NotificationQueue::defaultQueue()->enqueue(n, posting);
+    NotificationQueue::defaultQueue()->enqueue(Notification{QString::fromLatin1(name), object, userInfo},
+                                               postingStyle(style));
 }
 
 } // namespace

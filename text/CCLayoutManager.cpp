@@ -61,6 +61,8 @@ void CCLayoutManager::setTextStorage(QTextDocument *storage)
         }
         connect(mStorage, &QTextDocument::contentsChange, this, &CCLayoutManager::storageChanged);
         connect(mStorage, &QObject::destroyed, this, &CCLayoutManager::storageDestroyed);
+        if (auto *own = qobject_cast<CCStorageLayout *>(mStorage->documentLayout()))
+            connect(own, &CCStorageLayout::changedWithoutEdit, this, &CCLayoutManager::invalidateLayout);
         mKnownBlockCount = mStorage->blockCount();
     }
     invalidateLayout();

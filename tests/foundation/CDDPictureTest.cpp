@@ -374,3 +374,18 @@ TEST(CDDPicture, PrintingLeavesTheScreenCacheStateAlone)
     EXPECT_TRUE(near(after.pixelColor(30, 30), kGreen));
     EXPECT_TRUE(near(after.pixelColor(90, 30), kWhite));
 }
+
+TEST(CDDImageFormat, RasterPicturesKnowTheirFileFormat)
+{
+    for (const char *format : {"png", "jpeg", "tiff"}) {
+        QImage pixels(4, 3, QImage::Format_RGB32);
+        pixels.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(pixels.save(&buffer, format));
+        const auto image = CDDImage::fromData(bytes);
+        ASSERT_TRUE(image) << format;
+        EXPECT_EQ(image->fileFormat(), QLatin1String(format));
+    }
+}

@@ -5,6 +5,7 @@
 #include "foundation/CImageURL.h"
 #include "platform/NotificationCenter.h"
 
+#include <algorithm>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,6 +50,7 @@ public:
 
     QByteArray picture = pngBytes(400, 400, Qt::red);
     int requests = 0;
+    int deepestHop = 0; // of the redirect loop; retries of one hop by the network layer count once
 
 private:
     void serve(QTcpSocket *socket)
@@ -64,8 +66,11 @@ private:
         if (path == "/pic.png") {
             response = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: "
                 + QByteArray::number(picture.size()) + "\r\nConnection: close\r\n\r\n" + picture;
-        } else if (path == "/loop") {
-            response = "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        } else if (path == "/loop" || path.startsWith("/loop?hop=")) {
+            const int hop = path == "/loop" ? 0 : path.mid(10).toInt();
+            deepestHop = std::max(deepestHop, hop);
+            response = "HTTP/1.1 302 Found\r\nLocation: /loop?hop=" + QByteArray::number(hop + 1)
+                + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         } else if (path == "/hop") {
             response = "HTTP/1.1 302 Found\r\nLocation: /pic.png\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         } else if (path == "/to-file") {
@@ -177,7 +182,6 @@ TEST(CImageURL, FailuresKeepThePlaceholderAndStillAnnounce)
         if (c.cap)
             CImageURL::setMaxBytes(c.cap);
         const QString u = server.url(QString::fromLatin1(c.path));
-        const int requestsBefore = server.requests;
         CDDImageRef thumb = placeholder(QStringLiteral("PREFIX_URL_NEED_LOAD %1").arg(u));
         CDDPicture picture;
         picture.setData(thumb);
@@ -186,7 +190,9 @@ TEST(CImageURL, FailuresKeepThePlaceholderAndStillAnnounce)
         EXPECT_EQ(picture.getData(), thumb) << c.path;
         EXPECT_FALSE(CDDImageRegistry::imageNamed(QStringLiteral("PREFIX_URL_LOADED %1").arg(u))) << c.path;
         EXPECT_TRUE(seen.urls.contains(u)) << c.path;
-        EXPECT_LE(server.requests - requestsBefore, 1 + CImageURL::maxRedirects()) << c.path;
+        // The network layer may retry a request on its own when the server closes the connection,
+        // so count the redirects followed, not the requests that arrived.
+        EXPECT_LE(server.deepestHop, CImageURL::maxRedirects()) << c.path;
         CImageURL::setMaxBytes(oldCap);
     }
     EXPECT_EQ(CImageURL::maxBytes(), qint64(50) * 1024 * 1024);

@@ -107,6 +107,12 @@ TEST(CoreDocFields, IteratedFieldsInsideGroupsAreFound)
     EXPECT_EQ(counter->lastValue, 7);
     EXPECT_EQ(counter->resets, 1);
     EXPECT_EQ(counter->clears, 1);
+
+    TestBox::drawOrder().clear();
+    auto *plain = new TestBox;
+    doc.AddObject(plain, 0, true, false);
+    doc.DrawCounterComponents(0, nullptr);
+    EXPECT_EQ(TestBox::drawOrder(), std::vector<const CFTComponent *>{counter}) << "only what changes per label";
 }
 
 TEST(CoreDocObstacles, OnlyComponentsAboveTheBoxDeflectIt)

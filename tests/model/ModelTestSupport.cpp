@@ -53,6 +53,7 @@ bool TestBox::Serialize(const CDDArchive &archive, FTComponentList *list)
     }
     if (archive.value("Test Broken").isValid())
         return false;
+    readVersion = archive.bundleVersion;
     archive.GetData("Test Label", &label);
     archive.GetData("Test Category", &category);
     archive.GetData("Test Iterator", &iterator);

@@ -50,6 +50,7 @@ public:
     bool failReading = false;
     QString label; // stored under "Test Label"
     int lastValue = -1, resets = 0, clears = 0, variants = 0, draws = 0;
+    int readVersion = 0; // the bundle version of the record it was read from
     CDDVariant lastVariant;
     const void *textContainer = nullptr;
 

@@ -162,6 +162,27 @@ TEST(Project, ElementsAreReadWithTheDocumentsOwnVersion)
     EXPECT_EQ(project.documents[0]->GetID().getData(), "OLD");
 }
 
+TEST(Project, ComponentsSeeTheDocumentsVersion)
+{
+    TestFactoryScope factory;
+    CFTDocumentController source;
+    auto *element = new CFTADocument;
+    element->AddObject(new CFTGroup(FTComponentList{new TestBox}), 0, false, false);
+    element->AddObject(new TestBox, 0, true, true);
+    source.AddDocument(element);
+    QVariantMap root = writeRoot([&](CDDArchive &a) { source.Serialize(a); });
+    root.insert("Bundle Version", "478");
+
+    CFTDocumentController project;
+    CDDArchive archive(false, kPackageInMemory);
+    archive.Attach(root);
+    project.Serialize(archive);
+    ASSERT_EQ(project.documents.size(), 1u);
+    auto *group = static_cast<CFTGroup *>(project.documents[0]->GetComponents(0, false, false).at(0));
+    EXPECT_EQ(static_cast<TestBox *>(group->getComponents().at(0))->readVersion, 478);
+    EXPECT_EQ(static_cast<TestBox *>(project.documents[0]->GetComponents(0, true, true).at(0))->readVersion, 478);
+}
+
 TEST(Project, ChangingTheCurrentElementAnnouncesAndPostsOnce)
 {
     FakeLinks links;
@@ -175,4 +196,55 @@ TEST(Project, ChangingTheCurrentElementAnnouncesAndPostsOnce)
     EXPECT_EQ(links.controller.events.first(), "will currentDocument");
     lumora::test::drainEvents();
     EXPECT_EQ(posts, 1);
+}
+
+TEST(Project, TheProjectReportsWhatItsElementsLeftOut)
+{
+    TestFactoryScope factory;
+    CFTDocumentController project;
+    for (int i = 0; i < 2; ++i) {
+        auto *e = new CFTADocument;
+        e->AddObject(new TestBox, 0, false, false);
+        project.AddDocument(e);
+    }
+    QVariantMap root = writeRoot([&](CDDArchive &a) { project.Serialize(a); });
+    QVariantList elements = root.value("Orbisette Pages").toList();
+    QVariantMap element = elements[1].toMap();
+    QVariantList pages = element.value("Document Contents").toList();
+    QVariantMap page = pages[0].toMap();
+    QVariantList components = page.value("Components").toList();
+    QVariantMap record = components[0].toMap();
+    record.insert("Class ID", "Barcode");
+    components[0] = record;
+    page.insert("Components", components);
+    pages[0] = page;
+    element.insert("Document Contents", pages);
+    elements[1] = element;
+    root.insert("Orbisette Pages", elements);
+
+    CFTDocumentController back;
+    CDDArchive archive = readingArchive(root);
+    EXPECT_TRUE(back.Serialize(archive));
+    ASSERT_EQ(back.documents.size(), 2u);
+    EXPECT_EQ(back.readReport().droppedComponents, 1);
+    EXPECT_EQ(back.documents[0]->readReport().droppedComponents, 0);
+    EXPECT_EQ(back.documents[1]->readReport().droppedComponents, 1);
+}
+
+TEST(Project, CurrentPageCountsTheElementsOfTheFile)
+{
+    CFTDocumentController source;
+    source.AddDocument(new CFTADocument);
+    source.AddDocument(new CFTADocument);
+    QVariantMap root = writeRoot([&](CDDArchive &a) { source.Serialize(a); });
+    root.insert("Current Page Number", "9");
+    // As the document layer reads: a default element first, removed after the reading.
+    CFTDocumentController project;
+    CFTCoreDoc *placeholder = new CFTADocument;
+    project.AddDocument(placeholder);
+    CDDArchive archive = readingArchive(root);
+    project.Serialize(archive);
+    project.DeleteDocument(placeholder);
+    ASSERT_EQ(project.documents.size(), 2u);
+    EXPECT_EQ(project.currentIndex, 1u);
 }

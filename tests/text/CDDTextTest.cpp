@@ -1,4 +1,5 @@
 #include "foundation/CCEnvironment.h"
+#include "text/CCLayoutManager.h"
 #include "text/CCTextRuns_p.h"
 #include "text/CDDText.h"
 
@@ -211,4 +212,20 @@ TEST(CDDText, WhileEditingTheEditorsSelectionDecides)
     EXPECT_FALSE(mixed);
     t.setEditingSession(nullptr);
     EXPECT_FALSE(t.isEditing());
+}
+
+TEST(CDDText, ReplacingTheContentLaysItOutAfresh)
+{
+    CDDText t;
+    t.setString(QStringLiteral("first text\nwith two lines"), nullptr);
+    EXPECT_EQ(t.layoutManager()->glyphRangeForTextContainer(t.getContainer()), (CCTextRange{0, 25}));
+    t.setString(QString(), nullptr);
+    EXPECT_EQ(t.layoutManager()->glyphRangeForTextContainer(t.getContainer()), (CCTextRange{0, 0}));
+    EXPECT_EQ(t.layoutManager()->numberOfLines(), 1);
+    QTextDocument other;
+    QTextCursor(&other).insertText(QStringLiteral("xyz"));
+    t.setAttributedString(other);
+    EXPECT_EQ(t.layoutManager()->glyphRangeForTextContainer(t.getContainer()), (CCTextRange{0, 3}));
+    t.contents()->setDefaultFont(pinnedFont(kSerif, 30));
+    EXPECT_EQ(t.layoutManager()->lineFragments().front().rect.height(), 35);
 }
