@@ -5,6 +5,9 @@
 #include "model/CFTAddressText.h"
 #include "model/CFTBoxField.h"
 #include "model/CFTCircleText.h"
+#include "model/CFTCoreDoc.h"
+#include "model/CFTCoreView.h"
+#include "model/CFTDefComponent.h"
 #include "model/CFTCounterField.h"
 #include "model/CFTFileField.h"
 #include "model/CFTFilledBasicShape.h"
@@ -19,6 +22,35 @@ template <class T>
 CFTComponent *make(const CFTComponent *tmpl)
 {
     return new T(tmpl);
+}
+
+// The components the view engine's creating tools place.
+CFTComponent *makeForTool(toolMode tool, const CFTCoreDoc *document)
+{
+    const CFTComponent *boxStyle = document ? document->getDefComponentBox() : nullptr;
+    switch (tool) {
+    case kToolRectangle:
+    case kToolCircle: {
+        auto *shape = new CFTFilledBasicShape(boxStyle);
+        shape->setType(tool == kToolRectangle ? 1 : 17);
+        return shape;
+    }
+    case kToolLine: {
+        auto *line = new CFTBoxField(boxStyle);
+        line->setType(38);
+        return line;
+    }
+    case kToolCircleText:
+        return new CFTCircleText(0, 0, document ? document->getDefComponentText() : nullptr);
+    default:
+        return nullptr;
+    }
+}
+
+void setRightTextDirection(CFTComponent *component, bool upper)
+{
+    if (auto *circle = dynamic_cast<CFTCircleText *>(component))
+        circle->SetRightTextDirection(upper);
 }
 
 } // namespace
@@ -46,6 +78,8 @@ void FTRegisterComponentClasses()
         FTRegisterComponentClass(27, make<CFTiPhotoTitleField>);
         FTRegisterComponentClass(28, make<CFTApertureTitleField>);
         FTRegisterComponentClass(29, make<CFTPhotosTitleField>);
+        FTViewCreation::makeForTool = makeForTool;
+        FTViewCreation::setRightTextDirection = setRightTextDirection;
         return true;
     }();
     (void)done;

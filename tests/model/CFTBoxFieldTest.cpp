@@ -3,6 +3,7 @@
 #include "common/TestSupport.h"
 #include "foundation/CCEnvironment.h"
 #include "model/CFTBoxField.h"
+#include "model/CFTCoreView.h"
 #include "model/CFTFilledBasicShape.h"
 #include "model/CFTPicture.h"
 
@@ -290,4 +291,22 @@ TEST(CFTBoxField, ArchiveKeepsKindParametersAndALinesOwnOutline)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->getType(), 38);
     EXPECT_EQ(back->GetStrokeColor()->getData(), QColor(Qt::green));
+}
+
+TEST(CFTBoxField, CreatingToolsMakeTheirClasses)
+{
+    FTRegisterComponentClasses();
+    struct Case
+    {
+        toolMode tool;
+        int classID;
+        compType kind;
+    };
+    for (const Case &c : {Case{kToolRectangle, 19, 1}, Case{kToolCircle, 19, 17}, Case{kToolLine, 1, 38},
+                          Case{kToolCircleText, 4, 0}}) {
+        std::unique_ptr<CFTComponent> made(FTViewCreation::makeForTool(c.tool, nullptr));
+        ASSERT_TRUE(made) << c.tool;
+        EXPECT_EQ(made->getClassID(), c.classID) << c.tool;
+        EXPECT_EQ(made->getType(), c.kind) << c.tool;
+    }
 }
