@@ -14,6 +14,7 @@
 #include "model/CFTPhotoTitleFields.h"
 #include "model/CFTPicture.h"
 #include "model/CFTSmartField.h"
+#include "model/CFTTextExt.h"
 #include "model/FTComponentFactory.h"
 
 namespace {
@@ -75,6 +76,9 @@ void FTRegisterComponentClasses()
         FTRegisterComponentClass(CFTCounterField::kClassID, make<CFTCounterField>);
         FTRegisterComponentClass(CFTFileField::kClassID, make<CFTFileField>);
         FTRegisterComponentClass(CFTSmartField::kClassID, make<CFTSmartField>);
+        FTRegisterComponentClass(CFTTextExt::kClassID, [](const CFTComponent *) -> CFTComponent * {
+            return new CFTTextExt(0, 0, 240, 180);
+        });
         FTRegisterComponentClass(27, make<CFTiPhotoTitleField>);
         FTRegisterComponentClass(28, make<CFTApertureTitleField>);
         FTRegisterComponentClass(29, make<CFTPhotosTitleField>);

@@ -6,7 +6,8 @@
 #include <QString>
 
 // The kind of a list: 0 none, 1 numbered, 2 lettered, 3 bulleted, 4 hyphenated.
-enum listType : int { kListNone = 0, kListNumeric = 1, kListAlpha = 2, kListBullet = 3, kListHyphen = 4 };
+// (The model names the kind listType; here only the values are named.)
+enum : int { kListNone = 0, kListNumeric = 1, kListAlpha = 2, kListBullet = 3, kListHyphen = 4 };
 
 // One list of a text. Each list paragraph starts with a marker run (a tab, the number or sign,
 // a tab) carrying the character property "FTTextList" whose value refers to the list; all
