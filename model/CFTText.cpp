@@ -636,6 +636,8 @@ void CFTText::Copy(const CFTComponent *source)
 
 bool CFTText::Serialize(const CDDArchive &archive, FTComponentList *list)
 {
+    if (archive.storing)
+        ExpandByText(); // the stored frame is the fitted one
     CFTComponent::Serialize(archive, list);
     if (archive.storing) {
         archive.SetData(key_TextStorage2, mText);
