@@ -58,7 +58,7 @@ void setRightTextDirection(CFTComponent *component, bool upper)
 
 void FTRegisterComponentClasses()
 {
-    static const bool done = [] {
+    {
         // A stored box field comes back as a filled basic shape of the same kind.
         FTRegisterComponentClass(CFTBoxField::kClassID, make<CFTFilledBasicShape>);
         // The line of earlier documents.
@@ -84,7 +84,5 @@ void FTRegisterComponentClasses()
         FTRegisterComponentClass(29, make<CFTPhotosTitleField>);
         FTViewCreation::makeForTool = makeForTool;
         FTViewCreation::setRightTextDirection = setRightTextDirection;
-        return true;
-    }();
-    (void)done;
+    }
 }

@@ -257,7 +257,7 @@ TEST(CFTBoxField, LineSnapValuesAndRubberBand)
 
 TEST(CFTBoxField, ArchiveKeepsKindParametersAndALinesOwnOutline)
 {
-    FTRegisterComponentClasses();
+    ComponentClassesScope classes;
     CFTBoxField line(5, 6, 70, 0, nullptr);
     line.setType(36);
     line.SetStroked(false);
@@ -295,7 +295,7 @@ TEST(CFTBoxField, ArchiveKeepsKindParametersAndALinesOwnOutline)
 
 TEST(CFTBoxField, CreatingToolsMakeTheirClasses)
 {
-    FTRegisterComponentClasses();
+    ComponentClassesScope classes;
     struct Case
     {
         toolMode tool;

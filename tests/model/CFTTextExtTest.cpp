@@ -36,7 +36,7 @@ struct Chain
 std::vector<std::unique_ptr<CFTComponent>> writeAndRead(const FTComponentList &written, const std::vector<int> &order,
                                                         FTComponentList *partial = nullptr)
 {
-    FTRegisterComponentClasses();
+    ComponentClassesScope classes;
     CDDArchive root(true, kPackageInMemory);
     QVariantList records;
     for (CFTComponent *c : written) {
@@ -194,7 +194,7 @@ TEST(CFTTextExt, CraftedLinksAreRefused)
         {"two predecessors", {record(1, 0, 3, 0), record(2, 0, 3, 100), record(3, 1, 0, 200)}, 2},
         {"one-sided link", {record(1, 0, 2, 0), record(2, 0, 0, 100)}, 2},
     };
-    FTRegisterComponentClasses();
+    ComponentClassesScope classes;
     for (const Case &c : cases) {
         QVariantMap top;
         top.insert(QStringLiteral("Components"), c.records);
@@ -222,7 +222,7 @@ TEST(CFTTextExt, CraftedLinksAreRefused)
 
 TEST(CFTTextExt, OlderBlocksFormat)
 {
-    FTRegisterComponentClasses();
+    ComponentClassesScope classes;
     CFTTextExt box(0, 0, 100, 40);
     QVariantMap record = recordOf(box);
     record.remove(QStringLiteral("Version"));

@@ -151,7 +151,7 @@ TEST(CFTText, EmptyTextShowsItsLabelOnScreenOnly)
 
 TEST(CFTText, ArchiveKeysAndMissingLabel)
 {
-    FTRegisterComponentClasses();
+    ComponentClassesScope classes;
     CFTAddressText text(5, 5, 5, nullptr);
     text.SetString(CDDString("Kept"));
     text.SetAlignment(textAlignment(kTextAlignmentRight | 0x10));

@@ -3,6 +3,7 @@
 #include "ModelTestSupport.h"
 
 #include "foundation/CDDDrawer.h"
+#include "model/CFTCoreView.h"
 #include "model/FTComponentClasses.h"
 
 #include <QImage>
@@ -12,6 +13,36 @@
 #include <memory>
 
 namespace componentstest {
+
+// Registers the component classes (and the view engine's creating tools) for the life of the
+// object and puts back what was registered before, so tests of other classes in the same
+// program see the factory as they left it.
+class ComponentClassesScope
+{
+public:
+    ComponentClassesScope()
+        : m_makeForTool(FTViewCreation::makeForTool), m_setDirection(FTViewCreation::setRightTextDirection)
+    {
+        for (size_t i = 0; i < std::size(kIDs); ++i)
+            m_saved[i] = FTComponentMakerFor(kIDs[i]);
+        FTRegisterComponentClasses();
+    }
+    ~ComponentClassesScope()
+    {
+        for (size_t i = 0; i < std::size(kIDs); ++i)
+            FTRegisterComponentClass(kIDs[i], m_saved[i]);
+        FTViewCreation::makeForTool = m_makeForTool;
+        FTViewCreation::setRightTextDirection = m_setDirection;
+    }
+    ComponentClassesScope(const ComponentClassesScope &) = delete;
+    ComponentClassesScope &operator=(const ComponentClassesScope &) = delete;
+
+private:
+    static constexpr int kIDs[] = {1, 2, 4, 6, 9, 13, 14, 15, 18, 19, 27, 28, 29};
+    FTComponentMaker m_saved[std::size(kIDs)] = {};
+    decltype(FTViewCreation::makeForTool) m_makeForTool;
+    decltype(FTViewCreation::setRightTextDirection) m_setDirection;
+};
 
 // The record a component writes into an in-memory archive.
 inline QVariantMap recordOf(CFTComponent &c, packageType type = kPackageInMemory)
@@ -25,7 +56,7 @@ inline QVariantMap recordOf(CFTComponent &c, packageType type = kPackageInMemory
 // the factory (as a document of `bundleVersion`, the running one by default).
 inline std::unique_ptr<CFTComponent> roundTrip(CFTComponent &c, int bundleVersion = -1)
 {
-    FTRegisterComponentClasses();
+    ComponentClassesScope classes;
     QVariantMap root;
     root.insert(QStringLiteral("C"), recordOf(c));
     const QVariantMap passed = modeltest::throughPropertyList(root);
@@ -35,7 +66,7 @@ inline std::unique_ptr<CFTComponent> roundTrip(CFTComponent &c, int bundleVersio
 
 inline std::unique_ptr<CFTComponent> readRecord(const QVariantMap &record, int bundleVersion = -1)
 {
-    FTRegisterComponentClasses();
+    ComponentClassesScope classes;
     CDDArchive archive = modeltest::readingArchive(record, bundleVersion);
     return std::unique_ptr<CFTComponent>(CFTComponent::SerializeFromArchive(archive, nullptr, nullptr));
 }
