@@ -4,7 +4,7 @@
 
 #include "foundation/CCEnvironment.h"
 #include "foundation/CDDArchive.h"
-#include "model/FTModelNotifications.h"
+#include "model/FTSpellCheckStep.h"
 
 CFTAddressText::CFTAddressText(double x, double y, textCategory category, const CFTComponent *tmpl)
     : CFTText(x, y, tmpl, false)
@@ -29,12 +29,6 @@ void CFTAddressText::init()
     setNeedAutoExpand(true);
 }
 
-CFTAddressText::SpellChecker &CFTAddressText::spellChecker()
-{
-    static SpellChecker checker;
-    return checker;
-}
-
 void CFTAddressText::SetTextCategory(textCategory category)
 {
     mTextCategory = category;
@@ -44,13 +38,7 @@ void CFTAddressText::SetTextCategory(textCategory category)
 
 void CFTAddressText::spellCheckingForNextSubComponent()
 {
-    const SpellChecker &checker = spellChecker();
-    const int found = checker.firstMisspelledWord ? checker.firstMisspelledWord(plainText()) : -1;
-    if (found < 0 || !checker.startEditing) {
-        postFTNextStepForCheckSpelling(this, nullptr);
-        return;
-    }
-    checker.startEditing(this);
+    FTSpellCheckStep::run(this, plainText());
 }
 
 bool CFTAddressText::Serialize(const CDDArchive &archive, FTComponentList *list)

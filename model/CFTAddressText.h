@@ -2,8 +2,6 @@
 
 #include "model/CFTText.h"
 
-#include <functional>
-
 // The text the user makes with the text tool, and the class in which a stored text of class 3
 // is read back. A simple text with a text category (128 for every text the program makes), four
 // address settings that documents keep, and its step of the document-wide spell check.
@@ -15,17 +13,6 @@ public:
     ~CFTAddressText() override = default;
 
     static constexpr int kClassID = 9;
-
-    // Where the spell-check step finds misspelled words: the position of the first misspelled
-    // word of a text, or -1 when none (no checker installed: none). The spelling layer of the
-    // text engine installs it; `startEditing` opens the field editor on a component and shows
-    // the spelling panel there. Both may stay empty.
-    struct SpellChecker
-    {
-        std::function<int(const QString &text)> firstMisspelledWord;
-        std::function<void(CFTAddressText *text)> startEditing;
-    };
-    static SpellChecker &spellChecker();
 
     bool Serialize(const CDDArchive &archive, FTComponentList *list) override;
     int getClassID() const override { return kClassID; }

@@ -6,6 +6,7 @@
 #include "foundation/CDDArchive.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTBundle.h"
+#include "model/FTModelLinks.h"
 
 #include <QTextCursor>
 
@@ -173,6 +174,7 @@ void CFTText::updateJustifyAligment() const
     if (!mNeedAutoExpand || (mAlignment & 0xF) != kTextAlignmentJustified)
         return;
     CDDText *measured = (mText.isEmpty() && !isEditing()) ? &mLabel : &getCapTextRef();
+    FTChangeNotice notice(FTWrapperForComponent(const_cast<CFTText *>(this)), {"textBetweenCharecter"});
     const float kern = measured->getCharacterSpacingForJustifyAligment(mdSizeX);
     mText.SetJustifiedSpacingCharacter(kern);
     mCapTextValid = false;

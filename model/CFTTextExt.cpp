@@ -5,7 +5,7 @@
 
 #include "foundation/CDDArchive.h"
 #include "foundation/CDDDrawer.h"
-#include "model/FTModelNotifications.h"
+#include "model/FTSpellCheckStep.h"
 #include "platform/UndoManager.h"
 #include "text/CCLayoutManager.h"
 #include "text/CCTextExtContainer.h"
@@ -174,6 +174,13 @@ void CFTTextExt::removeFromChain(UndoManager *undo)
 void CFTTextExt::onDelete()
 {
     removeFromChain(undoManagerHook() ? undoManagerHook()(this) : nullptr);
+}
+
+void CFTTextExt::spellCheckingForNextSubComponent()
+{
+    const CCTextRange shown = shownCharacters();
+    QTextDocument *storage = textStorage();
+    FTSpellCheckStep::run(this, storage ? storage->toPlainText().mid(shown.location, shown.length) : QString());
 }
 
 CCTextRange CFTTextExt::shownCharacters() const

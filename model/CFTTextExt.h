@@ -120,6 +120,8 @@ public:
     compType getType() const override { return 40; }
     int GetMenuAllowMask() const override { return 8; }
     void onDelete() override;
+    // Checks the characters this box shows (FTSpellCheckStep).
+    void spellCheckingForNextSubComponent() override;
     bool ownsTextContainer(const void *container) const override { return container == mBlock.textContainer(); }
 
     // The plain text of the whole chain.

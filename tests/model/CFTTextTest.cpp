@@ -4,6 +4,7 @@
 #include "model/CFTAddressText.h"
 #include "model/CFTPhotoTitleFields.h"
 #include "model/CFTText.h"
+#include "model/FTSpellCheckStep.h"
 
 #include <QTextCursor>
 
@@ -245,11 +246,11 @@ TEST(CFTAddressText, DefaultsAndLegacyReads)
 
 TEST(CFTAddressText, SpellCheckStepEditsOnlyMisspelledTexts)
 {
-    auto &checker = CFTAddressText::spellChecker();
+    auto &checker = FTSpellCheckStep::installed();
     const auto saved = checker;
     int edited = 0;
     checker.firstMisspelledWord = [](const QString &text) { return int(text.indexOf(QLatin1String("teh"))); };
-    checker.startEditing = [&edited](CFTAddressText *) { ++edited; };
+    checker.startEditing = [&edited](CFTComponent *) { ++edited; };
     CFTAddressText fine(0, 0, 128, nullptr), wrong(0, 0, 128, nullptr);
     fine.SetString(CDDString("the cat"));
     wrong.SetString(CDDString("teh cat"));
