@@ -496,6 +496,49 @@ QRectF CCLayoutManager::boundingRectForGlyphRange(const CCTextRange &range, cons
     return out;
 }
 
+QRectF CCLayoutManager::caretRectForCharacterIndex(int index, const CCTextContainer *c)
+{
+    ensureLayout();
+    const int ci = indexOfTextContainer(c);
+    const int textLength = mStorage ? CCText::length(mStorage) : 0;
+    for (size_t i = 0; i < mLines.size(); ++i) {
+        const CCLineFragment &f = mLines[i];
+        const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
+        const int lineEnd = f.characters.location + line.textLength(); // before the paragraph break
+        const bool lastOfText = i + 1 == mLines.size();
+        // A place at a soft line end belongs to the next line; a paragraph's end to its last line.
+        const bool breakEnd = f.characters.end() > lineEnd;
+        const bool meets = index >= f.characters.location
+                           && (index < lineEnd || (index == lineEnd && (breakEnd || lastOfText)));
+        if (!meets)
+            continue;
+        if (f.container != ci)
+            return QRectF();
+        const qreal x = line.cursorToX(index - mBlocks[f.block]->position);
+        return QRectF(x, f.rect.y(), 0, f.rect.height());
+    }
+    Q_UNUSED(textLength);
+    return QRectF();
+}
+
+int CCLayoutManager::characterIndexForPoint(const QPointF &point, const CCTextContainer *c)
+{
+    ensureLayout();
+    const int ci = indexOfTextContainer(c);
+    const CCLineFragment *best = nullptr;
+    for (const CCLineFragment &f : mLines) {
+        if (f.container != ci)
+            continue;
+        best = &f;
+        if (point.y() < f.rect.bottom())
+            break;
+    }
+    if (!best)
+        return -1;
+    const QTextLine line = mBlocks[best->block]->layout->lineAt(best->line);
+    return mBlocks[best->block]->position + line.xToCursor(point.x());
+}
+
 QRectF CCLayoutManager::usedRectForTextContainer(const CCTextContainer *c)
 {
     ensureLayout();

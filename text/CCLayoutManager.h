@@ -102,6 +102,13 @@ public:
     // An empty range answers a zero-width rectangle at the place where it lies.
     QRectF boundingRectForGlyphRange(const CCTextRange &range, const CCTextContainer *c);
     QRectF usedRectForTextContainer(const CCTextContainer *c);
+    // The insertion point before character `index` (the end of the text included) as a
+    // zero-width rectangle of its line's height, container coordinates; a null rectangle when
+    // that place is not laid out in `c`.
+    QRectF caretRectForCharacterIndex(int index, const CCTextContainer *c);
+    // The insertion point nearest to `point` (container coordinates) among the lines of `c`;
+    // -1 when nothing is laid out in it.
+    int characterIndexForPoint(const QPointF &point, const CCTextContainer *c);
     // The union of the used rectangles of all lines of `c` (zero rectangle when none).
     qreal defaultLineHeightForFont(const QFont &font) const;
 

@@ -20,6 +20,12 @@ public:
     // Ends in-place editing of the text being edited, the way the view engine ends it when the
     // user leaves the text (the component's endEditText, the selection display, the rulers).
     virtual void endEditingText() = 0;
+    // The content of an edited simple text changed: the component that holds `storage` grows
+    // with its text (setNeedAutoExpand) and is redrawn.
+    virtual void editedTextDidChange(const QObject * /*storage*/) {}
+    // The spelling pass found nothing more in the edited text: continue with the next text
+    // after the first selected component ("FTNextStepForCheckSpelling").
+    virtual void postNextStepForCheckSpelling() {}
 
     // The host of the front document window; null when none is registered.
     static CCTextEditingHost *front();
