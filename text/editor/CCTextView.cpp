@@ -1,5 +1,7 @@
 #include "text/editor/CCTextView.h"
 
+#include "text/editor/CCFieldEditor.h"
+
 #include "foundation/CAEnvironment.h"
 #include "platform/UndoManager.h"
 
@@ -68,6 +70,7 @@ CCTextView::~CCTextView()
 void CCTextView::install()
 {
     CCTextBlockEditor::setFactory([](CDDTextBlock *b) { return std::make_unique<CCTextView>(b); });
+    CCFieldEditor::sharedEditor(); // simple texts edit in the shared field editor
 }
 
 CCTextView *CCTextView::viewForContainer(const CCTextContainer *c)

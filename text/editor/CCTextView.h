@@ -22,7 +22,8 @@ public:
     explicit CCTextView(CDDTextBlock *block = nullptr);
     ~CCTextView() override;
 
-    // Makes text blocks edit in CCTextViews (the application calls it once at start).
+    // Makes text blocks edit in CCTextViews and simple texts in the shared field editor (the
+    // application calls it once, after making its QApplication).
     static void install();
     // The view attached to a container, if any.
     static CCTextView *viewForContainer(const CCTextContainer *c);
