@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class UndoManager;
+
 // What the text engine needs of the front document window while a text is edited in place:
 // the document view (the canvas, into which the editors are placed), its ruler set-up, and the
 // view engine's end of editing. The main window and view engine implement it and register the
@@ -26,6 +28,8 @@ public:
     // The spelling pass found nothing more in the edited text: continue with the next text
     // after the first selected component ("FTNextStepForCheckSpelling").
     virtual void postNextStepForCheckSpelling() {}
+    // The document's undo manager, to which in-place edits go (none: the editor keeps its own).
+    virtual UndoManager *undoManager() { return nullptr; }
 
     // The host of the front document window; null when none is registered.
     static CCTextEditingHost *front();

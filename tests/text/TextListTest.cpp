@@ -72,6 +72,17 @@ TEST(TextList, BulletListOfUneditedParagraphsSetsListTabsOnceWithoutDrift)
         EXPECT_EQ(tabsOf(s, b), (QList<qreal>{2, 17, 69}));
 }
 
+TEST(TextList, WrappedLinesOfAnItemAlignWithItsText)
+{
+    TestBox box(QRectF(0, 0, 120, 200));
+    box.block.setString(CDDString(QStringLiteral("many words that wrap over several lines of the box")));
+    box.block.SetListType(kListNumeric);
+    const std::vector<CCLineFragment> &lines = box.block.layoutManager()->lineFragments();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NEAR(lines[0].used.x(), 0, 1e-6);
+    EXPECT_NEAR(lines[1].used.x(), 17, 1e-6);
+}
+
 TEST(TextList, SwitchingTypeRewritesEveryItemAndRenumbersInsertedParagraph)
 {
     TestBox box(QRectF(0, 0, 300, 200));

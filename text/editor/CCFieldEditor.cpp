@@ -69,6 +69,8 @@ void CCFieldEditor::addToDocumentView()
         setParent(canvas);
         setFrame(mFrame);
     }
+    if (host && host->undoManager())
+        setUndoManager(host->undoManager());
     if (CAEnvironment *env = CAEnvironment::sharedEnvironment())
         mContinuousSpelling = env->checkSpellingAsYouTypeOnDefault();
     show();

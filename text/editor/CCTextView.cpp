@@ -11,6 +11,7 @@
 #include "text/CCTextExtContainer.h"
 #include "text/CCTextList.h"
 #include "text/CCTextRuns_p.h"
+#include "text/CDDText.h"
 #include "text/CDDTextBlock.h"
 
 #include "foundation/FTBundle.h"
@@ -120,6 +121,8 @@ void CCTextView::addToDocumentView()
         setParent(canvas);
         setFrame(mFrame);
     }
+    if (host && host->undoManager())
+        setUndoManager(host->undoManager());
     // Continuous spelling as the user left it.
     if (CAEnvironment *env = CAEnvironment::sharedEnvironment())
         mContinuousSpelling = env->checkSpellingAsYouTypeOnDefault();
@@ -347,6 +350,12 @@ void CCTextView::preparePastedText(QTextDocument *pasted)
 void CCTextView::paste()
 {
     CCTextEditView::paste();
+}
+
+void CCTextView::insertTextualObject(const CDDText *text)
+{
+    if (text)
+        CCTextEditView::insertText(text->plainString());
 }
 
 void CCTextView::pasteAsPlainText()

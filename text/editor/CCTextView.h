@@ -8,6 +8,7 @@
 #include <functional>
 
 class CCTextExtContainer;
+class CDDText;
 class CDDTextBlock;
 
 // The text view placed over an extended text box while the user edits it. It edits the text of
@@ -48,6 +49,10 @@ public:
     void removeFromDocumentView() override;
     void unmarkText() override { CCTextEditView::unmarkText(); }
     UndoManager *undoManager() const override { return undoManagerForEdits(); }
+    void setContents(const QTextDocument &contents) override { CCTextEditView::setContents(contents); }
+
+    // Inserts the plain text of a component's text at the insertion point, as typed.
+    void insertTextualObject(const CDDText *text);
 
     // ---- Field-aware commands ----
     void deleteBackward() override;
