@@ -20,15 +20,15 @@
 
 namespace {
 
-struct CursorSpec
+struct CursorEntry
 {
     const char *image;
     int hotX, hotY;
 };
 
-bool cursorSpec(int type, CursorSpec *spec)
+bool cursorEntry(int type, CursorEntry *entry)
 {
-    static const QHash<int, CursorSpec> table = {
+    static const QHash<int, CursorEntry> table = {
         {0, {"resizeHCursor", 7, 7}},       {1, {"resizeVCursor", 7, 7}},
         {2, {"resizeD1Cursor", 7, 7}},      {3, {"resizeD2Cursor", 7, 7}},
         {4, {"boxCursor", 5, 6}},           {5, {"sepCursor", 6, 6}},
@@ -45,7 +45,7 @@ bool cursorSpec(int type, CursorSpec *spec)
     const auto it = table.constFind(type);
     if (it == table.constEnd())
         return false;
-    *spec = *it;
+    *entry = *it;
     return true;
 }
 
@@ -107,12 +107,12 @@ const QCursor *CCEnvironmentServices::cursorFromType(int type)
         current = set ? *set : QCursor(Qt::ArrowCursor);
         return &current;
     }
-    CursorSpec spec{};
-    if (!cursorSpec(type, &spec))
+    CursorEntry entry{};
+    if (!cursorEntry(type, &entry))
         return nullptr;
     QCursor *&cursor = cursors[type];
     if (!cursor)
-        cursor = new QCursor(cursorPixmap(spec.image), spec.hotX, spec.hotY);
+        cursor = new QCursor(cursorPixmap(entry.image), entry.hotX, entry.hotY);
     return cursor;
 }
 

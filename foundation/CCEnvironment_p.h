@@ -1,7 +1,9 @@
 #pragma once
 
-// Reading and writing the application's preferences. Every call opens the settings afresh:
-// there is no in-memory copy, so a value written anywhere is seen by the next read.
+// Reading and writing the application's preferences. There is no copy of our own: QSettings
+// objects of one process share their store, so a value written anywhere is seen by the next
+// read. Each thread keeps one QSettings object, because opening one costs microseconds and
+// some preferences are read per component while dragging.
 
 #include <QSettings>
 #include <QString>
@@ -9,10 +11,16 @@
 
 namespace lumora::prefs {
 
+inline QSettings &store()
+{
+    thread_local QSettings settings;
+    return settings;
+}
+
 // The stored value of `key`; when absent, `fallback`, which is stored first when `writeBack`.
 inline QVariant read(const QString &key, const QVariant &fallback, bool writeBack)
 {
-    QSettings settings;
+    QSettings &settings = store();
     if (settings.contains(key))
         return settings.value(key);
     if (writeBack)
@@ -22,7 +30,7 @@ inline QVariant read(const QString &key, const QVariant &fallback, bool writeBac
 
 inline void write(const QString &key, const QVariant &value, bool sync = false)
 {
-    QSettings settings;
+    QSettings &settings = store();
     settings.setValue(key, value);
     if (sync)
         settings.sync();

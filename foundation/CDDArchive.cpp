@@ -388,7 +388,7 @@ void CDDArchive::SetData(const char *key, const QColor &color) const
         store(key, QString(QLatin1String(""))); // no colour
         return;
     }
-    const QColor c = color.spec() == QColor::Rgb ? color : color.toRgb();
+    const QColor c = color.toRgb();
     store(key, QStringLiteral("%1, %2, %3, %4")
                    .arg(shortest(c.redF()), shortest(c.greenF()), shortest(c.blueF()), shortest(c.alphaF())));
 }

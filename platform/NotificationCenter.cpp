@@ -112,9 +112,19 @@ void NotificationQueue::dequeueMatching(const Notification &n, CoalescingMask ma
 
 void NotificationQueue::enqueue(const Notification &n, PostingStyle style, CoalescingMask mask)
 {
-    // The newest of a coalesced burst is the one delivered, carrying the latest payload.
-    if (mask)
-        dequeueMatching(n, mask);
+    if (mask) {
+        if (style == PostNow) {
+            // Posting now stands for the waiting matches too.
+            dequeueMatching(n, mask);
+        } else {
+            // A match already waiting keeps its place and its payload; this one is dropped.
+            const auto waiting = [&](const std::vector<Notification> &list) {
+                return std::any_of(list.begin(), list.end(), [&](const Notification &p) { return matches(p, n, mask); });
+            };
+            if (waiting(m_asap) || waiting(m_idle))
+                return;
+        }
+    }
     switch (style) {
     case PostNow:
         if (m_center)

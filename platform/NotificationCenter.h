@@ -59,10 +59,11 @@ private:
 
 // Deferred, coalescing posting on top of a centre.
 //
-// PostNow posts at once (after removing coalesced pending ones); PostASAP posts when control
-// returns to the event loop; PostWhenIdle posts once the event loop has nothing else to do.
-// Coalescing drops a pending notification that matches the new one by name and/or sender,
-// so a burst of model changes reaches observers once.
+// PostNow posts at once (dropping waiting matches, which it stands for); PostASAP posts when
+// control returns to the event loop; PostWhenIdle posts once the event loop has nothing else
+// to do. With coalescing, a notification matching one already waiting (by name and/or
+// sender) is dropped, so a burst of model changes reaches observers once, with the first
+// one's payload.
 class NotificationQueue : public QObject
 {
     Q_OBJECT

@@ -71,13 +71,13 @@ TEST_F(NotificationTest, QueueStylesAndCoalescing)
     };
     queue.enqueue(n("B", &s1, 1), NotificationQueue::PostWhenIdle);
     queue.enqueue(n("A", &s1, 1), NotificationQueue::PostASAP);
-    queue.enqueue(n("A", &s1, 2), NotificationQueue::PostASAP); // coalesced with A:1
+    queue.enqueue(n("A", &s1, 2), NotificationQueue::PostASAP); // dropped: A:1 is waiting
     queue.enqueue(n("A", &s2, 3), NotificationQueue::PostASAP); // other sender: kept
     queue.enqueue(n("A", &s1, 4), NotificationQueue::PostASAP, NotificationQueue::NoCoalescing);
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(queue.pendingCount(), 4);
     lumora::test::drainEvents();
-    EXPECT_EQ(log, (QStringList{"A:2", "A:3", "A:4", "B:1"})) << "as-soon-as-possible posts come before idle ones";
+    EXPECT_EQ(log, (QStringList{"A:1", "A:3", "A:4", "B:1"})) << "as-soon-as-possible posts come before idle ones";
 }
 
 TEST_F(NotificationTest, PostNowDropsPendingMatches)
