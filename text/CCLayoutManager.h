@@ -31,6 +31,7 @@ struct CCLineFragment
     QRectF rect;         // the line fragment rectangle, container coordinates
     QRectF used;         // the part the text uses, line-fragment padding included
     qreal baseline = 0;  // distance from the rectangle's top to the baseline
+    bool hyphenated = false; // the line breaks inside a word and ends with a drawn hyphen
 };
 
 // Lays the text of one storage out, line by line, into a chain of containers (one container for
@@ -140,6 +141,7 @@ private:
     void layoutFrom();
     bool layoutBlock(int block);
     bool reuseTail(int block);
+    void hyphenateLine(int block, QTextLine &line, int textLength);
     QTextLayout *layoutForBlock(int block);
     void paintHighlight(QPainter *p, const CCLineFragment &f, const QPointF &origin);
     friend class CCTextContainer;

@@ -47,6 +47,33 @@ TEST(TextBlock, SetHyphenationObeysItsArgument)
     EXPECT_FALSE(block.IsHyphenation());
 }
 
+TEST(TextBlock, HyphenationBreaksAWordThatDoesNotFit)
+{
+    TestBox box(QRectF(0, 0, 90, 100));
+    QTextCharFormat f = lumora::test::fontFormat(QStringLiteral("DejaVu Sans"), 12);
+    CCTextAttributes attrs{f, QTextBlockFormat()};
+    box.block.setString(CDDString(QStringLiteral("a hyphenation")), &attrs);
+    CCLayoutManager *lm = box.block.layoutManager();
+    ASSERT_GE(lm->lineFragments().size(), 2u);
+    EXPECT_EQ(lm->lineFragments()[0].characters, (CCTextRange{0, 2}));
+    EXPECT_FALSE(lm->lineFragments()[0].hyphenated);
+
+    box.block.SetHyphenation(true);
+    const CCLineFragment &first = lm->lineFragments()[0];
+    EXPECT_TRUE(first.hyphenated);
+    EXPECT_GT(first.characters.length, 2);
+    EXPECT_LT(first.characters.length, 13);
+    EXPECT_EQ(box.block.getString().getData(), QStringLiteral("a hyphenation")); // the text stays as typed
+
+    QImage img(90, 60, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    CDDDrawer drawer(&p, 1.0);
+    box.block.draw(0, 0, 90, 60, false, false, nullptr, textAlignment(0), &drawer, 0, nullptr, nullptr, false, false);
+    p.end();
+    lumora::test::saveArtifact(img, QStringLiteral("hyphenated-text.png"));
+}
+
 TEST(TextBlock, SetStringOfTheSameTextChangesNothing)
 {
     TestBox box(QRectF(0, 0, 200, 100));
