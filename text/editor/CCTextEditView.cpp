@@ -384,8 +384,9 @@ int CCTextEditView::lineMove(int from, int direction) const
     if (c.isNull())
         return from;
     const QPointF target(c.x(), direction < 0 ? c.top() - 1 : c.bottom() + 1);
+    // Above the first line: the end of the box before (the caret follows into it).
     if (target.y() < 0)
-        return 0;
+        return qMax(0, lm->glyphRangeForTextContainer(mContainer).location - 1);
     const int i = lm->characterIndexForPoint(target, mContainer);
     if (direction > 0 && target.y() > lm->usedRectForTextContainer(mContainer).bottom())
         return qMax(from, lm->glyphRangeForTextContainer(mContainer).end());
