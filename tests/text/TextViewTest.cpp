@@ -324,3 +324,51 @@ TEST_F(TextViewTest, EmptyTextTakesItsStyleForTheFirstLetter)
     bool mixed = false;
     EXPECT_EQ(text.GetFont(&mixed).family(), QStringLiteral("Liberation Serif"));
 }
+
+TEST_F(TextViewTest, MarkersInputMethodsColourWellsAndSpellingPreference)
+{
+    TestBox box(QRectF(0, 0, 300, 100));
+    box.block.setString(CDDString(QStringLiteral("one\ntwo")));
+    box.block.SetListType(kListNumeric);
+    box.block.startEditing();
+    CCTextView *view = editorOf(box);
+
+    // A click into a marker records the whole marker as the last selection; the caret stays.
+    view->setSelection({1, 0});
+    EXPECT_EQ(view->selection(), (CCTextRange{1, 0}));
+    EXPECT_EQ(box.block.layoutManager()->lastSelectedRange(), (CCTextRange{0, 4}));
+
+    // Committed input-method text is typed; composing text is not in the model yet.
+    view->setSelection({4, 0});
+    QInputMethodEvent compose(QStringLiteral("x"), {});
+    QApplication::sendEvent(view, &compose);
+    EXPECT_EQ(plain(box.block), QStringLiteral("\t1.\tone\n\t2.\ttwo"));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u00e9"));
+    QApplication::sendEvent(view, &commit);
+    EXPECT_EQ(plain(box.block), QStringLiteral("\t1.\t\u00e9one\n\t2.\ttwo"));
+    EXPECT_FALSE(CCText::hasTextList(CCTextRuns::charFormatAt(box.block.textStorage(), 4))); // not marker
+
+    // A colour meant for another well of the inspector leaves the text alone.
+    view->setSelection({4, 3});
+    CCTextView::setOtherColorWellActiveQuery([] { return true; });
+    view->changeColor(Qt::red);
+    EXPECT_FALSE(CCTextRuns::charFormatAt(box.block.textStorage(), 5).hasProperty(QTextFormat::ForegroundBrush));
+    CCTextView::setOtherColorWellActiveQuery(nullptr);
+    view->changeColor(Qt::red);
+    EXPECT_EQ(CCTextRuns::charFormatAt(box.block.textStorage(), 5).foreground().color(), QColor(Qt::red));
+
+    // Continuous spelling turned off stays off for the next editing.
+    if (!view->isContinuousSpellCheckingEnabled())
+        view->toggleContinuousSpellChecking();
+    view->toggleContinuousSpellChecking();
+    EXPECT_FALSE(view->isContinuousSpellCheckingEnabled());
+    box.block.endEditing();
+    box.block.startEditing();
+    EXPECT_FALSE(editorOf(box)->isContinuousSpellCheckingEnabled());
+    editorOf(box)->toggleContinuousSpellChecking();
+    box.block.endEditing();
+    box.block.startEditing();
+    EXPECT_TRUE(editorOf(box)->isContinuousSpellCheckingEnabled());
+    box.block.endEditing();
+}
