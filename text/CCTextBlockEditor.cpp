@@ -6,7 +6,9 @@
 #include "text/CCTextExtContainer.h"
 #include "text/CCTextRuns_p.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 
 namespace {
 
@@ -52,6 +54,24 @@ public:
         c.setPosition(mSelection.end(), QTextCursor::KeepAnchor);
         c.removeSelectedText();
         mSelection.length = 0;
+    }
+    void setContents(const QTextDocument &contents) override
+    {
+        QTextDocument *doc = storage();
+        if (!doc)
+            return;
+        QTextCursor c(doc);
+        c.beginEditBlock();
+        c.select(QTextCursor::Document);
+        c.removeSelectedText();
+        c.insertFragment(QTextDocumentFragment(&contents));
+        QTextBlock from = contents.begin();
+        for (QTextBlock to = doc->begin(); to.isValid() && from.isValid(); to = to.next(), from = from.next()) {
+            QTextCursor bc(to);
+            bc.setBlockFormat(from.blockFormat());
+            bc.setBlockCharFormat(from.charFormat());
+        }
+        c.endEditBlock();
     }
     QRectF frame() const override { return mFrame; }
     void setFrame(const QRectF &r) override { mFrame = r; }

@@ -9,6 +9,7 @@
 
 class CCTextExtContainer;
 class CDDTextBlock;
+class QTextDocument;
 class UndoManager;
 
 // The in-place editor of one extended text box (the text view of the box), as the text block
@@ -29,6 +30,8 @@ public:
     virtual void setFrameRotation(double /*radians*/) {}
     // Commits uncommitted input-method text.
     virtual void unmarkText() {}
+    // Replaces the whole text by a copy of `contents` as one edit the editor can undo.
+    virtual void setContents(const QTextDocument &contents) = 0;
     // The undo manager that records the edits made in the editor.
     virtual UndoManager *undoManager() const = 0;
 

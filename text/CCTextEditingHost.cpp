@@ -13,3 +13,19 @@ void CCTextEditingHost::setFront(CCTextEditingHost *host)
 {
     gFront = host;
 }
+
+#include "text/CCFieldEditorSession.h"
+
+namespace {
+CCFieldEditorSession *gSharedFieldEditor = nullptr;
+}
+
+CCFieldEditorSession *CCFieldEditorSession::shared()
+{
+    return gSharedFieldEditor;
+}
+
+void CCFieldEditorSession::setShared(CCFieldEditorSession *editor)
+{
+    gSharedFieldEditor = editor;
+}

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class UndoManager;
+
 // What the text engine needs of the front document window while a text is edited in place:
 // the document view (the canvas, into which the editors are placed), its ruler set-up, and the
 // view engine's end of editing. The main window and view engine implement it and register the
@@ -20,6 +22,14 @@ public:
     // Ends in-place editing of the text being edited, the way the view engine ends it when the
     // user leaves the text (the component's endEditText, the selection display, the rulers).
     virtual void endEditingText() = 0;
+    // The content of an edited simple text changed: the component that holds `storage` grows
+    // with its text (setNeedAutoExpand) and is redrawn.
+    virtual void editedTextDidChange(const QObject * /*storage*/) {}
+    // The spelling pass found nothing more in the edited text: continue with the next text
+    // after the first selected component ("FTNextStepForCheckSpelling").
+    virtual void postNextStepForCheckSpelling() {}
+    // The document's undo manager, to which in-place edits go (none: the editor keeps its own).
+    virtual UndoManager *undoManager() { return nullptr; }
 
     // The host of the front document window; null when none is registered.
     static CCTextEditingHost *front();

@@ -251,13 +251,10 @@ void CDDTextBlock::setAttributedString(const QTextDocument *a)
         return;
     if (isEditing()) {
         m_editor->setSelectedRange({0, CCText::length(s)});
-        if (!a || a->isEmpty()) {
+        if (!a || a->isEmpty())
             m_editor->deleteSelection();
-        } else {
-            // The editor records the change; the styles come over with the text.
-            m_editor->deleteSelection();
-            replaceContent(s, a);
-        }
+        else
+            m_editor->setContents(*a); // undoable in the editor, styles included
         m_editor->setSelectedRange({0, CCText::length(s)});
         return;
     }

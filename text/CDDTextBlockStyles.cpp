@@ -395,7 +395,7 @@ void CDDTextBlock::SetSpacingCharacter(float k)
             // The word at the caret, with the space before it.
             const QString text = CCText::plainText(s);
             const int c = r.location;
-            const int from = qMax(0, int(text.lastIndexOf(u' ', qMax(0, c - 1) - (c == 0 ? 1 : 0))));
+            const int from = c > 0 ? qMax(0, int(text.lastIndexOf(u' ', c - 1))) : 0;
             int to = int(text.indexOf(u' ', c));
             if (to < 0)
                 to = int(text.size());
