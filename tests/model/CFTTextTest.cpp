@@ -46,6 +46,25 @@ TEST(CFTText, FitsLazilyToItsText)
     bottom.SetString(CDDString("one\ntwo"));
     EXPECT_NEAR(bottom.GetOriginY() + bottom.GetSizeY(), bottomEdge, 1e-9);
 
+    // Rotated, the box grows in its own frame: its bottom-left corner stays where it is on the
+    // page.
+    auto bottomLeft = [](const CFTText &t) {
+        double px = t.GetOriginX(), py = t.GetOriginY() + t.GetSizeY();
+        rotatePoint(&px, &py, t.GetAngle(), t.GetOriginX() + t.GetSizeX() / 2, t.GetOriginY() + t.GetSizeY() / 2);
+        return QPointF(px, py);
+    };
+    for (double angle : {M_PI / 2, 0.7, -2.0}) {
+        CFTText turned(100, 100, nullptr, false);
+        turned.SetAlignment(textAlignment(0x20));
+        turned.SetString(CDDString("one"));
+        turned.SetAngle(angle);
+        const QPointF before = bottomLeft(turned);
+        turned.SetString(CDDString("one more\ntwo\nthree"));
+        const QPointF after = bottomLeft(turned);
+        EXPECT_NEAR(after.x(), before.x(), 1e-6) << angle;
+        EXPECT_NEAR(after.y(), before.y(), 1e-6) << angle;
+    }
+
     // Spacing before and after a paragraph does not re-fit by itself.
     text.GetSizeX();
     text.SetSpacingAfterParagraph(20);
