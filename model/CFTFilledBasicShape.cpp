@@ -282,7 +282,11 @@ bool CFTFilledBasicShape::Serialize(const CDDArchive &archive, FTComponentList *
         mFillingStyle = mode;
     }
     CDDArchive child(&archive, -1);
-    if (archive.GetData(key_FTPicture, child)) {
+    int childClass = -1;
+    if (archive.GetData(key_FTPicture, child) && child.GetClassID(&childClass) && childClass != CFTPicture::kClassID) {
+        // Only a picture can fill a shape; anything else is not even made.
+        qWarning("The image fill of a shape holds no picture; it is ignored");
+    } else if (childClass == CFTPicture::kClassID) {
         FTComponentList made;
         std::unique_ptr<CFTComponent> component(CFTComponent::SerializeFromArchive(child, &made, nullptr));
         if (auto *picture = dynamic_cast<CFTPicture *>(component.get())) {

@@ -226,6 +226,8 @@ void CFTPicture::setDataArray(const QStringList &list)
 {
     if (list != mDataArray)
         mDataArray = list;
+    mMergedPath.clear();
+    mMergedImage.reset();
 }
 
 bool CFTPicture::haveIterator() const
@@ -255,11 +257,15 @@ CDDImageRef CFTPicture::imageSuitableToState() const
         if (mDataArray.isEmpty() || mValueIndex < 0)
             return nullptr;
         const QString path = mDataArray.at(mValueIndex % mDataArray.size());
+        if (path == mMergedPath && mMergedImage)
+            return mMergedImage;
         if (!isReadablePictureFile(path)) {
             qWarning().noquote() << "Merged picture is no readable picture file:" << path;
             return nullptr;
         }
-        return CDDImage::fromFile(path);
+        mMergedPath = path;
+        mMergedImage = CDDImage::fromFile(path);
+        return mMergedImage;
     }
     // Contacts (source 0): no document of this system supplies a contact record.
     return nullptr;

@@ -144,4 +144,6 @@ private:
     QStringList mDataArray;
     int mValueIndex = 0;
     mutable CDDImageRef mObjectCache; // what GetObjectData hands out
+    mutable QString mMergedPath;      // the merged file last loaded, and its image
+    mutable CDDImageRef mMergedImage;
 };
