@@ -9,6 +9,7 @@
 #include "platform/UndoManager.h"
 #include "text/CCLayoutManager.h"
 #include "text/CCTextExtContainer.h"
+#include "text/CCTextStorage.h"
 #include "text/CCTextStorageCoding.h"
 
 #include <QDebug>
@@ -141,6 +142,8 @@ bool CFTTextExt::insertIntoChain(CFTTextExt *chainBox, int index, UndoManager *u
     if (textExtCount() > 1)
         return false;
     CCLayoutManager *lm = chainBox->layoutManager();
+    // This box's own text dies with the move; it must outlive the layout manager's call.
+    const QSharedPointer<CCTextStorage> keep = CCTextStorage::sharedStorage(textStorage());
     lm->insertTextContainer(mBlock.textContainer(), index);
     if (undo) {
         undo->registerUndo(this, [this, undo] { removeFromChain(undo); });
@@ -159,11 +162,13 @@ void CFTTextExt::removeFromChain(UndoManager *undo)
     CFTTextExt *neighbour = index > 0 ? prevTextExt() : nextTextExt();
     if (!neighbour)
         return; // a chain of one keeps its own text
+    const QSharedPointer<CCTextStorage> keep = CCTextStorage::sharedStorage(textStorage());
     lm->removeTextContainerAtIndex(index);
     if (undo) {
         undo->registerUndo(this, [this, neighbour, index, undo] {
             if (!liveBoxes().count(neighbour) || !neighbour->layoutManager())
                 return;
+            const QSharedPointer<CCTextStorage> keep = CCTextStorage::sharedStorage(textStorage());
             neighbour->layoutManager()->insertTextContainer(mBlock.textContainer(), index);
             undo->registerUndo(this, [this, undo] { removeFromChain(undo); });
         });
@@ -523,6 +528,7 @@ bool CFTTextExt::Serialize(const CDDArchive &archive, FTComponentList *list)
     if (CFTTextExt *next = nextID != id ? boxForID(archive, nextID) : nullptr) {
         if (next->mReadPrevID == id && next->textExtIndex() == 0 && next->layoutManager() != layoutManager()
             && !nextTextExt()) {
+            const QSharedPointer<CCTextStorage> keep = CCTextStorage::sharedStorage(next->textStorage());
             const QList<CCTextContainer *> moved = next->layoutManager()->textContainers();
             for (CCTextContainer *c : moved)
                 layoutManager()->insertTextContainer(c, textExtCount());
