@@ -55,6 +55,9 @@ public:
     virtual void SetDelimeterString(const CDDString &s) { mDelimiterString = s; }
     virtual CDDString GetDelimiterString() const { return mDelimiterString; }
 
+    // Gives the data fields of `target` the style their tags have in this text.
+    void copyAttributesToString(QTextDocument *target) const { mText.copyAttributesToString(target); }
+
     float startAngle() const { return mStartAngle; }
     bool isInverted() const { return mInverted; }
     const std::vector<FTAGlyphLocation> &glyphLocations() const { return mGlyphLocations; }

@@ -1,5 +1,6 @@
 #include "ComponentsTestSupport.h"
 
+#include "common/TestSupport.h"
 #include "model/CFTCircleText.h"
 
 using namespace componentstest;
@@ -80,8 +81,20 @@ TEST(CFTCircleText, PicksItsGlyphs)
     // Drawing fills the glyph locations.
     CFTCircleText drawn(0, 0, 200, 200, nullptr);
     drawn.SetString(CDDString("Around"));
-    render(220, 220, [&](CDDDrawer &d) { drawn.Draw(&d, false, false, true); });
+    CFTCircleText below(0, 0, 200, 200, nullptr);
+    below.SetString(CDDString("Beneath"));
+    below.SetRightTextDirection(false);
+    const QImage image = render(220, 220, [&](CDDDrawer &d) {
+        drawn.Draw(&d, false, false, true);
+        below.Draw(&d, false, false, true);
+    });
+    lumora::test::saveArtifact(image, QStringLiteral("circle-text.png"));
     EXPECT_EQ(drawn.glyphLocations().size(), 6u);
+    // Along the top and along the bottom of the ellipse.
+    for (const FTAGlyphLocation &g : drawn.glyphLocations())
+        EXPECT_LT(g.y, 60) << g.x;
+    for (const FTAGlyphLocation &g : below.glyphLocations())
+        EXPECT_GT(g.y, 140) << g.x;
 }
 
 TEST(CFTCircleText, Archive)
