@@ -284,7 +284,7 @@ CFTComponent *CFTBoxField::PickMe(double px, double py, bool &flag, double tol, 
             action = kActionInside;
         return this;
     }
-    if (flag) {
+    if (flag && !isLineKind(mType)) {
         actionType scratch = action;
         if (CFTComponent::PickMe(px, py, flag, tol, scratch, n)) {
             action = kActionOnFrame;
@@ -301,7 +301,7 @@ bool CFTBoxField::TestMe(double px, double py, bool &flag, double tol)
         rotatePoint(&px, &py, -a, x + w / 2, y + h / 2);
     if (hitUnrotated(px, py, tol))
         return true;
-    if (flag) {
+    if (flag && !isLineKind(mType)) {
         actionType scratch = kActionNone;
         return CFTComponent::PickMe(px, py, flag, tol, scratch, 0) != nullptr;
     }

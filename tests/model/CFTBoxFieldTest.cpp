@@ -169,6 +169,9 @@ TEST(CFTBoxField, LineHandlesFlipsAndPicking)
     actionType action = kActionNone;
     EXPECT_EQ(line.PickMe(120 + 2, 110 - 4, flag, 1, action, 0), &line);
     EXPECT_EQ(line.PickMe(120, 110 - 7 * std::sqrt(5.0) / 2, flag, 1, action, 0), nullptr);
+    // A selected line is not picked on its frame's border either.
+    bool selected = true;
+    EXPECT_EQ(line.PickMe(100, 115, selected, 1, action, 0), nullptr);
 
     // Dragging the end across the other end flips the line; the kind stays.
     line.StartOperation(3, nullptr, 0, 15);
