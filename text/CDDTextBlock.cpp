@@ -417,6 +417,44 @@ void CDDTextBlock::draw(double x, double y, double w, double h, bool showFrame, 
     guide();
 }
 
+bool CDDTextBlock::isOverflowing() const
+{
+    if (_bVerticalForms)
+        return _isNeedDrawSpecialDot;
+    CCLayoutManager *lm = layoutManager();
+    if (!lm || lm->textContainers().isEmpty() || lm->textContainers().last() != _textContainer.get())
+        return false;
+    return !lm->enoughContainers();
+}
+
+void CDDTextBlock::drawOverflowMark(const CDDDrawer *drawer, double x, double y, double w, double h, double angle)
+{
+    QPainter *p = drawer ? drawer->painter() : nullptr;
+    if (!p)
+        return;
+    const double px = 1.0 / (drawer->scale > 0 ? drawer->scale : 1.0);
+    const double side = 9 * px;
+    p->save();
+    if (angle != 0)
+        rotateAbout(p, QPointF(x + w / 2, y + h / 2), angle);
+    const QRectF mark(x + w - side / 2, y + h - side / 2, side, side);
+    p->fillRect(mark, Qt::white);
+    QPen pen(QColor(200, 0, 0));
+    pen.setWidthF(px);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(mark);
+    p->drawLine(QPointF(mark.center().x(), mark.top() + 2 * px), QPointF(mark.center().x(), mark.bottom() - 2 * px));
+    p->drawLine(QPointF(mark.left() + 2 * px, mark.center().y()), QPointF(mark.right() - 2 * px, mark.center().y()));
+    p->restore();
+}
+
+QObject *CDDTextBlock::getDocView() const
+{
+    CCTextEditingHost *host = CCTextEditingHost::front();
+    return host ? host->docView() : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Vertical text
 
