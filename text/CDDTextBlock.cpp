@@ -42,8 +42,7 @@ CDDTextBlock::CDDTextBlock(double width, double height) : _textColorCash(QColor(
     setTextStorageForOwning(storage.data());
     _textContainer = std::make_unique<CCTextExtContainer>(QSizeF(double(float(width)), double(float(height))));
     _textContainer->setStorageKeeper([this](QTextDocument *s) { setTextStorageForOwning(s); });
-    getEditor();
-    m_editor->attachToContainer(nullptr);
+    // The editor (a widget in the application) is made on first use, not with every box.
     lm->addTextContainer(_textContainer.get());
     __bulletTab1Location = 2.0;
     __bulletTab2Location = 17.0;
@@ -58,8 +57,9 @@ CDDTextBlock::~CDDTextBlock()
     if (m_editor) {
         m_editor->removeFromDocumentView();
         m_editor->attachToContainer(nullptr);
+        std::unique_ptr<CCTextBlockEditor> editor = std::move(m_editor);
+        editor.reset();
     }
-    m_editor.reset();
     _framesetter.reset();
     // Leave the chain (the other boxes keep the text), then let go of the storage.
     if (CCLayoutManager *lm = _textContainer->layoutManager()) {
@@ -129,6 +129,12 @@ CCTextBlockEditor *CDDTextBlock::getEditor()
         m_editor->setFrame(QRectF(0, 0, 240, 180));
     }
     return m_editor.get();
+}
+
+void CDDTextBlock::editorWillGo(CCTextBlockEditor *editor)
+{
+    if (m_editor.get() == editor)
+        (void)m_editor.release(); // destroyed by its parent view, not by this block
 }
 
 bool CDDTextBlock::isEditing() const

@@ -59,6 +59,8 @@ public:
     // ---- Editing ----
     CCTextBlockEditor *getEditor();
     bool isEditing() const;
+    // The editor is being destroyed by someone else (its window went): the block forgets it.
+    void editorWillGo(CCTextBlockEditor *editor);
     bool IsHaveSelect() const;
     void startEditing();
     void endEditing();

@@ -400,3 +400,31 @@ TEST_F(TextViewTest, MarkersInputMethodsColourWellsAndSpellingPreference)
     EXPECT_TRUE(editorOf(box)->isContinuousSpellCheckingEnabled());
     box.block.endEditing();
 }
+
+TEST_F(TextViewTest, EditorsSurviveTheirWindowGoingWhileEditing)
+{
+    struct Host : CCTextEditingHost
+    {
+        QPointer<QWidget> canvas = new QWidget;
+        QObject *docView() override { return canvas; }
+        void endEditingText() override {}
+    } windowHost;
+    CCTextEditingHost::setFront(&windowHost);
+    auto box = std::make_unique<TestBox>(QRectF(0, 0, 100, 40));
+    box->block.setString(CDDString(QStringLiteral("text")));
+    box->block.startEditing();
+    CDDText simple;
+    simple.startEditing(0, 0, 100, 20, textAlignment(0), nullptr, false, 0);
+    ASSERT_EQ(editorOf(*box)->parentWidget(), windowHost.canvas.data());
+
+    delete windowHost.canvas.data(); // the window closes with both editors in it
+    EXPECT_FALSE(box->block.isEditing());
+    EXPECT_FALSE(simple.isEditing());
+    box->block.endEditing();
+    box.reset();
+    CCTextEditingHost::setFront(&host);
+    // A new shared editor takes over.
+    simple.startEditing(0, 0, 100, 20, textAlignment(0), nullptr, false, 0);
+    EXPECT_TRUE(simple.isEditing());
+    simple.endEditing();
+}
