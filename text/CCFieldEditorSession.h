@@ -4,6 +4,8 @@
 
 #include <QSizeF>
 
+#include <functional>
+
 class CDDText;
 class QEvent;
 
@@ -26,6 +28,8 @@ public:
     // Replays the event that started editing: a key is typed, a click places the caret.
     virtual void replayEvent(const QEvent *) {}
 
+    // The shared editor, made by the registered maker when there is none (yet, or any more).
     static CCFieldEditorSession *shared();
     static void setShared(CCFieldEditorSession *editor);
+    static void setMaker(std::function<CCFieldEditorSession *()> maker);
 };

@@ -42,8 +42,7 @@ CDDTextBlock::CDDTextBlock(double width, double height) : _textColorCash(QColor(
     setTextStorageForOwning(storage.data());
     _textContainer = std::make_unique<CCTextExtContainer>(QSizeF(double(float(width)), double(float(height))));
     _textContainer->setStorageKeeper([this](QTextDocument *s) { setTextStorageForOwning(s); });
-    getEditor();
-    m_editor->attachToContainer(nullptr);
+    // The editor (a widget in the application) is made on first use, not with every box.
     lm->addTextContainer(_textContainer.get());
     __bulletTab1Location = 2.0;
     __bulletTab2Location = 17.0;
@@ -58,8 +57,9 @@ CDDTextBlock::~CDDTextBlock()
     if (m_editor) {
         m_editor->removeFromDocumentView();
         m_editor->attachToContainer(nullptr);
+        std::unique_ptr<CCTextBlockEditor> editor = std::move(m_editor);
+        editor.reset();
     }
-    m_editor.reset();
     _framesetter.reset();
     // Leave the chain (the other boxes keep the text), then let go of the storage.
     if (CCLayoutManager *lm = _textContainer->layoutManager()) {
@@ -129,6 +129,12 @@ CCTextBlockEditor *CDDTextBlock::getEditor()
         m_editor->setFrame(QRectF(0, 0, 240, 180));
     }
     return m_editor.get();
+}
+
+void CDDTextBlock::editorWillGo(CCTextBlockEditor *editor)
+{
+    if (m_editor.get() == editor)
+        (void)m_editor.release(); // destroyed by its parent view, not by this block
 }
 
 bool CDDTextBlock::isEditing() const
@@ -415,6 +421,44 @@ void CDDTextBlock::draw(double x, double y, double w, double h, bool showFrame, 
     }
     p->restore();
     guide();
+}
+
+bool CDDTextBlock::isOverflowing() const
+{
+    if (_bVerticalForms)
+        return _isNeedDrawSpecialDot;
+    CCLayoutManager *lm = layoutManager();
+    if (!lm || lm->textContainers().isEmpty() || lm->textContainers().last() != _textContainer.get())
+        return false;
+    return !lm->enoughContainers();
+}
+
+void CDDTextBlock::drawOverflowMark(const CDDDrawer *drawer, double x, double y, double w, double h, double angle)
+{
+    QPainter *p = drawer ? drawer->painter() : nullptr;
+    if (!p)
+        return;
+    const double px = 1.0 / (drawer->scale > 0 ? drawer->scale : 1.0);
+    const double side = 9 * px;
+    p->save();
+    if (angle != 0)
+        rotateAbout(p, QPointF(x + w / 2, y + h / 2), angle);
+    const QRectF mark(x + w - side / 2, y + h - side / 2, side, side);
+    p->fillRect(mark, Qt::white);
+    QPen pen(QColor(200, 0, 0));
+    pen.setWidthF(px);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(mark);
+    p->drawLine(QPointF(mark.center().x(), mark.top() + 2 * px), QPointF(mark.center().x(), mark.bottom() - 2 * px));
+    p->drawLine(QPointF(mark.left() + 2 * px, mark.center().y()), QPointF(mark.right() - 2 * px, mark.center().y()));
+    p->restore();
+}
+
+QObject *CDDTextBlock::getDocView() const
+{
+    CCTextEditingHost *host = CCTextEditingHost::front();
+    return host ? host->docView() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -59,6 +59,8 @@ public:
     // ---- Editing ----
     CCTextBlockEditor *getEditor();
     bool isEditing() const;
+    // The editor is being destroyed by someone else (its window went): the block forgets it.
+    void editorWillGo(CCTextBlockEditor *editor);
     bool IsHaveSelect() const;
     void startEditing();
     void endEditing();
@@ -80,6 +82,15 @@ public:
     void draw(double x, double y, double w, double h, bool showFrame, bool fill, const CDDColor *fillColor,
               textAlignment alignment, const CDDDrawer *drawer, double angle, const CDDColor *strokeColor,
               const CDDPen *pen, bool drawOutlines, bool drawWhileEditing);
+
+    // The overflow mark of the owner's selection: this box is the last of its chain and the
+    // text does not fit (horizontal text), or its vertical text did not fit when last drawn.
+    bool isOverflowing() const;
+    // Draws the mark over the box's bottom right corner: a boxed plus of fixed device size.
+    static void drawOverflowMark(const CDDDrawer *drawer, double x, double y, double w, double h, double angle);
+
+    // The document view of the front window (none without an editing host).
+    QObject *getDocView() const;
 
     // ---- Lists ----
     CCTextListRef selectedTextList() const;

@@ -3,6 +3,7 @@
 
 #include "common/TestSupport.h"
 
+#include "foundation/CDDDrawer.h"
 #include "platform/UndoManager.h"
 #include "text/CCTextEditingHost.h"
 #include "text/CCTextRuns_p.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPainter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -131,6 +133,32 @@ TEST_F(TextViewTest, TypingFlowsThroughThreeLinkedBoxes)
     EXPECT_FALSE(lm->enoughContainers());
     EXPECT_EQ(c.startedEditing, 1);
     EXPECT_EQ(displays, before + 1);
+    // Only the last box of the chain shows the overflow mark.
+    EXPECT_FALSE(a.block.isOverflowing());
+    EXPECT_TRUE(c.block.isOverflowing());
+    QImage img(140, 180, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        CDDDrawer drawer(&p, 1.0, true);
+        for (TestBox *box : {&a, &b, &c}) {
+            const QRectF r = box->block.textContainer()->bounds().adjusted(0, -5, 0, 5);
+            box->block.draw(r.x(), r.y(), r.width(), r.height(), true, false, nullptr, textAlignment(0), &drawer, 0, nullptr,
+                            nullptr, false, true);
+            if (box->block.isOverflowing())
+                CDDTextBlock::drawOverflowMark(&drawer, r.x(), r.y(), r.width(), r.height(), 0);
+        }
+    }
+    lumora::test::saveArtifact(img, QStringLiteral("linked-boxes-overflow.png"));
+    auto redIn = [&img](QRect r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += img.pixelColor(x, y).red() > 150 && img.pixelColor(x, y).green() < 80;
+        return n;
+    };
+    EXPECT_GT(redIn(QRect(114, 154, 12, 12)), 10); // the mark at box c's corner
+    EXPECT_EQ(redIn(QRect(114, 94, 12, 12)), 0);   // none at box b's
 
     // Deleting brings it back to fitting.
     CCTextView *third = editorOf(c);
@@ -371,4 +399,32 @@ TEST_F(TextViewTest, MarkersInputMethodsColourWellsAndSpellingPreference)
     box.block.startEditing();
     EXPECT_TRUE(editorOf(box)->isContinuousSpellCheckingEnabled());
     box.block.endEditing();
+}
+
+TEST_F(TextViewTest, EditorsSurviveTheirWindowGoingWhileEditing)
+{
+    struct Host : CCTextEditingHost
+    {
+        QPointer<QWidget> canvas = new QWidget;
+        QObject *docView() override { return canvas; }
+        void endEditingText() override {}
+    } windowHost;
+    CCTextEditingHost::setFront(&windowHost);
+    auto box = std::make_unique<TestBox>(QRectF(0, 0, 100, 40));
+    box->block.setString(CDDString(QStringLiteral("text")));
+    box->block.startEditing();
+    CDDText simple;
+    simple.startEditing(0, 0, 100, 20, textAlignment(0), nullptr, false, 0);
+    ASSERT_EQ(editorOf(*box)->parentWidget(), windowHost.canvas.data());
+
+    delete windowHost.canvas.data(); // the window closes with both editors in it
+    EXPECT_FALSE(box->block.isEditing());
+    EXPECT_FALSE(simple.isEditing());
+    box->block.endEditing();
+    box.reset();
+    CCTextEditingHost::setFront(&host);
+    // A new shared editor takes over.
+    simple.startEditing(0, 0, 100, 20, textAlignment(0), nullptr, false, 0);
+    EXPECT_TRUE(simple.isEditing());
+    simple.endEditing();
 }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 CCFieldEditor::CCFieldEditor()
 {
@@ -26,17 +27,19 @@ CCFieldEditor::CCFieldEditor()
 
 CCFieldEditor::~CCFieldEditor()
 {
+    if (mText && mText->editingSession() == this)
+        mText->setEditingSession(nullptr);
     if (CCFieldEditorSession::shared() == this)
         CCFieldEditorSession::setShared(nullptr);
 }
 
 CCFieldEditor *CCFieldEditor::sharedEditor()
 {
-    static CCFieldEditor *editor = nullptr;
+    // Kept while the application lives; made again should its window have taken it along.
+    static QPointer<CCFieldEditor> editor;
     if (!editor) {
         editor = new CCFieldEditor();
         CCFieldEditorSession::setShared(editor);
-        QObject::connect(qApp, &QObject::destroyed, [] { editor = nullptr; });
     }
     return editor;
 }

@@ -64,6 +64,8 @@ CCTextView::CCTextView(CDDTextBlock *block) : mBlock(block)
 
 CCTextView::~CCTextView()
 {
+    if (mBlock)
+        mBlock->editorWillGo(this);
     if (mExtContainer && registry().value(mExtContainer) == this)
         registry().remove(mExtContainer);
 }
@@ -71,7 +73,8 @@ CCTextView::~CCTextView()
 void CCTextView::install()
 {
     CCTextBlockEditor::setFactory([](CDDTextBlock *b) { return std::make_unique<CCTextView>(b); });
-    CCFieldEditor::sharedEditor(); // simple texts edit in the shared field editor
+    // Simple texts edit in the shared field editor.
+    CCFieldEditorSession::setMaker([]() -> CCFieldEditorSession * { return CCFieldEditor::sharedEditor(); });
 }
 
 CCTextView *CCTextView::viewForContainer(const CCTextContainer *c)
