@@ -162,7 +162,6 @@ void CFTTextExt::removeFromChain(UndoManager *undo)
     CFTTextExt *neighbour = index > 0 ? prevTextExt() : nextTextExt();
     if (!neighbour)
         return; // a chain of one keeps its own text
-    const QSharedPointer<CCTextStorage> keep = CCTextStorage::sharedStorage(textStorage());
     lm->removeTextContainerAtIndex(index);
     if (undo) {
         undo->registerUndo(this, [this, neighbour, index, undo] {

@@ -1,4 +1,5 @@
 #include "text/CCLayoutManager.h"
+#include "text/CCTextStorage.h"
 
 #include "text/CCATSTypesetter.h"
 #include "text/CCHyphenator.h"
@@ -174,6 +175,9 @@ void CCLayoutManager::removeTextContainerAtIndex(int index)
 {
     if (index < 0 || index >= mContainers.size())
         return;
+    // The container may hold the last reference to the storage that owns this layout manager:
+    // keep the storage alive until this call is done with itself.
+    const QSharedPointer<CCTextStorage> keep = CCTextStorage::sharedStorage(mStorage);
     // Lay out again from the removed container on, before the indexes shift.
     textContainerChangedGeometry(mContainers[index]);
     CCTextContainer *c = mContainers.takeAt(index);
