@@ -300,12 +300,19 @@ void Barcode::setDataValue(const QByteArray &bytes)
 
 void Barcode::setDataArray(const QStringList &items)
 {
+    takeDataArray(items, nullptr);
+}
+
+void Barcode::takeDataArray(const QStringList &items, QVariantList *refused)
+{
     m_dataItems.clear();
-    for (const QString &item : items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
         QString error;
-        const QByteArray bytes = validateAndConstructValueForDataArray(item, &error);
+        const QByteArray bytes = validateAndConstructValueForDataArray(items.at(i), &error);
         if (error.isEmpty())
             m_dataItems.append(bytes);
+        else if (refused)
+            refused->append(QVariantMap{{QStringLiteral("strN"), int(i + 1)}, {QStringLiteral("error"), error}});
     }
 }
 
@@ -488,9 +495,11 @@ bool Barcode::readDataArrayFromFile(const FTOpenFileDataOptions &options, QStrin
             : reason;
         return false;
     }
+    // One pass checks and keeps the lines (a file may hold many thousands).
+    QVariantList list;
+    takeDataArray(*lines, &list);
     if (refused)
-        *refused = validateDataArray(*lines);
-    setDataArray(*lines);
+        *refused = list;
     setFTOpenFileDataOptions(options);
     return true;
 }

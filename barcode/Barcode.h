@@ -214,5 +214,7 @@ protected:
 
 private:
     QByteArray counterText();
+    // setDataArray, listing the refused items as validateDataArray does when `refused` is given.
+    void takeDataArray(const QStringList &items, QVariantList *refused);
     BarcodeOwner *m_owner = nullptr;
 };
