@@ -342,14 +342,12 @@ bool CFTGroup::Serialize(const CDDArchive &archive, FTComponentList *)
     mdAngle = angle;
     _flipX = flipX;
     _flipY = flipY;
-    // A child that does not read is left out (and counted); the others stay in the group.
+    // A child that does not read is left out (and counted); the others stay in the group. The
+    // list goes to the reader: a record of the older form of linked text gives several boxes.
     FTComponentList read;
     const int count = children.countObjectsInArray();
-    for (int i = 0; i < count; ++i) {
-        CDDArchive entry(&children, i);
-        if (CFTComponent *c = CFTComponent::SerializeFromArchive(entry, nullptr, nullptr))
-            read.push_back(c);
-    }
+    for (int i = 0; i < count; ++i)
+        CFTComponent::SerializeFromArchive(CDDArchive(&children, i), &read, nullptr);
     if (read.empty() && count > 0)
         return false;
     setComponents(read);

@@ -1,5 +1,6 @@
 #include "ComponentsTestSupport.h"
 
+#include "model/CFTGroup.h"
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
 
@@ -250,4 +251,27 @@ TEST(CFTTextExt, OlderBlocksFormat)
     record.remove(QStringLiteral("Blocks"));
     CDDArchive empty = modeltest::readingArchive(record);
     EXPECT_EQ(CFTComponent::SerializeFromArchive(empty, nullptr, nullptr), nullptr);
+}
+
+// A group holding a chain of the older one-record form keeps every box of the chain.
+TEST(CFTTextExt, OlderBlocksFormatInAGroup)
+{
+    ComponentClassesScope classes;
+    CFTTextExt box(0, 0, 100, 40);
+    QVariantMap record = recordOf(box);
+    record.remove(QStringLiteral("Version"));
+    QVariantList blocks;
+    for (int i = 0; i < 3; ++i)
+        blocks << QVariantMap{{QStringLiteral("Bounds"), QStringLiteral("{{%1, 10}, {100, 40}}").arg(i * 150)}};
+    record.insert(QStringLiteral("Blocks"), blocks);
+    CFTGroup group(FTComponentList{new CFTTextExt(0, 100, 50, 20)});
+    QVariantMap groupRecord = recordOf(group);
+    groupRecord.insert(QString::fromLatin1(key_GroupsCompoments), QVariantList{record});
+    const std::unique_ptr<CFTComponent> read = readRecord(groupRecord);
+    auto *back = dynamic_cast<CFTGroup *>(read.get());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->getComponents().size(), 3u);
+    auto *first = dynamic_cast<CFTTextExt *>(back->getComponents().front());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->textExtCount(), 3);
 }
