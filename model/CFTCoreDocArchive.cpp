@@ -415,8 +415,10 @@ bool CFTCoreDoc::Serialize(const CDDArchive &archive)
         else
             mFoldLines.push_back(_foldLine{0, mLabelSizeY / 2, mLabelSizeX, mLabelSizeY / 2});
     }
-    if (!mReadReport.isClean())
+    if (mReadReport.droppedComponents > 0)
         qWarning().noquote() << QStringLiteral("%1 object(s) of a design element could not be read")
                                     .arg(mReadReport.droppedComponents);
+    else if (!mReadReport.isClean())
+        qWarning().noquote() << "A design element was read with changes:" << mReadReport.messages.join(QStringLiteral("; "));
     return true;
 }

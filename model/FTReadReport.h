@@ -3,15 +3,17 @@
 #include <QString>
 #include <QStringList>
 
-// What a reading of the archive had to leave out: component records of an unknown class or
-// that did not read, guidelines that did not read. Reading never stops for one of them; the
-// report lets the document layer warn before a save makes the loss permanent.
+// What a reading of the archive had to leave out or change: component records of an unknown
+// class or that did not read, guidelines that did not read, values read as something else (a
+// barcode of an unknown type, fold lines of a form nothing converts). Reading never stops for
+// one of them; the report lets the document layer warn before a save makes the loss permanent.
 struct FTReadReport
 {
     int droppedComponents = 0;
     QStringList messages;
 
-    bool isClean() const { return droppedComponents == 0; }
+    // Clean only when nothing was left out and nothing noted.
+    bool isClean() const { return droppedComponents == 0 && messages.isEmpty(); }
     void merge(const FTReadReport &other)
     {
         droppedComponents += other.droppedComponents;

@@ -102,6 +102,8 @@ TEST(BarcodeComponent, UnknownStoredTypeReadsAsTheDefaultTypeAndIsNoted)
         ASSERT_TRUE(read);
         EXPECT_EQ(static_cast<CFTBarCode *>(read.get())->typeOfBarcode(), 1);
         EXPECT_EQ(report.messages.size(), 1);
+        // The stored type is gone with the next save: not a clean reading.
+        EXPECT_FALSE(report.isClean());
     }
 }
 

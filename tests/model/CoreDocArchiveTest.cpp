@@ -3,6 +3,7 @@
 #include "model/CFTADocument.h"
 #include "model/CFTDefComponent.h"
 #include "model/CFTGroup.h"
+#include "model/FTFoldLines.h"
 
 using namespace modeltest;
 
@@ -87,6 +88,26 @@ TEST(CoreDocArchive, FoldLinesWithAllCoordinatesZeroAreNone)
     back.Serialize(archive);
     ASSERT_EQ(back.getFoldLines().size(), 1u);
     EXPECT_EQ(back.getFoldLines()[0], (_foldLine{10, 0, 10, 50}));
+}
+
+// Fold lines of the older form that nothing converts are lost on the next save: the reading
+// must not call itself clean.
+TEST(CoreDocArchive, UnconvertedOlderFoldLinesAreReported)
+{
+    const FTOldFoldLinesCalculator previous = FTSetOldFoldLinesCalculator(nullptr);
+    CFTCoreDoc doc;
+    QVariantMap root = written(doc);
+    const QVariantMap fold{{QStringLiteral("key_PredefFoldSize"), QStringLiteral("12")},
+                           {QStringLiteral("key_PredefFoldPosition"), QStringLiteral("40")}};
+    root.insert(QString::fromLatin1(key_FoldLinesArray),
+                QVariantMap{{QString::fromLatin1(key_FoldLineLeft), QVariantList{fold}}});
+    CFTCoreDoc back;
+    CDDArchive archive = readingArchive(root);
+    back.Serialize(archive);
+    FTSetOldFoldLinesCalculator(previous);
+    EXPECT_TRUE(back.getFoldLines().empty());
+    EXPECT_FALSE(back.readReport().isClean());
+    EXPECT_EQ(back.readReport().messages.size(), 1);
 }
 
 TEST(CoreDocArchive, OlderFrontAndBackSides)
