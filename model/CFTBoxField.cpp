@@ -7,13 +7,18 @@
 #include "foundation/CDDArchive.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTGeometry.h"
+#include "model/FTReadReport.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The largest side count read from a document; the inspector offers 3 to 32.
+constexpr double kMaxStoredSideCount = 1000;
 
 struct KindName
 {
@@ -644,7 +649,19 @@ bool CFTBoxField::Serialize(const CDDArchive &archive, FTComponentList *list)
         archive.SetData(key_SideCount, mdSideCount);
         archive.SetData(key_CurveRadius, mdCurveRadius);
     } else {
-        archive.GetData(key_SideCount, &mdSideCount);
+        double sides = mdSideCount;
+        if (archive.GetData(key_SideCount, &sides)) {
+            // The outline has a point per side: a damaged count of billions would never draw.
+            if (std::fabs(sides) <= kMaxStoredSideCount) {
+                mdSideCount = sides;
+            } else {
+                const QString message =
+                    QStringLiteral("A shape's side count of %1 was not read; it keeps %2").arg(sides).arg(mdSideCount);
+                qWarning().noquote() << message;
+                if (FTReadReport *report = FTReadReport::current())
+                    report->messages << message;
+            }
+        }
         archive.GetData(key_CurveRadius, &mdCurveRadius);
         mbIsLastPathValid = false;
         invalidateShadowImage();

@@ -6,6 +6,7 @@
 #include "model/CFTCoreView.h"
 #include "model/CFTFilledBasicShape.h"
 #include "model/CFTPicture.h"
+#include "model/FTReadReport.h"
 
 using namespace componentstest;
 
@@ -294,6 +295,35 @@ TEST(CFTBoxField, ArchiveKeepsKindParametersAndALinesOwnOutline)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->getType(), 38);
     EXPECT_EQ(back->GetStrokeColor()->getData(), QColor(Qt::green));
+}
+
+// A damaged side count would have the outline built from billions of points (the drawing never
+// ends): the shape keeps the count it was made with, and the reading says so. Other counts stay
+// as stored.
+TEST(CFTBoxField, ImpossibleStoredSideCountsAreNotTaken)
+{
+    CFTFilledBasicShape star(0, 0, 50, 50, nullptr);
+    star.setType(16);
+    const struct
+    {
+        const char *stored;
+        double read;
+        bool noted;
+    } cases[] = {{"2000000000", 5, true}, {"-2147483648", 5, true}, {"1e20", 5, true}, {"-3", -3, false},
+                 {"40", 40, false}, {"0", 0, false}};
+    for (const auto &c : cases) {
+        QVariantMap record = recordOf(star);
+        record.insert(QStringLiteral("Side Count"), QString::fromLatin1(c.stored));
+        FTReadReport report;
+        std::unique_ptr<CFTComponent> back;
+        {
+            FTReadReportScope scope(&report);
+            back = readRecord(record);
+        }
+        ASSERT_TRUE(back) << c.stored;
+        EXPECT_EQ(back->GetSideCount(), c.read) << c.stored;
+        EXPECT_EQ(report.isClean(), !c.noted) << c.stored;
+    }
 }
 
 TEST(CFTBoxField, CreatingToolsMakeTheirClasses)
