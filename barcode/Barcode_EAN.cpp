@@ -1,5 +1,7 @@
 #include "barcode/Barcode_EAN.h"
 
+#include "barcode/BarcodeDigits_p.h"
+
 #include <QDebug>
 
 #include <cmath>
@@ -78,24 +80,12 @@ void Barcode_EAN::setModuleWidth(double width)
 
 QByteArray Barcode_EAN::ascii2code(const QByteArray &text)
 {
-    QByteArray code;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return QByteArray();
-        code.append(char(c - '0'));
-    }
-    return code;
+    return barcodeDigitsToCode(text);
 }
 
 QByteArray Barcode_EAN::code2ascii(const QByteArray &code)
 {
-    QByteArray text;
-    for (char v : code) {
-        if (uchar(v) > 9)
-            return QByteArray();
-        text.append(char('0' + v));
-    }
-    return text;
+    return barcodeCodeToDigits(code);
 }
 
 bool Barcode_EAN::validStringForData(const QByteArray &bytes)

@@ -1,5 +1,7 @@
 #include "barcode/Barcode_i2of5.h"
 
+#include "barcode/BarcodeDigits_p.h"
+
 #include <QDebug>
 
 namespace {
@@ -43,24 +45,12 @@ double Barcode_i2of5::minImageHeight()
 
 QByteArray Barcode_i2of5::ascii2code(const QByteArray &text)
 {
-    QByteArray code;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return QByteArray();
-        code.append(char(c - '0'));
-    }
-    return code;
+    return barcodeDigitsToCode(text);
 }
 
 QByteArray Barcode_i2of5::code2ascii(const QByteArray &code)
 {
-    QByteArray text;
-    for (char v : code) {
-        if (uchar(v) > 9)
-            return QByteArray();
-        text.append(char('0' + v));
-    }
-    return text;
+    return barcodeCodeToDigits(code);
 }
 
 bool Barcode_i2of5::validStringForData(const QByteArray &bytes)
