@@ -483,18 +483,8 @@ void CFTBoxField::MoveDot(int &dot, double dx, double dy, const CFTCoreView *vie
     const double cx0 = GetOriginX() + GetSizeX() / 2, cy0 = GetOriginY() + GetSizeY() / 2;
     const int before = dot;
     CFTComponent::MoveDot(dot, dx, dy, view);
-    if (dot != before) {
-        if ((dot ^ before) & 0x8)
-            setFlipX(!IsFlipX());
-        if ((dot ^ before) & 0x2)
-            setFlipY(!IsFlipY());
-    }
-    if (a != 0) {
-        const double w = GetSizeX(), h = GetSizeY();
-        double cx = GetOriginX() + w / 2, cy = GetOriginY() + h / 2;
-        rotatePoint(&cx, &cy, a, cx0, cy0);
-        SetOrigin(cx - w / 2, cy - h / 2);
-    }
+    flipForCrossedDot(before, dot);
+    turnCentreAbout(a, cx0, cy0);
 }
 
 void CFTBoxField::ModifyVectorForConstrain(int dot, double *dx, double *dy, int modifierFlags)

@@ -389,6 +389,12 @@ public:
 
 protected:
     void invalidateShadowImage() { mShadow.invalidateCache(); }
+    // After a handle drag: a handle dragged across the opposite edge (the dot changed from
+    // `before` to `after`) flips the frame on that axis.
+    void flipForCrossedDot(int before, int after);
+    // After a handle drag of a frame turned by `angle`: the frame moves so that its centre turns
+    // by the angle about the centre (cx0, cy0) it had before the drag.
+    void turnCentreAbout(double angle, double cx0, double cy0);
     // Reads and writes the base keys.
     bool SerializeBase(const CDDArchive &archive);
 

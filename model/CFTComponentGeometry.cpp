@@ -223,6 +223,24 @@ void CFTComponent::MoveDot(int &dot, double dx, double dy, const CFTCoreView *)
     SetSize(w, h);
 }
 
+void CFTComponent::flipForCrossedDot(int before, int after)
+{
+    if ((after ^ before) & 0x8)
+        setFlipX(!IsFlipX());
+    if ((after ^ before) & 0x2)
+        setFlipY(!IsFlipY());
+}
+
+void CFTComponent::turnCentreAbout(double angle, double cx0, double cy0)
+{
+    if (angle == 0)
+        return;
+    const double w = GetSizeX(), h = GetSizeY();
+    double cx = GetOriginX() + w / 2, cy = GetOriginY() + h / 2;
+    rotatePoint(&cx, &cy, angle, cx0, cy0);
+    SetOrigin(cx - w / 2, cy - h / 2);
+}
+
 // --- snapping --------------------------------------------------------------------------------
 
 int CFTComponent::getXSnapArrayFrom(float *out) const

@@ -418,18 +418,8 @@ void CFTPicture::MoveDot(int &dot, double dx, double dy, const CFTCoreView *view
     }
     const int before = dot;
     CFTComponent::MoveDot(dot, dx, dy, view);
-    if (dot != before) {
-        if ((dot ^ before) & 0x8)
-            setFlipX(!IsFlipX());
-        if ((dot ^ before) & 0x2)
-            setFlipY(!IsFlipY());
-    }
-    if (a != 0) {
-        const double w = GetSizeX(), h = GetSizeY();
-        double cx = GetOriginX() + w / 2, cy = GetOriginY() + h / 2;
-        rotatePoint(&cx, &cy, a, cx0, cy0);
-        SetOrigin(cx - w / 2, cy - h / 2);
-    }
+    flipForCrossedDot(before, dot);
+    turnCentreAbout(a, cx0, cy0);
     invalidateShadowImage();
 }
 

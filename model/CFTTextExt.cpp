@@ -408,11 +408,7 @@ void CFTTextExt::MoveDot(int &dot, double dx, double dy, const CFTCoreView *view
         rotatePoint(&dx, &dy, -a, 0, 0);
     const double cx0 = mdOriginX + mdSizeX / 2, cy0 = mdOriginY + mdSizeY / 2;
     CFTComponent::MoveDot(dot, dx, dy, view);
-    if (a != 0) {
-        double cx = mdOriginX + mdSizeX / 2, cy = mdOriginY + mdSizeY / 2;
-        rotatePoint(&cx, &cy, a, cx0, cy0);
-        SetOrigin(cx - mdSizeX / 2, cy - mdSizeY / 2);
-    }
+    turnCentreAbout(a, cx0, cy0);
 }
 
 // --- archive ---------------------------------------------------------------------------------
