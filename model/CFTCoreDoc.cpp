@@ -52,8 +52,11 @@ void CFTCoreDoc::ftSide::clean(CFTCoreDoc *owner)
         owner->autorelease(c);
     for (const CFTComponent *c : foreground)
         owner->autorelease(c);
+    for (const CFTLayoutGuideline *g : guidelines)
+        owner->autorelease(g);
     background.clear();
     foreground.clear();
+    guidelines.clear();
 }
 
 CFTCoreDoc::ftSide *CFTCoreDoc::ftSide::clone() const
@@ -137,12 +140,8 @@ void CFTCoreDoc::destroyAllSides()
         sides.push_back(std::move(m));
     mPages.clear();
     mMasterPages.clear();
-    for (auto &s : sides) {
+    for (auto &s : sides)
         s->clean(this);
-        for (CFTLayoutGuideline *g : s->guidelines)
-            autorelease(g);
-        s->guidelines.clear();
-    }
 }
 
 // --- side addressing -------------------------------------------------------------------------
@@ -335,8 +334,6 @@ int CFTCoreDoc::removePage(int index)
         return -1;
     ftSide *page = mPages[size_t(index)].get();
     page->clean(this);
-    for (CFTLayoutGuideline *g : page->guidelines)
-        autorelease(g);
     mPages.erase(mPages.begin() + index);
     return 0;
 }
@@ -386,8 +383,6 @@ void CFTCoreDoc::removeMasterPageAt(int index)
         if (p->master == master)
             p->master = nullptr;
     master->clean(this);
-    for (CFTLayoutGuideline *g : master->guidelines)
-        autorelease(g);
     mMasterPages.erase(mMasterPages.begin() + index);
 }
 

@@ -70,7 +70,8 @@ public:
 
         void setComment(const CDDString &comment) { this->comment = comment; }
         const CDDString &getComment() const { return comment; }
-        // Hands every component to the owner's kept list (background, then foreground).
+        // Hands every component (background, then foreground) and every guideline to the owner's
+        // kept lists and empties the side.
         void clean(CFTCoreDoc *owner);
         // A deep copy through the archive: new components and guidelines, the orientation,
         // note, comment and master page; default margins.

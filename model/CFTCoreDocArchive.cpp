@@ -358,11 +358,8 @@ bool CFTCoreDoc::Serialize(const CDDArchive &archive)
             p->master = nullptr;
         std::vector<std::unique_ptr<ftSide>> old;
         old.swap(mMasterPages);
-        for (auto &m : old) {
+        for (auto &m : old)
             m->clean(this);
-            for (CFTLayoutGuideline *g : m->guidelines)
-                autorelease(g);
-        }
         for (int i = 0; i < masters.countObjectsInArray(); ++i) {
             mMasterPages.push_back(std::make_unique<ftSide>(nullptr));
             readSide(CDDArchive(&masters, i), mMasterPages.back().get(), i, true);
@@ -375,11 +372,8 @@ bool CFTCoreDoc::Serialize(const CDDArchive &archive)
     const bool hasContents = archive.GetData(key_DocumentContents, contents);
     std::vector<std::unique_ptr<ftSide>> old;
     old.swap(mPages);
-    for (auto &p : old) {
+    for (auto &p : old)
         p->clean(this);
-        for (CFTLayoutGuideline *g : p->guidelines)
-            autorelease(g);
-    }
     if (hasContents) {
         for (int i = 0; i < contents.countObjectsInArray(); ++i) {
             mPages.push_back(std::make_unique<ftSide>(nullptr));
