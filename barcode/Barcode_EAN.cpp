@@ -27,6 +27,19 @@ int digit(const QByteArray &values, int i)
     return i < values.size() ? uchar(values.at(i)) % 10 : 0;
 }
 
+// Guard, `half` digits of the left set, centre guard, `half` digits of the right set, guard.
+QByteArray leftRightPattern(const QByteArray &values, int half)
+{
+    QByteArray p(kNormalGuard);
+    for (int i = 0; i < half; ++i)
+        p += kL[digit(values, i)];
+    p += kCentreGuard;
+    for (int i = half; i < 2 * half; ++i)
+        p += kR[digit(values, i)];
+    p += kNormalGuard;
+    return p;
+}
+
 } // namespace
 
 Barcode_EAN::Barcode_EAN(BarcodeOwner *owner) : Barcode(owner)
@@ -230,15 +243,7 @@ Barcode_EAN8::Barcode_EAN8(BarcodeOwner *owner) : Barcode_EAN(owner)
 
 QByteArray Barcode_EAN8::patternString()
 {
-    const QByteArray v = encodedData();
-    QByteArray p(kNormalGuard);
-    for (int i = 0; i < 4; ++i)
-        p += kL[digit(v, i)];
-    p += kCentreGuard;
-    for (int i = 4; i < 8; ++i)
-        p += kR[digit(v, i)];
-    p += kNormalGuard;
-    return p;
+    return leftRightPattern(encodedData(), 4);
 }
 
 QPainterPath Barcode_EAN8::symbolPath()
@@ -269,15 +274,7 @@ Barcode_UPCA::Barcode_UPCA(BarcodeOwner *owner) : Barcode_EAN(owner)
 
 QByteArray Barcode_UPCA::patternString()
 {
-    const QByteArray v = encodedData();
-    QByteArray p(kNormalGuard);
-    for (int i = 0; i < 6; ++i)
-        p += kL[digit(v, i)];
-    p += kCentreGuard;
-    for (int i = 6; i < 12; ++i)
-        p += kR[digit(v, i)];
-    p += kNormalGuard;
-    return p;
+    return leftRightPattern(encodedData(), 6);
 }
 
 QPainterPath Barcode_UPCA::symbolPath()
