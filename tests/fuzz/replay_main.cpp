@@ -1,6 +1,13 @@
-// Runs every file of the given folders (or the given files) through the fuzz entry once, so
-// that the seed corpus and every crash found so far stay fixed in an ordinary build.
-#include "ArchiveFuzzEntry.h"
+// Runs every file of the given folders (or the given files) through a fuzz entry once, so
+// that the seed corpus and every crash found so far stay fixed in an ordinary build. The entry
+// is the one named by LUMORA_FUZZ_ENTRY (the archive's value readers by default).
+#include <cstddef>
+#include <cstdint>
+
+#ifndef LUMORA_FUZZ_ENTRY
+#define LUMORA_FUZZ_ENTRY lumoraFuzzArchive
+#endif
+int LUMORA_FUZZ_ENTRY(const uint8_t *data, size_t size);
 
 #include <QGuiApplication>
 #include <QDirIterator>
@@ -31,7 +38,7 @@ int main(int argc, char **argv)
                 return 2;
             }
             const QByteArray bytes = f.readAll();
-            lumoraFuzzArchive(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+            LUMORA_FUZZ_ENTRY(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
             ++files;
         }
     }

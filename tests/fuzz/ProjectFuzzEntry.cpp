@@ -1,0 +1,53 @@
+#include "ProjectFuzzEntry.h"
+
+#include "foundation/CDDArchive.h"
+#include "foundation/CDDDrawer.h"
+#include "model/CFTCoreDoc.h"
+#include "model/CFTDocumentController.h"
+#include "model/FTComponentClasses.h"
+#include "platform/PropertyList.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+int lumoraFuzzProject(const uint8_t *data, size_t size)
+{
+    static const bool ready = [] {
+        if (!QCoreApplication::instance()) {
+            // Fonts need a GUI application; the fuzzer's process has none of its own.
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            static int argc = 1;
+            static char name[] = "fuzz_project";
+            static char *argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+        FTRegisterComponentClasses();
+        return true;
+    }();
+    (void)ready;
+    PropertyListLimits limits;
+    limits.maxNodes = 200000;
+    const auto result =
+        PropertyList::read(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), limits);
+    if (!result.ok || result.value.typeId() != QMetaType::QVariantMap)
+        return 0;
+    CFTDocumentController project;
+    CDDArchive reading(false, kPackageInMemory);
+    reading.Attach(result.value.toMap());
+    project.Serialize(reading);
+    QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+    for (CFTCoreDoc *element : project.documents) {
+        for (bool master : {false, true}) {
+            for (int page = 0; page < element->getSidesCount(master) && page < 16; ++page) {
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                CDDDrawer drawer(&painter, 0.25);
+                element->DrawPage(page, &drawer, master);
+            }
+        }
+    }
+    CDDArchive writing(true, kPackageInMemory);
+    project.Serialize(writing);
+    return 0;
+}
