@@ -287,7 +287,10 @@ int CFTCoreDoc::insertPageAtIndex(const ftSide *source, int index, bool dropMast
     if (!source || index < 0 || index > int(mPages.size()))
         return -1;
     std::unique_ptr<ftSide> copy(source->clone());
-    if (dropMaster)
+    // A master page of another element (a page pasted from there) is not this element's to show.
+    const bool ownMaster = std::any_of(mMasterPages.begin(), mMasterPages.end(),
+                                       [&](const std::unique_ptr<ftSide> &m) { return m.get() == copy->master; });
+    if (dropMaster || !ownMaster)
         copy->master = nullptr;
     mPages.insert(mPages.begin() + index, std::move(copy));
     return index;

@@ -1,6 +1,10 @@
 #include "ModelTestSupport.h"
 
+#include "foundation/CDDDrawer.h"
 #include "model/CFTGroup.h"
+
+#include <QImage>
+#include <QPainter>
 
 using namespace modeltest;
 
@@ -111,6 +115,33 @@ TEST(CoreDoc, DuplicatePageCopiesContentAppendsAndKeepsTheMaster)
     EXPECT_EQ(doc->insertPageAtIndex(source, 1, true), 1);
     EXPECT_EQ(doc->getPage(1, false)->master, nullptr);
     EXPECT_EQ(labelOfPage(*doc, 1), "p0");
+}
+
+// A page inserted from another design element cannot keep that element's master page: it would
+// be drawn from, and outlive, a side this element does not own.
+TEST(CoreDoc, InsertedPageKeepsOnlyAMasterOfItsOwnElement)
+{
+    TestFactoryScope factory;
+    auto other = elementWithPages(1);
+    other->addMasterPageAt(0);
+    other->setMasterPageForPage(0, 0);
+    other->AddObject(new TestBox(1, 1, 5, 5), 0, false, true);
+    auto doc = elementWithPages(1);
+    doc->addMasterPageAt(0);
+    doc->setMasterPageForPage(0, 0);
+
+    EXPECT_EQ(doc->insertPageAtIndex(other->getPage(0, false), 1, false), 1);
+    EXPECT_EQ(doc->getPage(1, false)->master, nullptr);
+    EXPECT_EQ(doc->getMasterPageIndexForPage(1), -1);
+    // From its own element the master stays.
+    EXPECT_EQ(doc->insertPageAtIndex(doc->getPage(0, false), 2, false), 2);
+    EXPECT_EQ(doc->getPage(2, false)->master, doc->getPage(0, true));
+
+    other.reset();
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    CDDDrawer drawer(&painter, 1.0);
+    doc->DrawPage(1, &drawer);
 }
 
 TEST(CoreDoc, MasterPagesAreNamedAndRemovedCleanly)
