@@ -26,9 +26,10 @@ QVariantMap everyKind()
     };
 }
 
-QByteArray deepXml(int depth)
+// `depth` nested arrays; `beforeList` goes between the XML declaration and the list.
+QByteArray deepXml(int depth, const QByteArray &beforeList = QByteArray())
 {
-    QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    QByteArray xml = "<?xml version=\"1.0\"?>" + beforeList + "<plist version=\"1.0\">";
     for (int i = 0; i < depth; ++i)
         xml += "<array>";
     for (int i = 0; i < depth; ++i)
@@ -71,6 +72,10 @@ TEST(PropertyList, DamagedInputIsRefused)
     hugeData += char(8);
     hugeData += hugeTrailer;
 
+    // Deep enough that freeing the parsed tree alone exhausts the stack.
+    const int deep = 300000;
+    const QByteArray hiddenClosers = QByteArray("</array>").repeated(deep + 10);
+
     const QByteArray cases[] = {
         hugeData,
         QByteArray(),
@@ -81,6 +86,14 @@ TEST(PropertyList, DamagedInputIsRefused)
         badTrailer,
         QByteArray("bplist00") + QByteArray(40, '\0'),
         deepXml(100000),                                               // would exhaust the parser's stack
+        // The same with closing tags hidden where the parser steps over them, so a count of
+        // the tags alone would let the nesting through.
+        deepXml(deep, "<?hide " + hiddenClosers + "?>"),
+        deepXml(deep, "<!DOCTYPE plist [ \"" + hiddenClosers + "\" ]>"),
+        [&] {
+            QByteArray xml = deepXml(deep);
+            return xml.replace(xml.indexOf("<array>"), 7, "<array hide=\"" + hiddenClosers + "\">");
+        }(),
     };
     for (const QByteArray &input : cases) {
         const auto result = PropertyList::read(input);
