@@ -218,6 +218,12 @@ public:
                 *error = QStringLiteral("The property list is too large.");
                 return false;
             }
+            // An object met before is not entered again, so the path above it does not show
+            // how deep it ends up: its own depth does.
+            if (d + 1 > limits.maxDepth + 1) {
+                *error = QStringLiteral("The property list is nested too deeply.");
+                return false;
+            }
             depth[f.obj] = d + 1;
             nodes[f.obj] = n;
             state[f.obj] = 2;
