@@ -17,9 +17,10 @@
 class CImageURL;
 
 // How a picture occupies its frame.
-enum placingMode { placingPlaced = 0, placingTiled = 1, placingCover = 3 };
+// (The model names the two kinds placingMode and fillingMode; here only the values are named.)
+enum : int { placingPlaced = 0, placingTiled = 1, placingCover = 3 };
 // How a placed picture fits: 0 "Stretch", 1 "Fill", 2 "Fit".
-enum fillingMode { fillingStretch = 0, fillingFill = 1, fillingFit = 2 };
+enum : int { fillingStretch = 0, fillingFill = 1, fillingFit = 2 };
 
 // Everything one drawing of a picture needs (lengths in points, angles in radians).
 struct CDDPictureDrawArgs

@@ -47,6 +47,8 @@ CCATSTypesetter::Paragraph CCATSTypesetter::paragraphOf(const QTextBlock &block)
     p.spacingBefore = qMax<qreal>(0, bf.topMargin());
     p.spacingAfter = qMax<qreal>(0, bf.bottomMargin());
     p.lineSpacing = qMax<qreal>(0, CCText::lineSpacing(bf));
+    p.headIndent = qMax<qreal>(0, bf.leftMargin());
+    p.firstLineHeadIndent = qMax<qreal>(0, bf.leftMargin() + bf.textIndent());
     return p;
 }
 
@@ -54,6 +56,7 @@ bool CCATSTypesetter::getLineFragmentRect(const CCTextContainer *c, QTextLine &l
                                           int paragraphLength, qreal y, LineResult *out)
 {
     const qreal pad = c->lineFragmentPadding();
+    const qreal indent = firstLine ? para.firstLineHeadIndent : para.headIndent;
     const qreal fullWidth = c->containerSize().width();
     const qreal before = firstLine ? para.spacingBefore : 0.0;
     auto isLast = [&] { return line.textStart() + line.textLength() >= paragraphLength; };
@@ -66,14 +69,14 @@ bool CCATSTypesetter::getLineFragmentRect(const CCTextContainer *c, QTextLine &l
             line.setLineWidth(w);
     };
 
-    setWidth(fullWidth - 2 * pad);
+    setWidth(fullWidth - 2 * pad - indent);
     QRectF frag = c->lineFragmentRectForProposedRect(QRectF(0, y, fullWidth, neededHeight()), nullptr);
     if (frag.isEmpty())
         return false;
     // The width may change where the line breaks and so its height: settle both (a few rounds at
     // most, a taller line only ever asks for a taller rectangle).
     for (int round = 0; round < 4; ++round) {
-        setWidth(frag.width() - 2 * pad);
+        setWidth(frag.width() - 2 * pad - indent);
         const qreal need = neededHeight();
         if (need <= frag.height() + 1e-6)
             break;
@@ -85,10 +88,10 @@ bool CCATSTypesetter::getLineFragmentRect(const CCTextContainer *c, QTextLine &l
         const QRectF narrow = c->lineFragmentRectForProposedRect(QRectF(0, frag.y(), fullWidth, frag.height() - para.spacingAfter), nullptr);
         if (!narrow.isEmpty() && narrow.width() != frag.width()) {
             frag.setWidth(narrow.width());
-            setWidth(frag.width() - 2 * pad);
+            setWidth(frag.width() - 2 * pad - indent);
         }
     }
-    line.setPosition(QPointF(frag.x() + pad, frag.y() + before));
+    line.setPosition(QPointF(frag.x() + pad + indent, frag.y() + before));
     const QRectF nat = line.naturalTextRect();
     out->rect = frag;
     out->used = QRectF(qMax(frag.x(), nat.x() - pad), frag.y(), nat.width() + 2 * pad, frag.height());

@@ -24,6 +24,8 @@ public:
         qreal spacingBefore = 0;
         qreal spacingAfter = 0;
         qreal lineSpacing = 0;
+        qreal headIndent = 0;          // left indent of the lines after the first (list items)
+        qreal firstLineHeadIndent = 0; // left indent of the first line
     };
     struct LineResult
     {

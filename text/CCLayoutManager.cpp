@@ -1,10 +1,13 @@
 #include "text/CCLayoutManager.h"
+#include "text/CCTextStorage.h"
 
 #include "text/CCATSTypesetter.h"
+#include "text/CCHyphenator.h"
 #include "text/CCStorageLayout_p.h"
 #include "text/CCTextRuns_p.h"
 #include "text/CCTextContainer.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
@@ -172,6 +175,9 @@ void CCLayoutManager::removeTextContainerAtIndex(int index)
 {
     if (index < 0 || index >= mContainers.size())
         return;
+    // The container may hold the last reference to the storage that owns this layout manager:
+    // keep the storage alive until this call is done with itself.
+    const QSharedPointer<CCTextStorage> keep = CCTextStorage::sharedStorage(mStorage);
     // Lay out again from the removed container on, before the indexes shift.
     textContainerChangedGeometry(mContainers[index]);
     CCTextContainer *c = mContainers.takeAt(index);
@@ -293,6 +299,38 @@ void CCLayoutManager::layoutFrom()
     }
 }
 
+// Breaks the word that follows `line` at its last hyphenation point that leaves room for the
+// part and a hyphen on the line.
+void CCLayoutManager::hyphenateLine(int bn, QTextLine &line, int textLength)
+{
+    CCHyphenator *h = CCHyphenator::shared();
+    if (!h)
+        return;
+    const QTextBlock block = mStorage->findBlockByNumber(bn);
+    const QString text = block.text();
+    const int wordStart = line.textStart() + line.textLength();
+    if (wordStart <= 0 || wordStart >= textLength || !text[wordStart].isLetter() || text[wordStart - 1].isLetter())
+        return;
+    int wordEnd = wordStart;
+    while (wordEnd < text.size() && text[wordEnd].isLetter())
+        ++wordEnd;
+    const QList<int> points = h->hyphenationPoints(text.mid(wordStart, wordEnd - wordStart));
+    if (points.isEmpty())
+        return;
+    const QFont font = CCText::layoutFont(CCTextRuns::effectiveFont(mStorage, CCTextRuns::charFormatAt(mStorage, block.position() + wordStart)));
+    const QFontMetricsF fm(font);
+    const qreal room = line.width() - line.naturalTextWidth();
+    for (int i = int(points.size()) - 1; i >= 0; --i) {
+        const qreal need = fm.horizontalAdvance(text.mid(wordStart, points[i]) + u'-');
+        if (need <= room) {
+            const QPointF at = line.position();
+            line.setNumColumns(line.textLength() + points[i], line.width());
+            line.setPosition(at);
+            return;
+        }
+    }
+}
+
 QTextLayout *CCLayoutManager::layoutForBlock(int block)
 {
     if (block < 0 || block >= int(mBlocks.size()))
@@ -326,7 +364,19 @@ bool CCLayoutManager::layoutBlock(int bn)
             CCTextContainer *c = mContainers[mNextContainer];
             CCATSTypesetter::LineResult r;
             if (CCATSTypesetter::getLineFragmentRect(c, line, para, lineNo == 0, textLength, mNextY, &r)) {
+                bool hyphenated = false;
+                if (mHyphenationFactor >= 0.05f && line.textStart() + line.textLength() < textLength) {
+                    const int before = line.textLength();
+                    hyphenateLine(bn, line, textLength);
+                    if (line.textLength() != before) {
+                        hyphenated = true;
+                        const QRectF nat = line.naturalTextRect();
+                        const qreal pad = c->lineFragmentPadding();
+                        r.used = QRectF(qMax(r.rect.x(), nat.x() - pad), r.rect.y(), nat.width() + 2 * pad, r.rect.height());
+                    }
+                }
                 CCLineFragment f;
+                f.hyphenated = hyphenated;
                 f.container = mNextContainer;
                 f.block = bn;
                 f.line = lineNo;
@@ -496,6 +546,49 @@ QRectF CCLayoutManager::boundingRectForGlyphRange(const CCTextRange &range, cons
     return out;
 }
 
+QRectF CCLayoutManager::caretRectForCharacterIndex(int index, const CCTextContainer *c)
+{
+    ensureLayout();
+    const int ci = indexOfTextContainer(c);
+    const int textLength = mStorage ? CCText::length(mStorage) : 0;
+    for (size_t i = 0; i < mLines.size(); ++i) {
+        const CCLineFragment &f = mLines[i];
+        const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
+        const int lineEnd = f.characters.location + line.textLength(); // before the paragraph break
+        const bool lastOfText = i + 1 == mLines.size();
+        // A place at a soft line end belongs to the next line; a paragraph's end to its last line.
+        const bool breakEnd = f.characters.end() > lineEnd;
+        const bool meets = index >= f.characters.location
+                           && (index < lineEnd || (index == lineEnd && (breakEnd || lastOfText)));
+        if (!meets)
+            continue;
+        if (f.container != ci)
+            return QRectF();
+        const qreal x = line.cursorToX(index - mBlocks[f.block]->position);
+        return QRectF(x, f.rect.y(), 0, f.rect.height());
+    }
+    Q_UNUSED(textLength);
+    return QRectF();
+}
+
+int CCLayoutManager::characterIndexForPoint(const QPointF &point, const CCTextContainer *c)
+{
+    ensureLayout();
+    const int ci = indexOfTextContainer(c);
+    const CCLineFragment *best = nullptr;
+    for (const CCLineFragment &f : mLines) {
+        if (f.container != ci)
+            continue;
+        best = &f;
+        if (point.y() < f.rect.bottom())
+            break;
+    }
+    if (!best)
+        return -1;
+    const QTextLine line = mBlocks[best->block]->layout->lineAt(best->line);
+    return mBlocks[best->block]->position + line.xToCursor(point.x());
+}
+
 QRectF CCLayoutManager::usedRectForTextContainer(const CCTextContainer *c)
 {
     ensureLayout();
@@ -555,7 +648,19 @@ void CCLayoutManager::drawGlyphsForGlyphRange(QPainter *p, const CCTextRange &ra
         if (f.container != ci || f.characters.intersected(range).isEmpty())
             continue;
         paintHighlight(p, f, origin);
-        mBlocks[f.block]->layout->lineAt(f.line).draw(p, origin);
+        const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
+        line.draw(p, origin);
+        if (f.hyphenated) {
+            // The hyphen of a broken word, in the style of its last character.
+            const int last = f.characters.location + line.textLength() - 1;
+            const QTextCharFormat cf = CCTextRuns::charFormatAt(mStorage, last);
+            p->save();
+            p->setFont(CCText::layoutFont(CCTextRuns::effectiveFont(mStorage, cf)));
+            if (cf.hasProperty(QTextFormat::ForegroundBrush))
+                p->setPen(cf.foreground().color());
+            p->drawText(origin + QPointF(line.x() + line.naturalTextWidth(), line.y() + line.ascent()), QStringLiteral("-"));
+            p->restore();
+        }
     }
     p->restore();
 }

@@ -31,6 +31,7 @@ struct CCLineFragment
     QRectF rect;         // the line fragment rectangle, container coordinates
     QRectF used;         // the part the text uses, line-fragment padding included
     qreal baseline = 0;  // distance from the rectangle's top to the baseline
+    bool hyphenated = false; // the line breaks inside a word and ends with a drawn hyphen
 };
 
 // Lays the text of one storage out, line by line, into a chain of containers (one container for
@@ -102,6 +103,13 @@ public:
     // An empty range answers a zero-width rectangle at the place where it lies.
     QRectF boundingRectForGlyphRange(const CCTextRange &range, const CCTextContainer *c);
     QRectF usedRectForTextContainer(const CCTextContainer *c);
+    // The insertion point before character `index` (the end of the text included) as a
+    // zero-width rectangle of its line's height, container coordinates; a null rectangle when
+    // that place is not laid out in `c`.
+    QRectF caretRectForCharacterIndex(int index, const CCTextContainer *c);
+    // The insertion point nearest to `point` (container coordinates) among the lines of `c`;
+    // -1 when nothing is laid out in it.
+    int characterIndexForPoint(const QPointF &point, const CCTextContainer *c);
     // The union of the used rectangles of all lines of `c` (zero rectangle when none).
     qreal defaultLineHeightForFont(const QFont &font) const;
 
@@ -133,6 +141,7 @@ private:
     void layoutFrom();
     bool layoutBlock(int block);
     bool reuseTail(int block);
+    void hyphenateLine(int block, QTextLine &line, int textLength);
     QTextLayout *layoutForBlock(int block);
     void paintHighlight(QPainter *p, const CCLineFragment &f, const QPointF &origin);
     friend class CCTextContainer;

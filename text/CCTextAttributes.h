@@ -23,6 +23,7 @@ enum : int {
     StrokeWidth,    // outline text: stroke width in percent of the point size (3 = outline), 0 = filled
     Kern,           // extra space after each character, points (float)
     BaselineOffset, // baseline shift, points (float)
+    Ligature,       // 0 no ligatures, 1 standard ones, 2 all (kept with the text; the layout uses the font's own)
     // Block properties
     TextListTab = QTextFormat::UserProperty + 0x4c40, // "FTTextListTab": QList<qreal> of tab stops that belong to a list
     LineSpacing,    // extra space between the lines of the paragraph, points

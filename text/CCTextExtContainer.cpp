@@ -206,8 +206,11 @@ QRectF CCTextExtContainer::bounds() const
 void CCTextExtContainer::setLayoutManager(CCLayoutManager *lm)
 {
     CCTextContainer::setLayoutManager(lm);
+    QTextDocument *storage = lm ? lm->textStorage() : nullptr;
+    if (mKeeper)
+        mKeeper(storage);
     if (_owner)
-        _owner->setTextStorageForOwning(lm ? lm->textStorage() : nullptr);
+        _owner->setTextStorageForOwning(storage);
 }
 
 QRectF CCTextExtContainer::lineFragmentRectForProposedRect(const QRectF &proposed, QRectF *remaining) const

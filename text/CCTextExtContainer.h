@@ -5,6 +5,8 @@
 
 #include <QPointF>
 
+#include <functional>
+
 // The container of one extended text box. It knows where its box stands in the document
 // (origin, rotation about the box's centre), which box owns it and its place in the chain, and
 // shapes every line so that it keeps clear of the wrapping outlines of other objects: moved
@@ -23,6 +25,10 @@ public:
 
     void setOwner(CCTextContainerOwner *owner) { _owner = owner; }
     CCTextContainerOwner *owner() const { return _owner; }
+
+    // Told the storage of every layout manager the container joins (null when it leaves one):
+    // the text block that owns the container keeps that storage alive.
+    void setStorageKeeper(std::function<void(QTextDocument *)> keeper) { mKeeper = std::move(keeper); }
 
     void setIndex(int index) override { _index = index; }
     int index() const { return _index; }
@@ -46,4 +52,5 @@ private:
     double mdAngle = 0;
     CCTextContainerOwner *_owner = nullptr;
     int _index = 0;
+    std::function<void(QTextDocument *)> mKeeper;
 };

@@ -1,6 +1,7 @@
 #include "text/CCTextStorageCoding.h"
 
 #include "text/CCTextAttributes.h"
+#include "text/CCTextList.h"
 
 #include <QDataStream>
 #include <QHash>
@@ -87,6 +88,18 @@ void renewOccurrences(QTextCharFormat &f, QHash<quint64, CCTextTagAttribute> &se
         it = seen.insert(stored.occurrence(), stored.detached());
     CCText::setTextTag(f, it.value());
 }
+
+// Markers that shared one list when stored share one fresh list when read.
+void renewLists(QTextCharFormat &f, QHash<quint64, CCTextListRef> &seen)
+{
+    if (!CCText::hasTextList(f))
+        return;
+    const CCTextListRef stored = CCText::textList(f);
+    auto it = seen.find(stored.storedIdentity());
+    if (it == seen.end())
+        it = seen.insert(stored.storedIdentity(), CCTextListRef::make(stored.list()->listType()));
+    CCText::setTextList(f, it.value());
+}
 } // namespace
 
 QByteArray CCTextStorageCoding::encode(const QTextDocument &storage, QString *error)
@@ -151,6 +164,7 @@ bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage,
 
     QList<Paragraph> paragraphs;
     QHash<quint64, CCTextTagAttribute> occurrences;
+    QHash<quint64, CCTextListRef> lists;
     for (qint32 p = 0; p < paragraphCount; ++p) {
         Paragraph para;
         qint32 runCount = 0;
@@ -160,6 +174,7 @@ bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage,
         if (in.status() != QDataStream::Ok || runCount < 0 || runCount > kMaxRuns)
             return fail(QStringLiteral("damaged stored text"));
         renewOccurrences(para.markFormat, occurrences);
+        renewLists(para.markFormat, lists);
         for (qint32 r = 0; r < runCount; ++r) {
             Run run;
             in >> run.text >> run.format;
@@ -169,6 +184,7 @@ bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage,
             run.text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
             run.text.replace(u'\n', QChar::LineSeparator);
             renewOccurrences(run.format, occurrences);
+            renewLists(run.format, lists);
             para.runs.append(run);
         }
         paragraphs.append(para);

@@ -62,6 +62,12 @@ public:
     virtual const CCTextObstacleSource *obstacleSource() const = 0;
     // The container moved to another layout manager: the owner keeps that text alive.
     virtual void setTextStorageForOwning(QTextDocument *) {}
+    // In-place editing of the box (the view engine's start of editing for this box).
+    virtual bool isEditing() const { return false; }
+    virtual void startEditText(void *) {}
+    // The spelling pass over this box is done: the document goes on with its next text
+    // (posts "FTNextStepForCheckSpelling" for the box to its document window controller).
+    virtual void postNextStepForCheckSpelling() {}
 };
 
 // The shared part of every implementation of the obstacle query.

@@ -4,6 +4,8 @@
 
 #include "text/CCLayoutManager.h"
 #include "text/CCTextContainer.h"
+#include "text/CCFieldEditorSession.h"
+#include "text/CCTextEditingHost.h"
 #include "text/CCTextEditorSession.h"
 #include "text/CCTextRuns_p.h"
 #include "text/CCircleTextContainer.h"
@@ -30,6 +32,7 @@ CDDText::CDDText(bool isCircleText) : m_bIsCircleText(isCircleText)
 
 CDDText::~CDDText()
 {
+    endEditing();
     mEditor = nullptr;
     m_bIsEditing = false;
     // Containers leave their layout managers before either goes.
@@ -160,6 +163,69 @@ void CDDText::copyFirstStyleToDefaultText()
 QTextCharFormat CDDText::firstCharFormat() const
 {
     return CCTextRuns::charFormatAt(&mContents, 0);
+}
+
+CCFieldEditorSession *CDDText::sharedEditor()
+{
+    return CCFieldEditorSession::shared();
+}
+
+void CDDText::startEditing(double x, double y, double width, double height, textAlignment, const QEvent *event,
+                           bool addressField, double)
+{
+    CCFieldEditorSession *editor = sharedEditor();
+    if (!editor)
+        return;
+    if (CDDText *other = editor->editedText(); other && other != this)
+        other->endEditing();
+    const bool startsEmpty = m_bIsNewText || isEmpty();
+    const CCTextAttributes style = GetFontAttr(nullptr);
+    setEditingSession(editor);
+    editor->setAddressFieldEditor(addressField);
+    editor->attachToText(this);
+    _editorFrame = QRectF(asFloat(x + _inset), asFloat(y + _inset), asFloat(width - 2 * _inset), asFloat(height - 2 * _inset));
+    editor->setMinSize(QSizeF(3.0, minSizeY()));
+    editor->setFrame(_editorFrame);
+    editor->setSelectedRange({0, 0});
+    editor->addToDocumentView();
+    if (startsEmpty) {
+        // The first character typed takes the text's style.
+        if (!isEmpty())
+            mContents.clear();
+        editor->setSelectedRange({0, 0});
+        editor->setTypingAttributes(style);
+    }
+    if (event)
+        editor->replayEvent(event);
+}
+
+void CDDText::endEditing()
+{
+    if (!m_bIsEditing)
+        return;
+    CCFieldEditorSession *editor = sharedEditor();
+    m_bIsNewText = false;
+    if (!isEmpty())
+        copyFirstStyleToDefaultText();
+    else if (mEditor) {
+        const CCTextAttributes typing = mEditor->typingAttributes();
+        CCTextRuns::setCharFormatAll(&mDefText, typing.character);
+        CCTextRuns::setBlockFormat(&mDefText, {0, 1}, typing.paragraph);
+    }
+    setEditingSession(nullptr);
+    if (editor && editor->editedText() == this) {
+        editor->unmarkText();
+        editor->removeFromDocumentView();
+        if (CCTextEditingHost *host = CCTextEditingHost::front(); host && host->docView())
+            host->setupRulerView();
+        editor->attachToText(nullptr);
+    }
+}
+
+void CDDText::selectAll()
+{
+    if (m_bIsEditing && mEditor)
+        mEditor->setSelectedRange({0, length()});
 }
 
 void CDDText::setEditingSession(CCTextEditorSession *session)

@@ -20,6 +20,8 @@
 class CCLayoutManager;
 class CCTextContainer;
 class CCTextEditorSession;
+class CCFieldEditorSession;
+class QEvent;
 class CDDDrawer;
 class CDDPen;
 class CDDShadow;
@@ -77,7 +79,18 @@ public:
     bool isCircleText() const { return m_bIsCircleText; }
     bool isNewText() const { return m_bIsNewText; }
 
-    // ---- In-place editing (the shared field editor drives it) ----
+    // ---- In-place editing in the shared field editor ----
+    // The shared editor (none when no editing library registered one).
+    static CCFieldEditorSession *sharedEditor();
+    // Lays the shared editor over (x, y, width, height) less the inset, in document
+    // coordinates, and edits this text's content in it; `event` (a key or a click) is replayed
+    // in the editor. Alignment and angle are not used.
+    void startEditing(double x, double y, double width, double height, textAlignment alignment, const QEvent *event,
+                      bool addressField, double angle);
+    // Ends editing when under way: the default text takes the style of the result.
+    void endEditing();
+    void selectAll();
+
     bool isEditing() const { return m_bIsEditing; }
     void setEditingSession(CCTextEditorSession *session); // nullptr ends it
     CCTextEditorSession *editingSession() const { return mEditor; }

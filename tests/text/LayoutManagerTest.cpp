@@ -1,11 +1,14 @@
 #include "text/CCLayoutManager.h"
 #include "text/CCTextContainer.h"
+#include "text/CCTextExtContainer.h"
+#include "text/CCTextStorage.h"
 
 #include "TextTestSupport.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QPalette>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -272,4 +275,26 @@ TEST(LayoutManager, AnEditInTheMiddleTakesOverTheParagraphsAfterItOnceTheyStartW
         EXPECT_EQ(joined[i].characters, expectedJoin[i].characters) << i;
         EXPECT_EQ(joined[i].block, expectedJoin[i].block) << i;
     }
+}
+
+// A container that holds the last reference to its storage may leave the chain: the layout
+// manager, which that storage owns, must not be destroyed while it is still removing it.
+TEST(LayoutManagerLifetime, RemovingTheContainerThatKeepsTheStorageAlive)
+{
+    QSharedPointer<CCTextStorage> held;
+    auto container = std::make_unique<CCTextExtContainer>(QSizeF(100, 100));
+    container->setStorageKeeper([&held](QTextDocument *storage) {
+        held = storage ? CCTextStorage::sharedStorage(storage) : QSharedPointer<CCTextStorage>();
+    });
+    {
+        const QSharedPointer<CCTextStorage> storage = CCTextStorage::create();
+        storage->setPlainText(QStringLiteral("Track 1"));
+        storage->layoutManager()->insertTextContainer(container.get(), 0);
+    }
+    ASSERT_TRUE(held);
+    QPointer<QTextDocument> watch(held.data());
+    CCLayoutManager *lm = held->layoutManager();
+    lm->removeTextContainerAtIndex(0);
+    EXPECT_EQ(container->layoutManager(), nullptr);
+    EXPECT_TRUE(watch.isNull()) << "the storage goes once its last holder lets go";
 }

@@ -1,0 +1,242 @@
+#include "barcode/Barcode_Matrix.h"
+
+#include <QDebug>
+
+#include <qrencode.h>
+extern "C" {
+#include <iec16022ecc200.h>
+}
+
+#include <cstdlib>
+
+Barcode_Matrix::Barcode_Matrix(BarcodeOwner *owner, int32_t mode) : Barcode(owner), m_mode(mode)
+{
+    m_haveHumanReadableText = false;
+    m_moduleWidth = 2.16;
+}
+
+Barcode_Matrix::~Barcode_Matrix() = default;
+
+void Barcode_Matrix::SetSize(double w, double h)
+{
+    setImageWidth(w);
+    Barcode::setImageHeight(h);
+}
+
+void Barcode_Matrix::update()
+{
+    if (!m_layoutPending)
+        return;
+    updateGrid();
+    baseUpdate();
+}
+
+double Barcode_Matrix::qtyModuleWidthForImageWidth()
+{
+    return m_columns;
+}
+
+double Barcode_Matrix::qtyModuleWidthForImageHeight()
+{
+    return m_rows;
+}
+
+double Barcode_Matrix::imageHeight()
+{
+    return moduleWidth() * m_rows;
+}
+
+void Barcode_Matrix::setMode(int32_t mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    m_layoutPending = true;
+}
+
+void Barcode_Matrix::updateGrid()
+{
+    m_layoutPending = false;
+    const QByteArray d = data();
+    if (!d.isEmpty() && !(d == m_gridData && m_mode == m_gridMode && hasGrid())) {
+        if (encode(d)) {
+            m_gridData = d;
+            m_gridMode = m_mode;
+        }
+    }
+    m_layoutPending = true;
+}
+
+bool Barcode_Matrix::moduleAt(uint32_t c, uint32_t r) const
+{
+    if (c >= m_columns || r >= m_rows || m_grid.size() < size_t(m_columns) * m_rows)
+        return false;
+    return m_grid[size_t(gridRow(r)) * m_columns + c] == 1;
+}
+
+QPainterPath Barcode_Matrix::symbolPath()
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    const double m = moduleWidth();
+    if (!hasGrid() || m_columns == 0 || m_rows == 0 || m_grid.size() < size_t(m_columns) * m_rows)
+        return path;
+    for (uint32_t r = 0; r < m_rows; ++r) {
+        const uint8_t *row = m_grid.data() + size_t(gridRow(r)) * m_columns;
+        for (uint32_t c = 0; c < m_columns;) {
+            if (row[c] != 1) {
+                if (row[c] != 0)
+                    qWarning("other char %c %i", char(row[c]), int(row[c]));
+                ++c;
+                continue;
+            }
+            uint32_t end = c;
+            while (end < m_columns && row[end] == 1)
+                ++end;
+            path.addRect(QRectF(c * m, r * m, (end - c) * m, m));
+            c = end;
+        }
+    }
+    return path;
+}
+
+// --- Data Matrix ------------------------------------------------------------------------------
+
+namespace {
+// Square ECC 200 symbols and their data codewords.
+struct SquareSize
+{
+    int size;
+    int capacity;
+};
+const SquareSize kSquares[] = {{10, 3},    {12, 5},    {14, 8},    {16, 12},   {18, 18},   {20, 22},
+                               {22, 30},   {24, 36},   {26, 44},   {32, 62},   {36, 86},   {40, 114},
+                               {44, 144},  {48, 174},  {52, 204},  {64, 280},  {72, 368},  {80, 456},
+                               {88, 576},  {96, 696},  {104, 816}, {120, 1050}, {132, 1304}, {144, 1558}};
+
+bool isDigitByte(char c)
+{
+    return c >= '0' && c <= '9';
+}
+} // namespace
+
+Barcode_DataMatrix::Barcode_DataMatrix(BarcodeOwner *owner) : Barcode_Matrix(owner, 0)
+{
+    finishConstruction(QByteArrayLiteral("DataMatrix"));
+}
+
+bool Barcode_DataMatrix::validStringForData(const QByteArray &bytes)
+{
+    long weight = 0;
+    for (char c : bytes)
+        weight += isDigitByte(c) ? 1 : 2;
+    return weight <= 3116;
+}
+
+int Barcode_DataMatrix::asciiCodewords(const QByteArray &bytes)
+{
+    int codewords = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (i + 1 < bytes.size() && isDigitByte(bytes.at(i)) && isDigitByte(bytes.at(i + 1))) {
+            ++codewords;
+            i += 2;
+        } else {
+            codewords += uchar(bytes.at(i)) >= 128 ? 2 : 1;
+            ++i;
+        }
+    }
+    return codewords;
+}
+
+bool Barcode_DataMatrix::encode(const QByteArray &d)
+{
+    if (!validStringForData(d))
+        return false;
+    static const char kLetters[] = "ACTXEB";
+    std::vector<unsigned char> buffer(d.begin(), d.end());
+    buffer.push_back(0);
+    std::vector<char> letters;
+    if (m_mode >= 0 && m_mode < 6) {
+        letters.assign(size_t(d.size()), kLetters[m_mode]);
+        letters.push_back(0);
+    }
+    const int needed = asciiCodewords(d);
+    for (const SquareSize &square : kSquares) {
+        // The library fills the encodation list itself when none is given; start from the
+        // size that ASCII encodation needs and try larger squares for other encodations.
+        if (square.capacity < needed && m_mode == 0)
+            continue;
+        int w = square.size, h = square.size;
+        std::vector<char> lettersCopy = letters; // the library may write into the list
+        char *given = lettersCopy.empty() ? nullptr : lettersCopy.data();
+        char *encoding = given;
+        unsigned char *grid = iec16022ecc200(&w, &h, &encoding, int(d.size()), buffer.data(), nullptr,
+                                             nullptr, nullptr);
+        if (encoding && encoding != given)
+            std::free(encoding); // a list the library chose
+        if (!grid)
+            continue;
+        m_grid.assign(grid, grid + size_t(w) * size_t(h));
+        std::free(grid);
+        m_columns = uint32_t(w);
+        m_rows = uint32_t(h);
+        return true;
+    }
+    return false;
+}
+
+// --- QR Code ----------------------------------------------------------------------------------
+
+Barcode_QRCode::Barcode_QRCode(BarcodeOwner *owner) : Barcode_Matrix(owner, 3)
+{
+    finishConstruction(QByteArrayLiteral("QR Code"));
+}
+
+bool Barcode_QRCode::validStringForData(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return true;
+    // The encoder takes a zero-terminated text: a zero byte would silently cut the data.
+    if (bytes.contains('\0'))
+        return false;
+    return bytes.size() <= (m_mode == 3 ? 1817 : 2953);
+}
+
+bool Barcode_QRCode::dataIsReadyForDisplay(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.contains('\0'))
+        return false;
+    if (hasGrid() && bytes == m_gridData && m_mode == m_gridMode)
+        return true;
+    if (bytes == m_failedData && m_mode == m_failedMode)
+        return false;
+    QRcode *code = QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_M, QRencodeMode(m_mode), 1);
+    if (!code) {
+        m_failedData = bytes;
+        m_failedMode = m_mode;
+        return false;
+    }
+    QRcode_free(code);
+    return true;
+}
+
+bool Barcode_QRCode::encode(const QByteArray &d)
+{
+    if (d.contains('\0'))
+        return false;
+    const QByteArray text(d.constData(), d.size()); // zero-terminated copy
+    QRcode *code = QRcode_encodeString(text.constData(), 0, QR_ECLEVEL_M, QRencodeMode(m_mode), 1);
+    if (!code) {
+        m_grid.clear();
+        m_failedData = d;
+        m_failedMode = m_mode;
+        return false;
+    }
+    const uint32_t width = uint32_t(code->width);
+    m_grid.resize(size_t(width) * width);
+    for (size_t i = 0; i < m_grid.size(); ++i)
+        m_grid[i] = code->data[i] & 1;
+    m_columns = m_rows = width;
+    QRcode_free(code);
+    return true;
+}

@@ -1,0 +1,63 @@
+#include "text/CCHyphenator.h"
+
+#include <QFile>
+
+#include <hyphen.h>
+
+#include <cstring>
+#include <vector>
+
+CCHyphenator::CCHyphenator(const QString &path)
+{
+    if (QFile::exists(path))
+        mDict = hnj_hyphen_load(QFile::encodeName(path).constData());
+}
+
+CCHyphenator::~CCHyphenator()
+{
+    if (mDict)
+        hnj_hyphen_free(static_cast<HyphenDict *>(mDict));
+}
+
+CCHyphenator *CCHyphenator::shared()
+{
+    static CCHyphenator h(QStringLiteral("/usr/share/hyphen/hyph_en_US.dic"));
+    return h.isValid() ? &h : nullptr;
+}
+
+QList<int> CCHyphenator::hyphenationPoints(const QString &word) const
+{
+    QList<int> out;
+    if (!mDict || word.size() < 4 || word.size() > 100)
+        return out;
+    for (QChar c : word) {
+        if (!c.isLetter())
+            return out; // only plain words
+    }
+    // The patterns are lower-case UTF-8; the points are per byte, mapped back to characters.
+    const QString lower = word.toLower();
+    const QByteArray utf8 = lower.toUtf8();
+    std::vector<char> hyphens(size_t(utf8.size()) + 5, 0);
+    char **rep = nullptr;
+    int *pos = nullptr, *cut = nullptr;
+    if (hnj_hyphen_hyphenate2(static_cast<HyphenDict *>(mDict), utf8.constData(), int(utf8.size()), hyphens.data(), nullptr,
+                              &rep, &pos, &cut)
+        != 0)
+        return out;
+    if (rep) {
+        for (int i = 0; i < utf8.size(); ++i)
+            free(rep[i]);
+        free(rep);
+        free(pos);
+        free(cut);
+    }
+    int chars = 0;
+    for (int i = 0; i < utf8.size(); ++i) {
+        if ((uchar(utf8[i]) & 0xC0) != 0x80)
+            ++chars;
+        // An odd value after byte i allows a break after it.
+        if ((hyphens[size_t(i)] & 1) && chars >= 2 && chars <= lower.size() - 2)
+            out.append(chars);
+    }
+    return out;
+}

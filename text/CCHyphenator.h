@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// Hyphenation of words by the system's hyphenation patterns (libhyphen; Debian's
+// hyphen-en-us patterns by default).
+class CCHyphenator
+{
+public:
+    // A hyphenator over the pattern file at `path`; invalid when the file cannot be read.
+    explicit CCHyphenator(const QString &path);
+    ~CCHyphenator();
+    CCHyphenator(const CCHyphenator &) = delete;
+    CCHyphenator &operator=(const CCHyphenator &) = delete;
+
+    // The hyphenator of US English ("/usr/share/hyphen/hyph_en_US.dic"); null when the patterns
+    // are not installed.
+    static CCHyphenator *shared();
+
+    bool isValid() const { return mDict != nullptr; }
+    // Offsets inside `word` before which a hyphen may break it ("hyphenation" -> 2, 6, 7):
+    // empty for words that cannot be broken or when no patterns are loaded.
+    QList<int> hyphenationPoints(const QString &word) const;
+
+private:
+    void *mDict = nullptr;
+};

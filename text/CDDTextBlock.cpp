@@ -1,0 +1,484 @@
+// Text blocks of extended text boxes: ownership, geometry, editing, text and drawing.
+
+#include "text/CDDTextBlock.h"
+
+#include "foundation/CCEnvironment.h"
+#include "foundation/CDDDrawer.h"
+#include "foundation/CDDPen.h"
+
+#include "text/CCLayoutManager.h"
+#include "text/CCTextBlockEditor.h"
+#include "text/CCTextEditingHost.h"
+#include "text/CCTextExtContainer.h"
+#include "text/CCTextRuns_p.h"
+#include "text/CCVerticalTextFrame.h"
+
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+#include <cmath>
+
+namespace {
+void rotateAbout(QPainter *p, const QPointF &centre, double angle)
+{
+    p->translate(centre);
+    p->rotate(angle * 180.0 / M_PI);
+    p->translate(-centre);
+}
+
+QString plainOf(const QTextDocument *doc)
+{
+    return doc ? CCText::plainText(doc) : QString();
+}
+} // namespace
+
+CDDTextBlock::CDDTextBlock(double width, double height) : _textColorCash(QColor(Qt::black))
+{
+    QSharedPointer<CCTextStorage> storage = CCTextStorage::create();
+    CCLayoutManager *lm = storage->layoutManager();
+    lm->setHyphenationFactor(0.0f);
+    setTextStorageForOwning(storage.data());
+    _textContainer = std::make_unique<CCTextExtContainer>(QSizeF(double(float(width)), double(float(height))));
+    _textContainer->setStorageKeeper([this](QTextDocument *s) { setTextStorageForOwning(s); });
+    // The editor (a widget in the application) is made on first use, not with every box.
+    lm->addTextContainer(_textContainer.get());
+    __bulletTab1Location = 2.0;
+    __bulletTab2Location = 17.0;
+    SetInsetOffset(5.0);
+}
+
+CDDTextBlock::~CDDTextBlock()
+{
+    // The container's links to this block and to its owner must not outlive them.
+    _textContainer->setStorageKeeper(nullptr);
+    _textContainer->setOwner(nullptr);
+    if (m_editor) {
+        m_editor->removeFromDocumentView();
+        m_editor->attachToContainer(nullptr);
+        std::unique_ptr<CCTextBlockEditor> editor = std::move(m_editor);
+        editor.reset();
+    }
+    _framesetter.reset();
+    // Leave the chain (the other boxes keep the text), then let go of the storage.
+    if (CCLayoutManager *lm = _textContainer->layoutManager()) {
+        const int i = lm->indexOfTextContainer(_textContainer.get());
+        if (i >= 0)
+            lm->removeTextContainerAtIndex(i);
+    }
+    _textContainer.reset();
+    _textStorageForOwning.reset();
+}
+
+CCLayoutManager *CDDTextBlock::layoutManager() const
+{
+    return _textContainer ? _textContainer->layoutManager() : nullptr;
+}
+
+QTextDocument *CDDTextBlock::textStorage() const
+{
+    CCLayoutManager *lm = layoutManager();
+    return lm ? lm->textStorage() : nullptr;
+}
+
+void CDDTextBlock::setTextStorageForOwning(QTextDocument *storage)
+{
+    if (_textStorageForOwning.data() == storage)
+        return;
+    _textStorageForOwning = CCTextStorage::sharedStorage(storage);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+void CDDTextBlock::recalculateTextContainerBounds()
+{
+    CCTextContainerOwner *owner = _textContainer->owner();
+    if (!owner)
+        return;
+    const QRectF r(double(float(owner->GetOriginX())), double(float(owner->GetOriginY())), double(float(owner->GetSizeX())),
+                   double(float(owner->GetSizeY())));
+    const double inset = GetInsetOffset();
+    _textContainer->setBounds(QRectF(r.x(), r.y() + inset, r.width(), r.height() - 2 * inset));
+    if (CCLayoutManager *lm = layoutManager())
+        lm->textContainerChangedGeometry(_textContainer.get());
+    if (isEditing())
+        m_editor->setFrame(r);
+}
+
+void CDDTextBlock::SetInsetOffset(double inset)
+{
+    _textContainer->setLineFragmentPadding(inset);
+    recalculateTextContainerBounds();
+    invalidateVTextLayout();
+}
+
+double CDDTextBlock::GetInsetOffset() const
+{
+    return _textContainer->lineFragmentPadding();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+CCTextBlockEditor *CDDTextBlock::getEditor()
+{
+    if (!m_editor) {
+        m_editor = CCTextBlockEditor::make(this);
+        m_editor->setFrame(QRectF(0, 0, 240, 180));
+    }
+    return m_editor.get();
+}
+
+void CDDTextBlock::editorWillGo(CCTextBlockEditor *editor)
+{
+    if (m_editor.get() == editor)
+        (void)m_editor.release(); // destroyed by its parent view, not by this block
+}
+
+bool CDDTextBlock::isEditing() const
+{
+    return m_editor && m_editor->attachedContainer() == _textContainer.get();
+}
+
+bool CDDTextBlock::IsHaveSelect() const
+{
+    return isEditing() && !m_editor->selectedRange().isEmpty();
+}
+
+void CDDTextBlock::startEditing()
+{
+    if (isEditing())
+        return;
+    CCTextBlockEditor *editor = getEditor();
+    editor->attachToContainer(_textContainer.get());
+    editor->setFrame(_textContainer->bounds());
+    editor->setMaxSize(_textContainer->bounds().size());
+    editor->addToDocumentView();
+    QTextDocument *s = textStorage();
+    if (!s || s->isEmpty()) {
+        CCTextAttributes typing;
+        typing.character.setFont(CCEnvironment::defaultFont());
+        editor->setTypingAttributes(typing);
+    }
+}
+
+void CDDTextBlock::endEditing()
+{
+    if (isEditing()) {
+        m_editor->unmarkText();
+        m_editor->removeFromDocumentView();
+        if (CCTextEditingHost *host = CCTextEditingHost::front(); host && host->docView())
+            host->setupRulerView();
+        if (CCLayoutManager *lm = layoutManager())
+            lm->setHighlightedDataField(0);
+        m_editor->attachToContainer(nullptr);
+        m_editor->setFrameRotation(0);
+    }
+    invalidateVTextLayout();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+CCTextRange CDDTextBlock::characterRange() const
+{
+    CCLayoutManager *lm = layoutManager();
+    return lm ? lm->characterRangeForTextContainer(_textContainer.get()) : CCTextRange();
+}
+
+void CDDTextBlock::setString(const CDDString &string, const CCTextAttributes *attributes)
+{
+    QTextDocument *s = textStorage();
+    if (!s)
+        return;
+    const QString text = string.getData();
+    if (plainOf(s) == text)
+        return;
+    if (isEditing()) {
+        m_editor->setSelectedRange(characterRange());
+        if (attributes)
+            m_editor->setTypingAttributes(*attributes);
+        if (text.isEmpty())
+            m_editor->deleteSelection();
+        else
+            m_editor->insertText(text);
+        m_editor->setSelectedRange(characterRange());
+        return;
+    }
+    s->clear();
+    QTextCursor c(s);
+    c.beginEditBlock();
+    if (attributes) {
+        c.setBlockFormat(attributes->paragraph);
+        c.setBlockCharFormat(attributes->character);
+    }
+    const QStringList paragraphs = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    for (int i = 0; i < paragraphs.size(); ++i) {
+        if (i > 0) {
+            if (attributes)
+                c.insertBlock(attributes->paragraph, attributes->character);
+            else
+                c.insertBlock();
+        }
+        if (attributes)
+            c.insertText(paragraphs[i], attributes->character);
+        else
+            c.insertText(paragraphs[i]);
+    }
+    c.endEditBlock();
+}
+
+namespace {
+// Replaces the content of `dst` by a copy of `src`, paragraph styles included.
+void replaceContent(QTextDocument *dst, const QTextDocument *src)
+{
+    dst->clear();
+    if (!src)
+        return;
+    QTextCursor c(dst);
+    c.beginEditBlock();
+    c.insertFragment(QTextDocumentFragment(src));
+    QTextBlock from = src->begin();
+    for (QTextBlock to = dst->begin(); to.isValid() && from.isValid(); to = to.next(), from = from.next()) {
+        QTextCursor bc(to);
+        bc.setBlockFormat(from.blockFormat());
+        bc.setBlockCharFormat(from.charFormat());
+    }
+    c.endEditBlock();
+}
+} // namespace
+
+void CDDTextBlock::setAttributedString(const QTextDocument *a)
+{
+    QTextDocument *s = textStorage();
+    if (!s)
+        return;
+    if (isEditing()) {
+        m_editor->setSelectedRange({0, CCText::length(s)});
+        if (!a || a->isEmpty())
+            m_editor->deleteSelection();
+        else
+            m_editor->setContents(*a); // undoable in the editor, styles included
+        m_editor->setSelectedRange({0, CCText::length(s)});
+        return;
+    }
+    if (a == s)
+        return;
+    replaceContent(s, a);
+}
+
+std::unique_ptr<QTextDocument> CDDTextBlock::getAttributedString() const
+{
+    QTextDocument *s = textStorage();
+    if (!s)
+        return nullptr;
+    return std::unique_ptr<QTextDocument>(s->clone());
+}
+
+CDDString CDDTextBlock::getString() const
+{
+    return CDDString(plainOf(textStorage()));
+}
+
+QList<CCTextRange> CDDTextBlock::paragraphsRangeForRange(CCTextRange r) const
+{
+    QList<CCTextRange> out;
+    QTextDocument *s = textStorage();
+    if (!s)
+        return out;
+    const CCTextRange probe{r.location, qMax(r.length, 1)};
+    CCTextRange last{0, 0};
+    for (QTextBlock b = s->begin(); b.isValid(); b = b.next()) {
+        const int len = b.next().isValid() ? b.length() : b.length() - 1; // the break belongs to it
+        const CCTextRange p{b.position(), len};
+        last = p;
+        const bool meets = p.location < probe.end() && probe.location < qMax(p.end(), p.location + 1);
+        if (meets)
+            out.append(p);
+    }
+    if (out.isEmpty())
+        out.append(last);
+    return out;
+}
+
+CCTextRange CDDTextBlock::selection() const
+{
+    if (isEditing())
+        return m_editor->selectedRange();
+    return {0, 0};
+}
+
+QList<CCTextRange> CDDTextBlock::paragraphsRangeForSelection() const
+{
+    if (!isEditing())
+        return {};
+    return paragraphsRangeForRange(m_editor->selectedRange());
+}
+
+std::vector<std::unique_ptr<QTextDocument>> CDDTextBlock::paragraphsForRange(CCTextRange r) const
+{
+    std::vector<std::unique_ptr<QTextDocument>> out;
+    QTextDocument *s = textStorage();
+    if (!s)
+        return out;
+    for (const CCTextRange &p : paragraphsRangeForRange(r)) {
+        QTextCursor c(s);
+        c.setPosition(p.location);
+        c.setPosition(p.end(), QTextCursor::KeepAnchor);
+        auto d = std::make_unique<QTextDocument>();
+        CCText::prepareStorage(d.get());
+        QTextCursor(d.get()).insertFragment(c.selection());
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void CDDTextBlock::draw(double x, double y, double w, double h, bool showFrame, bool fill, const CDDColor *fillColor,
+                        textAlignment, const CDDDrawer *drawer, double angle, const CDDColor *strokeColor,
+                        const CDDPen *pen, bool drawOutlines, bool drawWhileEditing)
+{
+    QPainter *p = drawer ? drawer->painter() : nullptr;
+    if (!p)
+        return;
+    const QRectF box(x, y, w, h);
+    const QPointF centre = box.center();
+    if ((fill && fillColor) || strokeColor) {
+        p->save();
+        if (angle != 0)
+            rotateAbout(p, centre, angle);
+        if (fill && fillColor)
+            p->fillRect(box, fillColor->color());
+        if (strokeColor) {
+            QPen qpen(strokeColor->color());
+            if (pen)
+                pen->set(qpen);
+            p->setPen(qpen);
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(box);
+        }
+        p->restore();
+    }
+    auto guide = [&]() {
+        if (showFrame && !strokeColor && drawer->viewDrawer) {
+            p->save();
+            if (angle != 0)
+                rotateAbout(p, centre, angle);
+            drawer->peStrokRect(box, float(1.0 / drawer->scale), CDDDrawer::knobColor());
+            p->restore();
+        }
+    };
+    if (isEditing() && !drawWhileEditing) {
+        guide();
+        return;
+    }
+    QTextDocument *s = textStorage();
+    CCLayoutManager *lm = layoutManager();
+    if (!s || s->isEmpty() || !lm) {
+        guide();
+        return;
+    }
+    QPointF origin(x, y);
+    const double i = GetInsetOffset();
+    if (i > 0)
+        origin.ry() += h > 3 * i ? i : h / 2;
+    const CCTextRange range = characterRange();
+    if (range.isEmpty() && !_bVerticalForms) {
+        guide();
+        return;
+    }
+    p->save();
+    if (angle != 0)
+        rotateAbout(p, centre, angle);
+    if (_bVerticalForms && _framesetter) {
+        drawVertical(p, x, y, w, h, drawOutlines);
+    } else if (drawOutlines) {
+        for (int g = range.location; g < range.end(); ++g) {
+            const QPainterPath path = lm->outlineForGlyph(g);
+            const CCLineFragment *line = lm->lineFragmentForGlyphAtIndex(g);
+            if (path.isEmpty() || !line)
+                continue;
+            const QTextCharFormat f = CCTextRuns::charFormatAt(s, g);
+            const QColor colour = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
+                                      ? f.foreground().color()
+                                      : QColor(Qt::black);
+            const QPointF at = origin + line->rect.topLeft() + lm->locationForGlyphAtIndex(g);
+            const QPainterPath placed = path.translated(at);
+            if (CCText::strokeWidth(f) != 0) {
+                QPen outlinePen(colour);
+                outlinePen.setWidthF(CCTextRuns::effectiveFont(s, f).pointSizeF() / 30.0);
+                p->strokePath(placed, outlinePen);
+            } else {
+                p->fillPath(placed, colour);
+            }
+        }
+    } else {
+        lm->drawGlyphsForGlyphRange(p, range, _textContainer.get(), origin);
+    }
+    p->restore();
+    guide();
+}
+
+bool CDDTextBlock::isOverflowing() const
+{
+    if (_bVerticalForms)
+        return _isNeedDrawSpecialDot;
+    CCLayoutManager *lm = layoutManager();
+    if (!lm || lm->textContainers().isEmpty() || lm->textContainers().last() != _textContainer.get())
+        return false;
+    return !lm->enoughContainers();
+}
+
+void CDDTextBlock::drawOverflowMark(const CDDDrawer *drawer, double x, double y, double w, double h, double angle)
+{
+    QPainter *p = drawer ? drawer->painter() : nullptr;
+    if (!p)
+        return;
+    const double px = 1.0 / (drawer->scale > 0 ? drawer->scale : 1.0);
+    const double side = 9 * px;
+    p->save();
+    if (angle != 0)
+        rotateAbout(p, QPointF(x + w / 2, y + h / 2), angle);
+    const QRectF mark(x + w - side / 2, y + h - side / 2, side, side);
+    p->fillRect(mark, Qt::white);
+    QPen pen(QColor(200, 0, 0));
+    pen.setWidthF(px);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(mark);
+    p->drawLine(QPointF(mark.center().x(), mark.top() + 2 * px), QPointF(mark.center().x(), mark.bottom() - 2 * px));
+    p->drawLine(QPointF(mark.left() + 2 * px, mark.center().y()), QPointF(mark.right() - 2 * px, mark.center().y()));
+    p->restore();
+}
+
+QObject *CDDTextBlock::getDocView() const
+{
+    CCTextEditingHost *host = CCTextEditingHost::front();
+    return host ? host->docView() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vertical text
+
+void CDDTextBlock::invalidateVTextLayout()
+{
+    if (!_bVerticalForms)
+        return;
+    QTextDocument *s = textStorage();
+    _framesetter.reset();
+    if (s)
+        _framesetter = std::make_unique<CCVerticalTextFrame>(s);
+}
+
+void CDDTextBlock::drawVertical(QPainter *p, double x, double y, double w, double h, bool drawOutlines)
+{
+    // The whole box, without the inset; the whole text, also in a box of a chain.
+    const CCVerticalTextFrame::Frame frame = _framesetter->frame(QRectF(x, y, w, h));
+    CCVerticalTextFrame::draw(p, frame, drawOutlines);
+    QTextDocument *s = textStorage();
+    _isNeedDrawSpecialDot = s && CCText::length(s) > frame.visibleLength;
+}
