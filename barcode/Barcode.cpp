@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -299,12 +300,19 @@ void Barcode::setDataValue(const QByteArray &bytes)
 
 void Barcode::setDataArray(const QStringList &items)
 {
+    takeDataArray(items, nullptr);
+}
+
+void Barcode::takeDataArray(const QStringList &items, QVariantList *refused)
+{
     m_dataItems.clear();
-    for (const QString &item : items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
         QString error;
-        const QByteArray bytes = validateAndConstructValueForDataArray(item, &error);
+        const QByteArray bytes = validateAndConstructValueForDataArray(items.at(i), &error);
         if (error.isEmpty())
             m_dataItems.append(bytes);
+        else if (refused)
+            refused->append(QVariantMap{{QStringLiteral("strN"), int(i + 1)}, {QStringLiteral("error"), error}});
     }
 }
 
@@ -463,11 +471,71 @@ QVariantList Barcode::validateDataArray(const QStringList &items)
     return refused;
 }
 
+void Barcode::setFTOpenFileDataOptions(const FTOpenFileDataOptions &options)
+{
+    if (options != m_fileOptions)
+        m_fileOptions = options;
+}
+
+bool Barcode::readDataArrayFromFile(const FTOpenFileDataOptions &options, QString *error, QVariantList *refused)
+{
+    error->clear();
+    if (refused)
+        refused->clear();
+    QString reason;
+    const std::optional<QStringList> lines = readDataFromFile(options, &reason);
+    if (!lines) {
+        *error = FTLocalizedString(QStringLiteral("No data file was chosen."), QStringLiteral("cc"));
+        return false;
+    }
+    if (lines->isEmpty()) {
+        *error = reason.isEmpty()
+            ? FTLocalizedString(QStringLiteral("The data file \"%1\" holds no line."), QStringLiteral("cc"))
+                  .arg(options.file())
+            : reason;
+        return false;
+    }
+    // One pass checks and keeps the lines (a file may hold many thousands).
+    QVariantList list;
+    takeDataArray(*lines, &list);
+    if (refused)
+        *refused = list;
+    setFTOpenFileDataOptions(options);
+    return true;
+}
+
 namespace {
-const char *const kFileOptionKeys[] = {
-    "BarCodeOpenFileDataOptionsFileName", "BarCodeOpenFileDataOptionsDelimiter",
-    "BarCodeOpenFileDataOptionsNumberField", "BarCodeOpenFileDataOptionsEncoding",
-    "BarCodeOpenFileDataOptionsSkipFirstRow"};
+const char kOptionsFileName[] = "BarCodeOpenFileDataOptionsFileName";
+const char kOptionsDelimiter[] = "BarCodeOpenFileDataOptionsDelimiter";
+const char kOptionsNumberField[] = "BarCodeOpenFileDataOptionsNumberField";
+const char kOptionsEncoding[] = "BarCodeOpenFileDataOptionsEncoding";
+const char kOptionsSkipFirstRow[] = "BarCodeOpenFileDataOptionsSkipFirstRow";
+
+// An unsigned stored number; a signed one (the large encoding numbers written as negative
+// 32-bit values) is taken by its bits.
+bool readUnsigned(const CDDArchive &archive, const char *key, unsigned *value)
+{
+    if (archive.GetData(key, value))
+        return true;
+    int number = 0;
+    if (!archive.GetData(key, &number))
+        return false;
+    *value = unsigned(number);
+    return true;
+}
+
+FTOpenFileDataOptions readFileOptions(const CDDArchive &archive)
+{
+    QString file, delimiter;
+    unsigned column = 0, encoding = FTOpenFileDataOptions::kUTF8;
+    bool skip = false;
+    archive.GetData(kOptionsFileName, &file);
+    archive.GetData(kOptionsDelimiter, &delimiter);
+    readUnsigned(archive, kOptionsNumberField, &column);
+    readUnsigned(archive, kOptionsEncoding, &encoding);
+    archive.GetData(kOptionsSkipFirstRow, &skip);
+    return FTOpenFileDataOptions(file, delimiter, column, encoding, skip);
+}
 } // namespace
 
 void Barcode::serialize(const CDDArchive &archive)
@@ -476,11 +544,12 @@ void Barcode::serialize(const CDDArchive &archive)
     if (archive.storing) {
         archive.SetData("BarcodeModuleWidth", m_moduleWidth);
         archive.SetData("BarcodeHeight", m_imageHeight);
-        for (const char *key : kFileOptionKeys) {
-            const QVariant value = m_fileOptionKeys.value(QLatin1String(key));
-            if (value.isValid())
-                archive.SetData(key, value.toString());
-        }
+        // A null file name or delimiter writes nothing.
+        archive.SetData(kOptionsFileName, m_fileOptions.file());
+        archive.SetData(kOptionsDelimiter, m_fileOptions.delimiter());
+        archive.SetData(kOptionsNumberField, m_fileOptions.column());
+        archive.SetData(kOptionsEncoding, m_fileOptions.encoding());
+        archive.SetData(kOptionsSkipFirstRow, m_fileOptions.skipFirstRow());
         QVariantList items;
         for (const QByteArray &item : m_dataItems)
             items.append(barcodeDecodeText(item, itemCharset));
@@ -522,12 +591,7 @@ void Barcode::serialize(const CDDArchive &archive)
             m_dataItems.append(bytes);
         }
     }
-    m_fileOptionKeys.clear();
-    for (const char *key : kFileOptionKeys) {
-        const QVariant value = archive.value(key);
-        if (value.isValid())
-            m_fileOptionKeys.insert(QLatin1String(key), value);
-    }
+    m_fileOptions = readFileOptions(archive);
     QString value;
     if (archive.GetData("BarcodeDataValue", &value))
         barcodeDataFromArchiveText(value, &m_dataValue);

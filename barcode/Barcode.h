@@ -9,6 +9,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "model/FTOpenFileDataOptions.h"
+
 #include <cstdint>
 
 class CDDArchive;
@@ -156,9 +158,19 @@ public:
     // One {"strN": 1-based position, "error": message} map per refused string; empty when all pass.
     QVariantList validateDataArray(const QStringList &items);
 
-    // Settings of the data file the items came from, kept as stored.
-    QVariantMap fileOptionKeys() const { return m_fileOptionKeys; }
-    void setFileOptionKeys(const QVariantMap &keys) { m_fileOptionKeys = keys; }
+    // How the data items were read from a file (file, delimiter, column, encoding, header row).
+    void setFTOpenFileDataOptions(const FTOpenFileDataOptions &options);
+    const FTOpenFileDataOptions &ftOpenFileDataOptions() const { return m_fileOptions; }
+
+    // Reads the data items from the file that `options` describe (readDataFromFile) and, when it
+    // gave at least one line, makes them the data items (refused lines are dropped) and the
+    // options the current ones. Answers false with a message in `error`, changing nothing, when
+    // the options name no file or the file cannot be read, is too large, is not valid text in
+    // the chosen encoding or holds no line. `refused` gets validateDataArray's list for the
+    // lines read; a file whose every line is refused still replaces the items (the label then
+    // shows the invalid-data mark), and the caller reports the list.
+    bool readDataArrayFromFile(const FTOpenFileDataOptions &options, QString *error,
+                               QVariantList *refused = nullptr);
 
     void serialize(const CDDArchive &archive);
 
@@ -198,9 +210,11 @@ protected:
     double m_savedSizeX;
     double m_savedSizeY;
     QByteArray m_counterText;
-    QVariantMap m_fileOptionKeys;
+    FTOpenFileDataOptions m_fileOptions;
 
 private:
     QByteArray counterText();
+    // setDataArray, listing the refused items as validateDataArray does when `refused` is given.
+    void takeDataArray(const QStringList &items, QVariantList *refused);
     BarcodeOwner *m_owner = nullptr;
 };

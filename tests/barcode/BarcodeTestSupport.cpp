@@ -1,5 +1,12 @@
 #include "BarcodeTestSupport.h"
 
+#include "barcode/CFTBarCode.h"
+#include "foundation/CDDArchive.h"
+#include "foundation/CDDDrawer.h"
+#include "platform/PropertyList.h"
+
+#include <gtest/gtest.h>
+
 #include <QPainter>
 
 #include <cstring>
@@ -124,6 +131,52 @@ std::vector<Decoded> decodeDataMatrix(const QImage &source)
     dmtxDecodeDestroy(&dec);
     dmtxImageDestroy(&img);
     return found;
+}
+
+std::unique_ptr<CFTComponent> roundTrip(CFTComponent &component, QVariantMap *stored)
+{
+    CDDArchive root(true, kPackageInMemory);
+    FTComponentList list;
+    CDDArchive child(&root, &component, &list);
+    root.SetData("Component", child);
+    QByteArray xml;
+    EXPECT_TRUE(PropertyList::write(root.Dettach(), PropertyList::Format::Xml, &xml));
+    const PropertyList::ReadResult read = PropertyList::read(xml);
+    EXPECT_TRUE(read.ok) << read.error.toStdString();
+    if (stored)
+        *stored = read.value.toMap().value("Component").toMap();
+    CDDArchive reading(false, kPackageInMemory);
+    reading.Attach(read.value.toMap());
+    CDDArchive record(&reading, -1);
+    EXPECT_TRUE(reading.GetData("Component", record));
+    return std::unique_ptr<CFTComponent>(CFTComponent::SerializeFromArchive(record, nullptr, nullptr));
+}
+
+std::unique_ptr<CFTComponent> readRecord(const QVariantMap &record)
+{
+    CDDArchive reading(false, kPackageInMemory);
+    reading.Attach(record);
+    return std::unique_ptr<CFTComponent>(CFTComponent::SerializeFromArchive(reading, nullptr, nullptr));
+}
+
+QImage drawComponent(CFTBarCode &barcode, bool output, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    CDDDrawer drawer(&painter, 1.0);
+    barcode.Draw(&drawer, false, false, output);
+    painter.end();
+    return image;
+}
+
+int countPixels(const QImage &image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == colour;
+    return n;
 }
 
 } // namespace barcodetest

@@ -2,8 +2,14 @@
 
 #include "barcode/Barcode.h"
 
+class CFTBarCode;
+class CFTComponent;
+
 #include <QByteArray>
 #include <QImage>
+#include <QVariantMap>
+
+#include <memory>
 
 #include <vector>
 
@@ -35,5 +41,14 @@ struct Decoded
 std::vector<Decoded> decodeZbar(const QImage &image, bool fullAscii = false);
 // The first Data Matrix symbol libdmtx finds.
 std::vector<Decoded> decodeDataMatrix(const QImage &image);
+
+// Writes the component into an archive, through an XML property list, and reads it back
+// through the class-identifier factory; `stored` gets the component's record.
+std::unique_ptr<CFTComponent> roundTrip(CFTComponent &component, QVariantMap *stored = nullptr);
+// Reads one stored component record through the factory.
+std::unique_ptr<CFTComponent> readRecord(const QVariantMap &record);
+// The component drawn on white, on the canvas (`output` false) or for output.
+QImage drawComponent(CFTBarCode &barcode, bool output, QSize size = QSize(400, 300));
+int countPixels(const QImage &image, QRgb colour);
 
 } // namespace barcodetest
