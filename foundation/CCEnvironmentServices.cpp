@@ -17,6 +17,8 @@
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -92,7 +94,8 @@ double normalized(double a)
 
 const QCursor *CCEnvironmentServices::cursorFromType(int type)
 {
-    static QHash<int, QCursor *> cursors;
+    // Made once per type and kept for the run; callers keep the pointers.
+    static std::unordered_map<int, std::unique_ptr<QCursor>> cursors;
     if (type == 6) {
         static QCursor ibeam(Qt::IBeamCursor);
         return &ibeam;
@@ -110,10 +113,10 @@ const QCursor *CCEnvironmentServices::cursorFromType(int type)
     CursorEntry entry{};
     if (!cursorEntry(type, &entry))
         return nullptr;
-    QCursor *&cursor = cursors[type];
+    std::unique_ptr<QCursor> &cursor = cursors[type];
     if (!cursor)
-        cursor = new QCursor(cursorPixmap(entry.image), entry.hotX, entry.hotY);
-    return cursor;
+        cursor = std::make_unique<QCursor>(cursorPixmap(entry.image), entry.hotX, entry.hotY);
+    return cursor.get();
 }
 
 int CCEnvironmentServices::lookRotateCursorByAngle(double angle)

@@ -1,5 +1,8 @@
 #include "foundation/CDDImage.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
@@ -225,15 +228,35 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
     return img;
 }
 
+// Rasters made from vector pictures stay below this many pixels (128 MB): enough for a
+// letter page at 600 dpi, and a picture that declares a huge size (a damaged or hostile
+// file) is rendered smaller instead of exhausting memory or overflowing.
+constexpr qint64 kMaxRenderedPixels = qint64(32) * 1024 * 1024;
+
+static QSize boundedPixels(QSizeF size)
+{
+    if (!(size.width() > 0 && size.height() > 0) || !std::isfinite(size.width()) || !std::isfinite(size.height()))
+        return QSize();
+    const double area = size.width() * size.height();
+    if (area > double(kMaxRenderedPixels)) {
+        size *= std::sqrt(double(kMaxRenderedPixels) / area);
+        return QSize(std::max(1, int(std::floor(size.width()))), std::max(1, int(std::floor(size.height()))));
+    }
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+}
+
 QImage CDDImage::image() const
 {
     if (m_kind == Raster)
         return m_raster;
-    return rendered(QSize(int(std::ceil(m_size.width())), int(std::ceil(m_size.height()))));
+    return rendered(boundedPixels(m_size));
 }
 
-QImage CDDImage::rendered(const QSize &pixels) const
+QImage CDDImage::rendered(const QSize &requested) const
 {
+    const QSize pixels = qint64(requested.width()) * requested.height() > kMaxRenderedPixels
+        ? boundedPixels(QSizeF(requested))
+        : requested;
     if (pixels.isEmpty())
         return QImage();
     if (m_kind == Raster) {

@@ -3,8 +3,9 @@
 #include <QString>
 
 // Measurement units the user can choose. Unit 3 is a second, unnamed points unit kept for
-// stored settings; it converts exactly like points.
-enum cardUnits {
+// stored settings; it converts exactly like points. The underlying type is fixed so that any
+// stored number (an unknown unit included) is a valid value of the type.
+enum cardUnits : int {
     kMillimeters = 0,
     kInches = 1,
     kPoints = 2,

@@ -8,6 +8,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -50,7 +51,41 @@ const char *findText(const char *p, const char *end, const char *lit)
     return nullptr;
 }
 
-// Element nesting of an XML list. Comments, CDATA and processing instructions are skipped.
+// The first place at or after `p` where `lit` starts, stepping over double-quoted text as the
+// parser does inside tags, processing instructions and document types; null when none.
+const char *findOutsideQuotes(const char *p, const char *end, const char *lit)
+{
+    for (; p < end; ++p) {
+        if (startsWith(p, end, lit))
+            return p;
+        if (*p == '"') {
+            p = static_cast<const char *>(std::memchr(p + 1, '"', size_t(end - p - 1)));
+            if (!p)
+                return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// The first of the characters `set` at or after `p` outside double quotes; null when none.
+const char *findAnyOutsideQuotes(const char *p, const char *end, const char *set)
+{
+    for (; p < end; ++p) {
+        if (*p && std::strchr(set, *p))
+            return p;
+        if (*p == '"') {
+            p = static_cast<const char *>(std::memchr(p + 1, '"', size_t(end - p - 1)));
+            if (!p)
+                return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Element nesting of an XML list, measured the way the parser reads the text: comments and
+// CDATA sections end at their first end marker; processing instructions, the document type
+// and tags end at their first end marker outside double quotes. Text the parser steps over
+// must not count, or closing tags hidden in it would let deeper nesting through.
 bool checkXmlNesting(const QByteArray &data, int maxDepth, QString *error)
 {
     // The parser keeps a NUL byte inside a string and then trips over it when asked for it.
@@ -61,31 +96,46 @@ bool checkXmlNesting(const QByteArray &data, int maxDepth, QString *error)
     const char *p = data.constData();
     const char *end = p + data.size();
     int depth = 0;
-    while ((p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))))) {
+    while (p && p < end && (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))))) {
         if (startsWith(p, end, "<!--")) {
             p = findText(p + 4, end, "-->");
-            if (!p)
-                break;
-            p += 3;
-            continue;
-        }
-        if (startsWith(p, end, "<![CDATA[")) {
+            p = p ? p + 3 : nullptr;
+        } else if (startsWith(p, end, "<![CDATA[")) {
             p = findText(p + 9, end, "]]>");
-            if (!p)
+            p = p ? p + 3 : nullptr;
+        } else if (startsWith(p, end, "<?")) {
+            p = findOutsideQuotes(p + 2, end, "?>");
+            p = p ? p + 2 : nullptr;
+        } else if (startsWith(p, end, "<!DOCTYPE")) {
+            // Up to its '>', or with an internal subset up to the first "]>".
+            p = findAnyOutsideQuotes(p + 9, end, "[>");
+            if (p && *p == '[')
+                p = findOutsideQuotes(p, end, "]>");
+            p = p ? p + (*p == '>' ? 1 : 2) : nullptr;
+        } else if (p + 1 < end && p[1] == '!') {
+            p += 2; // refused by the parser; what follows is still measured
+        } else {
+            // A tag: its name runs to a blank, '<' or '>'; its end is the first '>' after
+            // the name outside double quotes. A '<' before it makes the parser refuse the tag.
+            const char *q = p + 1;
+            while (q < end && *q && !std::strchr("<> \t\r\n", *q))
+                ++q;
+            if (q < end && *q != '>' && *q != '<')
+                q = findAnyOutsideQuotes(q, end, "<>");
+            if (!q || q >= end)
                 break;
-            p += 3;
-            continue;
+            if (*q == '<') {
+                p = q;
+                continue;
+            }
+            if (p[1] == '/')
+                --depth;
+            else if (q[-1] != '/' && ++depth > maxDepth + 2) {
+                *error = QStringLiteral("The property list is nested too deeply.");
+                return false;
+            }
+            p = q + 1;
         }
-        const char *close = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
-        if (!close)
-            break;
-        if (p[1] == '/')
-            --depth;
-        else if (p[1] != '?' && p[1] != '!' && close[-1] != '/' && ++depth > maxDepth + 2) {
-            *error = QStringLiteral("The property list is nested too deeply.");
-            return false;
-        }
-        p = close + 1;
     }
     return true;
 }
@@ -166,6 +216,12 @@ public:
             }
             if (n > limits.maxNodes) {
                 *error = QStringLiteral("The property list is too large.");
+                return false;
+            }
+            // An object met before is not entered again, so the path above it does not show
+            // how deep it ends up: its own depth does.
+            if (d + 1 > limits.maxDepth + 1) {
+                *error = QStringLiteral("The property list is nested too deeply.");
                 return false;
             }
             depth[f.obj] = d + 1;

@@ -14,7 +14,7 @@
 //   real        double
 //   boolean     bool
 //   data        QByteArray
-//   date        QDateTime (UTC, millisecond precision)
+//   date        QDateTime (UTC, whole seconds: the XML form holds no more)
 //
 // Reading checks everything the parser hands back and refuses input that is damaged, nested
 // too deeply or would grow beyond the limits below; it never answers a partial tree. Writing

@@ -176,4 +176,29 @@ void changeBlocks(QTextDocument *doc, const CCTextRange &r, const std::function<
     c.endEditBlock();
 }
 
+void setPlainText(QTextDocument *doc, const QString &text, const CCTextAttributes *attributes)
+{
+    doc->clear();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    if (attributes) {
+        c.setBlockFormat(attributes->paragraph);
+        c.setBlockCharFormat(attributes->character);
+    }
+    const QStringList paragraphs = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    for (int i = 0; i < paragraphs.size(); ++i) {
+        if (i > 0) {
+            if (attributes)
+                c.insertBlock(attributes->paragraph, attributes->character);
+            else
+                c.insertBlock();
+        }
+        if (attributes)
+            c.insertText(paragraphs[i], attributes->character);
+        else
+            c.insertText(paragraphs[i]);
+    }
+    c.endEditBlock();
+}
+
 } // namespace CCTextRuns

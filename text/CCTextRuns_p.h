@@ -44,4 +44,8 @@ void changeRuns(QTextDocument *doc, const CCTextRange &r, const std::function<vo
 void setBlockFormat(QTextDocument *doc, const CCTextRange &r, const QTextBlockFormat &f);
 void changeBlocks(QTextDocument *doc, const CCTextRange &r, const std::function<void(QTextBlockFormat &)> &change);
 
+// Replaces the whole content with plain text: a line break ("\n" or "\r\n") starts a new
+// paragraph; with `attributes` every paragraph and character takes them. One edit block.
+void setPlainText(QTextDocument *doc, const QString &text, const CCTextAttributes *attributes);
+
 } // namespace CCTextRuns

@@ -79,27 +79,7 @@ void CDDText::setString(const CDDString &string, const CCTextAttributes *attribu
             mEditor->insertText(s);
         mEditor->setSelectedRange({0, int(s.size())});
     } else {
-        mContents.clear();
-        QTextCursor c(&mContents);
-        c.beginEditBlock();
-        if (attributes) {
-            c.setBlockFormat(attributes->paragraph);
-            c.setBlockCharFormat(attributes->character);
-        }
-        const QStringList paragraphs = QString(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
-        for (int i = 0; i < paragraphs.size(); ++i) {
-            if (i > 0) {
-                if (attributes)
-                    c.insertBlock(attributes->paragraph, attributes->character);
-                else
-                    c.insertBlock();
-            }
-            if (attributes)
-                c.insertText(paragraphs[i], attributes->character);
-            else
-                c.insertText(paragraphs[i]);
-        }
-        c.endEditBlock();
+        CCTextRuns::setPlainText(&mContents, s, attributes);
     }
     copyFirstStyleToDefaultText();
     m_bIsNewText = false;

@@ -207,27 +207,7 @@ void CDDTextBlock::setString(const CDDString &string, const CCTextAttributes *at
         m_editor->setSelectedRange(characterRange());
         return;
     }
-    s->clear();
-    QTextCursor c(s);
-    c.beginEditBlock();
-    if (attributes) {
-        c.setBlockFormat(attributes->paragraph);
-        c.setBlockCharFormat(attributes->character);
-    }
-    const QStringList paragraphs = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
-    for (int i = 0; i < paragraphs.size(); ++i) {
-        if (i > 0) {
-            if (attributes)
-                c.insertBlock(attributes->paragraph, attributes->character);
-            else
-                c.insertBlock();
-        }
-        if (attributes)
-            c.insertText(paragraphs[i], attributes->character);
-        else
-            c.insertText(paragraphs[i]);
-    }
-    c.endEditBlock();
+    CCTextRuns::setPlainText(s, text, attributes);
 }
 
 namespace {

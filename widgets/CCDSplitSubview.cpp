@@ -341,18 +341,15 @@ double CCDSplitSubview::expandAndSetToMinimum(bool toMinimum)
 
 void CCDSplitSubview::finishCollapse(const QRectF &frame, double fraction)
 {
-    const bool ran = stopAnimation();
-    setFrameWithFraction(frame, fraction, true);
-    CCDSplitView *container = splitView();
-    if (container)
-        container->setMustClearFractions();
-    if (ran)
-        display();
-    if (container && container->delegate() && container->delegate()->answers(CCDSplitViewDelegate::DidCollapse))
-        container->delegate()->didCollapse(container, this);
+    finishResize(frame, fraction, true);
 }
 
 void CCDSplitSubview::finishExpand(const QRectF &frame, double fraction)
+{
+    finishResize(frame, fraction, false);
+}
+
+void CCDSplitSubview::finishResize(const QRectF &frame, double fraction, bool collapsed)
 {
     const bool ran = stopAnimation();
     setFrameWithFraction(frame, fraction, true);
@@ -361,8 +358,13 @@ void CCDSplitSubview::finishExpand(const QRectF &frame, double fraction)
         container->setMustClearFractions();
     if (ran)
         display();
-    if (container && container->delegate() && container->delegate()->answers(CCDSplitViewDelegate::DidExpand))
-        container->delegate()->didExpand(container, this);
+    CCDSplitViewDelegate *delegate = container ? container->delegate() : nullptr;
+    if (!delegate)
+        return;
+    if (collapsed && delegate->answers(CCDSplitViewDelegate::DidCollapse))
+        delegate->didCollapse(container, this);
+    else if (!collapsed && delegate->answers(CCDSplitViewDelegate::DidExpand))
+        delegate->didExpand(container, this);
 }
 
 bool CCDSplitSubview::clearResponder()

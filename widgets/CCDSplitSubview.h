@@ -134,6 +134,8 @@ private:
     friend class CCDSplitView;
     Animation *animationData(bool create, bool resize);
     void stepAnimation();
+    // Ends a collapse or an expansion: the frame, a redraw after an animation, the delegate told.
+    void finishResize(const QRectF &frame, double fraction, bool collapsed);
 
     QString m_identifier;
     int m_tag = 0;

@@ -146,6 +146,8 @@ private:
     void updateScrollViewState();
     void updateHandleFilter();
     void handleDoubleClick(unsigned divider, CCDSplitSubview *leading, CCDSplitSubview *trailing);
+    // The divider under the event that the delegate lets this view handle; -1 for none.
+    int dividerToHandle(QMouseEvent *event, const QList<CCDSplitSubview *> &subs);
     void beginHandleDrag(CCDSplitSubview *subview, const QPointF &location);
     void beginDividerDrag(unsigned divider, const QPointF &location);
     void continueDrag(const QPointF &location);

@@ -222,16 +222,9 @@ void CCDSplitView::mousePressEvent(QMouseEvent *event)
         CCDSplitSubview::mousePressEvent(event);
         return;
     }
-    const QPointF w = event->position();
-    for (int i = 0; i < m_dividers.size() && i + 1 < subs.size(); ++i) {
-        if (!pointInRect(w, m_dividers.at(i)))
-            continue;
-        if (m_delegate && m_delegate->answers(CCDSplitViewDelegate::ShouldHandleEvent)
-            && !m_delegate->shouldHandleEvent(this, event, unsigned(i), subs.at(i), subs.at(i + 1)))
-            return;
-        beginDividerDrag(unsigned(i), w);
-        return;
-    }
+    const int i = dividerToHandle(event, subs);
+    if (i >= 0)
+        beginDividerDrag(unsigned(i), event->position());
 }
 
 void CCDSplitView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -241,16 +234,23 @@ void CCDSplitView::mouseDoubleClickEvent(QMouseEvent *event)
         CCDSplitSubview::mouseDoubleClickEvent(event);
         return;
     }
+    const int i = dividerToHandle(event, subs);
+    if (i >= 0)
+        handleDoubleClick(unsigned(i), subs.at(i), subs.at(i + 1));
+}
+
+int CCDSplitView::dividerToHandle(QMouseEvent *event, const QList<CCDSplitSubview *> &subs)
+{
     const QPointF w = event->position();
     for (int i = 0; i < m_dividers.size() && i + 1 < subs.size(); ++i) {
         if (!pointInRect(w, m_dividers.at(i)))
             continue;
         if (m_delegate && m_delegate->answers(CCDSplitViewDelegate::ShouldHandleEvent)
             && !m_delegate->shouldHandleEvent(this, event, unsigned(i), subs.at(i), subs.at(i + 1)))
-            return;
-        handleDoubleClick(unsigned(i), subs.at(i), subs.at(i + 1));
-        return;
+            return -1;
+        return i;
     }
+    return -1;
 }
 
 void CCDSplitView::handleDoubleClick(unsigned divider, CCDSplitSubview *leading, CCDSplitSubview *trailing)

@@ -7,6 +7,7 @@
 #include "foundation/CDDPicture.h"
 
 #include <QCoreApplication>
+#include <climits>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -388,4 +389,18 @@ TEST(CDDImageFormat, RasterPicturesKnowTheirFileFormat)
         ASSERT_TRUE(image) << format;
         EXPECT_EQ(image->fileFormat(), QLatin1String(format));
     }
+}
+
+TEST(CDDImageFormat, AVectorPictureDeclaringAHugeSizeRendersWithinTheLimit)
+{
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='1e9' height='5e8' viewBox='0 0 2 1'>"
+                           "<rect width='2' height='1' fill='red'/></svg>";
+    const auto image = CDDImage::fromData(svg);
+    ASSERT_TRUE(image);
+    const QImage pixels = image->image();
+    ASSERT_FALSE(pixels.isNull());
+    EXPECT_LE(qint64(pixels.width()) * pixels.height(), qint64(32) * 1024 * 1024);
+    EXPECT_NEAR(double(pixels.width()) / pixels.height(), 2.0, 0.01) << "the proportions stay";
+    const QImage huge = image->rendered(QSize(INT_MAX, INT_MAX));
+    EXPECT_LE(qint64(huge.width()) * huge.height(), qint64(32) * 1024 * 1024);
 }

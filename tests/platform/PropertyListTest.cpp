@@ -1,6 +1,7 @@
 #include "platform/PropertyList.h"
 
 #include <QDateTime>
+#include <QtEndian>
 #include <QPointF>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -26,9 +27,10 @@ QVariantMap everyKind()
     };
 }
 
-QByteArray deepXml(int depth)
+// `depth` nested arrays; `beforeList` goes between the XML declaration and the list.
+QByteArray deepXml(int depth, const QByteArray &beforeList = QByteArray())
 {
-    QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    QByteArray xml = "<?xml version=\"1.0\"?>" + beforeList + "<plist version=\"1.0\">";
     for (int i = 0; i < depth; ++i)
         xml += "<array>";
     for (int i = 0; i < depth; ++i)
@@ -71,6 +73,10 @@ TEST(PropertyList, DamagedInputIsRefused)
     hugeData += char(8);
     hugeData += hugeTrailer;
 
+    // Deep enough that freeing the parsed tree alone exhausts the stack.
+    const int deep = 300000;
+    const QByteArray hiddenClosers = QByteArray("</array>").repeated(deep + 10);
+
     const QByteArray cases[] = {
         hugeData,
         QByteArray(),
@@ -81,6 +87,14 @@ TEST(PropertyList, DamagedInputIsRefused)
         badTrailer,
         QByteArray("bplist00") + QByteArray(40, '\0'),
         deepXml(100000),                                               // would exhaust the parser's stack
+        // The same with closing tags hidden where the parser steps over them, so a count of
+        // the tags alone would let the nesting through.
+        deepXml(deep, "<?hide " + hiddenClosers + "?>"),
+        deepXml(deep, "<!DOCTYPE plist [ \"" + hiddenClosers + "\" ]>"),
+        [&] {
+            QByteArray xml = deepXml(deep);
+            return xml.replace(xml.indexOf("<array>"), 7, "<array hide=\"" + hiddenClosers + "\">");
+        }(),
     };
     for (const QByteArray &input : cases) {
         const auto result = PropertyList::read(input);
@@ -140,6 +154,45 @@ TEST(PropertyList, SharedObjectsCannotExpandBeyondTheNodeLimit)
     generous.maxNodes = qint64(200) * 1000 * 1000;
     body[body.size() - 32 + 23] = char(3); // top object: three levels, 1,111 values
     EXPECT_TRUE(PropertyList::read(body, generous).ok);
+}
+
+TEST(PropertyList, SharedObjectsCannotNestBeyondTheDepthLimit)
+{
+    // Chains of 250 arrays, each chain ending in the previous one; the top array lists every
+    // chain's head, first to last. Walking the top, each chain is entered only once and its
+    // own path stays under the limit, yet the last head lies 30,000 levels deep. Taken in, the
+    // parser would expand close to two million values before anything could refuse them.
+    const int chainLength = 250, chains = 120;
+    auto bigEndian = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    QList<QByteArray> objects{QByteArray(1, char(0x09))}; // object 0: true
+    QByteArray top = QByteArray("\xAF\x12", 2) + bigEndian(quint32(chains));
+    for (int c = 0; c < chains; ++c) {
+        for (int i = 0; i < chainLength; ++i)
+            objects << QByteArray(1, char(0xA1)) + bigEndian(quint32(objects.size() - 1));
+        top += bigEndian(quint32(objects.size() - 1));
+    }
+    objects << top;
+    QByteArray body = "bplist00";
+    QByteArray table;
+    for (const QByteArray &object : objects) {
+        table += bigEndian(quint32(body.size()));
+        body += object;
+    }
+    QByteArray trailer(32, '\0');
+    trailer[6] = 4;
+    trailer[7] = 4;
+    qToBigEndian(quint64(objects.size()), trailer.data() + 8);
+    qToBigEndian(quint64(objects.size() - 1), trailer.data() + 16);
+    qToBigEndian(quint64(body.size()), trailer.data() + 24);
+    body += table + trailer;
+
+    const auto result = PropertyList::read(body);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("nested too deeply"))) << result.error.toStdString();
 }
 
 TEST(PropertyList, WriterRefusesWhatAListCannotHold)

@@ -111,8 +111,10 @@ TEST(CCDTabViewWithCustomTabs, StripIsCentredAndPagesSitBelowIt)
     strip->setFixedSize(120, 24);
     view.addTab(new QWidget, QStringLiteral("One"));
     view.setCustomTabs(strip);
-    view.setCustomTabs(new QWidget); // only once
+    QWidget refused; // a refused strip stays the caller's
+    view.setCustomTabs(&refused); // only once
     EXPECT_EQ(view.customTabs(), strip);
+    EXPECT_EQ(refused.parent(), nullptr);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_EQ(strip->pos(), QPoint(140, 10));
