@@ -74,16 +74,21 @@ void readEveryValue(const CDDArchive &archive, int depth)
 
 } // namespace
 
-int lumoraFuzzArchive(const uint8_t *data, size_t size)
+void lumoraFuzzEnsureGuiApplication()
 {
     if (!QCoreApplication::instance()) {
         // Fonts need a GUI application; the fuzzer's process has none of its own.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
-        static char name[] = "fuzz_archive";
+        static char name[] = "lumora_fuzz";
         static char *argv[] = {name, nullptr};
         new QGuiApplication(argc, argv);
     }
+}
+
+int lumoraFuzzArchive(const uint8_t *data, size_t size)
+{
+    lumoraFuzzEnsureGuiApplication();
     PropertyListLimits limits;
     limits.maxNodes = 200000;
     const auto result = PropertyList::read(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), limits);

@@ -1,5 +1,7 @@
 #include "ProjectFuzzEntry.h"
 
+#include "ArchiveFuzzEntry.h"
+
 #include "foundation/CDDArchive.h"
 #include "foundation/CDDDrawer.h"
 #include "model/CFTCoreDoc.h"
@@ -7,21 +9,13 @@
 #include "model/FTComponentClasses.h"
 #include "platform/PropertyList.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 int lumoraFuzzProject(const uint8_t *data, size_t size)
 {
     static const bool ready = [] {
-        if (!QCoreApplication::instance()) {
-            // Fonts need a GUI application; the fuzzer's process has none of its own.
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "fuzz_project";
-            static char *argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        lumoraFuzzEnsureGuiApplication();
         FTRegisterComponentClasses();
         return true;
     }();
