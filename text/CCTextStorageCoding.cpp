@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <new>
+
 namespace {
 const char kMagic[4] = {'L', 'T', 'X', 'S'};
 constexpr int kMaxParagraphs = 10'000'000;
@@ -156,40 +158,53 @@ bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage,
     in >> version;
     if (version == 0 || version > kVersion)
         return fail(QStringLiteral("stored text of an unknown version %1").arg(version));
+    // Damaged data can declare enormous lengths and counts, which the stream takes as sizes to
+    // allocate: a failed allocation is damaged data too, never the end of the program.
     QFont defaultFont;
-    qint32 paragraphCount = 0;
-    in >> defaultFont >> paragraphCount;
-    if (in.status() != QDataStream::Ok || paragraphCount < 1 || paragraphCount > kMaxParagraphs)
-        return fail(QStringLiteral("damaged stored text"));
-
     QList<Paragraph> paragraphs;
-    QHash<quint64, CCTextTagAttribute> occurrences;
-    QHash<quint64, CCTextListRef> lists;
-    for (qint32 p = 0; p < paragraphCount; ++p) {
-        Paragraph para;
-        qint32 runCount = 0;
-        if (!readParagraphStyle(in, &para.blockFormat))
-            return fail(QStringLiteral("damaged stored text"));
-        in >> para.markFormat >> runCount;
-        if (in.status() != QDataStream::Ok || runCount < 0 || runCount > kMaxRuns)
-            return fail(QStringLiteral("damaged stored text"));
-        renewOccurrences(para.markFormat, occurrences);
-        renewLists(para.markFormat, lists);
-        for (qint32 r = 0; r < runCount; ++r) {
-            Run run;
-            in >> run.text >> run.format;
-            if (in.status() != QDataStream::Ok)
-                return fail(QStringLiteral("damaged stored text"));
-            // Paragraph breaks belong between paragraphs, never inside a run.
-            run.text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
-            run.text.replace(u'\n', QChar::LineSeparator);
-            renewOccurrences(run.format, occurrences);
-            renewLists(run.format, lists);
-            para.runs.append(run);
+    const auto parse = [&]() -> bool {
+        qint32 paragraphCount = 0;
+        in >> defaultFont >> paragraphCount;
+        if (in.status() != QDataStream::Ok || paragraphCount < 1 || paragraphCount > kMaxParagraphs)
+            return false;
+
+        QHash<quint64, CCTextTagAttribute> occurrences;
+        QHash<quint64, CCTextListRef> lists;
+        for (qint32 p = 0; p < paragraphCount; ++p) {
+            Paragraph para;
+            qint32 runCount = 0;
+            if (!readParagraphStyle(in, &para.blockFormat))
+                return false;
+            in >> para.markFormat >> runCount;
+            if (in.status() != QDataStream::Ok || runCount < 0 || runCount > kMaxRuns)
+                return false;
+            renewOccurrences(para.markFormat, occurrences);
+            renewLists(para.markFormat, lists);
+            for (qint32 r = 0; r < runCount; ++r) {
+                Run run;
+                in >> run.text >> run.format;
+                if (in.status() != QDataStream::Ok)
+                    return false;
+                // Paragraph breaks belong between paragraphs, never inside a run.
+                run.text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+                run.text.replace(u'\n', QChar::LineSeparator);
+                renewOccurrences(run.format, occurrences);
+                renewLists(run.format, lists);
+                para.runs.append(run);
+            }
+            paragraphs.append(para);
         }
-        paragraphs.append(para);
+        if (!in.atEnd())
+            return false;
+        return true;
+    };
+    bool parsed = false;
+    try {
+        parsed = parse();
+    } catch (const std::bad_alloc &) {
+        parsed = false;
     }
-    if (!in.atEnd())
+    if (!parsed)
         return fail(QStringLiteral("damaged stored text"));
 
     storage->clear();

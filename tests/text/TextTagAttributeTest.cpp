@@ -132,3 +132,37 @@ TEST(TextStorageCoding, DamagedDataIsRefusedAndLeavesTheStorageAlone)
         EXPECT_EQ(doc.toPlainText(), QStringLiteral("keep me"));
     }
 }
+
+// Stored lengths and counts come from the file: declaring far more than the data holds is
+// refused like any other damage, whatever the stream would have to allocate.
+TEST(TextStorageCoding, EnormousDeclaredSizesAreRefused)
+{
+    QTextDocument source;
+    QTextCursor cursor(&source);
+    QTextCharFormat format;
+    format.setProperty(QTextFormat::UserProperty + 7, QVariantList{1, 2, 3});
+    cursor.insertText(QStringLiteral("MARKER"), format);
+    const QByteArray good = CCTextStorageCoding::encode(source);
+    ASSERT_FALSE(good.isEmpty());
+
+    // The run's text is stored as a UTF-16 length in bytes followed by its characters; the
+    // list of three numbers as a count followed by its elements.
+    const QByteArray text = QByteArray::fromHex("004d00410052004b00450052");
+    const qsizetype textAt = good.indexOf(text);
+    ASSERT_GT(textAt, 4);
+    const QByteArray three = QByteArray::fromHex("00000003");
+    const qsizetype countAt = good.indexOf(three, textAt + text.size());
+    ASSERT_GT(countAt, 0);
+
+    QTextDocument doc;
+    QTextCursor(&doc).insertText(QStringLiteral("keep me"));
+    for (const auto &[at, size] : {std::pair{textAt - 4, QByteArray::fromHex("7ffffffe")},
+                                   std::pair{countAt, QByteArray::fromHex("fffffff0")},
+                                   std::pair{countAt, QByteArray::fromHex("40000000")}}) {
+        QByteArray bad = good;
+        bad.replace(at, 4, size);
+        QString error;
+        EXPECT_FALSE(CCTextStorageCoding::decode(bad, &doc, &error)) << size.toHex().constData();
+        EXPECT_EQ(doc.toPlainText(), QStringLiteral("keep me"));
+    }
+}
