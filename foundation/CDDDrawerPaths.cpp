@@ -320,7 +320,8 @@ QPainterPath CDDDrawer::PathForShapeKind(int kind, double x, double y, double w,
 {
     if (lineOrientation)
         *lineOrientation = (kind >= 36 && kind <= 39) ? kind - 36 : -1;
-    const int sides = int(sideCount);
+    // A side count from a damaged document must neither overflow nor make an endless outline.
+    const int sides = std::isfinite(sideCount) ? int(std::clamp(sideCount, -1.0, 1000.0)) : 0;
     switch (kind) {
     case 8: return PathTriangle(x, y, w, h, 0, 1);
     case 9: return PathTriangle(x, y, w, h, 3, 1);

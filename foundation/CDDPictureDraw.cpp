@@ -4,6 +4,9 @@
 
 #include "foundation/CDDPicture.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QLoggingCategory>
 #include <QPainter>
 
@@ -80,7 +83,10 @@ QImage renderComposite(const CDDImage &image, const CDDPictureDrawArgs &a, const
     QRectF maskTarget(0, 0, W, H);
     if (a.placing == placingTiled) {
         const QSizeF t = tileSize(a.tileScale, source);
-        const QSize tilePixels(std::max(1, int(std::ceil(t.width() * s))), std::max(1, int(std::ceil(t.height() * s))));
+        // A tile scale from a damaged document can ask for tiles of any size: keep the tile's
+        // raster within bounds (it is repeated by a brush, so a small one costs nothing more).
+        const auto tileExtent = [](double v) { return std::isfinite(v) ? int(std::clamp(std::ceil(v), 1.0, 16384.0)) : 1; };
+        const QSize tilePixels(tileExtent(t.width() * s), tileExtent(t.height() * s));
         QImage tile(tilePixels, QImage::Format_ARGB32_Premultiplied);
         tile.fill(Qt::transparent);
         {
@@ -348,7 +354,14 @@ void CDDPicture::drawPrinter(const CDDPictureDrawArgs &a)
             p->restore();
             return;
         }
-        const double tw = std::ceil(t.width()), th = std::ceil(t.height());
+        double tw = std::ceil(t.width()), th = std::ceil(t.height());
+        // At most 500 by 500 tiles: a damaged tile scale must not make printing endless.
+        tw = std::max(tw, f.width() / 500);
+        th = std::max(th, f.height() / 500);
+        if (!(tw > 0 && th > 0) || !std::isfinite(tw) || !std::isfinite(th)) {
+            p->restore();
+            return;
+        }
         p->setClipRect(f, Qt::IntersectClip);
         // Columns from the left edge, rows upward from the bottom edge.
         for (double i = 0; i * tw < f.width(); ++i)

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <climits>
+#include <cmath>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -403,4 +404,40 @@ TEST(CDDImageFormat, AVectorPictureDeclaringAHugeSizeRendersWithinTheLimit)
     EXPECT_NEAR(double(pixels.width()) / pixels.height(), 2.0, 0.01) << "the proportions stay";
     const QImage huge = image->rendered(QSize(INT_MAX, INT_MAX));
     EXPECT_LE(qint64(huge.width()) * huge.height(), qint64(32) * 1024 * 1024);
+}
+
+// Values from a damaged document: a tile scale that asks for microscopic or gigantic tiles and
+// an absurd side count still draw, and in bounded time.
+TEST(CDDPicture, DamagedTileScalesAndSideCountsStayBounded)
+{
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+                           "<rect width='20' height='10' fill='red'/></svg>";
+    for (double scale : {1e-12, 1e300}) {
+        CDDPicture picture(CDDImage::fromData(svg)); // vectors print tile by tile
+        const QByteArray pdf = renderPdf(120, 120, [&](CDDDrawer &d) {
+            const PlacingCase tiles{"tiles", [scale](CDDPictureDrawArgs &a, CDDPicture &) {
+                                        a.placing = placingTiled;
+                                        a.tileScale = scale;
+                                    }, {}};
+            drawCase(d, tiles, picture, 0);
+        });
+        EXPECT_FALSE(pdf.isEmpty()) << scale;
+        CDDPicture onScreen(quadrants());
+        const QImage screen = renderImage(120, 120, 1, [&](CDDDrawer &d) {
+            const PlacingCase tiles{"tiles", [scale](CDDPictureDrawArgs &a, CDDPicture &) {
+                                        a.placing = placingTiled;
+                                        a.tileScale = scale;
+                                    }, {}};
+            drawCase(d, tiles, onScreen, 0);
+        }, true);
+        EXPECT_FALSE(screen.isNull()) << scale;
+    }
+
+    QImage img(10, 10, QImage::Format_ARGB32);
+    QPainter painter(&img);
+    CDDDrawer drawer(&painter, 1.0, false);
+    for (double sides : {1e300, -1e300, std::nan("")}) {
+        const QPainterPath path = drawer.PathForShapeKind(31, 0, 0, 100, 100, 0, sides, nullptr);
+        EXPECT_LT(path.elementCount(), 10000) << sides;
+    }
 }

@@ -12,6 +12,7 @@
 #include "TextTestSupport.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -25,7 +26,9 @@
 
 namespace {
 
-QByteArray pictureFile(const char *format)
+// The bytes of a small picture file, made once per format: a PDF carries its creation time, so a
+// second one made a second later would differ.
+QByteArray makePictureFile(const char *format)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -42,6 +45,15 @@ QByteArray pictureFile(const char *format)
     img.setPixelColor(3, 4, Qt::yellow);
     img.save(&buffer, format);
     return bytes;
+}
+
+QByteArray pictureFile(const char *format)
+{
+    static QHash<QByteArray, QByteArray> made;
+    auto it = made.find(format);
+    if (it == made.end())
+        it = made.insert(format, makePictureFile(format));
+    return *it;
 }
 
 // One component with a value of every kind the archive stores.
