@@ -3,6 +3,8 @@
 
 #include "model/CFTTextExt.h"
 
+#include <algorithm>
+
 #include "foundation/CDDArchive.h"
 #include "foundation/CDDDrawer.h"
 #include "model/FTSpellCheckStep.h"
@@ -86,6 +88,18 @@ CFTTextExt::CFTTextExt(double x, double y, double width, double height)
 CFTTextExt::~CFTTextExt()
 {
     liveBoxes().erase(this);
+    // An undo step must never call back into a box that is gone.
+    for (const QPointer<UndoManager> &undo : mUndoManagers)
+        if (undo)
+            undo->removeAllActionsWithTarget(this);
+}
+
+void CFTTextExt::registerChainUndo(UndoManager *undo, std::function<void()> inverse)
+{
+    if (std::none_of(mUndoManagers.begin(), mUndoManagers.end(),
+                     [undo](const QPointer<UndoManager> &known) { return known == undo; }))
+        mUndoManagers.emplace_back(undo);
+    undo->registerUndo(this, std::move(inverse));
 }
 
 std::function<const CCTextObstacleSource *(const CFTTextExt *)> &CFTTextExt::obstacleSourceHook()
@@ -146,7 +160,7 @@ bool CFTTextExt::insertIntoChain(CFTTextExt *chainBox, int index, UndoManager *u
     const QSharedPointer<CCTextStorage> keep = CCTextStorage::sharedStorage(textStorage());
     lm->insertTextContainer(mBlock.textContainer(), index);
     if (undo) {
-        undo->registerUndo(this, [this, undo] { removeFromChain(undo); });
+        registerChainUndo(undo, [this, undo] { removeFromChain(undo); });
         undo->setActionName(QStringLiteral("CONNECT_TEXT_EXT"));
     }
     return true;
@@ -164,12 +178,12 @@ void CFTTextExt::removeFromChain(UndoManager *undo)
         return; // a chain of one keeps its own text
     lm->removeTextContainerAtIndex(index);
     if (undo) {
-        undo->registerUndo(this, [this, neighbour, index, undo] {
+        registerChainUndo(undo, [this, neighbour, index, undo] {
             if (!liveBoxes().count(neighbour) || !neighbour->layoutManager())
                 return;
             const QSharedPointer<CCTextStorage> keep = CCTextStorage::sharedStorage(textStorage());
             neighbour->layoutManager()->insertTextContainer(mBlock.textContainer(), index);
-            undo->registerUndo(this, [this, undo] { removeFromChain(undo); });
+            registerChainUndo(undo, [this, undo] { removeFromChain(undo); });
         });
         undo->setActionName(QStringLiteral("UNCONNECT_TEXT_EXT"));
     }

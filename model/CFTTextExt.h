@@ -4,7 +4,10 @@
 #include "text/CCTextWrap.h"
 #include "text/CDDTextBlock.h"
 
+#include <QPointer>
+
 #include <functional>
+#include <vector>
 
 class CCLayoutManager;
 class UndoManager;
@@ -151,8 +154,11 @@ private:
     void readFillKeys(const CDDArchive &archive);
     void writeFillKeys(const CDDArchive &archive) const;
     QPointF portPoint(bool out) const;
+    void registerChainUndo(UndoManager *undo, std::function<void()> inverse);
 
     mutable CDDTextBlock mBlock;
+    // Undo managers holding actions of this box; they forget them when the box goes.
+    std::vector<QPointer<UndoManager>> mUndoManagers;
     bool mFillBackground = false;
     CDDColor mBackgroundColor{0, 0, 0, 1};
     int mStoredAlignment = 0;

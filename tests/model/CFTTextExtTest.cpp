@@ -168,6 +168,19 @@ TEST(CFTTextExt, DeletingTheMiddleBoxAndUndo)
     EXPECT_EQ(chain[0]->nextTextExt(), chain[2]);
 }
 
+TEST(CFTTextExt, AnUndoStepNeverCallsIntoABoxThatIsGone)
+{
+    Chain chain;
+    UndoManager undo;
+    undo.setGroupsByEvent(false);
+    chain[1]->removeFromChain(&undo);
+    ASSERT_TRUE(undo.canUndo());
+    chain.boxes[1].reset();
+    EXPECT_FALSE(undo.canUndo()) << "the gone box's step must be dropped, not left to run";
+    undo.undo();
+    EXPECT_EQ(chain[0]->nextTextExt(), chain[2]);
+}
+
 TEST(CFTTextExt, CraftedLinksAreRefused)
 {
     CFTTextExt box(0, 0, 100, 40);
