@@ -141,8 +141,10 @@ QTextCharFormat CCTextEditView::formatForTyping() const
 // ---------------------------------------------------------------------------------------------
 // Editing
 
-void CCTextEditView::replaceCharacters(const CCTextRange &r, const QTextDocumentFragment &fragment, const QString &actionName)
+void CCTextEditView::replaceCharacters(const CCTextRange &range, const QTextDocumentFragment &fragment, const QString &actionName)
 {
+    // A copy: callers pass the selection, which the edit itself clamps as the text changes.
+    const CCTextRange r = range;
     QTextDocument *s = textStorage();
     if (!s)
         return;

@@ -1,0 +1,67 @@
+#include "platform/UndoManager.h"
+#include "text/CCLayoutManager.h"
+#include "text/CCTextContainer.h"
+#include "text/CCTextStorage.h"
+#include "text/editor/CCTextEditView.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Paragraphs
+{
+    QStringList texts;
+    QList<int> alignments;
+};
+
+Paragraphs paragraphsOf(const QTextDocument &d)
+{
+    Paragraphs p;
+    for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
+        p.texts << b.text();
+        p.alignments << int(b.blockFormat().alignment());
+    }
+    return p;
+}
+
+} // namespace
+
+// Undoing a deletion gives back the deleted text at its place, and every paragraph its own
+// style, also when the selection reached past what was left of the text.
+TEST(TextEditViewUndo, DeletingAcrossParagraphsUndoesExactly)
+{
+    const QSharedPointer<CCTextStorage> storage = CCTextStorage::create();
+    QTextCursor c(storage.data());
+    QTextBlockFormat left, centred, right;
+    left.setAlignment(Qt::AlignLeft);
+    centred.setAlignment(Qt::AlignHCenter);
+    right.setAlignment(Qt::AlignRight);
+    c.setBlockFormat(left);
+    c.insertText(QStringLiteral("one"));
+    c.insertBlock(centred);
+    c.insertText(QStringLiteral("two"));
+    c.insertBlock(right);
+    c.insertText(QStringLiteral("three"));
+    const Paragraphs before = paragraphsOf(*storage);
+
+    CCTextContainer container(QSizeF(300, 300));
+    storage->layoutManager()->addTextContainer(&container);
+    CCTextEditView view;
+    view.setTextContainer(&container);
+    UndoManager undo;
+    undo.setGroupsByEvent(false);
+    view.setUndoManager(&undo);
+
+    struct Case { int from, length; };
+    for (const Case &k : {Case{2, 3}, Case{0, 8}, Case{3, 1}, Case{5, 5}}) {
+        view.setSelection({k.from, k.length});
+        view.deleteBackward();
+        ASSERT_TRUE(undo.canUndo());
+        undo.undo();
+        EXPECT_EQ(paragraphsOf(*storage).texts, before.texts) << k.from << "+" << k.length;
+        EXPECT_EQ(paragraphsOf(*storage).alignments, before.alignments) << k.from << "+" << k.length;
+    }
+}
