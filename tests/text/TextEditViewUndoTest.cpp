@@ -65,3 +65,36 @@ TEST(TextEditViewUndo, DeletingAcrossParagraphsUndoesExactly)
         EXPECT_EQ(paragraphsOf(*storage).alignments, before.alignments) << k.from << "+" << k.length;
     }
 }
+
+// An editor that moves on to another text (the shared field editor) takes its undo steps
+// along: undoing typing in the first text never edits the second.
+TEST(TextEditViewUndo, StepsOfAnEarlierTextNeverEditTheNextOne)
+{
+    const QSharedPointer<CCTextStorage> first = CCTextStorage::create(), second = CCTextStorage::create();
+    QTextCursor(second.data()).insertText(QStringLiteral("hello"));
+    CCTextContainer firstBox(QSizeF(300, 300)), secondBox(QSizeF(300, 300));
+    first->layoutManager()->addTextContainer(&firstBox);
+    second->layoutManager()->addTextContainer(&secondBox);
+    CCTextEditView view;
+    UndoManager undo;
+    undo.setGroupsByEvent(false);
+    view.setUndoManager(&undo);
+
+    view.setTextContainer(&firstBox);
+    view.insertText(QStringLiteral("abc"));
+    view.setTextContainer(&secondBox);
+    view.setSelection({5, 0});
+    if (undo.canUndo())
+        undo.undo();
+    EXPECT_EQ(second->toPlainText(), QStringLiteral("hello"));
+    EXPECT_EQ(first->toPlainText(), QStringLiteral("abc"));
+
+    // Moving between boxes of one text keeps the steps.
+    CCTextContainer secondBoxToo(QSizeF(300, 300));
+    second->layoutManager()->addTextContainer(&secondBoxToo);
+    view.insertText(QStringLiteral("!"));
+    view.setTextContainer(&secondBoxToo);
+    ASSERT_TRUE(undo.canUndo());
+    undo.undo();
+    EXPECT_EQ(second->toPlainText(), QStringLiteral("hello"));
+}

@@ -53,6 +53,14 @@ void CCTextEditView::setTextContainer(CCTextContainer *c)
 {
     disconnect(mStorageConnection);
     disconnect(mDisplayConnection);
+    // The undo steps of this view edit whatever text it shows: those of another text must go
+    // (the shared field editor edits one text after another).
+    QTextDocument *before = mLayoutManager ? mLayoutManager->textStorage() : nullptr;
+    QTextDocument *after = c && c->layoutManager() ? c->layoutManager()->textStorage() : nullptr;
+    if (before != after) {
+        if (UndoManager *u = mUndo ? mUndo.data() : mOwnUndo.get())
+            u->removeAllActionsWithTarget(this);
+    }
     mContainer = c;
     mLayoutManager = c ? c->layoutManager() : nullptr;
     if (mLayoutManager) {
