@@ -89,10 +89,11 @@ TEST(TextEditViewUndo, StepsOfAnEarlierTextNeverEditTheNextOne)
     EXPECT_EQ(second->toPlainText(), QStringLiteral("hello"));
     EXPECT_EQ(first->toPlainText(), QStringLiteral("abc"));
 
-    // Moving between boxes of one text keeps the steps.
+    // Moving between boxes of one text, or editing it again, keeps the steps.
     CCTextContainer secondBoxToo(QSizeF(300, 300));
     second->layoutManager()->addTextContainer(&secondBoxToo);
     view.insertText(QStringLiteral("!"));
+    view.setTextContainer(nullptr);
     view.setTextContainer(&secondBoxToo);
     ASSERT_TRUE(undo.canUndo());
     undo.undo();

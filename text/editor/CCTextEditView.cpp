@@ -53,13 +53,13 @@ void CCTextEditView::setTextContainer(CCTextContainer *c)
 {
     disconnect(mStorageConnection);
     disconnect(mDisplayConnection);
-    // The undo steps of this view edit whatever text it shows: those of another text must go
-    // (the shared field editor edits one text after another).
-    QTextDocument *before = mLayoutManager ? mLayoutManager->textStorage() : nullptr;
+    // The undo steps of this view edit whatever text it shows: those of an earlier text must go
+    // once it shows another one (the shared field editor edits one text after another).
     QTextDocument *after = c && c->layoutManager() ? c->layoutManager()->textStorage() : nullptr;
-    if (before != after) {
+    if (after && after != mUndoStorage) {
         if (UndoManager *u = mUndo ? mUndo.data() : mOwnUndo.get())
             u->removeAllActionsWithTarget(this);
+        mUndoStorage = after;
     }
     mContainer = c;
     mLayoutManager = c ? c->layoutManager() : nullptr;

@@ -108,6 +108,7 @@ private:
     bool mTypingSet = false;
     QString mMarkedText;
     QPointer<UndoManager> mUndo;
+    QPointer<QTextDocument> mUndoStorage; // the text this view's undo steps edit
     std::unique_ptr<UndoManager> mOwnUndo;
     int mPaintCount = 0;
     bool mCaretShown = true;
