@@ -7,6 +7,7 @@
 #include "text/CCFieldEditorSession.h"
 #include "text/CCTextEditingHost.h"
 #include "text/CCTextEditorSession.h"
+#include "text/CCParagraphSpacing_p.h"
 #include "text/CCTextRuns_p.h"
 #include "text/CCircleTextContainer.h"
 
@@ -419,19 +420,7 @@ void CDDText::SetParagraphSpacing(paragraphSpacingType t, float v)
         const QList<CCTextRange> paragraphs =
             m_bIsEditing ? paragraphsRangeForSelection() : paragraphsRangeForRange({0, length()});
         for (const CCTextRange &p : paragraphs) {
-            CCTextRuns::changeBlocks(&mContents, p, [t, v](QTextBlockFormat &f) {
-                switch (t) {
-                case kLineSpacing:
-                    CCText::setLineSpacing(f, double(v));
-                    break;
-                case kSpacingBefore:
-                    f.setTopMargin(double(v));
-                    break;
-                case kSpacingAfter:
-                    f.setBottomMargin(double(v));
-                    break;
-                }
-            });
+            CCTextRuns::changeBlocks(&mContents, p, [t, v](QTextBlockFormat &f) { CCText::setParagraphSpacing(f, t, v); });
         }
     }
     resetEditorContainer();
@@ -544,16 +533,7 @@ float CDDText::GetParagraphSpacing(paragraphSpacingType t) const
     const int at = placeForGetters();
     if (at >= length())
         return 0;
-    const QTextBlockFormat f = CCTextRuns::blockFormatAt(&mContents, at);
-    switch (t) {
-    case kLineSpacing:
-        return float(CCText::lineSpacing(f));
-    case kSpacingBefore:
-        return float(f.topMargin());
-    case kSpacingAfter:
-        return float(f.bottomMargin());
-    }
-    return 0;
+    return CCText::paragraphSpacing(CCTextRuns::blockFormatAt(&mContents, at), t);
 }
 
 textAlignment CDDText::GetAlignment() const

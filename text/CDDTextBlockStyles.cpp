@@ -6,6 +6,7 @@
 #include "platform/UndoManager.h"
 
 #include "text/CCLayoutManager.h"
+#include "text/CCParagraphSpacing_p.h"
 #include "text/CCTextBlockEditor.h"
 #include "text/CCTextExtContainer.h"
 #include "text/CCTextRuns_p.h"
@@ -224,16 +225,7 @@ float CDDTextBlock::GetParagraphSpacing(paragraphSpacingType t) const
         if (i >= CCText::length(s))
             return 0;
     }
-    const QTextBlockFormat f = CCTextRuns::blockFormatAt(s, i);
-    switch (t) {
-    case kLineSpacing:
-        return float(CCText::lineSpacing(f));
-    case kSpacingBefore:
-        return float(f.topMargin());
-    case kSpacingAfter:
-        return float(f.bottomMargin());
-    }
-    return 0;
+    return CCText::paragraphSpacing(CCTextRuns::blockFormatAt(s, i), t);
 }
 
 float CDDTextBlock::GetSpacingCharacter() const
@@ -413,14 +405,7 @@ void CDDTextBlock::SetParagraphSpacing(paragraphSpacingType t, float v)
         return;
     const QList<CCTextRange> ps = isEditing() ? paragraphsRangeForSelection() : paragraphsRangeForRange({0, CCText::length(s)});
     for (const CCTextRange &p : ps) {
-        CCTextRuns::changeBlocks(s, {p.location, 0}, [t, v](QTextBlockFormat &f) {
-            if (t == kLineSpacing)
-                CCText::setLineSpacing(f, double(v));
-            else if (t == kSpacingBefore)
-                f.setTopMargin(double(v));
-            else if (t == kSpacingAfter)
-                f.setBottomMargin(double(v));
-        });
+        CCTextRuns::changeBlocks(s, {p.location, 0}, [t, v](QTextBlockFormat &f) { CCText::setParagraphSpacing(f, t, v); });
     }
     invalidateVTextLayout();
 }
