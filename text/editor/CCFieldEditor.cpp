@@ -1,7 +1,5 @@
 #include "text/editor/CCFieldEditor.h"
 
-#include "foundation/CAEnvironment.h"
-
 #include "text/CCSpellChecker.h"
 #include "text/CCTextEditingHost.h"
 #include "text/CCTextRuns_p.h"
@@ -55,8 +53,7 @@ CCTextAttributes CCFieldEditor::typingAttributes() const
 
 void CCFieldEditor::setFrame(const QRectF &r)
 {
-    mFrame = r;
-    setGeometry(r.toAlignedRect());
+    placeAt(r);
 }
 
 void CCFieldEditor::attachToText(CDDText *text)
@@ -67,35 +64,17 @@ void CCFieldEditor::attachToText(CDDText *text)
 
 void CCFieldEditor::addToDocumentView()
 {
-    CCTextEditingHost *host = CCTextEditingHost::front();
-    if (auto *canvas = host ? qobject_cast<QWidget *>(host->docView()) : nullptr) {
-        setParent(canvas);
-        setFrame(mFrame);
-    }
-    if (host && host->undoManager())
-        setUndoManager(host->undoManager());
-    if (CAEnvironment *env = CAEnvironment::sharedEnvironment())
-        mContinuousSpelling = env->checkSpellingAsYouTypeOnDefault();
-    show();
-    raise();
-    setFocus(Qt::OtherFocusReason);
+    enterDocumentView();
 }
 
 void CCFieldEditor::removeFromDocumentView()
 {
-    if (CAEnvironment *env = CAEnvironment::sharedEnvironment(); env && isVisible())
-        env->setCheckSpellingAsYouTypeOnDefault(mContinuousSpelling);
-    mContinuousSpelling = false;
-    if (QWidget *p = parentWidget())
-        p->setFocus(Qt::OtherFocusReason);
-    hide();
+    leaveDocumentView();
 }
 
 void CCFieldEditor::toggleContinuousSpellChecking()
 {
-    mContinuousSpelling = !mContinuousSpelling;
-    if (CAEnvironment *env = CAEnvironment::sharedEnvironment())
-        env->setCheckSpellingAsYouTypeOnDefault(!env->checkSpellingAsYouTypeOnDefault());
+    toggleSpellingPreference();
 }
 
 void CCFieldEditor::replayEvent(const QEvent *e)

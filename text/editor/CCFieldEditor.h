@@ -61,7 +61,5 @@ private:
 
     CDDText *mText = nullptr;
     bool _isAddressFieldEditor = false;
-    QRectF mFrame;
     QSizeF mMinSize;
-    bool mContinuousSpelling = false;
 };

@@ -1,9 +1,11 @@
 #include "text/editor/CCTextEditView.h"
 
+#include "foundation/CAEnvironment.h"
 #include "platform/UndoManager.h"
 
 #include "text/CCLayoutManager.h"
 #include "text/CCTextContainer.h"
+#include "text/CCTextEditingHost.h"
 #include "text/CCTextList.h"
 #include "text/CCTextRuns_p.h"
 #include "text/CCTextStorageCoding.h"
@@ -567,4 +569,47 @@ void CCTextEditView::focusOutEvent(QFocusEvent *e)
 {
     QWidget::focusOutEvent(e);
     update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// In place in the document view
+
+void CCTextEditView::placeAt(const QRectF &r)
+{
+    mFrame = r;
+    setGeometry(r.toAlignedRect());
+}
+
+void CCTextEditView::enterDocumentView()
+{
+    CCTextEditingHost *host = CCTextEditingHost::front();
+    if (auto *canvas = host ? qobject_cast<QWidget *>(host->docView()) : nullptr) {
+        setParent(canvas);
+        placeAt(mFrame);
+    }
+    if (host && host->undoManager())
+        setUndoManager(host->undoManager());
+    // Continuous spelling as the user left it.
+    if (CAEnvironment *env = CAEnvironment::sharedEnvironment())
+        mContinuousSpelling = env->checkSpellingAsYouTypeOnDefault();
+    show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CCTextEditView::leaveDocumentView()
+{
+    if (CAEnvironment *env = CAEnvironment::sharedEnvironment(); env && isVisible())
+        env->setCheckSpellingAsYouTypeOnDefault(mContinuousSpelling);
+    mContinuousSpelling = false;
+    if (QWidget *p = parentWidget())
+        p->setFocus(Qt::OtherFocusReason);
+    hide();
+}
+
+void CCTextEditView::toggleSpellingPreference()
+{
+    mContinuousSpelling = !mContinuousSpelling;
+    if (CAEnvironment *env = CAEnvironment::sharedEnvironment())
+        env->setCheckSpellingAsYouTypeOnDefault(!env->checkSpellingAsYouTypeOnDefault());
 }

@@ -93,6 +93,19 @@ protected:
     virtual void preparePastedText(QTextDocument *) {}
     QRectF caretRect() const;
 
+    // ---- In place in the front window's document view (linked boxes, simple texts) ----
+    // Places the view at `r`, in points of the document view.
+    void placeAt(const QRectF &r);
+    // Shows the view in the document view at its frame, with the window's undo manager and the
+    // user's continuous-spelling preference, and gives it the focus.
+    void enterDocumentView();
+    // Keeps the spelling preference as left here, gives the focus back and hides.
+    void leaveDocumentView();
+    // Continuous spelling on or off, here and in the user's preference.
+    void toggleSpellingPreference();
+    QRectF mFrame;
+    bool mContinuousSpelling = false;
+
 private:
     void storageChanged();
     void moveCaret(int to, bool extend);

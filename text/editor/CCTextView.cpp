@@ -103,8 +103,7 @@ CCTextAttributes CCTextView::typingAttributes() const
 
 void CCTextView::setFrame(const QRectF &r)
 {
-    mFrame = r;
-    setGeometry(r.toAlignedRect());
+    placeAt(r);
 }
 
 void CCTextView::attachToContainer(CCTextExtContainer *c)
@@ -119,36 +118,17 @@ void CCTextView::attachToContainer(CCTextExtContainer *c)
 
 void CCTextView::addToDocumentView()
 {
-    CCTextEditingHost *host = CCTextEditingHost::front();
-    if (auto *canvas = host ? qobject_cast<QWidget *>(host->docView()) : nullptr) {
-        setParent(canvas);
-        setFrame(mFrame);
-    }
-    if (host && host->undoManager())
-        setUndoManager(host->undoManager());
-    // Continuous spelling as the user left it.
-    if (CAEnvironment *env = CAEnvironment::sharedEnvironment())
-        mContinuousSpelling = env->checkSpellingAsYouTypeOnDefault();
-    show();
-    raise();
-    setFocus(Qt::OtherFocusReason);
+    enterDocumentView();
 }
 
 void CCTextView::removeFromDocumentView()
 {
-    if (CAEnvironment *env = CAEnvironment::sharedEnvironment(); env && isVisible())
-        env->setCheckSpellingAsYouTypeOnDefault(mContinuousSpelling);
-    mContinuousSpelling = false;
-    if (QWidget *p = parentWidget())
-        p->setFocus(Qt::OtherFocusReason);
-    hide();
+    leaveDocumentView();
 }
 
 void CCTextView::toggleContinuousSpellChecking()
 {
-    mContinuousSpelling = !mContinuousSpelling;
-    if (CAEnvironment *env = CAEnvironment::sharedEnvironment())
-        env->setCheckSpellingAsYouTypeOnDefault(!env->checkSpellingAsYouTypeOnDefault());
+    toggleSpellingPreference();
     update();
 }
 

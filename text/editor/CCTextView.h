@@ -102,6 +102,4 @@ private:
 
     CDDTextBlock *mBlock = nullptr;
     CCTextExtContainer *mExtContainer = nullptr;
-    QRectF mFrame;
-    bool mContinuousSpelling = false;
 };
