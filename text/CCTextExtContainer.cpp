@@ -213,6 +213,10 @@ void CCTextExtContainer::setLayoutManager(CCLayoutManager *lm)
         _owner->setTextStorageForOwning(storage);
 }
 
+namespace {
+constexpr int kMaxLinesDown = 20000;
+} // namespace
+
 QRectF CCTextExtContainer::lineFragmentRectForProposedRect(const QRectF &proposed, QRectF *remaining) const
 {
     if (remaining)
@@ -223,12 +227,13 @@ QRectF CCTextExtContainer::lineFragmentRectForProposedRect(const QRectF &propose
     const double x = proposed.x(), h = proposed.height();
     double y = proposed.y();
     const double aw = cw - x;
-    if (y + h > ch || h <= 0 || aw <= 0)
+    // Negated so that sizes that are not numbers (damaged boxes) give no line either.
+    if (!(y + h <= ch) || !(h > 0) || !(aw > 0))
         return QRectF();
 
     const CCTextObstacleSource *source = _owner ? _owner->obstacleSource() : nullptr;
     QRectF answer;
-    for (;;) {
+    for (int step = 0;; ++step) {
         if (!source) {
             answer = QRectF(x, y, aw, h);
             break;
@@ -268,10 +273,13 @@ QRectF CCTextExtContainer::lineFragmentRectForProposedRect(const QRectF &propose
                 break;
             }
         }
-        // No room on this line: try one line height further down.
-        if (y + 2 * h > ch)
+        // No room on this line: try one line height further down (none when the box ends, or
+        // when it is so tall that a line height no longer moves down or the search would go on
+        // for more lines than any page holds).
+        const double next = y + h;
+        if (!(next + h <= ch) || !(next > y) || step >= kMaxLinesDown)
             return QRectF();
-        y += h;
+        y = next;
     }
     return integral(answer);
 }

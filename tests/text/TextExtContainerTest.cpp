@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QTextCursor>
 
+#include <limits>
+#include <utility>
+
 using namespace lumora::test;
 
 namespace {
@@ -180,4 +183,20 @@ TEST(TextExtContainer, TextFlowsAroundObstaclesThroughLinkedBoxes)
     lm.drawGlyphsForGlyphRange(&p, lm.glyphRangeForTextContainer(&second), &second, QPointF(100, 350));
     p.end();
     saveArtifact(image, QStringLiteral("text-around-obstacles.png"));
+}
+
+// An obstacle over the whole box leaves no line anywhere: the search for room ends also in a
+// box of damaged size (not a number) or so tall that a line height no longer moves a line down.
+TEST(TextExtContainer, NoRoomAnywhereEndsTheSearchInBoxesOfAnySize)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<QRectF, double> cases[] = {
+        {{100, 100, 200, nan}, 0}, {{100, 100, nan, 200}, 0}, {{100, 100, 200, 1e18}, 5e17}, {{100, 100, 200, 1e18}, 0}};
+    for (const auto &[frame, y] : cases) {
+        Box box;
+        box.page.frame = frame;
+        box.container.setBounds(frame);
+        box.page.add(QRectF(-1e19, -1e19, 2e19, 4e19), textWrapAboveBelow);
+        EXPECT_TRUE(box.line(y).isEmpty()) << frame.width() << " x " << frame.height();
+    }
 }
