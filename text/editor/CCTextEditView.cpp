@@ -530,9 +530,20 @@ void CCTextEditView::mouseMoveEvent(QMouseEvent *e)
 
 void CCTextEditView::inputMethodEvent(QInputMethodEvent *e)
 {
-    if (!e->commitString().isEmpty()) {
+    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
         mMarkedText.clear();
-        insertText(e->commitString());
+        // The input method may replace characters around the caret (composed or corrected
+        // letters): the commit takes their place.
+        if (e->replacementLength() > 0 && mSelection.isEmpty()) {
+            const int n = textLength();
+            const int from = qBound(0, mSelection.location + e->replacementStart(), n);
+            const int to = qBound(from, mSelection.location + e->replacementStart() + e->replacementLength(), n);
+            setSelection({from, to - from});
+        }
+        if (e->commitString().isEmpty())
+            deleteSelectedText();
+        else
+            insertText(e->commitString());
     }
     mMarkedText = e->preeditString();
     update();

@@ -4,6 +4,8 @@
 #include "text/CCTextStorage.h"
 #include "text/editor/CCTextEditView.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -98,4 +100,29 @@ TEST(TextEditViewUndo, StepsOfAnEarlierTextNeverEditTheNextOne)
     ASSERT_TRUE(undo.canUndo());
     undo.undo();
     EXPECT_EQ(second->toPlainText(), QStringLiteral("hello"));
+}
+
+// An input method that corrects the letters before the caret has them replaced, not doubled.
+TEST(TextEditViewInputMethod, CommitReplacesTheCharactersTheInputMethodNames)
+{
+    const QSharedPointer<CCTextStorage> storage = CCTextStorage::create();
+    CCTextContainer box(QSizeF(300, 300));
+    storage->layoutManager()->addTextContainer(&box);
+    CCTextEditView view;
+    view.setTextContainer(&box);
+    view.insertText(QStringLiteral("cafe!"));
+    view.setSelection({4, 0});
+
+    struct Case { QString commit; int start, length; QString expected; };
+    const Case cases[] = {
+        {QStringLiteral("\u00e9"), -1, 1, QStringLiteral("caf\u00e9!")}, // composed over the letter before
+        {QString(), -4, 2, QStringLiteral("f\u00e9!")},                  // deleted by the input method
+        {QStringLiteral("x"), 0, 0, QStringLiteral("xf\u00e9!")},        // a plain commit where that left the caret
+    };
+    for (const Case &c : cases) {
+        QInputMethodEvent e;
+        e.setCommitString(c.commit, c.start, c.length);
+        QApplication::sendEvent(&view, &e);
+        EXPECT_EQ(storage->toPlainText(), c.expected) << c.start << "," << c.length;
+    }
 }
