@@ -12,4 +12,4 @@ export XDG_RUNTIME_DIR="$runtime"
 trap 'rm -rf "$runtime"' EXIT
 
 cd "${LUMORA_BUILD_DIR:-$root/build}"
-ctest --output-on-failure --timeout 300 --parallel "$(nproc)" "$@"
+ctest --output-on-failure --timeout 300 --parallel "${LUMORA_JOBS:-$(nproc)}" "$@"
