@@ -75,9 +75,9 @@ PAPER_NAMES = {"A4": "A4", "US-Letter": "Letter"}
 # Sheets whose vendor makes them for disc trays: their papers print straight on the disc.
 TRAY_KINDS = {"printable_disc_tray"}
 
-# Rows of the list that no outline of ours fits: (vendor, part number, layout index) -> reason.
-# They stay out of the paper database and are listed in docs/formats-data.md.
-LEFT_OUT = OrderedDict()
+# Rows of the list that no outline of ours fits stay out of the paper database; they must be the
+# rows listed under "## Rows left out" in this file (the tests skip the same rows).
+NOTES = os.path.join(ROOT, "docs", "formats-data.md")
 
 # ---------------------------------------------------------------------------------------------
 # Numbers and XML
@@ -384,11 +384,68 @@ def equivalent_parts(sheet_rows, group):
     return parts
 
 
-def sheets_of(rows):
+def outline_problem(row):
+    """Why no outline fits the row's labels, or None when one does.
+
+    Follows the order in which an outline is chosen for a label on a sheet: rounded rectangle
+    when the label has a corner radius; disc when it has a hole; otherwise the rectangle, flap,
+    tab or envelope of its kind, read from the kind's design element and the fold lines.
+    """
+    kind = LABEL_KINDS[row["label_kind"]]
+    w, h = row["label_width_mm"], row["label_height_mm"]
+    if row.get("corner_radius_mm"):
+        return None
+    if row.get("hole_diameter_mm") or row["label_kind"] == "business_card_cd_rect":
+        if kind not in CIRCULAR_KINDS and kind != 18:
+            return "a rectangle with a hole would be drawn as a disc"
+        if kind in CIRCULAR_KINDS and abs(w - h) > 0.0005:
+            return "a disc label that is not round"
+        return None
+    if kind in CIRCULAR_KINDS or kind == 18:
+        return "a disc without a hole would be drawn as a rectangle"
+    de = next(d for d in DESIGN_ELEMENTS if d["kind"] == kind)
+    folds = fold_lines_from_notes(row) or de["folds"]
+    four = kind in (20, 21, 23, 24, 40) and len(folds) == 4
+    q2 = folds[2][1] if four else 0.0
+    if q2 < 0.001:
+        if kind == 7 and len(folds) == 2 and (de["sh"] or de["sl"]) and folds[0][0] + de["sl"] > max(w, h) - de["ri"] + 0.5:
+            return "the slim-case flap does not fit in the label's width"
+        return None
+    if de["li"] and de["lhi"] and kind != 40:
+        return None
+    if de["ri"] and de["rhi"]:
+        return None
+    return "no outline rule applies to its kind"
+
+
+def listed_left_out():
+    """The rows the notes list as left out: (vendor, part number, layout index)."""
+    rows, section = set(), False
+    with open(NOTES, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("## "):
+                section = line == "## Rows left out"
+            cells = [c.strip() for c in line.strip("|").split("|")] if line.startswith("|") else []
+            if section and len(cells) >= 3 and cells[0] != "vendor" and "---" not in cells[0]:
+                rows.add((cells[0], cells[1], int(cells[2])))
+    return rows
+
+
+def left_out_rows(rows):
+    left = OrderedDict()
+    for r in rows:
+        problem = outline_problem(r)
+        if problem:
+            left[(r["vendor"], r["part_number"], r["layout_index"])] = problem
+    return left
+
+
+def sheets_of(rows, left_out):
     sheets = OrderedDict()
     for r in rows:
         key = (r["vendor"], r["product_group"])
-        if (r["vendor"], r["part_number"], r["layout_index"]) in LEFT_OUT:
+        if (r["vendor"], r["part_number"], r["layout_index"]) in left_out:
             continue
         sheets.setdefault(key, []).append(r)
     return sheets
@@ -410,9 +467,9 @@ def centred(label):
     return dict(label, x=label["x"] + label["width"] / 2, y=label["y"] + label["height"] / 2)
 
 
-def sheet_papers(rows):
+def sheet_papers(sheets):
     papers = []
-    for (vendor, group), sheet_rows in sheets_of(rows).items():
+    for (vendor, group), sheet_rows in sheets.items():
         first = sheet_rows[0]
         if any((r["paper_width_mm"], r["paper_height_mm"]) != (first["paper_width_mm"], first["paper_height_mm"])
                for r in sheet_rows):
@@ -636,7 +693,14 @@ def main(argv):
     if unknown:
         raise SystemExit("label kinds without a design element: " + ", ".join(unknown))
 
-    papers = sheet_papers(rows) + drive_and_tray_papers()
+    left_out = left_out_rows(rows)
+    if set(left_out) != listed_left_out():
+        for key, reason in left_out.items():
+            print("| %s | %s | %d | %s |" % (key + (reason,)), file=sys.stderr)
+        raise SystemExit("the rows left out differ from those listed in docs/formats-data.md "
+                         "under \"## Rows left out\"; the rows no outline fits are above")
+    sheets = sheets_of(rows, left_out)
+    papers = sheet_papers(sheets) + drive_and_tray_papers()
     outputs = {
         "Vosk_PaperFormats.xml": write_papers(papers),
         "Vosk_PageSizes.xml": write_page_sizes(),
@@ -647,10 +711,9 @@ def main(argv):
     for name, text in outputs.items():
         with open(os.path.join(args.out, name), "w", encoding="utf-8", newline="\n") as f:
             f.write(text)
-    sheets = sheets_of(rows)
     print("%d rows, %d sheets, %d papers (%d from sheets), %d rows left out"
           % (len(rows), len(sheets), len(papers), len(papers) - len(drive_and_tray_papers()),
-             len(LEFT_OUT)))
+             len(left_out)))
 
 
 if __name__ == "__main__":
