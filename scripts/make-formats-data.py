@@ -546,9 +546,9 @@ def write_papers(papers):
         w.line(2, el("Manufacturer", p["manufacturer"]))
         w.line(2, el("ID", p["id"]))
         if p["direct"]:
-            w.line(2, "<DirectToDisc/>")
+            w.line(2, el("DirectToDisc", 1))
         if p["ignore_page_size"]:
-            w.line(2, "<IgnorePageSize/>")
+            w.line(2, el("IgnorePageSize", 1))
         w.line(2, el("PageSize", p["page_size"]))
         w.line(2, el("PageWidth", mm(p["page_mm"][0])))
         w.line(2, el("PageHeight", mm(p["page_mm"][1])))
