@@ -324,14 +324,13 @@ def read_rows(path):
 
 def fold_lines_from_notes(row):
     """Fold lines the list's notes give ("fold line x=32mm", "fold lines y=130.5mm,144.5mm")."""
-    m = re.search(r"fold lines? ([xy])=([0-9.,]+)(mm|in)", row.get("notes", ""))
+    m = re.search(r"fold lines? ([xy])=((?:[0-9.]+(?:mm|in),?)+)", row.get("notes", ""))
     if not m:
         return []
-    scale = 25.4 if m.group(3) == "in" else 1.0
     w, h = row["label_width_mm"], row["label_height_mm"]
     folds = []
-    for v in m.group(2).split(","):
-        p = float(v) * scale
+    for value, unit in re.findall(r"([0-9.]+)(mm|in)", m.group(2)):
+        p = float(value) * (25.4 if unit == "in" else 1.0)
         folds.append(vfold(p, 0, h) if m.group(1) == "x" else hfold(p, 0, w))
     return folds
 

@@ -95,6 +95,45 @@ double lengthMm(const QString &text)
     return text.contains(QLatin1Char('i')) ? value * 25.4 : value;
 }
 
+QList<FoldLine> readFoldLines(const XmlNode *foldLines)
+{
+    QList<FoldLine> lines;
+    if (!foldLines)
+        return lines;
+    FoldLine current;
+    for (const XmlNode &line : foldLines->children) {
+        if (line.has(QStringLiteral("X1")))
+            current.x1 = lengthMm(line.childText(QStringLiteral("X1")));
+        if (line.has(QStringLiteral("Y1")))
+            current.y1 = lengthMm(line.childText(QStringLiteral("Y1")));
+        if (line.has(QStringLiteral("X2")))
+            current.x2 = lengthMm(line.childText(QStringLiteral("X2")));
+        if (line.has(QStringLiteral("Y2")))
+            current.y2 = lengthMm(line.childText(QStringLiteral("Y2")));
+        lines.append(current);
+    }
+    return lines;
+}
+
+QList<FoldLine> foldLinesOfRow(const ListRow &row)
+{
+    static const QRegularExpression notes(QStringLiteral("fold lines? ([xy])=((?:[0-9.]+(?:mm|in),?)+)"));
+    static const QRegularExpression value(QStringLiteral("([0-9.]+)(mm|in)"));
+    QList<FoldLine> lines;
+    const QRegularExpressionMatch m = notes.match(row.value(QStringLiteral("notes")));
+    if (!m.hasMatch())
+        return lines;
+    const double w = row.value(QStringLiteral("label_width_mm")).toDouble();
+    const double h = row.value(QStringLiteral("label_height_mm")).toDouble();
+    auto it = value.globalMatch(m.captured(2));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch v = it.next();
+        const double p = v.captured(1).toDouble() * (v.captured(2) == QLatin1String("in") ? 25.4 : 1.0);
+        lines.append(m.captured(1) == QLatin1String("x") ? FoldLine{p, 0, p, h} : FoldLine{0, p, w, p});
+    }
+    return lines;
+}
+
 QList<Paper> readPapers(const XmlNode &root)
 {
     QList<Paper> papers;
@@ -127,8 +166,7 @@ QList<Paper> readPapers(const XmlNode &root)
                 }
                 label.hole = lengthMm(l.childText(QStringLiteral("HoleDiameter")));
                 label.corner = lengthMm(l.childText(QStringLiteral("CornerRadius")));
-                if (const XmlNode *folds = l.child(QStringLiteral("FoldLines")))
-                    label.foldLines = int(folds->children.size());
+                label.foldLines = readFoldLines(l.child(QStringLiteral("FoldLines")));
                 paper.labels.append(label);
                 grids.append({label, l.childText(QStringLiteral("Rows")).toInt(),
                               l.childText(QStringLiteral("Columns")).toInt(),

@@ -37,10 +37,14 @@ XmlFile readDatabase(const QString &fileName);
 // holds the letter i.
 double lengthMm(const QString &text);
 
+struct FoldLine {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
 struct Label {
     QString kind;
     double x = 0, y = 0, width = 0, height = 0, hole = 0, corner = 0;
-    int foldLines = 0;
+    QList<FoldLine> foldLines; // in the label's own frame
 };
 
 struct Paper {
@@ -52,6 +56,9 @@ struct Paper {
     QList<Label> labels; // grids expanded: the records first, then each record's copies row by row
 };
 
+// The fold lines of a <FoldLines> element: coordinates carry over from one line to the next.
+QList<FoldLine> readFoldLines(const XmlNode *foldLines);
+
 // Every paper of a paper database, read as the paper reader reads it.
 QList<Paper> readPapers(const XmlNode &root);
 
@@ -62,6 +69,9 @@ QList<ListRow> readList(const QString &fileName);
 // Rows the paper database leaves out: "vendor|part number|layout index" of the table under
 // "## Rows left out" in the data notes.
 QStringList leftOutRows(const QString &notesFile);
+
+// The fold lines the list's notes give for a row's labels ("fold lines x=8.5mm,146.5mm").
+QList<FoldLine> foldLinesOfRow(const ListRow &row);
 
 QString sourcePath(const QString &relative);
 

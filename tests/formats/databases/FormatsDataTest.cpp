@@ -116,6 +116,22 @@ const QList<Sheet> &sheets()
 
 bool near(double a, double b) { return std::abs(a - b) < kTolerance; }
 
+// Fold lines the list gives must be on the label as given; a label the list gives none for may
+// carry its own or take its design element's when read.
+bool sameFoldLines(const QList<FoldLine> &have, const QList<FoldLine> &want)
+{
+    if (want.isEmpty())
+        return true;
+    if (have.size() != want.size())
+        return false;
+    for (int i = 0; i < want.size(); ++i) {
+        if (!near(have[i].x1, want[i].x1) || !near(have[i].y1, want[i].y1) || !near(have[i].x2, want[i].x2)
+            || !near(have[i].y2, want[i].y2))
+            return false;
+    }
+    return true;
+}
+
 // The label's top-left corner: direct-to-disc papers place their discs by the centre.
 std::pair<double, double> corner(const Paper &paper, const Label &label)
 {
@@ -152,6 +168,7 @@ TEST(FormatsData, EverySheetOfTheListHasItsPapersWithTheListsLabels)
                 label.y = origin.section(QLatin1Char(','), 1, 1).toDouble();
                 label.width = row.value(QStringLiteral("label_width_mm")).toDouble();
                 label.height = row.value(QStringLiteral("label_height_mm")).toDouble();
+                label.foldLines = foldLinesOfRow(row);
                 expected.append(label);
             }
         }
@@ -170,12 +187,14 @@ TEST(FormatsData, EverySheetOfTheListHasItsPapersWithTheListsLabels)
                     const Label &have = paper->labels[i];
                     const auto [x, y] = corner(*paper, have);
                     if (!used[i] && have.kind == want.kind && near(x, want.x) && near(y, want.y)
-                        && near(have.width, want.width) && near(have.height, want.height)) {
+                        && near(have.width, want.width) && near(have.height, want.height)
+                        && sameFoldLines(have.foldLines, want.foldLines)) {
                         used[i] = found = true;
                     }
                 }
                 EXPECT_TRUE(found) << id.toStdString() << ": no " << want.kind.toStdString() << " label at "
-                                   << want.x << ", " << want.y << " sized " << want.width << " x " << want.height;
+                                   << want.x << ", " << want.y << " sized " << want.width << " x " << want.height
+                                   << " with " << want.foldLines.size() << " fold lines";
             }
         }
     }
