@@ -1,0 +1,13 @@
+# Runs the database generator into a scratch folder and compares each file with the committed one.
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${PYTHON} ${SCRIPT} --out ${OUT} RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the generator failed (${rc})")
+endif()
+foreach(name Vosk_PaperFormats Vosk_PageSizes DesignElements SizePresets)
+  file(READ ${OUT}/${name}.xml generated)
+  file(READ ${EXPECTED}/${name}.xml committed)
+  if(NOT generated STREQUAL committed)
+    message(FATAL_ERROR "resources/formats/${name}.xml differs from what scripts/make-formats-data.py writes: run the script and commit its output")
+  endif()
+endforeach()
