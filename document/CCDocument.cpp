@@ -247,8 +247,7 @@ void CCDocument::wrapCurrentElement()
         for (int page = 0; page < element->getSidesCount(master); ++page)
             for (bool back : {true, false})
                 for (CFTComponent *component : element->GetComponents(page, back, master))
-                    if (CComponent *wrapper = CComponent::componentWithFTComponent(component))
-                        wrapper->setDocument(this);
+                    CComponent::componentWithFTComponent(component, this);
 }
 
 // ---- Reading -----------------------------------------------------------------------------------

@@ -116,19 +116,24 @@ CComponent *CComponent::existingWrapper(const CFTComponent *component)
     return component ? CComponentRegistry::shared().wrappers.value(component) : nullptr;
 }
 
-CComponent *CComponent::componentWithFTComponent(CFTComponent *component)
+CComponent *CComponent::componentWithFTComponent(CFTComponent *component, CCDocument *document)
 {
     if (!component)
         return nullptr;
     CComponentRegistry &registry = CComponentRegistry::shared();
-    CComponent *wrapper = registry.wrappers.value(component);
-    if (!wrapper) {
+    CComponent *&wrapper = registry.wrappers[component];
+    if (!wrapper)
         wrapper = registry.maker ? registry.maker(component) : new CComponent(component);
-        registry.wrappers.insert(component, wrapper);
-    }
-    if (!wrapper->m_doc)
+    if (document)
+        wrapper->m_doc = document;
+    else if (!wrapper->m_doc)
         wrapper->findDocument();
     return wrapper;
+}
+
+CComponent *CComponent::componentWithFTComponent(CFTComponent *component)
+{
+    return componentWithFTComponent(component, nullptr);
 }
 
 void CComponent::findDocument()

@@ -27,6 +27,8 @@ public:
     // A wrapper without a document searches the open documents for its component, at every
     // depth of groups.
     static CComponent *componentWithFTComponent(CFTComponent *component);
+    // The same for a component known to be in `document`: no search.
+    static CComponent *componentWithFTComponent(CFTComponent *component, CCDocument *document);
     // The registered wrapper of a component, or null; makes nothing.
     static CComponent *existingWrapper(const CFTComponent *component);
     // Drops every wrapper whose document is `document`.
