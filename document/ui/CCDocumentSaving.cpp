@@ -115,6 +115,14 @@ bool CCDocumentSaving::saveACopy()
                   CCDocument::SaveOperation::SaveTo);
 }
 
+bool CCDocumentSaving::saveAsTemplate()
+{
+    if (!m_document)
+        return false;
+    CCDocumentSaveModeScope mode(m_document, 1);
+    return saveAs();
+}
+
 bool CCDocumentSaving::revert()
 {
     if (!canRevert())

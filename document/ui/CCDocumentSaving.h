@@ -35,6 +35,8 @@ public:
     bool save();
     bool saveAs();
     bool saveACopy();
+    // Save As in template mode (1) or collage mode (2); the mode holds while the save runs.
+    bool saveAsTemplate();
     bool revert();
     // Revert is offered only for a saved document with unsaved changes.
     bool canRevert() const { return m_document && m_document->canRevert(); }

@@ -205,13 +205,23 @@ TEST_F(PackageTest, FailingSavesLeaveTheOldPackageAsItWas)
     EXPECT_EQ(folderBytes(package), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Kept.voskdoc")});
+}
 
-    document.spoil = false;
+TEST_F(PackageTest, SavingIntoAReadOnlyFolderFailsAndKeepsThePackage)
+{
     if (geteuid() == 0)
         GTEST_SKIP() << "a read-only folder does not stop the superuser";
+    CADocument document;
+    fillProject(document);
+    const QString package = pathIn(QStringLiteral("ReadOnly.voskdoc"));
+    ASSERT_TRUE(document.writeToPath(package, CCDocument::SaveOperation::Save));
+    const auto before = folderBytes(package);
+    addBox(document.ftDocument(), 1, 1, 2, 2);
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QString error;
     EXPECT_FALSE(document.writeToPath(package, CCDocument::SaveOperation::Save, &error));
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(error.contains(package)) << error.toStdString();
     EXPECT_EQ(folderBytes(package), before);
 }
 
