@@ -36,6 +36,23 @@ protected:
     QTemporaryDir dir;
 };
 
+class FakePapers : public CCPaperCatalog
+{
+public:
+    QString firstPaperIdForDesignElementType(int kind) const override { return QStringLiteral("first-%1").arg(kind); }
+    std::optional<QSizeF> paperSizeForPaperId(const QString &id) const override
+    {
+        if (id == QLatin1String("custom-sheet"))
+            return QSizeF(612, 792);
+        return std::nullopt;
+    }
+    void showInPaperChooser(const QString &paperId, int kind, CFTADocument *) override
+    {
+        shown << QStringLiteral("%1 %2").arg(paperId).arg(kind);
+    }
+    QStringList shown;
+};
+
 QSize pictureSize(CFTCoreDoc *element)
 {
     for (CFTComponent *component : element->GetComponents(0, false, false))
@@ -50,6 +67,8 @@ TEST_F(PackageTest, ProjectRoundTripsThroughThePackage)
 {
     CADocument document;
     fillProject(document);
+    document.designByIndex(1)->mPaperFormatName = CDDString(QStringLiteral("custom-sheet"));
+    document.setShowLayoutElements(false);
     const QString package = pathIn(QStringLiteral("Project.voskdoc"));
     QString error;
     ASSERT_TRUE(document.writeToPath(package, CCDocument::SaveOperation::Save, &error)) << error.toStdString();
@@ -62,14 +81,21 @@ TEST_F(PackageTest, ProjectRoundTripsThroughThePackage)
     EXPECT_EQ(files.count(QStringLiteral("doc.thread")), 1u);
     EXPECT_FALSE(files.at(QStringLiteral("doc.thread")).contains("Preffered Paper ID"));
 
+    FakePapers papers;
+    CCDocumentServices::setPaperCatalog(&papers);
     CADocument reopened;
     ASSERT_TRUE(reopened.readFromPath(package, &error)) << error.toStdString();
+    CCDocumentServices::setPaperCatalog(nullptr);
+    // The paper chooser shows the first paper of the current element's kind; the print
+    // settings take the element's own paper.
+    EXPECT_EQ(papers.shown, QStringList{QStringLiteral("first-10 10")});
+    EXPECT_EQ(reopened.printPaperSize(), QSizeF(612, 792));
     ASSERT_EQ(reopened.designElementsCount(), 2u);
     EXPECT_EQ(reopened.currentDesignElementIndex(), 1);
     EXPECT_EQ(reopened.availableDocumentTypes(), (QVariantList{3, 10}));
     EXPECT_EQ(pictureSize(reopened.designByIndex(0)), QSize(8, 6));
     EXPECT_EQ(pictureSize(reopened.designByIndex(1)), QSize(4, 4));
-    EXPECT_TRUE(reopened.isShowLayoutElements());
+    EXPECT_FALSE(reopened.isShowLayoutElements());
     EXPECT_FALSE(reopened.isDocumentEdited());
     EXPECT_FALSE(reopened.undoManager()->canUndo());
 
