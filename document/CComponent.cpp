@@ -3,7 +3,9 @@
 #include "document/CCDocument.h"
 #include "foundation/CCEnvironment.h"
 #include "model/CFTComponent.h"
+#include "foundation/FTBundle.h"
 #include "model/CFTGroup.h"
+#include "platform/KeyValueArrayController.h"
 
 #include <QHash>
 
@@ -317,6 +319,20 @@ void CComponent::registerDependentKeys()
             list << QString::fromLatin1(d);
         KeyValueObject::setDependentKeys(&CComponent::staticMetaObject, QString::fromLatin1(key), list);
     }
+}
+
+KeyValueArrayController *CComponent::sharedTypeList(const char *name, std::initializer_list<TypeRow> rows)
+{
+    static QHash<QByteArray, KeyValueArrayController *> lists;
+    KeyValueArrayController *&list = lists[QByteArray(name)];
+    if (!list) {
+        QVariantList content;
+        for (const TypeRow &row : rows)
+            content << QVariantMap{{QStringLiteral("id"), row.id},
+                                   {QStringLiteral("lname"), FTLocalizedString(row.title, "cc")}};
+        list = new KeyValueArrayController(content);
+    }
+    return list;
 }
 
 QList<CComponent *> cComponentsFromFTComps(const FTComponentList &components)

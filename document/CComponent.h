@@ -8,8 +8,10 @@
 #include <QPointer>
 
 #include <functional>
+#include <initializer_list>
 
 class CCDocument;
+class KeyValueArrayController;
 class CCWindowController;
 class CFTComponent;
 class UndoManager;
@@ -63,6 +65,16 @@ public:
     // The model's change notices.
     void willChangeValueForKey(const QString &) override {}
     void didChangeValueForKey(const QString &key) override { KeyValueObject::didChangeValueForKey(key); }
+
+    // One shared list of numbered choices for pop-up menus: rows {"id": value, "lname": title
+    // localized from the table "cc"}, built on the first request for `name` and kept for the
+    // life of the process.
+    struct TypeRow
+    {
+        int id;
+        const char *title;
+    };
+    static KeyValueArrayController *sharedTypeList(const char *name, std::initializer_list<TypeRow> rows);
 
     // Registers the dependent keys of the wrapper classes (once; the factory calls it).
     static void registerDependentKeys();

@@ -2,6 +2,7 @@
 
 #include "common/TestSupport.h"
 #include "foundation/CCEnvironment.h"
+#include "platform/KeyValueArrayController.h"
 
 using namespace documenttest;
 
@@ -104,6 +105,15 @@ TEST_F(WrapperTest, WrappersFindTheirDocumentAtEveryDepth)
     EXPECT_EQ(CComponent::componentWithFTComponent(loose)->document(), nullptr);
     first.ftDocument()->AddObject(loose, 0, false, false);
     EXPECT_EQ(CComponent::componentWithFTComponent(loose)->document(), &first);
+}
+
+TEST_F(WrapperTest, TypeListsAreBuiltOnce)
+{
+    KeyValueArrayController *list = CComponent::sharedTypeList("testKinds", {{0, "Left"}, {2, "Right"}});
+    EXPECT_EQ(CComponent::sharedTypeList("testKinds", {}), list);
+    ASSERT_EQ(list->content().size(), 2);
+    EXPECT_EQ(list->content().at(1).toMap().value(QStringLiteral("id")), QVariant(2));
+    EXPECT_EQ(list->content().at(1).toMap().value(QStringLiteral("lname")), QVariant(QStringLiteral("Right")));
 }
 
 TEST_F(WrapperTest, GroupBracketRegistersBothHalves)
