@@ -27,6 +27,7 @@ void UndoManager::registerUndo(const void *target, Action inverse)
 {
     if (!isUndoRegistrationEnabled() || !inverse)
         return;
+    ++m_serial;
     openGroupIfNeeded();
     m_open->actions.emplace_back(target, std::move(inverse));
     if (m_state == State::Idle && !m_eventGroupOpen && m_groupLevel == 0)

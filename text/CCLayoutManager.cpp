@@ -589,6 +589,47 @@ int CCLayoutManager::characterIndexForPoint(const QPointF &point, const CCTextCo
     return mBlocks[best->block]->position + line.xToCursor(point.x());
 }
 
+int CCLayoutManager::lineForInsertionPoint(int index)
+{
+    ensureLayout();
+    if (mLines.empty() || index < 0 || index > mLines.back().characters.end())
+        return -1;
+    auto it = std::upper_bound(mLines.begin(), mLines.end(), index,
+                               [](int g, const CCLineFragment &f) { return g < f.characters.location; });
+    if (it == mLines.begin())
+        return -1;
+    return int(std::distance(mLines.begin(), it)) - 1;
+}
+
+qreal CCLayoutManager::insertionPointX(int index)
+{
+    const int l = lineForInsertionPoint(index);
+    if (l < 0)
+        return 0;
+    const CCLineFragment &f = mLines[size_t(l)];
+    return mBlocks[f.block]->layout->lineAt(f.line).cursorToX(index - mBlocks[f.block]->position);
+}
+
+int CCLayoutManager::insertionPointForX(int line, qreal x)
+{
+    ensureLayout();
+    if (line < 0 || line >= int(mLines.size()))
+        return -1;
+    const CCLineFragment &f = mLines[size_t(line)];
+    const QTextLine tl = mBlocks[f.block]->layout->lineAt(f.line);
+    return mBlocks[f.block]->position + tl.xToCursor(x);
+}
+
+int CCLayoutManager::visualNeighbour(int index, bool left)
+{
+    const int l = lineForInsertionPoint(index);
+    if (l < 0)
+        return -1;
+    const BlockLayout &b = *mBlocks[mLines[size_t(l)].block];
+    const int rel = index - b.position;
+    return b.position + (left ? b.layout->leftCursorPosition(rel) : b.layout->rightCursorPosition(rel));
+}
+
 QRectF CCLayoutManager::usedRectForTextContainer(const CCTextContainer *c)
 {
     ensureLayout();
