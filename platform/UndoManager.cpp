@@ -219,6 +219,7 @@ QString UndoManager::redoMenuItemTitle() const
 
 void UndoManager::removeAllActions()
 {
+    ++m_serial;
     m_undoStack.clear();
     m_redoStack.clear();
     if (m_open)
@@ -228,6 +229,7 @@ void UndoManager::removeAllActions()
 
 void UndoManager::removeAllActionsWithTarget(const void *target)
 {
+    ++m_serial;
     auto strip = [target](Group &g) {
         g.actions.erase(std::remove_if(g.actions.begin(), g.actions.end(),
                                        [target](const auto &a) { return a.first == target; }),

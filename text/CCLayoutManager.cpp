@@ -382,7 +382,11 @@ bool CCLayoutManager::layoutBlock(int bn)
                 f.line = lineNo;
                 f.characters.location = raw->position + line.textStart();
                 f.characters.length = line.textLength();
-                if (line.textStart() + line.textLength() >= textLength && bn + 1 < mStorage->blockCount())
+                // The paragraph break belongs to the last line (after a line separator at the
+                // end of a paragraph, that is the empty line that follows it).
+                const int lineEnd = line.textStart() + line.textLength();
+                const bool endsInSeparator = line.textLength() > 0 && block.text().at(lineEnd - 1) == QChar::LineSeparator;
+                if (lineEnd >= textLength && !endsInSeparator && bn + 1 < mStorage->blockCount())
                     f.characters.length += 1; // the paragraph break
                 f.rect = r.rect;
                 f.used = r.used;

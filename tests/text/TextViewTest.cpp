@@ -24,36 +24,9 @@
 
 using lumora::test::linkAfter;
 using lumora::test::TestBox;
+using lumora::test::TestHost;
 
 namespace {
-
-// The front document window as the text engine sees it: a canvas, and the view engine's end
-// of editing.
-class TestHost : public CCTextEditingHost
-{
-public:
-    TestHost()
-    {
-        canvas.resize(400, 400);
-        canvas.show();
-        QApplication::setActiveWindow(&canvas);
-        CCTextEditingHost::setFront(this);
-    }
-    ~TestHost() override { CCTextEditingHost::setFront(nullptr); }
-    QObject *docView() override { return &canvas; }
-    void endEditingText() override
-    {
-        ++endings;
-        if (editedText)
-            editedText->endEditing();
-    }
-    void setupRulerView() override { ++rulerSetups; }
-
-    QWidget canvas;
-    CDDText *editedText = nullptr;
-    int endings = 0;
-    int rulerSetups = 0;
-};
 
 class TextViewTest : public ::testing::Test
 {

@@ -116,9 +116,15 @@ UndoManager *CCTextEditView::undoManagerForEdits() const
 void CCTextEditView::storageChanged()
 {
     // Keep the selection inside the text; one repaint per change (updates coalesce).
+    // (Another view of the chain, or an undo, may have changed the text around the selection:
+    // it stays on whole clusters.)
     const int n = textLength();
-    if (mSelection.end() > n)
-        mSelection = {qMin(mSelection.location, n), qMax(0, n - qMin(mSelection.location, n))};
+    const int s = snapped(qMin(mSelection.location, n), false);
+    const int e = mSelection.isEmpty() ? s : snapped(qBound(s, mSelection.end(), n), true);
+    const bool caretAtEnd = mCaret != mSelection.location || mSelection.isEmpty();
+    mSelection = {s, e - s};
+    mCaret = caretAtEnd ? e : s;
+    mAnchor = caretAtEnd ? s : e;
     update();
     emit textChanged();
 }
@@ -276,8 +282,8 @@ void CCTextEditView::setSelection(const CCTextRange &r, bool upstream)
     if (!mKeepRun)
         endRun();
     const int n = textLength();
-    int s = snapped(qBound(0, r.location, n), false);
-    int e = snapped(qBound(s, r.end(), n), true);
+    const int s = snapped(qBound(0, r.location, n), false);
+    const int e = r.length > 0 ? snapped(qBound(s, r.end(), n), true) : s;
     const CCTextRange clamped{s, e - s};
     mUpstream = upstream;
     mAnchor = clamped.location;
@@ -747,8 +753,15 @@ int CCTextEditView::visualMove(int from, bool left)
     CCLayoutManager *lm = layoutManager();
     const QTextBlock b = s->findBlock(from);
     const bool rtl = paragraphIsRightToLeft(b);
-    const int to = lm ? lm->visualNeighbour(from, left) : -1;
-    if (to >= 0 && to != from)
+    // Qt steps through the places inside a cluster too: go on to the next whole one.
+    int to = lm ? lm->visualNeighbour(from, left) : -1;
+    for (int guard = 0; to >= 0 && to != from && snapped(to, false) != to && guard < 64; ++guard) {
+        const int next = lm->visualNeighbour(to, left);
+        if (next == to)
+            break;
+        to = next;
+    }
+    if (to >= 0 && to != from && snapped(to, false) == to)
         return to;
     // At the edge of its paragraph (or not laid out): on to the neighbouring paragraph.
     const bool forward = left == rtl;
@@ -758,7 +771,7 @@ int CCTextEditView::visualMove(int from, bool left)
 void CCTextEditView::moveCaret(int to, bool extend, bool keepGoalX)
 {
     const qreal goal = mGoalX;
-    to = qBound(0, to, textLength());
+    to = snapped(qBound(0, to, textLength()), false);
     if (extend) {
         const int anchor = mAnchor;
         setSelection({qMin(anchor, to), qAbs(to - anchor)});
@@ -1069,7 +1082,7 @@ void CCTextEditView::timerEvent(QTimerEvent *e)
             return;
         }
         const int anchor = mAnchor;
-        const int to = lineMove(mCaret, lines);
+        const int to = snapped(lineMove(mCaret, lines), false);
         setSelection({qMin(anchor, to), qAbs(to - anchor)});
         mAnchor = anchor;
         mCaret = to;
