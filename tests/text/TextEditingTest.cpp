@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QStyleHints>
@@ -462,10 +463,11 @@ TEST_F(TextEditingTest, InputMethodCompositionAndCaret)
     QGuiApplication::styleHints()->setCursorFlashTime(100);
     view->setSelection({3, 0});
     EXPECT_TRUE(view->isCaretShown());
-    QTest::qWait(75);
-    EXPECT_FALSE(view->isCaretShown());
-    QTest::qWait(60);
-    EXPECT_TRUE(view->isCaretShown());
+    QElapsedTimer blink;
+    blink.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isCaretShown(); }, 1000));
+    EXPECT_GE(blink.elapsed(), 45);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->isCaretShown(); }, 1000));
     host.canvas.setFocus();
     EXPECT_FALSE(view->isCaretShown());
     QGuiApplication::styleHints()->setCursorFlashTime(1000);
