@@ -552,27 +552,21 @@ QRectF CCLayoutManager::boundingRectForGlyphRange(const CCTextRange &range, cons
 
 QRectF CCLayoutManager::caretRectForCharacterIndex(int index, const CCTextContainer *c)
 {
-    ensureLayout();
-    const int ci = indexOfTextContainer(c);
-    const int textLength = mStorage ? CCText::length(mStorage) : 0;
-    for (size_t i = 0; i < mLines.size(); ++i) {
-        const CCLineFragment &f = mLines[i];
-        const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
-        const int lineEnd = f.characters.location + line.textLength(); // before the paragraph break
-        const bool lastOfText = i + 1 == mLines.size();
-        // A place at a soft line end belongs to the next line; a paragraph's end to its last line.
-        const bool breakEnd = f.characters.end() > lineEnd;
-        const bool meets = index >= f.characters.location
-                           && (index < lineEnd || (index == lineEnd && (breakEnd || lastOfText)));
-        if (!meets)
-            continue;
-        if (f.container != ci)
-            return QRectF();
-        const qreal x = line.cursorToX(index - mBlocks[f.block]->position);
-        return QRectF(x, f.rect.y(), 0, f.rect.height());
-    }
-    Q_UNUSED(textLength);
-    return QRectF();
+    // The line that starts last at or before the index (lines are in character order).
+    const int l = lineForInsertionPoint(index);
+    if (l < 0)
+        return QRectF();
+    const CCLineFragment &f = mLines[size_t(l)];
+    const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
+    const int lineEnd = f.characters.location + line.textLength(); // before the paragraph break
+    const bool lastOfText = size_t(l) + 1 == mLines.size();
+    // A place at a soft line end belongs to the next line; a paragraph's end to its last line.
+    const bool breakEnd = f.characters.end() > lineEnd;
+    const bool meets = index < lineEnd || (index == lineEnd && (breakEnd || lastOfText));
+    if (!meets || f.container != indexOfTextContainer(c))
+        return QRectF();
+    const qreal x = line.cursorToX(index - mBlocks[f.block]->position);
+    return QRectF(x, f.rect.y(), 0, f.rect.height());
 }
 
 int CCLayoutManager::characterIndexForPoint(const QPointF &point, const CCTextContainer *c)

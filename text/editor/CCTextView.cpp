@@ -373,6 +373,7 @@ void CCTextView::didInterpretKey(const CCTextRange &before)
         owner->startEditText(nullptr);
     if (CCTextView *next = viewForContainer(ext)) {
         next->setSelection(now);
+        next->setGoalX(goalX()); // Up and Down keep their x from box to box
         next->setFocus(Qt::OtherFocusReason);
     }
 }
