@@ -297,6 +297,14 @@ void CCTextEditView::setSelection(const CCTextRange &r, bool upstream)
     emit selectionChanged();
 }
 
+void CCTextEditView::takeSelectionFrom(const CCTextEditView &other)
+{
+    setSelection(other.mSelection, other.mUpstream);
+    mAnchor = other.mAnchor;
+    mCaret = other.mCaret;
+    mGoalX = other.mGoalX;
+}
+
 QTextCharFormat CCTextEditView::formatForTyping() const
 {
     QTextDocument *s = textStorage();

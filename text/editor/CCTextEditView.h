@@ -130,7 +130,8 @@ protected:
     virtual void didInterpretKey(const CCTextRange &before) { Q_UNUSED(before); }
     // The x that Up and Down keep (NaN: none yet); linked views hand it on.
     qreal goalX() const { return mGoalX; }
-    void setGoalX(qreal x) { mGoalX = x; }
+    // Takes over the selection of another view of the same text, as the user left it there.
+    void takeSelectionFrom(const CCTextEditView &other);
     // Pasted text as it goes into the storage; subclasses strip model attributes.
     virtual void preparePastedText(QTextDocument *) {}
     QRectF caretRect() const;

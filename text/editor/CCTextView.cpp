@@ -372,8 +372,8 @@ void CCTextView::didInterpretKey(const CCTextRange &before)
     if (CCTextContainerOwner *owner = ext->owner(); owner && !owner->isEditing())
         owner->startEditText(nullptr);
     if (CCTextView *next = viewForContainer(ext)) {
-        next->setSelection(now);
-        next->setGoalX(goalX()); // Up and Down keep their x from box to box
+        // The selection with its moving end, and the x that Up and Down keep.
+        next->takeSelectionFrom(*this);
         next->setFocus(Qt::OtherFocusReason);
     }
 }
