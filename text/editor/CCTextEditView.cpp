@@ -859,8 +859,8 @@ bool CCTextEditView::handleStandardKey(QKeyEvent *e)
         deleteTo(paragraphEnd(caret));
     } else if (e->matches(K::DeleteCompleteLine)) {
         const int from = paragraphStart(caret), to = paragraphEnd(caret);
-        setSelection({from, to - from});
-        deleteTo(to);
+        deleteRange({from, to - from});
+        update();
     } else if (e->matches(K::Backspace) || (e->key() == Qt::Key_Backspace && !(mods & ~Qt::ShiftModifier))) {
         deleteBackward();
     } else if (e->matches(K::Delete)) {
