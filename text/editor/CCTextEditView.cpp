@@ -1,6 +1,7 @@
 #include "text/editor/CCTextEditView.h"
 
 #include "foundation/CAEnvironment.h"
+#include "foundation/FTBundle.h"
 #include "platform/UndoManager.h"
 
 #include "text/CCLayoutManager.h"
@@ -18,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollArea>
 #include <QStyleHints>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -382,7 +384,7 @@ void CCTextEditView::edit(const CCTextRange &range, const QTextDocumentFragment 
             self->replaceCharacters({record->location, record->inserted}, record->removed);
             self->setSelection(oldSelection);
         });
-        const QString name = run == Run::None ? actionName : QStringLiteral("Typing");
+        const QString name = run == Run::None ? actionName : FTLocalizedString(QStringLiteral("Typing"), QStringLiteral("cc"));
         if (!name.isEmpty())
             undo->setActionName(name);
         mRunRecord = run == Run::None ? nullptr : record;
@@ -1094,6 +1096,14 @@ void CCTextEditView::timerEvent(QTimerEvent *e)
         setSelection({qMin(anchor, to), qAbs(to - anchor)});
         mAnchor = anchor;
         mCaret = to;
+        // The window's scroll area follows the pointer.
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(this)) {
+                const QPoint p = mapTo(area->widget(), mMousePos.toPoint());
+                area->ensureVisible(p.x(), p.y(), 0, 20);
+                break;
+            }
+        }
         return;
     }
     QWidget::timerEvent(e);
@@ -1123,7 +1133,7 @@ void CCTextEditView::startDrag()
     d = {};
     // Moved into another program: the text leaves this one.
     if (done == Qt::MoveAction && !handled && textStorage()) {
-        replaceCharacters(range, QTextDocumentFragment(), QStringLiteral("Drag"));
+        replaceCharacters(range, QTextDocumentFragment(), FTLocalizedString(QStringLiteral("Drag"), QStringLiteral("cc")));
     }
     if (!dragRunner())
         drag->deleteLater();
@@ -1230,7 +1240,7 @@ void CCTextEditView::dropText(const QMimeData *mime, int at, bool move)
             at -= source.length;
         d.handled = true;
     }
-    undo->setActionName(QStringLiteral("Drag"));
+    undo->setActionName(FTLocalizedString(QStringLiteral("Drag"), QStringLiteral("cc")));
     undo->endUndoGrouping();
     setSelection({at, inserted});
 }
