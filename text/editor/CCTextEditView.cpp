@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDrag>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -291,6 +292,10 @@ void CCTextEditView::setSelection(const CCTextRange &r, bool upstream)
     mAnchor = clamped.location;
     mCaret = clamped.end();
     restartBlink();
+    // Candidate windows of the input method follow the caret.
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImSurroundingText | Qt::ImCursorPosition
+                                               | Qt::ImAnchorPosition | Qt::ImCurrentSelection);
     if (clamped == mSelection)
         return;
     mSelection = clamped;
@@ -331,7 +336,7 @@ void CCTextEditView::endRun()
     mRunRecord.reset();
 }
 
-void CCTextEditView::edit(const CCTextRange &range, const QTextDocumentFragment &fragment, const QString &actionName, Run run)
+void CCTextEditView::edit(const CCTextRange &range, const std::function<void(QTextCursor &)> &insert, const QString &actionName, Run run)
 {
     // A copy: callers pass the selection, which the edit itself clamps as the text changes.
     const CCTextRange r = range;
@@ -344,8 +349,8 @@ void CCTextEditView::edit(const CCTextRange &range, const QTextDocumentFragment 
     const int before = textLength();
     c.beginEditBlock();
     c.removeSelectedText();
-    if (!fragment.isEmpty())
-        c.insertFragment(fragment);
+    if (insert)
+        insert(c);
     c.endEditBlock();
     const int inserted = textLength() - before + r.length;
     UndoManager *undo = undoManagerForEdits();
@@ -400,7 +405,10 @@ void CCTextEditView::edit(const CCTextRange &range, const QTextDocumentFragment 
 
 void CCTextEditView::replaceCharacters(const CCTextRange &range, const QTextDocumentFragment &fragment, const QString &actionName)
 {
-    edit(range, fragment, actionName, Run::None);
+    edit(range, [&fragment](QTextCursor &c) {
+        if (!fragment.isEmpty())
+            c.insertFragment(fragment);
+    }, actionName, Run::None);
     endRun();
 }
 
@@ -456,13 +464,19 @@ void CCTextEditView::insertTyped(const QString &text)
 {
     if (withoutLoneSurrogates(text).isEmpty() || !textStorage())
         return;
-    edit(mSelection, fragmentOf(text, formatForTyping()), QString(), Run::Typing);
+    // Typed text goes straight in: no paragraph breaks, only line separators.
+    QString clean = withoutLoneSurrogates(text);
+    for (QChar &ch : clean)
+        if (ch == u'\n' || ch == u'\r' || ch == QChar::ParagraphSeparator)
+            ch = QChar::LineSeparator;
+    const QTextCharFormat format = formatForTyping();
+    edit(mSelection, [&](QTextCursor &c) { c.insertText(clean, format); }, QString(), Run::Typing);
 }
 
 void CCTextEditView::deleteRange(const CCTextRange &r)
 {
     if (!r.isEmpty())
-        edit(r, QTextDocumentFragment(), QString(), Run::Deleting);
+        edit(r, nullptr, QString(), Run::Deleting);
 }
 
 void CCTextEditView::insertParagraphBreak()

@@ -17,6 +17,7 @@ class CCTextContainer;
 class QTextDocument;
 class QDrag;
 class QMimeData;
+class QTextCursor;
 class QTextDocumentFragment;
 class UndoManager;
 
@@ -165,7 +166,7 @@ private:
     int linesPerPage();
     int snapped(int pos, bool forward) const;
     bool handleStandardKey(QKeyEvent *e);
-    void edit(const CCTextRange &r, const QTextDocumentFragment &fragment, const QString &actionName, Run run);
+    void edit(const CCTextRange &r, const std::function<void(QTextCursor &)> &insert, const QString &actionName, Run run);
     void insertTyped(const QString &text);
     void deleteRange(const CCTextRange &r);
     void endRun();
