@@ -88,13 +88,11 @@ void CCLayoutManager::storageChanged(int position, int removed, int added)
     // Complete paragraphs that began after the changed characters keep their layout.
     std::deque<std::unique_ptr<BlockLayout>> tail;
     std::deque<std::vector<CCLineFragment>> tailLines;
-    int first = -1;
-    for (int j = 0; j < int(mBlocks.size()); ++j) {
-        if (mBlocks[j]->complete && mBlocks[j]->position > position + removed) {
-            first = j;
-            break;
-        }
-    }
+    // Paragraphs are in order: the first one after the change is found by bisection.
+    const auto after = std::partition_point(mBlocks.begin(), mBlocks.end(), [&](const std::unique_ptr<BlockLayout> &b) {
+        return b->position <= position + removed;
+    });
+    int first = after != mBlocks.end() && (*after)->complete ? int(std::distance(mBlocks.begin(), after)) : -1;
     if (first >= 0) {
         for (int j = first; j < int(mBlocks.size()) && mBlocks[j]->complete; ++j) {
             const size_t from = size_t(mBlocks[j]->firstLine);
