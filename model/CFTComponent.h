@@ -245,7 +245,9 @@ public:
     virtual bool canHighlighted() const { return false; }
     virtual void SetString(const CDDString &string) {}
     virtual const CDDText *GetTextData() const { return nullptr; }
-    virtual bool isTextEqual(const CFTComponent *other) const { return false; }
+    // Whether `storage` is the text storage of this component (the editor asks which
+    // component's text it is editing).
+    virtual bool isTextEqual(const QTextDocument *storage) const { return false; }
     virtual CDDText *GetText() { return nullptr; }
     virtual void SetString2(bool flag, textCategory category, addressType type, const CDDString &string,
                             textCategory category2, bool flag2)

@@ -1,6 +1,7 @@
 // The view engine: edited page and layer, selection, picking and drawing.
 
 #include "model/CFTCoreView.h"
+#include "model/CFTText.h"
 
 #include "foundation/CCEnvironment.h"
 #include "foundation/CDDDrawer.h"
@@ -88,6 +89,22 @@ bool CFTCoreView::hasEditedPage() const
     const CFTCoreDoc *doc = ftDocument();
     const int index = editedPage();
     return doc && index >= 0 && index < doc->getSidesCount(masterMode);
+}
+
+CFTComponent *CFTCoreView::textStorageDidProcessEditing(const QTextDocument *storage)
+{
+    if (!storage)
+        return nullptr;
+    for (CFTComponent *c : GetCurrentComponents()) {
+        if (!c || !c->isTextEqual(storage))
+            continue;
+        if (auto *text = dynamic_cast<CFTText *>(c))
+            text->setNeedAutoExpand(true);
+        if (ownerController)
+            ownerController->invalidateObject(c);
+        return c;
+    }
+    return nullptr;
 }
 
 const FTComponentList &CFTCoreView::GetCurrentComponents() const

@@ -14,6 +14,7 @@ class CFTLayoutGuideline;
 class FTSnapAxis;
 class FTViewOwner;
 class QPainter;
+class QTextDocument;
 
 using FTComponentList = std::vector<CFTComponent *>;
 using FTGuidelineList = std::vector<CFTLayoutGuideline *>;
@@ -102,6 +103,10 @@ public:
     // Whether the edited page exists (a design element may have no page at all).
     bool hasEditedPage() const;
     const FTComponentList &GetCurrentComponents() const;
+    // The text being edited in place changed: the component of the current page and layer
+    // that holds `storage` grows with its text and is redrawn. Answers it (none when no
+    // component holds that storage).
+    CFTComponent *textStorageDidProcessEditing(const QTextDocument *storage);
     const FTComponentList &GetSelectedDocumentComponents(bool background) const;
     const FTGuidelineList &GetLayoutGuidelines() const;
     const FTGuidelineList &GetMasterLayoutGuidelinesByCurrentPage() const;

@@ -18,9 +18,16 @@ namespace {
 
 constexpr int kFullSizePrefixLength = 9; // "FULLSIZE_"
 
+// The picture shown for a merged image file that cannot be read; loaded once and kept.
 CDDImageRef blankMergedImage()
 {
-    return CDDImageRegistry::imageNamed(QStringLiteral("merged_image_blank"));
+    const QString name = QStringLiteral("merged_image_blank");
+    if (CDDImageRef image = CDDImageRegistry::imageNamed(name))
+        return image;
+    CDDImageRef image = CDDImage::fromFile(QStringLiteral(":/resources/model/merged_image_blank.png"));
+    if (image)
+        CDDImageRegistry::setName(image, name, true);
+    return image;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "model/CFTText.h"
 
+#include <QTextDocument>
+
 #include "foundation/CDDArchive.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTBundle.h"
@@ -51,7 +53,10 @@ CFTText::CFTText(const CFTComponent *tmpl, bool circle)
     init(tmpl);
 }
 
-CFTText::~CFTText() = default;
+CFTText::~CFTText()
+{
+    QObject::disconnect(mGrowWhileEditing);
+}
 
 void CFTText::init(const CFTComponent *tmpl)
 {
@@ -430,10 +435,14 @@ void CFTText::startEditText(void *)
     if (isEditing())
         return;
     setEditing(true);
+    QObject::disconnect(mGrowWhileEditing);
+    if (QTextDocument *storage = mText.contents())
+        mGrowWhileEditing = QObject::connect(storage, &QTextDocument::contentsChanged, storage, [this]() { setNeedAutoExpand(true); });
 }
 
 void CFTText::endEditText()
 {
+    QObject::disconnect(mGrowWhileEditing);
     if (isEditing())
         setEditing(false);
     mCapTextValid = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaObject>
+
 #include "model/CFTComponent.h"
 #include "text/CDDText.h"
 
@@ -100,6 +102,7 @@ public:
     QString plainText() const { return mText.plainString(); }
     // Whether `storage` is the content's own text storage.
     bool isTextStorage(const QTextDocument *storage) const { return storage == mText.contents(); }
+    bool isTextEqual(const QTextDocument *storage) const override { return storage && isTextStorage(storage); }
     const CDDText &labelText() const { return mLabel; }
 
     virtual CDDText &getCapTextRef() const;
@@ -134,6 +137,8 @@ protected:
     double mDragMinX = 0, mDragMinY = 0;
     double mDragMaxX = 0, mDragMaxY = 0;
     mutable bool mNeedAutoExpand = true;
+    // While the text is edited in place, every change of its content lets the box grow.
+    QMetaObject::Connection mGrowWhileEditing;
     mutable CDDText mLabel;
     mutable CDDText mCapText;
     enTextCapitalization mCapitalization = 0;

@@ -45,6 +45,7 @@ public:
     CFTTextExt *nextTextExt() const { return textExtAtIndex(textExtIndex() + 1); }
     CCLayoutManager *layoutManager() const { return mBlock.layoutManager(); }
     QTextDocument *textStorage() const { return mBlock.textStorage(); }
+    bool isTextEqual(const QTextDocument *storage) const override { return storage && storage == textStorage(); }
     CDDTextBlock &block() { return mBlock; }
     // Puts this box's container into the chain of `chainBox` at `index` (undoable with
     // "CONNECT_TEXT_EXT" when an undo manager is given). False when that would not be a simple

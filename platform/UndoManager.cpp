@@ -27,6 +27,7 @@ void UndoManager::registerUndo(const void *target, Action inverse)
 {
     if (!isUndoRegistrationEnabled() || !inverse)
         return;
+    ++m_serial;
     openGroupIfNeeded();
     m_open->actions.emplace_back(target, std::move(inverse));
     if (m_state == State::Idle && !m_eventGroupOpen && m_groupLevel == 0)
@@ -231,6 +232,7 @@ QString UndoManager::redoMenuItemTitle() const
 
 void UndoManager::removeAllActions()
 {
+    ++m_serial;
     m_undoStack.clear();
     m_redoStack.clear();
     if (m_open)
@@ -240,6 +242,7 @@ void UndoManager::removeAllActions()
 
 void UndoManager::removeAllActionsWithTarget(const void *target)
 {
+    ++m_serial;
     auto strip = [target](Group &g) {
         g.actions.erase(std::remove_if(g.actions.begin(), g.actions.end(),
                                        [target](const auto &a) { return a.first == target; }),

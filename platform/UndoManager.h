@@ -76,6 +76,9 @@ public:
 
     int undoCount() const;
     int redoCount() const;
+    // Counts registrations, undos and redos: an editor that merges a run of typing into its
+    // last step checks that nothing came in between.
+    quint64 changeSerial() const { return m_serial; }
 
     // Edit-menu actions that follow this manager's state and titles.
     QAction *createUndoAction(QObject *parent);
@@ -109,4 +112,5 @@ private:
     int m_disabled = 0;
     int m_levels = 0;
     State m_state = State::Idle;
+    quint64 m_serial = 0;
 };

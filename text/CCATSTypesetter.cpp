@@ -49,6 +49,7 @@ CCATSTypesetter::Paragraph CCATSTypesetter::paragraphOf(const QTextBlock &block)
     p.lineSpacing = qMax<qreal>(0, CCText::lineSpacing(bf));
     p.headIndent = qMax<qreal>(0, bf.leftMargin());
     p.firstLineHeadIndent = qMax<qreal>(0, bf.leftMargin() + bf.textIndent());
+    p.tailIndent = qMax<qreal>(0, bf.rightMargin());
     return p;
 }
 
@@ -56,7 +57,9 @@ bool CCATSTypesetter::getLineFragmentRect(const CCTextContainer *c, QTextLine &l
                                           int paragraphLength, qreal y, LineResult *out)
 {
     const qreal pad = c->lineFragmentPadding();
+    // The text's width loses the head indent on the left and the tail indent on the right.
     const qreal indent = firstLine ? para.firstLineHeadIndent : para.headIndent;
+    const qreal indents = indent + para.tailIndent;
     const qreal fullWidth = c->containerSize().width();
     const qreal before = firstLine ? para.spacingBefore : 0.0;
     auto isLast = [&] { return line.textStart() + line.textLength() >= paragraphLength; };
@@ -69,14 +72,14 @@ bool CCATSTypesetter::getLineFragmentRect(const CCTextContainer *c, QTextLine &l
             line.setLineWidth(w);
     };
 
-    setWidth(fullWidth - 2 * pad - indent);
+    setWidth(fullWidth - 2 * pad - indents);
     QRectF frag = c->lineFragmentRectForProposedRect(QRectF(0, y, fullWidth, neededHeight()), nullptr);
     if (frag.isEmpty())
         return false;
     // The width may change where the line breaks and so its height: settle both (a few rounds at
     // most, a taller line only ever asks for a taller rectangle).
     for (int round = 0; round < 4; ++round) {
-        setWidth(frag.width() - 2 * pad - indent);
+        setWidth(frag.width() - 2 * pad - indents);
         const qreal need = neededHeight();
         if (need <= frag.height() + 1e-6)
             break;
@@ -88,7 +91,7 @@ bool CCATSTypesetter::getLineFragmentRect(const CCTextContainer *c, QTextLine &l
         const QRectF narrow = c->lineFragmentRectForProposedRect(QRectF(0, frag.y(), fullWidth, frag.height() - para.spacingAfter), nullptr);
         if (!narrow.isEmpty() && narrow.width() != frag.width()) {
             frag.setWidth(narrow.width());
-            setWidth(frag.width() - 2 * pad - indent);
+            setWidth(frag.width() - 2 * pad - indents);
         }
     }
     line.setPosition(QPointF(frag.x() + pad + indent, frag.y() + before));

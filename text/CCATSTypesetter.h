@@ -26,6 +26,7 @@ public:
         qreal lineSpacing = 0;
         qreal headIndent = 0;          // left indent of the lines after the first (list items)
         qreal firstLineHeadIndent = 0; // left indent of the first line
+        qreal tailIndent = 0;          // right indent of every line
     };
     struct LineResult
     {

@@ -88,13 +88,11 @@ void CCLayoutManager::storageChanged(int position, int removed, int added)
     // Complete paragraphs that began after the changed characters keep their layout.
     std::deque<std::unique_ptr<BlockLayout>> tail;
     std::deque<std::vector<CCLineFragment>> tailLines;
-    int first = -1;
-    for (int j = 0; j < int(mBlocks.size()); ++j) {
-        if (mBlocks[j]->complete && mBlocks[j]->position > position + removed) {
-            first = j;
-            break;
-        }
-    }
+    // Paragraphs are in order: the first one after the change is found by bisection.
+    const auto after = std::partition_point(mBlocks.begin(), mBlocks.end(), [&](const std::unique_ptr<BlockLayout> &b) {
+        return b->position <= position + removed;
+    });
+    int first = after != mBlocks.end() && (*after)->complete ? int(std::distance(mBlocks.begin(), after)) : -1;
     if (first >= 0) {
         for (int j = first; j < int(mBlocks.size()) && mBlocks[j]->complete; ++j) {
             const size_t from = size_t(mBlocks[j]->firstLine);
@@ -382,7 +380,11 @@ bool CCLayoutManager::layoutBlock(int bn)
                 f.line = lineNo;
                 f.characters.location = raw->position + line.textStart();
                 f.characters.length = line.textLength();
-                if (line.textStart() + line.textLength() >= textLength && bn + 1 < mStorage->blockCount())
+                // The paragraph break belongs to the last line (after a line separator at the
+                // end of a paragraph, that is the empty line that follows it).
+                const int lineEnd = line.textStart() + line.textLength();
+                const bool endsInSeparator = line.textLength() > 0 && block.text().at(lineEnd - 1) == QChar::LineSeparator;
+                if (lineEnd >= textLength && !endsInSeparator && bn + 1 < mStorage->blockCount())
                     f.characters.length += 1; // the paragraph break
                 f.rect = r.rect;
                 f.used = r.used;
@@ -548,27 +550,21 @@ QRectF CCLayoutManager::boundingRectForGlyphRange(const CCTextRange &range, cons
 
 QRectF CCLayoutManager::caretRectForCharacterIndex(int index, const CCTextContainer *c)
 {
-    ensureLayout();
-    const int ci = indexOfTextContainer(c);
-    const int textLength = mStorage ? CCText::length(mStorage) : 0;
-    for (size_t i = 0; i < mLines.size(); ++i) {
-        const CCLineFragment &f = mLines[i];
-        const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
-        const int lineEnd = f.characters.location + line.textLength(); // before the paragraph break
-        const bool lastOfText = i + 1 == mLines.size();
-        // A place at a soft line end belongs to the next line; a paragraph's end to its last line.
-        const bool breakEnd = f.characters.end() > lineEnd;
-        const bool meets = index >= f.characters.location
-                           && (index < lineEnd || (index == lineEnd && (breakEnd || lastOfText)));
-        if (!meets)
-            continue;
-        if (f.container != ci)
-            return QRectF();
-        const qreal x = line.cursorToX(index - mBlocks[f.block]->position);
-        return QRectF(x, f.rect.y(), 0, f.rect.height());
-    }
-    Q_UNUSED(textLength);
-    return QRectF();
+    // The line that starts last at or before the index (lines are in character order).
+    const int l = lineForInsertionPoint(index);
+    if (l < 0)
+        return QRectF();
+    const CCLineFragment &f = mLines[size_t(l)];
+    const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
+    const int lineEnd = f.characters.location + line.textLength(); // before the paragraph break
+    const bool lastOfText = size_t(l) + 1 == mLines.size();
+    // A place at a soft line end belongs to the next line; a paragraph's end to its last line.
+    const bool breakEnd = f.characters.end() > lineEnd;
+    const bool meets = index < lineEnd || (index == lineEnd && (breakEnd || lastOfText));
+    if (!meets || f.container != indexOfTextContainer(c))
+        return QRectF();
+    const qreal x = line.cursorToX(index - mBlocks[f.block]->position);
+    return QRectF(x, f.rect.y(), 0, f.rect.height());
 }
 
 int CCLayoutManager::characterIndexForPoint(const QPointF &point, const CCTextContainer *c)
@@ -587,6 +583,47 @@ int CCLayoutManager::characterIndexForPoint(const QPointF &point, const CCTextCo
         return -1;
     const QTextLine line = mBlocks[best->block]->layout->lineAt(best->line);
     return mBlocks[best->block]->position + line.xToCursor(point.x());
+}
+
+int CCLayoutManager::lineForInsertionPoint(int index)
+{
+    ensureLayout();
+    if (mLines.empty() || index < 0 || index > mLines.back().characters.end())
+        return -1;
+    auto it = std::upper_bound(mLines.begin(), mLines.end(), index,
+                               [](int g, const CCLineFragment &f) { return g < f.characters.location; });
+    if (it == mLines.begin())
+        return -1;
+    return int(std::distance(mLines.begin(), it)) - 1;
+}
+
+qreal CCLayoutManager::insertionPointX(int index)
+{
+    const int l = lineForInsertionPoint(index);
+    if (l < 0)
+        return 0;
+    const CCLineFragment &f = mLines[size_t(l)];
+    return mBlocks[f.block]->layout->lineAt(f.line).cursorToX(index - mBlocks[f.block]->position);
+}
+
+int CCLayoutManager::insertionPointForX(int line, qreal x)
+{
+    ensureLayout();
+    if (line < 0 || line >= int(mLines.size()))
+        return -1;
+    const CCLineFragment &f = mLines[size_t(line)];
+    const QTextLine tl = mBlocks[f.block]->layout->lineAt(f.line);
+    return mBlocks[f.block]->position + tl.xToCursor(x);
+}
+
+int CCLayoutManager::visualNeighbour(int index, bool left)
+{
+    const int l = lineForInsertionPoint(index);
+    if (l < 0)
+        return -1;
+    const BlockLayout &b = *mBlocks[mLines[size_t(l)].block];
+    const int rel = index - b.position;
+    return b.position + (left ? b.layout->leftCursorPosition(rel) : b.layout->rightCursorPosition(rel));
 }
 
 QRectF CCLayoutManager::usedRectForTextContainer(const CCTextContainer *c)

@@ -110,6 +110,17 @@ public:
     // The insertion point nearest to `point` (container coordinates) among the lines of `c`;
     // -1 when nothing is laid out in it.
     int characterIndexForPoint(const QPointF &point, const CCTextContainer *c);
+    // ---- Moving the insertion point (line numbers index lineFragments()) ----
+    // The line that shows the insertion point before character `index` (a place at a soft line
+    // end belongs to the next line); -1 when that place is not laid out.
+    int lineForInsertionPoint(int index);
+    // The x of the insertion point before `index` in its line, container coordinates.
+    qreal insertionPointX(int index);
+    // The insertion point of line `line` nearest to `x` (container coordinates).
+    int insertionPointForX(int line, qreal x);
+    // The insertion point one place to the left (or right) of `index` on screen, following
+    // the visual order of right-to-left runs; -1 when the paragraph is not laid out.
+    int visualNeighbour(int index, bool left);
     // The union of the used rectangles of all lines of `c` (zero rectangle when none).
     qreal defaultLineHeightForFont(const QFont &font) const;
 

@@ -69,7 +69,8 @@ void CDDTextBlock::copyAttributesToString(QTextDocument *target) const
     QTextDocument *s = textStorage();
     if (!s || s->isEmpty())
         return;
-    QHash<QString, QTextCharFormat> filed;
+    // A style per data field (and one for the text around them), paragraph style included.
+    QHash<QString, CCTextAttributes> filed;
     QStringList order;
     for (const CCTextRuns::Run &run : CCTextRuns::runs(s, false)) {
         if (CCText::hasTextList(run.character))
@@ -77,23 +78,31 @@ void CDDTextBlock::copyAttributesToString(QTextDocument *target) const
         const QString key = CCText::hasTextTag(run.character) ? QString::number(CCText::textTag(run.character).tag())
                                                                : kDefaultAttributesKey;
         if (!filed.contains(key)) {
-            filed.insert(key, run.character);
+            filed.insert(key, {run.character, run.paragraph});
             order.append(key);
         }
     }
     if (!filed.contains(kDefaultAttributesKey) && !order.isEmpty()) {
-        QTextCharFormat def = filed.value(order.first());
-        def.clearProperty(CCTextProperty::TextTag);
+        CCTextAttributes def = filed.value(order.first());
+        def.character.clearProperty(CCTextProperty::TextTag);
         filed.insert(kDefaultAttributesKey, def);
     }
+    // The target's own paragraph style goes before the filed ones are laid on.
+    if (!CCTextRuns::blockFormatAt(target, 0).properties().isEmpty())
+        CCTextRuns::setBlockFormat(target, {0, CCText::length(target) + 1}, QTextBlockFormat());
     for (const CCTextRuns::Run &run : CCTextRuns::runs(target, false)) {
         QTextCharFormat f = run.character;
         const QString key = CCText::hasTextTag(f) ? QString::number(CCText::textTag(f).tag()) : QString();
-        QTextCharFormat style = filed.value(filed.contains(key) ? key : kDefaultAttributesKey);
-        style.clearProperty(CCTextProperty::TextTag);
-        style.clearProperty(CCTextProperty::TextList);
-        f.merge(style);
+        const QString use = filed.contains(key) ? key : kDefaultAttributesKey;
+        if (!filed.contains(use))
+            continue;
+        CCTextAttributes style = filed.value(use);
+        style.character.clearProperty(CCTextProperty::TextTag);
+        style.character.clearProperty(CCTextProperty::TextList);
+        f.merge(style.character);
         CCTextRuns::setCharFormat(target, run.range, f);
+        if (!style.paragraph.properties().isEmpty())
+            CCTextRuns::changeBlocks(target, run.range, [&style](QTextBlockFormat &b) { b.merge(style.paragraph); });
     }
 }
 
@@ -250,21 +259,27 @@ void CDDTextBlock::SetFontAttr(const CCTextAttributes *attrs, bool)
     QTextDocument *s = textStorage();
     if (!attrs || !s || s->isEmpty())
         return;
+    // The attributes replace those of the text: the characters' and the paragraphs' alike.
     if (isEditing()) {
         UndoManager *undo = m_editor->undoManager();
         for (const CCTextRange &p : paragraphsRangeForSelection()) {
             // The paragraph gets back the attributes of its first character on undo.
             const QTextCharFormat first = CCTextRuns::charFormatAt(s, p.location);
+            const QTextBlockFormat paragraph = CCTextRuns::blockFormatAt(s, p.location);
             QPointer<QTextDocument> guard(s);
             if (undo)
-                undo->registerUndo(s, [guard, p, first]() {
-                    if (guard)
-                        CCTextRuns::setCharFormat(guard, p, first);
+                undo->registerUndo(s, [guard, p, first, paragraph]() {
+                    if (!guard)
+                        return;
+                    CCTextRuns::setCharFormat(guard, p, first);
+                    CCTextRuns::setBlockFormat(guard, {p.location, 0}, paragraph);
                 });
             CCTextRuns::setCharFormat(s, p, attrs->character);
+            CCTextRuns::setBlockFormat(s, {p.location, 0}, attrs->paragraph);
         }
     } else {
         CCTextRuns::setCharFormatAll(s, attrs->character);
+        CCTextRuns::setBlockFormat(s, {0, CCText::length(s) + 1}, attrs->paragraph);
     }
     invalidateVTextLayout();
 }
@@ -280,6 +295,7 @@ void CDDTextBlock::SetFontAttr(const std::function<CCTextAttributes(const CCText
         if (keepColor && converted.character.hasProperty(QTextFormat::ForegroundBrush))
             converted.character.setForeground(first.foreground());
         CCTextRuns::setCharFormat(s, run.range, converted.character);
+        CCTextRuns::setBlockFormat(s, run.range, converted.paragraph);
     }
     invalidateVTextLayout();
 }
@@ -415,18 +431,26 @@ void CDDTextBlock::SetAlignment(textAlignment a)
     QTextDocument *s = textStorage();
     if (!s)
         return;
-    const Qt::Alignment qa = getNSTextAlignment(a);
     if (isEditing()) {
         CCTextRange r = m_editor->selectedRange();
+        if (a <= 2) {
+            // Left, centred, right: the editor's own commands on the selected paragraphs.
+            const Qt::Alignment qa = getNSTextAlignment(a);
+            CCTextRuns::changeBlocks(s, r, [qa](QTextBlockFormat &f) { f.setAlignment(qa); });
+            return;
+        }
+        // Justified for 4, left for every other value; an empty paragraph at the insertion
+        // point first gets a space to hold the style.
+        const Qt::Alignment v = a == 4 ? getNSTextAlignment(4) : getNSTextAlignment(0);
         const QList<CCTextRange> ps = paragraphsRangeForRange(r);
-        if (a == 4 && r.isEmpty() && !ps.isEmpty() && ps.last().length == 0) {
-            // Justifying an empty paragraph needs a character to hold the style.
+        if (r.isEmpty() && !ps.isEmpty() && ps.last().length == 0) {
             m_editor->insertText(QStringLiteral(" "));
             r = m_editor->selectedRange();
         }
-        CCTextRuns::changeBlocks(s, {r.location, r.length}, [qa](QTextBlockFormat &f) { f.setAlignment(qa); });
+        CCTextRuns::changeBlocks(s, r, [v](QTextBlockFormat &f) { f.setAlignment(v); });
         return;
     }
+    const Qt::Alignment qa = getNSTextAlignment(a);
     CCTextRuns::changeBlocks(s, {0, CCText::length(s) + 1}, [qa](QTextBlockFormat &f) { f.setAlignment(qa); });
 }
 

@@ -235,6 +235,10 @@ TEST(CFTPicture, MergeListShowsReadablePicturesPerLabel)
     for (int label : {3, 4, 5}) {
         picture.SetValue(label);
         EXPECT_EQ(picture.imageSuitableToState(), nullptr) << label;
+        // On screen the unreadable file shows the placeholder picture.
+        ASSERT_TRUE(picture.objectImage()) << label;
+        EXPECT_EQ(picture.objectImage()->name(), QStringLiteral("merged_image_blank"));
+        EXPECT_EQ(picture.objectImage()->size(), QSize(128, 128));
     }
     EXPECT_FALSE(CFTPicture::isReadablePictureFile(fifo));
 }

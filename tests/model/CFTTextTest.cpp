@@ -279,3 +279,24 @@ TEST(CFTAddressText, SpellCheckStepEditsOnlyMisspelledTexts)
     EXPECT_EQ(edited, 1);
     checker = saved;
 }
+
+// A text box grows while its text is edited in place, and answers for its own storage only.
+TEST(CFTText, GrowsWhileEditedInPlace)
+{
+    CFTText text(50, 40, nullptr, false);
+    text.SetString(CDDString("Disc"));
+    const double w = text.GetSizeX();
+    text.startEditText(nullptr);
+    QTextDocument *storage = text.GetText()->contents();
+    CFTText other(0, 0, nullptr, false);
+    EXPECT_TRUE(text.isTextEqual(storage));
+    EXPECT_FALSE(other.isTextEqual(storage));
+    QTextCursor c(storage);
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral(" title, side A"));
+    EXPECT_GT(text.GetSizeX(), w + 40);
+    c.insertBlock();
+    c.insertText(QStringLiteral("second line"));
+    EXPECT_GT(text.GetSizeY(), 20);
+    text.endEditText();
+}

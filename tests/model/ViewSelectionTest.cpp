@@ -5,6 +5,10 @@
 #include "tests/common/TestSupport.h"
 #include "model/FTModelNotifications.h"
 #include "platform/NotificationCenter.h"
+#include "model/CFTText.h"
+#include "text/CDDText.h"
+
+#include <QTextCursor>
 
 using namespace viewtest;
 
@@ -97,4 +101,22 @@ TEST_F(ViewSelection, PickingWalksOnlyTheEditedLayer)
     bool result = false;
     EXPECT_EQ(view.TestObject(10, 30, result, false), back);
     EXPECT_EQ(view.TestObject(10, 30, result, true), nullptr) << "only the selection";
+}
+
+// The text being edited in place changed: the engine finds the component of the current page
+// that holds the storage, lets it grow with its text and redraws it; other storages find none.
+TEST_F(ViewSelection, EditedStorageFindsItsTextToGrowAndRedraw)
+{
+    addBox(10, 10, 50, 50);
+    auto *text = new CFTText(100, 100, nullptr, false);
+    doc.AddObject(text, 0, false, false);
+    text->SetString(CDDString("Side A"));
+    const double w = text->GetSizeX();
+    QTextCursor(text->GetText()->contents()).insertText(QStringLiteral("Disc one, "));
+    owner.invalidated.clear();
+    EXPECT_EQ(view.textStorageDidProcessEditing(text->GetText()->contents()), text);
+    EXPECT_EQ(owner.invalidated, std::vector<CFTComponent *>{text});
+    EXPECT_GT(text->GetSizeX(), w + 20);
+    QTextDocument elsewhere;
+    EXPECT_EQ(view.textStorageDidProcessEditing(&elsewhere), nullptr);
 }

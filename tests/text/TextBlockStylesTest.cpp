@@ -5,6 +5,9 @@
 #include "text/CCTextRuns_p.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
+
+#include "platform/UndoManager.h"
 
 #include <gtest/gtest.h>
 
@@ -69,4 +72,80 @@ TEST(TextBlockStyles, DataFieldsAreListedAndRestyledAlone)
     EXPECT_EQ(CCTextRuns::charFormatAt(s, 3).foreground().color(), QColor(Qt::blue));
     EXPECT_FALSE(CCTextRuns::charFormatAt(s, 0).hasProperty(QTextFormat::ForegroundBrush));
     EXPECT_EQ(box.block.getTextColor()->color(), QColor(Qt::blue));
+}
+
+// Setting text attributes sets the paragraph style they carry as well.
+TEST(TextBlockStyles, FontAttributesCarryTheirParagraphStyle)
+{
+    TestBox box(QRectF(0, 0, 300, 100));
+    box.block.setString(CDDString(QStringLiteral("one\ntwo")));
+    CCTextAttributes attrs = lumora::test::fontAttributes(QStringLiteral("DejaVu Sans"), 20);
+    attrs.paragraph.setAlignment(Qt::AlignHCenter);
+    attrs.paragraph.setTopMargin(6);
+    for (bool editing : {false, true}) {
+        SCOPED_TRACE(editing);
+        if (editing) {
+            box.block.SetAlignment(textAlignment(0));
+            box.block.startEditing();
+            box.block.getEditor()->setSelectedRange({5, 0}); // in the second paragraph only
+        }
+        box.block.SetFontAttr(&attrs, false);
+        const QTextDocument *s = box.block.textStorage();
+        EXPECT_EQ(s->lastBlock().blockFormat().alignment(), Qt::AlignHCenter);
+        EXPECT_EQ(s->lastBlock().blockFormat().topMargin(), 6);
+        EXPECT_EQ(s->firstBlock().blockFormat().alignment() == Qt::AlignHCenter, !editing);
+        EXPECT_EQ(CCTextRuns::charFormatAt(s, 5).font().pointSizeF(), 20);
+        if (editing) {
+            box.block.getEditor()->undoManager()->undo();
+            EXPECT_NE(s->lastBlock().blockFormat().alignment(), Qt::AlignHCenter);
+            box.block.endEditing();
+        }
+    }
+}
+
+// Styles handed to new text: the target's own paragraph style goes, the source's comes along.
+TEST(TextBlockStyles, CopiedAttributesReplaceTheTargetsParagraphStyle)
+{
+    TestBox box(QRectF(0, 0, 300, 100));
+    box.block.setString(CDDString(QStringLiteral("source")));
+    box.block.SetAlignment(textAlignment(2));
+    QTextDocument target;
+    QTextCursor c(&target);
+    QTextBlockFormat indented;
+    indented.setLeftMargin(30);
+    c.setBlockFormat(indented);
+    c.insertText(QStringLiteral("new"));
+    box.block.copyAttributesToString(&target);
+    EXPECT_EQ(target.firstBlock().blockFormat().leftMargin(), 0);
+    EXPECT_EQ(target.firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute, Qt::AlignRight);
+}
+
+// While editing, alignments other than left, centre, right and justified align left, and give an
+// empty paragraph a space to hold the style; 0 to 2 never add one.
+TEST(TextBlockStyles, AlignmentValuesWhileEditing)
+{
+    struct Case
+    {
+        int alignment;
+        Qt::Alignment expected;
+        QString text;
+    } cases[] = {
+        {1, Qt::AlignHCenter, QStringLiteral("one\n")},
+        {3, Qt::AlignLeft, QStringLiteral("one\n ")},
+        {5, Qt::AlignLeft, QStringLiteral("one\n ")},
+        {4, Qt::AlignJustify, QStringLiteral("one\n ")},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.alignment);
+        TestBox box(QRectF(0, 0, 300, 100));
+        box.block.setString(CDDString(QStringLiteral("one\n")));
+        box.block.SetAlignment(textAlignment(2));
+        box.block.startEditing();
+        box.block.getEditor()->setSelectedRange({4, 0});
+        box.block.SetAlignment(textAlignment(k.alignment));
+        EXPECT_EQ(box.block.textStorage()->lastBlock().blockFormat().alignment() & (Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute),
+                  k.expected & ~Qt::AlignAbsolute);
+        EXPECT_EQ(box.block.getString().getData(), k.text);
+        box.block.endEditing();
+    }
 }

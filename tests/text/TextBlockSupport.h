@@ -5,7 +5,12 @@
 #include "text/CCTextWrap.h"
 #include "text/CDDTextBlock.h"
 
+#include "text/CCTextEditingHost.h"
+#include "text/CDDText.h"
+
+#include <QApplication>
 #include <QRectF>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -51,5 +56,35 @@ inline void linkAfter(TestBox &box, TestBox &next, int index)
         old->removeTextContainerAtIndex(old->indexOfTextContainer(c));
     box.block.layoutManager()->insertTextContainer(c, index);
 }
+
+// The front document window as the text engine sees it: a canvas, and the view engine's end
+// of editing.
+class TestHost : public CCTextEditingHost
+{
+public:
+    TestHost()
+    {
+        canvas.resize(400, 400);
+        canvas.show();
+        QApplication::setActiveWindow(&canvas);
+        CCTextEditingHost::setFront(this);
+    }
+    ~TestHost() override { CCTextEditingHost::setFront(nullptr); }
+    QObject *docView() override { return &canvas; }
+    void endEditingText() override
+    {
+        ++endings;
+        if (editedText)
+            editedText->endEditing();
+    }
+    void setupRulerView() override { ++rulerSetups; }
+    UndoManager *undoManager() override { return undo; }
+
+    QWidget canvas;
+    CDDText *editedText = nullptr;
+    int endings = 0;
+    int rulerSetups = 0;
+    UndoManager *undo = nullptr; // the document's undo manager, when the test has one
+};
 
 } // namespace lumora::test

@@ -24,36 +24,9 @@
 
 using lumora::test::linkAfter;
 using lumora::test::TestBox;
+using lumora::test::TestHost;
 
 namespace {
-
-// The front document window as the text engine sees it: a canvas, and the view engine's end
-// of editing.
-class TestHost : public CCTextEditingHost
-{
-public:
-    TestHost()
-    {
-        canvas.resize(400, 400);
-        canvas.show();
-        QApplication::setActiveWindow(&canvas);
-        CCTextEditingHost::setFront(this);
-    }
-    ~TestHost() override { CCTextEditingHost::setFront(nullptr); }
-    QObject *docView() override { return &canvas; }
-    void endEditingText() override
-    {
-        ++endings;
-        if (editedText)
-            editedText->endEditing();
-    }
-    void setupRulerView() override { ++rulerSetups; }
-
-    QWidget canvas;
-    CDDText *editedText = nullptr;
-    int endings = 0;
-    int rulerSetups = 0;
-};
 
 class TextViewTest : public ::testing::Test
 {
@@ -290,6 +263,62 @@ TEST_F(TextViewTest, RulerTabMenuAddsAndChangesTabStops)
 
     ruler.setClient(nullptr, true);
     EXPECT_EQ(ruler.menuForPosition(QPointF(200, 5)), nullptr);
+}
+
+// A dragged marker follows the pointer on screen before the text takes it; the tail indent
+// marker narrows the lines, with undo.
+TEST_F(TextViewTest, RulerShowsTheDragAndSetsTheTailIndent)
+{
+    TestBox box(QRectF(0, 0, 300, 100));
+    box.block.setString(CDDString(QStringLiteral("a\tb and a line long enough to wrap before the end of the box")));
+    box.block.startEditing();
+    CCTextView *view = editorOf(box);
+    UndoManager undo;
+    undo.setGroupsByEvent(false);
+    view->setUndoManager(&undo);
+    CCRulerView ruler;
+    ruler.resize(400, 24);
+    ruler.setClient(view);
+    const qreal pad = box.block.GetInsetOffset();
+    QTextDocument *s = box.block.textStorage();
+    view->rulerDidAddMarker(&ruler, {100, 0});
+    const int row = int(ruler.baselineLocation() - 4);
+    auto inkNear = [](const QImage &img, int x, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int dx = -6; dx <= 6; ++dx)
+                n += qGray(img.pixel(x + dx, y)) < 60;
+        return n;
+    };
+
+    QTest::mousePress(&ruler, Qt::LeftButton, {}, QPoint(100, row));
+    QTest::mouseMove(&ruler, QPoint(180, row));
+    const QImage during = ruler.grab().toImage();
+    lumora::test::saveArtifact(during, QStringLiteral("ruler-drag.png"));
+    const int top = int(ruler.baselineLocation()) - 9, bottom = int(ruler.baselineLocation());
+    EXPECT_GT(inkNear(during, 180, top, bottom), 5);
+    EXPECT_EQ(inkNear(during, 100, top, bottom), 0);
+    EXPECT_NEAR(s->begin().blockFormat().tabPositions().value(0).position, 100 - pad, 1e-6); // not yet
+    QTest::mouseRelease(&ruler, Qt::LeftButton, {}, QPoint(180, row));
+    EXPECT_NEAR(s->begin().blockFormat().tabPositions().value(0).position, 180 - pad, 1e-6);
+
+    // The tail indent marker stands at the end of the lines; dragged in, it narrows them.
+    const QList<CCRulerMarker> ms = ruler.markers();
+    const auto tail = std::find_if(ms.begin(), ms.end(), [](const CCRulerMarker &m) {
+        return m.representedObject == QStringLiteral("NSTailIndentRulerMarkerTag");
+    });
+    ASSERT_NE(tail, ms.end());
+    EXPECT_NEAR(tail->location, 300 - pad, 1e-6);
+    const int below = int(ruler.baselineLocation()) + 4;
+    QTest::mousePress(&ruler, Qt::LeftButton, {}, QPoint(int(tail->location), below));
+    QTest::mouseMove(&ruler, QPoint(200, below));
+    QTest::mouseRelease(&ruler, Qt::LeftButton, {}, QPoint(200, below));
+    EXPECT_NEAR(s->begin().blockFormat().rightMargin(), 300 - pad - 200, 1e-6);
+    for (const CCLineFragment &f : box.block.layoutManager()->lineFragments())
+        EXPECT_LE(box.block.layoutManager()->boundingRectForGlyphRange(f.characters, box.block.textContainer()).right(), 200.5);
+    undo.undo();
+    EXPECT_EQ(s->begin().blockFormat().rightMargin(), 0);
+    box.block.endEditing();
 }
 
 TEST_F(TextViewTest, SpellingPassSelectsMisspellingThenPassesOn)

@@ -1,5 +1,6 @@
 #include "text/editor/CCFieldEditor.h"
 
+#include "text/CCLayoutManager.h"
 #include "text/CCSpellChecker.h"
 #include "text/CCTextEditingHost.h"
 #include "text/CCTextRuns_p.h"
@@ -20,6 +21,13 @@ CCFieldEditor::CCFieldEditor()
     connect(this, &CCTextEditView::textChanged, this, [this]() {
         if (CCTextEditingHost *host = CCTextEditingHost::front(); host && mText)
             host->editedTextDidChange(mText->contents());
+        // The editor grows with the text, as its box does.
+        if (CCLayoutManager *lm = layoutManager(); lm && textContainer()) {
+            const QRectF used = lm->usedRectForTextContainer(textContainer());
+            const QSizeF want(qMax(mFrame.width(), used.right() + 1), qMax(mFrame.height(), used.bottom()));
+            if (want != mFrame.size())
+                placeAt(QRectF(mFrame.topLeft(), want));
+        }
     });
 }
 

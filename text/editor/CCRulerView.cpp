@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace {
 constexpr qreal kImageSize = 9;
 
@@ -56,7 +58,26 @@ QMenu *CCRulerView::tabMenu(QWidget *parent)
 
 QList<CCRulerMarker> CCRulerView::markers() const
 {
-    return mClient && !mClientIsCanvas ? mClient->rulerMarkers() : QList<CCRulerMarker>();
+    QList<CCRulerMarker> ms = mClient && !mClientIsCanvas ? mClient->rulerMarkers() : QList<CCRulerMarker>();
+    if (mDragging < 0)
+        return ms;
+    // While a marker is dragged it stands under the pointer (a tab dragged off the ruler is
+    // gone until it comes back).
+    for (int i = 0; i < ms.size(); ++i) {
+        if (!(ms[i] == mDragFrom))
+            continue;
+        if (draggedOff())
+            ms.removeAt(i);
+        else
+            ms[i].location = qMax<qreal>(0, mDragX - mOrigin);
+        break;
+    }
+    return ms;
+}
+
+bool CCRulerView::draggedOff() const
+{
+    return mDragging >= 0 && !mDragFrom.isIndent() && (mDragY < -20 || mDragY > height() + 20);
 }
 
 QRectF CCRulerView::imageRectForMarker(const CCRulerMarker &m) const
@@ -130,6 +151,13 @@ void CCRulerView::paintEvent(QPaintEvent *)
         if (i % 8 == 0 && i > 0)
             p.drawText(QPointF(x + 2, height() - 8), QString::number(i / 8));
     }
+    if (mDragging >= 0 && !draggedOff()) {
+        // The place the dragged marker will take, across the whole ruler.
+        p.save();
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        p.drawLine(QPointF(std::floor(mDragX) + 0.5, 0), QPointF(std::floor(mDragX) + 0.5, height()));
+        p.restore();
+    }
     for (const CCRulerMarker &m : markers()) {
         const QRectF r = imageRectForMarker(m);
         if (m.isIndent()) {
@@ -165,6 +193,8 @@ void CCRulerView::mousePressEvent(QMouseEvent *e)
     if (mDragging >= 0) {
         mDragFrom = markers().at(mDragging);
         mDragX = e->position().x();
+        mDragY = e->position().y();
+        update();
     } else if (e->position().y() >= baselineLocation() - kImageSize) {
         // A click on the empty ruler adds a left tab there.
         CCRulerMarker m{e->position().x() - mOrigin, 0};
@@ -175,16 +205,21 @@ void CCRulerView::mousePressEvent(QMouseEvent *e)
 
 void CCRulerView::mouseMoveEvent(QMouseEvent *e)
 {
-    if (mDragging >= 0)
-        mDragX = e->position().x();
+    if (mDragging < 0)
+        return;
+    mDragX = e->position().x();
+    mDragY = e->position().y();
+    update();
 }
 
 void CCRulerView::mouseReleaseEvent(QMouseEvent *e)
 {
     if (mDragging < 0 || !mClient)
         return;
+    mDragY = e->position().y();
+    const bool off = draggedOff() || !rect().adjusted(0, -20, 0, 20).contains(e->position().toPoint());
     mDragging = -1;
-    if (!rect().adjusted(0, -20, 0, 20).contains(e->position().toPoint()) && !mDragFrom.isIndent()) {
+    if (off && !mDragFrom.isIndent()) {
         mClient->rulerDidRemoveMarker(this, mDragFrom); // dragged off the ruler
     } else {
         CCRulerMarker to = mDragFrom;

@@ -91,7 +91,8 @@ private:
     qreal mOrigin = 0;
     int mDragging = -1;
     CCRulerMarker mDragFrom;
-    qreal mDragX = 0;
+    qreal mDragX = 0, mDragY = 0;
+    bool draggedOff() const;
 };
 
 Q_DECLARE_METATYPE(CCRulerMarker)

@@ -1,6 +1,7 @@
 #include "text/editor/CCTextEditView.h"
 
 #include "foundation/CAEnvironment.h"
+#include "foundation/FTBundle.h"
 #include "platform/UndoManager.h"
 
 #include "text/CCLayoutManager.h"
@@ -12,14 +13,23 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollArea>
+#include <QStyleHints>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QUrl>
+
+#include <cmath>
 
 namespace {
 QTextCursor cursorFor(QTextDocument *doc, const CCTextRange &r)
@@ -37,8 +47,9 @@ QSharedPointer<QTextDocument> snapshot(const QTextDocument *doc)
 }
 } // namespace
 
-CCTextEditView::CCTextEditView(QWidget *parent) : QWidget(parent)
+CCTextEditView::CCTextEditView(QWidget *parent) : QWidget(parent), mGoalX(qQNaN())
 {
+    setAcceptDrops(true);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -108,11 +119,162 @@ UndoManager *CCTextEditView::undoManagerForEdits() const
 void CCTextEditView::storageChanged()
 {
     // Keep the selection inside the text; one repaint per change (updates coalesce).
+    // (Another view of the chain, or an undo, may have changed the text around the selection:
+    // it stays on whole clusters.)
     const int n = textLength();
-    if (mSelection.end() > n)
-        mSelection = {qMin(mSelection.location, n), qMax(0, n - qMin(mSelection.location, n))};
+    const int s = snapped(qMin(mSelection.location, n), false);
+    const int e = mSelection.isEmpty() ? s : snapped(qBound(s, mSelection.end(), n), true);
+    const bool caretAtEnd = mCaret != mSelection.location || mSelection.isEmpty();
+    mSelection = {s, e - s};
+    mCaret = caretAtEnd ? e : s;
+    mAnchor = caretAtEnd ? s : e;
     update();
     emit textChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Boundaries
+
+namespace {
+// The layout Qt keeps for a paragraph of the storage: it answers cursor positions (grapheme
+// clusters, words) whether or not the paragraph is laid out in a box.
+QTextLayout *paragraphLayout(const QTextBlock &b)
+{
+    return b.isValid() ? b.layout() : nullptr;
+}
+
+bool paragraphIsRightToLeft(const QTextBlock &b)
+{
+    if (!b.isValid())
+        return false;
+    const Qt::LayoutDirection d = b.blockFormat().layoutDirection();
+    if (d != Qt::LayoutDirectionAuto)
+        return d == Qt::RightToLeft;
+    return b.text().isRightToLeft();
+}
+
+// Drops unpaired surrogates: nothing the user does may put invalid UTF-16 into a text.
+QString withoutLoneSurrogates(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+        } else if (!c.isSurrogate()) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+CCTextEditView::DragRunner &dragRunner()
+{
+    static CCTextEditView::DragRunner r;
+    return r;
+}
+
+// The view whose drag is under way, and what it drags (a drop into the same text moves it).
+struct DragState
+{
+    QPointer<CCTextEditView> source;
+    CCTextRange range;
+    bool handled = false;
+};
+DragState &currentDrag()
+{
+    static DragState d;
+    return d;
+}
+} // namespace
+
+struct CCTextEditView::EditRecord
+{
+    int location = 0;
+    int inserted = 0;
+    QTextDocumentFragment removed;
+};
+
+int CCTextEditView::nextCharacterPosition(int from) const
+{
+    QTextDocument *s = textStorage();
+    const int n = textLength();
+    if (!s || from >= n)
+        return n;
+    const QTextBlock b = s->findBlock(from);
+    const int rel = from - b.position();
+    if (rel >= b.length() - 1)
+        return from + 1; // the paragraph break
+    return b.position() + paragraphLayout(b)->nextCursorPosition(rel);
+}
+
+int CCTextEditView::previousCharacterPosition(int from) const
+{
+    QTextDocument *s = textStorage();
+    if (!s || from <= 0)
+        return 0;
+    const QTextBlock b = s->findBlock(from);
+    const int rel = from - b.position();
+    if (rel == 0)
+        return from - 1;
+    return b.position() + paragraphLayout(b)->previousCursorPosition(rel);
+}
+
+int CCTextEditView::nextWordPosition(int from) const
+{
+    QTextDocument *s = textStorage();
+    const int n = textLength();
+    if (!s || from >= n)
+        return n;
+    const QTextBlock b = s->findBlock(from);
+    const int rel = from - b.position();
+    if (rel >= b.length() - 1)
+        return from + 1;
+    return b.position() + paragraphLayout(b)->nextCursorPosition(rel, QTextLayout::SkipWords);
+}
+
+int CCTextEditView::previousWordPosition(int from) const
+{
+    QTextDocument *s = textStorage();
+    if (!s || from <= 0)
+        return 0;
+    const QTextBlock b = s->findBlock(from);
+    const int rel = from - b.position();
+    if (rel == 0)
+        return from - 1;
+    return b.position() + paragraphLayout(b)->previousCursorPosition(rel, QTextLayout::SkipWords);
+}
+
+int CCTextEditView::snapped(int pos, bool forward) const
+{
+    QTextDocument *s = textStorage();
+    if (!s)
+        return pos;
+    const QTextBlock b = s->findBlock(pos);
+    const int rel = pos - b.position();
+    if (rel <= 0 || rel >= b.length() - 1)
+        return pos;
+    QTextLayout *tl = paragraphLayout(b);
+    if (tl->isValidCursorPosition(rel))
+        return pos;
+    return b.position() + (forward ? tl->nextCursorPosition(rel) : tl->previousCursorPosition(rel));
+}
+
+int CCTextEditView::paragraphStart(int from) const
+{
+    QTextDocument *s = textStorage();
+    return s ? s->findBlock(from).position() : 0;
+}
+
+int CCTextEditView::paragraphEnd(int from) const
+{
+    QTextDocument *s = textStorage();
+    if (!s)
+        return 0;
+    const QTextBlock b = s->findBlock(from);
+    return b.position() + b.length() - 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -120,17 +282,34 @@ void CCTextEditView::storageChanged()
 
 void CCTextEditView::setSelection(const CCTextRange &r, bool upstream)
 {
+    if (!mKeepRun)
+        endRun();
     const int n = textLength();
-    const int s = qBound(0, r.location, n);
-    const CCTextRange clamped{s, qBound(0, r.length, n - s)};
+    const int s = snapped(qBound(0, r.location, n), false);
+    const int e = r.length > 0 ? snapped(qBound(s, r.end(), n), true) : s;
+    const CCTextRange clamped{s, e - s};
     mUpstream = upstream;
+    mAnchor = clamped.location;
+    mCaret = clamped.end();
+    restartBlink();
+    // Candidate windows of the input method follow the caret.
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImSurroundingText | Qt::ImCursorPosition
+                                               | Qt::ImAnchorPosition | Qt::ImCurrentSelection);
     if (clamped == mSelection)
         return;
     mSelection = clamped;
-    mAnchor = clamped.location;
     mTypingSet = false;
     update();
     emit selectionChanged();
+}
+
+void CCTextEditView::takeSelectionFrom(const CCTextEditView &other)
+{
+    setSelection(other.mSelection, other.mUpstream);
+    mAnchor = other.mAnchor;
+    mCaret = other.mCaret;
+    mGoalX = other.mGoalX;
 }
 
 QTextCharFormat CCTextEditView::formatForTyping() const
@@ -151,35 +330,86 @@ QTextCharFormat CCTextEditView::formatForTyping() const
 // ---------------------------------------------------------------------------------------------
 // Editing
 
-void CCTextEditView::replaceCharacters(const CCTextRange &range, const QTextDocumentFragment &fragment, const QString &actionName)
+void CCTextEditView::endRun()
+{
+    mRun = Run::None;
+    mRunRecord.reset();
+}
+
+void CCTextEditView::edit(const CCTextRange &range, const std::function<void(QTextCursor &)> &insert, const QString &actionName, Run run)
 {
     // A copy: callers pass the selection, which the edit itself clamps as the text changes.
     const CCTextRange r = range;
     QTextDocument *s = textStorage();
     if (!s)
         return;
+    const CCTextRange oldSelection = mSelection;
     QTextCursor c = cursorFor(s, r);
     const QTextDocumentFragment removed = c.selection();
     const int before = textLength();
     c.beginEditBlock();
     c.removeSelectedText();
-    if (!fragment.isEmpty())
-        c.insertFragment(fragment);
+    if (insert)
+        insert(c);
     c.endEditBlock();
     const int inserted = textLength() - before + r.length;
     UndoManager *undo = undoManagerForEdits();
-    QPointer<CCTextEditView> self(this);
-    const CCTextRange back{r.location, inserted};
-    const CCTextRange oldSelection = mSelection;
-    undo->registerUndo(this, [self, back, removed, oldSelection]() {
-        if (!self)
-            return;
-        self->replaceCharacters(back, removed);
-        self->setSelection(oldSelection);
-    });
-    if (!actionName.isEmpty())
-        undo->setActionName(actionName);
+
+    // A run of typing, or of deleting, grows its one undo step while nothing else came in
+    // between (no other edit, undo, redo, move, click or command).
+    EditRecord *last = mRunRecord.get();
+    bool merged = false;
+    if (run != Run::None && run == mRun && last && mRunUndo == undo && undo->changeSerial() == mRunSerial) {
+        if (run == Run::Typing && r.length == 0 && r.location == last->location + last->inserted) {
+            last->inserted += inserted;
+            merged = true;
+        } else if (run == Run::Deleting && inserted == 0 && last->inserted == 0
+                   && (r.end() == last->location || r.location == last->location)) {
+            QTextDocument joined;
+            CCText::prepareStorage(&joined);
+            QTextCursor j(&joined);
+            const bool backward = r.end() == last->location && r.length > 0;
+            j.insertFragment(backward ? removed : last->removed);
+            j.insertFragment(backward ? last->removed : removed);
+            last->removed = QTextDocumentFragment(&joined);
+            last->location = r.location;
+            merged = true;
+        }
+    }
+    if (!merged) {
+        auto record = std::make_shared<EditRecord>();
+        record->location = r.location;
+        record->inserted = inserted;
+        record->removed = removed;
+        QPointer<CCTextEditView> self(this);
+        undo->registerUndo(this, [self, record, oldSelection]() {
+            if (!self)
+                return;
+            self->endRun();
+            self->replaceCharacters({record->location, record->inserted}, record->removed);
+            self->setSelection(oldSelection);
+        });
+        const QString name = run == Run::None ? actionName : FTLocalizedString(QStringLiteral("Typing"), QStringLiteral("cc"));
+        if (!name.isEmpty())
+            undo->setActionName(name);
+        mRunRecord = run == Run::None ? nullptr : record;
+        mRunSerial = undo->changeSerial();
+        mRunUndo = undo;
+    }
+    mRun = run;
+    mKeepRun = true;
     setSelection({r.location + inserted, 0});
+    mKeepRun = false;
+    mGoalX = qQNaN();
+}
+
+void CCTextEditView::replaceCharacters(const CCTextRange &range, const QTextDocumentFragment &fragment, const QString &actionName)
+{
+    edit(range, [&fragment](QTextCursor &c) {
+        if (!fragment.isEmpty())
+            c.insertFragment(fragment);
+    }, actionName, Run::None);
+    endRun();
 }
 
 void CCTextEditView::setContents(const QTextDocument &contents)
@@ -187,6 +417,7 @@ void CCTextEditView::setContents(const QTextDocument &contents)
     QTextDocument *s = textStorage();
     if (!s)
         return;
+    endRun();
     const QSharedPointer<QTextDocument> old = snapshot(s);
     const CCTextRange oldSelection = mSelection;
     QPointer<CCTextEditView> self(this);
@@ -212,14 +443,40 @@ void CCTextEditView::setContents(const QTextDocument &contents)
     update();
 }
 
-void CCTextEditView::insertText(const QString &text)
+namespace {
+QTextDocumentFragment fragmentOf(const QString &text, const QTextCharFormat &format)
 {
-    if (text.isEmpty() || !textStorage())
-        return;
     QTextDocument tmp;
     CCText::prepareStorage(&tmp);
-    QTextCursor(&tmp).insertText(QString(text).replace(u'\n', QChar::LineSeparator), formatForTyping());
-    replaceCharacters(mSelection, QTextDocumentFragment(&tmp));
+    QTextCursor(&tmp).insertText(withoutLoneSurrogates(text).replace(u'\n', QChar::LineSeparator), format);
+    return QTextDocumentFragment(&tmp);
+}
+} // namespace
+
+void CCTextEditView::insertText(const QString &text)
+{
+    if (withoutLoneSurrogates(text).isEmpty() || !textStorage())
+        return;
+    replaceCharacters(mSelection, fragmentOf(text, formatForTyping()));
+}
+
+void CCTextEditView::insertTyped(const QString &text)
+{
+    if (withoutLoneSurrogates(text).isEmpty() || !textStorage())
+        return;
+    // Typed text goes straight in: no paragraph breaks, only line separators.
+    QString clean = withoutLoneSurrogates(text);
+    for (QChar &ch : clean)
+        if (ch == u'\n' || ch == u'\r' || ch == QChar::ParagraphSeparator)
+            ch = QChar::LineSeparator;
+    const QTextCharFormat format = formatForTyping();
+    edit(mSelection, [&](QTextCursor &c) { c.insertText(clean, format); }, QString(), Run::Typing);
+}
+
+void CCTextEditView::deleteRange(const CCTextRange &r)
+{
+    if (!r.isEmpty())
+        edit(r, nullptr, QString(), Run::Deleting);
 }
 
 void CCTextEditView::insertParagraphBreak()
@@ -227,6 +484,7 @@ void CCTextEditView::insertParagraphBreak()
     QTextDocument *s = textStorage();
     if (!s)
         return;
+    endRun();
     // A break as an edit of its own, so undo takes it back with its paragraph style.
     const CCTextRange r = mSelection;
     QTextCursor c = cursorFor(s, r);
@@ -249,7 +507,7 @@ void CCTextEditView::insertParagraphBreak()
 
 void CCTextEditView::insertLineBreak()
 {
-    insertText(QString(QChar::LineSeparator));
+    insertTyped(QString(QChar::LineSeparator));
 }
 
 void CCTextEditView::deleteSelectedText()
@@ -260,27 +518,22 @@ void CCTextEditView::deleteSelectedText()
 
 void CCTextEditView::deleteBackward()
 {
-    if (!mSelection.isEmpty()) {
-        deleteSelectedText();
-    } else if (mSelection.location > 0) {
-        const QString text = CCText::plainText(textStorage());
-        int from = mSelection.location - 1;
-        if (from > 0 && text[from].isLowSurrogate())
-            --from;
-        replaceCharacters({from, mSelection.location - from}, QTextDocumentFragment());
+    // A whole grapheme cluster goes: an emoji with its modifier, a letter with its accents.
+    if (!mSelection.isEmpty())
+        deleteRange(mSelection);
+    else if (mSelection.location > 0) {
+        const int from = previousCharacterPosition(mSelection.location);
+        deleteRange({from, mSelection.location - from});
     }
     update();
 }
 
 void CCTextEditView::deleteForward()
 {
-    if (!mSelection.isEmpty()) {
-        deleteSelectedText();
-    } else if (mSelection.location < textLength()) {
-        const QString text = CCText::plainText(textStorage());
-        const int len = text[mSelection.location].isHighSurrogate() ? 2 : 1;
-        replaceCharacters({mSelection.location, len}, QTextDocumentFragment());
-    }
+    if (!mSelection.isEmpty())
+        deleteRange(mSelection);
+    else if (mSelection.location < textLength())
+        deleteRange({mSelection.location, nextCharacterPosition(mSelection.location) - mSelection.location});
     update();
 }
 
@@ -294,18 +547,25 @@ const char *CCTextEditView::mimeType()
     return "application/x-lumora-text";
 }
 
-void CCTextEditView::copy()
+QMimeData *CCTextEditView::mimeDataForRange(const CCTextRange &r) const
 {
     QTextDocument *s = textStorage();
-    if (!s || mSelection.isEmpty())
-        return;
+    if (!s || r.isEmpty())
+        return nullptr;
     QTextDocument part;
     CCText::prepareStorage(&part);
-    QTextCursor(&part).insertFragment(cursorFor(s, mSelection).selection());
+    QTextCursor(&part).insertFragment(cursorFor(s, r).selection());
     auto *mime = new QMimeData;
     mime->setText(CCText::plainText(&part));
+    mime->setHtml(part.toHtml());
     mime->setData(QString::fromLatin1(mimeType()), CCTextStorageCoding::encode(part));
-    QGuiApplication::clipboard()->setMimeData(mime);
+    return mime;
+}
+
+void CCTextEditView::copy()
+{
+    if (QMimeData *mime = mimeDataForRange(mSelection))
+        QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 void CCTextEditView::cut()
@@ -325,7 +585,7 @@ void CCTextEditView::paste()
     if (own.isEmpty() || !CCTextStorageCoding::decode(own, &pasted)) {
         if (!mime->hasText())
             return;
-        QTextCursor(&pasted).insertText(mime->text(), formatForTyping());
+        QTextCursor(&pasted).insertText(withoutLoneSurrogates(mime->text()), formatForTyping());
     }
     preparePastedText(&pasted);
     replaceCharacters(mSelection, QTextDocumentFragment(&pasted));
@@ -337,7 +597,8 @@ void CCTextEditView::unmarkText()
         return;
     const QString text = mMarkedText;
     mMarkedText.clear();
-    insertText(text);
+    mPreeditAttributes.clear();
+    insertTyped(text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -348,13 +609,25 @@ QRectF CCTextEditView::caretRect() const
     CCLayoutManager *lm = layoutManager();
     if (!lm || !mContainer)
         return {};
-    const QRectF r = lm->caretRectForCharacterIndex(mSelection.location, mContainer);
+    const QRectF r = lm->caretRectForCharacterIndex(mCaret, mContainer);
     if (!r.isNull() || textLength() > 0)
         return r;
     // An empty text: the caret stands at the start of the first line.
     const qreal h = lm->defaultLineHeightForFont(CCText::layoutFont(formatForTyping().font()));
     return QRectF(mContainer->lineFragmentPadding(), 0, 0, h > 0 ? h : 14);
 }
+
+namespace {
+// A caret that shows on any background: a dark line with a light edge.
+void drawCaret(QPainter &p, const QRectF &c, const QPalette &pal)
+{
+    const qreal x = std::floor(c.x());
+    p.fillRect(QRectF(x, c.y(), 1, c.height()), pal.color(QPalette::Text));
+    QColor light = pal.color(QPalette::Base);
+    light.setAlpha(200);
+    p.fillRect(QRectF(x + 1, c.y(), 1, c.height()), light);
+}
+} // namespace
 
 void CCTextEditView::paintEvent(QPaintEvent *)
 {
@@ -377,115 +650,286 @@ void CCTextEditView::paintEvent(QPaintEvent *)
         }
     }
     lm->drawGlyphsForGlyphRange(&p, range, mContainer, QPointF(0, 0));
-    if (hasFocus() && mSelection.isEmpty() && lm->getHighlightedDataField() == 0) {
+    if (!mMarkedText.isEmpty()) {
+        paintMarkedText(p);
+    } else if (isCaretShown() && mSelection.isEmpty() && lm->getHighlightedDataField() == 0) {
         const QRectF c = caretRect();
         if (!c.isNull())
-            p.fillRect(QRectF(c.x(), c.y(), 1, c.height()), palette().color(QPalette::Text));
+            drawCaret(p, c, palette());
+    }
+    if (mDropCaret >= 0) {
+        const QRectF c = lm->caretRectForCharacterIndex(mDropCaret, mContainer);
+        if (!c.isNull())
+            drawCaret(p, c, palette());
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Keys, mouse, input methods
-
-int CCTextEditView::lineMove(int from, int direction) const
+void CCTextEditView::paintMarkedText(QPainter &p)
 {
     CCLayoutManager *lm = layoutManager();
-    if (!lm)
-        return from;
-    const QRectF c = lm->caretRectForCharacterIndex(from, mContainer);
+    const QRectF c = caretRect();
     if (c.isNull())
-        return from;
-    const QPointF target(c.x(), direction < 0 ? c.top() - 1 : c.bottom() + 1);
-    // Above the first line: the end of the box before (the caret follows into it).
-    if (target.y() < 0)
-        return qMax(0, lm->glyphRangeForTextContainer(mContainer).location - 1);
-    const int i = lm->characterIndexForPoint(target, mContainer);
-    if (direction > 0 && target.y() > lm->usedRectForTextContainer(mContainer).bottom())
-        return qMax(from, lm->glyphRangeForTextContainer(mContainer).end());
-    return i < 0 ? from : i;
+        return;
+    // The uncommitted text stands at the caret in the typing style, underlined as the input
+    // method asks (a plain underline when it asks nothing), on the text's background.
+    QTextLayout tl(mMarkedText, CCText::layoutFont(formatForTyping().font()));
+    QList<QTextLayout::FormatRange> formats;
+    for (const QInputMethodEvent::Attribute &a : std::as_const(mPreeditAttributes)) {
+        if (a.type != QInputMethodEvent::TextFormat)
+            continue;
+        QTextCharFormat f = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+        if (!f.isValid())
+            continue;
+        formats.append({a.start, a.length, f});
+    }
+    if (formats.isEmpty()) {
+        QTextCharFormat underline;
+        underline.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        formats.append({0, int(mMarkedText.size()), underline});
+    }
+    tl.setFormats(formats);
+    tl.beginLayout();
+    QTextLine line = tl.createLine();
+    line.setLeadingIncluded(true);
+    tl.endLayout();
+    const int l = lm->lineForInsertionPoint(mCaret);
+    const qreal baseline = l >= 0 ? c.top() + lm->lineFragments()[size_t(l)].baseline : c.top() + line.ascent();
+    const QPointF at(c.x(), baseline - line.ascent());
+    p.fillRect(QRectF(at.x(), c.top(), line.naturalTextWidth() + 2, c.height()), palette().color(QPalette::Base));
+    p.setPen(palette().color(QPalette::Text));
+    tl.draw(&p, at);
+    if (mPreeditCursorVisible && hasFocus())
+        drawCaret(p, QRectF(at.x() + line.cursorToX(mPreeditCursor), c.top(), 0, c.height()), palette());
 }
 
-void CCTextEditView::moveCaret(int to, bool extend)
+void CCTextEditView::restartBlink()
 {
-    to = qBound(0, to, textLength());
+    mCaretShown = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash >= 2 && hasFocus())
+        mBlinkTimer.start(flash / 2, this);
+    else
+        mBlinkTimer.stop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moving the insertion point
+
+int CCTextEditView::lineMove(int from, int lines)
+{
+    CCLayoutManager *lm = layoutManager();
+    const int l = lm ? lm->lineForInsertionPoint(from) : -1;
+    if (l < 0)
+        return lines < 0 ? paragraphStart(from) : paragraphEnd(from);
+    if (qIsNaN(mGoalX))
+        mGoalX = lm->insertionPointX(from);
+    const int count = int(lm->lineFragments().size());
+    const int t = l + lines;
+    if (t < 0)
+        return 0;
+    if (t >= count)
+        return textLength();
+    int to = lm->insertionPointForX(t, mGoalX);
+    // The end of a wrapped line shows at the start of the next one: stay before it.
+    const CCLineFragment &f = lm->lineFragments()[size_t(t)];
+    if (to >= f.characters.end() && t + 1 < count && lm->lineFragments()[size_t(t + 1)].characters.location == f.characters.end()
+        && lm->lineFragments()[size_t(t + 1)].block == f.block)
+        to = previousCharacterPosition(f.characters.end());
+    return to;
+}
+
+int CCTextEditView::linesPerPage()
+{
+    CCLayoutManager *lm = layoutManager();
+    const int l = lm ? lm->lineForInsertionPoint(mCaret) : -1;
+    const qreal h = l >= 0 ? lm->lineFragments()[size_t(l)].rect.height() : 0;
+    return h > 0 ? qMax(1, int(height() / h)) : 1;
+}
+
+int CCTextEditView::lineStart(int from)
+{
+    CCLayoutManager *lm = layoutManager();
+    const int l = lm ? lm->lineForInsertionPoint(from) : -1;
+    return l < 0 ? paragraphStart(from) : lm->lineFragments()[size_t(l)].characters.location;
+}
+
+int CCTextEditView::lineEnd(int from)
+{
+    CCLayoutManager *lm = layoutManager();
+    const int l = lm ? lm->lineForInsertionPoint(from) : -1;
+    const int pe = paragraphEnd(from);
+    if (l < 0)
+        return pe;
+    const int end = lm->lineFragments()[size_t(l)].characters.end();
+    if (end > pe || end == textLength())
+        return qMin(end, pe);
+    // A wrapped line ends before the space it broke at.
+    const QString text = textStorage()->findBlock(from).text();
+    const int rel = end - 1 - paragraphStart(from);
+    return rel >= 0 && rel < text.size() && text.at(rel).isSpace() ? end - 1 : previousCharacterPosition(end);
+}
+
+int CCTextEditView::visualMove(int from, bool left)
+{
+    QTextDocument *s = textStorage();
+    if (!s)
+        return from;
+    CCLayoutManager *lm = layoutManager();
+    const QTextBlock b = s->findBlock(from);
+    const bool rtl = paragraphIsRightToLeft(b);
+    // Qt steps through the places inside a cluster too: go on to the next whole one.
+    int to = lm ? lm->visualNeighbour(from, left) : -1;
+    for (int guard = 0; to >= 0 && to != from && snapped(to, false) != to && guard < 64; ++guard) {
+        const int next = lm->visualNeighbour(to, left);
+        if (next == to)
+            break;
+        to = next;
+    }
+    if (to >= 0 && to != from && snapped(to, false) == to)
+        return to;
+    // At the edge of its paragraph (or not laid out): on to the neighbouring paragraph.
+    const bool forward = left == rtl;
+    return forward ? nextCharacterPosition(from) : previousCharacterPosition(from);
+}
+
+void CCTextEditView::moveCaret(int to, bool extend, bool keepGoalX)
+{
+    const qreal goal = mGoalX;
+    to = snapped(qBound(0, to, textLength()), false);
     if (extend) {
         const int anchor = mAnchor;
         setSelection({qMin(anchor, to), qAbs(to - anchor)});
         mAnchor = anchor;
+        mCaret = to;
     } else {
         setSelection({to, 0});
     }
+    mGoalX = keepGoalX ? goal : qQNaN();
+}
+
+bool CCTextEditView::handleStandardKey(QKeyEvent *e)
+{
+    using K = QKeySequence;
+    const int caret = mCaret;
+    const bool hasSelection = !mSelection.isEmpty();
+    QTextDocument *s = textStorage();
+    const bool rtl = s && paragraphIsRightToLeft(s->findBlock(caret));
+    struct Move
+    {
+        K::StandardKey move, select;
+        std::function<int()> to;
+        bool vertical;
+    };
+    const Move moves[] = {
+        {K::MoveToNextChar, K::SelectNextChar, [&] { return visualMove(caret, false); }, false},
+        {K::MoveToPreviousChar, K::SelectPreviousChar, [&] { return visualMove(caret, true); }, false},
+        {K::MoveToNextWord, K::SelectNextWord, [&] { return rtl ? previousWordPosition(caret) : nextWordPosition(caret); }, false},
+        {K::MoveToPreviousWord, K::SelectPreviousWord, [&] { return rtl ? nextWordPosition(caret) : previousWordPosition(caret); }, false},
+        {K::MoveToNextLine, K::SelectNextLine, [&] { return lineMove(caret, 1); }, true},
+        {K::MoveToPreviousLine, K::SelectPreviousLine, [&] { return lineMove(caret, -1); }, true},
+        {K::MoveToNextPage, K::SelectNextPage, [&] { return lineMove(caret, linesPerPage()); }, true},
+        {K::MoveToPreviousPage, K::SelectPreviousPage, [&] { return lineMove(caret, -linesPerPage()); }, true},
+        {K::MoveToStartOfLine, K::SelectStartOfLine, [&] { return lineStart(caret); }, false},
+        {K::MoveToEndOfLine, K::SelectEndOfLine, [&] { return lineEnd(caret); }, false},
+        {K::MoveToStartOfBlock, K::SelectStartOfBlock, [&] { return paragraphStart(caret); }, false},
+        {K::MoveToEndOfBlock, K::SelectEndOfBlock, [&] { return paragraphEnd(caret); }, false},
+        {K::MoveToStartOfDocument, K::SelectStartOfDocument, [] { return 0; }, false},
+        {K::MoveToEndOfDocument, K::SelectEndOfDocument, [&] { return textLength(); }, false},
+    };
+    for (const Move &m : moves) {
+        const bool extend = e->matches(m.select);
+        if (!extend && !e->matches(m.move))
+            continue;
+        // Without Shift a selection collapses to its side before the caret moves on.
+        if (!extend && hasSelection && (m.move == K::MoveToNextChar || m.move == K::MoveToPreviousChar)) {
+            const bool toEnd = (m.move == K::MoveToNextChar) != rtl;
+            moveCaret(toEnd ? mSelection.end() : mSelection.location, false);
+            return true;
+        }
+        moveCaret(m.to(), extend, m.vertical);
+        return true;
+    }
+    // Paragraph steps (Ctrl+Up, Ctrl+Down), as text fields of this desktop do.
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (mods == Qt::ControlModifier && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+        const bool up = e->key() == Qt::Key_Up;
+        int to = up ? paragraphStart(caret) : paragraphEnd(caret);
+        if (to == caret)
+            to = up ? paragraphStart(qMax(0, caret - 1)) : paragraphEnd(qMin(textLength(), caret + 1));
+        moveCaret(to, e->modifiers() & Qt::ShiftModifier);
+        return true;
+    }
+
+    auto deleteTo = [&](int to) {
+        if (hasSelection)
+            deleteRange(mSelection);
+        else if (to != caret)
+            deleteRange({qMin(to, caret), qAbs(to - caret)});
+        update();
+    };
+    if (e->matches(K::DeleteStartOfWord)) {
+        deleteTo(previousWordPosition(caret));
+    } else if (e->matches(K::DeleteEndOfWord)) {
+        deleteTo(nextWordPosition(caret));
+    } else if (e->matches(K::DeleteEndOfLine)) {
+        deleteTo(paragraphEnd(caret));
+    } else if (e->matches(K::DeleteCompleteLine)) {
+        const int from = paragraphStart(caret), to = paragraphEnd(caret);
+        deleteRange({from, to - from});
+        update();
+    } else if (e->matches(K::Backspace) || (e->key() == Qt::Key_Backspace && !(mods & ~Qt::ShiftModifier))) {
+        deleteBackward();
+    } else if (e->matches(K::Delete)) {
+        deleteForward();
+    } else if (e->matches(K::SelectAll)) {
+        selectAll();
+    } else if (e->matches(K::Deselect)) {
+        moveCaret(caret, false);
+    } else if (e->matches(K::Copy)) {
+        copy();
+    } else if (e->matches(K::Cut)) {
+        endRun();
+        cut();
+    } else if (e->matches(K::Paste)) {
+        endRun();
+        paste();
+    } else if (e->matches(K::Undo)) {
+        endRun();
+        undoManagerForEdits()->undo();
+    } else if (e->matches(K::Redo)) {
+        endRun();
+        undoManagerForEdits()->redo();
+    } else if (e->matches(K::InsertLineSeparator)) {
+        insertLineBreak();
+    } else if (e->matches(K::InsertParagraphSeparator)) {
+        insertParagraphBreak();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 bool CCTextEditView::interpretKey(QKeyEvent *e)
 {
-    const bool shift = e->modifiers() & Qt::ShiftModifier;
-    if (e == QKeySequence::SelectAll) {
-        selectAll();
+    if (handleStandardKey(e))
         return true;
-    }
-    if (e == QKeySequence::Copy) {
-        copy();
-        return true;
-    }
-    if (e == QKeySequence::Cut) {
-        cut();
-        return true;
-    }
-    if (e == QKeySequence::Paste) {
-        paste();
-        return true;
-    }
-    if (e == QKeySequence::Undo) {
-        undoManagerForEdits()->undo();
-        return true;
-    }
-    if (e == QKeySequence::Redo) {
-        undoManagerForEdits()->redo();
-        return true;
-    }
-    const int caretEnd = mSelection.location == mAnchor ? mSelection.end() : mSelection.location;
     switch (e->key()) {
-    case Qt::Key_Backspace:
-        deleteBackward();
-        return true;
-    case Qt::Key_Delete:
-        deleteForward();
-        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (shift)
+        if (e->modifiers() & Qt::ShiftModifier)
             insertLineBreak();
         else
             insertParagraphBreak();
         return true;
-    case Qt::Key_Left:
-        moveCaret(!shift && !mSelection.isEmpty() ? mSelection.location : caretEnd - 1, shift);
-        return true;
-    case Qt::Key_Right:
-        moveCaret(!shift && !mSelection.isEmpty() ? mSelection.end() : caretEnd + 1, shift);
-        return true;
-    case Qt::Key_Up:
-        moveCaret(lineMove(caretEnd, -1), shift);
-        return true;
-    case Qt::Key_Down:
-        moveCaret(lineMove(caretEnd, +1), shift);
-        return true;
-    case Qt::Key_Home:
-        moveCaret(0, shift);
-        return true;
-    case Qt::Key_End:
-        moveCaret(textLength(), shift);
-        return true;
     case Qt::Key_Tab:
-        insertText(QStringLiteral("\t"));
+        insertTyped(QStringLiteral("\t"));
         return true;
     default:
         break;
     }
-    const QString text = e->text();
-    if (!text.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && text[0].isPrint()) {
-        insertText(text);
+    const QString text = withoutLoneSurrogates(e->text());
+    if (!text.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && QChar::isPrint(text.toUcs4().value(0))) {
+        insertTyped(text);
         return true;
     }
     return false;
@@ -498,35 +942,325 @@ void CCTextEditView::keyPressEvent(QKeyEvent *e)
         QWidget::keyPressEvent(e);
         return;
     }
+    e->accept();
     didInterpretKey(before);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+int CCTextEditView::hitTest(const QPointF &pos) const
+{
+    CCLayoutManager *lm = layoutManager();
+    return lm ? lm->characterIndexForPoint(pos, mContainer) : -1;
+}
+
+void CCTextEditView::selectUnitAt(int index, Unit unit)
+{
+    QTextDocument *s = textStorage();
+    if (!s)
+        return;
+    mSelectUnit = unit;
+    if (unit == Unit::Paragraph) {
+        mUnitAnchor = {paragraphStart(index), paragraphEnd(index) - paragraphStart(index)};
+    } else if (unit == Unit::Word) {
+        const QTextBlock b = s->findBlock(index);
+        const QString text = b.text();
+        const int rel = index - b.position();
+        QTextBoundaryFinder f(QTextBoundaryFinder::Word, text);
+        // The word at the point, or the one that ends there at the end of a paragraph.
+        int from = rel, to = rel;
+        f.setPosition(rel);
+        const bool startsHere = f.isAtBoundary() && (f.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
+        if (!startsHere && rel > 0)
+            from = qMax(0, f.toPreviousBoundary());
+        f.setPosition(from);
+        to = rel < text.size() || from < rel ? f.toNextBoundary() : rel;
+        if (to < 0)
+            to = int(text.size());
+        mUnitAnchor = {b.position() + from, qMax(0, to - from)};
+    } else {
+        mUnitAnchor = {index, 0};
+    }
+    setSelection(mUnitAnchor);
+}
+
+void CCTextEditView::extendByUnit(int index)
+{
+    if (mSelectUnit == Unit::Character) {
+        moveCaret(index, true);
+        return;
+    }
+    const CCTextRange anchor = mUnitAnchor;
+    const Unit unit = mSelectUnit;
+    selectUnitAt(index, unit);
+    const CCTextRange here = mSelection;
+    const int from = qMin(anchor.location, here.location), to = qMax(anchor.end(), here.end());
+    mUnitAnchor = anchor;
+    setSelection({from, to - from});
+    mCaret = here.location < anchor.location ? from : to;
+    mAnchor = here.location < anchor.location ? to : from;
 }
 
 void CCTextEditView::mousePressEvent(QMouseEvent *e)
 {
+    endRun();
     setFocus(Qt::MouseFocusReason);
-    CCLayoutManager *lm = layoutManager();
-    if (!lm || e->button() != Qt::LeftButton)
+    if (!layoutManager() || e->button() != Qt::LeftButton)
         return;
-    const int i = lm->characterIndexForPoint(e->position(), mContainer);
+    const int i = hitTest(e->position());
     if (i < 0)
         return;
-    if (e->modifiers() & Qt::ShiftModifier) {
-        moveCaret(i, true);
+    mMousePos = mPressPos = e->position();
+    mGoalX = qQNaN();
+    // A third click soon after a double click selects the paragraph.
+    const bool triple = mDoubleClickTime.isValid() && mDoubleClickTime.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval()
+                        && (e->position() - mDoubleClickPos).manhattanLength() < QGuiApplication::styleHints()->startDragDistance();
+    mDoubleClickTime.invalidate();
+    mSelecting = true;
+    if (triple) {
+        selectUnitAt(i, Unit::Paragraph);
+    } else if (e->modifiers() & Qt::ShiftModifier) {
+        extendByUnit(i);
+    } else if (!mSelection.isEmpty() && i >= mSelection.location && i <= mSelection.end() && mSelection.contains(qMax(mSelection.location, i - 0))
+               && !(e->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier))) {
+        // A press in the selection may start dragging it.
+        mDragCandidate = true;
+        mSelecting = false;
     } else {
-        setSelection({i, 0});
-        mAnchor = i;
+        selectUnitAt(i, Unit::Character);
     }
+}
+
+void CCTextEditView::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    endRun();
+    if (e->button() != Qt::LeftButton)
+        return;
+    const int i = hitTest(e->position());
+    if (i < 0)
+        return;
+    mDragCandidate = false;
+    mSelecting = true;
+    selectUnitAt(i, Unit::Word);
+    mDoubleClickTime.start();
+    mDoubleClickPos = e->position();
 }
 
 void CCTextEditView::mouseMoveEvent(QMouseEvent *e)
 {
-    CCLayoutManager *lm = layoutManager();
-    if (!lm || !(e->buttons() & Qt::LeftButton))
+    if (!(e->buttons() & Qt::LeftButton))
         return;
-    const int i = lm->characterIndexForPoint(e->position(), mContainer);
+    mMousePos = e->position();
+    if (mDragCandidate) {
+        if ((e->position() - mPressPos).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
+            mDragCandidate = false;
+            startDrag();
+        }
+        return;
+    }
+    if (!mSelecting)
+        return;
+    const int i = hitTest(e->position());
     if (i >= 0)
-        moveCaret(i, true);
+        extendByUnit(i);
+    // Beyond the top or bottom of the box the selection goes on growing line by line.
+    if (e->position().y() < 0 || e->position().y() > height())
+        mScrollTimer.start(50, this);
+    else
+        mScrollTimer.stop();
 }
+
+void CCTextEditView::mouseReleaseEvent(QMouseEvent *e)
+{
+    mScrollTimer.stop();
+    if (mDragCandidate && e->button() == Qt::LeftButton) {
+        // A click into the selection without dragging places the insertion point.
+        mDragCandidate = false;
+        const int i = hitTest(e->position());
+        if (i >= 0)
+            selectUnitAt(i, Unit::Character);
+    }
+    mSelecting = false;
+}
+
+void CCTextEditView::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() == mBlinkTimer.timerId()) {
+        mCaretShown = !mCaretShown;
+        if (!hasFocus()) {
+            mCaretShown = false;
+            mBlinkTimer.stop();
+        }
+        update(caretRect().adjusted(-2, 0, 2, 0).toAlignedRect());
+        return;
+    }
+    if (e->timerId() == mScrollTimer.timerId()) {
+        if (!mSelecting) {
+            mScrollTimer.stop();
+            return;
+        }
+        const int lines = mMousePos.y() < 0 ? -1 : mMousePos.y() > height() ? 1 : 0;
+        if (lines == 0) {
+            mScrollTimer.stop();
+            return;
+        }
+        const int anchor = mAnchor;
+        const int to = snapped(lineMove(mCaret, lines), false);
+        setSelection({qMin(anchor, to), qAbs(to - anchor)});
+        mAnchor = anchor;
+        mCaret = to;
+        // The window's scroll area follows the pointer.
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(this)) {
+                const QPoint p = mapTo(area->widget(), mMousePos.toPoint());
+                area->ensureVisible(p.x(), p.y(), 0, 20);
+                break;
+            }
+        }
+        return;
+    }
+    QWidget::timerEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dragging text
+
+void CCTextEditView::setDragRunner(DragRunner runner)
+{
+    dragRunner() = std::move(runner);
+}
+
+void CCTextEditView::startDrag()
+{
+    QMimeData *mime = mimeDataForRange(mSelection);
+    if (!mime)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    DragState &d = currentDrag();
+    d = {this, mSelection, false};
+    const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
+    const Qt::DropAction done = dragRunner() ? dragRunner()(drag, actions) : drag->exec(actions, Qt::MoveAction);
+    const bool handled = d.handled;
+    const CCTextRange range = d.range;
+    d = {};
+    // Moved into another program: the text leaves this one.
+    if (done == Qt::MoveAction && !handled && textStorage()) {
+        replaceCharacters(range, QTextDocumentFragment(), FTLocalizedString(QStringLiteral("Drag"), QStringLiteral("cc")));
+    }
+    if (!dragRunner())
+        drag->deleteLater();
+    else
+        delete drag;
+}
+
+bool CCTextEditView::canDecode(const QMimeData *mime) const
+{
+    return mime && textStorage() && (mime->hasFormat(QString::fromLatin1(mimeType())) || mime->hasText() || mime->hasUrls());
+}
+
+void CCTextEditView::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (!canDecode(e->mimeData())) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    dragMoveEvent(e);
+}
+
+void CCTextEditView::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (!canDecode(e->mimeData())) {
+        e->ignore();
+        return;
+    }
+    const DragState &d = currentDrag();
+    const bool internal = d.source && d.source->textStorage() == textStorage();
+    e->setDropAction(internal && !(e->modifiers() & Qt::AltModifier) ? Qt::MoveAction : Qt::CopyAction);
+    e->accept();
+    const int at = hitTest(e->position());
+    if (at != mDropCaret) {
+        mDropCaret = at;
+        update();
+    }
+}
+
+void CCTextEditView::dragLeaveEvent(QDragLeaveEvent *)
+{
+    mDropCaret = -1;
+    update();
+}
+
+void CCTextEditView::dropEvent(QDropEvent *e)
+{
+    mDropCaret = -1;
+    update();
+    const int at = hitTest(e->position());
+    if (!canDecode(e->mimeData()) || at < 0) {
+        e->ignore();
+        return;
+    }
+    DragState &d = currentDrag();
+    const bool internal = d.source && d.source->textStorage() == textStorage();
+    const bool move = internal && !(e->modifiers() & Qt::AltModifier);
+    e->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
+    e->accept();
+    setFocus(Qt::OtherFocusReason);
+    dropText(e->mimeData(), at, move);
+}
+
+void CCTextEditView::dropText(const QMimeData *mime, int at, bool move)
+{
+    QTextDocument *s = textStorage();
+    if (!s)
+        return;
+    QTextDocument dropped;
+    CCText::prepareStorage(&dropped);
+    const QByteArray own = mime->data(QString::fromLatin1(mimeType()));
+    if (own.isEmpty() || !CCTextStorageCoding::decode(own, &dropped)) {
+        QString text = mime->text();
+        if (text.isEmpty() && mime->hasUrls()) {
+            QStringList names;
+            for (const QUrl &u : mime->urls())
+                names << (u.isLocalFile() ? u.toLocalFile() : u.toString());
+            text = names.join(u'\n');
+        }
+        if (text.isEmpty())
+            return;
+        setSelection({at, 0});
+        QTextCursor(&dropped).insertText(withoutLoneSurrogates(text).replace(u'\n', QChar::LineSeparator), formatForTyping());
+    }
+    DragState &d = currentDrag();
+    CCTextRange source = d.range;
+    if (move && at >= source.location && at <= source.end()) {
+        d.handled = true; // dropped onto itself
+        setSelection(source);
+        return;
+    }
+    at = snapped(qBound(0, at, textLength()), false);
+    preparePastedText(&dropped);
+    UndoManager *undo = undoManagerForEdits();
+    undo->beginUndoGrouping();
+    const int before = textLength();
+    replaceCharacters({at, 0}, QTextDocumentFragment(&dropped));
+    const int inserted = textLength() - before;
+    if (move) {
+        if (at < source.location)
+            source.location += inserted;
+        replaceCharacters(source, QTextDocumentFragment());
+        if (at > source.location)
+            at -= source.length;
+        d.handled = true;
+    }
+    undo->setActionName(FTLocalizedString(QStringLiteral("Drag"), QStringLiteral("cc")));
+    undo->endUndoGrouping();
+    setSelection({at, inserted});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input methods
 
 void CCTextEditView::inputMethodEvent(QInputMethodEvent *e)
 {
@@ -538,31 +1272,67 @@ void CCTextEditView::inputMethodEvent(QInputMethodEvent *e)
             const int n = textLength();
             const int from = qBound(0, mSelection.location + e->replacementStart(), n);
             const int to = qBound(from, mSelection.location + e->replacementStart() + e->replacementLength(), n);
+            mKeepRun = true;
             setSelection({from, to - from});
+            mKeepRun = false;
         }
         if (e->commitString().isEmpty())
-            deleteSelectedText();
+            deleteRange(mSelection);
         else
-            insertText(e->commitString());
+            insertTyped(e->commitString());
     }
-    mMarkedText = e->preeditString();
+    mMarkedText = withoutLoneSurrogates(e->preeditString());
+    mPreeditAttributes = e->attributes();
+    mPreeditCursor = int(mMarkedText.size());
+    mPreeditCursorVisible = true;
+    for (const QInputMethodEvent::Attribute &a : e->attributes()) {
+        if (a.type == QInputMethodEvent::Cursor) {
+            mPreeditCursor = qBound(0, a.start, int(mMarkedText.size()));
+            mPreeditCursorVisible = a.length != 0;
+        }
+    }
     update();
     e->accept();
 }
 
 QVariant CCTextEditView::inputMethodQuery(Qt::InputMethodQuery q) const
 {
+    QTextDocument *s = textStorage();
+    const QTextBlock b = s ? s->findBlock(mCaret) : QTextBlock();
+    const int base = b.isValid() ? b.position() : 0;
+    const QString paragraph = b.isValid() ? b.text() : QString();
     switch (q) {
-    case Qt::ImCursorRectangle:
-        return caretRect().toRect();
+    case Qt::ImCursorRectangle: {
+        QRectF c = caretRect();
+        if (!mMarkedText.isEmpty() && !c.isNull()) {
+            QTextLayout tl(mMarkedText, CCText::layoutFont(formatForTyping().font()));
+            tl.beginLayout();
+            const QTextLine line = tl.createLine();
+            tl.endLayout();
+            c.translate(line.cursorToX(mPreeditCursor), 0);
+        }
+        return c.toAlignedRect();
+    }
+    case Qt::ImAnchorRectangle: {
+        CCLayoutManager *lm = layoutManager();
+        return lm ? lm->caretRectForCharacterIndex(mAnchor, mContainer).toAlignedRect() : QRect();
+    }
+    case Qt::ImFont:
+        return CCText::layoutFont(formatForTyping().font());
     case Qt::ImCursorPosition:
-        return mSelection.location;
+        return mCaret - base;
     case Qt::ImAnchorPosition:
-        return mAnchor;
+        return qBound(0, mAnchor - base, int(paragraph.size()));
     case Qt::ImSurroundingText:
-        return CCText::plainText(textStorage());
+        return paragraph;
     case Qt::ImCurrentSelection:
-        return CCText::plainText(textStorage()).mid(mSelection.location, mSelection.length);
+        return CCText::plainText(s).mid(mSelection.location, mSelection.length);
+    case Qt::ImTextBeforeCursor:
+        return paragraph.left(mCaret - base);
+    case Qt::ImTextAfterCursor:
+        return paragraph.mid(mCaret - base);
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
     case Qt::ImEnabled:
         return true;
     default:
@@ -573,12 +1343,15 @@ QVariant CCTextEditView::inputMethodQuery(Qt::InputMethodQuery q) const
 void CCTextEditView::focusInEvent(QFocusEvent *e)
 {
     QWidget::focusInEvent(e);
+    restartBlink();
     update();
 }
 
 void CCTextEditView::focusOutEvent(QFocusEvent *e)
 {
     QWidget::focusOutEvent(e);
+    mBlinkTimer.stop();
+    mCaretShown = false;
     update();
 }
 

@@ -3,14 +3,21 @@
 #include "text/CCTextAttributes.h"
 #include "text/CCTextRange.h"
 
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CCLayoutManager;
 class CCTextContainer;
 class QTextDocument;
+class QDrag;
+class QMimeData;
+class QTextCursor;
 class QTextDocumentFragment;
 class UndoManager;
 
@@ -18,6 +25,13 @@ class UndoManager;
 // container and edits the layout manager's storage directly (caret, selection, keys, input
 // methods, clipboard). Every edit registers its inverse on the undo manager. The in-place text
 // view of linked boxes and the shared field editor of simple texts are made of it.
+//
+// It behaves like the platform's text fields: the insertion point moves by grapheme cluster
+// (visually through right-to-left runs), by word, line, paragraph, page and document, Up and Down
+// keep their x across the boxes of a chain; every standard key binding of the platform applies.
+// A run of typing (or of deleting) is one undo step named "Typing". The caret blinks at the
+// platform's rate, input-method text is drawn at the caret, and selected text can be dragged.
+// The text never gets a lone surrogate or a cluster split by the insertion point.
 //
 // Coordinates: the view's top left is the container's top left, one point per pixel.
 class CCTextEditView : public QWidget
@@ -39,7 +53,12 @@ public:
 
     // ---- Selection and typing ----
     CCTextRange selection() const { return mSelection; }
+    // Sets the selection (snapped outwards to whole grapheme clusters); ends a run of typing.
     virtual void setSelection(const CCTextRange &r, bool upstream = false);
+    // The moving end of the selection (the insertion point when it is empty).
+    int caretPosition() const { return mCaret; }
+    // Whether the blinking caret is drawn at this moment.
+    bool isCaretShown() const { return mCaretShown && hasFocus(); }
     CCTextAttributes typingFormat() const { return mTyping; }
     void setTypingFormat(const CCTextAttributes &a) { mTyping = a; mTypingSet = true; }
     // Text typed at the insertion point takes these: the typing attributes, or those of the
@@ -64,12 +83,26 @@ public:
 
     // Input-method text that is not committed yet.
     QString markedText() const { return mMarkedText; }
+    // Where the caret of the uncommitted text stands inside it.
+    int markedTextCursor() const { return mPreeditCursor; }
     void unmarkText();
 
     // Paints caused by changes since made (for tests and the benchmark of redraws).
     int paintCount() const { return mPaintCount; }
 
     static const char *mimeType(); // the engine's own pasteboard type: the lossless text coding
+    // Plain, rich and lossless forms of a range of the text (clipboard, drags).
+    QMimeData *mimeDataForRange(const CCTextRange &r) const;
+
+    // How a drag is carried out (QDrag::exec by default; tests deliver the drop themselves).
+    using DragRunner = std::function<Qt::DropAction(QDrag *drag, Qt::DropActions actions)>;
+    static void setDragRunner(DragRunner runner);
+
+    // The boundaries the insertion point stops at (grapheme clusters, words, paragraphs).
+    int nextCharacterPosition(int from) const;
+    int previousCharacterPosition(int from) const;
+    int nextWordPosition(int from) const;
+    int previousWordPosition(int from) const;
 
 signals:
     void selectionChanged();
@@ -84,11 +117,22 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void timerEvent(QTimerEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dragLeaveEvent(QDragLeaveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
     // Standard key handling; answers whether the key was used.
     virtual bool interpretKey(QKeyEvent *e);
     // After a key: subclasses follow the insertion point (linked boxes).
     virtual void didInterpretKey(const CCTextRange &before) { Q_UNUSED(before); }
+    // The x that Up and Down keep (NaN: none yet); linked views hand it on.
+    qreal goalX() const { return mGoalX; }
+    // Takes over the selection of another view of the same text, as the user left it there.
+    void takeSelectionFrom(const CCTextEditView &other);
     // Pasted text as it goes into the storage; subclasses strip model attributes.
     virtual void preparePastedText(QTextDocument *) {}
     QRectF caretRect() const;
@@ -107,9 +151,33 @@ protected:
     bool mContinuousSpelling = false;
 
 private:
+    enum class Run { None, Typing, Deleting };
+    struct EditRecord;
+    enum class Unit { Character, Word, Paragraph };
+
     void storageChanged();
-    void moveCaret(int to, bool extend);
-    int lineMove(int from, int direction) const;
+    void moveCaret(int to, bool extend, bool keepGoalX = false);
+    int lineMove(int from, int lines);
+    int lineStart(int from);
+    int lineEnd(int from);
+    int paragraphStart(int from) const;
+    int paragraphEnd(int from) const;
+    int visualMove(int from, bool left);
+    int linesPerPage();
+    int snapped(int pos, bool forward) const;
+    bool handleStandardKey(QKeyEvent *e);
+    void edit(const CCTextRange &r, const std::function<void(QTextCursor &)> &insert, const QString &actionName, Run run);
+    void insertTyped(const QString &text);
+    void deleteRange(const CCTextRange &r);
+    void endRun();
+    void restartBlink();
+    void selectUnitAt(int index, Unit unit);
+    void extendByUnit(int index);
+    int hitTest(const QPointF &pos) const;
+    void startDrag();
+    bool canDecode(const QMimeData *mime) const;
+    void dropText(const QMimeData *mime, int at, bool move);
+    void paintMarkedText(QPainter &p);
 
     CCTextContainer *mContainer = nullptr;
     QPointer<CCLayoutManager> mLayoutManager;
@@ -120,6 +188,25 @@ private:
     CCTextAttributes mTyping;
     bool mTypingSet = false;
     QString mMarkedText;
+    int mPreeditCursor = 0;
+    bool mPreeditCursorVisible = true;
+    QList<QInputMethodEvent::Attribute> mPreeditAttributes;
+    int mCaret = 0;
+    qreal mGoalX;
+    bool mKeepRun = false;
+    Run mRun = Run::None;
+    std::shared_ptr<EditRecord> mRunRecord;
+    quint64 mRunSerial = 0;
+    QPointer<UndoManager> mRunUndo;
+    QBasicTimer mBlinkTimer, mScrollTimer;
+    QPointF mMousePos, mPressPos;
+    QElapsedTimer mDoubleClickTime;
+    QPointF mDoubleClickPos;
+    Unit mSelectUnit = Unit::Character;
+    CCTextRange mUnitAnchor;
+    bool mSelecting = false;
+    bool mDragCandidate = false;
+    int mDropCaret = -1;
     QPointer<UndoManager> mUndo;
     QPointer<QTextDocument> mUndoStorage; // the text this view's undo steps edit
     std::unique_ptr<UndoManager> mOwnUndo;

@@ -372,7 +372,8 @@ void CCTextView::didInterpretKey(const CCTextRange &before)
     if (CCTextContainerOwner *owner = ext->owner(); owner && !owner->isEditing())
         owner->startEditText(nullptr);
     if (CCTextView *next = viewForContainer(ext)) {
-        next->setSelection(now);
+        // The selection with its moving end, and the x that Up and Down keep.
+        next->takeSelectionFrom(*this);
         next->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -445,6 +446,8 @@ QList<CCRulerMarker> CCTextView::rulerMarkers() const
     const qreal pad = mExtContainer ? mExtContainer->lineFragmentPadding() : 0;
     out.append({pad + f.leftMargin() + f.textIndent(), QStringLiteral("NSFirstLineHeadIndentRulerMarkerTag")});
     out.append({pad + f.leftMargin(), QStringLiteral("NSHeadIndentRulerMarkerTag")});
+    if (mExtContainer)
+        out.append({tailEdge() - f.rightMargin(), QStringLiteral("NSTailIndentRulerMarkerTag")});
     for (const QTextOption::Tab &t : f.tabPositions()) {
         int type = 0;
         switch (t.type) {
@@ -497,6 +500,12 @@ void CCTextView::changeTabs(const std::function<void(QList<QTextOption::Tab> &)>
         layoutManager()->setHighlightedDataField(field);
 }
 
+qreal CCTextView::tailEdge() const
+{
+    // Where lines end without a tail indent: the box's width less the padding.
+    return mExtContainer ? mExtContainer->containerSize().width() - mExtContainer->lineFragmentPadding() : 0;
+}
+
 void CCTextView::rulerDidAddMarker(CCRulerView *, const CCRulerMarker &m)
 {
     if (m.isIndent())
@@ -536,6 +545,8 @@ void CCTextView::rulerDidMoveMarker(CCRulerView *, const CCRulerMarker &from, co
                 f.setTextIndent(first - f.leftMargin());
             } else if (kind == QLatin1String("NSFirstLineHeadIndentRulerMarkerTag")) {
                 f.setTextIndent(qMax<qreal>(0, to.location - pad) - f.leftMargin());
+            } else if (kind == QLatin1String("NSTailIndentRulerMarkerTag")) {
+                f.setRightMargin(qMax<qreal>(0, tailEdge() - to.location));
             }
         });
         const CCTextRange sel = selection();

@@ -99,6 +99,7 @@ private:
     void changeFieldRuns(const std::function<void(QTextCharFormat &)> &change, const QString &actionName, bool fixNow);
     void changeSelectionRuns(const std::function<void(QTextCharFormat &)> &change);
     void changeTabs(const std::function<void(QList<QTextOption::Tab> &)> &change);
+    qreal tailEdge() const;
 
     CDDTextBlock *mBlock = nullptr;
     CCTextExtContainer *mExtContainer = nullptr;
