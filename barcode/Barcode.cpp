@@ -592,7 +592,9 @@ void Barcode::serialize(const CDDArchive &archive)
         }
     }
     m_fileOptions = readFileOptions(archive);
+    // A record without the value holds the empty value, not the new symbology's default.
     QString value;
+    m_dataValue.clear();
     if (archive.GetData("BarcodeDataValue", &value))
         barcodeDataFromArchiveText(value, &m_dataValue);
     QFont font;

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <cstdlib>
+#include <iterator>
 
 Barcode_Matrix::Barcode_Matrix(BarcodeOwner *owner, int32_t mode) : Barcode(owner), m_mode(mode)
 {
@@ -62,6 +63,10 @@ void Barcode_Matrix::updateGrid()
         if (encode(d)) {
             m_gridData = d;
             m_gridMode = m_mode;
+        } else {
+            // Data the encoder refuses draws nothing: the grid of earlier data must never
+            // stand for it (on a label run, the previous label's code).
+            m_grid.clear();
         }
     }
     m_layoutPending = true;
@@ -109,10 +114,11 @@ struct SquareSize
     int size;
     int capacity;
 };
-const SquareSize kSquares[] = {{10, 3},    {12, 5},    {14, 8},    {16, 12},   {18, 18},   {20, 22},
+constexpr SquareSize kSquares[] = {{10, 3},    {12, 5},    {14, 8},    {16, 12},   {18, 18},   {20, 22},
                                {22, 30},   {24, 36},   {26, 44},   {32, 62},   {36, 86},   {40, 114},
                                {44, 144},  {48, 174},  {52, 204},  {64, 280},  {72, 368},  {80, 456},
                                {88, 576},  {96, 696},  {104, 816}, {120, 1050}, {132, 1304}, {144, 1558}};
+static_assert(kSquares[std::size(kSquares) - 1].capacity == Barcode_DataMatrix::kLargestSquareCapacity);
 
 bool isDigitByte(char c)
 {
@@ -127,10 +133,13 @@ Barcode_DataMatrix::Barcode_DataMatrix(BarcodeOwner *owner) : Barcode_Matrix(own
 
 bool Barcode_DataMatrix::validStringForData(const QByteArray &bytes)
 {
-    long weight = 0;
-    for (char c : bytes)
-        weight += isDigitByte(c) ? 1 : 2;
-    return weight <= 3116;
+    // Counted as ASCII encodation will: whatever passes fits the largest square symbol.
+    return asciiCodewords(bytes) <= kLargestSquareCapacity;
+}
+
+bool Barcode_DataMatrix::dataIsReadyForDisplay(const QByteArray &bytes)
+{
+    return !bytes.isEmpty() && validStringForData(bytes);
 }
 
 int Barcode_DataMatrix::asciiCodewords(const QByteArray &bytes)

@@ -64,8 +64,14 @@ class Barcode_DataMatrix : public Barcode_Matrix
 {
 public:
     explicit Barcode_DataMatrix(BarcodeOwner *owner);
-    // Empty data, or a weight of at most 3116 (1 per digit, 2 per other byte).
+    // Data codewords of the largest (144 x 144) symbol.
+    static constexpr int kLargestSquareCapacity = 1558;
+
+    // Empty data, or data whose ASCII encodation fits the largest symbol: at most 1558
+    // codewords, a pair of digits taking one, a byte of 128 and above two, any other byte one.
     bool validStringForData(const QByteArray &bytes) override;
+    // Not empty, and a symbol can be made of it.
+    bool dataIsReadyForDisplay(const QByteArray &bytes) override;
     int barcodeType() const override { return 9; }
 
     // Data codewords that ASCII encodation makes of the bytes.

@@ -66,7 +66,6 @@ CCNotCorrectSubclassing::CCNotCorrectSubclassing(const QString &reason)
 { }
 
 const char *const CCEnvironment::kMeasurementUnitsChangedNotify = "MeasurementUnitsChangedNotify";
-const char *const CCEnvironment::kUnitsKey = "units";
 
 CCEnvironment::CCEnvironment() = default;
 CCEnvironment::~CCEnvironment() = default;
@@ -132,8 +131,10 @@ int CCEnvironment::measurementUnits()
 void CCEnvironment::setMeasurementUnits(int unit)
 {
     prefs::write(QStringLiteral("FTMeasurementUnits"), unit);
-    NotificationCenter::defaultCenter()->post(
-        QLatin1String(kMeasurementUnitsChangedNotify), nullptr, { { QLatin1String(kUnitsKey), unit } });
+    Notification changed;
+    changed.name = QLatin1String(kMeasurementUnitsChangedNotify);
+    changed.object = unit;
+    NotificationCenter::defaultCenter()->post(changed);
 }
 
 QString CCEnvironment::systemMeasurementUnits()

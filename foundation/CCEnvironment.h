@@ -78,11 +78,10 @@ public:
     // "FTMeasurementUnits" when it holds a number, inches for anything else. When absent, the
     // system unit: "Centimeters" gives millimetres, anything else inches. Nothing is stored.
     static int measurementUnits();
-    // Stores the unit and posts "MeasurementUnitsChangedNotify" with the unit in the
-    // notification's userInfo under kUnitsKey.
+    // Stores the unit and posts "MeasurementUnitsChangedNotify" with the unit number as the
+    // notification's object.
     static void setMeasurementUnits(int unit);
     static const char *const kMeasurementUnitsChangedNotify;
-    static const char *const kUnitsKey;
 
     // The system's measurement unit name ("Centimeters" or "Inches"): the setting
     // "AppleMeasurementUnits" when present, else the measurement system of the locale.

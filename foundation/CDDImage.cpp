@@ -228,21 +228,21 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
     return img;
 }
 
-// Rasters made from vector pictures stay below this many pixels (128 MB): enough for a
-// letter page at 600 dpi, and a picture that declares a huge size (a damaged or hostile
-// file) is rendered smaller instead of exhausting memory or overflowing.
-constexpr qint64 kMaxRenderedPixels = qint64(32) * 1024 * 1024;
-
-static QSize boundedPixels(QSizeF size)
+// Rasters made from vector pictures stay below kMaxRenderedPixels (128 MB): enough for a
+// letter page at 600 dpi.
+QSize CDDImage::boundedPixels(QSizeF size)
 {
     if (!(size.width() > 0 && size.height() > 0) || !std::isfinite(size.width()) || !std::isfinite(size.height()))
         return QSize();
     const double area = size.width() * size.height();
-    if (area > double(kMaxRenderedPixels)) {
+    const bool scaled = area > double(kMaxRenderedPixels);
+    if (scaled)
         size *= std::sqrt(double(kMaxRenderedPixels) / area);
-        return QSize(std::max(1, int(std::floor(size.width()))), std::max(1, int(std::floor(size.height()))));
-    }
-    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    // Clamped before the conversion: one side of an extreme aspect ratio stays huge.
+    const auto side = [scaled](double v) {
+        return int(std::clamp(scaled ? std::floor(v) : std::ceil(v), 1.0, double(kMaxRenderedSide)));
+    };
+    return QSize(side(size.width()), side(size.height()));
 }
 
 QImage CDDImage::image() const

@@ -37,6 +37,13 @@ public:
     QImage image() const;
     // The picture rendered at a pixel size (vectors rendered afresh, rasters scaled smoothly).
     QImage rendered(const QSize &pixels) const;
+    // A raster size for `size` pixels that can be made: at least one pixel a side, at most
+    // kMaxRenderedPixels in all and kMaxRenderedSide a side (smaller in proportion beyond), so
+    // that a picture declaring any size (a damaged or hostile file) neither exhausts memory nor
+    // overflows. Empty for a size that is not positive and finite.
+    static QSize boundedPixels(QSizeF size);
+    static constexpr qint64 kMaxRenderedPixels = qint64(32) * 1024 * 1024;
+    static constexpr int kMaxRenderedSide = 32767;
     // Draws the whole picture into `target` (points of the painter); vector pictures stay
     // vectors on PDF and print painters.
     void draw(QPainter *painter, const QRectF &target) const;

@@ -44,6 +44,15 @@ void drawImageInto(QPainter *p, const CDDImage &image, const QRectF &target, con
     image.draw(p, target, cropFromTop(*crop, image.height()));
 }
 
+// The device pixels of a composite covering w × h pixels of the output: at least one a side,
+// and within the rendering bounds however large the frame (a damaged document can declare a
+// picture of any size, and converting such a double to int is undefined). Empty when the
+// size is not finite.
+QSize compositePixels(double w, double h)
+{
+    return CDDImage::boundedPixels(QSizeF(std::max(w, 1.0), std::max(h, 1.0)));
+}
+
 // Composites the picture into an image of W × H device pixels that maps onto the frame; the
 // screen cache and the compositing print path share it.
 QImage renderComposite(const CDDImage &image, const CDDPictureDrawArgs &a, const QRectF *crop, const QSize &pixels,
@@ -234,7 +243,9 @@ void CDDPicture::drawScreen(const CDDPictureDrawArgs &a)
         return;
     const CDDDrawer *drawer = a.drawer;
     const double s = drawer->scale;
-    const QSize device(std::max(1, int(std::ceil(s * a.frame.width()))), std::max(1, int(std::ceil(s * a.frame.height()))));
+    const QSize device = compositePixels(s * a.frame.width(), s * a.frame.height());
+    if (device.isEmpty())
+        return;
 
     const CDDImage *maskImage = (a.masked && a.mask && a.mask->m_image) ? a.mask->m_image.get() : nullptr;
     const std::optional<QColor> tint = a.tinted ? a.tint : std::nullopt;
@@ -305,9 +316,13 @@ void CDDPicture::drawScreen(const CDDPictureDrawArgs &a)
     }
     // Upright, the cache lands pixel for pixel: a plain copy, no filtering.
     p->setRenderHint(QPainter::SmoothPixmapTransform, !upright);
-    const QRectF destination = m_cache.size() == device ? QRectF(ox, oy, device.width() / s, device.height() / s)
-                                                        : QRectF(ox, oy, f.width(), f.height());
-    if (m_cache.size() != device)
+    // A cache made smaller than the frame's pixels (bounded, or kept from another size) is
+    // stretched over the frame.
+    const bool whole = m_cache.size() == device && device.width() == std::ceil(s * f.width())
+                       && device.height() == std::ceil(s * f.height());
+    const QRectF destination = whole ? QRectF(ox, oy, device.width() / s, device.height() / s)
+                                     : QRectF(ox, oy, f.width(), f.height());
+    if (!whole)
         p->setRenderHint(QPainter::SmoothPixmapTransform);
     p->drawImage(destination, m_cache);
     p->restore();
@@ -338,7 +353,11 @@ void CDDPicture::drawPrinter(const CDDPictureDrawArgs &a)
         p->setClipPath(figure.map(a.outline), Qt::IntersectClip);
 
     if (compositing) {
-        const QSize device(std::max(1, int(std::ceil(s * f.width()))), std::max(1, int(std::ceil(s * f.height()))));
+        const QSize device = compositePixels(s * f.width(), s * f.height());
+        if (device.isEmpty()) {
+            p->restore();
+            return;
+        }
         const QImage composite = renderComposite(*m_image, a, cropPtr, device, s, maskImage, true);
         p->setTransform(figure, true);
         p->drawImage(f, composite);

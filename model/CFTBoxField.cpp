@@ -3,11 +3,11 @@
 
 #include "model/CFTBoxField.h"
 
-#include "foundation/CCEnvironment.h"
 #include "foundation/CDDArchive.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTGeometry.h"
 #include "model/FTReadReport.h"
+#include "model/FTSnapTable.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -73,27 +73,6 @@ bool isCorner(int dot)
 {
     return dot == 5 || dot == 7 || dot == 13 || dot == 15;
 }
-
-int snapValues(float *out, double first, double second)
-{
-    if (!out)
-        return 2;
-    out[0] = float(first);
-    out[1] = float(second);
-    const bool edges = CCEnvironment::edgeComponentsSnapping();
-    const bool centres = CCEnvironment::centerComponentsSnapping();
-    const double mean = (first + second) / 2;
-    if (edges && centres) {
-        out[2] = float(mean);
-        return 3;
-    }
-    if (centres) {
-        out[0] = float(mean);
-        return 1;
-    }
-    return edges ? 2 : 0;
-}
-
 
 } // namespace
 
@@ -575,7 +554,7 @@ int CFTBoxField::snapArray(float *out, bool horizontal) const
     double first = horizontal ? ax : ay, second = horizontal ? bx : by;
     if (GetAngle() != 0 && first > second)
         std::swap(first, second);
-    return snapValues(out, first, second);
+    return FTSnapValues(out, first, second, (first + second) / 2);
 }
 
 int CFTBoxField::getXSnapArrayFrom(float *out) const

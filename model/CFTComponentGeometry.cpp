@@ -2,10 +2,10 @@
 
 #include "model/CFTComponent.h"
 
-#include "foundation/CCEnvironment.h"
 #include "foundation/CCEnvironmentServices.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTObjectsGeometry.h"
+#include "model/FTSnapTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,25 +46,6 @@ bool segmentsCross(double x1, double y1, double x2, double y2, double x3, double
     const double d1 = cross(x1, y1, x2, y2, x3, y3), d2 = cross(x1, y1, x2, y2, x4, y4);
     const double d3 = cross(x3, y3, x4, y4, x1, y1), d4 = cross(x3, y3, x4, y4, x2, y2);
     return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
-}
-
-int snapArray(float *out, double lo, double hi, double centre)
-{
-    if (!out)
-        return 2;
-    out[0] = float(lo);
-    out[1] = float(hi);
-    const bool edges = CCEnvironment::edgeComponentsSnapping();
-    const bool centres = CCEnvironment::centerComponentsSnapping();
-    if (edges && centres) {
-        out[2] = float(centre);
-        return 3;
-    }
-    if (centres) {
-        out[0] = float(centre);
-        return 1;
-    }
-    return edges ? 2 : 0;
 }
 
 } // namespace
@@ -252,7 +233,7 @@ int CFTComponent::getXSnapArrayFrom(float *out) const
         lo = *std::min_element(c.x, c.x + 4);
         hi = *std::max_element(c.x, c.x + 4);
     }
-    return snapArray(out, lo, hi, x + w / 2);
+    return FTSnapValues(out, lo, hi, x + w / 2);
 }
 
 int CFTComponent::getYSnapArrayFrom(float *out) const
@@ -264,7 +245,7 @@ int CFTComponent::getYSnapArrayFrom(float *out) const
         lo = *std::min_element(c.y, c.y + 4);
         hi = *std::max_element(c.y, c.y + 4);
     }
-    return snapArray(out, lo, hi, y + h / 2);
+    return FTSnapValues(out, lo, hi, y + h / 2);
 }
 
 namespace {

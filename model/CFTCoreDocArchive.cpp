@@ -272,6 +272,13 @@ bool CFTCoreDoc::Serialize(const CDDArchive &archive)
         CDDArchive record(&archive, -1);
         writeLayoutRecord(record);
         archive.SetData(key_PredefinedLayout, record);
+        if (mbCustomLayout) {
+            // A custom layout stays custom; readers that do not know the key take the same
+            // record from "Predefined Layout".
+            CDDArchive custom(&archive, -1);
+            writeLayoutRecord(custom);
+            archive.SetData(key_CustomLayout, custom);
+        }
 
         CDDArchive folds(&archive, -1);
         if (!mFoldLines.empty()) {

@@ -43,6 +43,7 @@ float CFTCoreView::getMaxSnapYTo() const { return float(getDocumentSizeY()); }
 
 void CFTCoreView::FillSnapArrays(bool)
 {
+    const FTSnapSettingsScope settings;
     FTSnapTables &t = FTSnapTables::shared();
     t.clear();
     const FTComponentList components = GetCurrentComponents();
@@ -76,6 +77,7 @@ void CFTCoreView::FillSnapArrays(bool)
 
 void CFTCoreView::prepareSnapArrays()
 {
+    const FTSnapSettingsScope settings;
     FTSnapTables &t = FTSnapTables::shared();
     if (!m_dragging || m_snapFill == 0 || t.filledBy != this || t.generation != m_snapFill) {
         FillSnapArrays(false);

@@ -3,6 +3,7 @@
 #include "foundation/CDDArchive.h"
 #include "foundation/CDDDrawer.h"
 #include "model/FTReadReport.h"
+#include "model/FTSnapTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -277,19 +278,51 @@ void CFTGroup::ModifyVectorForConstrain(int dot, double *dx, double *dy, int mod
         rotatePoint(dx, dy, theta, 0, 0);
 }
 
-namespace {
-int collectSnaps(const FTComponentList &children, float *out, bool x)
+void CFTGroup::appendSnapValues(std::vector<float> &values, bool x) const
 {
-    std::vector<float> values;
-    std::vector<float> buffer;
-    for (const CFTComponent *c : children) {
+    // Nested groups add their leaves' values straight into one list: every component is asked
+    // once per question, however deep the nesting (asking a group for its count and then its
+    // values would double the work at every level).
+    float buffer[kSnapScratch];
+    std::vector<float> large;
+    for (const CFTComponent *c : m_components) {
+        if (c->getClassID() == 25) {
+            static_cast<const CFTGroup *>(c)->appendSnapValues(values, x);
+            continue;
+        }
+        // A component may write its centre beyond the two edges it announces.
         const int n = x ? c->getXSnapArrayFrom(nullptr) : c->getYSnapArrayFrom(nullptr);
-        buffer.assign(size_t(std::max(n, 3)), 0.0f);
-        const int m = x ? c->getXSnapArrayFrom(buffer.data()) : c->getYSnapArrayFrom(buffer.data());
-        values.insert(values.end(), buffer.begin(), buffer.begin() + std::min<int>(m, int(buffer.size())));
+        if (n < 0)
+            continue;
+        float *out = buffer;
+        int room = kSnapScratch;
+        if (n + 3 > kSnapScratch) {
+            large.assign(size_t(n) + 3, 0.0f);
+            out = large.data();
+            room = int(large.size());
+        }
+        const int m = x ? c->getXSnapArrayFrom(out) : c->getYSnapArrayFrom(out);
+        values.insert(values.end(), out, out + std::clamp(m, 0, room));
     }
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
+}
+
+const std::vector<float> &CFTGroup::snapValues(bool x) const
+{
+    SnapCache &cache = m_snapCache[x ? 0 : 1];
+    const unsigned long long pass = FTSnapSettings::current().pass;
+    if (pass != 0 && cache.pass == pass)
+        return cache.values;
+    cache.values.clear();
+    appendSnapValues(cache.values, x);
+    std::sort(cache.values.begin(), cache.values.end());
+    cache.values.erase(std::unique(cache.values.begin(), cache.values.end()), cache.values.end());
+    cache.pass = pass;
+    return cache.values;
+}
+
+namespace {
+int answerValues(const std::vector<float> &values, float *out)
+{
     if (out)
         std::copy(values.begin(), values.end(), out);
     return int(values.size());
@@ -298,12 +331,12 @@ int collectSnaps(const FTComponentList &children, float *out, bool x)
 
 int CFTGroup::getXSnapArrayFrom(float *out) const
 {
-    return collectSnaps(m_components, out, true);
+    return answerValues(snapValues(true), out);
 }
 
 int CFTGroup::getYSnapArrayFrom(float *out) const
 {
-    return collectSnaps(m_components, out, false);
+    return answerValues(snapValues(false), out);
 }
 
 FTComponentList CFTGroup::GetRespondingComponents(ft_situation situation)

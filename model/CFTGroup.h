@@ -29,6 +29,7 @@ public:
     // Whether `component` is a child of this group or of a group nested in it.
     bool containsDescendant(const CFTComponent *component) const;
 
+    // The distinct snap values of every child, nested groups included, in ascending order.
     int getXSnapArrayFrom(float *out) const override;
     int getYSnapArrayFrom(float *out) const override;
     bool Serialize(const CDDArchive &archive, FTComponentList *list) override;
@@ -57,9 +58,23 @@ public:
     void didSetForSubcomponents() override { m_boundsInvalid = true; }
 
 private:
+    static constexpr int kSnapScratch = 16;
+
     void mirrorChildren(double sx, double sy);
+    // Appends the snap values of every leaf below the group (x or y), unsorted.
+    void appendSnapValues(std::vector<float> &values, bool x) const;
+
+    // The values collected for each axis (x, y) in the snap pass that asked last: a pass asks
+    // for the count and then for the values, and the second question must not collect again.
+    struct SnapCache
+    {
+        unsigned long long pass = 0;
+        std::vector<float> values;
+    };
+    const std::vector<float> &snapValues(bool x) const;
 
     FTComponentList m_components;
+    mutable SnapCache m_snapCache[2];
     mutable bool m_boundsInvalid = true;
     mutable QRectF m_bounds;
 };

@@ -2,13 +2,62 @@
 
 #include "model/CFTSnapObject.h"
 
+#include "foundation/CCEnvironment.h"
+
 #include <algorithm>
 
 namespace {
 // Room a source may write beyond the count it announced (the base component announces its two
 // edges but also writes its centre when both snapping preferences are on).
 constexpr int kScratchSlack = 16;
+
+const FTSnapSettings *g_passSettings = nullptr;
 } // namespace
+
+FTSnapSettings FTSnapSettings::read()
+{
+    return FTSnapSettings{CCEnvironment::edgeComponentsSnapping(), CCEnvironment::centerComponentsSnapping()};
+}
+
+FTSnapSettings FTSnapSettings::current()
+{
+    return g_passSettings ? *g_passSettings : read();
+}
+
+FTSnapSettingsScope::FTSnapSettingsScope() : m_outer(g_passSettings)
+{
+    static unsigned long long passes = 0;
+    if (m_outer) {
+        m_settings = *m_outer;
+    } else {
+        m_settings = FTSnapSettings::read();
+        m_settings.pass = ++passes;
+    }
+    g_passSettings = &m_settings;
+}
+
+FTSnapSettingsScope::~FTSnapSettingsScope()
+{
+    g_passSettings = m_outer;
+}
+
+int FTSnapValues(float *out, double lo, double hi, double centre)
+{
+    if (!out)
+        return 2;
+    out[0] = float(lo);
+    out[1] = float(hi);
+    const FTSnapSettings settings = FTSnapSettings::current();
+    if (settings.edges && settings.centres) {
+        out[2] = float(centre);
+        return 3;
+    }
+    if (settings.centres) {
+        out[0] = float(centre);
+        return 1;
+    }
+    return settings.edges ? 2 : 0;
+}
 
 FTSnapAxis::FTSnapAxis()
 {

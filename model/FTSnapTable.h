@@ -43,6 +43,41 @@ private:
     std::vector<float> m_scratch;
 };
 
+// Which lines of a component snap, as the preferences "FTEdgeComponentsSnapping" and
+// "FTCenterComponentsSnapping" say. A snap pass reads them once, through an FTSnapSettingsScope
+// around it, however many components (and nested groups) it asks; outside a pass every
+// question reads the preferences.
+struct FTSnapSettings
+{
+    bool edges = true;
+    bool centres = false;
+    // The running snap pass, 0 outside one. Nothing moves during a pass, so what a source
+    // computed for it (a group's collected values) holds until the pass ends.
+    unsigned long long pass = 0;
+
+    static FTSnapSettings read();
+    static FTSnapSettings current();
+};
+
+class FTSnapSettingsScope
+{
+public:
+    FTSnapSettingsScope();
+    ~FTSnapSettingsScope();
+    FTSnapSettingsScope(const FTSnapSettingsScope &) = delete;
+    FTSnapSettingsScope &operator=(const FTSnapSettingsScope &) = delete;
+
+private:
+    FTSnapSettings m_settings;
+    const FTSnapSettings *m_outer;
+};
+
+// The snap values of a span from `lo` to `hi` with its middle at `centre`. Without `out`
+// answers 2 (the edges), the count components announce. Otherwise writes the edges and the
+// centre when both preferences are on (3), the centre alone (1), the edges alone (2) or
+// nothing (0), and answers that count: `out` must hold 3 values.
+int FTSnapValues(float *out, double lo, double hi, double centre);
+
 // The process-wide tables of one drag step (the mouse is in one window at a time).
 struct FTSnapTables
 {

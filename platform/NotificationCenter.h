@@ -3,17 +3,21 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <functional>
 #include <vector>
 
-// A named announcement with an optional sender and payload.
+// A named announcement with an optional sender and payload. Some announcements carry a value
+// as their object (a number, a name) instead of a sender that observers filter on: it travels
+// in `object`, and observers registered for every sender receive it.
 struct Notification
 {
     QString name;
     const void *sender = nullptr;
     QVariantMap userInfo;
+    QVariant object;
 };
 
 // The process-wide notification centre: observers register for a name and optionally one

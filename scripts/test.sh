@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test, headless.
+# Sets up the machine, builds everything and runs every test, headless. With LUMORA_SANITIZE=1
+# the build is the clang address and undefined-behaviour sanitizer build in build-asan/, and
+# the first finding stops the test that made it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -11,5 +13,13 @@ chmod 700 "$runtime"
 export XDG_RUNTIME_DIR="$runtime"
 trap 'rm -rf "$runtime"' EXIT
 
-cd "${LUMORA_BUILD_DIR:-$root/build}"
+build=${LUMORA_BUILD_DIR:-$root/build}
+if [[ "${LUMORA_SANITIZE:-0}" == 1 ]]; then
+  build=${LUMORA_BUILD_DIR:-$root/build-asan}
+  # allocator_may_return_null: an allocation no machine can give (a size declared by damaged
+  # data) fails as it does without the sanitizer, and the readers take that as damaged data.
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+fi
+cd "$build"
 ctest --output-on-failure --timeout 300 --parallel "${LUMORA_JOBS:-$(nproc)}" "$@"

@@ -27,8 +27,15 @@ enum : int {
     // Block properties
     TextListTab = QTextFormat::UserProperty + 0x4c40, // "FTTextListTab": QList<qreal> of tab stops that belong to a list
     LineSpacing,    // extra space between the lines of the paragraph, points
+    LineBreakMode,  // how lines of the paragraph end: a CCLineBreakMode
 };
 }
+
+// Line break modes of a paragraph style, numbered as stored documents number them.
+enum CCLineBreakMode : int {
+    kCCLineBreakByWordWrapping = 0,
+    kCCLineBreakByTruncatingTail = 4,
+};
 
 // The keys under which these properties are known outside the engine (archive, pasteboard).
 inline const QString kFTTextTag = QStringLiteral("FTTextTag");

@@ -69,6 +69,18 @@ void replaceRange(QTextDocument *s, const CCTextRange &r, const QString &text, c
         c.insertText(text, f);
 }
 
+// The new default style the text after a renumbered marker gets: the default tab stops, lines
+// truncating at the tail, and a head indent at the style's own second tab stop.
+QTextBlockFormat listTailStyle()
+{
+    QTextBlockFormat style;
+    const qreal secondStop = 2 * kCCDefaultTabInterval;
+    style.setLeftMargin(secondStop);
+    style.setTextIndent(-secondStop);
+    style.setProperty(CCTextProperty::LineBreakMode, int(kCCLineBreakByTruncatingTail));
+    return style;
+}
+
 } // namespace
 
 void CDDTextBlock::applyListTabs(QTextBlockFormat &style) const
@@ -234,7 +246,14 @@ void CDDTextBlock::updateTextList(const CCTextListRef &list)
             started = true;
             keepTextOutOfMarker(s, b, marker);
             const QTextCharFormat f = markerFormat(CCTextRuns::charFormatAt(s, marker.location), list);
-            replaceRange(s, marker, list.list()->bulletMarkerForLineNumber(n++), f);
+            const QString m = list.list()->bulletMarkerForLineNumber(n++);
+            const bool tail = marker.end() < b.position() + b.length() - 1;
+            replaceRange(s, marker, m, f);
+            // The text after the marker gets the new default style. A paragraph has the style of
+            // its first character: the marker's list style while there is a marker, the new one
+            // once the marker is gone (the list removed).
+            if (tail && m.isEmpty())
+                CCTextRuns::setBlockFormat(s, {b.position(), 0}, listTailStyle());
         } else if (started && laterItem(b)) {
             // A paragraph typed between two items becomes an item.
             QTextCharFormat f = CCTextRuns::charFormatAt(s, b.position());

@@ -255,9 +255,8 @@ void CCMeasurementUnitsFormatter::followPreference()
 {
     NotificationCenter::defaultCenter()->addObserver(
         this, changeNotificationName(), nullptr, [this](const Notification &n) {
-            // The new unit travels in the notification; read the preference when it does not.
-            const QVariant units = n.userInfo.value(QLatin1String(CCEnvironment::kUnitsKey));
-            changeMeasuremetUnits(kv::isNumber(units) ? units.toInt() : currentUnits());
+            // The new unit is the notification's object; read the preference when it is not.
+            changeMeasuremetUnits(kv::isNumber(n.object) ? n.object.toInt() : currentUnits());
         });
 }
 

@@ -257,3 +257,56 @@ TEST(BarcodeComponent, InvalidDataShowsTheMarkOnTheCanvasOnly)
     good.Clear();
     EXPECT_EQ(countPixels(drawComponent(good, false), black), 0);
 }
+
+TEST(BarcodeComponent, LabelRunDrawsBlankForAMatrixValueThatCannotBeEncoded)
+{
+    // Stored items are read without the item check: the second one is beyond the largest
+    // Data Matrix symbol (1559 codewords), though its old weight (1559 x 2) looked small enough
+    // when counted per byte of 128 and above.
+    CFTBarCode matrix(9, 10, 10);
+    matrix.getBarcode()->setInputType(Barcode::kDataItems);
+    matrix.getBarcode()->setDataArray({"label one", "label three"});
+    QVariantMap stored;
+    roundTrip(matrix, &stored);
+    const QString tooLong = QString(780, QChar(0xE9));
+    ASSERT_EQ(Barcode_DataMatrix::asciiCodewords(roman(tooLong)), 1560);
+    stored.insert("BarcodeDataArray", QVariantList{QStringLiteral("label one"), tooLong, QStringLiteral("label three")});
+    const std::unique_ptr<CFTComponent> read = readRecord(stored);
+    ASSERT_TRUE(read);
+    auto *run = static_cast<CFTBarCode *>(read.get());
+
+    const QRgb red = qRgb(255, 0, 0), black = qRgb(0, 0, 0);
+    for (int label = 1; label <= 3; ++label) {
+        run->SetValue(label);
+        const QImage printed = drawComponent(*run, true);
+        if (label == 2) {
+            EXPECT_EQ(countPixels(printed, black), 0);
+            EXPECT_FALSE(static_cast<Barcode_DataMatrix *>(run->symbology())->hasGrid());
+            EXPECT_GT(countPixels(drawComponent(*run, false), red), 100);
+            continue;
+        }
+        const std::vector<Decoded> found = decodeDataMatrix(renderSymbol(*run->symbology(), 4, 0));
+        ASSERT_EQ(found.size(), 1u) << label;
+        EXPECT_EQ(found[0].data, label == 1 ? QByteArray("label one") : QByteArray("label three"));
+    }
+
+    // The same value typed or read from a data file is refused outright.
+    Barcode *code = matrix.getBarcode();
+    EXPECT_FALSE(code->validStringForData(roman(tooLong)));
+    EXPECT_TRUE(code->validStringForData(roman(tooLong.left(779))));
+}
+
+TEST(BarcodeComponent, RecordWithoutValueReadsAsTheEmptyValueAndDrawsNothing)
+{
+    for (int type : {0, 1, 4, 9, 10}) {
+        CFTBarCode barcode(type, 10, 10);
+        QVariantMap stored;
+        roundTrip(barcode, &stored);
+        stored.remove("BarcodeDataValue");
+        const std::unique_ptr<CFTComponent> read = readRecord(stored);
+        ASSERT_TRUE(read) << type;
+        auto *back = static_cast<CFTBarCode *>(read.get());
+        EXPECT_TRUE(back->symbology()->dataValue().isEmpty()) << type;
+        EXPECT_EQ(countPixels(drawComponent(*back, true), qRgb(0, 0, 0)), 0) << type;
+    }
+}

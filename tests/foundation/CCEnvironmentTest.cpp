@@ -230,7 +230,10 @@ TEST_F(Environment, SettingTheUnitPostsOneNotification)
     QObject owner;
     QList<QVariant> units;
     NotificationCenter::defaultCenter()->addObserver(&owner, QStringLiteral("MeasurementUnitsChangedNotify"), nullptr,
-        [&](const Notification &n) { units << n.userInfo.value(QStringLiteral("units")); });
+        [&](const Notification &n) {
+            units << n.object;
+            EXPECT_TRUE(n.userInfo.isEmpty());
+        });
     CCEnvironment::setMeasurementUnits(2);
     EXPECT_EQ(storedValue("FTMeasurementUnits").toInt(), 2);
     ASSERT_EQ(units.size(), 1);

@@ -321,32 +321,17 @@ TEST(CDDArchive, ValueWrappers)
     EXPECT_EQ(s.getData(), QStringLiteral("kept"));
 }
 
-TEST(CDDArchive, OneDesignElementOfAProject)
+TEST(CDDArchive, DesignElementIndexTravelsWithCopiesOfTheRoot)
 {
-    // How the project root reads with designElementIndex set: the index travels with copies
-    // of the root, and the element archive of that index holds the design element.
-    CDDArchive w(true, kPackageDocument);
-    w.BeginArrayData();
-    for (int i = 0; i < 4; ++i) {
-        CDDArchive element(&w, -1);
-        element.SetData("Page", i * 10);
-        w.SetData(nullptr, element);
-    }
-    w.EndArrayData(key_CDPages);
-
+    // The project root reads one design element when the index is set (the loop itself is
+    // the project's: see Project.ElementSelectionAndCurrentPageClamp); copies of the root
+    // carry the index, a fresh archive has none.
     CDDArchive r(false, kPackageDocument);
-    r.Attach(w.Dettach());
+    EXPECT_EQ(r.designElementIndex, -1);
     r.designElementIndex = 2;
     const CDDArchive copy = r;
-    CDDArchive pages(&copy, -1);
-    ASSERT_TRUE(copy.GetData(key_CDPages, pages));
-    std::vector<int> read;
-    for (int i = 0; i < pages.countObjectsInArray(); ++i) {
-        if (copy.designElementIndex != -1 && i != copy.designElementIndex)
-            continue;
-        int page = -1;
-        CDDArchive(&pages, i).GetData("Page", &page);
-        read.push_back(page);
-    }
-    EXPECT_EQ(read, std::vector<int>{20});
+    EXPECT_EQ(copy.designElementIndex, 2);
+    CDDArchive assigned(false, kPackageInMemory);
+    assigned = r;
+    EXPECT_EQ(assigned.designElementIndex, 2);
 }

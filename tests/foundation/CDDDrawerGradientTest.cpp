@@ -98,7 +98,7 @@ TEST(CDDDrawerGradient, MissingColourStrokesOnlyAndFigureIsClippedAndTransformed
 {
     const QImage image = renderImage(120, 120, 1, [](CDDDrawer &d) {
         CDDPen pen(4, 0);
-        const CDDColor black(QColor(Qt::black));
+        const CDDColor black{QColor(Qt::black)};
         d.StrokeAndFillGradientLinearFigure(d.PathRect(10, 10, 100, 100), 10, 10, 100, 100, 0, &black, &pen, false,
                                             false, 0, 0, 0, &cRed, nullptr);
     });

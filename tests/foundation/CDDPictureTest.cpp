@@ -441,3 +441,49 @@ TEST(CDDPicture, DamagedTileScalesAndSideCountsStayBounded)
         EXPECT_LT(path.elementCount(), 10000) << sides;
     }
 }
+
+// A translucent picture whose frame a damaged document declares near 1e30 points: its
+// composite is made at a bounded size on screen, in print and in PDF (converting the frame's
+// pixels to int unbounded is undefined), and the part in view is still the picture.
+TEST(CDDPicture, TranslucentPictureOfHugeDeclaredSizeDrawsWithinBounds)
+{
+    struct Case
+    {
+        QSizeF wanted;
+        QSize bounded;
+    } sizes[] = {
+        {{0.2, 0.2}, {1, 1}},
+        {{300.5, 20}, {301, 20}},
+        {{1e30, 1e30}, {5792, 5792}},
+        {{1e30, 1}, {CDDImage::kMaxRenderedSide, 1}},
+        {{std::nan(""), 5}, {}},
+        {{INFINITY, 5}, {}},
+        {{-4, 5}, {}},
+    };
+    for (const Case &c : sizes)
+        EXPECT_EQ(CDDImage::boundedPixels(c.wanted), c.bounded) << c.wanted.width() << " x " << c.wanted.height();
+
+    for (const QSizeF frame : {QSizeF(1e30, 1e30), QSizeF(1e30, 50), QSizeF(50, 1e30)}) {
+        const auto draw = [&](CDDDrawer &d, CDDPicture &picture) {
+            CDDPictureDrawArgs a;
+            a.frame = QRectF(QPointF(0, 0), frame);
+            a.drawer = &d;
+            a.opacity = 0.5;
+            picture.draw(a);
+        };
+        for (const bool screen : {true, false}) {
+            CDDPicture picture(quadrants());
+            const QImage image = renderImage(40, 40, 1, [&](CDDDrawer &d) { draw(d, picture); }, screen);
+            // The top-left corner of the huge square picture is its red quadrant, half
+            // transparent. (Frames of extreme proportions only have to draw without overflowing:
+            // what the painter makes of a one-pixel row stretched over 1e30 points is its own.)
+            if (frame.width() == frame.height()) {
+                const QColor corner = image.pixelColor(2, 2);
+                EXPECT_EQ(corner.red(), 255) << screen;
+                EXPECT_NEAR(corner.green(), 128, 2) << screen;
+            }
+        }
+        CDDPicture printed(quadrants());
+        EXPECT_FALSE(renderPdf(40, 40, [&](CDDDrawer &d) { draw(d, printed); }).isEmpty());
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "ArchiveFuzzEntry.h"
 
+#include "barcode/CFTBarCode.h"
 #include "document/CADocument.h"
 #include "foundation/CDDDrawer.h"
 #include "model/CFTCoreDoc.h"
@@ -17,6 +18,7 @@ int lumoraFuzzProject(const uint8_t *data, size_t size)
     static const bool ready = [] {
         lumoraFuzzEnsureGuiApplication();
         FTRegisterComponentClasses();
+        FTRegisterBarcodeComponent();
         return true;
     }();
     (void)ready;

@@ -265,7 +265,7 @@ TEST(CFTBoxField, ArchiveKeepsKindParametersAndALinesOwnOutline)
     CFTBoxField line(5, 6, 70, 0, nullptr);
     line.setType(36);
     line.SetStroked(false);
-    const CDDColor blue(QColor(Qt::blue));
+    const CDDColor blue{QColor(Qt::blue)};
     line.SetStrokeColor(&blue);
     line.SetLineWidth(6);
     auto back = roundTrip(line);

@@ -304,7 +304,7 @@ TEST(CFTFilledBasicShape, ShadowPassFillsGradientsSolid)
     star.SetStroked(false);
     star.SetFilled(true);
     star.SetFillingType(kFillLinearGradient);
-    const CDDColor first(QColor(Qt::blue)), second(QColor(Qt::yellow));
+    const CDDColor first{QColor(Qt::blue)}, second{QColor(Qt::yellow)};
     star.SetFirstGradientFillColor(&first);
     star.SetSecondGradientFillColor(&second);
     const QImage image = render(80, 80, [&](CDDDrawer &drawer) {

@@ -178,7 +178,7 @@ TEST(CFTText, ArchiveKeysAndMissingLabel)
     text.setTextCapitalization(2);
     text.setLineNumber(3);
     text.SetFilled(true);
-    const CDDColor yellow(QColor(Qt::yellow));
+    const CDDColor yellow{QColor(Qt::yellow)};
     text.SetFillColor(&yellow);
     auto back = roundTrip(text);
     ASSERT_TRUE(back);

@@ -51,6 +51,37 @@ TEST(CoreDocArchive, LayoutRecordWritesOnlyWhatIsSet)
     EXPECT_TRUE(back.hasPredefinedLayout());
 }
 
+TEST(CoreDocArchive, CustomLayoutStaysCustomThroughSaving)
+{
+    // A document whose layout record is under "Custom Layout" only.
+    CFTCoreDoc plain;
+    QVariantMap root = written(plain);
+    QVariantMap record = root.take("Predefined Layout").toMap();
+    record.insert("Manufacturer", "Own");
+    record.insert("Columns", "2");
+    root.insert("Custom Layout", record);
+
+    CFTCoreDoc doc;
+    CDDArchive archive = readingArchive(root);
+    doc.Serialize(archive);
+    ASSERT_TRUE(doc.hasCustomLayout());
+    EXPECT_FALSE(doc.hasPredefinedLayout());
+
+    // Saved: the record under both keys, so that readers that do not know the custom one
+    // still find it. Read back: still custom, with its values.
+    const QVariantMap saved = written(doc);
+    EXPECT_EQ(saved.value("Custom Layout"), saved.value("Predefined Layout"));
+    CFTCoreDoc back;
+    CDDArchive again = readingArchive(saved);
+    back.Serialize(again);
+    EXPECT_TRUE(back.hasCustomLayout());
+    EXPECT_EQ(back.getLayout().manufacturer.getData(), "Own");
+    EXPECT_EQ(back.getLayout().columns, 2);
+
+    // A predefined layout writes no custom record.
+    EXPECT_FALSE(written(plain).contains("Custom Layout"));
+}
+
 TEST(CoreDocArchive, OlderDocumentsKeptTheLayoutRecordAtTheElementLevel)
 {
     {

@@ -2,8 +2,12 @@
 
 #include "model/CFTGroup.h"
 #include "model/FTReadReport.h"
+#include "model/FTSnapTable.h"
+
+#include <QSettings>
 
 #include <cmath>
+#include <memory>
 
 using namespace modeltest;
 
@@ -179,4 +183,57 @@ TEST(GroupArchive, AGroupWithoutFlipYIsNotRead)
     CDDArchive archive = readingArchive(record);
     EXPECT_EQ(CFTComponent::SerializeFromArchive(archive, nullptr, nullptr), nullptr);
     EXPECT_EQ(TestBox::alive().size(), before) << "no child record is kept";
+}
+
+namespace {
+// A box that counts how often it is asked for its horizontal snap values.
+struct CountingBox : TestBox
+{
+    using TestBox::TestBox;
+    int getXSnapArrayFrom(float *out) const override
+    {
+        ++asked;
+        return TestBox::getXSnapArrayFrom(out);
+    }
+    mutable int asked = 0;
+};
+} // namespace
+
+TEST(Group, DeepNestingAsksEveryShapeOnceAPassWithTheSettingsReadOnce)
+{
+    constexpr int kDepth = 40;
+    std::vector<CountingBox *> boxes;
+    CFTComponent *chain = nullptr;
+    for (int i = kDepth - 1; i >= 0; --i) {
+        boxes.push_back(new CountingBox(10.0 * i, 0, 4, 4));
+        FTComponentList children{boxes.back()};
+        if (chain)
+            children.push_back(chain);
+        chain = new CFTGroup(children);
+    }
+    std::unique_ptr<CFTComponent> owner(chain);
+
+    QSettings().setValue(QStringLiteral("FTEdgeComponentsSnapping"), true);
+    QSettings().setValue(QStringLiteral("FTCenterComponentsSnapping"), false);
+    FTSnapAxis axis;
+    {
+        const FTSnapSettingsScope pass;
+        // A preference changed during the pass takes effect at the next one.
+        QSettings().setValue(QStringLiteral("FTCenterComponentsSnapping"), true);
+        EXPECT_EQ(axis.add(chain, true, true), 2 * kDepth);
+    }
+    for (const CountingBox *box : boxes)
+        EXPECT_EQ(box->asked, 2) << "its count, then its values";
+    for (int i = 0; i < kDepth; ++i) {
+        EXPECT_EQ(axis.values()[2 * i], 10.0f * i);
+        EXPECT_EQ(axis.values()[2 * i + 1], 10.0f * i + 4);
+    }
+
+    // The next pass sees edges and centres.
+    axis.clear();
+    {
+        const FTSnapSettingsScope next;
+        EXPECT_EQ(axis.add(chain, true, true), 3 * kDepth);
+    }
+    QSettings().remove(QStringLiteral("FTCenterComponentsSnapping"));
 }

@@ -117,13 +117,22 @@ TEST(Project, ElementSelectionAndCurrentPageClamp)
     QVariantMap root = writeRoot([&](CDDArchive &a) { project.Serialize(a); });
     root.insert("Current Page Number", "7");
 
-    CFTDocumentController one;
-    CDDArchive archive = readingArchive(root);
-    archive.designElementIndex = 1;
-    one.Serialize(archive);
-    ASSERT_EQ(one.documents.size(), 1u);
-    EXPECT_EQ(one.documents[0]->GetID().getData(), "E1");
-    EXPECT_EQ(one.currentIndex, 0u) << "clamped to the elements that exist";
+    // With an element index the project reads that element only, through a copy of the root.
+    for (int index : {0, 1, 2}) {
+        CFTDocumentController one;
+        CDDArchive archive = readingArchive(root);
+        archive.designElementIndex = index;
+        CDDArchive copy = archive;
+        one.Serialize(copy);
+        ASSERT_EQ(one.documents.size(), 1u) << index;
+        EXPECT_EQ(one.documents[0]->GetID().getData(), QStringLiteral("E%1").arg(index));
+        EXPECT_EQ(one.currentIndex, 0u) << "clamped to the elements that exist";
+    }
+    CFTDocumentController beyond;
+    CDDArchive archiveBeyond = readingArchive(root);
+    archiveBeyond.designElementIndex = 3;
+    EXPECT_TRUE(beyond.Serialize(archiveBeyond));
+    EXPECT_TRUE(beyond.documents.empty());
 
     CFTDocumentController all;
     CDDArchive archiveAll = readingArchive(root);

@@ -170,7 +170,7 @@ TEST(CircleText, EmptyTextDrawsOnlyTheFill)
     image.fill(Qt::white);
     QPainter p(&image);
     CDDDrawer drawer(&p, 1.0);
-    const CDDColor red(QColor(Qt::red));
+    const CDDColor red{QColor(Qt::red)};
     text.drawCircleText(0, 0, 50, 50, true, &red, &drawer, 0.3, 0, false, kTextAlignmentLeft, &glyphs);
     p.end();
     EXPECT_TRUE(glyphs.empty());

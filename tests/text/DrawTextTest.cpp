@@ -202,7 +202,7 @@ TEST(DrawText, FrameFillOutlineRotationAndTooSmallFrames)
         image.fill(Qt::white);
         QPainter p(&image);
         CDDDrawer drawer(&p, 1.0);
-        const CDDColor red(QColor(Qt::red));
+        const CDDColor red{QColor(Qt::red)};
         t.draw(frame.x(), frame.y(), frame.width(), frame.height(), true, &red, kTextAlignmentLeft, false, &drawer, angle,
                nullptr, outline, pen, false);
     };
@@ -212,7 +212,7 @@ TEST(DrawText, FrameFillOutlineRotationAndTooSmallFrames)
     EXPECT_EQ(image.pixelColor(60, 60), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(21, 41), QColor(Qt::red));
     // An outline colour without a pen draws no outline; with a pen it does.
-    const CDDColor blue(QColor(Qt::blue));
+    const CDDColor blue{QColor(Qt::blue)};
     const CDDPen pen(2.0, 0);
     draw(empty, 0, &blue, nullptr);
     EXPECT_EQ(image.pixelColor(20, 60), QColor(Qt::red));

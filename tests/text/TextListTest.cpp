@@ -129,6 +129,31 @@ TEST(TextList, TextTypedAfterAMarkerIsNeverLost)
     EXPECT_EQ(text(box.block), QStringLiteral("a\ntyped b"));
 }
 
+TEST(TextList, TextAfterARemovedMarkerTakesTheNewDefaultStyle)
+{
+    TestBox box(QRectF(0, 0, 300, 200));
+    box.block.setString(CDDString(QStringLiteral("a\nb\nc")));
+    box.block.SetListType(kListNumeric);
+    QTextDocument *s = box.block.textStorage();
+    // While the markers stand, their list style is the paragraphs' style.
+    box.block.SetListType(kListBullet);
+    for (int b = 0; b < 3; ++b) {
+        EXPECT_EQ(tabsOf(s, b), (QList<qreal>{2, 17}));
+        EXPECT_FALSE(s->findBlockByNumber(b).blockFormat().hasProperty(CCTextProperty::LineBreakMode));
+    }
+
+    box.block.SetListType(kListNone);
+    ASSERT_EQ(text(box.block), QStringLiteral("a\nb\nc"));
+    for (int b = 0; b < 3; ++b) {
+        const QTextBlockFormat style = s->findBlockByNumber(b).blockFormat();
+        EXPECT_TRUE(style.tabPositions().isEmpty()) << b;
+        EXPECT_EQ(style.leftMargin(), 56) << b; // head indent at the default second stop
+        EXPECT_EQ(style.leftMargin() + style.textIndent(), 0) << b;
+        EXPECT_EQ(style.intProperty(CCTextProperty::LineBreakMode), kCCLineBreakByTruncatingTail) << b;
+    }
+    EXPECT_EQ(box.block.GetListType(), kListNone);
+}
+
 TEST(TextList, NoListInAnEmptyItemRemovesItAndElsewhereChangesNothing)
 {
     TestBox box(QRectF(0, 0, 300, 200));

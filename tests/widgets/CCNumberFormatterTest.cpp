@@ -116,6 +116,13 @@ TEST_F(FormatterTest, OnlyAFormatterMadeWithAControlFollowsThePreference)
     QSettings().setValue(QStringLiteral("FTMeasurementUnits"), 0);
     NotificationCenter::defaultCenter()->post(CCMeasurementUnitsFormatter::changeNotificationName());
     EXPECT_EQ(following->stringForObjectValue(72.0), QStringLiteral("25.4 mm"));
+
+    // The unit the notification carries as its object wins over the stored one.
+    Notification announced;
+    announced.name = CCMeasurementUnitsFormatter::changeNotificationName();
+    announced.object = 1;
+    NotificationCenter::defaultCenter()->post(announced);
+    EXPECT_EQ(following->stringForObjectValue(72.0), QStringLiteral("1.000 in"));
 }
 
 TEST_F(FormatterTest, PatternsWithOptionalDecimalsAndGrouping)

@@ -183,4 +183,31 @@ TEST(CCSearchField, Screenshots)
     sheet.setAttribute(Qt::WA_DontShowOnScreen);
     sheet.show();
     saveWidgetShots(&sheet, QStringLiteral("search-field"));
+    // What the sheet shows, against the idle field: a searching field is tinted from its left
+    // end as far as its progress reaches and looks idle beyond it, with the stop button in its
+    // right cap; the pressed stop button differs from the unpressed one.
+    const QImage plain = renderWidget(idle, 1);
+    const auto differing = [&](const QImage &image, int from, int to, int row) {
+        int n = 0;
+        for (int x = from; x < to; ++x)
+            n += image.pixel(x, row) != plain.pixel(x, row);
+        return n;
+    };
+    const int row = 1; // along the top of the capsule, clear of the text
+    struct Band
+    {
+        CCSearchField *field;
+        int reach; // the progress in pixels
+    } bands[] = {{collection, 108}, {internet, 192}, {simple, 98}};
+    for (const Band &b : bands) {
+        const QImage image = renderWidget(b.field, 1);
+        EXPECT_EQ(differing(image, 30, b.reach - 4, row), b.reach - 34) << b.reach;
+        EXPECT_EQ(differing(image, b.reach + 4, 216, row), 0) << b.reach;
+        EXPECT_GT(differing(image, 216, 240, 10), 0) << "stop button " << b.reach;
+    }
+    const QImage pressed = renderWidget(internet, 1);
+    internet->searchCell()->setClearButtonPressed(false);
+    const QImage unpressed = renderWidget(internet, 1);
+    EXPECT_NE(pressed.copy(216, 0, 24, 21), unpressed.copy(216, 0, 24, 21));
+    EXPECT_EQ(pressed.copy(0, 0, 216, 21), unpressed.copy(0, 0, 216, 21));
 }

@@ -11,6 +11,8 @@
 
 #include "WidgetShots.h"
 
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -265,4 +267,24 @@ TEST(CCTableCornerView, Screenshots)
     sheet.setAttribute(Qt::WA_DontShowOnScreen);
     sheet.show();
     saveWidgetShots(&sheet, QStringLiteral("corner-view"));
+
+    // What the sheet shows: the corner alone and the one installed at the top of the table's
+    // scroll bar, beside the header, both in the header's grey rows from top to bottom.
+    CCTableCornerView *installed = nullptr;
+    for (CCTableCornerView *c : table->findChildren<CCTableCornerView *>())
+        installed = c;
+    ASSERT_NE(installed, nullptr);
+    const QPoint bar = table->verticalScrollBar()->mapTo(&sheet, QPoint(0, 0));
+    const QPoint at = installed->mapTo(&sheet, QPoint(0, 0));
+    EXPECT_EQ(at.x(), bar.x());
+    EXPECT_EQ(at.y() + installed->height(), bar.y()) << "the scroll bar starts below the corner";
+    EXPECT_EQ(installed->height(), 17);
+    const QImage shot = renderWidget(&sheet, 1);
+    for (const QPoint origin : {corner->mapTo(&sheet, QPoint(0, 0)), at}) {
+        for (int k = 0; k < 17; ++k) {
+            const int g = CCTableCornerView::rowGrey(k);
+            EXPECT_EQ(shot.pixelColor(origin + QPoint(2, k)), QColor(g, g, g)) << k;
+            EXPECT_EQ(shot.pixelColor(origin + QPoint(installed->width() - 2, k)), QColor(g, g, g)) << k;
+        }
+    }
 }
