@@ -1,0 +1,140 @@
+#include "QuickLookGenerator/CCDProcessLimits.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QSettings>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <ftw.h>
+#include <malloc.h>
+#include <mutex>
+#include <new>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_mutex;
+std::condition_variable g_stop;
+bool g_stopped = false;
+// Filled once before the watchdog starts; read by it only.
+char g_temporaryFolder[4096] = {0};
+
+void say(const char *message)
+{
+    ssize_t ignored = ::write(STDERR_FILENO, message, std::strlen(message));
+    (void)ignored;
+}
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    ::remove(path);
+    return 0;
+}
+
+void removeTemporaryFolder()
+{
+    if (g_temporaryFolder[0])
+        ::nftw(g_temporaryFolder, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+[[noreturn]] void endRun(const char *message, int status)
+{
+    say(message);
+    removeTemporaryFolder();
+    ::_exit(status);
+}
+
+void outOfMemory()
+{
+    endRun("lumorapeek: the document needs more memory than a preview may use\n", CCDProcessLimits::kExitMemoryLimit);
+}
+
+void terminated()
+{
+    // An exception nobody caught: std::bad_alloc from a container or Qt's own checks.
+    if (std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::bad_alloc &) {
+            outOfMemory();
+        } catch (...) {
+        }
+    }
+    endRun("lumorapeek: the preview failed unexpectedly\n", 7);
+}
+
+void makeTemporaryFolder()
+{
+    const QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/lumorapeek-XXXXXX"));
+    if (pattern.size() >= qsizetype(sizeof g_temporaryFolder))
+        return;
+    std::memcpy(g_temporaryFolder, pattern.constData(), size_t(pattern.size()) + 1);
+    if (!::mkdtemp(g_temporaryFolder)) {
+        g_temporaryFolder[0] = 0;
+        return;
+    }
+    // Everything the run puts aside goes here, and so do settings: the model may write
+    // defaults back, and a preview changes nothing of the user's.
+    ::setenv("TMPDIR", g_temporaryFolder, 1);
+    const QString settings = QFile::decodeName(g_temporaryFolder) + QStringLiteral("/settings");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime = QByteArray(g_temporaryFolder) + "/runtime";
+        if (::mkdir(runtime.constData(), 0700) == 0)
+            ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+    }
+}
+
+} // namespace
+
+namespace CCDProcessLimits {
+
+void install(std::chrono::milliseconds wallClock, std::uint64_t addressSpaceBytes, int imageAllocationMegabytes)
+{
+    // Few malloc arenas: each reserves address space that would count against the limit.
+    ::mallopt(M_ARENA_MAX, 2);
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_AS, &limit) == 0) {
+        const rlim_t wanted = rlim_t(addressSpaceBytes);
+        if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > wanted) {
+            limit.rlim_cur = wanted;
+            if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted)
+                limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+    }
+    std::set_new_handler(outOfMemory);
+    std::set_terminate(terminated);
+    QImageReader::setAllocationLimit(imageAllocationMegabytes);
+    makeTemporaryFolder();
+
+    std::thread([wallClock] {
+        std::unique_lock<std::mutex> lock(g_mutex);
+        if (!g_stop.wait_for(lock, wallClock, [] { return g_stopped; }))
+            endRun("lumorapeek: the preview took too long and was given up\n", kExitTimeLimit);
+    }).detach();
+}
+
+QString temporaryFolder()
+{
+    return QFile::decodeName(g_temporaryFolder);
+}
+
+void release()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_stopped = true;
+    }
+    g_stop.notify_all();
+    removeTemporaryFolder();
+}
+
+} // namespace CCDProcessLimits
