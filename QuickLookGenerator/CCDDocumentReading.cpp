@@ -4,10 +4,26 @@
 #include "foundation/FTDocumentPackage.h"
 #include "model/CFTDocumentController.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+// A preview reads no property list larger than this: parsing takes several times its size in
+// memory, and a real document keeps its pictures in files of their own (5,000 components come
+// to about 6 MB).
+constexpr qint64 kMaxDocumentThreadBytes = qint64(64) * 1024 * 1024;
+
+} // namespace
 
 std::unique_ptr<CFTDocumentController> CCDReadDocumentPackage(const QString &packagePath, QString *error)
 {
+    const QFileInfo thread(QDir(packagePath).filePath(QLatin1String(kDocumentThreadFileName)));
+    if (thread.isFile() && thread.size() > kMaxDocumentThreadBytes) {
+        if (error)
+            *error = QStringLiteral("The document \"%1\" is too large to be previewed.").arg(packagePath);
+        return nullptr;
+    }
     QVariantMap root;
     if (!FTDocumentPackage::read(packagePath, &root, error))
         return nullptr;

@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 namespace {
+
+using CCDProcessLimits::kExitAborted;
 
 std::mutex g_mutex;
 std::condition_variable g_stop;
@@ -66,7 +69,14 @@ void terminated()
         } catch (...) {
         }
     }
-    endRun("lumorapeek: the preview failed unexpectedly\n", 7);
+    endRun("lumorapeek: the preview failed unexpectedly\n", kExitAborted);
+}
+
+// An abort (a library's assertion, often an allocation that failed under the limit) still ends
+// the run with a message and without leaving the temporary folder behind.
+void aborted(int)
+{
+    endRun("lumorapeek: the preview was given up (out of memory or a damaged document)\n", kExitAborted);
 }
 
 void makeTemporaryFolder()
@@ -112,6 +122,10 @@ void install(std::chrono::milliseconds wallClock, std::uint64_t addressSpaceByte
     }
     std::set_new_handler(outOfMemory);
     std::set_terminate(terminated);
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = aborted;
+    ::sigaction(SIGABRT, &action, nullptr);
     QImageReader::setAllocationLimit(imageAllocationMegabytes);
     makeTemporaryFolder();
 

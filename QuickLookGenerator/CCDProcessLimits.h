@@ -12,12 +12,14 @@
 //   exhausted memory ending the run instead of aborting it;
 // - picture decoding bounded by the image reader's allocation limit;
 // - a private temporary folder (the run's picture copies, settings written by the model) that
-//   is removed on every exit, the watchdog's included; the user's settings are not touched.
+//   is removed on every exit, the watchdog's and an abort's included; the user's settings are
+//   not touched.
 namespace CCDProcessLimits {
 
 // Exit statuses of the limits (the command line's own statuses are below these).
 inline constexpr int kExitTimeLimit = 5;
 inline constexpr int kExitMemoryLimit = 6;
+inline constexpr int kExitAborted = 7;
 
 // Call first in main(), before Qt starts.
 void install(std::chrono::milliseconds wallClock, std::uint64_t addressSpaceBytes, int imageAllocationMegabytes);
