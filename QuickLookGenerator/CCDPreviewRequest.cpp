@@ -1,11 +1,11 @@
 #include "QuickLookGenerator/CCDPreviewRequest.h"
 
 #include "QuickLookGenerator/CCDDocumentGenerator.h"
+#include "QuickLookGenerator/CCDPngEncoding.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -107,11 +107,8 @@ bool writeThumbnail(const CCDDocumentGenerator &generator, int size, const QStri
         generator.drawInContext(&painter, 0, QRectF(0, 0, kPageSide, kPageSide));
     }
     QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        return fail(error, QStringLiteral("The thumbnail cannot be encoded: %1").arg(writer.errorString()));
+    if (!CCDEncodePng(image, &png, error))
+        return false;
     return writeWhole(outputPath, png, error);
 }
 

@@ -1,6 +1,7 @@
 #include "QuickLookGenerator/CCDProcessLimits.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QSettings>
 
@@ -81,7 +82,12 @@ void aborted(int)
 
 void makeTemporaryFolder()
 {
-    const QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/lumorapeek-XXXXXX"));
+    // The user's runtime folder is memory-backed where the desktop provides one: copies made
+    // during the run cost no disk writes.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString parent = !runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable()
+        ? runtime : QDir::tempPath();
+    const QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/lumorapeek-XXXXXX"));
     if (pattern.size() >= qsizetype(sizeof g_temporaryFolder))
         return;
     std::memcpy(g_temporaryFolder, pattern.constData(), size_t(pattern.size()) + 1);

@@ -7,6 +7,10 @@
 #include "model/FTComponentClasses.h"
 
 #include <QGuiApplication>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -15,15 +19,18 @@ int main(int argc, char *argv[])
     // Never a display: a thumbnailer runs wherever the file manager starts it.
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    int status;
-    {
-        QGuiApplication app(argc, argv);
-        QCoreApplication::setOrganizationName(QStringLiteral("Lumora"));
-        QCoreApplication::setApplicationName(FTBundleInfo(QStringLiteral("CFBundleName")).toString());
-        FTRegisterComponentClasses();
-        FTRegisterBarcodeComponent();
-        status = CCDPreviewRequest::run(app.arguments().mid(1));
-    }
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Lumora"));
+    QCoreApplication::setApplicationName(FTBundleInfo(QStringLiteral("CFBundleName")).toString());
+    // Pictures in a thumbnail are small: splitting their conversions over a pool of threads
+    // costs more in starting the threads than it saves.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    FTRegisterComponentClasses();
+    FTRegisterBarcodeComponent();
+    const int status = CCDPreviewRequest::run(app.arguments().mid(1));
+    // The output is complete (or was never begun): the model and Qt need not be taken down.
     CCDProcessLimits::release();
-    return status;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
 }
