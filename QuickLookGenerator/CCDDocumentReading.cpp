@@ -9,10 +9,10 @@
 
 namespace {
 
-// A preview reads no property list larger than this: parsing takes several times its size in
-// memory, and a real document keeps its pictures in files of their own (5,000 components come
-// to about 6 MB).
-constexpr qint64 kMaxDocumentThreadBytes = qint64(64) * 1024 * 1024;
+// A preview reads no property list larger than this: its tree takes some forty times its size
+// in memory, and a real document keeps its pictures in files of their own (5,000 components
+// come to about 6 MB).
+constexpr qint64 kMaxDocumentThreadBytes = qint64(16) * 1024 * 1024;
 
 } // namespace
 

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <ftw.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <malloc.h>
 #include <mutex>
 #include <new>
@@ -35,16 +37,44 @@ void say(const char *message)
     (void)ignored;
 }
 
-int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+// Removes a folder tree with system calls only: it runs where memory is exhausted or the
+// process is dying (no allocation, no locks). The run's folder is shallow and small.
+void removeTree(int parent, const char *name, int depth)
 {
-    ::remove(path);
-    return 0;
+    if (depth > 16)
+        return;
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        alignas(8) char entries[4096];
+        // Deleting while reading may hide entries from this pass: read again until empty.
+        for (int pass = 0; pass < 64; ++pass) {
+            ::lseek(fd, 0, SEEK_SET);
+            bool removedAny = false;
+            long got;
+            while ((got = ::syscall(SYS_getdents64, fd, entries, sizeof entries)) > 0) {
+                for (long at = 0; at < got;) {
+                    const auto *entry = reinterpret_cast<const struct dirent64 *>(entries + at);
+                    at += entry->d_reclen;
+                    const char *child = entry->d_name;
+                    if (std::strcmp(child, ".") == 0 || std::strcmp(child, "..") == 0)
+                        continue;
+                    if (::unlinkat(fd, child, 0) != 0)
+                        removeTree(fd, child, depth + 1);
+                    removedAny = true;
+                }
+            }
+            if (!removedAny)
+                break;
+        }
+        ::close(fd);
+    }
+    ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
 void removeTemporaryFolder()
 {
     if (g_temporaryFolder[0])
-        ::nftw(g_temporaryFolder, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        removeTree(AT_FDCWD, g_temporaryFolder, 0);
 }
 
 [[noreturn]] void endRun(const char *message, int status)
@@ -73,8 +103,9 @@ void terminated()
     endRun("lumorapeek: the preview failed unexpectedly\n", kExitAborted);
 }
 
-// An abort (a library's assertion, often an allocation that failed under the limit) still ends
-// the run with a message and without leaving the temporary folder behind.
+// An abort or a fault (a library's assertion or unchecked pointer, most often after an
+// allocation failed under the limit) still ends the run with a message and without leaving
+// the temporary folder behind.
 void aborted(int)
 {
     endRun("lumorapeek: the preview was given up (out of memory or a damaged document)\n", kExitAborted);
@@ -131,7 +162,8 @@ void install(std::chrono::milliseconds wallClock, std::uint64_t addressSpaceByte
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = aborted;
-    ::sigaction(SIGABRT, &action, nullptr);
+    for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        ::sigaction(signal, &action, nullptr);
     QImageReader::setAllocationLimit(imageAllocationMegabytes);
     makeTemporaryFolder();
 
@@ -140,6 +172,29 @@ void install(std::chrono::milliseconds wallClock, std::uint64_t addressSpaceByte
         if (!g_stop.wait_for(lock, wallClock, [] { return g_stopped; }))
             endRun("lumorapeek: the preview took too long and was given up\n", kExitTimeLimit);
     }).detach();
+}
+
+namespace {
+
+std::uint64_t tightened(const char *variable, std::uint64_t standard, std::uint64_t unit)
+{
+    bool ok = false;
+    const qlonglong value = qEnvironmentVariable(variable).toLongLong(&ok);
+    if (!ok || value <= 0 || std::uint64_t(value) > standard / unit)
+        return standard;
+    return std::uint64_t(value) * unit;
+}
+
+} // namespace
+
+std::chrono::milliseconds wallClockLimit(std::chrono::milliseconds standard)
+{
+    return std::chrono::milliseconds(tightened("LUMORAPEEK_TIME_LIMIT_MS", std::uint64_t(standard.count()), 1));
+}
+
+std::uint64_t addressSpaceLimit(std::uint64_t standardBytes)
+{
+    return tightened("LUMORAPEEK_MEMORY_LIMIT_MB", standardBytes, std::uint64_t(1) << 20);
 }
 
 QString temporaryFolder()

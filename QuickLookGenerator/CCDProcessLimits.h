@@ -23,6 +23,11 @@ inline constexpr int kExitAborted = 7;
 
 // Call first in main(), before Qt starts.
 void install(std::chrono::milliseconds wallClock, std::uint64_t addressSpaceBytes, int imageAllocationMegabytes);
+
+// A limit as the environment may tighten it (never loosen): LUMORAPEEK_TIME_LIMIT_MS and
+// LUMORAPEEK_MEMORY_LIMIT_MB, for hosts that want less and for tests of the limits.
+std::chrono::milliseconds wallClockLimit(std::chrono::milliseconds standard);
+std::uint64_t addressSpaceLimit(std::uint64_t standardBytes);
 // The private temporary folder, empty when none could be made.
 QString temporaryFolder();
 // Stops the watchdog and removes the temporary folder; call before returning from main().

@@ -15,7 +15,8 @@
 int main(int argc, char *argv[])
 {
     using namespace std::chrono_literals;
-    CCDProcessLimits::install(4s, std::uint64_t(1) << 30, 256);
+    CCDProcessLimits::install(CCDProcessLimits::wallClockLimit(4s),
+                              CCDProcessLimits::addressSpaceLimit(std::uint64_t(1) << 30), 256);
     // Never a display: a thumbnailer runs wherever the file manager starts it.
     qputenv("QT_QPA_PLATFORM", "offscreen");
 

@@ -173,6 +173,49 @@ TEST(Lumorapeek, BadInputWritesNothing)
     }
 }
 
+TEST(Lumorapeek, LimitsEndTheRunCleanly)
+{
+    QTemporaryDir dir;
+    const QString disc = dir.filePath(QStringLiteral("Disc.voskdoc"));
+    ASSERT_TRUE(peek::writeProject(disc, {[](CFTADocument &e) { peek::makeDisc(e, kPaper); }}));
+    // 200,000 design elements in 15 MB: more model than a preview may build.
+    const QString crowded = dir.filePath(QStringLiteral("Crowded.voskdoc"));
+    QDir().mkpath(crowded);
+    QByteArray thread = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Orbisette Pages</key><array>";
+    const QByteArray element = "<dict><key>a</key><string>x</string><key>b</key><integer>1</integer></dict>";
+    thread.reserve(200000 * element.size() + 64);
+    for (int i = 0; i < 200000; ++i)
+        thread += element;
+    thread += "</array></dict></plist>";
+    writeAll(QDir(crowded).filePath(QStringLiteral("doc.thread")), thread);
+
+    struct Case
+    {
+        const char *name;
+        QString package;
+        QString limit;
+        std::vector<int> statuses;
+    };
+    const std::vector<Case> cases{
+        {"time", disc, QStringLiteral("LUMORAPEEK_TIME_LIMIT_MS=1"), {5}},
+        {"memory", crowded, QStringLiteral("LUMORAPEEK_MEMORY_LIMIT_MB=300"), {6, 7}},
+    };
+    const QString png = dir.filePath(QStringLiteral("thumb.png"));
+    writeAll(png, "earlier thumbnail");
+    const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    for (const Case &c : cases) {
+        const peek::Run run = peek::runPeek({QStringLiteral("--thumbnail"), QStringLiteral("128"), c.package, png}, {c.limit});
+        EXPECT_FALSE(run.crashed) << c.name;
+        EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), run.exitCode), c.statuses.end())
+            << c.name << ": " << run.exitCode << " " << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String("lumorapeek: "))) << c.name;
+        EXPECT_LT(run.milliseconds, 4500) << c.name;
+        EXPECT_EQ(readAll(png), QByteArray("earlier thumbnail")) << c.name;
+        EXPECT_TRUE(runtime.entryList({QStringLiteral("lumorapeek-*")}, QDir::AllEntries | QDir::Hidden).isEmpty())
+            << c.name << ": the run's temporary folder was left behind";
+    }
+}
+
 TEST(Lumorapeek, FuzzCorpusRunsThroughWithinLimits)
 {
     QTemporaryDir dir;
