@@ -97,10 +97,11 @@ bool writeThumbnail(const CCDDocumentGenerator &generator, int size, const QStri
         return fail(error, QStringLiteral("The thumbnail size must lie between %1 and %2 pixels.")
                                .arg(kMinimumThumbnailSize)
                                .arg(kMaximumThumbnailSize));
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    // Opaque: the drawing covers the whole square, black around the element.
+    QImage image(size, size, QImage::Format_RGB32);
     if (image.isNull())
         return fail(error, QStringLiteral("No memory for a thumbnail of %1 pixels.").arg(size));
-    image.fill(Qt::transparent);
+    image.fill(Qt::black);
     {
         QPainter painter(&image);
         painter.scale(double(size) / kPageSide, double(size) / kPageSide);
@@ -171,7 +172,9 @@ int run(const QStringList &arguments)
         return kExitUsage;
     }
 
-    const CCDDocumentGenerator generator(package);
+    // One request per process: the model lives until the process ends, which takes it down far
+    // faster than its destructors would.
+    const CCDDocumentGenerator &generator = *new CCDDocumentGenerator(package);
     int status = kExitOk;
     if (!open(generator, &status))
         return status;

@@ -1,5 +1,6 @@
 // The lumorapeek command end to end: its outputs, bad and hostile input, installation.
 #include "PeekFixtures.h"
+#include "common/TestSupport.h"
 
 #include "foundation/CDDArchive.h"
 #include "foundation/FTDocumentPackage.h"
@@ -61,6 +62,7 @@ TEST(Lumorapeek, DiscThumbnailsAtThreeSizes)
         ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
         const QImage image(png);
         ASSERT_EQ(image.size(), QSize(size, size));
+        lumora::test::saveArtifact(image, QStringLiteral("lumorapeek-disc-%1.png").arg(size));
         // The 340.16-point disc at scale 1 in the 400-point drawing: across 29.92 to 370.08,
         // down 57.84 to 398 (2 points above the lower edge), centre (200, 227.92).
         const double f = size / 400.0;
