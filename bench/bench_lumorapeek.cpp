@@ -99,7 +99,6 @@ double median(std::vector<double> v)
 void BM_LumorapeekThumbnailVersusBareStart(benchmark::State &state)
 {
     QTemporaryDir dir;
-    dir.setAutoRemove(qEnvironmentVariableIsEmpty("LUMORA_BENCH_KEEP"));
     const QString package = dir.filePath(QStringLiteral("Fixture.voskdoc"));
     if (!writeFixture(package)) {
         state.SkipWithError("the fixture document cannot be written");
