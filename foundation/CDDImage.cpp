@@ -46,6 +46,21 @@ bool isEps(const QByteArray &d)
     return d.size() > 4 && uchar(d[0]) == 0xC5 && uchar(d[1]) == 0xD0 && uchar(d[2]) == 0xD3 && uchar(d[3]) == 0xC6;
 }
 
+QByteArray rasterFormatBySignature(const QByteArray &d)
+{
+    if (d.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (d.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (d.startsWith("GIF87a") || d.startsWith("GIF89a"))
+        return "gif";
+    if (d.startsWith(QByteArray("II*\0", 4)) || d.startsWith(QByteArray("MM\0*", 4)))
+        return "tiff";
+    if (d.startsWith("RIFF") && d.mid(8, 4) == "WEBP")
+        return "webp";
+    return QByteArray();
+}
+
 bool isSvg(const QByteArray &d)
 {
     const QByteArray head = d.left(4096);
@@ -208,7 +223,19 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // Named by its signature, a common picture is read by its own plugin alone; other pictures
+    // (or a signature that lied) make the reader load and ask every image plugin, which costs
+    // a thumbnail more than the decoding.
+    const QByteArray signature = rasterFormatBySignature(data);
+    QImageReader reader(&buffer, signature);
+    if (!signature.isEmpty()) {
+        reader.setAutoDetectImageFormat(false);
+        if (!reader.canRead()) {
+            buffer.seek(0);
+            reader.setFormat(QByteArray());
+            reader.setAutoDetectImageFormat(true);
+        }
+    }
     reader.setAutoTransform(true);
     // The format is known only before reading: afterwards the device is at its end.
     img->m_format = QString::fromLatin1(reader.format()).toLower();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CCDDocumentGenerator;
+
+// The two outputs of Lumorapeek and the command line that asks for them:
+//   lumorapeek --thumbnail SIZE INPUT OUTPUT.png
+//   lumorapeek --preview INPUT OUTPUT.pdf
+// INPUT is a document package given as a path or a file URI. The package is read once per
+// request. An output is written through QSaveFile only once it is complete, so a failed
+// request leaves an earlier file at the output path as it was.
+namespace CCDPreviewRequest {
+
+enum ExitStatus {
+    kExitOk = 0,
+    kExitUsage = 1,
+    kExitUnreadable = 2,     // missing, unreadable or damaged package
+    kExitNoDesignElement = 3,
+    kExitWriteFailed = 4,
+};
+
+// The side of every preview page and of the drawing a thumbnail scales, in points.
+inline constexpr int kPageSide = 400;
+// Thumbnail sizes accepted, in pixels.
+inline constexpr int kMinimumThumbnailSize = 1;
+inline constexpr int kMaximumThumbnailSize = 4096;
+
+// The local path an INPUT argument names: a path as it stands, or the path of a "file:" URI
+// (percent-encoded, on this computer). Empty with a message for other URIs.
+QString packagePathFromArgument(const QString &argument, QString *error);
+
+// A SIZE × SIZE PNG of design element 0: the 400 × 400-point drawing scaled to SIZE.
+bool writeThumbnail(const CCDDocumentGenerator &generator, int size, const QString &outputPath, QString *error);
+// A PDF with one 400 × 400-point page per design element, element 0 first.
+bool writePreview(const CCDDocumentGenerator &generator, const QString &title, const QString &outputPath,
+                  QString *error);
+
+// Runs one command line (arguments without the program name); messages go to standard error.
+// Answers the exit status.
+int run(const QStringList &arguments);
+
+} // namespace CCDPreviewRequest

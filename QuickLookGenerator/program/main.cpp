@@ -1,0 +1,37 @@
+// Lumorapeek: thumbnails and previews of saved Lumora documents for the desktop.
+
+#include "QuickLookGenerator/CCDPreviewRequest.h"
+#include "QuickLookGenerator/CCDProcessLimits.h"
+#include "barcode/CFTBarCode.h"
+#include "foundation/FTBundle.h"
+#include "model/FTComponentClasses.h"
+
+#include <QGuiApplication>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    using namespace std::chrono_literals;
+    CCDProcessLimits::install(CCDProcessLimits::wallClockLimit(4s),
+                              CCDProcessLimits::addressSpaceLimit(std::uint64_t(1) << 30), 256);
+    // Never a display: a thumbnailer runs wherever the file manager starts it.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Lumora"));
+    QCoreApplication::setApplicationName(FTBundleInfo(QStringLiteral("CFBundleName")).toString());
+    // Pictures in a thumbnail are small: splitting their conversions over a pool of threads
+    // costs more in starting the threads than it saves.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    FTRegisterComponentClasses();
+    FTRegisterBarcodeComponent();
+    const int status = CCDPreviewRequest::run(app.arguments().mid(1));
+    // The output is complete (or was never begun): the model and Qt need not be taken down.
+    CCDProcessLimits::release();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
+}

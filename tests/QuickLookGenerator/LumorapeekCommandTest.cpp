@@ -1,0 +1,411 @@
+// The lumorapeek command end to end: its outputs, bad and hostile input, installation.
+#include "PeekFixtures.h"
+#include "common/TestSupport.h"
+
+#include "foundation/CDDArchive.h"
+#include "foundation/FTDocumentPackage.h"
+#include "model/CFTADocument.h"
+#include "model/CFTDocumentController.h"
+#include "model/CFTPicture.h"
+#include "platform/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <poppler-qt6.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+const QColor kPaper(250, 220, 120);
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(data);
+}
+
+bool isPaper(const QImage &image, int x, int y)
+{
+    return peek::near(image.pixelColor(x, y), kPaper, 60);
+}
+
+} // namespace
+
+TEST(Lumorapeek, DiscThumbnailsAtThreeSizes)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Disc.voskdoc"));
+    ASSERT_TRUE(peek::writeProject(package, {[](CFTADocument &e) { peek::makeDisc(e, kPaper); }}));
+    for (int size : {128, 256, 512}) {
+        const QString png = dir.filePath(QStringLiteral("disc-%1.png").arg(size));
+        const peek::Run run = peek::runPeek({QStringLiteral("--thumbnail"), QString::number(size), package, png});
+        ASSERT_FALSE(run.crashed);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QImage image(png);
+        ASSERT_EQ(image.size(), QSize(size, size));
+        lumora::test::saveArtifact(image, QStringLiteral("lumorapeek-disc-%1.png").arg(size));
+        // The 340.16-point disc at scale 1 in the 400-point drawing: across 29.92 to 370.08,
+        // down 57.84 to 398 (2 points above the lower edge), centre (200, 227.92).
+        const double f = size / 400.0;
+        const int cx = int(200 * f), cy = int(227.92 * f);
+        EXPECT_TRUE(peek::near(image.pixelColor(cx, cy), Qt::black)) << "hole at " << size;
+        EXPECT_TRUE(isPaper(image, cx, int((227.92 + 60) * f))) << size;
+        for (QPoint corner : {QPoint(1, 1), QPoint(size - 2, 1), QPoint(1, size - 2), QPoint(size - 2, size - 2)})
+            EXPECT_TRUE(peek::near(image.pixelColor(corner), Qt::black)) << size;
+        int left = -1, right = -1, bottom = -1;
+        for (int x = 0; x < size; ++x)
+            if (isPaper(image, x, cy)) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        for (int y = 0; y < size; ++y)
+            if (isPaper(image, cx, y))
+                bottom = y;
+        EXPECT_NEAR(left, 29.92 * f, 1.5) << size;
+        EXPECT_NEAR(right + 1, 370.08 * f, 1.5) << size;
+        EXPECT_NEAR(bottom + 1, 398 * f, 1.5) << size;
+    }
+}
+
+TEST(Lumorapeek, PreviewHasOnePagePerDesignElement)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Three.voskdoc"));
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    std::vector<peek::ElementSetup> elements;
+    for (const QColor &c : colours)
+        elements.push_back([c](CFTADocument &e) { peek::makeRectangle(e, 300, 200, c); });
+    ASSERT_TRUE(peek::writeProject(package, elements));
+
+    const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    const QString uri = QString::fromUtf8(QUrl::fromLocalFile(package).toEncoded());
+    const peek::Run run = peek::runPeek({QStringLiteral("--preview"), uri, pdf});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(pdf);
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->numPages(), 3);
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<Poppler::Page> page = document->page(i);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->pageSizeF(), QSizeF(400, 400)) << i;
+        const QImage image = page->renderToImage(72, 72);
+        EXPECT_TRUE(peek::near(image.pixelColor(200, 298), colours[i], 30)) << "page " << i;
+        EXPECT_TRUE(peek::near(image.pixelColor(200, 100), Qt::black, 30)) << "page " << i;
+    }
+}
+
+TEST(Lumorapeek, BadInputWritesNothing)
+{
+    QTemporaryDir dir;
+    const auto packageWith = [&](const QString &name, const QByteArray &thread) {
+        const QString package = dir.filePath(name);
+        QDir().mkpath(package);
+        if (!thread.isNull())
+            writeAll(QDir(package).filePath(QStringLiteral("doc.thread")), thread);
+        return package;
+    };
+    QByteArray deep = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Orbisette Pages</key>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<array>";
+    QByteArray empty;
+    {
+        CFTDocumentController project;
+        CDDArchive archive(true, kPackageDocument);
+        project.Serialize(archive);
+        QString error;
+        ASSERT_TRUE(PropertyList::write(archive.Dettach(), PropertyList::Format::Xml, &empty, &error));
+    }
+    const QString valid = dir.filePath(QStringLiteral("valid.voskdoc"));
+    ASSERT_TRUE(peek::writeProject(valid, {[](CFTADocument &e) { peek::makeDisc(e, kPaper); }}));
+    const QByteArray whole = readAll(QDir(valid).filePath(QStringLiteral("doc.thread")));
+
+    struct Case
+    {
+        const char *name;
+        QString input;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"no such path", dir.filePath(QStringLiteral("missing.voskdoc")), 2},
+        {"folder without doc.thread", packageWith(QStringLiteral("bare.voskdoc"), QByteArray()), 2},
+        {"not a dictionary", packageWith(QStringLiteral("array.voskdoc"), "<plist><array><string>x</string></array></plist>"), 2},
+        {"truncated XML", packageWith(QStringLiteral("cut.voskdoc"), whole.left(whole.size() / 2)), 2},
+        {"deep nesting", packageWith(QStringLiteral("deep.voskdoc"), deep), 2},
+        {"no design element", packageWith(QStringLiteral("empty.voskdoc"), empty), 3},
+        {"not a local file", QStringLiteral("http://example.org/x.voskdoc"), 1},
+    };
+    const QString png = dir.filePath(QStringLiteral("out/thumb.png"));
+    const QString pdf = dir.filePath(QStringLiteral("out/preview.pdf"));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    writeAll(png, "earlier thumbnail");
+    for (const Case &c : cases) {
+        for (const QStringList &arguments : {QStringList{QStringLiteral("--thumbnail"), QStringLiteral("256"), c.input, png},
+                                             QStringList{QStringLiteral("--preview"), c.input, pdf}}) {
+            const peek::Run run = peek::runPeek(arguments);
+            EXPECT_FALSE(run.crashed) << c.name;
+            EXPECT_EQ(run.exitCode, c.status) << c.name << ": " << run.errors.toStdString();
+            EXPECT_LT(run.milliseconds, 4500) << c.name;
+            EXPECT_TRUE(run.errors.contains(QLatin1String("lumorapeek: "))) << c.name;
+        }
+        EXPECT_EQ(readAll(png), QByteArray("earlier thumbnail")) << c.name;
+        EXPECT_FALSE(QFile::exists(pdf)) << c.name;
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("thumb.png")})
+            << c.name;
+    }
+}
+
+TEST(Lumorapeek, LimitsEndTheRunCleanly)
+{
+    QTemporaryDir dir;
+    const QString disc = dir.filePath(QStringLiteral("Disc.voskdoc"));
+    ASSERT_TRUE(peek::writeProject(disc, {[](CFTADocument &e) { peek::makeDisc(e, kPaper); }}));
+    // 200,000 design elements in 15 MB: more model than a preview may build.
+    const QString crowded = dir.filePath(QStringLiteral("Crowded.voskdoc"));
+    QDir().mkpath(crowded);
+    QByteArray thread = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Orbisette Pages</key><array>";
+    const QByteArray element = "<dict><key>a</key><string>x</string><key>b</key><integer>1</integer></dict>";
+    thread.reserve(200000 * element.size() + 64);
+    for (int i = 0; i < 200000; ++i)
+        thread += element;
+    thread += "</array></dict></plist>";
+    writeAll(QDir(crowded).filePath(QStringLiteral("doc.thread")), thread);
+
+    struct Case
+    {
+        const char *name;
+        QString package;
+        QString limit;
+        std::vector<int> statuses;
+    };
+    const std::vector<Case> cases{
+        {"time", disc, QStringLiteral("LUMORAPEEK_TIME_LIMIT_MS=1"), {5}},
+        {"memory", crowded, QStringLiteral("LUMORAPEEK_MEMORY_LIMIT_MB=300"), {6, 7}},
+    };
+    const QString png = dir.filePath(QStringLiteral("thumb.png"));
+    writeAll(png, "earlier thumbnail");
+    const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    for (const Case &c : cases) {
+        const peek::Run run = peek::runPeek({QStringLiteral("--thumbnail"), QStringLiteral("128"), c.package, png}, {c.limit});
+        EXPECT_FALSE(run.crashed) << c.name;
+        EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), run.exitCode), c.statuses.end())
+            << c.name << ": " << run.exitCode << " " << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String("lumorapeek: "))) << c.name;
+        EXPECT_LT(run.milliseconds, 4500) << c.name;
+        EXPECT_EQ(readAll(png), QByteArray("earlier thumbnail")) << c.name;
+        EXPECT_TRUE(runtime.entryList({QStringLiteral("lumorapeek-*")}, QDir::AllEntries | QDir::Hidden).isEmpty())
+            << c.name << ": the run's temporary folder was left behind";
+    }
+}
+
+TEST(Lumorapeek, FuzzCorpusRunsThroughWithinLimits)
+{
+    QTemporaryDir dir;
+    QDirIterator it(QStringLiteral(LUMORA_SOURCE_DIR "/tests/fuzz/corpus/project"), QDir::Files);
+    int inputs = 0;
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString package = dir.filePath(QStringLiteral("case%1.voskdoc").arg(inputs++));
+        QDir().mkpath(package);
+        writeAll(QDir(package).filePath(QStringLiteral("doc.thread")), readAll(source));
+        const QString png = package + QStringLiteral(".png");
+        const QString pdf = package + QStringLiteral(".pdf");
+        for (const QStringList &arguments : {QStringList{QStringLiteral("--thumbnail"), QStringLiteral("128"), package, png},
+                                             QStringList{QStringLiteral("--preview"), package, pdf}}) {
+            const peek::Run run = peek::runPeek(arguments);
+            ASSERT_TRUE(run.finished) << source.toStdString();
+            EXPECT_FALSE(run.crashed) << source.toStdString();
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 2 || run.exitCode == 3)
+                << source.toStdString() << ": " << run.exitCode << " " << run.errors.toStdString();
+            EXPECT_EQ(QFile::exists(arguments.last()), run.exitCode == 0) << source.toStdString();
+        }
+    }
+    EXPECT_GT(inputs, 0);
+}
+
+TEST(Lumorapeek, HostilePicturesAreLeftOutAndNothingOutsideIsRead)
+{
+    QTemporaryDir dir;
+    // The file a document tries to reach: green, in a folder of its own that is watched.
+    const QString outsideFolder = dir.filePath(QStringLiteral("outside"));
+    QDir().mkpath(outsideFolder);
+    const QString outside = QDir(outsideFolder).filePath(QStringLiteral("secret.png"));
+    QImage green(64, 64, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(outside));
+
+    // A PNG whose header declares 100,000 × 100,000 pixels.
+    QImage tiny(4, 4, QImage::Format_RGB32);
+    tiny.fill(Qt::green);
+    QByteArray huge;
+    {
+        QBuffer buffer(&huge);
+        buffer.open(QIODevice::WriteOnly);
+        tiny.save(&buffer, "PNG");
+    }
+    const auto be32 = [](quint32 v) {
+        const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    huge.replace(16, 8, be32(100000) + be32(100000));
+
+    const QString package = dir.filePath(QStringLiteral("Hostile.voskdoc"));
+    ASSERT_TRUE(peek::writeProject(package, {[&](CFTADocument &e) {
+        peek::makeDisc(e, kPaper);
+        for (int i = 0; i < 4; ++i) {
+            auto *picture = new CFTPicture;
+            picture->setObjectImage(CDDImage::fromImage(tiny));
+            picture->SetOrigin(60 + 60 * (i % 2), 60 + 60 * (i / 2));
+            picture->SetSize(50, 50);
+            e.AddObject(picture, 0, false, false);
+        }
+        // A picture of the package's own, which shows.
+        QImage blue(4, 4, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        auto *own = new CFTPicture;
+        own->setObjectImage(CDDImage::fromImage(blue));
+        own->SetOrigin(200, 200);
+        own->SetSize(50, 50);
+        e.AddObject(own, 0, false, false);
+    }}));
+    // Point the pictures' references at the huge picture, outside the package (by "..", by an
+    // absolute path, and through a link inside the package).
+    QVariantMap root;
+    ASSERT_TRUE(FTDocumentPackage::read(package, &root));
+    const QStringList refs{QStringLiteral("huge.png"), QStringLiteral("../outside/secret.png"), outside,
+                           QStringLiteral("link.png")};
+    int changed = 0;
+    std::function<QVariant(const QVariant &)> rewrite = [&](const QVariant &v) -> QVariant {
+        if (v.typeId() == QMetaType::QVariantMap) {
+            QVariantMap m = v.toMap();
+            if (m.contains(QStringLiteral("Data Ref")) && changed < refs.size())
+                m[QStringLiteral("Data Ref")] = refs[changed++];
+            for (auto i = m.begin(); i != m.end(); ++i)
+                i.value() = rewrite(i.value());
+            return m;
+        }
+        if (v.typeId() == QMetaType::QVariantList) {
+            QVariantList l = v.toList();
+            for (QVariant &e : l)
+                e = rewrite(e);
+            return l;
+        }
+        return v;
+    };
+    root = rewrite(root).toMap();
+    ASSERT_EQ(changed, 4);
+    QByteArray thread;
+    ASSERT_TRUE(PropertyList::write(root, PropertyList::Format::Xml, &thread));
+    writeAll(QDir(package).filePath(QStringLiteral("doc.thread")), thread);
+    writeAll(QDir(package).filePath(QStringLiteral("huge.png")), huge);
+    ASSERT_TRUE(QFile::link(outside, QDir(package).filePath(QStringLiteral("link.png"))));
+
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(outsideFolder).constData(), IN_OPEN | IN_ACCESS), 0);
+
+    const QString png = dir.filePath(QStringLiteral("hostile.png"));
+    const peek::Run run = peek::runPeek({QStringLiteral("--thumbnail"), QStringLiteral("400"), package, png});
+    EXPECT_FALSE(run.crashed);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QImage image(png);
+    ASSERT_EQ(image.size(), QSize(400, 400));
+    EXPECT_TRUE(peek::near(image.pixelColor(255, 283), Qt::blue, 40));
+    for (int y = 0; y < 400; y += 2)
+        for (int x = 0; x < 400; x += 2)
+            ASSERT_FALSE(peek::near(image.pixelColor(x, y), Qt::green, 40)) << x << "," << y;
+
+    char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    ::close(watch);
+    EXPECT_LE(got, 0) << "a file outside the package was opened";
+}
+
+TEST(Lumorapeek, InstalledTypeAndThumbnailer)
+{
+    QTemporaryDir prefix;
+    QProcess install;
+    install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(LUMORA_BUILD_DIR),
+                                            QStringLiteral("--prefix"), prefix.path(), QStringLiteral("--component"),
+                                            QStringLiteral("lumorapeek")});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    QProcess update;
+    update.start(QStringLiteral("update-mime-database"), {prefix.filePath(QStringLiteral("share/mime"))});
+    ASSERT_TRUE(update.waitForFinished(60000));
+    ASSERT_EQ(update.exitCode(), 0) << update.readAllStandardError().toStdString();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), prefix.filePath(QStringLiteral("share")) + QStringLiteral(":/usr/share"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), prefix.filePath(QStringLiteral("home-data")));
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(LUMORA_MIME_PROBE_PATH), {QStringLiteral("/somewhere/My Disc.voskdoc")});
+    ASSERT_TRUE(probe.waitForFinished(20000));
+    EXPECT_EQ(probe.readAllStandardOutput().trimmed(), QByteArray("application/x-lumora-document"));
+
+    // The thumbnailer's own command line, as a file manager runs it.
+    QStringList exec;
+    QString mimeTypes;
+    for (const QByteArray &line : readAll(prefix.filePath(QStringLiteral("share/thumbnailers/lumora-document.thumbnailer"))).split('\n')) {
+        if (line.startsWith("Exec="))
+            exec = QString::fromUtf8(line.mid(5)).split(QLatin1Char(' '));
+        else if (line.startsWith("MimeType="))
+            mimeTypes = QString::fromUtf8(line.mid(9));
+    }
+    EXPECT_EQ(mimeTypes, QStringLiteral("application/x-lumora-document;"));
+    ASSERT_EQ(exec.size(), 5) << exec.join(QLatin1Char(' ')).toStdString();
+    QTemporaryDir documents;
+    const QString package = documents.filePath(QStringLiteral("Mein Über Disc – Ærø.voskdoc"));
+    ASSERT_TRUE(peek::writeProject(package, {[](CFTADocument &e) { peek::makeDisc(e, kPaper); }}));
+    const QString png = documents.filePath(QStringLiteral("thumb.png"));
+    for (QString &arg : exec) {
+        if (arg == QLatin1String("%s"))
+            arg = QStringLiteral("256");
+        else if (arg == QLatin1String("%u"))
+            arg = QString::fromUtf8(QUrl::fromLocalFile(package).toEncoded());
+        else if (arg == QLatin1String("%o"))
+            arg = png;
+    }
+    EXPECT_TRUE(exec[3].contains(QLatin1String("%20")) && exec[3].contains(QLatin1String("%C3%9C")));
+    QProcess thumbnailer;
+    env.insert(QStringLiteral("PATH"), prefix.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    thumbnailer.setProcessEnvironment(env);
+    const QString program = QStandardPaths::findExecutable(exec.takeFirst(), env.value(QStringLiteral("PATH")).split(QLatin1Char(':')));
+    ASSERT_EQ(program, prefix.filePath(QStringLiteral("bin/lumorapeek")));
+    thumbnailer.start(program, exec);
+    ASSERT_TRUE(thumbnailer.waitForFinished(20000));
+    EXPECT_EQ(thumbnailer.exitCode(), 0) << thumbnailer.readAllStandardError().toStdString();
+    EXPECT_EQ(QImageReader(png).size(), QSize(256, 256));
+}
+
+TEST(Lumorapeek, LinksNoWidgets)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(LUMORAPEEK_PATH)});
+    ASSERT_TRUE(ldd.waitForFinished(20000));
+    const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains(QLatin1String("libQt6Gui")));
+    EXPECT_FALSE(libraries.contains(QLatin1String("Widgets"))) << libraries.toStdString();
+}
