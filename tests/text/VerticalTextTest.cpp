@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextBlock>
@@ -64,6 +65,75 @@ void drawBox(TestBox &box, const QRectF &r, QPainter *p, bool asCurves)
     box.block.draw(r.x(), r.y(), r.width(), r.height(), false, false, nullptr, textAlignment(0), &drawer, 0, nullptr,
                    nullptr, asCurves, false);
 }
+
+// A paint device that records what is painted on it: paths with their pen and brush, and text.
+class RecordingDevice : public QPaintDevice
+{
+public:
+    struct Path
+    {
+        qreal penWidth;
+        bool stroked, filled;
+        QColor colour;
+    };
+    QList<Path> paths;
+    int textItems = 0;
+
+    QPaintEngine *paintEngine() const override { return &mEngine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+        case PdmHeight:
+            return 200;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 72;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 70;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        explicit Engine(RecordingDevice *d) : QPaintEngine(QPaintEngine::AllFeatures), mDevice(d) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &s) override
+        {
+            if (s.state() & DirtyPen)
+                mPen = s.pen();
+            if (s.state() & DirtyBrush)
+                mBrush = s.brush();
+        }
+        void drawPath(const QPainterPath &) override
+        {
+            const bool stroked = mPen.style() != Qt::NoPen, filled = mBrush.style() != Qt::NoBrush;
+            mDevice->paths.append({mPen.widthF(), stroked, filled, filled ? mBrush.color() : mPen.color()});
+        }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawTextItem(const QPointF &, const QTextItem &) override { ++mDevice->textItems; }
+        Type type() const override { return User; }
+
+    private:
+        RecordingDevice *mDevice;
+        QPen mPen;
+        QBrush mBrush;
+    };
+    mutable Engine mEngine{this};
+};
 
 } // namespace
 
@@ -156,6 +226,10 @@ TEST(VerticalText, ColumnsBreakAtOpportunitiesRunRightToLeftAndAlign)
     ASSERT_EQ(g.lines.size(), 2);
     EXPECT_EQ(g.lines[0].characters, (CCTextRange{0, 5}));
     EXPECT_EQ(g.lines[1].characters, (CCTextRange{5, 2}));
+    // The caret crosses into the next column on the left, and back, at the same height.
+    EXPECT_EQ(g.movedCaret(1, CCVerticalTextFrame::Move::Left), 6);
+    EXPECT_EQ(g.movedCaret(6, CCVerticalTextFrame::Move::Right), 1);
+    EXPECT_EQ(g.movedCaret(1, CCVerticalTextFrame::Move::Right), 1); // no column to the right
 
     // Alignment runs along the column: left = top, centre, right = bottom.
     const struct
@@ -315,4 +389,45 @@ TEST(VerticalText, TrackListFlowsThroughTwoLinkedBoxesIntoPngAndPdf)
     };
     EXPECT_GT(ink(a), 500);
     EXPECT_NEAR(double(ink(b)), double(ink(a)), ink(a) * 0.3);
+}
+
+TEST(VerticalText, CurvesAreFilledInTheirColoursAndOutlineTextIsStrokedAtASizeThirtieth)
+{
+    // An upright and a turned run in red, then outline text at 12 points.
+    auto doc = japanese(QString(), true, 12);
+    QTextCursor c(doc.get());
+    QTextCharFormat red = lumora::test::fontFormat(kGothic, 12);
+    red.setProperty(CCTextProperty::VerticalForms, true);
+    red.setForeground(QColor(200, 0, 0));
+    c.insertText(QStringLiteral("日A"), red);
+    QTextCharFormat outline = red;
+    outline.clearForeground();
+    outline.setProperty(CCTextProperty::StrokeWidth, 3.0);
+    c.insertText(QStringLiteral("本"), outline);
+    CCVerticalTextFrame layouter(doc.get());
+    const CCVerticalTextFrame::Frame &f = layouter.frame(QRectF(0, 0, 100, 100));
+
+    for (bool asCurves : {false, true}) {
+        SCOPED_TRACE(asCurves ? "as curves" : "as text");
+        RecordingDevice device;
+        {
+            QPainter p(&device);
+            CCVerticalTextFrame::draw(&p, f, asCurves);
+        }
+        EXPECT_EQ(device.textItems, asCurves ? 0 : 2); // the upright and the turned red run
+        int filled = 0, stroked = 0;
+        for (const auto &path : device.paths) {
+            if (path.filled) {
+                ++filled;
+                EXPECT_FALSE(path.stroked);
+                EXPECT_EQ(path.colour, QColor(200, 0, 0));
+            } else {
+                ++stroked;
+                EXPECT_NEAR(path.penWidth, 0.4, 1e-9);
+                EXPECT_EQ(path.colour, QColor(Qt::black));
+            }
+        }
+        EXPECT_EQ(filled, asCurves ? 2 : 0);
+        EXPECT_EQ(stroked, 1);
+    }
 }
