@@ -1,6 +1,7 @@
 #include "text/CCVerticalTextFrame.h"
 
 #include "text/CCTextAttributes.h"
+#include "text/CCStorageLayout_p.h"
 #include "text/CCTextRuns_p.h"
 
 #include <QFontDatabase>
@@ -223,15 +224,22 @@ struct CCVerticalTextFrame::Shaped
     };
 
     QList<Paragraph> paragraphs;
+    bool dirty = true; // paragraphs are missing
     QList<Style> styles;
     qreal tabInterval = kCCDefaultTabInterval;
     int length = 0;
 
-    void shapeParagraph(const QTextDocument *doc, const QTextBlock &block);
-    int styleFor(const QTextDocument *doc, const QTextCharFormat &f, const QRawFont &font);
+    Paragraph shapeParagraph(const QTextDocument *doc, const QTextBlock &block);
+    QRawFont rawFont(const QFont &layoutFont);
+    QHash<QString, QRawFont> rawFonts;
+    // The text changed: paragraphs that meet the change go (they are shaped again when next
+    // asked for), those after it move.
+    void edited(int from, int removed, int added);
+    int styleFor(const QTextCharFormat &f, const QRawFont &font);
+    QHash<QString, int> styleIndex;
 };
 
-int CCVerticalTextFrame::Shaped::styleFor(const QTextDocument *, const QTextCharFormat &f, const QRawFont &font)
+int CCVerticalTextFrame::Shaped::styleFor(const QTextCharFormat &f, const QRawFont &font)
 {
     Style s;
     s.font = font;
@@ -242,17 +250,56 @@ int CCVerticalTextFrame::Shaped::styleFor(const QTextDocument *, const QTextChar
     s.stroked = CCText::strokeWidth(f) != 0;
     s.pointSize = font.pixelSize();
     s.baselineOffset = CCText::baselineOffset(f);
-    for (int i = styles.size() - 1; i >= 0 && i >= styles.size() - 8; --i) {
-        const Style &o = styles[i];
-        if (o.font == s.font && o.colour == s.colour && o.background == s.background && o.stroked == s.stroked
-            && o.baselineOffset == s.baselineOffset)
-            return i;
-    }
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                            .arg(font.familyName(), font.styleName())
+                            .arg(font.pixelSize())
+                            .arg(int(font.weight()))
+                            .arg(int(font.style()))
+                            .arg(s.colour.rgba())
+                            .arg(s.background.isValid() ? s.background.rgba() : 0u)
+                            .arg(s.stroked)
+                            .arg(s.baselineOffset);
+    auto it = styleIndex.constFind(key);
+    if (it != styleIndex.constEnd())
+        return *it;
     styles.append(s);
+    styleIndex.insert(key, int(styles.size()) - 1);
     return int(styles.size()) - 1;
 }
 
-void CCVerticalTextFrame::Shaped::shapeParagraph(const QTextDocument *doc, const QTextBlock &block)
+QRawFont CCVerticalTextFrame::Shaped::rawFont(const QFont &layoutFont)
+{
+    const QString key = layoutFont.key();
+    auto it = rawFonts.constFind(key);
+    if (it != rawFonts.constEnd())
+        return *it;
+    const QRawFont raw = QRawFont::fromFont(layoutFont);
+    rawFonts.insert(key, raw);
+    return raw;
+}
+
+void CCVerticalTextFrame::Shaped::edited(int from, int removed, int added)
+{
+    const int delta = added - removed;
+    QList<Paragraph> kept;
+    kept.reserve(paragraphs.size());
+    for (Paragraph &p : paragraphs) {
+        const int end = p.position + p.length; // its paragraph break
+        if (end < from) {
+            kept.append(std::move(p));
+        } else if (p.position > from + removed) {
+            p.position += delta;
+            for (ShapedCell &c : p.cells) {
+                c.start += delta;
+                c.end += delta;
+            }
+            kept.append(std::move(p));
+        }
+    }
+    paragraphs = std::move(kept);
+}
+
+CCVerticalTextFrame::Shaped::Paragraph CCVerticalTextFrame::Shaped::shapeParagraph(const QTextDocument *doc, const QTextBlock &block)
 {
     Paragraph para;
     para.position = block.position();
@@ -270,67 +317,64 @@ void CCVerticalTextFrame::Shaped::shapeParagraph(const QTextDocument *doc, const
         para.tabs.append(t.position);
     std::sort(para.tabs.begin(), para.tabs.end());
     {
-        const QRawFont empty = QRawFont::fromFont(CCText::layoutFont(CCTextRuns::effectiveFont(doc, block.charFormat())));
+        const QRawFont empty = rawFont(CCText::layoutFont(CCTextRuns::effectiveFont(doc, block.charFormat())));
         para.emptyThickness = empty.ascent() + empty.descent();
     }
 
-    // Formats by character: the fragments of the paragraph.
-    QList<QPair<int, QTextCharFormat>> fragments; // start in the paragraph, format
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment frag = it.fragment();
-        if (frag.isValid())
-            fragments.append({frag.position() - para.position, frag.charFormat()});
-    }
-    auto formatAt = [&](int i) {
-        QTextCharFormat f = block.charFormat();
-        for (const auto &fr : fragments) {
-            if (fr.first > i)
-                break;
-            f = fr.second;
-        }
-        return f;
-    };
-
-    // Grapheme clusters, each with its font, style and orientation.
+    // Grapheme clusters, each with its font, style and orientation; fonts and styles are
+    // resolved once per stored fragment.
     struct Grapheme
     {
         int start, end;
         int style;
         bool upright;
         bool special; // tab, line separator or control: a cell without glyphs
+        qreal kern;
     };
     QList<Grapheme> graphemes;
-    QList<QRawFont> fonts; // by style
     QTextBoundaryFinder gf(QTextBoundaryFinder::Grapheme, text);
-    int at = 0;
-    QHash<QString, QRawFont> rawFonts;
-    while (at < text.size()) {
-        gf.setPosition(at);
-        int next = int(gf.toNextBoundary());
-        if (next <= at)
-            next = int(text.size());
-        const char32_t c = codePointAt(text, at);
-        const QTextCharFormat f = formatAt(at);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid())
+            continue;
+        const QTextCharFormat f = frag.charFormat();
         const QFont lf = CCText::layoutFont(CCTextRuns::effectiveFont(doc, f));
-        const QString fontKey = lf.key();
-        if (!rawFonts.contains(fontKey))
-            rawFonts.insert(fontKey, QRawFont::fromFont(lf));
-        QRawFont raw = rawFonts.value(fontKey);
-        const bool special = c < 0x20 || c == 0x2028 || c == 0x2029 || c == 0x7F;
-        if (!special && !QChar::isSpace(c) && !raw.supportsCharacter(c)) {
-            const QFontDatabase::WritingSystem ws = writingSystemFor(c);
-            const QString key = fontKey + QLatin1Char('#') + QString::number(int(ws));
-            if (!rawFonts.contains(key))
-                rawFonts.insert(key, QRawFont::fromFont(lf, ws));
-            const QRawFont fallback = rawFonts.value(key);
-            if (fallback.isValid() && fallback.supportsCharacter(c))
-                raw = fallback;
+        const QRawFont raw = rawFont(lf);
+        const bool vertical = f.property(CCTextProperty::VerticalForms).toBool();
+        const qreal kern = CCText::kern(f);
+        const int ownStyle = styleFor(f, raw);
+        QHash<int, QPair<QRawFont, int>> fallbacks; // by writing system: font and style
+        const int fragEnd = frag.position() - para.position + frag.length();
+        int at = frag.position() - para.position;
+        if (!graphemes.isEmpty() && graphemes.last().end > at)
+            at = graphemes.last().end; // a cluster that began in the fragment before
+        while (at < fragEnd) {
+            gf.setPosition(at);
+            int next = int(gf.toNextBoundary());
+            if (next <= at)
+                next = int(text.size());
+            const char32_t c = codePointAt(text, at);
+            const bool special = c < 0x20 || c == 0x2028 || c == 0x2029 || c == 0x7F;
+            QRawFont font = raw;
+            int style = ownStyle;
+            if (!special && !QChar::isSpace(c) && !raw.supportsCharacter(c)) {
+                const int ws = int(writingSystemFor(c));
+                if (!fallbacks.contains(ws)) {
+                    const QRawFont fallback = QRawFont::fromFont(lf, QFontDatabase::WritingSystem(ws));
+                    fallbacks.insert(ws, {fallback, fallback.isValid() ? styleFor(f, fallback) : -1});
+                }
+                const auto &fb = fallbacks[ws];
+                if (fb.second >= 0 && fb.first.supportsCharacter(c)) {
+                    font = fb.first;
+                    style = fb.second;
+                }
+            }
+            bool upright = vertical && isUprightInVerticalText(c);
+            if (upright && uprightOnlyWithVerticalForm(c))
+                upright = hasVerticalForm(font, c);
+            graphemes.append({at, next, style, upright, special, kern});
+            at = next;
         }
-        bool upright = f.property(CCTextProperty::VerticalForms).toBool() && isUprightInVerticalText(c);
-        if (upright && uprightOnlyWithVerticalForm(c))
-            upright = hasVerticalForm(raw, c);
-        graphemes.append({at, next, styleFor(doc, f, raw), upright, special});
-        at = next;
     }
 
     // Line-break opportunities.
@@ -427,32 +471,52 @@ void CCVerticalTextFrame::Shaped::shapeParagraph(const QTextDocument *doc, const
                 lead = 0;
             for (ShapedGlyph &sg : cell.glyphs)
                 (first.upright ? sg.offset.ry() : sg.offset.rx()) -= lead;
-            const qreal kern = CCText::kern(formatAt(cellStart));
-            cell.advance += kern;
+            for (const Grapheme &gr : graphemes) {
+                if (gr.start == cellStart) {
+                    cell.advance += gr.kern;
+                    break;
+                }
+            }
             para.cells.append(cell);
             cellStart = e;
         }
         hb_buffer_destroy(buffer);
         g = h;
     }
-    paragraphs.append(para);
+    return para;
 }
 
 const CCVerticalTextFrame::Shaped &CCVerticalTextFrame::shaped() const
 {
-    if (mShaped)
-        return *mShaped;
-    mShaped = std::make_unique<Shaped>();
+    if (!mShaped)
+        mShaped = std::make_unique<Shaped>();
+    Shaped &s = *mShaped;
     const QTextDocument *doc = mText.data();
-    if (!doc)
-        return *mShaped;
+    if (!doc) {
+        s.paragraphs.clear();
+        s.length = 0;
+        return s;
+    }
+    if (!s.dirty)
+        return s;
     const qreal interval = doc->defaultTextOption().tabStopDistance();
-    if (interval > 0)
-        mShaped->tabInterval = interval;
-    mShaped->length = CCText::length(doc);
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        mShaped->shapeParagraph(doc, b);
-    return *mShaped;
+    s.tabInterval = interval > 0 ? interval : kCCDefaultTabInterval;
+    s.length = CCText::length(doc);
+    // Keep the paragraphs that still stand where they stood; shape the others.
+    QList<Shaped::Paragraph> old = std::move(s.paragraphs);
+    s.paragraphs.clear();
+    s.paragraphs.reserve(doc->blockCount());
+    int k = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        while (k < old.size() && old[k].position < b.position())
+            ++k;
+        if (k < old.size() && old[k].position == b.position() && old[k].length == b.length() - 1)
+            s.paragraphs.append(std::move(old[k++]));
+        else
+            s.paragraphs.append(s.shapeParagraph(doc, b));
+    }
+    s.dirty = false;
+    return s;
 }
 
 // ---- The layouter ----------------------------------------------------------------------------
@@ -460,16 +524,28 @@ const CCVerticalTextFrame::Shaped &CCVerticalTextFrame::shaped() const
 CCVerticalTextFrame::CCVerticalTextFrame(QTextDocument *text) : mText(text)
 {
     if (text) {
-        mChanged = QObject::connect(text, &QTextDocument::contentsChange, text, [this](int, int, int) {
-            mShaped.reset();
+        // The text announces its edits only while it has a document layout.
+        CCStorageLayout::install(text);
+        mChanged = QObject::connect(text, &QTextDocument::contentsChange, text, [this](int from, int removed, int added) {
+            if (mShaped) {
+                mShaped->edited(from, removed, added);
+                mShaped->dirty = true;
+            }
             mFrame.reset();
         });
+        if (auto *layout = qobject_cast<CCStorageLayout *>(text->documentLayout())) {
+            mChangedWithoutEdit = QObject::connect(layout, &CCStorageLayout::changedWithoutEdit, layout, [this] {
+                mShaped.reset();
+                mFrame.reset();
+            });
+        }
     }
 }
 
 CCVerticalTextFrame::~CCVerticalTextFrame()
 {
     QObject::disconnect(mChanged);
+    QObject::disconnect(mChangedWithoutEdit);
 }
 
 bool CCVerticalTextFrame::isUprightInVerticalText(char32_t c)

@@ -109,5 +109,5 @@ private:
     mutable std::unique_ptr<Frame> mFrame;
     mutable QRectF mFrameRect;
     mutable int mFrameStart = -1;
-    QMetaObject::Connection mChanged;
+    QMetaObject::Connection mChanged, mChangedWithoutEdit;
 };

@@ -431,3 +431,45 @@ TEST(VerticalText, CurvesAreFilledInTheirColoursAndOutlineTextIsStrokedAtASizeTh
         EXPECT_EQ(stroked, 1);
     }
 }
+
+TEST(VerticalText, AfterEditsTheLayoutIsTheOneOfAFreshLayouter)
+{
+    auto doc = japanese(QStringLiteral("一、夜明け\n二、港の灯り\n三、Harbour Lights\n四、帰り道"), true, 12);
+    CCVerticalTextFrame kept(doc.get());
+    const QRectF box(0, 0, 300, 60);
+    const std::function<void(QTextCursor &)> edits[] = {
+        [](QTextCursor &c) { c.setPosition(8), c.insertText(QStringLiteral("新")); },          // inside a paragraph
+        [](QTextCursor &c) { c.setPosition(3), c.insertBlock(); },                             // a new paragraph
+        [](QTextCursor &c) { c.setPosition(5), c.setPosition(14, QTextCursor::KeepAnchor), c.removeSelectedText(); },
+        [](QTextCursor &c) {
+            QTextCharFormat red;
+            red.setForeground(Qt::red);
+            c.setPosition(2), c.setPosition(9, QTextCursor::KeepAnchor), c.mergeCharFormat(red);
+        },
+        [](QTextCursor &c) { c.movePosition(QTextCursor::End), c.insertText(QStringLiteral("。")); },
+        [](QTextCursor &c) { c.setPosition(0), c.deleteChar(); },
+    };
+    for (int i = 0; i < int(std::size(edits)); ++i) {
+        SCOPED_TRACE(i);
+        kept.frame(box); // laid out before the edit
+        QTextCursor c(doc.get());
+        edits[i](c);
+        CCVerticalTextFrame fresh(doc.get());
+        const CCVerticalTextFrame::Frame &a = kept.frame(box), &b = fresh.frame(box);
+        ASSERT_EQ(a.lines.size(), b.lines.size());
+        EXPECT_EQ(a.visibleLength, b.visibleLength);
+        for (int l = 0; l < a.lines.size(); ++l) {
+            EXPECT_EQ(a.lines[l].characters, b.lines[l].characters);
+            ASSERT_EQ(a.lines[l].cells.size(), b.lines[l].cells.size());
+            for (int k = 0; k < a.lines[l].cells.size(); ++k) {
+                EXPECT_EQ(a.lines[l].cells[k].characters, b.lines[l].cells[k].characters);
+                EXPECT_EQ(a.lines[l].cells[k].rect, b.lines[l].cells[k].rect);
+            }
+            ASSERT_EQ(a.lines[l].runs.size(), b.lines[l].runs.size());
+            for (int r = 0; r < a.lines[l].runs.size(); ++r) {
+                EXPECT_EQ(a.lines[l].runs[r].glyphs, b.lines[l].runs[r].glyphs);
+                EXPECT_EQ(a.lines[l].runs[r].colour, b.lines[l].runs[r].colour);
+            }
+        }
+    }
+}
