@@ -190,6 +190,7 @@ struct CCVerticalTextFrame::Shaped
         QColor colour;
         QColor background;
         bool stroked = false;
+        bool underline = false;
         qreal pointSize = 0;
         qreal baselineOffset = 0;
     };
@@ -250,7 +251,8 @@ int CCVerticalTextFrame::Shaped::styleFor(const QTextCharFormat &f, const QRawFo
     s.stroked = CCText::strokeWidth(f) != 0;
     s.pointSize = font.pixelSize();
     s.baselineOffset = CCText::baselineOffset(f);
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+    s.underline = f.fontUnderline();
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10")
                             .arg(font.familyName(), font.styleName())
                             .arg(font.pixelSize())
                             .arg(int(font.weight()))
@@ -258,7 +260,8 @@ int CCVerticalTextFrame::Shaped::styleFor(const QTextCharFormat &f, const QRawFo
                             .arg(s.colour.rgba())
                             .arg(s.background.isValid() ? s.background.rgba() : 0u)
                             .arg(s.stroked)
-                            .arg(s.baselineOffset);
+                            .arg(s.baselineOffset)
+                            .arg(s.underline);
     auto it = styleIndex.constFind(key);
     if (it != styleIndex.constEnd())
         return *it;
@@ -694,6 +697,12 @@ const CCVerticalTextFrame::Frame &CCVerticalTextFrame::frame(const QRectF &rect,
                     line.cells.append({{cell.start, cell.end - cell.start}, QRectF(line.rect.left(), y, thickness, adv)});
                     if (style.background.isValid() && adv > 0)
                         line.backgrounds.append({QRectF(line.rect.left(), y, thickness, adv), style.background});
+                    if (style.underline && adv > 0) {
+                        // Below the baseline the line would have turned on its side.
+                        const qreal baseline = centre - (cell.ascent - cell.descent) / 2;
+                        const qreal t = qMax<qreal>(style.font.lineThickness(), 0.5);
+                        line.underlines.append({QRectF(baseline - style.font.underlinePosition() - t / 2, y, t, adv), style.colour});
+                    }
                     if (!cell.glyphs.isEmpty()) {
                         // Join the run before when it has the same style and orientation.
                         GlyphRun *run = nullptr;
@@ -836,6 +845,8 @@ void CCVerticalTextFrame::draw(QPainter *p, const Frame &f, bool asCurves)
     for (const Line &line : f.lines) {
         for (const auto &bg : line.backgrounds)
             p->fillRect(bg.first, bg.second);
+        for (const auto &bar : line.underlines)
+            p->fillRect(bar.first, bar.second);
         for (const GlyphRun &run : line.runs) {
             if (asCurves || run.stroked) {
                 const QPainterPath path = run.outline();

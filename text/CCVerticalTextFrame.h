@@ -60,6 +60,7 @@ public:
         QList<Cell> cells;
         QList<GlyphRun> runs;
         QList<QPair<QRectF, QColor>> backgrounds;
+        QList<QPair<QRectF, QColor>> underlines; // bars on the side below the turned baseline (the left)
     };
     enum class Move { Up, Down, Left, Right };
 

@@ -403,9 +403,18 @@ TEST(VerticalText, CurvesAreFilledInTheirColoursAndOutlineTextIsStrokedAtASizeTh
     QTextCharFormat outline = red;
     outline.clearForeground();
     outline.setProperty(CCTextProperty::StrokeWidth, 3.0);
+    outline.setFontUnderline(true);
     c.insertText(QStringLiteral("本"), outline);
     CCVerticalTextFrame layouter(doc.get());
     const CCVerticalTextFrame::Frame &f = layouter.frame(QRectF(0, 0, 100, 100));
+    // The underline runs along the underlined cell, left of the column's centre.
+    ASSERT_EQ(f.lines.size(), 1);
+    const auto &line = f.lines[0];
+    ASSERT_EQ(line.underlines.size(), 1);
+    EXPECT_LT(line.underlines[0].first.right(), line.rect.center().x());
+    EXPECT_GT(line.underlines[0].first.left(), line.rect.left());
+    EXPECT_EQ(line.underlines[0].first.top(), line.cells[2].rect.top());
+    EXPECT_EQ(line.underlines[0].first.bottom(), line.cells[2].rect.bottom());
 
     for (bool asCurves : {false, true}) {
         SCOPED_TRACE(asCurves ? "as curves" : "as text");
@@ -415,9 +424,11 @@ TEST(VerticalText, CurvesAreFilledInTheirColoursAndOutlineTextIsStrokedAtASizeTh
             CCVerticalTextFrame::draw(&p, f, asCurves);
         }
         EXPECT_EQ(device.textItems, asCurves ? 0 : 2); // the upright and the turned red run
-        int filled = 0, stroked = 0;
+        int filled = 0, stroked = 0, bars = 0;
         for (const auto &path : device.paths) {
-            if (path.filled) {
+            if (path.filled && path.colour == QColor(Qt::black)) {
+                ++bars; // the underline
+            } else if (path.filled) {
                 ++filled;
                 EXPECT_FALSE(path.stroked);
                 EXPECT_EQ(path.colour, QColor(200, 0, 0));
@@ -428,6 +439,7 @@ TEST(VerticalText, CurvesAreFilledInTheirColoursAndOutlineTextIsStrokedAtASizeTh
             }
         }
         EXPECT_EQ(filled, asCurves ? 2 : 0);
+        EXPECT_EQ(bars, 1);
         EXPECT_EQ(stroked, 1);
     }
 }
