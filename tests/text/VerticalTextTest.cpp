@@ -287,7 +287,7 @@ TEST(VerticalText, TrackListFlowsThroughTwoLinkedBoxesIntoPngAndPdf)
                                         "一、夜明けの港\n"
                                         "二、灯りの坂道\n"
                                         "三、ロードムービー\n"
-                                        "四、帰り道。\n"
+                                        "四、Harbour Lights 帰り道。\n"
                                         "五、星空と海");
     first.block.setString(CDDString(text), &title);
     for (TestBox *b : {&first, &second}) {
