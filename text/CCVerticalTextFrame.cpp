@@ -51,15 +51,16 @@ hb_blob_t *referenceTable(hb_face_t *, hb_tag_t tag, void *user)
 hb_face_t *faceFor(const QRawFont &font)
 {
     static QMutex mutex;
-    static QHash<QString, hb_face_t *> faces;
+    // Never destroyed: the faces stay valid until the process ends.
+    static auto *const faces = new QHash<QString, hb_face_t *>;
     const QString key = font.familyName() + QLatin1Char('\x1f') + font.styleName() + QLatin1Char('\x1f')
                         + QString::number(font.weight()) + QLatin1Char('\x1f') + QString::number(int(font.style()));
     QMutexLocker lock(&mutex);
-    if (hb_face_t *face = faces.value(key))
+    if (hb_face_t *face = faces->value(key))
         return face;
     auto *source = new FaceSource{font};
     hb_face_t *face = hb_face_create_for_tables(referenceTable, source, [](void *s) { delete static_cast<FaceSource *>(s); });
-    faces.insert(key, face);
+    faces->insert(key, face);
     return face;
 }
 
