@@ -211,7 +211,7 @@ struct CCVerticalTextFrame::Shaped
         bool breakAfter = false;
         bool mandatoryBreak = false; // a line separator: the column ends after it
         bool space = false;          // hangs past the column's end
-        bool tab = false;
+        bool tab = false;            // goes to the next stop; hangs like a space
         qreal thickness() const { return ascent + descent; }
     };
     struct Paragraph
@@ -637,7 +637,7 @@ const CCVerticalTextFrame::Frame &CCVerticalTextFrame::frame(const QRectF &rect,
                 bool mandatory = false;
                 while (j < n) {
                     const qreal adv = advanceAt(j, y);
-                    if (!cells[j].space && y + adv > bottom + kEps)
+                    if (!cells[j].space && !cells[j].tab && y + adv > bottom + kEps)
                         break;
                     y += adv;
                     if (cells[j].mandatoryBreak) {

@@ -13,6 +13,8 @@
 #include "text/CCTextRuns_p.h"
 #include "text/CCVerticalTextFrame.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -533,9 +535,20 @@ void CDDTextBlock::drawVertical(QPainter *p, double x, double y, double w, doubl
     const CCVerticalTextFrame::Frame *frame = verticalFrameIn(QRectF(x, y, w, h));
     if (!frame)
         return;
-    CCVerticalTextFrame::draw(p, *frame, drawOutlines);
     QTextDocument *s = textStorage();
     CCLayoutManager *lm = layoutManager();
+    // The highlighted data field, on screen as in horizontal text.
+    if (const textTagAttribute field = lm ? lm->getHighlightedDataField() : 0; field != 0 && s && !drawOutlines) {
+        const QBrush brush = QGuiApplication::palette().brush(QPalette::Active, QPalette::Highlight);
+        for (const CCVerticalTextFrame::Line &line : frame->lines) {
+            for (const CCVerticalTextFrame::Cell &cell : line.cells) {
+                const QTextCharFormat f = CCTextRuns::charFormatAt(s, cell.characters.location);
+                if (CCText::hasTextTag(f) && CCText::textTag(f).tag() == field)
+                    p->fillRect(cell.rect, brush);
+            }
+        }
+    }
+    CCVerticalTextFrame::draw(p, *frame, drawOutlines);
     const bool last = !lm || lm->textContainers().isEmpty() || lm->textContainers().last() == _textContainer.get();
     _isNeedDrawSpecialDot = s && last && CCText::length(s) > frame->visibleLength;
 }

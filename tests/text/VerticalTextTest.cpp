@@ -9,6 +9,8 @@
 #include <poppler-qt6.h>
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -248,6 +250,21 @@ TEST(VerticalText, ColumnsBreakAtOpportunitiesRunRightToLeftAndAlign)
         EXPECT_NEAR(h.lines[0].cells[0].rect.top(), c.top, 0.01) << int(c.alignment);
         EXPECT_NEAR(h.lines[0].cells[0].rect.height(), 20, 0.01);
     }
+
+    // Tabs go to the paragraph's stops along the column, then to the default interval; a tab
+    // past the column's end hangs and the text goes on in the next column.
+    auto tabs = japanese(QStringLiteral("日\t本\t語\t\t文"), true, 20);
+    QTextBlockFormat stops;
+    stops.setTabPositions({QTextOption::Tab(50, QTextOption::LeftTab)});
+    QTextCursor(tabs.get()).setBlockFormat(stops);
+    CCVerticalTextFrame tabbed(tabs.get());
+    const CCVerticalTextFrame::Frame &t = tabbed.frame(QRectF(0, 0, 100, 120));
+    ASSERT_EQ(t.lines.size(), 2);
+    ASSERT_EQ(t.lines[0].cells.size(), 7);
+    EXPECT_NEAR(t.lines[0].cells[2].rect.top(), 50, 0.01); // 本 at the stop
+    EXPECT_NEAR(t.lines[0].cells[4].rect.top(), 84, 0.01); // 語 at the default interval (3 x 28)
+    EXPECT_NEAR(t.lines[0].cells[5].rect.bottom(), 112, 0.01);
+    EXPECT_EQ(t.lines[1].characters, (CCTextRange{7, 1}));  // the second tab hangs, 文 goes on
 }
 
 TEST(VerticalText, RenewalMarksTheWholeTextAndTurningItOnWaitsForIt)
@@ -484,4 +501,42 @@ TEST(VerticalText, AfterEditsTheLayoutIsTheOneOfAFreshLayouter)
             }
         }
     }
+}
+
+TEST(VerticalText, TheHighlightedDataFieldIsMarkedInItsCells)
+{
+    TestBox box(QRectF(0, 0, 60, 60));
+    QTextDocument text;
+    CCText::prepareStorage(&text);
+    QTextCursor c(&text);
+    const QTextCharFormat plain = lumora::test::fontFormat(kGothic, 12);
+    QTextCharFormat field = plain;
+    CCText::setTextTag(field, CCTextTagAttribute(6));
+    c.insertText(QStringLiteral("日"), plain);
+    c.insertText(QStringLiteral("本"), field);
+    c.insertText(QStringLiteral("語"), plain);
+    box.block.setAttributedString(&text);
+    box.block.SetVerticalForms(true);
+    box.block.SetInsetOffset(5);
+    box.block.layoutManager()->setHighlightedDataField(6);
+
+    QImage img(60, 60, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        drawBox(box, QRectF(0, 0, 60, 60), &p, false);
+    }
+    const QColor highlight = QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    const auto &cells = box.block.verticalFrame()->lines.at(0).cells;
+    ASSERT_EQ(cells.size(), 3);
+    auto highlighted = [&](const QRectF &r) {
+        int n = 0;
+        const QRect px = r.toRect().adjusted(1, 1, -1, -1);
+        for (const QPoint &at : {px.topLeft(), px.topRight(), px.bottomLeft(), px.bottomRight()})
+            n += img.pixelColor(at) == highlight;
+        return n;
+    };
+    EXPECT_EQ(highlighted(cells[0].rect), 0);
+    EXPECT_GE(highlighted(cells[1].rect), 3); // the corners, where the glyph leaves room
+    EXPECT_EQ(highlighted(cells[2].rect), 0);
 }
