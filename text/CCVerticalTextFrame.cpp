@@ -426,63 +426,57 @@ CCVerticalTextFrame::Shaped::Paragraph CCVerticalTextFrame::Shaped::shapeParagra
         std::sort(clusterStarts.begin(), clusterStarts.end());
         clusterStarts.erase(std::unique(clusterStarts.begin(), clusterStarts.end()), clusterStarts.end());
         QList<int> ends;
-        for (int k = g; k < h; ++k) {
+        QList<qreal> kerns; // of the grapheme that starts each cell
+        for (int k = g, cellFirst = g; k < h; ++k) {
             const int e = graphemes[k].end;
-            if (e == to || std::binary_search(clusterStarts.begin(), clusterStarts.end(), e))
+            if (e == to || std::binary_search(clusterStarts.begin(), clusterStarts.end(), e)) {
                 ends.append(e);
-        }
-        // Pen positions, in shaping order.
-        QList<QPointF> origins(static_cast<qsizetype>(n));
-        QList<qreal> advances(static_cast<qsizetype>(n), 0.0);
-        qreal penX = 0, penY = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            const qreal xo = pos[i].x_offset * font.scale, yo = pos[i].y_offset * font.scale;
-            if (first.upright) {
-                origins[int(i)] = QPointF(penX + xo, -(penY + yo));
-                advances[int(i)] = -pos[i].y_advance * font.scale;
-            } else {
-                origins[int(i)] = QPointF(penX + xo, -yo);
-                advances[int(i)] = pos[i].x_advance * font.scale;
+                kerns.append(graphemes[cellFirst].kern);
+                cellFirst = k + 1;
             }
-            penX += first.upright ? 0 : pos[i].x_advance * font.scale;
-            penY += first.upright ? pos[i].y_advance * font.scale : 0;
         }
-        int cellStart = from;
-        for (int e : ends) {
+        const int firstCell = int(para.cells.size());
+        for (int k = 0, cellStart = from; k < ends.size(); cellStart = ends[k++]) {
             ShapedCell cell;
             cell.start = para.position + cellStart;
-            cell.end = para.position + e;
+            cell.end = para.position + ends[k];
             cell.style = first.style;
             cell.sideways = !first.upright;
             cell.ascent = style.font.ascent();
             cell.descent = style.font.descent();
             const char32_t c = codePointAt(text, cellStart);
             cell.space = QChar::isSpace(c) && c != 0x3000;
-            cell.breakAfter = breakAt[e];
-            qreal lead = std::numeric_limits<qreal>::max();
-            for (unsigned i = 0; i < n; ++i) {
-                if (int(info[i].cluster) < cellStart || int(info[i].cluster) >= e)
-                    continue;
-                cell.advance += advances[int(i)];
-                // The cell's own start: the first glyph's pen (turned runs of right-to-left
-                // scripts run backwards).
-                const qreal penAlong = first.upright ? origins[int(i)].y() - (-pos[i].y_offset * font.scale)
-                                                     : origins[int(i)].x() - pos[i].x_offset * font.scale;
-                lead = qMin(lead, penAlong);
-                cell.glyphs.append({info[i].codepoint, origins[int(i)]});
-            }
-            if (lead == std::numeric_limits<qreal>::max())
-                lead = 0;
-            for (ShapedGlyph &sg : cell.glyphs)
-                (first.upright ? sg.offset.ry() : sg.offset.rx()) -= lead;
-            for (const Grapheme &gr : graphemes) {
-                if (gr.start == cellStart) {
-                    cell.advance += gr.kern;
-                    break;
+            cell.breakAfter = breakAt[ends[k]];
+            cell.advance = kerns[k];
+            para.cells.append(cell);
+        }
+        // Each glyph joins the cell of its cluster, placed from the cell's own start: the
+        // smallest pen position of its glyphs (turned runs of right-to-left scripts run
+        // backwards).
+        QList<qreal> leads(ends.size(), std::numeric_limits<qreal>::max());
+        qreal penX = 0, penY = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            const int k = int(std::upper_bound(ends.begin(), ends.end(), int(info[i].cluster)) - ends.begin());
+            const qreal xo = pos[i].x_offset * font.scale, yo = pos[i].y_offset * font.scale;
+            if (k < ends.size()) {
+                ShapedCell &cell = para.cells[firstCell + k];
+                if (first.upright) {
+                    cell.advance += -pos[i].y_advance * font.scale;
+                    leads[k] = qMin(leads[k], -penY);
+                    cell.glyphs.append({info[i].codepoint, QPointF(penX + xo, -(penY + yo))});
+                } else {
+                    cell.advance += pos[i].x_advance * font.scale;
+                    leads[k] = qMin(leads[k], penX);
+                    cell.glyphs.append({info[i].codepoint, QPointF(penX + xo, -yo)});
                 }
             }
-            para.cells.append(cell);
-            cellStart = e;
+            penX += first.upright ? 0 : pos[i].x_advance * font.scale;
+            penY += first.upright ? pos[i].y_advance * font.scale : 0;
+        }
+        for (int k = 0; k < ends.size(); ++k) {
+            const qreal lead = leads[k] == std::numeric_limits<qreal>::max() ? 0 : leads[k];
+            for (ShapedGlyph &sg : para.cells[firstCell + k].glyphs)
+                (first.upright ? sg.offset.ry() : sg.offset.rx()) -= lead;
         }
         hb_buffer_destroy(buffer);
         g = h;
