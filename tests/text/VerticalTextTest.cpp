@@ -165,6 +165,22 @@ TEST(VerticalText, PunctuationAndTheLongVowelMarkTakeTheirVerticalForms)
         EXPECT_EQ(!a[0].sideways, c.upright);
         EXPECT_TRUE(b[0].sideways); // without vertical forms every glyph lies on its side
     }
+
+    // A font without the character: the glyph comes from a font that has it, still upright.
+    auto doc = std::make_unique<QTextDocument>();
+    CCText::prepareStorage(doc.get());
+    QTextCharFormat latin = lumora::test::fontFormat(QStringLiteral("DejaVu Sans"), 20);
+    latin.setProperty(CCTextProperty::VerticalForms, true);
+    QTextCursor(doc.get()).insertText(QStringLiteral("A日"), latin);
+    CCVerticalTextFrame mixed(doc.get());
+    const CCVerticalTextFrame::Frame &f = mixed.frame(QRectF(0, 0, 100, 100));
+    ASSERT_EQ(f.lines.size(), 1);
+    ASSERT_EQ(f.lines[0].runs.size(), 2);
+    EXPECT_EQ(f.lines[0].runs[0].font.familyName(), QStringLiteral("DejaVu Sans"));
+    EXPECT_NE(f.lines[0].runs[1].font.familyName(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(f.lines[0].runs[1].font.supportsCharacter(U'日'));
+    EXPECT_NE(f.lines[0].runs[1].glyphs.value(0), 0u);
+    EXPECT_FALSE(f.lines[0].runs[1].transform.m12() != 0); // upright
 }
 
 TEST(VerticalText, CellsAreGraphemeClustersAndTheCaretStepsOverThem)
