@@ -368,8 +368,12 @@ void CFTTextExt::DrawSelection(CDDDrawer *drawer, const CFTCoreView *view)
     if (!drawer || isEditing())
         return;
     CFTComponent::DrawSelection(drawer, view);
-    if (IsVerticalForms())
+    if (IsVerticalForms()) {
+        // Vertical text has no ports; its overflow mark shows when the text did not fit.
+        if (mBlock.isNeedDrawSpecialDot())
+            CDDTextBlock::drawOverflowMark(drawer, mdOriginX, mdOriginY, mdSizeX, mdSizeY, mdAngle);
         return;
+    }
     const QPointF cx(mdOriginX + mdSizeX / 2, mdOriginY + mdSizeY / 2);
     const QPointF in = portPoint(false);
     drawer->DrawSpecialDot(in.x(), in.y(), cx.x(), cx.y(), mdAngle, prevTextExt() ? 2 : 0);

@@ -58,10 +58,7 @@ void CCLayoutManager::setTextStorage(QTextDocument *storage)
         disconnect(mStorage, nullptr, this, nullptr);
     mStorage = storage;
     if (mStorage) {
-        if (!mStorage->property("lumoraStorageLayout").toBool()) {
-            mStorage->setProperty("lumoraStorageLayout", true);
-            mStorage->setDocumentLayout(new CCStorageLayout(mStorage));
-        }
+        CCStorageLayout::install(mStorage);
         connect(mStorage, &QTextDocument::contentsChange, this, &CCLayoutManager::storageChanged);
         connect(mStorage, &QObject::destroyed, this, &CCLayoutManager::storageDestroyed);
         if (auto *own = qobject_cast<CCStorageLayout *>(mStorage->documentLayout()))

@@ -19,6 +19,15 @@ public:
             mHaveAnnounced = true;
         });
     }
+    // Gives `doc` this layout unless it has had one from us, or has one of its own already.
+    static void install(QTextDocument *doc)
+    {
+        if (doc->property("lumoraStorageLayout").toBool())
+            return;
+        doc->setProperty("lumoraStorageLayout", true);
+        doc->setDocumentLayout(new CCStorageLayout(doc));
+    }
+
     void draw(QPainter *, const PaintContext &) override {}
     int hitTest(const QPointF &, Qt::HitTestAccuracy) const override { return -1; }
     int pageCount() const override { return 1; }

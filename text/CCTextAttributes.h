@@ -24,6 +24,9 @@ enum : int {
     Kern,           // extra space after each character, points (float)
     BaselineOffset, // baseline shift, points (float)
     Ligature,       // 0 no ligatures, 1 standard ones, 2 all (kept with the text; the layout uses the font's own)
+    // bool: glyphs take their vertical forms in vertical text (set over the whole text of a
+    // vertical box each time its layout is renewed; horizontal layout ignores it)
+    VerticalForms = QTextFormat::UserProperty + 0x4c20,
     // Block properties
     TextListTab = QTextFormat::UserProperty + 0x4c40, // "FTTextListTab": QList<qreal> of tab stops that belong to a list
     LineSpacing,    // extra space between the lines of the paragraph, points

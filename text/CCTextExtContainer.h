@@ -30,6 +30,13 @@ public:
     // the text block that owns the container keeps that storage alive.
     void setStorageKeeper(std::function<void(QTextDocument *)> keeper) { mKeeper = std::move(keeper); }
 
+    // While its box shows vertical text: the character after the last one the box shows when
+    // its text starts at `start` (the box's text block answers it). Boxes that follow in the
+    // chain start there.
+    void setVerticalTextEnd(std::function<int(int start)> end) { mVerticalTextEnd = std::move(end); }
+    bool showsVerticalText() const { return bool(mVerticalTextEnd); }
+    int verticalTextEnd(int start) const { return mVerticalTextEnd ? mVerticalTextEnd(start) : start; }
+
     void setIndex(int index) override { _index = index; }
     int index() const { return _index; }
 
@@ -53,4 +60,5 @@ private:
     CCTextContainerOwner *_owner = nullptr;
     int _index = 0;
     std::function<void(QTextDocument *)> mKeeper;
+    std::function<int(int)> mVerticalTextEnd;
 };

@@ -13,6 +13,8 @@
 #include "text/CCTextRuns_p.h"
 #include "text/CCVerticalTextFrame.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -374,6 +376,8 @@ void CDDTextBlock::draw(double x, double y, double w, double h, bool showFrame, 
     p->save();
     if (angle != 0)
         rotateAbout(p, centre, angle);
+    if (_bVerticalForms && _framesetter && _framesetter->text() != s)
+        _framesetter = std::make_unique<CCVerticalTextFrame>(s); // the box joined another chain
     if (_bVerticalForms && _framesetter) {
         drawVertical(p, x, y, w, h, drawOutlines);
     } else if (drawOutlines) {
@@ -444,21 +448,107 @@ QObject *CDDTextBlock::getDocView() const
 // ---------------------------------------------------------------------------------------------
 // Vertical text
 
+void CDDTextBlock::SetVerticalForms(bool on)
+{
+    _bVerticalForms = on;
+    if (on) {
+        // Boxes after this one in the chain go on where this box's vertical text ends.
+        _textContainer->setVerticalTextEnd([this](int start) {
+            if (_framesetter && _framesetter->text() == textStorage()) {
+                if (CCTextContainerOwner *o = _textContainer->owner())
+                    return verticalFrameIn(QRectF(o->GetOriginX(), o->GetOriginY(), o->GetSizeX(), o->GetSizeY()))->visibleLength;
+            }
+            CCLayoutManager *lm = layoutManager();
+            return lm ? lm->characterRangeForTextContainer(_textContainer.get()).end() : start;
+        });
+    } else {
+        _textContainer->setVerticalTextEnd(nullptr);
+    }
+}
+
 void CDDTextBlock::invalidateVTextLayout()
 {
     if (!_bVerticalForms)
         return;
     QTextDocument *s = textStorage();
+    if (s && !s->isEmpty()) {
+        // The whole text takes the vertical-forms attribute, in one edit; a text that has it
+        // everywhere already is left alone.
+        bool marked = true;
+        for (QTextBlock b = s->begin(); b.isValid() && marked; b = b.next()) {
+            marked = b.charFormat().property(CCTextProperty::VerticalForms).toBool();
+            for (auto it = b.begin(); !it.atEnd() && marked; ++it)
+                marked = it.fragment().charFormat().property(CCTextProperty::VerticalForms).toBool();
+        }
+        if (!marked) {
+            QTextCharFormat vertical;
+            vertical.setProperty(CCTextProperty::VerticalForms, true);
+            QTextCursor c(s);
+            c.beginEditBlock();
+            c.select(QTextCursor::Document);
+            c.mergeCharFormat(vertical);
+            for (QTextBlock b = s->begin(); b.isValid(); b = b.next()) {
+                QTextCursor bc(b);
+                bc.mergeBlockCharFormat(vertical);
+            }
+            c.endEditBlock();
+        }
+    }
     _framesetter.reset();
     if (s)
         _framesetter = std::make_unique<CCVerticalTextFrame>(s);
 }
 
+int CDDTextBlock::verticalTextStart() const
+{
+    CCLayoutManager *lm = layoutManager();
+    if (!lm)
+        return 0;
+    int start = 0;
+    for (CCTextContainer *c : lm->textContainers()) {
+        if (c == _textContainer.get())
+            break;
+        auto *ext = dynamic_cast<CCTextExtContainer *>(c);
+        start = ext && ext->showsVerticalText() ? ext->verticalTextEnd(start) : lm->characterRangeForTextContainer(c).end();
+    }
+    return start;
+}
+
+const CCVerticalTextFrame::Frame *CDDTextBlock::verticalFrameIn(const QRectF &box) const
+{
+    if (!_bVerticalForms || !_framesetter || _framesetter->text() != textStorage())
+        return nullptr;
+    return &_framesetter->frame(box, verticalTextStart());
+}
+
+const CCVerticalTextFrame::Frame *CDDTextBlock::verticalFrame() const
+{
+    CCTextContainerOwner *o = _textContainer->owner();
+    if (!o)
+        return nullptr;
+    return verticalFrameIn(QRectF(o->GetOriginX(), o->GetOriginY(), o->GetSizeX(), o->GetSizeY()));
+}
+
 void CDDTextBlock::drawVertical(QPainter *p, double x, double y, double w, double h, bool drawOutlines)
 {
-    // The whole box, without the inset; the whole text, also in a box of a chain.
-    const CCVerticalTextFrame::Frame frame = _framesetter->frame(QRectF(x, y, w, h));
-    CCVerticalTextFrame::draw(p, frame, drawOutlines);
+    // The whole box, without the inset.
+    const CCVerticalTextFrame::Frame *frame = verticalFrameIn(QRectF(x, y, w, h));
+    if (!frame)
+        return;
     QTextDocument *s = textStorage();
-    _isNeedDrawSpecialDot = s && CCText::length(s) > frame.visibleLength;
+    CCLayoutManager *lm = layoutManager();
+    // The highlighted data field, on screen as in horizontal text.
+    if (const textTagAttribute field = lm ? lm->getHighlightedDataField() : 0; field != 0 && s && !drawOutlines) {
+        const QBrush brush = QGuiApplication::palette().brush(QPalette::Active, QPalette::Highlight);
+        for (const CCVerticalTextFrame::Line &line : frame->lines) {
+            for (const CCVerticalTextFrame::Cell &cell : line.cells) {
+                const QTextCharFormat f = CCTextRuns::charFormatAt(s, cell.characters.location);
+                if (CCText::hasTextTag(f) && CCText::textTag(f).tag() == field)
+                    p->fillRect(cell.rect, brush);
+            }
+        }
+    }
+    CCVerticalTextFrame::draw(p, *frame, drawOutlines);
+    const bool last = !lm || lm->textContainers().isEmpty() || lm->textContainers().last() == _textContainer.get();
+    _isNeedDrawSpecialDot = s && last && CCText::length(s) > frame->visibleLength;
 }

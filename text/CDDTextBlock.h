@@ -7,6 +7,7 @@
 #include "text/CCTextList.h"
 #include "text/CCTextRange.h"
 #include "text/CCTextStorage.h"
+#include "text/CCVerticalTextFrame.h"
 #include "text/CDDText.h"
 
 #include <QFont>
@@ -20,7 +21,6 @@
 class CCLayoutManager;
 class CCTextBlockEditor;
 class CCTextExtContainer;
-class CCVerticalTextFrame;
 class CDDDrawer;
 class CDDPen;
 class QTextDocument;
@@ -101,10 +101,18 @@ public:
     double bulletTab2Location() const { return __bulletTab2Location; }
 
     // ---- Vertical text ----
-    void SetVerticalForms(bool on) { _bVerticalForms = on; }
+    void SetVerticalForms(bool on);
     bool IsVerticalForms() const { return _bVerticalForms; }
+    // Renews the vertical layout (only while vertical): the whole text takes the vertical-forms
+    // attribute and a new layouter is made from it.
     void invalidateVTextLayout();
+    // The vertical text did not fit when last drawn: the box is the last of its chain and its
+    // frame left characters out.
     bool isNeedDrawSpecialDot() const { return _isNeedDrawSpecialDot; }
+    // The vertical layout of this box (unrotated document coordinates): the text from where the
+    // box before it in the chain ended. Its caret rectangles, hit tests and caret moves go by
+    // grapheme cluster. None while the box is not vertical or has no layouter yet.
+    const CCVerticalTextFrame::Frame *verticalFrame() const;
 
     // ---- Data fields and anchoring ----
     void copyAttributesToString(QTextDocument *target) const;
@@ -157,6 +165,8 @@ private:
     void applyToRuns(const std::function<void(QTextCharFormat &)> &change, bool onlyHighlighted);
     void applyListTabs(QTextBlockFormat &style) const;
     void drawVertical(QPainter *p, double x, double y, double w, double h, bool drawOutlines);
+    const CCVerticalTextFrame::Frame *verticalFrameIn(const QRectF &box) const;
+    int verticalTextStart() const;
 
     std::unique_ptr<CCTextExtContainer> _textContainer;
     QSharedPointer<CCTextStorage> _textStorageForOwning;

@@ -125,6 +125,55 @@ TEST(CFTTextExt, ChainReadsBackInAnyOrder)
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
+TEST(CFTTextExt, VerticalChainReadsBackFlowsFromBoxToBoxAndMarksItsOverflow)
+{
+    Chain chain;
+    for (int i = 0; i < 3; ++i)
+        chain[i]->SetVerticalForms(true);
+    const auto read = writeAndRead({chain[0], chain[1], chain[2]}, {2, 0, 1});
+    ASSERT_EQ(read.size(), 3u);
+    CFTTextExt *boxes[] = {boxAt(read, 0), boxAt(read, 200), boxAt(read, 400)};
+    for (CFTTextExt *box : boxes) {
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->IsVerticalForms());
+    }
+    const QImage text = render(560, 60, [&](CDDDrawer &d) {
+        for (CFTTextExt *box : boxes)
+            box->Draw(&d, false, false, true);
+    });
+    // Each box goes on where the one before it ended; the text is longer than the three.
+    const CCVerticalTextFrame::Frame *frames[3];
+    for (int i = 0; i < 3; ++i) {
+        frames[i] = boxes[i]->block().verticalFrame();
+        ASSERT_TRUE(frames[i]) << i;
+        EXPECT_EQ(frames[i]->start, i ? frames[i - 1]->visibleLength : 0) << i;
+        EXPECT_GT(frames[i]->visibleLength, frames[i]->start) << i;
+        int dark = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = i * 200; x < i * 200 + 120; ++x)
+                dark += isDark(text.pixelColor(x, y));
+        EXPECT_GT(dark, 20) << i;
+    }
+    EXPECT_LT(frames[2]->visibleLength, int(kText.size()));
+    // Only the last box's selection shows the overflow mark, over its bottom right corner.
+    auto redNear = [](const QImage &image, QPoint at) {
+        int n = 0;
+        for (int y = at.y() - 6; y <= at.y() + 6; ++y)
+            for (int x = at.x() - 6; x <= at.x() + 6; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+            }
+        return n;
+    };
+    const QImage selection = render(560, 60, [&](CDDDrawer &d) {
+        for (CFTTextExt *box : boxes)
+            box->DrawSelection(&d, nullptr);
+    });
+    EXPECT_EQ(redNear(selection, {120, 40}), 0);
+    EXPECT_EQ(redNear(selection, {320, 40}), 0);
+    EXPECT_GT(redNear(selection, {520, 40}), 5);
+}
+
 TEST(CFTTextExt, CopyingPartOfAChain)
 {
     Chain chain;

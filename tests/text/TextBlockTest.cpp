@@ -140,9 +140,9 @@ TEST(TextBlock, GoingBlockNeverCallsItsOwner)
 TEST(TextBlock, VerticalTextDrawsRightToLeftAndFlagsOverflow)
 {
     TestBox box(QRectF(0, 0, 60, 60));
-    QTextCharFormat f = lumora::test::fontFormat(QStringLiteral("DejaVu Sans"), 12);
+    QTextCharFormat f = lumora::test::fontFormat(QStringLiteral("IPAexGothic"), 12);
     CCTextAttributes attrs{f, QTextBlockFormat()};
-    box.block.setString(CDDString(QStringLiteral("AB")), &attrs);
+    box.block.setString(CDDString(QStringLiteral("日本")), &attrs);
     box.block.SetVerticalForms(true);
     box.block.SetInsetOffset(5); // renews the vertical layout
 
@@ -155,7 +155,8 @@ TEST(TextBlock, VerticalTextDrawsRightToLeftAndFlagsOverflow)
     }
     lumora::test::saveArtifact(img, QStringLiteral("vertical-text.png"));
     EXPECT_FALSE(box.block.isNeedDrawSpecialDot());
-    // "A" above "B" in the right-most column (14 points wide at 12 points); the rest is empty.
+    // Upright ideographs one below the other in the right-most column (12 points wide at 12
+    // points); the inset has no effect; the rest is empty.
     auto inkIn = [&img](QRect r) {
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -163,10 +164,10 @@ TEST(TextBlock, VerticalTextDrawsRightToLeftAndFlagsOverflow)
                 n += qGray(img.pixel(x, y)) < 128;
         return n;
     };
-    EXPECT_GT(inkIn(QRect(46, 0, 14, 14)), 10);  // A
-    EXPECT_GT(inkIn(QRect(46, 14, 14, 14)), 10); // B
-    EXPECT_EQ(inkIn(QRect(0, 0, 44, 60)), 0);    // no second column
-    EXPECT_EQ(inkIn(QRect(46, 30, 14, 30)), 0);  // nothing below B
+    EXPECT_GT(inkIn(QRect(48, 0, 12, 12)), 10);  // 日
+    EXPECT_GT(inkIn(QRect(48, 12, 12, 12)), 10); // 本
+    EXPECT_EQ(inkIn(QRect(0, 0, 46, 60)), 0);    // no second column
+    EXPECT_EQ(inkIn(QRect(46, 26, 14, 34)), 0);  // nothing below
 
     // Text that cannot fit sets the overflow flag at the next drawing.
     box.block.setString(CDDString(QString(40, u'W')), &attrs);
