@@ -3,6 +3,7 @@
 #include "QuickLookGenerator/CCDPreviewRequest.h"
 #include "QuickLookGenerator/CCDProcessLimits.h"
 #include "barcode/CFTBarCode.h"
+#include "formats/FTFormats.h"
 #include "foundation/FTBundle.h"
 #include "model/FTComponentClasses.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     FTRegisterComponentClasses();
     FTRegisterBarcodeComponent();
+    FTRegisterFormats();
     const int status = CCDPreviewRequest::run(app.arguments().mid(1));
     // The output is complete (or was never begun): the model and Qt need not be taken down.
     CCDProcessLimits::release();

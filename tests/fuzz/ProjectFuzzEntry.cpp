@@ -4,6 +4,7 @@
 
 #include "barcode/CFTBarCode.h"
 #include "document/CADocument.h"
+#include "formats/FTFormats.h"
 #include "foundation/CDDDrawer.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTDocumentController.h"
@@ -19,6 +20,7 @@ int lumoraFuzzProject(const uint8_t *data, size_t size)
         lumoraFuzzEnsureGuiApplication();
         FTRegisterComponentClasses();
         FTRegisterBarcodeComponent();
+        FTRegisterFormats();
         return true;
     }();
     (void)ready;
