@@ -19,6 +19,7 @@
 namespace {
 
 std::atomic<bool> g_swapAvailable{true};
+std::atomic<int> g_stallMicros{0};
 
 constexpr int kMaxLinkHops = 40;
 
@@ -118,6 +119,8 @@ QString exchange(const QString &fresh, const QString &target)
     const QString aside = fresh + QStringLiteral(".old");
     if (::rename(to.constData(), encoded(aside).constData()) != 0)
         return QString();
+    if (const int stall = g_stallMicros.load())
+        ::usleep(useconds_t(stall));
     if (::rename(from.constData(), to.constData()) != 0) {
         const int saved = errno;
         ::rename(encoded(aside).constData(), to.constData());
@@ -136,9 +139,10 @@ QString parentCanonical(const QString &path)
 
 } // namespace
 
-void FTDocumentPackage::setSwapAvailable(bool available)
+void FTDocumentPackage::setSwapAvailable(bool available, int stallMicros)
 {
     g_swapAvailable.store(available);
+    g_stallMicros.store(stallMicros);
 }
 
 QString FTDocumentPackage::resolvedPath(const QString &packagePath)

@@ -56,6 +56,7 @@ public:
     // link may dangle). Empty when the chain loops or is too long.
     static QString resolvedPath(const QString &packagePath);
 
-    // Test switch: pretends the file system cannot swap two folders in one step.
-    static void setSwapAvailable(bool available);
+    // Fault injection for tests: pretends the file system cannot swap two folders in one step,
+    // and holds the save for `stallMicros` between moving the old package aside and the new in.
+    static void setSwapAvailable(bool available, int stallMicros = 0);
 };
