@@ -340,6 +340,11 @@ TEST(DocumentSaving, LockedPlacesFailWithTheirReasonAndKeepTheOldDocument)
             QByteArray answer = describe(result) + '\n';
             answer += snapshot(package) == before ? "intact\n" : "changed\n";
             answer += leftovers(folder, QStringLiteral("Disc.lumora")).isEmpty() ? "clean\n" : "leftovers\n";
+            // A single file into the same place.
+            QString listError;
+            PropertyList::writeFile(rootOf(QStringLiteral("new")), PropertyList::Format::Xml,
+                                    QDir(folder).filePath(QStringLiteral("Settings.plist")), &listError);
+            answer += listError.toUtf8() + '\n';
             QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
             QFile::setPermissions(package, QFileDevice::Permissions(0x7777));
             return answer;
@@ -350,12 +355,16 @@ TEST(DocumentSaving, LockedPlacesFailWithTheirReasonAndKeepTheOldDocument)
             continue;
         }
         const QList<QByteArray> lines = outcome.output.split('\n');
-        ASSERT_GE(lines.size(), 3) << c.name << ": " << outcome.output.constData();
+        ASSERT_GE(lines.size(), 4) << c.name << ": " << outcome.output.constData();
         const auto [failure, message] = parse(lines[0]);
         EXPECT_EQ(failure, c.expected) << c.name << ": " << message.toStdString();
         EXPECT_TRUE(message.contains(QLatin1String(c.words))) << message.toStdString();
         EXPECT_TRUE(message.contains(QLatin1String("The earlier version is intact."))) << message.toStdString();
         EXPECT_EQ(lines[1], "intact") << c.name;
         EXPECT_EQ(lines[2], "clean") << c.name;
+        if (c.expected != SafeFile::Failure::Permission || QLatin1String(c.name) == QLatin1String("folder")) {
+            ASSERT_GE(lines.size(), 4);
+            EXPECT_TRUE(lines[3].contains(c.words)) << c.name << ": " << lines[3].constData();
+        }
     }
 }
