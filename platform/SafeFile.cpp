@@ -107,6 +107,13 @@ bool writeAll(int fd, const char *data, qint64 size, int *osError)
     return true;
 }
 
+// Syncs to the disk; file systems that cannot sync (some network and FUSE mounts, folders on
+// some) count as synced, as there is nothing more to be done there.
+bool syncDescriptor(int fd)
+{
+    return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOSYS || errno == ENOTSUP;
+}
+
 int openRegular(const QString &path, qint64 maxBytes, qint64 *size, QString *why)
 {
     auto refuse = [why](const QString &reason) {
@@ -145,7 +152,7 @@ Result writeFile(const QString &path, const QByteArray &data, bool earlierIntact
     // Written straight to the descriptor, so that no buffer hides a failed write until commit()
     // (which in Qt 6.4 renames the file in even when its last flush failed).
     int osError = 0;
-    if (!writeAll(file.handle(), data.constData(), data.size(), &osError) || ::fsync(file.handle()) != 0) {
+    if (!writeAll(file.handle(), data.constData(), data.size(), &osError) || !syncDescriptor(file.handle())) {
         if (!osError)
             osError = errno;
         file.cancelWriting();
@@ -164,7 +171,7 @@ bool sync(const QString &path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync folders
+    const bool ok = syncDescriptor(fd);
     const int saved = errno;
     ::close(fd);
     errno = saved;
