@@ -1,6 +1,8 @@
 // Saving a package under everything that goes wrong on real disks: failed writes, a full disk,
 // a killed process, file systems that cannot swap two folders, links and locked places. The old
 // document must survive every failure byte for byte, and the path must always hold a package.
+#include "foundation/CCEnvironment.h"
+#include "foundation/CDDImage.h"
 #include "foundation/FTDocumentPackage.h"
 #include "platform/PropertyList.h"
 
@@ -22,6 +24,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -367,4 +370,37 @@ TEST(DocumentSaving, LockedPlacesFailWithTheirReasonAndKeepTheOldDocument)
             EXPECT_TRUE(lines[3].contains(c.words)) << c.name << ": " << lines[3].constData();
         }
     }
+}
+
+// Every route that takes a picture file from a package opens only regular files of at most
+// 1 GiB: a pipe would block it for ever, a huge sparse file would be copied and read whole.
+TEST(DocumentSaving, PictureRoutesTakeOnlyRegularFilesOfBoundedSize)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Pictures.lumora"));
+    ASSERT_TRUE(QDir().mkpath(package));
+    const QString pipe = QStringLiteral("pipe-%1.png").arg(::getpid());
+    const QString huge = QStringLiteral("huge-%1.png").arg(::getpid());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(package).filePath(pipe)).constData(), 0644), 0);
+    {
+        QFile sparse(QDir(package).filePath(huge));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(qint64(3) << 30));
+    }
+    const CDDArchive archive(false, kPackageDocument, package);
+    ::alarm(60); // a route that opens the pipe blocks: end the test instead of hanging
+    for (const QString &name : {pipe, huge}) {
+        const QString path = QDir(package).filePath(name);
+        QByteArray bytes;
+        QString why;
+        EXPECT_FALSE(archive.readPackageFile(name, &bytes)) << name.toStdString();
+        EXPECT_FALSE(archive.isReadablePackageFile(name, &why)) << name.toStdString();
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_FALSE(SafeFile::readRegularFile(path, &bytes));
+        EXPECT_FALSE(CDDImage::fromFile(path, &why));
+        EXPECT_FALSE(CCEnvironment::copyToTempPath(path)) << name.toStdString();
+        EXPECT_FALSE(CCEnvironment::copyFilePathToTempFilePath(path, name));
+        EXPECT_FALSE(QFileInfo::exists(QDir(CCEnvironment::tempPath()).filePath(name))) << name.toStdString();
+    }
+    ::alarm(0);
 }
