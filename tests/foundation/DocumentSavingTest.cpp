@@ -159,7 +159,11 @@ TEST(DocumentSaving, AFullDiskFailsTheSaveAndKeepsTheOldDocument)
 // back on reading where the file system could not swap), and the next save leaves no copies.
 TEST(DocumentSaving, AKilledSaveAlwaysLeavesAWholePackage)
 {
-    QTemporaryDir dir;
+    // In memory where there is such a file system: a kill is no power cut, and syncs there are
+    // free, which keeps the many saves quick.
+    const bool shm = QFileInfo(QStringLiteral("/dev/shm")).isDir() && QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    QTemporaryDir dir(shm ? QStringLiteral("/dev/shm/lumora-saving-XXXXXX") : QDir::tempPath() + QStringLiteral("/lumora-saving-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
     const QString package = dir.filePath(QStringLiteral("Disc.lumora"));
     for (const bool swap : {true, false}) {
         ASSERT_TRUE(FTDocumentPackage::save(package, rootOf(QStringLiteral("A")), picturesOf(QStringLiteral("A"), 20000)));
@@ -170,9 +174,12 @@ TEST(DocumentSaving, AKilledSaveAlwaysLeavesAWholePackage)
         const qint64 saveMicros = std::max<qint64>(200, clock.nsecsElapsed() / 2000);
         int recovered = 0;
         for (int run = 0; run < 30; ++run) {
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
+                (void)!::write(ready[1], "r", 1);
                 // Without the swap the package is missing for a while in every save: long
                 // enough here for kills to land in that moment too.
                 FTDocumentPackage::setSwapAvailable(swap, swap ? 0 : int(saveMicros));
@@ -181,6 +188,10 @@ TEST(DocumentSaving, AKilledSaveAlwaysLeavesAWholePackage)
                     FTDocumentPackage::save(package, rootOf(version), picturesOf(version, 20000));
                 }
             }
+            char started = 0;
+            (void)!::read(ready[0], &started, 1); // kill only once the child is saving
+            ::close(ready[0]);
+            ::close(ready[1]);
             ::usleep(useconds_t(QRandomGenerator::global()->bounded(saveMicros * 3)));
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
