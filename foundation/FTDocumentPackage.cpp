@@ -226,8 +226,12 @@ FTDocumentPackage::SaveResult FTDocumentPackage::save(const QString &packagePath
     struct stat old;
     const bool replacing = lexists(target, &old);
     // A package the user locked stays as it is.
-    if (replacing && S_ISDIR(old.st_mode) && ::access(encoded(target).constData(), W_OK) != 0)
-        return SafeFile::failed(what, errno, true);
+    if (replacing && S_ISDIR(old.st_mode) && ::access(encoded(target).constData(), W_OK) != 0) {
+        SaveResult locked = SafeFile::failed(what, errno, true);
+        if (locked.failure == SafeFile::Failure::Permission)
+            locked.message = QStringLiteral("%1 could not be saved because it is locked (read-only). The earlier version is intact.").arg(what);
+        return locked;
+    }
 
     for (const CDDPackageEntry &entry : entries) {
         if (!CDDArchive::isPlainPackageName(entry.dataRef)) {

@@ -328,7 +328,7 @@ TEST(DocumentSaving, LockedPlacesFailWithTheirReasonAndKeepTheOldDocument)
     };
     const Case cases[] = {
         {"folder", SafeFile::Failure::Permission, "permission"},
-        {"package", SafeFile::Failure::Permission, "permission"},
+        {"package", SafeFile::Failure::Permission, "locked"},
         {"disk", SafeFile::Failure::ReadOnlyDisk, "read-only"},
     };
     for (const Case &c : cases) {
