@@ -4,6 +4,7 @@
 
 #include "foundation/FTClipArtReader.h"
 #include "foundation/FTImageRegistry.h"
+#include "platform/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -276,7 +277,9 @@ bool CCEnvironment::copyFilePath(const QString &source, const QString &folder)
         return false;
     ensureFolder(folder);
     const QString copy = joined(folder, name);
-    if (!QFile::copy(source, copy))
+    // Regular files of bounded size only: a pipe named by a document would block the copy for
+    // ever, a huge (or sparse) file would fill the temporary folder.
+    if (!SafeFile::copyRegularFile(source, copy))
         return false;
     // A copy keeps the original's times, so that it is recognised later as that file's copy.
     copyFileTimes(source, copy);
@@ -289,7 +292,7 @@ bool CCEnvironment::copyFilePathToTempFilePath(const QString &source, const QStr
     if (source.isNull() || !isFileName(fileName) || !tempFolder().ensure())
         return false;
     const QString copy = joined(tempPath(), fileName);
-    if (!QFile::copy(source, copy))
+    if (!SafeFile::copyRegularFile(source, copy))
         return false;
     copyFileTimes(source, copy);
     return true;

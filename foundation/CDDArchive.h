@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -192,6 +193,16 @@ public:
     // The bytes of the package file `name`; false when the name is refused, the file is
     // missing or unreadable, or it is larger than `maxBytes`.
     bool readPackageFile(const QString &name, QByteArray *data, qint64 maxBytes = qint64(1) << 30) const;
+
+    // Whether the package file `name` can be taken: a regular file (never a pipe or device)
+    // inside the package, of at most `maxBytes`. When it cannot, `why` tells the reason.
+    bool isReadablePackageFile(const QString &name, QString *why = nullptr, qint64 maxBytes = qint64(1) << 30) const;
+
+    // --- read report ---
+    // What reading left out of the document (a picture that is no regular file or too large,
+    // a damaged text), in sentences for the user. Shared by the whole archive tree.
+    void noteLeftOut(const QString &note) const;
+    QStringList readNotes() const;
 
     // The raw value stored under `key` (an invalid QVariant when absent).
     QVariant value(const char *key) const;

@@ -1,6 +1,7 @@
 #include "foundation/CDDArchive.h"
 
 #include "foundation/CDDArchive_p.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,12 +70,27 @@ bool CDDArchive::readPackageFile(const QString &name, QByteArray *data, qint64 m
     const QString path = packageFilePath(name);
     if (path.isEmpty() || !data)
         return false;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
+    return SafeFile::readRegularFile(path, data, maxBytes);
+}
+
+bool CDDArchive::isReadablePackageFile(const QString &name, QString *why, qint64 maxBytes) const
+{
+    const QString path = packageFilePath(name);
+    if (path.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("it is not a file of the document");
         return false;
-    QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
-        return false;
-    *data = std::move(bytes);
-    return true;
+    }
+    return SafeFile::isRegularFile(path, maxBytes, why);
+}
+
+void CDDArchive::noteLeftOut(const QString &note) const
+{
+    if (!m_shared->readNotes.contains(note))
+        m_shared->readNotes << note;
+}
+
+QStringList CDDArchive::readNotes() const
+{
+    return m_shared->readNotes;
 }

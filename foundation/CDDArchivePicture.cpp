@@ -13,6 +13,7 @@
 #include "foundation/CDDPicture.h"
 #include "foundation/FTMaskImage.h"
 #include "platform/PropertyList.h"
+#include "platform/SafeFile.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -51,11 +52,7 @@ bool readFileIn(const QString &folder, const QString &name, QByteArray *data)
 {
     if (folder.isEmpty() || !CDDArchive::isPlainPackageName(name))
         return false;
-    QFile file(QDir(folder).filePath(name));
-    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxPictureBytes)
-        return false;
-    *data = file.readAll();
-    return true;
+    return SafeFile::readRegularFile(QDir(folder).filePath(name), data, kMaxPictureBytes);
 }
 
 struct Encoded

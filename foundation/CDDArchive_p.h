@@ -14,6 +14,8 @@ struct CDDArchive::Shared
     QHash<qint64, void *> textExt;
     // Package file names handed out in this archive tree, with a digest of their bytes.
     QHash<QString, QByteArray> packageNames;
+    // Items that reading left out, for the read report.
+    QStringList readNotes;
 
     static QByteArray digest(const QByteArray &data)
     {

@@ -1,5 +1,7 @@
 #include "foundation/CDDImage.h"
 
+#include "platform/SafeFile.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,8 +37,10 @@ namespace {
 
 std::atomic<int> g_epsConversions{0};
 
-// Pictures bigger than this are refused rather than exhausting memory.
-constexpr qint64 kMaxPixels = qint64(20000) * 20000;
+// Pictures bigger than this are refused rather than exhausting memory: the image reader may
+// allocate at most kDecodeLimitMB for one picture, four bytes a pixel.
+constexpr int kDecodeLimitMB = 1024;
+constexpr qint64 kMaxPixels = qint64(kDecodeLimitMB) * 1024 * 1024 / 4;
 
 bool isEps(const QByteArray &d)
 {
@@ -139,13 +143,14 @@ int CDDImage::epsConversionCount()
 
 std::shared_ptr<CDDImage> CDDImage::fromFile(const QString &path, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString why;
+    if (!SafeFile::readRegularFile(path, &bytes, SafeFile::kMaxReadBytes, &why)) {
         if (error)
-            *error = QStringLiteral("The picture file \"%1\" cannot be opened: %2").arg(path, f.errorString());
+            *error = QStringLiteral("The picture file \"%1\" cannot be read: %2.").arg(path, why);
         return nullptr;
     }
-    return fromData(f.readAll(), error);
+    return fromData(bytes, error);
 }
 
 std::shared_ptr<CDDImage> CDDImage::fromImage(const QImage &image)
@@ -237,6 +242,7 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
         }
     }
     reader.setAutoTransform(true);
+    reader.setAllocationLimit(kDecodeLimitMB);
     // The format is known only before reading: afterwards the device is at its end.
     img->m_format = QString::fromLatin1(reader.format()).toLower();
     const QSize pixels = reader.size();

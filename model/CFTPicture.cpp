@@ -568,6 +568,15 @@ void CFTPicture::readDataRef(const CDDArchive &archive, const char *key, CDDPict
         value->clear();
         return;
     }
+    // Only a regular file of bounded size is ever opened: a pipe would block reading for ever,
+    // a huge file would be copied and decoded whole. A missing file is left to the picture's
+    // own lookup (clip art, masks).
+    QString why;
+    if (!archive.GetArchivePath().isEmpty() && QFileInfo::exists(path) && !archive.isReadablePackageFile(stored, &why)) {
+        archive.noteLeftOut(QStringLiteral("The picture \"%1\" was left out: %2.").arg(stored, why));
+        value->clear();
+        return;
+    }
     picture.setDataRef(CDDString(path));
 }
 

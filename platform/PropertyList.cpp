@@ -1,8 +1,9 @@
 #include "platform/PropertyList.h"
 
+#include "platform/SafeFile.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimeZone>
 
@@ -612,18 +613,14 @@ PropertyList::ReadResult PropertyList::read(const QByteArray &data, const Limits
 
 PropertyList::ReadResult PropertyList::readFile(const QString &path, const Limits &limits)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString why;
+    if (!SafeFile::readRegularFile(path, &bytes, limits.maxInputBytes, &why)) {
         ReadResult result;
-        result.error = QStringLiteral("The file \"%1\" cannot be opened: %2").arg(path, file.errorString());
+        result.error = QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, why);
         return result;
     }
-    if (file.size() > limits.maxInputBytes) {
-        ReadResult result;
-        result.error = QStringLiteral("The property list is too large.");
-        return result;
-    }
-    return read(file.readAll(), limits);
+    return read(bytes, limits);
 }
 
 bool PropertyList::write(const QVariant &value, Format format, QByteArray *out, QString *error, const Limits &limits)
@@ -660,11 +657,8 @@ bool PropertyList::writeFile(const QVariant &value, Format format, const QString
     QByteArray bytes;
     if (!write(value, format, &bytes, error))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    const SafeFile::Result written = SafeFile::writeFile(path, bytes);
+    if (!written && error)
+        *error = written.message;
+    return written.ok();
 }

@@ -2,6 +2,7 @@
 
 #include "text/CCTextAttributes.h"
 #include "text/CCTextList.h"
+#include "text/CCTextStreamCheck_p.h"
 
 #include <QDataStream>
 #include <QHash>
@@ -44,11 +45,14 @@ void writeParagraphStyle(QDataStream &out, const QTextBlockFormat &f)
         out << double(t.position) << qint32(t.type) << t.delimiter;
 }
 
-bool readParagraphStyle(QDataStream &in, QTextBlockFormat *f)
+bool readParagraphStyle(QDataStream &in, CCTextStreamCheck &check, QTextBlockFormat *f)
 {
+    QTextFormat format;
     qint32 count = 0;
-    in >> *f >> count;
-    if (in.status() != QDataStream::Ok || count < 0 || count > 100000)
+    if (!check.readFormat(&format) || !format.isBlockFormat())
+        return false;
+    *f = format.toBlockFormat();
+    if (!check.readCount(&count, 8 + 4 + 2) || count > 100000) // position, type, delimiter
         return false;
     QList<QTextOption::Tab> tabs;
     for (qint32 i = 0; i < count; ++i) {
@@ -152,20 +156,24 @@ bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage,
         return fail(QStringLiteral("no text storage to read into"));
     if (data.size() < 8 || memcmp(data.constData(), kMagic, 4) != 0)
         return fail(QStringLiteral("not a stored text"));
-    QDataStream in(data.mid(4));
+    const QByteArray body = data.mid(4);
+    QDataStream in(body);
     in.setVersion(QDataStream::Qt_6_4);
+    CCTextStreamCheck check(in, body);
     quint32 version = 0;
     in >> version;
     if (version == 0 || version > kVersion)
         return fail(QStringLiteral("stored text of an unknown version %1").arg(version));
     // Damaged data can declare enormous lengths and counts, which the stream takes as sizes to
-    // allocate: a failed allocation is damaged data too, never the end of the program.
+    // allocate: every count is checked against the bytes that remain before it is read, and a
+    // failed allocation is damaged data too, never the end of the program.
     QFont defaultFont;
     QList<Paragraph> paragraphs;
     const auto parse = [&]() -> bool {
         qint32 paragraphCount = 0;
-        in >> defaultFont >> paragraphCount;
-        if (in.status() != QDataStream::Ok || paragraphCount < 1 || paragraphCount > kMaxParagraphs)
+        // A paragraph takes at least its two formats' headers and its run count.
+        if (!check.readFont(&defaultFont) || !check.readCount(&paragraphCount, 4 + 4 + 4 + 4 + 4 + 4)
+            || paragraphCount < 1 || paragraphCount > kMaxParagraphs)
             return false;
 
         QHash<quint64, CCTextTagAttribute> occurrences;
@@ -173,18 +181,21 @@ bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage,
         for (qint32 p = 0; p < paragraphCount; ++p) {
             Paragraph para;
             qint32 runCount = 0;
-            if (!readParagraphStyle(in, &para.blockFormat))
+            QTextFormat mark;
+            if (!readParagraphStyle(in, check, &para.blockFormat) || !check.readFormat(&mark) || !mark.isCharFormat())
                 return false;
-            in >> para.markFormat >> runCount;
-            if (in.status() != QDataStream::Ok || runCount < 0 || runCount > kMaxRuns)
+            para.markFormat = mark.toCharFormat();
+            // A run takes at least its text's length and its format's headers.
+            if (!check.readCount(&runCount, 4 + 4 + 4) || runCount > kMaxRuns)
                 return false;
             renewOccurrences(para.markFormat, occurrences);
             renewLists(para.markFormat, lists);
             for (qint32 r = 0; r < runCount; ++r) {
                 Run run;
-                in >> run.text >> run.format;
-                if (in.status() != QDataStream::Ok)
+                QTextFormat format;
+                if (!check.readString(&run.text) || !check.readFormat(&format) || !format.isCharFormat())
                     return false;
+                run.format = format.toCharFormat();
                 // Paragraph breaks belong between paragraphs, never inside a run.
                 run.text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
                 run.text.replace(u'\n', QChar::LineSeparator);
@@ -202,7 +213,7 @@ bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage,
     try {
         parsed = parse();
     } catch (const std::bad_alloc &) {
-        parsed = false;
+        return fail(QStringLiteral("the stored text asks for more memory than there is"));
     }
     if (!parsed)
         return fail(QStringLiteral("damaged stored text"));

@@ -26,8 +26,11 @@ bool CDDArchive::GetData(const char *key, CDDText &text) const
     if (!GetTextData(key, &encoded, &isDefault))
         return false;
     QTextDocument decoded;
-    if (!CCTextStorageCoding::decode(encoded, &decoded))
+    QString why;
+    if (!CCTextStorageCoding::decode(encoded, &decoded, &why)) {
+        noteLeftOut(QStringLiteral("A text of the document was left out: %1.").arg(why));
         return false;
+    }
     if (!isDefault) {
         text.setAttributedString(decoded);
         return true;

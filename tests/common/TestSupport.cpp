@@ -2,7 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lumora::test {
 
@@ -26,6 +33,63 @@ void drainEvents(int rounds)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+ChildOutcome runInChild(const std::function<QByteArray()> &work, int timeoutMs)
+{
+    ChildOutcome outcome;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return outcome;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return outcome;
+    if (child == 0) {
+        ::close(out[0]);
+        const QByteArray answer = work();
+        for (qsizetype done = 0; done < answer.size();) {
+            const ssize_t n = ::write(out[1], answer.constData() + done, size_t(answer.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    QElapsedTimer clock;
+    clock.start();
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    int status = 0;
+    struct rusage usage {};
+    for (;;) {
+        char buffer[4096];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n > 0) {
+            outcome.output.append(buffer, n);
+            continue;
+        }
+        const pid_t done = ::wait4(child, &status, WNOHANG, &usage);
+        if (done == child) {
+            outcome.finished = true;
+            break;
+        }
+        if (clock.elapsed() > timeoutMs) {
+            ::kill(child, SIGKILL);
+            ::wait4(child, &status, 0, &usage);
+            break;
+        }
+        ::usleep(2000);
+    }
+    for (char buffer[4096];;) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        outcome.output.append(buffer, n);
+    }
+    ::close(out[0]);
+    outcome.exitedCleanly = outcome.finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    outcome.maxResidentKiB = usage.ru_maxrss;
+    return outcome;
 }
 
 } // namespace lumora::test

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <ostream>
 
 namespace lumora::test {
@@ -17,6 +19,19 @@ QString saveArtifact(const QImage &image, const QString &fileName);
 
 // Processes pending events, including zero-timers, until nothing is left (bounded).
 void drainEvents(int rounds = 8);
+
+// What a forked child process said and how it ended.
+struct ChildOutcome
+{
+    QByteArray output;  // what `work` answered
+    bool finished = false; // ended by itself within the time allowed
+    bool exitedCleanly = false;
+    long maxResidentKiB = 0; // the child's peak resident memory
+};
+
+// Runs `work` in a forked child (for limits, mounts, crashes or kills that must not touch the
+// test process) and answers its result. A child still running after `timeoutMs` is killed.
+ChildOutcome runInChild(const std::function<QByteArray()> &work, int timeoutMs = 60000);
 
 } // namespace lumora::test
 

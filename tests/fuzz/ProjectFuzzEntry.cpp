@@ -10,9 +10,11 @@
 #include "model/CFTDocumentController.h"
 #include "model/FTComponentClasses.h"
 #include "platform/PropertyList.h"
+#include "text/CCTextStorageCoding.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTextDocument>
 
 int lumoraFuzzProject(const uint8_t *data, size_t size)
 {
@@ -24,6 +26,15 @@ int lumoraFuzzProject(const uint8_t *data, size_t size)
         return true;
     }();
     (void)ready;
+    // A stored text on its own ("LTXS..."): straight into the text decoder, which every text of
+    // a project passes through.
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (input.startsWith("LTXS")) {
+        QTextDocument text;
+        if (CCTextStorageCoding::decode(input, &text))
+            CCTextStorageCoding::encode(text);
+        return 0;
+    }
     PropertyListLimits limits;
     limits.maxNodes = 200000;
     const auto result =

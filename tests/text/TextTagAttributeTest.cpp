@@ -8,6 +8,10 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
+#include <QFile>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace lumora::test;
 
 TEST(TextTagAttribute, NumberFromKeyAndDescription)
@@ -165,4 +169,121 @@ TEST(TextStorageCoding, EnormousDeclaredSizesAreRefused)
         EXPECT_FALSE(CCTextStorageCoding::decode(bad, &doc, &error)) << size.toHex().constData();
         EXPECT_EQ(doc.toPlainText(), QStringLiteral("keep me"));
     }
+}
+
+namespace {
+
+// A text holding every kind of value a stored text carries: fonts with family lists, brushes of
+// every gradient kind, a dashed pen with a gradient, list tab stops, polygons and nested lists.
+QTextDocument *richText(QObject *parent)
+{
+    auto *doc = new QTextDocument(parent);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    font.setPointSizeF(11.5);
+    doc->setDefaultFont(font);
+    QTextCursor cursor(doc);
+    QLinearGradient linear(0, 0, 10, 10);
+    linear.setColorAt(0, Qt::red);
+    linear.setColorAt(1, Qt::blue);
+    QRadialGradient radial(5, 5, 4, 2, 2);
+    radial.setColorAt(0.5, Qt::green);
+    QConicalGradient conical(1, 2, 30);
+    conical.setColorAt(0.2, Qt::yellow);
+    QPen pen(QBrush(radial), 2.5);
+    pen.setDashPattern({1, 2, 3, 4});
+    const QBrush brushes[] = {QBrush(Qt::darkCyan), QBrush(linear), QBrush(radial), QBrush(conical)};
+    for (const QBrush &brush : brushes) {
+        QTextCharFormat f;
+        f.setFont(font);
+        f.setForeground(brush);
+        f.setTextOutline(pen);
+        f.setProperty(QTextFormat::UserProperty + 9, QVariantList{1, QStringLiteral("two"), QVariantList{3.5}});
+        f.setProperty(QTextFormat::UserProperty + 10, QPolygonF({QPointF(1, 2), QPointF(3, 4)}));
+        QTextBlockFormat b;
+        b.setProperty(CCTextProperty::TextListTab, QVariant::fromValue(QList<qreal>{12.0, 24.0}));
+        b.setTabPositions({QTextOption::Tab(36, QTextOption::RightTab)});
+        cursor.insertBlock(b, f);
+        cursor.insertText(QStringLiteral("gradient text"), f);
+    }
+    return doc;
+}
+
+} // namespace
+
+TEST(TextStorageCoding, EveryKindOfValueReadsBackThroughTheCountChecks)
+{
+    QObject owner;
+    const QTextDocument *source = richText(&owner);
+    const QByteArray stored = CCTextStorageCoding::encode(*source);
+    ASSERT_FALSE(stored.isEmpty());
+    QTextDocument read;
+    QString error;
+    ASSERT_TRUE(CCTextStorageCoding::decode(stored, &read, &error)) << error.toStdString();
+    EXPECT_EQ(read.toPlainText(), source->toPlainText());
+    EXPECT_EQ(read.defaultFont().families(), source->defaultFont().families());
+    for (QTextBlock a = source->begin(), b = read.begin(); a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
+        EXPECT_EQ(a.charFormat().textOutline(), b.charFormat().textOutline());
+        EXPECT_EQ(a.charFormat().foreground(), b.charFormat().foreground());
+        EXPECT_EQ(a.blockFormat().tabPositions(), b.blockFormat().tabPositions());
+        EXPECT_EQ(a.blockFormat().property(CCTextProperty::TextListTab), b.blockFormat().property(CCTextProperty::TextListTab));
+    }
+}
+
+namespace {
+// The most address space the process ever had, in bytes: reservations count even untouched.
+qint64 peakAddressSpace()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+} // namespace
+
+// Every count the stream would reserve room for is checked against the bytes that remain: no
+// damaged count anywhere in a stored text makes the reader ask for gigabytes of address space.
+TEST(TextStorageCoding, NoDamagedCountReservesMemory)
+{
+    QObject owner;
+    const QByteArray stored = CCTextStorageCoding::encode(*richText(&owner));
+    ASSERT_FALSE(stored.isEmpty());
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(out[0]);
+        const qint64 before = peakAddressSpace();
+        QByteArray report;
+        for (qsizetype at = 4; at + 4 <= stored.size(); ++at) {
+            for (const char *count : {"\x0f\xff\xff\xf0", "\x03\xff\xff\xf0"}) {
+                QByteArray bad = stored;
+                bad.replace(at, 4, QByteArray(count, 4));
+                QTextDocument doc;
+                CCTextStorageCoding::decode(bad, &doc);
+                if (peakAddressSpace() - before > (qint64(256) << 20)) {
+                    report = QByteArray::number(at);
+                    break;
+                }
+            }
+            if (!report.isEmpty())
+                break;
+        }
+        (void)!::write(out[1], report.constData(), size_t(report.size()));
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    QByteArray report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, n);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(report.isEmpty()) << "a damaged count at offset " << report.constData() << " reserved memory";
 }
