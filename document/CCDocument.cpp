@@ -256,10 +256,14 @@ bool CCDocument::readFromPath(const QString &path, QString *error)
 {
     const QFileInfo info(path);
     QVariantMap root;
-    if (info.isDir()) {
+    m_fileNotes.clear();
+    if (info.isDir() || !info.exists()) {
+        // A package an interrupted save left missing is put back by the reader.
         QString message;
-        if (!FTDocumentPackage::read(path, &root, &message))
-            return fail(error, message);
+        FTDocumentPackage::ReadReport packageReport;
+        if (!FTDocumentPackage::read(path, &root, &message, &packageReport))
+            return fail(error, info.exists() ? message : QStringLiteral("The document \"%1\" does not exist.").arg(path));
+        m_fileNotes = packageReport.notes;
     } else if (info.isFile()) {
         // A plain file is the list itself; it carries no embedded files.
         const auto result = PropertyList::readFile(path);
@@ -268,8 +272,6 @@ bool CCDocument::readFromPath(const QString &path, QString *error)
         if (result.value.typeId() != QMetaType::QVariantMap)
             return fail(error, QStringLiteral("The document \"%1\" is damaged.").arg(path));
         root = result.value.toMap();
-    } else {
-        return fail(error, QStringLiteral("The document \"%1\" does not exist.").arg(path));
     }
     const QString previous = m_loadingFilePath;
     m_loadingFilePath = path;
@@ -304,6 +306,8 @@ bool CCDocument::readFromDictionary(const QVariantMap &root, QString *error)
         m_showLayoutElements = showLayout;
         return fail(error, m_readError.isEmpty() ? QStringLiteral("it is damaged.") : m_readError);
     }
+    // Pictures and texts the archive could not take from the package are losses too.
+    m_readReport.messages += archive.readNotes();
     m_undoManager->removeAllActions();
     m_changeCount = 0;
     wrapCurrentElement();
@@ -365,10 +369,15 @@ bool CCDocument::writeToPath(const QString &path, SaveOperation operation, QStri
     QVariantMap root;
     QList<CDDPackageEntry> entries;
     QString message;
-    if (!writeRootDictionary(&root, &entries, &message)
-        || !FTDocumentPackage::write(path, root, entries, &message)) {
+    if (!writeRootDictionary(&root, &entries, &message)) {
         qCWarning(lcDocument, "%s", qPrintable(message));
         return fail(error, QStringLiteral("The document \"%1\" could not be saved. %2").arg(path, message));
+    }
+    const FTDocumentPackage::SaveResult saved = FTDocumentPackage::save(path, root, entries);
+    m_fileNotes = saved.notes;
+    if (!saved.ok()) {
+        qCWarning(lcDocument, "%s", qPrintable(saved.message));
+        return fail(error, QStringLiteral("The document \"%1\" could not be saved. %2").arg(path, saved.message));
     }
     if (operation != SaveOperation::Autosave) {
         const QString folder = QFileInfo(path).absolutePath();

@@ -101,8 +101,12 @@ public:
     // Reads the root dictionary of a project; the archive path finds the embedded files.
     bool readFromData(const QByteArray &data, QString *error = nullptr);
     bool readFromDictionary(const QVariantMap &root, QString *error = nullptr);
-    // What the last reading left out (unknown classes, records that failed).
+    // What the last reading left out (unknown classes, records that failed, pictures and texts
+    // that could not be taken from the package).
     const FTReadReport &readReport() const { return m_readReport; }
+    // What the last reading or saving has to tell the user besides losses: a package put back
+    // after an interrupted save, stale copies of earlier saves that could not be removed.
+    const QStringList &fileNotes() const { return m_fileNotes; }
     // Saving over `path` would make the losses of the last reading permanent: ask first.
     bool needsLossConfirmation(const QString &path) const;
     // The user allowed the save over the lossy file (it is not asked again).
@@ -185,6 +189,7 @@ private:
     std::vector<CCActiveLink *> m_activeLinks;
     QByteArray m_cache;
     QString m_loadingFilePath;
+    QStringList m_fileNotes;
     bool m_export = false;
     bool m_showLayoutElements = true;
     int m_saveMode = 0;

@@ -99,12 +99,17 @@ bool CCDocumentSaving::saveTo(const QString &path, CCDocument::SaveOperation ope
     if (!m_document || path.isEmpty())
         return false;
     if (operation != CCDocument::SaveOperation::SaveTo && m_document->needsLossConfirmation(path)) {
-        const int lost = m_document->readReport().droppedComponents;
+        const FTReadReport &report = m_document->readReport();
+        const QString name = QFileInfo(path).fileName();
         const QString text =
-            QObject::tr("Parts of \"%1\" could not be read when it was opened (%n object(s) left out). Saving over "
-                        "it removes them from the file for good. Save anyway?",
-                        nullptr, lost)
-                .arg(QFileInfo(path).fileName());
+            report.droppedComponents > 0
+                ? QObject::tr("Parts of \"%1\" could not be read when it was opened (%n object(s) left out). Saving "
+                              "over it removes them from the file for good. Save anyway?",
+                              nullptr, report.droppedComponents)
+                      .arg(name)
+                : QObject::tr("Parts of \"%1\" could not be read when it was opened: %2 Saving over it removes them "
+                              "from the file for good. Save anyway?")
+                      .arg(name, report.messages.mid(0, 3).join(QLatin1Char(' ')));
         if (!question()(m_window, FTLocalizedString("Save", "vosk"), text))
             return false;
         m_document->acceptReadLosses();
@@ -116,6 +121,9 @@ bool CCDocumentSaving::saveTo(const QString &path, CCDocument::SaveOperation ope
     }
     if (operation != CCDocument::SaveOperation::SaveTo)
         removeRecoveryCopy();
+    // Saved; what the save could not tidy (a stale copy of an earlier save) is worth a word.
+    if (!m_document->fileNotes().isEmpty())
+        alert()(m_window, QObject::tr("The document was saved"), m_document->fileNotes().join(QLatin1Char('\n')));
     return true;
 }
 

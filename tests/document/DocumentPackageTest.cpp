@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace documenttest;
@@ -283,4 +284,45 @@ TEST_F(PackageTest, RevertGivesBackTheSavedProject)
     EXPECT_TRUE(window.calls.contains(QStringLiteral("pages 0")));
     EXPECT_EQ(window.calls.back(), QStringLiteral("updateMediaMatrix"));
     CCDocumentList::setFrontWindowController(nullptr);
+}
+
+// What the package layer tells on opening reaches the document: a package an interrupted save
+// left aside is put back and said so; a picture file the package cannot give (here a pipe in
+// place of the file) is left out and counts as a loss, so the next save over the file asks.
+TEST_F(PackageTest, OpeningTellsOfAPutBackPackageAndOfPicturesLeftOut)
+{
+    CADocument source;
+    fillProject(source);
+    const QString package = pathIn(QStringLiteral("Aside.voskdoc"));
+    ASSERT_TRUE(source.writeToPath(package, CCDocument::SaveOperation::Save));
+    EXPECT_TRUE(source.fileNotes().isEmpty());
+
+    // A save without the folder swap died between its two renames: only the old copy is left.
+    ASSERT_TRUE(QDir().rename(package, pathIn(QStringLiteral(".Aside.voskdoc.saving-abc123.old"))));
+    CADocument reopened;
+    QString error;
+    ASSERT_TRUE(reopened.readFromPath(package, &error)) << error.toStdString();
+    EXPECT_FALSE(reopened.fileNotes().isEmpty());
+    EXPECT_TRUE(QFileInfo(package).isDir());
+    EXPECT_TRUE(reopened.readReport().isClean());
+
+    // Replace the first element's picture file with a pipe.
+    QString pictureName;
+    for (const QString &name : QDir(package).entryList(QDir::Files))
+        if (name != QLatin1String("doc.thread") && pictureName.isEmpty())
+            pictureName = name;
+    ASSERT_FALSE(pictureName.isEmpty());
+    const QString picturePath = QDir(package).filePath(pictureName);
+    ASSERT_TRUE(QFile::remove(picturePath));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(picturePath).constData(), 0644), 0);
+    const QByteArray thread = fileBytes(threadOf(package));
+
+    ::alarm(60); // opening the pipe would block: end the test instead of hanging
+    CADocument damaged;
+    ASSERT_TRUE(damaged.readFromPath(package, &error)) << error.toStdString();
+    ::alarm(0);
+    EXPECT_FALSE(damaged.readReport().isClean());
+    EXPECT_TRUE(damaged.needsLossConfirmation(package));
+    EXPECT_FALSE(damaged.writeToPath(package, CCDocument::SaveOperation::Save, &error));
+    EXPECT_EQ(fileBytes(threadOf(package)), thread);
 }
