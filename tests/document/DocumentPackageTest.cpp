@@ -236,20 +236,32 @@ TEST_F(PackageTest, FailingSavesLeaveTheOldPackageAsItWas)
 
 TEST_F(PackageTest, SavingIntoAReadOnlyFolderFailsAndKeepsThePackage)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "a read-only folder does not stop the superuser";
-    CADocument document;
-    fillProject(document);
-    const QString package = pathIn(QStringLiteral("ReadOnly.voskdoc"));
-    ASSERT_TRUE(document.writeToPath(package, CCDocument::SaveOperation::Save));
-    const auto before = folderBytes(package);
-    addBox(document.ftDocument(), 1, 1, 2, 2);
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    QString error;
-    EXPECT_FALSE(document.writeToPath(package, CCDocument::SaveOperation::Save, &error));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_TRUE(error.contains(package)) << error.toStdString();
-    EXPECT_EQ(folderBytes(package), before);
+    // The save runs in a child that gives up the superuser's rights, which a read-only folder
+    // does not stop.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    const QString folder = pathIn(QStringLiteral("folder"));
+    const QString package = QDir(folder).filePath(QStringLiteral("ReadOnly.voskdoc"));
+    const auto outcome = lumora::test::runInChild([&]() -> QByteArray {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return "no unprivileged user";
+        CADocument document;
+        fillProject(document);
+        if (!QDir().mkpath(folder) || !document.writeToPath(package, CCDocument::SaveOperation::Save))
+            return "setup failed";
+        const auto before = folderBytes(package);
+        addBox(document.ftDocument(), 1, 1, 2, 2);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QString error;
+        const bool saved = document.writeToPath(package, CCDocument::SaveOperation::Save, &error);
+        QFile::setPermissions(folder, QFileDevice::Permissions(0x7777));
+        if (saved)
+            return "saved";
+        if (!error.contains(package))
+            return "message without the file: " + error.toUtf8();
+        return folderBytes(package) == before ? "intact" : "changed";
+    });
+    ASSERT_TRUE(outcome.exitedCleanly);
+    EXPECT_EQ(outcome.output, "intact");
 }
 
 TEST_F(PackageTest, RevertGivesBackTheSavedProject)
