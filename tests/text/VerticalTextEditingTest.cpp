@@ -392,3 +392,26 @@ TEST_F(VerticalTextEditingTest, RandomEditingKeepsCaretOnClustersAndInItsBox)
             setText(kText);
     }
 }
+
+// An empty vertical box: the caret stands atop its one column; typed kana stand upright at once
+// (in a font that has them), Latin lies on its side.
+TEST_F(VerticalTextEditingTest, TypingIntoAnEmptyBox)
+{
+    setText(QString());
+    QTextCursor all(a.block.textStorage());
+    all.setBlockCharFormat(QTextCharFormat()); // no vertical forms anywhere yet
+    viewA->setFocus();
+    viewA->setSelection({0, 0});
+    const QRectF caret = caretIn(a, 0);
+    EXPECT_GT(caret.width(), caret.height());
+    EXPECT_NEAR(caret.center().y(), 0, 0.01);
+    EXPECT_NEAR(caret.right(), a.GetSizeX(), 0.01); // the first column is on the right
+    EXPECT_EQ(imRect(viewA, Qt::ImCursorRectangle), caret.toAlignedRect());
+    type(viewA, QStringLiteral("かA"));
+    const CCVerticalTextFrame::Frame *f = a.block.verticalFrame();
+    ASSERT_EQ(f->lines.size(), 1);
+    ASSERT_EQ(f->lines[0].runs.size(), 2);
+    EXPECT_EQ(f->lines[0].runs[0].transform.m12(), 0); // upright
+    EXPECT_NE(f->lines[0].runs[1].transform.m12(), 0); // turned
+    EXPECT_EQ(viewA->caretPosition(), 2);
+}
