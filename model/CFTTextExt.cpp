@@ -203,8 +203,7 @@ void CFTTextExt::spellCheckingForNextSubComponent()
 
 CCTextRange CFTTextExt::shownCharacters() const
 {
-    CCLayoutManager *lm = layoutManager();
-    return lm ? lm->characterRangeForTextContainer(mBlock.textContainer()) : CCTextRange{};
+    return mBlock.characterRange(); // as the box shows them, vertical text included
 }
 
 QString CFTTextExt::chainText() const

@@ -32,7 +32,14 @@ bool CCSpellChecker::isCorrect(const QString &word) const
 {
     if (!d->hunspell)
         return true;
-    // The en_US dictionary is ISO 8859-1; words it cannot encode are left alone.
+    // An English dictionary holds no words of other scripts (ideographs, kana, Hebrew, ...):
+    // those are left alone, whatever the dictionary's encoding.
+    for (QChar c : word) {
+        const QChar::Script script = c.script();
+        if (script != QChar::Script_Latin && script != QChar::Script_Common && script != QChar::Script_Inherited)
+            return true;
+    }
+    // An ISO 8859-1 dictionary: words it cannot encode are left alone.
     const std::string enc = d->hunspell->get_dict_encoding();
     std::string w;
     if (enc == "UTF-8") {

@@ -5,11 +5,13 @@
 #include "text/CCTextRuns_p.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QGlyphRun>
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
@@ -788,7 +790,7 @@ int CCVerticalTextFrame::Frame::characterIndexAtPoint(const QPointF &p) const
     return best->cells.last().characters.end();
 }
 
-int CCVerticalTextFrame::Frame::movedCaret(int index, Move m) const
+int CCVerticalTextFrame::Frame::movedCaret(int index, Move m, std::optional<qreal> height) const
 {
     if (m == Move::Up || m == Move::Down) {
         QList<int> stops;
@@ -808,20 +810,45 @@ int CCVerticalTextFrame::Frame::movedCaret(int index, Move m) const
         auto it = std::upper_bound(stops.begin(), stops.end(), index);
         return it == stops.end() ? index : *it;
     }
+    const Line *line = lineForCaret(index);
+    if (!line)
+        return index;
+    const int at = int(line - lines.constData());
+    const int target = at + (m == Move::Left ? 1 : -1); // columns follow each other to the left
+    if (target < 0 || target >= lines.size())
+        return index;
+    return characterIndexAtPoint(QPointF(lines[target].rect.center().x(), height.value_or(caretRect(index).center().y())));
+}
+
+const CCVerticalTextFrame::Line *CCVerticalTextFrame::Frame::lineForCaret(int index) const
+{
     const QRectF caret = caretRect(index);
     if (caret.isNull())
-        return index;
-    int at = -1;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].rect.left() <= caret.center().x() && caret.center().x() <= lines[i].rect.right()) {
-            at = i;
-            break;
+        return nullptr;
+    for (const Line &line : lines) {
+        if (line.rect.left() <= caret.center().x() && caret.center().x() <= line.rect.right())
+            return &line;
+    }
+    return nullptr;
+}
+
+QList<QRectF> CCVerticalTextFrame::Frame::cellRects(const std::function<bool(const CCTextRange &)> &which) const
+{
+    QList<QRectF> out;
+    for (const Line &line : lines) {
+        bool joining = false;
+        for (const Cell &cell : line.cells) {
+            if (!which(cell.characters)) {
+                joining = false;
+            } else if (joining) {
+                out.last() = out.last().united(cell.rect);
+            } else {
+                out.append(cell.rect);
+                joining = true;
+            }
         }
     }
-    const int target = at + (m == Move::Left ? 1 : -1); // columns follow each other to the left
-    if (at < 0 || target < 0 || target >= lines.size())
-        return index;
-    return characterIndexAtPoint(QPointF(lines[target].rect.center().x(), caret.center().y()));
+    return out;
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------
@@ -865,4 +892,18 @@ void CCVerticalTextFrame::draw(QPainter *p, const Frame &f, bool asCurves)
             p->restore();
         }
     }
+}
+
+void CCVerticalTextFrame::drawWithHighlightedField(QPainter *p, const Frame &f, const QTextDocument *text, qint32 field)
+{
+    if (field != 0 && text) {
+        const QBrush brush = QGuiApplication::palette().brush(QPalette::Active, QPalette::Highlight);
+        const QList<QRectF> cells = f.cellRects([&](const CCTextRange &c) {
+            const QTextCharFormat format = CCTextRuns::charFormatAt(text, c.location);
+            return CCText::hasTextTag(format) && CCText::textTag(format).tag() == field;
+        });
+        for (const QRectF &r : cells)
+            p->fillRect(r, brush);
+    }
+    draw(p, f, false);
 }

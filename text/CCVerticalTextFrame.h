@@ -10,7 +10,9 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QPainterPath;
@@ -78,9 +80,15 @@ public:
         // -1 for a frame without lines.
         int characterIndexAtPoint(const QPointF &p) const;
         // The caret position one step away: up and down by a cell (a grapheme cluster), left
-        // and right into the next and previous column at the same height. Answers `index` when
-        // there is nowhere to go inside the frame.
-        int movedCaret(int index, Move m) const;
+        // and right into the next and previous column at the same height (or at `height`, the
+        // height an editor keeps over several moves). Answers `index` when there is nowhere to
+        // go inside the frame.
+        int movedCaret(int index, Move m, std::optional<qreal> height = std::nullopt) const;
+        // The column that shows the caret before character `index` (none when it is not shown).
+        const Line *lineForCaret(int index) const;
+        // The cells whose characters pass `which`, one rectangle per stretch of neighbouring
+        // cells in a column (selections, highlighted fields, misspelled words).
+        QList<QRectF> cellRects(const std::function<bool(const CCTextRange &)> &which) const;
     };
 
     explicit CCVerticalTextFrame(QTextDocument *text);
@@ -96,6 +104,9 @@ public:
     // Draws a frame: glyph runs as text, or with `asCurves` as filled outlines; outline text is
     // stroked at a width of size / 30 either way.
     static void draw(QPainter *p, const Frame &f, bool asCurves);
+    // Draws a frame as a box shows it on screen: the cells of the highlighted data field (the
+    // runs of `text` tagged `field`; 0 for none) on the palette's highlight, then the glyphs.
+    static void drawWithHighlightedField(QPainter *p, const Frame &f, const QTextDocument *text, qint32 field);
 
     // Whether a glyph stands upright in vertical text (vertical forms on): the upright scripts
     // and symbols of Unicode's vertical orientation property, in outline.

@@ -13,8 +13,6 @@
 #include "text/CCTextRuns_p.h"
 #include "text/CCVerticalTextFrame.h"
 
-#include <QGuiApplication>
-#include <QPalette>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -186,6 +184,9 @@ void CDDTextBlock::endEditing()
 
 CCTextRange CDDTextBlock::characterRange() const
 {
+    // A vertical box shows what its frame shows.
+    if (const CCVerticalTextFrame::Frame *f = verticalFrame())
+        return f->visibleRange();
     CCLayoutManager *lm = layoutManager();
     return lm ? lm->characterRangeForTextContainer(_textContainer.get()) : CCTextRange();
 }
@@ -368,7 +369,7 @@ void CDDTextBlock::draw(double x, double y, double w, double h, bool showFrame, 
     const double i = GetInsetOffset();
     if (i > 0)
         origin.ry() += h > 3 * i ? i : h / 2;
-    const CCTextRange range = characterRange();
+    const CCTextRange range = lm->characterRangeForTextContainer(_textContainer.get());
     if (range.isEmpty() && !_bVerticalForms) {
         guide();
         return;
@@ -538,17 +539,10 @@ void CDDTextBlock::drawVertical(QPainter *p, double x, double y, double w, doubl
     QTextDocument *s = textStorage();
     CCLayoutManager *lm = layoutManager();
     // The highlighted data field, on screen as in horizontal text.
-    if (const textTagAttribute field = lm ? lm->getHighlightedDataField() : 0; field != 0 && s && !drawOutlines) {
-        const QBrush brush = QGuiApplication::palette().brush(QPalette::Active, QPalette::Highlight);
-        for (const CCVerticalTextFrame::Line &line : frame->lines) {
-            for (const CCVerticalTextFrame::Cell &cell : line.cells) {
-                const QTextCharFormat f = CCTextRuns::charFormatAt(s, cell.characters.location);
-                if (CCText::hasTextTag(f) && CCText::textTag(f).tag() == field)
-                    p->fillRect(cell.rect, brush);
-            }
-        }
-    }
-    CCVerticalTextFrame::draw(p, *frame, drawOutlines);
+    if (drawOutlines)
+        CCVerticalTextFrame::draw(p, *frame, true);
+    else
+        CCVerticalTextFrame::drawWithHighlightedField(p, *frame, s, lm ? lm->getHighlightedDataField() : 0);
     const bool last = !lm || lm->textContainers().isEmpty() || lm->textContainers().last() == _textContainer.get();
     _isNeedDrawSpecialDot = s && last && CCText::length(s) > frame->visibleLength;
 }

@@ -70,7 +70,7 @@ public:
     void setAttributedString(const QTextDocument *a);
     std::unique_ptr<QTextDocument> getAttributedString() const;
     CDDString getString() const;
-    // The characters laid out in this box.
+    // The characters laid out in this box (in a vertical box: those its columns show).
     CCTextRange characterRange() const;
 
     QList<CCTextRange> paragraphsRangeForRange(CCTextRange r) const;

@@ -176,25 +176,41 @@ TEST(CFTTextExt, VerticalChainReadsBackFlowsFromBoxToBoxAndMarksItsOverflow)
 
 TEST(CFTTextExt, CopyingPartOfAChain)
 {
-    Chain chain;
-    const int secondStart = chain[1]->shownCharacters().location;
-    // Boxes 2 and 3: a chain of two whose text starts at box 2's first character.
-    FTComponentList selection{chain[1], chain[2]};
-    auto read = writeAndRead(selection, {0, 1}, &selection);
-    ASSERT_EQ(read.size(), 2u);
-    CFTTextExt *b = boxAt(read, 200), *c = boxAt(read, 400);
-    ASSERT_TRUE(b && c);
-    EXPECT_EQ(b->nextTextExt(), c);
-    EXPECT_EQ(b->textExtCount(), 2);
-    EXPECT_EQ(b->chainText(), kText.mid(secondStart));
-    // Only the middle box: one box with the text from its first character to the end.
-    FTComponentList middle{chain[1]};
-    read = writeAndRead(middle, {0}, &middle);
-    ASSERT_EQ(read.size(), 1u);
-    auto *single = dynamic_cast<CFTTextExt *>(read[0].get());
-    ASSERT_TRUE(single);
-    EXPECT_EQ(single->textExtCount(), 1);
-    EXPECT_EQ(single->chainText(), kText.mid(secondStart));
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        Chain chain;
+        if (vertical) {
+            for (int i = 0; i < 3; ++i) {
+                chain[i]->SetVerticalForms(true);
+                chain[i]->SetInsetOffset(5);
+            }
+        }
+        const int secondStart = chain[1]->shownCharacters().location;
+        // A vertical box starts where the columns of the box before it ended.
+        if (vertical) {
+            ASSERT_TRUE(chain[1]->block().verticalFrame());
+            EXPECT_EQ(secondStart, chain[1]->block().verticalFrame()->start);
+            EXPECT_EQ(chain[0]->shownCharacters().end(), secondStart);
+        }
+        EXPECT_GT(secondStart, 0);
+        // Boxes 2 and 3: a chain of two whose text starts at box 2's first character.
+        FTComponentList selection{chain[1], chain[2]};
+        auto read = writeAndRead(selection, {0, 1}, &selection);
+        ASSERT_EQ(read.size(), 2u);
+        CFTTextExt *b = boxAt(read, 200), *c = boxAt(read, 400);
+        ASSERT_TRUE(b && c);
+        EXPECT_EQ(b->nextTextExt(), c);
+        EXPECT_EQ(b->textExtCount(), 2);
+        EXPECT_EQ(b->chainText(), kText.mid(secondStart));
+        // Only the middle box: one box with the text from its first character to the end.
+        FTComponentList middle{chain[1]};
+        read = writeAndRead(middle, {0}, &middle);
+        ASSERT_EQ(read.size(), 1u);
+        auto *single = dynamic_cast<CFTTextExt *>(read[0].get());
+        ASSERT_TRUE(single);
+        EXPECT_EQ(single->textExtCount(), 1);
+        EXPECT_EQ(single->chainText(), kText.mid(secondStart));
+    }
 }
 
 TEST(CFTTextExt, DeletingTheMiddleBoxAndUndo)

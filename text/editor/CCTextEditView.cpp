@@ -284,6 +284,7 @@ void CCTextEditView::setSelection(const CCTextRange &r, bool upstream)
 {
     if (!mKeepRun)
         endRun();
+    mGoalX = qQNaN(); // a new selection: the next Up or Down (Left or Right in vertical text) starts afresh
     const int n = textLength();
     const int s = snapped(qBound(0, r.location, n), false);
     const int e = r.length > 0 ? snapped(qBound(s, r.end(), n), true) : s;
@@ -324,6 +325,9 @@ QTextCharFormat CCTextEditView::formatForTyping() const
         f = CCTextRuns::charFormatAt(s, 0);
     // Typed text never becomes part of a list marker.
     f.clearProperty(CCTextProperty::TextList);
+    // In vertical text it stands upright at once, not only from the next renewal of the layout.
+    if (verticalLayout().frame)
+        f.setProperty(CCTextProperty::VerticalForms, true);
     return f;
 }
 
@@ -604,13 +608,22 @@ void CCTextEditView::unmarkText()
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
+QRectF CCTextEditView::caretRectFor(int index) const
+{
+    // In vertical text: a bar across the column.
+    if (const VerticalLayout v = verticalLayout(); v.frame)
+        return v.frame->caretRect(index).translated(v.offset);
+    CCLayoutManager *lm = layoutManager();
+    return lm && mContainer ? lm->caretRectForCharacterIndex(index, mContainer) : QRectF();
+}
+
 QRectF CCTextEditView::caretRect() const
 {
     CCLayoutManager *lm = layoutManager();
     if (!lm || !mContainer)
         return {};
-    const QRectF r = lm->caretRectForCharacterIndex(mCaret, mContainer);
-    if (!r.isNull() || textLength() > 0)
+    const QRectF r = caretRectFor(mCaret);
+    if (!r.isNull() || textLength() > 0 || verticalLayout().frame)
         return r;
     // An empty text: the caret stands at the start of the first line.
     const qreal h = lm->defaultLineHeightForFont(CCText::layoutFont(formatForTyping().font()));
@@ -621,10 +634,17 @@ namespace {
 // A caret that shows on any background: a dark line with a light edge.
 void drawCaret(QPainter &p, const QRectF &c, const QPalette &pal)
 {
-    const qreal x = std::floor(c.x());
-    p.fillRect(QRectF(x, c.y(), 1, c.height()), pal.color(QPalette::Text));
     QColor light = pal.color(QPalette::Base);
     light.setAlpha(200);
+    if (c.width() > c.height()) {
+        // Across a column of vertical text.
+        const qreal y = std::floor(c.center().y());
+        p.fillRect(QRectF(c.x(), y, c.width(), 1), pal.color(QPalette::Text));
+        p.fillRect(QRectF(c.x(), y + 1, c.width(), 1), light);
+        return;
+    }
+    const qreal x = std::floor(c.x());
+    p.fillRect(QRectF(x, c.y(), 1, c.height()), pal.color(QPalette::Text));
     p.fillRect(QRectF(x + 1, c.y(), 1, c.height()), light);
 }
 } // namespace
@@ -636,8 +656,11 @@ void CCTextEditView::paintEvent(QPaintEvent *)
     if (!lm || !mContainer)
         return;
     QPainter p(this);
-    const CCTextRange range = lm->glyphRangeForTextContainer(mContainer);
-    if (!mSelection.isEmpty()) {
+    const VerticalLayout vertical = verticalLayout();
+    const CCTextRange range = vertical.frame ? CCTextRange() : lm->glyphRangeForTextContainer(mContainer);
+    if (vertical.frame)
+        paintVertical(p, vertical);
+    if (!mSelection.isEmpty() && !vertical.frame) {
         const QColor hl = palette().color(QPalette::Highlight);
         for (const CCLineFragment &f : lm->lineFragmentsForTextContainer(mContainer)) {
             const CCTextRange part = f.characters.intersected(mSelection);
@@ -649,7 +672,8 @@ void CCTextEditView::paintEvent(QPaintEvent *)
             p.fillRect(r, hl);
         }
     }
-    lm->drawGlyphsForGlyphRange(&p, range, mContainer, QPointF(0, 0));
+    if (!vertical.frame)
+        lm->drawGlyphsForGlyphRange(&p, range, mContainer, QPointF(0, 0));
     if (!mMarkedText.isEmpty()) {
         paintMarkedText(p);
     } else if (isCaretShown() && mSelection.isEmpty() && lm->getHighlightedDataField() == 0) {
@@ -658,10 +682,52 @@ void CCTextEditView::paintEvent(QPaintEvent *)
             drawCaret(p, c, palette());
     }
     if (mDropCaret >= 0) {
-        const QRectF c = lm->caretRectForCharacterIndex(mDropCaret, mContainer);
+        const QRectF c = caretRectFor(mDropCaret);
         if (!c.isNull())
             drawCaret(p, c, palette());
     }
+}
+
+QList<QTextLayout::FormatRange> CCTextEditView::markedTextFormats() const
+{
+    // As the input method asks; a plain underline when it asks nothing.
+    QList<QTextLayout::FormatRange> formats;
+    const int n = int(mMarkedText.size());
+    for (const QInputMethodEvent::Attribute &a : std::as_const(mPreeditAttributes)) {
+        if (a.type != QInputMethodEvent::TextFormat)
+            continue;
+        QTextCharFormat f = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+        const int from = qBound(0, a.start, n), to = qBound(from, a.start + a.length, n);
+        if (!f.isValid() || to == from)
+            continue;
+        formats.append({from, to - from, f});
+    }
+    if (formats.isEmpty()) {
+        QTextCharFormat underline;
+        underline.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        formats.append({0, n, underline});
+    }
+    return formats;
+}
+
+CCVerticalTextFrame::Frame CCTextEditView::markedTextColumn(const QRectF &caret) const
+{
+    // The uncommitted text set as vertical text of its own, in a column from the caret down.
+    QTextDocument text;
+    CCText::prepareStorage(&text);
+    QTextCharFormat typing = formatForTyping();
+    typing.setProperty(CCTextProperty::VerticalForms, true);
+    QTextCursor c(&text);
+    c.insertText(mMarkedText, typing);
+    for (QTextLayout::FormatRange r : markedTextFormats()) {
+        if (r.format.underlineStyle() != QTextCharFormat::NoUnderline)
+            r.format.setFontUnderline(true); // the column draws one kind of underline
+        c.setPosition(r.start);
+        c.setPosition(r.start + r.length, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(r.format);
+    }
+    CCVerticalTextFrame layouter(&text);
+    return layouter.frame(QRectF(caret.left(), caret.center().y(), caret.width(), 100000));
 }
 
 void CCTextEditView::paintMarkedText(QPainter &p)
@@ -671,23 +737,19 @@ void CCTextEditView::paintMarkedText(QPainter &p)
     if (c.isNull())
         return;
     // The uncommitted text stands at the caret in the typing style, underlined as the input
-    // method asks (a plain underline when it asks nothing), on the text's background.
+    // method asks, on the text's background.
+    if (verticalLayout().frame) {
+        const CCVerticalTextFrame::Frame column = markedTextColumn(c);
+        for (const QRectF &r : column.cellRects([](const CCTextRange &) { return true; }))
+            p.fillRect(r, palette().color(QPalette::Base));
+        CCVerticalTextFrame::draw(&p, column, false);
+        const QRectF cursor = column.caretRect(mPreeditCursor);
+        if (mPreeditCursorVisible && hasFocus() && !cursor.isNull())
+            drawCaret(p, cursor, palette());
+        return;
+    }
     QTextLayout tl(mMarkedText, CCText::layoutFont(formatForTyping().font()));
-    QList<QTextLayout::FormatRange> formats;
-    for (const QInputMethodEvent::Attribute &a : std::as_const(mPreeditAttributes)) {
-        if (a.type != QInputMethodEvent::TextFormat)
-            continue;
-        QTextCharFormat f = qvariant_cast<QTextFormat>(a.value).toCharFormat();
-        if (!f.isValid())
-            continue;
-        formats.append({a.start, a.length, f});
-    }
-    if (formats.isEmpty()) {
-        QTextCharFormat underline;
-        underline.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-        formats.append({0, int(mMarkedText.size()), underline});
-    }
-    tl.setFormats(formats);
+    tl.setFormats(markedTextFormats());
     tl.beginLayout();
     QTextLine line = tl.createLine();
     line.setLeadingIncluded(true);
@@ -700,6 +762,21 @@ void CCTextEditView::paintMarkedText(QPainter &p)
     tl.draw(&p, at);
     if (mPreeditCursorVisible && hasFocus())
         drawCaret(p, QRectF(at.x() + line.cursorToX(mPreeditCursor), c.top(), 0, c.height()), palette());
+}
+
+void CCTextEditView::paintVertical(QPainter &p, const VerticalLayout &v)
+{
+    p.save();
+    p.translate(v.offset);
+    if (!mSelection.isEmpty()) {
+        const CCTextRange selected = mSelection;
+        const QColor hl = palette().color(QPalette::Highlight);
+        for (const QRectF &r : v.frame->cellRects([&](const CCTextRange &c) { return !c.intersected(selected).isEmpty(); }))
+            p.fillRect(r, hl);
+    }
+    CCLayoutManager *lm = layoutManager();
+    CCVerticalTextFrame::drawWithHighlightedField(&p, *v.frame, textStorage(), lm ? lm->getHighlightedDataField() : 0);
+    p.restore();
 }
 
 void CCTextEditView::restartBlink()
@@ -807,8 +884,133 @@ void CCTextEditView::moveCaret(int to, bool extend, bool keepGoalX)
     mGoalX = keepGoalX ? goal : qQNaN();
 }
 
+int CCTextEditView::columnMove(int from, bool left, ColumnExit *exit)
+{
+    const VerticalLayout v = verticalLayout();
+    if (!v.frame)
+        return from;
+    // Left and Right keep the height of the first of them.
+    if (qIsNaN(mGoalX)) {
+        const QRectF c = caretRectFor(from);
+        if (!c.isNull())
+            mGoalX = c.center().y();
+    }
+    std::optional<qreal> height;
+    if (!qIsNaN(mGoalX))
+        height = mGoalX - v.offset.y();
+    const int to = v.frame->movedCaret(from, left ? CCVerticalTextFrame::Move::Left : CCVerticalTextFrame::Move::Right, height);
+    if (to != from || !v.frame->lineForCaret(from))
+        return to;
+    // No further column this way in the box: on into the next or previous box of the chain.
+    if (left && v.frame->visibleLength < textLength()) {
+        if (exit)
+            *exit = ColumnExit::IntoNext;
+        return v.frame->visibleLength;
+    }
+    if (!left && v.frame->start > 0) {
+        if (exit)
+            *exit = ColumnExit::IntoPrevious;
+        return previousCharacterPosition(v.frame->start);
+    }
+    return from;
+}
+
+void CCTextEditView::enterColumn(ColumnExit from, bool extend)
+{
+    const VerticalLayout v = verticalLayout();
+    if (from == ColumnExit::None || !v.frame || v.frame->lines.isEmpty() || qIsNaN(mGoalX))
+        return;
+    const CCVerticalTextFrame::Line &line = from == ColumnExit::IntoNext ? v.frame->lines.first() : v.frame->lines.last();
+    int to = v.frame->characterIndexAtPoint(QPointF(line.rect.center().x(), mGoalX - v.offset.y()));
+    // The end of the box's last column shows in the next box: stay before it.
+    if (from == ColumnExit::IntoPrevious && to >= v.frame->visibleLength && to < textLength() && !line.cells.isEmpty())
+        to = line.cells.last().characters.location;
+    moveCaret(to, extend, true);
+}
+
+bool CCTextEditView::handleVerticalKey(QKeyEvent *e)
+{
+    const VerticalLayout v = verticalLayout();
+    if (!v.frame)
+        return false;
+    using K = QKeySequence;
+    using M = CCVerticalTextFrame::Move;
+    enum class Step { Cluster, Column, ColumnEdge, BoxEdge };
+    struct Key
+    {
+        K::StandardKey move, select;
+        Step step;
+        bool forward; // down the column, into the next column (on the left), to the end
+    };
+    static const Key keys[] = {
+        {K::MoveToNextLine, K::SelectNextLine, Step::Cluster, true},
+        {K::MoveToPreviousLine, K::SelectPreviousLine, Step::Cluster, false},
+        {K::MoveToPreviousChar, K::SelectPreviousChar, Step::Column, true},
+        {K::MoveToNextChar, K::SelectNextChar, Step::Column, false},
+        {K::MoveToEndOfLine, K::SelectEndOfLine, Step::ColumnEdge, true},
+        {K::MoveToStartOfLine, K::SelectStartOfLine, Step::ColumnEdge, false},
+        {K::MoveToNextPage, K::SelectNextPage, Step::BoxEdge, true},
+        {K::MoveToPreviousPage, K::SelectPreviousPage, Step::BoxEdge, false},
+    };
+    const int caret = mCaret;
+    for (const Key &k : keys) {
+        const bool extend = e->matches(k.select);
+        if (!extend && !e->matches(k.move))
+            continue;
+        int to = caret;
+        switch (k.step) {
+        case Step::Cluster:
+            if (!extend && !mSelection.isEmpty()) {
+                to = k.forward ? mSelection.end() : mSelection.location; // a selection collapses
+                break;
+            }
+            to = v.frame->movedCaret(caret, k.forward ? M::Down : M::Up);
+            if (to == caret) // the box's first or last place: on into the neighbouring box
+                to = k.forward ? nextCharacterPosition(caret) : previousCharacterPosition(caret);
+            break;
+        case Step::Column: {
+            ColumnExit exit = ColumnExit::None;
+            to = columnMove(caret, k.forward, &exit);
+            moveCaret(to, extend, true);
+            mColumnExit = exit;
+            mColumnExitExtends = extend;
+            return true;
+        }
+        case Step::ColumnEdge: {
+            const CCVerticalTextFrame::Line *line = v.frame->lineForCaret(caret);
+            if (!line) {
+                to = k.forward ? paragraphEnd(caret) : paragraphStart(caret);
+            } else if (!k.forward) {
+                to = line->characters.location;
+            } else {
+                // A column the paragraph goes on from ends before its last cell (a hanging
+                // space, a line separator or a character): its end shows atop the next column.
+                to = line->characters.end();
+                if (!line->cells.isEmpty() && paragraphEnd(to) != to)
+                    to = line->cells.last().characters.location;
+            }
+            break;
+        }
+        case Step::BoxEdge: {
+            const int first = v.frame->start;
+            const int last = v.frame->lines.isEmpty() ? first : v.frame->lines.last().characters.end();
+            if (k.forward)
+                to = caret < last ? last : nextCharacterPosition(caret);
+            else
+                to = caret > first ? first : previousCharacterPosition(caret);
+            break;
+        }
+        }
+        moveCaret(to, extend);
+        return true;
+    }
+    return false;
+}
+
 bool CCTextEditView::handleStandardKey(QKeyEvent *e)
 {
+    if (handleVerticalKey(e))
+        return true;
     using K = QKeySequence;
     const int caret = mCaret;
     const bool hasSelection = !mSelection.isEmpty();
@@ -938,6 +1140,7 @@ bool CCTextEditView::interpretKey(QKeyEvent *e)
 void CCTextEditView::keyPressEvent(QKeyEvent *e)
 {
     const CCTextRange before = mSelection;
+    mColumnExit = ColumnExit::None;
     if (!interpretKey(e)) {
         QWidget::keyPressEvent(e);
         return;
@@ -951,6 +1154,8 @@ void CCTextEditView::keyPressEvent(QKeyEvent *e)
 
 int CCTextEditView::hitTest(const QPointF &pos) const
 {
+    if (const VerticalLayout v = verticalLayout(); v.frame)
+        return v.frame->characterIndexAtPoint(pos - v.offset);
     CCLayoutManager *lm = layoutManager();
     return lm ? lm->characterIndexForPoint(pos, mContainer) : -1;
 }
@@ -1064,8 +1269,11 @@ void CCTextEditView::mouseMoveEvent(QMouseEvent *e)
     const int i = hitTest(e->position());
     if (i >= 0)
         extendByUnit(i);
-    // Beyond the top or bottom of the box the selection goes on growing line by line.
-    if (e->position().y() < 0 || e->position().y() > height())
+    // Beyond the top or bottom of the box the selection goes on growing line by line (beyond
+    // the left or right side column by column in vertical text).
+    const bool beyond = verticalLayout().frame ? e->position().x() < 0 || e->position().x() > width()
+                                               : e->position().y() < 0 || e->position().y() > height();
+    if (beyond)
         mScrollTimer.start(50, this);
     else
         mScrollTimer.stop();
@@ -1092,7 +1300,7 @@ void CCTextEditView::timerEvent(QTimerEvent *e)
             mCaretShown = false;
             mBlinkTimer.stop();
         }
-        update(caretRect().adjusted(-2, 0, 2, 0).toAlignedRect());
+        update(caretRect().adjusted(-2, -2, 2, 2).toAlignedRect());
         return;
     }
     if (e->timerId() == mScrollTimer.timerId()) {
@@ -1100,16 +1308,20 @@ void CCTextEditView::timerEvent(QTimerEvent *e)
             mScrollTimer.stop();
             return;
         }
-        const int lines = mMousePos.y() < 0 ? -1 : mMousePos.y() > height() ? 1 : 0;
+        const bool vertical = verticalLayout().frame;
+        const int lines = vertical ? (mMousePos.x() < 0 ? 1 : mMousePos.x() > width() ? -1 : 0)
+                                   : (mMousePos.y() < 0 ? -1 : mMousePos.y() > height() ? 1 : 0);
         if (lines == 0) {
             mScrollTimer.stop();
             return;
         }
         const int anchor = mAnchor;
-        const int to = snapped(lineMove(mCaret, lines), false);
+        const int to = snapped(vertical ? columnMove(mCaret, lines > 0, nullptr) : lineMove(mCaret, lines), false);
+        const qreal goal = mGoalX;
         setSelection({qMin(anchor, to), qAbs(to - anchor)});
         mAnchor = anchor;
         mCaret = to;
+        mGoalX = goal;
         // The window's scroll area follows the pointer.
         for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
             if (auto *area = qobject_cast<QScrollArea *>(w); area && area->widget() && area->widget()->isAncestorOf(this)) {
@@ -1304,7 +1516,12 @@ QVariant CCTextEditView::inputMethodQuery(Qt::InputMethodQuery q) const
     switch (q) {
     case Qt::ImCursorRectangle: {
         QRectF c = caretRect();
-        if (!mMarkedText.isEmpty() && !c.isNull()) {
+        if (!mMarkedText.isEmpty() && !c.isNull() && verticalLayout().frame) {
+            // At the composing cursor, down the column.
+            const QRectF cursor = markedTextColumn(c).caretRect(mPreeditCursor);
+            if (!cursor.isNull())
+                c = cursor;
+        } else if (!mMarkedText.isEmpty() && !c.isNull()) {
             QTextLayout tl(mMarkedText, CCText::layoutFont(formatForTyping().font()));
             tl.beginLayout();
             const QTextLine line = tl.createLine();
@@ -1313,10 +1530,8 @@ QVariant CCTextEditView::inputMethodQuery(Qt::InputMethodQuery q) const
         }
         return c.toAlignedRect();
     }
-    case Qt::ImAnchorRectangle: {
-        CCLayoutManager *lm = layoutManager();
-        return lm ? lm->caretRectForCharacterIndex(mAnchor, mContainer).toAlignedRect() : QRect();
-    }
+    case Qt::ImAnchorRectangle:
+        return caretRectFor(mAnchor).toAlignedRect();
     case Qt::ImFont:
         return CCText::layoutFont(formatForTyping().font());
     case Qt::ImCursorPosition:

@@ -2,11 +2,13 @@
 
 #include "text/CCTextAttributes.h"
 #include "text/CCTextRange.h"
+#include "text/CCVerticalTextFrame.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QPointer>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <functional>
@@ -33,7 +35,14 @@ class UndoManager;
 // platform's rate, input-method text is drawn at the caret, and selected text can be dragged.
 // The text never gets a lone surrogate or a cluster split by the insertion point.
 //
-// Coordinates: the view's top left is the container's top left, one point per pixel.
+// A view whose box shows vertical text (verticalLayout() answers its frame) shows, hit-tests and
+// moves through the columns of that frame instead: Up and Down go along the column by grapheme
+// cluster, Left and Right to the next and previous column at the same height (columns run right
+// to left), Home and End to the column's start and end, Page Up and Page Down to the start and
+// end of the box; input-method text stands in the column at the caret.
+//
+// Coordinates: the view's top left is the container's top left (a vertical box's top left),
+// one point per pixel.
 class CCTextEditView : public QWidget
 {
     Q_OBJECT
@@ -129,13 +138,31 @@ protected:
     virtual bool interpretKey(QKeyEvent *e);
     // After a key: subclasses follow the insertion point (linked boxes).
     virtual void didInterpretKey(const CCTextRange &before) { Q_UNUSED(before); }
-    // The x that Up and Down keep (NaN: none yet); linked views hand it on.
+    // The x that Up and Down keep (in vertical text the height that Left and Right keep; NaN:
+    // none yet); linked views hand it on.
     qreal goalX() const { return mGoalX; }
     // Takes over the selection of another view of the same text, as the user left it there.
     void takeSelectionFrom(const CCTextEditView &other);
     // Pasted text as it goes into the storage; subclasses strip model attributes.
     virtual void preparePastedText(QTextDocument *) {}
     QRectF caretRect() const;
+
+    // ---- Vertical text ----
+    struct VerticalLayout
+    {
+        const CCVerticalTextFrame::Frame *frame = nullptr; // none: the text is horizontal
+        QPointF offset;                                    // frame coordinates -> view coordinates
+    };
+    // The vertical layout of the box this view edits (none by default).
+    virtual VerticalLayout verticalLayout() const { return {}; }
+    // Where the last key took the caret out of the box through the side of its last (into the
+    // next box) or first column (into the previous one); the view of that box calls enterColumn.
+    enum class ColumnExit { None, IntoNext, IntoPrevious };
+    ColumnExit columnExit() const { return mColumnExit; }
+    // Puts the caret into this box's first (IntoNext) or last column at the height Left and
+    // Right keep, extending the selection when the key that left the other box did.
+    void enterColumn(ColumnExit from, bool extend);
+    bool columnExitExtends() const { return mColumnExitExtends; }
 
     // ---- In place in the front window's document view (linked boxes, simple texts) ----
     // Places the view at `r`, in points of the document view.
@@ -178,6 +205,12 @@ private:
     bool canDecode(const QMimeData *mime) const;
     void dropText(const QMimeData *mime, int at, bool move);
     void paintMarkedText(QPainter &p);
+    QRectF caretRectFor(int index) const;
+    bool handleVerticalKey(QKeyEvent *e);
+    int columnMove(int from, bool left, ColumnExit *exit);
+    QList<QTextLayout::FormatRange> markedTextFormats() const;
+    CCVerticalTextFrame::Frame markedTextColumn(const QRectF &caret) const;
+    void paintVertical(QPainter &p, const VerticalLayout &v);
 
     CCTextContainer *mContainer = nullptr;
     QPointer<CCLayoutManager> mLayoutManager;
@@ -212,4 +245,6 @@ private:
     std::unique_ptr<UndoManager> mOwnUndo;
     int mPaintCount = 0;
     bool mCaretShown = true;
+    ColumnExit mColumnExit = ColumnExit::None;
+    bool mColumnExitExtends = false;
 };

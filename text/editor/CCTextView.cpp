@@ -103,7 +103,45 @@ CCTextAttributes CCTextView::typingAttributes() const
 
 void CCTextView::setFrame(const QRectF &r)
 {
-    placeAt(r);
+    // Vertical text fills the whole box: the inset does not apply to it.
+    CCTextContainerOwner *o = mBlock ? mBlock->textContainer()->owner() : nullptr;
+    if (o && mBlock->verticalFrame())
+        placeAt(QRectF(o->GetOriginX(), o->GetOriginY(), o->GetSizeX(), o->GetSizeY()));
+    else
+        placeAt(r);
+}
+
+CCTextEditView::VerticalLayout CCTextView::verticalLayout() const
+{
+    if (!mBlock || !mExtContainer || mBlock->textContainer() != mExtContainer)
+        return {};
+    // The frame is in document coordinates; the view stands at mFrame in the document view.
+    return {mBlock->verticalFrame(), -mFrame.topLeft()};
+}
+
+CCTextRange CCTextView::shownRange() const
+{
+    if (mBlock && mBlock->textContainer() == mExtContainer)
+        return mBlock->characterRange();
+    CCLayoutManager *lm = layoutManager();
+    return lm && mExtContainer ? lm->characterRangeForTextContainer(mExtContainer) : CCTextRange();
+}
+
+CCTextContainer *CCTextView::verticalContainerShowing(int index) const
+{
+    CCLayoutManager *lm = layoutManager();
+    if (!lm)
+        return nullptr;
+    // Each box starts where the one before it ended.
+    int start = 0;
+    for (CCTextContainer *c : lm->textContainers()) {
+        auto *ext = dynamic_cast<CCTextExtContainer *>(c);
+        const int end = ext && ext->showsVerticalText() ? ext->verticalTextEnd(start) : lm->characterRangeForTextContainer(c).end();
+        if (index >= start && index < end)
+            return c;
+        start = end;
+    }
+    return nullptr;
 }
 
 void CCTextView::attachToContainer(CCTextExtContainer *c)
@@ -365,15 +403,18 @@ void CCTextView::didInterpretKey(const CCTextRange &before)
     // The insertion point after the last character of a box belongs to that box.
     if (glyph > 0 && now.isEmpty() && now.location == n)
         glyph = n - 1;
-    CCTextContainer *c = lm->textContainerForGlyphAtIndex(glyph);
+    CCTextContainer *c = verticalLayout().frame ? verticalContainerShowing(glyph) : lm->textContainerForGlyphAtIndex(glyph);
     auto *ext = dynamic_cast<CCTextExtContainer *>(c);
     if (!ext || ext == mExtContainer)
         return;
     if (CCTextContainerOwner *owner = ext->owner(); owner && !owner->isEditing())
         owner->startEditText(nullptr);
     if (CCTextView *next = viewForContainer(ext)) {
-        // The selection with its moving end, and the x that Up and Down keep.
+        // The selection with its moving end, and the x that Up and Down keep (the height that
+        // Left and Right keep in vertical text: a key that left the column side of this box
+        // goes on in the next box's column at that height).
         next->takeSelectionFrom(*this);
+        next->enterColumn(columnExit(), columnExitExtends());
         next->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -387,7 +428,7 @@ void CCTextView::checkSpelling()
     CCSpellChecker *checker = CCSpellChecker::shared();
     if (!lm || !mExtContainer)
         return;
-    const CCTextRange box = lm->characterRangeForTextContainer(mExtContainer);
+    const CCTextRange box = shownRange();
     const CCTextRange before = selection();
     if (checker) {
         const QString text = CCText::plainText(textStorage());
@@ -409,9 +450,11 @@ void CCTextView::paintEvent(QPaintEvent *e)
     CCLayoutManager *lm = layoutManager();
     if (!mContinuousSpelling || !checker || !lm || !mExtContainer)
         return;
-    // Misspelled words of this box get a red wavy line.
-    const CCTextRange box = lm->characterRangeForTextContainer(mExtContainer);
+    // Misspelled words of this box get a red wavy line (in vertical text down the left side of
+    // their cells, where an underline goes).
+    const CCTextRange box = shownRange();
     const QString text = CCText::plainText(textStorage());
+    const VerticalLayout vertical = verticalLayout();
     QPainter p(this);
     QPen pen(QColor(220, 0, 0));
     pen.setWidthF(1);
@@ -420,7 +463,20 @@ void CCTextView::paintEvent(QPaintEvent *e)
         const CCTextRange w = checker->checkSpellingOfString(text, at, box.end());
         if (w.isEmpty())
             break;
-        if (!(w.location <= selection().location && selection().location <= w.end())) {
+        const bool underCaret = w.location <= selection().location && selection().location <= w.end();
+        if (underCaret) {
+            // the word being typed
+        } else if (vertical.frame) {
+            for (const QRectF &cells : vertical.frame->cellRects([&](const CCTextRange &c) { return !c.intersected(w).isEmpty(); })) {
+                const QRectF r = cells.translated(vertical.offset);
+                QPainterPath wave;
+                const qreal x = r.left() + 1.5;
+                wave.moveTo(x, r.top());
+                for (qreal y = r.top(); y < r.bottom(); y += 2)
+                    wave.lineTo(x + ((int(y - r.top()) / 2) % 2 ? 1 : -1), y + 2);
+                p.drawPath(wave);
+            }
+        } else {
             const QRectF r = lm->boundingRectForGlyphRange(w, mExtContainer);
             QPainterPath wave;
             const qreal y = r.bottom() - 1.5;

@@ -88,6 +88,7 @@ public:
     void rulerDidMoveMarker(CCRulerView *ruler, const CCRulerMarker &from, const CCRulerMarker &to) override;
 
 protected:
+    VerticalLayout verticalLayout() const override;
     void didInterpretKey(const CCTextRange &before) override;
     void preparePastedText(QTextDocument *pasted) override;
     void paintEvent(QPaintEvent *e) override;
@@ -100,6 +101,10 @@ private:
     void changeSelectionRuns(const std::function<void(QTextCharFormat &)> &change);
     void changeTabs(const std::function<void(QList<QTextOption::Tab> &)> &change);
     qreal tailEdge() const;
+    // The characters this box shows (as its vertical frame shows them, in vertical text).
+    CCTextRange shownRange() const;
+    // The box of the chain that shows character `index` when the chain shows vertical text.
+    CCTextContainer *verticalContainerShowing(int index) const;
 
     CDDTextBlock *mBlock = nullptr;
     CCTextExtContainer *mExtContainer = nullptr;
