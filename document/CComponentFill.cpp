@@ -140,7 +140,7 @@ void addFillKeys(CComponent::KeyTable &t)
         Options o;
         o.sticky = [](CComponent &w, const QVariant &v) {
             if (CFTComponent *box = defBox(w))
-                box->SetFilled(v.toBool() ? true : box->IsStroked());
+                box->SetFilled(v.toBool() || !box->IsStroked());
         };
         add(
             t, "hasFill",
@@ -351,7 +351,7 @@ void addFillKeys(CComponent::KeyTable &t)
         Options o;
         o.sticky = [](CComponent &w, const QVariant &v) {
             if (CFTComponent *box = defBox(w))
-                box->SetStroked(v.toBool() ? true : box->IsFilled());
+                box->SetStroked(v.toBool() || !box->IsFilled());
         };
         add(
             t, "hasStroke",

@@ -8,6 +8,7 @@
 #include "foundation/CDDPicture.h"
 #include "foundation/FTBundle.h"
 #include "foundation/FTMaskImage.h"
+#include "foundation/FTUtilities.h"
 #include "model/CFTPicture.h"
 #include "platform/KeyValueArrayController.h"
 #include "platform/UndoManager.h"
@@ -236,7 +237,11 @@ void addShapeAndPictureKeys(CComponent::KeyTable &t)
     // --- geometry ---
     add(
         t, "rotateAngle",
-        [](const CComponent &w) { return comp(w)->canRotate() ? QVariant(comp(w)->GetAngle()) : QVariant(); }, asAngle,
+        // The model keeps its own range of angles; the key answers [0, 2pi).
+        [](const CComponent &w) {
+            return comp(w)->canRotate() ? QVariant(FTNormalizeMathAngle(comp(w)->GetAngle())) : QVariant();
+        },
+        asAngle,
         [](CComponent &w, const QVariant &v) { comp(w)->SetAngle(v.toDouble()); }, "Rotate", redrawn());
     add(
         t, "flipX", [](const CComponent &w) { return comp(w)->canFlipX() ? QVariant(comp(w)->IsFlipX()) : QVariant(); },
