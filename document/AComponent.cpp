@@ -5,6 +5,7 @@
 #include "model/CFTCircleText.h"
 #include "model/CFTTextExt.h"
 #include "platform/KeyValueArrayController.h"
+#include "text/CDDTextBlock.h"
 #include "text/CCTextStorageCoding.h"
 #include "text/CCTextTabStops.h"
 
@@ -26,8 +27,9 @@ QByteArray wholeText(const CFTComponent *c)
 
 CFTTextExt *linkedBoxWithFields(const CComponent &w)
 {
+    // The data fields are tagged runs of the box's shared text.
     auto *box = dynamic_cast<CFTTextExt *>(comp(w));
-    return box && box->containDataFields() ? box : nullptr;
+    return box && !box->block().containDataFields().isEmpty() ? box : nullptr;
 }
 
 // Rewrites the tab stops of a linked box's text (undoably) and sets how later data are laid.

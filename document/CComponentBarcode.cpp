@@ -142,8 +142,6 @@ void addBarcodeAndFieldKeys(CComponent::KeyTable &t)
             const QVariant type = asInt(written);
             if (!old.isValid() || !type.isValid() || old == type || type.toInt() < 0 || type.toInt() > 11)
                 return;
-            geometrySnapshot(w, {});
-            w.registerUndoForKey(QStringLiteral("barcodeType"), old);
             // The user's settings pass to the new symbol; a setting the old one did not offer
             // is written as off or 0.
             static const char *const carried[] = {
@@ -151,9 +149,18 @@ void addBarcodeAndFieldKeys(CComponent::KeyTable &t)
                 "barcodeData",              "barcodeDataArray",    "barcodeHaveChecksum",
                 "barcodeHaveHumanReadableText", "barcodeCounterStart", "barcodeCounterIncrement",
                 "barcodeDataArrayOptions"};
-            QVariant values[std::size(carried)];
-            for (std::size_t i = 0; i < std::size(carried); ++i)
-                values[i] = key(w, carried[i]);
+            QVariantList values;
+            for (const char *name : carried)
+                values << key(w, name);
+            geometrySnapshot(w, {});
+            // What the new symbology refuses (a lettered value, say) comes back after the old
+            // type on Undo, before the old frame.
+            w.registerUndo([values](CComponent &self) {
+                for (std::size_t i = 0; i < std::size(carried); ++i)
+                    if (values[int(i)].isValid())
+                        self.setValueForKey(values[int(i)], QString::fromLatin1(carried[i]));
+            });
+            w.registerUndoForKey(QStringLiteral("barcodeType"), old);
             barcode(w)->setTypeOfBarcode(type.toInt());
             UndoManager *undo = w.undoManager();
             if (undo)

@@ -77,11 +77,13 @@ void addSnapshotCommand(CComponent::KeyTable &t, const char *name, std::function
         [change, action](CComponent &w, const QVariant &) {
             if (!styled(w))
                 return;
-            if (action)
-                w.nameAction(action);
             const QByteArray old = snapshot(w);
             change(w);
             w.setTextAttributedString(snapshot(w), old);
+            // Named once the group holds the step (an unopened group would pass the name on
+            // to the previous one).
+            if (action)
+                w.nameAction(action);
         });
 }
 

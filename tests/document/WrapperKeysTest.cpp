@@ -1,4 +1,4 @@
-#include "DocumentTestSupport.h"
+#include "WrapperKeysSupport.h"
 
 #include "barcode/CFTBarCode.h"
 #include "common/TestSupport.h"
@@ -25,54 +25,6 @@
 
 using namespace documenttest;
 
-namespace {
-
-class KeysTest : public DocumentTest
-{
-protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        FTRegisterBarcodeComponent();
-        CCEditableComponent::install();
-        document.addWindowController(&window);
-    }
-
-    CComponent *wrap(CFTComponent *c)
-    {
-        document.ftDocument()->AddObject(c, 0, false, false);
-        return CComponent::componentWithFTComponent(c, &document);
-    }
-    UndoManager *undo() { return document.undoManager(); }
-    // One user event: the writes, then the event loop closes the undo group.
-    void event(const std::function<void()> &edit)
-    {
-        edit();
-        lumora::test::drainEvents();
-    }
-
-    CADocument document;
-    FakeWindowController window;
-};
-
-QVariant read(CComponent *w, const char *key)
-{
-    return w->valueForKey(QString::fromLatin1(key));
-}
-
-void write(CComponent *w, const char *key, const QVariant &v)
-{
-    w->setValueForKey(v, QString::fromLatin1(key));
-}
-
-bool near(const QVariant &a, const QVariant &b)
-{
-    if (kv::isNumber(a) && kv::isNumber(b))
-        return std::abs(a.toDouble() - b.toDouble()) < 1e-3;
-    return a == b;
-}
-
-} // namespace
 
 // Every kind of key: its gate, the conversion both ways, undo and redo, its action name, and no
 // step for a value it already has.
