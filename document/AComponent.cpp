@@ -61,10 +61,11 @@ bool centres(const CComponent &w, QPointF *page, QPointF *centre)
     return true;
 }
 
+// The shared keys and the application's own, in one table.
 const CComponent::KeyTable &productKeys()
 {
     static const CComponent::KeyTable table = [] {
-        CComponent::KeyTable t;
+        CComponent::KeyTable t = CComponent::sharedKeys();
         Options vosk;
         vosk.table = "vosk";
         vosk.nameOnlyIfEmpty = true;
@@ -137,7 +138,7 @@ const CComponent::Key *AComponent::findKey(const QString &key) const
 {
     const CComponent::KeyTable &table = productKeys();
     const auto it = table.constFind(key);
-    return it == table.constEnd() ? CComponent::findKey(key) : &it.value();
+    return it == table.constEnd() ? nullptr : &it.value();
 }
 
 void AComponent::setAttrString(const QByteArray &text)

@@ -382,7 +382,13 @@ void CComponent::registerUndo(std::function<void(CComponent &)> inverse)
 
 void CComponent::registerUndoForKey(const QString &key, const QVariant &old)
 {
-    registerUndo([key, old](CComponent &w) { w.setValueForKey(old, key); });
+    if (UndoManager *undo = undoManager()) {
+        QPointer<CComponent> self(this);
+        undo->registerUndo(this, [self, key, old] {
+            if (self)
+                self->setValueForKey(old, key);
+        });
+    }
 }
 
 void CComponent::nameAction(const char *english, const char *table, bool onlyIfEmpty) const
@@ -390,7 +396,13 @@ void CComponent::nameAction(const char *english, const char *table, bool onlyIfE
     UndoManager *undo = undoManager();
     if (!undo || !english)
         return;
-    const QString name = FTLocalizedString(english, table);
+    // Names are looked up once: a write to a large selection names its step once per object.
+    static QHash<QPair<const char *, const char *>, QString> names;
+    const auto key = qMakePair(english, table);
+    auto it = names.constFind(key);
+    if (it == names.constEnd())
+        it = names.insert(key, FTLocalizedString(english, table));
+    const QString &name = *it;
     if (onlyIfEmpty)
         undo->setActionNameOnlyIfEmpty(name);
     else
