@@ -4,11 +4,13 @@
 #include "document/CComponentKeys_p.h"
 #include "foundation/CCEnvironment.h"
 #include "document/CCFontManager.h"
+#include "document/ui/CCFontPanel.h"
 #include "model/CFTFilledBasicShape.h"
 #include "model/CFTPhotoTitleFields.h"
 #include "model/CFTText.h"
 #include "platform/KeyValueArrayController.h"
 
+#include <QFontDialog>
 #include <QTextDocument>
 
 using namespace documenttest;
@@ -221,4 +223,36 @@ TEST_F(KeysTest, TitleFieldsAndTypeLists)
     EXPECT_EQ(titlesOf(CComponent::strokeStyles()), QStringList(24, QStringLiteral(" ")));
     EXPECT_EQ(titlesOf(CComponent::textListTypes()).at(2), QStringLiteral("Hyphen Bullet ( \u2043 )"));
     EXPECT_EQ(CCEnvironment::compClass(), &AComponent::staticMetaObject);
+}
+
+TEST_F(KeysTest, TheFontPanelShowsAndChoosesFonts)
+{
+    QFont shown(QStringLiteral("DejaVu Sans"), 15);
+    CCFontManager::shared().setPanelFont(shown, false);
+    QFontDialog *dialog = CCFontPanel::shared()->dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->currentFont().pointSizeF(), 15);
+
+    QFont chosen;
+    QObject::connect(CCFontPanel::shared(), &CCFontPanel::fontChosen, dialog, [&](const QFont &f) { chosen = f; });
+    QFont bigger = shown;
+    bigger.setPointSizeF(36);
+    dialog->setCurrentFont(bigger);
+    EXPECT_EQ(chosen.pointSizeF(), 36);
+    EXPECT_EQ(CCFontManager::shared().selectedFont().pointSizeF(), 36);
+    dialog->hide();
+
+    // Size steps along the standard sizes, and by a point beyond them.
+    struct Step
+    {
+        double from;
+        int tag;
+        double to;
+    };
+    for (const Step s : {Step{12, 3, 13}, Step{14, 3, 18}, Step{288, 3, 289}, Step{9, 4, 8}, Step{18, 4, 14}, Step{13.5, 4, 13}}) {
+        QFont f;
+        f.setPointSizeF(s.from);
+        EXPECT_EQ(CCFontManager::convertFontForTag(f, s.tag).pointSizeF(), s.to) << s.from << " " << s.tag;
+    }
 }
