@@ -111,8 +111,10 @@ QString resolvePictureReference(const QString &imageName, bool secondCandidate)
     } else {
         reference = CCEnvironment::nextTempFileGUID(fileName, temp);
     }
+    // Fill pictures and masks try the first candidate and then the named file; a replaced
+    // picture copies the named file once.
     const QString copyName = QFileInfo(reference).fileName();
-    if (!CCEnvironment::copyFilePathToTempFilePath(q, copyName) && secondCandidate && q != p)
+    if (!secondCandidate || !CCEnvironment::copyFilePathToTempFilePath(q, copyName))
         CCEnvironment::copyFilePathToTempFilePath(p, copyName);
     return reference;
 }

@@ -86,8 +86,9 @@ namespace ckeys {
 
 // Where the file of a picture that came from the browsers lies, from the image's name, and
 // its copy in the run's temporary folder: answers the reference to store (a path in the
-// temporary folder; empty for an image without a file). With `secondCandidate` a failed copy
-// of the first candidate file falls back to the named file itself.
+// temporary folder; empty for an image without a file). With `secondCandidate` the first
+// candidate (for clip art, the mask folder's file) is copied and, failing it, the named file;
+// without it only the named file is copied.
 QString resolvePictureReference(const QString &imageName, bool secondCandidate);
 
 // The image carried by a key value (null when it holds none).

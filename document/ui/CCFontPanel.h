@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QFontDialog>
 #include <QObject>
 #include <QPointer>
-
-#include <QFontDialog>
 
 // The font panel of the shared font manager: one non-modal font dialog for the process. It
 // shows the font the manager hands it; a font the user picks becomes the manager's selected
