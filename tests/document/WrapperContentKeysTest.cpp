@@ -246,6 +246,14 @@ TEST_F(KeysTest, HyphenationAndLinkedBoxesUndo)
     EXPECT_EQ(chain->textContainers().size(), 1);
     undo()->redo();
     EXPECT_EQ(chain->textContainers().size(), 2);
+
+    // The shared text of the chain: a deletion and its Undo.
+    event([&] { a->deleteCharactersInRange(0, 2); });
+    EXPECT_EQ(plain(first), QStringLiteral("linked text"));
+    undo()->undo();
+    EXPECT_EQ(plain(first), QStringLiteral("A linked text"));
+    undo()->redo();
+    EXPECT_EQ(plain(first), QStringLiteral("linked text"));
 }
 
 TEST_F(KeysTest, ReplacingAPictureKeepsAreaAndCentreAndUndoesFrameAndImage)
