@@ -216,6 +216,11 @@ TEST_F(KeysTest, TextCommandsAndSizesUndoInOneStepEach)
     text->SetAlignment(textAlignment(0x12));
     event([&] { write(w, "textAlignment", 0); });
     EXPECT_EQ(int(text->GetAlignment()), 0x10);
+    text->SetAlignment(textAlignment(255));
+    EXPECT_EQ(read(w, "textAlignment"), QVariant(7));
+    EXPECT_EQ(read(w, "vAlignment"), QVariant(3));
+    event([&] { write(w, "textAlignment", 0); });
+    EXPECT_EQ(int(text->GetAlignment()), 0);
 }
 
 TEST_F(KeysTest, HyphenationAndLinkedBoxesUndo)
