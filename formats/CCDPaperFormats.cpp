@@ -15,6 +15,7 @@ namespace {
 
 const QString kDatabase = QStringLiteral("Vosk_PaperFormats");
 const QString kCustomKey = QStringLiteral("FTCustomPaperFormats");
+constexpr qint64 kMaxGridLabels = 10000;
 
 std::unique_ptr<CCDPaperFormats> &sharedDatabase()
 {
@@ -269,11 +270,21 @@ CCDPaperFormats::ParseResult CCDPaperFormats::parseBytes(const QByteArray &bytes
         }
         // Grid copies follow the labels read, label by label, row by row.
         const int read = paper->labelCount();
+        qint64 copies = 0;
         for (int i = 0; i < read; ++i) {
             const CCDLabelFormat label = paper->labelArray().at(i);
             const int rows = label.getRows(), columns = label.getColumns();
             if (rows <= 0 || columns <= 0)
                 continue;
+            // No sheet holds thousands of labels: a damaged grid is left unexpanded.
+            copies += qint64(rows) * columns;
+            if (copies > kMaxGridLabels) {
+                FTFormatsXml::log(QStringLiteral("Label grid of %1 x %2 on paper \"%3\" is too large; not expanded")
+                                      .arg(rows)
+                                      .arg(columns)
+                                      .arg(paper->idString()));
+                continue;
+            }
             for (int r = 0; r < rows; ++r) {
                 for (int c = 0; c < columns; ++c) {
                     if (r == 0 && c == 0)

@@ -284,3 +284,14 @@ TEST(FormatResources, MissingDamagedAndEmptyResources)
         EXPECT_EQ(elementLog.messages(), c.elementLog + c.elementLog + c.elementLog + c.elementLog) << c.name;
     }
 }
+
+TEST(PaperDatabase, DamagedGridIsNotExpanded)
+{
+    LogCapture log;
+    const CCDPaperFormats db = CCDPaperFormats::fromBytes(
+        "<?xml version=\"1.0\"?><P><PaperFormat><ID>huge</ID><Labels><Label><Width>1</Width>"
+        "<Rows>2000000000</Rows><Columns>2000000000</Columns></Label></Labels></PaperFormat></P>");
+    ASSERT_EQ(db.paperCount(), 1);
+    EXPECT_EQ(db.paperFormatAtIndex(0)->labelCount(), 1);
+    EXPECT_EQ(log.messages().size(), 1);
+}
