@@ -293,5 +293,5 @@ TEST(PaperDatabase, DamagedGridIsNotExpanded)
         "<Rows>2000000000</Rows><Columns>2000000000</Columns></Label></Labels></PaperFormat></P>");
     ASSERT_EQ(db.paperCount(), 1);
     EXPECT_EQ(db.paperFormatAtIndex(0)->labelCount(), 1);
-    EXPECT_EQ(log.messages().size(), 1);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("too large")).size(), 1);
 }
