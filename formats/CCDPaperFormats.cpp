@@ -7,6 +7,7 @@
 #include "formats/FTUserSettingsFile.h"
 #include "foundation/FTUnits.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 #include <memory>
@@ -203,8 +204,8 @@ CCDPaperFormats CCDPaperFormats::fromBytes(const QByteArray &bytes)
 
 void CCDPaperFormats::parseXmlFile()
 {
-    const QString file = FTFormatsXml::resourceFile(kDatabase);
-    if (file.isEmpty()) {
+    // No file where the resource belongs is the case of no resource path at all.
+    if (!QFileInfo::exists(FTFormatsXml::resourceFile(kDatabase))) {
         FTFormatsXml::log(QStringLiteral("Invalid XML file (0)"));
         return;
     }

@@ -253,7 +253,7 @@ TEST(FormatResources, MissingDamagedAndEmptyResources)
         QByteArray bytes;
         QStringList paperLog, pageLog, elementLog;
     } cases[] = {
-        {"missing", false, {}, {}, {"Format XML was not found"}, {"Format XML was not found"}},
+        {"missing", false, {}, {"Invalid XML file (0)"}, {"Format XML was not found"}, {"Format XML was not found"}},
         {"unparsable", true, "<?xml version=\"1.0\"?><root><record>", {"Invalid XML file (1)"}, {}, {"Invalid XML file"}},
         {"empty", true, "", {}, {}, {"Invalid XML file"}},
         {"no root after the declaration", true, "<root><a><ID>A4</ID></a></root>", {"Invalid XML file (2)"}, {}, {}},
