@@ -155,27 +155,35 @@ QList<CCDPaperFormatPtr> papersFrom(const QVariantList &stored)
     return list;
 }
 
-// Applies a change of the custom list and stores it under the file's lock. When another
-// instance stored a different list since this one last looked, the change is applied to that
-// list instead, so that neither loses its papers.
+// Applies a change of the custom list and stores it under the file's lock, merged with what
+// another instance stored meanwhile, so that neither loses its papers.
 bool changeCustomList(const std::function<void(QList<CCDPaperFormatPtr> &)> &change, QString *error)
 {
     CustomState &state = custom();
     QVariant written;
+    QList<CCDPaperFormatPtr> result;
     const bool ok = FTUserSettingsFile::update(
         [&](QVariantMap &root, FTUserSettingsFile::State) {
-            const QVariant onFile = root.value(kCustomKey);
-            if (onFile.isValid() && onFile != state.stored)
-                state.list = papersFrom(onFile.toList());
-            change(state.list);
-            written = dictionaries(state.list);
+            QList<CCDPaperFormatPtr> list = state.list;
+            change(list);
+            const QVariantList theirs = root.value(kCustomKey).toList();
+            if (root.value(kCustomKey) != state.stored)
+                list = FTUserSettingsFile::merged(list, FTUserSettingsFile::normalized(dictionaries(list)).toList(), state.stored.toList(), theirs,
+                                                  [](const QVariant &v) {
+                                                      return std::make_shared<CCDPaperFormat>(
+                                                          CCDPaperFormat::paperFormatFromDictionary(v.toMap()));
+                                                  });
+            written = dictionaries(list);
             root.insert(kCustomKey, written);
+            result = list;
             return true;
         },
         error);
-    if (ok)
-        state.stored = written;
-    return ok;
+    if (!ok)
+        return false;
+    state.list = result;
+    state.stored = FTUserSettingsFile::normalized(written);
+    return true;
 }
 
 void ensureCustomLoaded()
@@ -373,17 +381,7 @@ void CCDPaperFormats::loadCustomFormats()
 bool CCDPaperFormats::saveCustomFormats(QString *error)
 {
     ensureCustomLoaded();
-    CustomState &state = custom();
-    const QVariant written = dictionaries(state.list);
-    const bool ok = FTUserSettingsFile::update(
-        [&](QVariantMap &root, FTUserSettingsFile::State) {
-            root.insert(kCustomKey, written);
-            return true;
-        },
-        error);
-    if (ok)
-        state.stored = written;
-    return ok;
+    return changeCustomList([](QList<CCDPaperFormatPtr> &) {}, error);
 }
 
 bool CCDPaperFormats::updateCustomFormats(QString *error)
@@ -409,20 +407,7 @@ bool CCDPaperFormats::addCustomPaperFormat(const CCDPaperFormatPtr &paper, QStri
 bool CCDPaperFormats::removeCustomPaperFormat(const CCDPaperFormatPtr &paper, QString *error)
 {
     ensureCustomLoaded();
-    const QVariantMap form = paper ? CCDPaperFormat::dictionaryFromPaperFormat(*paper) : QVariantMap();
-    return changeCustomList(
-        [&](QList<CCDPaperFormatPtr> &list) {
-            if (list.removeAll(paper) > 0 || !paper)
-                return;
-            // The list was reloaded from another instance's file: remove the paper's equal.
-            for (int i = 0; i < list.size(); ++i) {
-                if (CCDPaperFormat::dictionaryFromPaperFormat(*list[i]) == form) {
-                    list.removeAt(i);
-                    return;
-                }
-            }
-        },
-        error);
+    return changeCustomList([&](QList<CCDPaperFormatPtr> &list) { list.removeAll(paper); }, error);
 }
 
 CCDPaperFormatPtr CCDPaperFormats::customFormatByID(const QString &identifier)
