@@ -47,27 +47,6 @@ float length(const QString &text, int *units)
     return v;
 }
 
-FTFoldLineList readFoldLines(const FTFormatsXml::Node &element)
-{
-    FTFoldLineList lines;
-    _foldLine current;
-    int ignored = 0;
-    for (const FTFormatsXml::Node &line : element.children) {
-        for (const FTFormatsXml::Node &c : line.children) {
-            if (c.is(QLatin1StringView("X1")))
-                current.x1 = length(c.text, &ignored);
-            else if (c.is(QLatin1StringView("Y1")))
-                current.y1 = length(c.text, &ignored);
-            else if (c.is(QLatin1StringView("X2")))
-                current.x2 = length(c.text, &ignored);
-            else if (c.is(QLatin1StringView("Y2")))
-                current.y2 = length(c.text, &ignored);
-        }
-        lines.push_back(current);
-    }
-    return lines;
-}
-
 CCDLabelFormat readLabel(const FTFormatsXml::Node &record, CCDPaperFormat &paper)
 {
     CCDLabelFormat label;
@@ -106,7 +85,7 @@ CCDLabelFormat readLabel(const FTFormatsXml::Node &record, CCDPaperFormat &paper
         } else if (f.is(QLatin1StringView("IsEllipse"))) {
             label.setEllipse((GetIntFromCFString(t) & 0xff) != 0);
         } else if (f.is(QLatin1StringView("FoldLines"))) {
-            label.setFoldLines(readFoldLines(f));
+            label.setFoldLines(FTFormatsXml::readFoldLines(f, false));
         }
     }
     paper.setUnits(units);

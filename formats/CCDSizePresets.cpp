@@ -8,8 +8,6 @@
 #include "foundation/FTBundle.h"
 #include "foundation/FTUnits.h"
 
-FTFoldLineList FTReadDatabaseFoldLines(const FTFormatsXml::Node &foldLines); // CCDDesignElementFormat.cpp
-
 namespace {
 
 const QString kDatabase = QStringLiteral("SizePresets");
@@ -101,7 +99,7 @@ QList<CCDSizePresetsPtr> presetsFromRoot(const FTFormatsXml::Node &root)
             } else if (f.is(QLatin1StringView("IsHorizontal"))) {
                 p->setHorizontal(GetIntFromCFString(t) != 0);
             } else if (f.is(QLatin1StringView("FoldLines"))) {
-                p->setFoldLines(FTReadDatabaseFoldLines(f));
+                p->setFoldLines(FTFormatsXml::readFoldLines(f, true));
             }
         }
         list.append(p);
