@@ -343,12 +343,20 @@ void CCDCustomElementController::rearrangeTextEditFormattersForElement(int index
     const double maxLength = inches ? 40 : 1000;
     m_fields[Width]->setRange(inches ? 0.39 : 10., maxLength);
     m_fields[Height]->setRange(inches ? 0.39 : 10., maxLength);
-    const double half = std::min(m_fields[Width]->value(), m_fields[Height]->value()) / 2;
-    // Setting the range clamps a value above it.
-    m_fields[HoleRect]->setRange(0, QString::asprintf("%f", half).toDouble());
-    m_fields[Corner]->setRange(0, QString::asprintf("%f", half).toDouble());
     m_fields[OuterCirc]->setRange(inches ? 0.39 : 10., maxLength);
-    m_fields[Inner]->setRange(inches ? 0.20 : 5., QString::asprintf("%f", m_fields[OuterCirc]->value() / 2).toDouble());
+    m_fields[HoleRect]->setRange(0, maxLength);
+    m_fields[Corner]->setRange(0, maxLength);
+    m_fields[Inner]->setRange(inches ? 0.20 : 5., maxLength);
+    // Holes, corners and inner diameters beyond their shape's half are cut back to it.
+    auto clamp = [this](int field, double limit) {
+        limit = QString::asprintf("%f", limit).toDouble();
+        if (m_fields[field]->value() > limit)
+            m_fields[field]->setValue(limit);
+    };
+    const double half = std::min(m_fields[Width]->value(), m_fields[Height]->value()) / 2;
+    clamp(HoleRect, half);
+    clamp(Corner, half);
+    clamp(Inner, m_fields[OuterCirc]->value() / 2);
     m_busy = busy;
 }
 

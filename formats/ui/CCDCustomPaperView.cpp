@@ -316,7 +316,7 @@ void CCDCustomPaperView::keyPressEvent(QKeyEvent *event)
 bool CCDCustomPaperView::acceptsDrag(const QDropEvent *event) const
 {
     // Only shapes from Lumora's own palette.
-    return qobject_cast<CCDLabelMatrix *>(event->source()) && event->mimeData()->hasFormat(FTLabelDrag::kLabelType);
+    return FTLabelDrag::isOurs(event->mimeData()) && event->mimeData()->hasFormat(FTLabelDrag::kLabelType);
 }
 
 void CCDCustomPaperView::dragEnterEvent(QDragEnterEvent *event)

@@ -3,12 +3,37 @@
 #include "foundation/FTBundle.h"
 #include "widgets/CCNumberFormatter.h"
 
-#include <QEventLoop>
+#include <QMimeData>
+#include <QUuid>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+
+namespace FTLabelDrag {
+
+namespace {
+const QString kOrigin = QStringLiteral("application/x-lumora-drag-origin");
+const QByteArray &token()
+{
+    static const QByteArray t = QUuid::createUuid().toByteArray();
+    return t;
+}
+} // namespace
+
+void markAsOurs(QMimeData *data)
+{
+    if (data)
+        data->setData(kOrigin, token());
+}
+
+bool isOurs(const QMimeData *data)
+{
+    return data && data->data(kOrigin) == token();
+}
+
+} // namespace FTLabelDrag
 
 QString FTVosk(const char *text)
 {

@@ -8,6 +8,7 @@
 #include <optional>
 
 class CCMeasurementUnitsFormatter;
+class QMimeData;
 class QPrinter;
 class QWidget;
 
@@ -16,6 +17,10 @@ namespace FTLabelDrag {
 inline const QString kLabelType = QStringLiteral("application/x-lumora-label-type");
 inline const QString kLabelName = QStringLiteral("application/x-lumora-label-name");
 inline const QString kContainerIndex = QStringLiteral("application/x-lumora-design-container-index");
+// Drags that Lumora's own views start carry this process's token; drops are taken only from
+// them, never from another program.
+void markAsOurs(QMimeData *data);
+bool isOurs(const QMimeData *data);
 } // namespace FTLabelDrag
 
 // A text of the product's string table.

@@ -84,6 +84,7 @@ QMimeData *CCDLabelMatrix::mimeDataForCell(int index) const
     auto *data = new QMimeData;
     data->setData(FTLabelDrag::kLabelType, QByteArray::number(m_shapes.at(index).getDesignType()));
     data->setData(FTLabelDrag::kLabelName, m_shapes.at(index).getID().toUtf8());
+    FTLabelDrag::markAsOurs(data);
     return data;
 }
 
@@ -175,7 +176,7 @@ CCDLabelTrashView::CCDLabelTrashView(QWidget *parent)
 
 int CCDLabelTrashView::validIndex(const QMimeData *data) const
 {
-    if (!m_target || !data || !data->hasFormat(FTLabelDrag::kContainerIndex))
+    if (!m_target || !FTLabelDrag::isOurs(data) || !data->hasFormat(FTLabelDrag::kContainerIndex))
         return -1;
     static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,9}$"));
     const QString text = QString::fromUtf8(data->data(FTLabelDrag::kContainerIndex));
@@ -192,8 +193,7 @@ void CCDLabelTrashView::dragEnterEvent(QDragEnterEvent *event)
 
 void CCDLabelTrashView::dragMoveEvent(QDragMoveEvent *event)
 {
-    // Drags from other programs have no source here.
-    if (!event->source() || !event->mimeData()->hasFormat(FTLabelDrag::kContainerIndex)) {
+    if (!FTLabelDrag::isOurs(event->mimeData()) || !event->mimeData()->hasFormat(FTLabelDrag::kContainerIndex)) {
         event->ignore();
         return;
     }
@@ -213,7 +213,7 @@ void CCDLabelTrashView::dragLeaveEvent(QDragLeaveEvent *)
 
 void CCDLabelTrashView::dropEvent(QDropEvent *event)
 {
-    const int index = event->source() ? validIndex(event->mimeData()) : -1;
+    const int index = validIndex(event->mimeData());
     if (index < 0) {
         event->ignore();
         return;
