@@ -103,7 +103,7 @@ CCDCustomPaperFormatEditor::CCDCustomPaperFormatEditor(CCDCustomPaperFormatContr
     m_paperView = new CCDCustomPaperView(this);
     m_paperScrollView->setWidget(m_paperView);
     m_paperScrollView->setWidgetResizable(false);
-    m_paperScrollView->setMinimumSize(420, 420);
+    m_paperScrollView->setMinimumSize(640, 640);
     m_zoomSlider = new QSlider(Qt::Horizontal, this);
     m_zoomSlider->setRange(1 * kZoomScale, 2 * kZoomScale);
     m_zoomOutBtn = new QPushButton(QStringLiteral("\u2212"), this);

@@ -3,6 +3,7 @@
 #include "foundation/FTBundle.h"
 #include "widgets/CCNumberFormatter.h"
 
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUuid>
 #include <QMessageBox>
@@ -85,8 +86,10 @@ CCDStepper::CCDStepper(QWidget *parent)
 {
     setDecimals(4);
     setKeyboardTracking(false);
-    setFixedWidth(22);
     setRange(-1e6, 1e6);
+    // Only the arrows show: the length field beside it shows the value.
+    lineEdit()->hide();
+    setFixedWidth(18);
 }
 
 void CCDStepper::setQuietValue(double value)

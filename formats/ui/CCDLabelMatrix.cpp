@@ -113,7 +113,7 @@ void CCDLabelMatrix::paintEvent(QPaintEvent *)
         if (i == m_selected)
             p.fillRect(r, palette().color(QPalette::Highlight).lighter(170));
         p.drawImage(QPoint(r.x(), r.y()), m_icons.at(i));
-        const QString name = cellName(i);
+        const QString name = fm.elidedText(cellName(i), Qt::ElideRight, r.width());
         const int tw = fm.horizontalAdvance(name);
         p.drawText(QPointF(r.x() + (r.width() - tw) / 2.0, r.bottom() - fm.descent()), name);
     }

@@ -446,6 +446,7 @@ void CCDPaperSelectionController::updateFilterForTab()
         }
     }
     m_preview->setFormat(getSelectedFormat(), this);
+    setModelsTextView();
     updateButtons();
 }
 
@@ -666,6 +667,6 @@ void CCDPaperSelectionController::showPage(int page)
     m_pages->setCurrentWidget(target);
     const QMargins m = layout()->contentsMargins();
     const QSize wanted = target->sizeHint().expandedTo(target->minimumSizeHint()).grownBy(m);
-    const QSize size = page == 1 ? QSize(900, 620) : wanted.expandedTo(QSize(1100, 700));
+    const QSize size = page == 1 ? QSize(900, 620) : wanted.expandedTo(QSize(1300, 820));
     setGeometry(before.x() + (before.width() - size.width()) / 2, before.y(), size.width(), size.height());
 }

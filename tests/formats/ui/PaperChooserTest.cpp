@@ -157,7 +157,12 @@ TEST_F(PaperUiTest, PreviewClicksSelectLabelsAndConfirm)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c));
     CCDPaperPreview *preview = c->paperView();
     ASSERT_EQ(preview->paperFormat()->labelCount(), 2);
-    const QPoint second = preview->labelOutlineInView(1).boundingRect().center().toPoint() + QPoint(0, 25);
+    // A point on a disc's ring, between its hole and its edge.
+    auto onRing = [preview](int label) {
+        const QRectF r = preview->labelOutlineInView(label).boundingRect();
+        return (r.center() + QPointF(0, r.height() * 0.35)).toPoint();
+    };
+    const QPoint second = onRing(1);
     QTest::mouseClick(preview, Qt::LeftButton, {}, second);
     EXPECT_EQ(preview->selectedLabelIndex(), 1);
     EXPECT_FALSE(c->designTypeText()->text().isEmpty());
@@ -175,7 +180,7 @@ TEST_F(PaperUiTest, PreviewClicksSelectLabelsAndConfirm)
     EXPECT_EQ(preview->picture().pixelColor((QPointF(second) - origin).toPoint()), highlight);
     lumora::test::saveArtifact(c->grab().toImage(), QStringLiteral("paper-chooser-predefined.png"));
     // A double click on a label confirms.
-    const QPoint first = preview->labelOutlineInView(0).boundingRect().center().toPoint() + QPoint(0, 25);
+    const QPoint first = onRing(0);
     QTest::mouseDClick(preview, Qt::LeftButton, {}, first);
     EXPECT_EQ(preview->selectedLabelIndex(), 0);
     EXPECT_FALSE(c->isVisible());
