@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QPointer>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -23,9 +24,10 @@ namespace CE = CCDCustomElement;
 
 namespace {
 
-CCDCustomElementController *&shared()
+// Made once; a window it was shown over may take it along when it closes.
+QPointer<CCDCustomElementController> &shared()
 {
-    static CCDCustomElementController *dialog = nullptr;
+    static QPointer<CCDCustomElementController> dialog;
     return dialog;
 }
 

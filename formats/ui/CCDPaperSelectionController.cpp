@@ -12,6 +12,7 @@
 #include "widgets/GUIBinder.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,9 +36,10 @@ const QString kSplitterKey = QStringLiteral("FTPaperSplitterPosition");
 const int kTabIds[] = {CCDPaperSelectionController::Predefined, CCDPaperSelectionController::Custom,
                        CCDPaperSelectionController::Recent};
 
-CCDPaperSelectionController *&shared()
+// Made once; a window it was shown over may take it along when it closes.
+QPointer<CCDPaperSelectionController> &shared()
 {
-    static CCDPaperSelectionController *controller = nullptr;
+    static QPointer<CCDPaperSelectionController> controller;
     return controller;
 }
 

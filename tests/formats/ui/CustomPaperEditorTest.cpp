@@ -85,8 +85,12 @@ TEST_F(PaperUiTest, CustomPaperListCreatesCustomizesDuplicatesAndDeletes)
     Editing e;
     e.chooser->tabView()->setCurrentIndex(1);
     for (int i = 0; i < 2; ++i) {
+        const QRect before = e.chooser->geometry();
         QTest::mouseClick(e.list->createButton(), Qt::LeftButton);
         ASSERT_EQ(e.chooser->pages()->currentWidget(), e.editor);
+        // The window keeps its top edge and its horizontal centre.
+        EXPECT_EQ(e.chooser->geometry().top(), before.top());
+        EXPECT_NEAR(e.chooser->geometry().center().x(), before.center().x(), 1);
         EXPECT_FALSE(e.editor->okButton()->isEnabled()); // no label yet
         e.drop(e.discCell(), QPointF(300, 400));
         ASSERT_TRUE(e.editor->okButton()->isEnabled());
