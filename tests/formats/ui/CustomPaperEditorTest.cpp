@@ -212,6 +212,15 @@ TEST_F(PaperUiTest, EditorPlacesMovesRotatesAndZoomsLabels)
     QTest::mouseClick(e.sheet, Qt::LeftButton, {}, e.sheet->toWidgetPoint(QPointF(centre.x(), 792 - centre.y())).toPoint());
     EXPECT_EQ(e.sheet->selectedIndex(), 0);
     EXPECT_EQ(e.editor->labelNameText()->text().isEmpty(), false);
+    // Dragging it 10 to the right and 10 up moves it by 10 and -10 points.
+    const float x0 = e.label(0).x(), y0 = e.label(0).y();
+    const QPoint press = e.sheet->toWidgetPoint(QPointF(centre.x(), 792 - centre.y())).toPoint();
+    QTest::mousePress(e.sheet, Qt::LeftButton, {}, press);
+    QTest::mouseMove(e.sheet, press + QPoint(5, -5));
+    QTest::mouseMove(e.sheet, press + QPoint(10, -10));
+    QTest::mouseRelease(e.sheet, Qt::LeftButton, {}, press + QPoint(10, -10));
+    EXPECT_FLOAT_EQ(e.label(0).x(), x0 + 10);
+    EXPECT_FLOAT_EQ(e.label(0).y(), y0 - 10);
     lumora::test::saveArtifact(e.chooser->grab().toImage(), QStringLiteral("custom-paper-editor.png"));
     // The selected label is drawn in the selection colour.
     const QImage shot = e.sheet->grab().toImage();
@@ -315,6 +324,29 @@ TEST_F(PaperUiTest, SizeControlsFollowTheLabelKind)
         EXPECT_NEAR(e.editor->sizeField(R::DiscOuter)->formatter()->maximum().toDouble(), 425.2 * f, 1e-3);
         EXPECT_NEAR(e.editor->sizeField(R::DiscOuter)->points(), 340.16, 1e-2);
     }
+    // A core label in inches: fixed limits whatever its size. A slim-case insert fills no page
+    // and leaves every control enabled.
+    CCEnvironment::setMeasurementUnits(1);
+    CCDLabelFormat core = disc;
+    core.setLabelType(9);
+    CCDLabelFormat slim = disc;
+    slim.setLabelType(7);
+    e.editor->paperFormat()->addLabel(core);
+    e.editor->paperFormat()->addLabel(slim);
+    e.editor->selectLabelAtIndex(1);
+    EXPECT_DOUBLE_EQ(e.editor->sizeStepper(R::DiscInner)->singleStep(), 0.125);
+    EXPECT_DOUBLE_EQ(e.editor->sizeStepper(R::DiscInner)->minimum(), 0.39);
+    EXPECT_DOUBLE_EQ(e.editor->sizeStepper(R::DiscInner)->maximum(), 1.14);
+    EXPECT_DOUBLE_EQ(e.editor->sizeStepper(R::DiscOuter)->minimum(), 1.18);
+    EXPECT_DOUBLE_EQ(e.editor->sizeStepper(R::DiscOuter)->maximum(), 1.96);
+    e.editor->sizesTabView()->setCurrentIndex(3);
+    e.editor->selectLabelAtIndex(2);
+    EXPECT_EQ(e.editor->sizesTabView()->currentIndex(), 3);
+    for (int r = 0; r < R::SizeRowCount; ++r)
+        EXPECT_TRUE(e.editor->sizeField(r)->isEnabled());
+    e.editor->paperFormat()->removeLabelAtIndex(2);
+    e.editor->paperFormat()->removeLabelAtIndex(1);
+
     CCEnvironment::setMeasurementUnits(2);
     // A tray insert 100 x 40 with radius 25: height 30 cuts the radius to 15, fold lines follow.
     CCDLabelFormat tray;
