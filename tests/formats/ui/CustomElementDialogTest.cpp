@@ -102,4 +102,20 @@ TEST_F(PaperUiTest, ElementDialogAddsShapesAndStores)
     EXPECT_EQ(names(), (QStringList{"Untitled Element", "Untitled Element 1", "Sticker"}));
     CCDCustomElementList::resetForTesting();
     EXPECT_EQ(names(), (QStringList{"Untitled Element", "Untitled Element 1", "Sticker"}));
+
+    // Removing the last row selects the one before; removing the only one disables the dialog.
+    F::resetForTesting();
+    d = F::sharedCustomElementController();
+    d->prepareToRun(QStringLiteral("Sticker"));
+    d->open();
+    EXPECT_EQ(d->selectedDesignIndex(), 2);
+    QTest::mouseClick(d->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(d->selectedDesignIndex(), 1);
+    QTest::mouseClick(d->removeButton(), Qt::LeftButton);
+    QTest::mouseClick(d->removeButton(), Qt::LeftButton);
+    EXPECT_TRUE(names().isEmpty());
+    EXPECT_FALSE(d->removeButton()->isEnabled());
+    EXPECT_FALSE(d->field(F::OuterCirc)->isEnabled());
+    QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(names().size(), 3);
 }
