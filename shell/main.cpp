@@ -1,5 +1,6 @@
 // Lumora's entry point.
 
+#include "formats/FTFormats.h"
 #include "foundation/FTBundle.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Lumora"));
     QCoreApplication::setApplicationName(FTBundleInfo(QStringLiteral("CFBundleName")).toString());
     QCoreApplication::setApplicationVersion(FTBundleInfo(QStringLiteral("CFBundleShortVersionString")).toString());
+    FTRegisterFormats();
 
     QMainWindow window;
     window.setWindowTitle(QCoreApplication::applicationName());
