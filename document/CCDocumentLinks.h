@@ -37,6 +37,8 @@ public:
     virtual void updateMediaMatrix() {}
     // Starts printing with the print dialog.
     virtual void printShowingPrintPanel() {}
+    // The page the canvas shows (what an image export renders).
+    virtual int currentSide() const { return 0; }
 
     void willChangeValueForKey(const QString &) override {}
     void didChangeValueForKey(const QString &) override {}

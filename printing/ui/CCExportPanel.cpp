@@ -1,0 +1,140 @@
+#include "printing/ui/CCExportPanel.h"
+
+#include "document/CCDocument.h"
+#include "document/CCDocumentExport.h"
+#include "foundation/FTBundle.h"
+#include "printing/CCPrintingExport.h"
+#include "printing/ui/CCExportAccViewController.h"
+#include "printing/ui/CCPDFExportProgressController.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace {
+
+CCExportPanel::PanelRunner &panelRunner()
+{
+    static CCExportPanel::PanelRunner runner = [](QFileDialog *panel) {
+        return panel->exec() == QDialog::Accepted && !panel->selectedFiles().isEmpty() ? panel->selectedFiles().front()
+                                                                                        : QString();
+    };
+    return runner;
+}
+
+CCExportPanel::Alert &alert()
+{
+    static CCExportPanel::Alert show = [](QWidget *parent, const QString &title, const QString &text) {
+        QMessageBox::warning(parent, title, text);
+    };
+    return show;
+}
+
+} // namespace
+
+void CCExportPanel::setPanelRunner(PanelRunner runner) { panelRunner() = std::move(runner); }
+void CCExportPanel::setAlert(Alert show) { alert() = std::move(show); }
+
+CCExportPanel::CCExportPanel(CCDocument *document, QWidget *window)
+    : QObject(document), m_document(document), m_window(window)
+{
+    m_accessory = new CCExportAccViewController(document, this);
+}
+
+CCExportPanel::~CCExportPanel() = default;
+
+void CCExportPanel::install()
+{
+    CCPrintingExport::install();
+    CCPDFExportProgressController::install();
+}
+
+QAction *CCExportPanel::makeExportAction(CCDocument *document, QWidget *window)
+{
+    install();
+    auto *action = new QAction(QObject::tr("Export\u2026"), window);
+    action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    QPointer<CCDocument> target(document);
+    QObject::connect(action, &QAction::triggered, action, [target, window] {
+        if (!target)
+            return;
+        CCExportPanel panel(target, window);
+        panel.runExport();
+    });
+    return action;
+}
+
+void CCExportPanel::followType(QFileDialog *panel, const QString &type)
+{
+    const QString extension = CCExportType::extension(type);
+    if (extension.isEmpty())
+        return;
+    panel->setDefaultSuffix(extension);
+    const QString title = m_accessory->savePopup()->currentText();
+    panel->setNameFilter(QStringLiteral("%1 (*.%2)").arg(title, extension));
+    // The name typed so far takes the new extension.
+    const QStringList chosen = panel->selectedFiles();
+    QString name = chosen.isEmpty() ? QString() : QFileInfo(chosen.front()).completeBaseName();
+    if (name.isEmpty() && m_document && !m_document->filePath().isEmpty())
+        name = QFileInfo(m_document->filePath()).completeBaseName();
+    if (name.isEmpty())
+        name = QObject::tr("Untitled");
+    panel->selectFile(name + QLatin1Char('.') + extension);
+}
+
+void CCExportPanel::prepareSavePanel(QFileDialog *panel)
+{
+    m_document->setExport(true);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setDirectory(m_document->savePanelFolder());
+    CCDocument::registerExportDefaults();
+    m_accessory->fillFormats(CCDocument::exportFormats());
+    if (auto *grid = qobject_cast<QGridLayout *>(panel->layout()))
+        grid->addWidget(m_accessory->saveView(), grid->rowCount(), 0, 1, grid->columnCount());
+    else if (panel->layout())
+        panel->layout()->addWidget(m_accessory->saveView());
+    connect(m_accessory, &CCExportAccViewController::saveTypeChanged, panel,
+            [this, panel](const QString &type) { followType(panel, type); });
+    followType(panel, m_accessory->selectedType());
+}
+
+bool CCExportPanel::runExport()
+{
+    if (!m_document)
+        return false;
+    QFileDialog panel(m_window, FTLocalizedString("Export", "vosk"));
+    prepareSavePanel(&panel);
+    const QString path = panelRunner()(&panel);
+    const QString type = m_accessory->selectedType();
+    if (path.isEmpty())
+        return false;
+    return exportToPath(path, type);
+}
+
+bool CCExportPanel::exportToPath(const QString &path, const QString &type)
+{
+    if (!m_document)
+        return false;
+    if (type.isEmpty()) {
+        alert()(m_window, QObject::tr("The document could not be exported"),
+                QObject::tr("This format cannot be written."));
+        return false;
+    }
+    CCExportReport report;
+    const bool written = m_document->writeToURL(path, type, &report);
+    if (written)
+        QSettings().setValue(QStringLiteral("FTLastExportDirectory"), QFileInfo(path).absolutePath());
+    if (!report.workflowError.isEmpty())
+        alert()(m_window, QObject::tr("The PDF workflow failed"),
+                written ? QObject::tr("%1\nThe PDF was saved as \"%2\".").arg(report.workflowError, path)
+                        : report.workflowError);
+    if (!written && !report.cancelled)
+        alert()(m_window, QObject::tr("The document could not be exported"), report.error);
+    return written;
+}
