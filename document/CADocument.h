@@ -77,7 +77,7 @@ public:
     // ---- Previews (CADocumentPreview.cpp) -----------------------------------------------------
 
     // A page of a design element as a picture, drawn at resolution / 72 pixels a point, or
-    // fitted into `fitSize` (both non-zero); transparent outside the element's outline (and
+    // fitted into `fitSize` (both positive; an empty size does not fit); transparent outside the element's outline (and
     // its paper colour painted only with `drawBackground`).
     static QImage createImageWithftDocument(CFTCoreDoc *element, int pageIndex, bool isModeMasterEdit,
                                             QSizeF fitSize, int resolution, bool drawBackground, bool drawFrame);

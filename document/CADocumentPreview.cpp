@@ -110,7 +110,7 @@ QSizeF CADocument::previewSize(const CFTCoreDoc *element, int pageIndex, bool is
     const float s = float(resolution) / 72.0f;
     QSizeF size(float(page.width() * s), float(page.height() * s));
     const float fw = float(fitSize.width()), fh = float(fitSize.height());
-    if (fw != 0 && fh != 0 && page.width() > 0 && page.height() > 0) {
+    if (fw > 0 && fh > 0 && page.width() > 0 && page.height() > 0) {
         // The full width when the height then fits, else the full height.
         const float hAtWidth = float(page.height() * fw / page.width());
         if (hAtWidth <= fh)
@@ -129,7 +129,7 @@ QImage CADocument::createImageWithftDocument(CFTCoreDoc *element, int p, bool m,
     const QSizeF page = pageSize(element, p, m);
     const double w = page.width(), h = page.height();
     const QSizeF size = previewSize(element, p, m, fitSize, resolution);
-    const bool fitting = fitSize.width() != 0 && fitSize.height() != 0;
+    const bool fitting = fitSize.width() > 0 && fitSize.height() > 0;
     const double s = fitting ? (w > 0 ? size.width() / w : 1.0) : double(float(resolution) / 72.0f);
     const double k = fitting ? 1 : 2;
     if (!(size.width() >= 1) || !(size.height() >= 1) || size.width() > kPreviewMaxSide
