@@ -11,7 +11,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QCoreApplication>
 #include <QSaveFile>
+#include <QSemaphore>
 #include <QThread>
 
 Q_LOGGING_CATEGORY(lcPdfExport, "lumora.printing.pdf")
@@ -20,6 +22,35 @@ namespace {
 
 QMutex g_currentLock;
 std::shared_ptr<CCPDFWriteOperation> g_current;
+
+// The export thread. It lives as long as the program: fonts and text layouts the model keeps
+// from one export to the next were made by it, and a thread's font cache ends with the thread.
+QThread *g_exportThread = nullptr;
+QObject *g_exportContext = nullptr;
+
+void stopExportThread()
+{
+    if (!g_exportThread)
+        return;
+    QMetaObject::invokeMethod(g_exportContext, [] { delete g_exportContext; }, Qt::BlockingQueuedConnection);
+    g_exportThread->quit();
+    g_exportThread->wait();
+    delete g_exportThread;
+    g_exportThread = nullptr;
+}
+
+QObject *exportContext()
+{
+    if (!g_exportThread) {
+        g_exportThread = new QThread;
+        g_exportThread->setObjectName(QStringLiteral("PDF export"));
+        g_exportContext = new QObject;
+        g_exportContext->moveToThread(g_exportThread);
+        g_exportThread->start();
+        qAddPostRoutine(stopExportThread);
+    }
+    return g_exportContext;
+}
 
 CCPDFWriteOperation::ProgressFactory &progressFactory()
 {
@@ -118,16 +149,20 @@ bool CCPDFWriteOperation::runOperation()
     m_cancelled = false;
     m_error.clear();
     CCDocumentExportServices::setExportRunning(true);
-    QThread *thread = QThread::create([this] { performExport(); });
     CCPDFExportProgress *progress = m_progress.get();
-    // Delivered on the main thread, inside the modal run: a fast export cannot end the window
-    // before it is shown.
-    QObject::connect(thread, &QThread::finished, progress, [progress] { progress->endModal(); },
-                     Qt::QueuedConnection);
-    thread->start();
+    QSemaphore done;
+    QMetaObject::invokeMethod(
+        exportContext(),
+        [this, progress, &done] {
+            performExport();
+            // Delivered on the main thread, inside the modal run: a fast export cannot end the
+            // window before it is shown.
+            QMetaObject::invokeMethod(progress, [progress] { progress->endModal(); }, Qt::QueuedConnection);
+            done.release();
+        },
+        Qt::QueuedConnection);
     const bool notCancelled = m_progress->showModal();
-    thread->wait();
-    delete thread;
+    done.acquire();
     CCDocumentExportServices::setExportRunning(false);
     m_progress.reset();
     if (!notCancelled)
