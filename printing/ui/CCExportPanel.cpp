@@ -17,27 +17,40 @@
 
 namespace {
 
+QString runPanel(QFileDialog *panel)
+{
+    return panel->exec() == QDialog::Accepted && !panel->selectedFiles().isEmpty() ? panel->selectedFiles().front()
+                                                                                    : QString();
+}
+
+void showWarning(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::warning(parent, title, text);
+}
+
 CCExportPanel::PanelRunner &panelRunner()
 {
-    static CCExportPanel::PanelRunner runner = [](QFileDialog *panel) {
-        return panel->exec() == QDialog::Accepted && !panel->selectedFiles().isEmpty() ? panel->selectedFiles().front()
-                                                                                        : QString();
-    };
+    static CCExportPanel::PanelRunner runner = runPanel;
     return runner;
 }
 
 CCExportPanel::Alert &alert()
 {
-    static CCExportPanel::Alert show = [](QWidget *parent, const QString &title, const QString &text) {
-        QMessageBox::warning(parent, title, text);
-    };
+    static CCExportPanel::Alert show = showWarning;
     return show;
 }
 
 } // namespace
 
-void CCExportPanel::setPanelRunner(PanelRunner runner) { panelRunner() = std::move(runner); }
-void CCExportPanel::setAlert(Alert show) { alert() = std::move(show); }
+void CCExportPanel::setPanelRunner(PanelRunner runner)
+{
+    panelRunner() = runner ? std::move(runner) : PanelRunner(runPanel);
+}
+
+void CCExportPanel::setAlert(Alert show)
+{
+    alert() = show ? std::move(show) : Alert(showWarning);
+}
 
 CCExportPanel::CCExportPanel(CCDocument *document, QWidget *window)
     : QObject(document), m_document(document), m_window(window)
