@@ -65,10 +65,21 @@ public:
     {
         const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         const int width = image.width();
-        cmsDoTransform(m_transform, row, out, cmsUInt32Number(width));
-        for (int x = 0; x < width; ++x)
-            if ((row[x] & 0xFFFFFF) == 0xFFFFFF)
-                std::memset(out + 4 * x, 0, 4);
+        auto white = [row](int x) { return (row[x] & 0xFFFFFF) == 0xFFFFFF; };
+        // Runs of paper white need no transform.
+        for (int x = 0; x < width;) {
+            int end = x;
+            if (white(x)) {
+                while (end < width && white(end))
+                    ++end;
+                std::memset(out + 4 * x, 0, size_t(end - x) * 4);
+            } else {
+                while (end < width && !white(end))
+                    ++end;
+                cmsDoTransform(m_transform, row + x, out + 4 * x, cmsUInt32Number(end - x));
+            }
+            x = end;
+        }
     }
 
 private:
