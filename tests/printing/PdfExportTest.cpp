@@ -76,6 +76,37 @@ TEST_F(PdfExportTest, RenderingViewPageRanges)
     EXPECT_EQ(view.currentPage(), 3);
 }
 
+TEST_F(PdfExportTest, RenderingViewScalesAboutTheCentreAndDrawsMarksOnlyInAWideMargin)
+{
+    FTComponentList shapes;
+    CFTFilledBasicShape full(0, 0, 200, 100, nullptr);
+    CDDColor blue(QColor(Qt::blue));
+    full.SetFillColor(&blue);
+    full.SetFilled(true);
+    full.SetStroked(false);
+    shapes.push_back(&full);
+    auto render = [&](double margin, bool marks, double scale) {
+        CCRenderingView view(QRectF(0, 0, 200 + 2 * margin, 100 + 2 * margin), margin, &shapes, nullptr, std::nullopt,
+                             marks, 0, false, scale, nullptr);
+        QImage image(int(200 + 2 * margin), int(100 + 2 * margin), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view.drawRect(&painter, view.bounds());
+        return image;
+    };
+    const QImage half = render(0, false, 0.5);
+    EXPECT_EQ(half.pixel(100, 50), qRgb(0, 0, 255));
+    EXPECT_EQ(half.pixel(52, 27), qRgb(0, 0, 255));
+    EXPECT_EQ(half.pixel(48, 23), qRgb(255, 255, 255));
+    EXPECT_EQ(half.pixel(152, 77), qRgb(255, 255, 255));
+    // Margin 9: marks 4.5 points long in the margin; margin 4.5: none.
+    const QImage wide = render(9, true, 1.0);
+    EXPECT_LT(qGray(wide.pixel(2, 9)), 200);
+    EXPECT_EQ(wide.pixel(6, 3), qRgb(255, 255, 255));
+    const QImage narrow = render(4.5, true, 1.0);
+    EXPECT_EQ(narrow.pixel(2, 4), qRgb(255, 255, 255));
+}
+
 TEST_F(PdfExportTest, EveryPageWithBleedTextWhereLaidOutBarcodesAsVectors)
 {
     auto document = labelDocument(3);
@@ -117,6 +148,15 @@ TEST_F(PdfExportTest, EveryPageWithBleedTextWhereLaidOutBarcodesAsVectors)
         if (p == 0)
             lumora::test::saveArtifact(image, QStringLiteral("pdf-export-page1.png"));
     }
+
+    // Without a title the PDF carries no document information; with one, title and creator.
+    EXPECT_TRUE(pdf->info(QStringLiteral("Title")).isEmpty());
+    EXPECT_TRUE(pdf->info(QStringLiteral("Creator")).isEmpty());
+    document->setFilePath(dir.filePath(QStringLiteral("Summer Tour.voskdoc")));
+    ASSERT_TRUE(document->writeToURL(path, QLatin1String(CCExportType::kPDF), &report));
+    pdf = Poppler::Document::load(path);
+    EXPECT_EQ(pdf->info(QStringLiteral("Title")), QStringLiteral("Summer Tour"));
+    EXPECT_EQ(pdf->info(QStringLiteral("Creator")), QStringLiteral("Lumora"));
 
     // Text as curves: nothing for a text extractor to find.
     QSettings().setValue(QStringLiteral("FTExportPDFOptions"), QVariantMap{{"ConvertTextToCurves", true}});
