@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -246,6 +247,46 @@ TEST_F(ExportPanelTest, WorkflowReceivesThePdfAndBadNamesNeverRun)
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.front().contains(QStringLiteral("exit status 3"))) << qPrintable(alerts.front());
     EXPECT_EQ(Poppler::Document::load(target)->numPages(), 2);
+}
+
+// Holds the export thread at page 2 until the user pressed Cancel in the window.
+class HeldProgressWindow : public CCPDFExportProgressController
+{
+public:
+    void exportThreadPageBegins(int page) override
+    {
+        CCPDFExportProgressController::exportThreadPageBegins(page);
+        if (page == 2)
+            pressed.acquire();
+    }
+    QSemaphore pressed;
+};
+
+TEST_F(ExportPanelTest, CancelInTheProgressWindowStopsAtTheNextPageAndKeepsTheEarlierFile)
+{
+    fillLabel(document->ftDocument(), 200, 100, 5);
+    const QString target = dir.filePath(QStringLiteral("earlier.pdf"));
+    QFile earlier(target);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    CCPDFWriteOperation::setProgressFactory([&] {
+        auto made = std::make_unique<HeldProgressWindow>();
+        QObject::connect(made.get(), &CCPDFExportProgress::pagesChanged, made.get(), [p = made.get()] {
+            if (p->currentPageNumber() != 2 || p->operationCanceled())
+                return;
+            EXPECT_TRUE(p->window()->isVisible());
+            EXPECT_EQ(p->highPageNumber(), 5);
+            QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
+            EXPECT_TRUE(p->operationCanceled());
+            p->pressed.release();
+        });
+        return made;
+    });
+    CCExportPanel panel(document.get());
+    EXPECT_FALSE(panel.exportToPath(target, QLatin1String(CCExportType::kPDF)));
+    EXPECT_TRUE(alerts.isEmpty()) << "a cancel is no failure";
+    EXPECT_EQ(fileBytes(target), QByteArray("earlier"));
 }
 
 TEST_F(ExportPanelTest, RunExportWritesTheChosenFormatBehindTheProgressWindow)
