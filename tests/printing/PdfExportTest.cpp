@@ -215,6 +215,33 @@ TEST_F(PdfExportTest, ProgressShowsTheRangeOfPages)
     EXPECT_EQ(range, std::make_pair(1, 4));
 }
 
+TEST_F(PdfExportTest, OneChosenPageIsTheOnlyPageWritten)
+{
+    auto document = labelDocument(3);
+    auto view = std::make_unique<CCRenderingView>(QRectF(0, 0, 200, 100), document->ftDocument(), 0, nullptr);
+    view->setRenderVisiblePage(2);
+    std::pair<int, int> range;
+    CCPDFWriteOperation::setProgressFactory([&] {
+        auto made = std::make_unique<CCPDFExportProgress>();
+        QObject::connect(made.get(), &CCPDFExportProgress::pagesChanged, made.get(), [&, p = made.get()] {
+            range = {p->lowPageNumber(), p->highPageNumber()};
+        });
+        return made;
+    });
+    const QString path = dir.filePath(QStringLiteral("second.pdf"));
+    auto operation = CCPDFWriteOperation::operationWithView(std::move(view), path, CCPrintInfo());
+    EXPECT_EQ(CCPDFWriteOperation::currentOperation(), operation);
+    EXPECT_THROW(CCPDFWriteOperation::operationWithView(std::make_unique<CCRenderingView>(QRectF(0, 0, 1, 1)),
+                                                       dir.filePath(QStringLiteral("other.pdf")), CCPrintInfo()),
+                 CCPDFWriteOperationExistsException);
+    EXPECT_TRUE(operation->runOperation());
+    EXPECT_FALSE(CCPDFWriteOperation::currentOperation());
+    EXPECT_EQ(range, std::make_pair(2, 2));
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(path);
+    ASSERT_EQ(pdf->numPages(), 1);
+    EXPECT_TRUE(pdf->page(0)->text(QRectF()).contains(QStringLiteral("Page2")));
+}
+
 TEST_F(PdfExportTest, UnwritableTargetIsReported)
 {
     auto document = labelDocument(1);
