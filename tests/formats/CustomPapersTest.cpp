@@ -127,6 +127,16 @@ TEST(CustomPapers, PapersAndPresetsKeepEachOthersKeys)
     EXPECT_EQ(root.value("SomethingElse").toInt(), 7);
 }
 
+TEST(CustomPapers, LoadingPresetsCreatesTheFile)
+{
+    SettingsScope settings;
+    EXPECT_TRUE(CCDSizePresets::userSizePresets().isEmpty());
+    const QVariantMap root = fileContents(settings.settingsPath());
+    EXPECT_TRUE(root.contains("UserSizePresets"));
+    EXPECT_TRUE(root.value("UserSizePresets").toList().isEmpty());
+    EXPECT_FALSE(root.contains("FTCustomPaperFormats"));
+}
+
 TEST(CustomPapers, AnUnreadableFileIsLeftAsItIsAndTheCallerTold)
 {
     SettingsScope settings;
