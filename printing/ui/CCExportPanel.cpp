@@ -140,7 +140,14 @@ bool CCExportPanel::exportToPath(const QString &path, const QString &type)
         return false;
     }
     CCExportReport report;
+    // While the export thread draws the model, the document's window must not draw it too: its
+    // canvas and page thumbnails wait (and are drawn again afterwards).
+    const bool paused = m_window && m_window->updatesEnabled();
+    if (paused)
+        m_window->setUpdatesEnabled(false);
     const bool written = m_document->writeToURL(path, type, &report);
+    if (paused && m_window)
+        m_window->setUpdatesEnabled(true);
     if (written)
         QSettings().setValue(QStringLiteral("FTLastExportDirectory"), QFileInfo(path).absolutePath());
     if (!report.workflowError.isEmpty())

@@ -270,21 +270,26 @@ TEST_F(ExportPanelTest, CancelInTheProgressWindowStopsAtTheNextPageAndKeepsTheEa
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
     earlier.write("earlier");
     earlier.close();
+    QWidget documentWindow;
+    documentWindow.show();
     CCPDFWriteOperation::setProgressFactory([&] {
         auto made = std::make_unique<HeldProgressWindow>();
-        QObject::connect(made.get(), &CCPDFExportProgress::pagesChanged, made.get(), [p = made.get()] {
+        QObject::connect(made.get(), &CCPDFExportProgress::pagesChanged, made.get(), [&, p = made.get()] {
             if (p->currentPageNumber() != 2 || p->operationCanceled())
                 return;
             EXPECT_TRUE(p->window()->isVisible());
             EXPECT_EQ(p->highPageNumber(), 5);
+            // The document's window does not draw the model meanwhile.
+            EXPECT_FALSE(documentWindow.updatesEnabled());
             QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
             EXPECT_TRUE(p->operationCanceled());
             p->pressed.release();
         });
         return made;
     });
-    CCExportPanel panel(document.get());
+    CCExportPanel panel(document.get(), &documentWindow);
     EXPECT_FALSE(panel.exportToPath(target, QLatin1String(CCExportType::kPDF)));
+    EXPECT_TRUE(documentWindow.updatesEnabled());
     EXPECT_TRUE(alerts.isEmpty()) << "a cancel is no failure";
     EXPECT_EQ(fileBytes(target), QByteArray("earlier"));
 }
