@@ -261,6 +261,14 @@ TEST_F(DocumentExportTest, DataPathAnswersErrorsInsteadOfEndingTheProgram)
     error.clear();
     EXPECT_TRUE(document->dataOfType(QLatin1String(CCExportType::kEPS), &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
+    // Components render inside their own bounds, without bleed.
+    auto *shape = new CFTFilledBasicShape(30, 40, 20, 10, nullptr);
+    FTComponentList list{shape};
+    CDDDrawer drawer(false);
+    drawer.scale = 2.0;
+    EXPECT_EQ(CCDocument::bitmapImageRepForComponents(&list, nullptr, 9, false, 0, 0, &drawer).image.size(),
+              QSize(40, 20));
+    delete shape;
     // An empty list of components is nothing to render.
     FTComponentList none;
     EXPECT_TRUE(CCDocument::bitmapImageRepForComponents(&none, nullptr, 0, false, 0, 0, nullptr).isNull());

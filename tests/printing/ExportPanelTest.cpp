@@ -193,6 +193,9 @@ TEST_F(ExportPanelTest, OkStoresTheTenKeysUnderTheFormatAndCancelNothing)
     EXPECT_EQ(pdf.value("PDFFilterName").toString(), QStringLiteral("Mail"));
     EXPECT_EQ(pdf.value("PDFFilterPath").toString(), QStringLiteral("Mail.workflow"));
     withOptions(accessory, [&](QDialog *) { EXPECT_EQ(accessory->pdfFiltersPopUpButton()->currentIndex(), 2); });
+    // A workflow no longer installed selects "None".
+    QFile::remove(QDir(PTAutomatorWorkflow::workflowsFolder()).filePath(QStringLiteral("Mail.workflow")));
+    withOptions(accessory, [&](QDialog *) { EXPECT_EQ(accessory->pdfFiltersPopUpButton()->currentIndex(), 0); });
 }
 
 TEST_F(ExportPanelTest, BleedStepFollowsTheMeasurementUnit)
