@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -90,8 +91,8 @@ void CCExportPanel::followType(QFileDialog *panel, const QString &type)
     const QString title = m_accessory->savePopup()->currentText();
     panel->setNameFilter(QStringLiteral("%1 (*.%2)").arg(title, extension));
     // The name typed so far takes the new extension.
-    const QStringList chosen = panel->selectedFiles();
-    QString name = chosen.isEmpty() ? QString() : QFileInfo(chosen.front()).completeBaseName();
+    const auto *edit = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QString name = edit ? QFileInfo(edit->text()).completeBaseName() : QString();
     if (name.isEmpty() && m_document && !m_document->filePath().isEmpty())
         name = QFileInfo(m_document->filePath()).completeBaseName();
     if (name.isEmpty())

@@ -17,6 +17,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSlider>
@@ -98,6 +99,10 @@ TEST_F(ExportPanelTest, EachFormatSetsTheExtensionAndShowsItsOptions)
     panel.prepareSavePanel(&dialog);
     CCExportAccViewController *accessory = panel.accessory();
     ASSERT_EQ(accessory->savePopup()->count(), 4);
+    auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("Untitled.jpg"));
+    name->setText(QStringLiteral("cover.jpg"));
     struct Case
     {
         const char *type, *extension;
@@ -115,7 +120,7 @@ TEST_F(ExportPanelTest, EachFormatSetsTheExtensionAndShowsItsOptions)
         choose(accessory, i);
         EXPECT_EQ(accessory->selectedType(), QLatin1String(c.type));
         EXPECT_EQ(dialog.defaultSuffix(), QLatin1String(c.extension));
-        EXPECT_TRUE(dialog.selectedFiles().value(0).endsWith(QLatin1Char('.') + QLatin1String(c.extension)));
+        EXPECT_EQ(name->text(), QStringLiteral("cover.") + QLatin1String(c.extension));
         EXPECT_EQ(CCEnvironment::recentExportSaveType(), i);
         withOptions(accessory, [&](QDialog *window) {
             EXPECT_TRUE(window->isVisible());
