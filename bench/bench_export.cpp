@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 // Export of a 100-page disc label (two texts and a Code 128 on every page) as one PDF, with its
@@ -106,15 +107,22 @@ void BM_CmykTiffAgainstRgbTiffAt600Dpi(benchmark::State &state)
     drawer.scale = 600 / 72.0;
     drawer.exportMode = true;
     double rgbMs = 0, cmykMs = 0;
+    long rgbPeak = 0, cmykPeak = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
+        resetPeak();
+        const long base = peakKilobytes();
         timer.start();
         const QByteArray rgb = CCDocument::TIFFDataForComponents(nullptr, document->ftDocument(), 9, false, 0, true, 0,
                                                                  &drawer);
         rgbMs += timer.restart();
+        rgbPeak = std::max(rgbPeak, peakKilobytes() - base);
+        resetPeak();
+        timer.restart();
         const QByteArray cmyk = CCDocument::TIFFDataForComponents(nullptr, document->ftDocument(), 9, false, 0, true,
                                                                   1, &drawer);
         cmykMs += timer.elapsed();
+        cmykPeak = std::max(cmykPeak, peakKilobytes() - base);
         if (rgb.isEmpty() || cmyk.isEmpty()) {
             state.SkipWithError("a TIFF could not be made");
             return;
@@ -124,6 +132,8 @@ void BM_CmykTiffAgainstRgbTiffAt600Dpi(benchmark::State &state)
     state.counters["rgb_ms"] = rgbMs / state.iterations();
     state.counters["cmyk_ms"] = cmykMs / state.iterations();
     state.counters["cmyk_over_rgb"] = ratio;
+    state.counters["rgb_peak_growth_MB"] = rgbPeak / 1024.0;
+    state.counters["cmyk_peak_growth_MB"] = cmykPeak / 1024.0;
     if (ratio > 2.0)
         state.SkipWithError("the CMYK TIFF took more than twice the RGB TIFF");
 }
