@@ -65,8 +65,10 @@ protected:
     static void choose(CCExportAccViewController *accessory, int index)
     {
         QComboBox *popup = accessory->savePopup();
-        popup->setCurrentIndex(index);
-        Q_EMIT popup->activated(index);
+        while (popup->currentIndex() > index)
+            QTest::keyClick(popup, Qt::Key_Up);
+        while (popup->currentIndex() < index)
+            QTest::keyClick(popup, Qt::Key_Down);
     }
 
     // Opens the Options window and runs `inside` while it is up.
