@@ -30,7 +30,10 @@ CFTComponent::CFTComponent(double x, double y, double w, double h)
     CFTComponent::SetSize(w, h);
 }
 
-CFTComponent::~CFTComponent() = default;
+CFTComponent::~CFTComponent()
+{
+    FTComponentDestroyed(this);
+}
 
 double CFTComponent::GetMaxSizeX() const
 {

@@ -29,6 +29,12 @@ FTWindowControllerLink *FTFrontMainWindowController()
     return g_links ? g_links->frontMainWindowController() : nullptr;
 }
 
+void FTComponentDestroyed(CFTComponent *component)
+{
+    if (g_links && component)
+        g_links->componentDestroyed(component);
+}
+
 FTChangeNotice::FTChangeNotice(FTKeyValueObserving *observer, std::initializer_list<const char *> keys)
     : m_observer(observer)
 {

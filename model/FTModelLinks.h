@@ -42,6 +42,8 @@ public:
     virtual FTWindowControllerLink *windowControllerForComponent(CFTComponent *component) = 0;
     // The front main window's controller; null when there is no document window.
     virtual FTWindowControllerLink *frontMainWindowController() = 0;
+    // A component is being destroyed: whatever stands for it (its wrapper) ends with it.
+    virtual void componentDestroyed(CFTComponent *component) {}
 };
 
 // Installs the links (not owned; null removes them) and answers the ones installed.
@@ -52,6 +54,7 @@ FTModelLinks *FTModelLinksInstalled();
 FTKeyValueObserving *FTWrapperForComponent(CFTComponent *component);
 FTWindowControllerLink *FTWindowControllerForComponent(CFTComponent *component);
 FTWindowControllerLink *FTFrontMainWindowController();
+void FTComponentDestroyed(CFTComponent *component);
 
 // Brackets a change with will-change and did-change notices for the keys, in the order given
 // (did-change in the same order; at most four); nothing when the observer is null.

@@ -188,6 +188,19 @@ void UndoManager::setActionName(const QString &name)
     Q_EMIT checkpoint();
 }
 
+void UndoManager::setActionNameOnlyIfEmpty(const QString &name)
+{
+    if (m_state != State::Idle)
+        return;
+    if (m_open) {
+        if (m_open->name.isEmpty())
+            m_open->name = name;
+    } else if (!m_undoStack.empty() && m_undoStack.back()->name.isEmpty()) {
+        m_undoStack.back()->name = name;
+    }
+    Q_EMIT checkpoint();
+}
+
 QString UndoManager::undoActionName() const
 {
     if (m_eventGroupOpen && m_open && !m_open->actions.empty())

@@ -58,6 +58,9 @@ public:
 
     // Names the group being built (or, when none is open, the one most recently closed).
     void setActionName(const QString &name);
+    // Names the group being built only when it has no name yet, and never while an undo or a
+    // redo runs: the first name set within one group wins, and undoing renames nothing.
+    void setActionNameOnlyIfEmpty(const QString &name);
     QString undoActionName() const;
     QString redoActionName() const;
     // "Undo" or "Undo <name>", "Redo" or "Redo <name>".

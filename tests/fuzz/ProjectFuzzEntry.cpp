@@ -2,7 +2,7 @@
 
 #include "ArchiveFuzzEntry.h"
 
-#include "foundation/CDDArchive.h"
+#include "document/CADocument.h"
 #include "foundation/CDDDrawer.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTDocumentController.h"
@@ -26,12 +26,12 @@ int lumoraFuzzProject(const uint8_t *data, size_t size)
         PropertyList::read(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), limits);
     if (!result.ok || result.value.typeId() != QMetaType::QVariantMap)
         return 0;
-    CFTDocumentController project;
-    CDDArchive reading(false, kPackageInMemory);
-    reading.Attach(result.value.toMap());
-    project.Serialize(reading);
+    // Read through the document layer, as the application opens a project.
+    CADocument document;
+    if (!document.readFromDictionary(result.value.toMap()))
+        return 0;
     QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
-    for (CFTCoreDoc *element : project.documents) {
+    for (CFTCoreDoc *element : document.ftDocumentController()->documents) {
         for (bool master : {false, true}) {
             for (int page = 0; page < element->getSidesCount(master) && page < 16; ++page) {
                 image.fill(Qt::white);
@@ -41,7 +41,6 @@ int lumoraFuzzProject(const uint8_t *data, size_t size)
             }
         }
     }
-    CDDArchive writing(true, kPackageInMemory);
-    project.Serialize(writing);
+    document.documentDataForComponents(nullptr);
     return 0;
 }

@@ -1,0 +1,168 @@
+#include "document/CCComponentsMimeData.h"
+
+#include "document/CCDocument.h"
+#include "foundation/CDDDrawer.h"
+#include "model/CFTComponent.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+int g_renders = 0;
+
+// The components of document data, destroyed with the holder.
+struct ReadComponents
+{
+    explicit ReadComponents(const QByteArray &data) { CCDocument::listObjectsWithData(data, &list); }
+    ~ReadComponents()
+    {
+        for (CFTComponent *component : list)
+            delete component;
+    }
+    ReadComponents(const ReadComponents &) = delete;
+    ReadComponents &operator=(const ReadComponents &) = delete;
+
+    bool bounds(QRectF *rect) const
+    {
+        if (list.empty())
+            return false;
+        double left = 0, top = 0, right = 0, bottom = 0;
+        GetBoundForComponents(&left, &top, &right, &bottom, list, true);
+        const QRectF r(left, top, right - left, bottom - top);
+        // Far larger than any page: damaged data draws nothing rather than a huge picture.
+        if (!(r.width() > 0) || !(r.height() > 0) || r.width() > 14400 || r.height() > 14400)
+            return false;
+        *rect = r;
+        return true;
+    }
+
+    void draw(QPainter *painter, double scale, const QRectF &bounds, bool whiteBackground) const
+    {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->scale(scale, scale);
+        painter->translate(-bounds.x(), -bounds.y());
+        CDDDrawer drawer(painter, scale, false);
+        drawer.whiteBackground = whiteBackground;
+        for (CFTComponent *component : list)
+            component->Draw(&drawer, false, false, true);
+    }
+
+    FTComponentList list;
+};
+
+QImage raster(const QByteArray &documentData, bool whiteBackground)
+{
+    ReadComponents components(documentData);
+    QRectF bounds;
+    if (!components.bounds(&bounds))
+        return QImage();
+    const double scale = double(float(150.0 / 72.0));
+    const QSize size(int(std::ceil(bounds.width() * scale)), int(std::ceil(bounds.height() * scale)));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return QImage();
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    components.draw(&painter, scale, bounds, whiteBackground);
+    painter.end();
+    ++g_renders;
+    return image;
+}
+
+QByteArray encode(const QImage &image, const char *format, int compression)
+{
+    if (image.isNull())
+        return QByteArray();
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (compression >= 0)
+        writer.setCompression(compression);
+    return writer.write(image) ? data : QByteArray();
+}
+
+} // namespace
+
+QByteArray CCComponentsRendering::pdf(const QByteArray &documentData)
+{
+    ReadComponents components(documentData);
+    QRectF bounds;
+    if (!components.bounds(&bounds))
+        return QByteArray();
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Lumora"));
+        writer.setResolution(600);
+        writer.setPageSize(QPageSize(bounds.size(), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return QByteArray();
+        components.draw(&painter, 600.0 / 72.0, bounds, false);
+        if (!painter.end())
+            return QByteArray();
+    }
+    ++g_renders;
+    return data;
+}
+
+QByteArray CCComponentsRendering::tiff(const QByteArray &documentData)
+{
+    // Uncompressed, RGB with alpha.
+    return encode(raster(documentData, false), "tiff", 0);
+}
+
+QByteArray CCComponentsRendering::whiteBackedPng(const QByteArray &documentData)
+{
+    QImage image = raster(documentData, true);
+    if (image.isNull())
+        return QByteArray();
+    {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter.fillRect(image.rect(), Qt::white);
+    }
+    return encode(image.convertToFormat(QImage::Format_RGB32), "png", -1);
+}
+
+CCComponentsMimeData::CCComponentsMimeData(CCDocument *document) : m_document(document) {}
+
+int CCComponentsMimeData::renderCount()
+{
+    return g_renders;
+}
+
+QStringList CCComponentsMimeData::formats() const
+{
+    return {QString::fromLatin1(componentsMimeType()), QStringLiteral("application/pdf"), QStringLiteral("image/tiff"),
+            QStringLiteral("image/png")};
+}
+
+QVariant CCComponentsMimeData::retrieveData(const QString &mimeType, QMetaType type) const
+{
+    const QByteArray cache = m_document ? m_document->cacheOfCompsForPasteBoard() : QByteArray();
+    if (cache.isEmpty())
+        return QVariant();
+    if (mimeType == QLatin1String(componentsMimeType()))
+        return cache;
+    if (mimeType == QLatin1String("application/pdf"))
+        return CCComponentsRendering::pdf(cache);
+    if (mimeType == QLatin1String("image/tiff"))
+        return CCComponentsRendering::tiff(cache);
+    if (mimeType == QLatin1String("image/png"))
+        return CCComponentsRendering::whiteBackedPng(cache);
+    return QVariant();
+}

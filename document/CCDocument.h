@@ -1,0 +1,218 @@
+#pragma once
+
+#include "document/CCDocumentLinks.h"
+#include "foundation/CDDArchive.h"
+#include "model/CFTCoreDoc.h"
+#include "model/FTReadReport.h"
+#include "platform/KeyValueObject.h"
+#include "platform/UndoManager.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CComponent;
+class CFTCoreDoc;
+class QMimeData;
+
+// The shared layer of one open document: the design element it shows, its live-editing links,
+// the data of the components it copied last, the path it was read from, the save-panel state
+// and the layout-elements switch; reading and writing the package, the clipboard data and the
+// undoable geometry of components. The product layer (CADocument) adds the project.
+//
+// Everything runs on the main thread.
+class CCDocument : public KeyValueObject
+{
+    Q_OBJECT
+public:
+    // How a save writes: in place, to a new file that becomes the document's, a copy to
+    // another file (an export), or a copy in the recovery folder.
+    enum class SaveOperation { Save, SaveAs, SaveTo, Autosave };
+
+    explicit CCDocument(QObject *parent = nullptr);
+    ~CCDocument() override;
+
+    // The design element shown (owned by a plain shared-layer document; the project's current
+    // element in CADocument).
+    virtual CFTCoreDoc *ftDocument() const { return m_ftDoc.get(); }
+    void setftDocument(CFTCoreDoc *element);
+
+    UndoManager *undoManager() const { return m_undoManager.get(); }
+
+    // The last window controller of the document; null when it has none.
+    CCWindowController *windowController() const;
+    const std::vector<CCWindowController *> &windowControllers() const { return m_windowControllers; }
+    void addWindowController(CCWindowController *controller);
+    void removeWindowController(CCWindowController *controller);
+    virtual void makeWindowControllers();
+
+    // Posts the bounds notice.
+    void updateDocView();
+
+    void addActiveLink(CCActiveLink *link);
+    void removeActiveLink(CCActiveLink *link);
+    const std::vector<CCActiveLink *> &activeLinks() const { return m_activeLinks; }
+
+    bool isShowLayoutElements() const { return m_showLayoutElements; }
+    void setShowLayoutElements(bool show) { m_showLayoutElements = show; }
+    QString loadingFilePath() const { return m_loadingFilePath; }
+    void setLoadingFilePath(const QString &path) { m_loadingFilePath = path; }
+    int saveMode() const { return m_saveMode; }
+    bool isExport() const { return m_export; }
+
+    // The kind and identifier of the design element (null without one); the setters post the
+    // bounds notice and register no undo.
+    QVariant documentType() const;
+    void setDocumentType(int type);
+    QVariant layoutID() const;
+    void setLayoutID(const QString &id);
+    bool isMultipageBooklet() const;
+
+    static const QStringList &documentTypes();
+    static bool autosavesInPlace() { return true; }
+
+    // ---- The file ----------------------------------------------------------------------------
+
+    // The file the document belongs to; empty until it was read or saved.
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString &path) { m_filePath = path; }
+    // Unsaved changes: undo groups done since the last save or read, less those undone.
+    bool isDocumentEdited() const { return m_changeCount != 0; }
+    void updateChangeCount(int delta) { m_changeCount += delta; }
+    // Revert is offered only for a saved document with unsaved changes.
+    bool canRevert() const { return isDocumentEdited() && !m_filePath.isEmpty(); }
+
+    // The print settings' paper size (points); empty until a paper set it.
+    QSizeF printPaperSize() const { return m_printPaperSize; }
+    void setPrintPaperSize(const QSizeF &size) { m_printPaperSize = size; }
+
+    // ---- Package reading and writing ---------------------------------------------------------
+
+    // Reads a document package (a folder holding "doc.thread") or a plain file holding the
+    // list itself. On failure the document keeps what it held and `error` names the file.
+    bool readFromPath(const QString &path, QString *error = nullptr);
+    // Reads the root dictionary of a project; the archive path finds the embedded files.
+    bool readFromData(const QByteArray &data, QString *error = nullptr);
+    bool readFromDictionary(const QVariantMap &root, QString *error = nullptr);
+    // What the last reading left out (unknown classes, records that failed).
+    const FTReadReport &readReport() const { return m_readReport; }
+    // Saving over `path` would make the losses of the last reading permanent: ask first.
+    bool needsLossConfirmation(const QString &path) const;
+    // The user allowed the save over the lossy file (it is not asked again).
+    void acceptReadLosses() { m_readReport = FTReadReport(); }
+
+    // Writes the whole package. A failure leaves what was on disk as it was and is reported in
+    // `error`. Save and SaveAs make the path the document's file; SaveTo records the folder
+    // in "FTLastExportDirectory", the others in "FTLastSaveDirectory" (an autosave records
+    // nothing).
+    bool writeToPath(const QString &path, SaveOperation operation, QString *error = nullptr);
+    // Reads the document's file again; the wrappers, links and clipboard data go first.
+    bool revertToSaved(QString *error = nullptr);
+    // Marks the next save panel run as writing a copy (an export) or not.
+    void setExport(bool exportCopy) { m_export = exportCopy; }
+
+    // Writes or reads the root keys of the archive by its direction.
+    virtual bool serialize(CDDArchive &archive);
+    // Hooks with the root dictionary, after writing it and after reading it.
+    virtual void beforeSaveDocumentDictionary(QVariantMap &) {}
+    virtual void afterOpenDocumentDictionary(const QVariantMap &) {}
+
+    // ---- Clipboard data ----------------------------------------------------------------------
+
+    // The XML property list of a flat archive of the components (null: the design element, or
+    // the project in CADocument); empty (and logged) when it cannot be written.
+    QByteArray documentDataForComponents(const FTComponentList *components);
+    // Appends the components of document data (the caller owns them). The data is outside
+    // input: it is read through the checked property-list reader with a size cap. False when
+    // the data is unreadable or an entry failed (the entries that read are appended).
+    static bool listObjectsWithData(const QByteArray &data, FTComponentList *components);
+    QByteArray cacheOfCompsForPasteBoard() const { return m_cache; }
+    void setCacheOfCompsForPasteBoard(const QByteArray &data) { m_cache = data; }
+    // Another owner took the clipboard.
+    void pasteboardChangedOwner() { m_cache.clear(); }
+    // Copies the components: stores their data as the cache and answers the clipboard data
+    // that serves it, rendering PDF, TIFF and PNG only when a reader asks. Null when the
+    // components cannot be written.
+    QMimeData *mimeDataForComponents(const FTComponentList &components);
+
+    // ---- Geometry ----------------------------------------------------------------------------
+
+    // Moves and resizes the wrapped components to the frame (a missing value keeps its own);
+    // with `fix` the aspect ratio stays. One undo step when `withUndo`.
+    void setFrame(std::optional<double> x, std::optional<double> y, std::optional<double> w,
+                  std::optional<double> h, bool fix, const QList<CComponent *> &objects, bool withUndo);
+    // Moves every component of the design element; no undo, no notice.
+    void setOffsetForAllObjects(QPointF offset);
+    // Where a component lies on the design element (normal pages first, then master pages;
+    // foreground before background; top of the stacking order first).
+    bool componentLaysOn(const CFTComponent *component, int *page, bool *back, bool *master) const;
+
+Q_SIGNALS:
+    void documentEditedChanged();
+
+protected:
+    // Drops the wrappers of this document and closes its links (first step of a teardown and
+    // of a revert).
+    void dropWrappersAndLinks();
+    // What reading a project replaces; the product layer resets its elements here.
+    virtual void prepareForRevert() {}
+    // After a revert read the file again: the product layer refreshes its window controller.
+    virtual void afterRevert() {}
+    void postBoundsNotice() const;
+    void postWrapNotice() const;
+    const void *noticeObject() const;
+    // Writes what the document data of no list holds: the design element (the project in
+    // CADocument).
+    virtual void serializeWhole(CDDArchive &archive);
+    // Wraps the components of the current element and gives the wrappers this document.
+    void wrapCurrentElement();
+
+    FTReadReport m_readReport;
+    // Why the last reading failed (set by serialize).
+    QString m_readError;
+
+private:
+    bool writeRootDictionary(QVariantMap *root, QList<CDDPackageEntry> *entries, QString *error);
+
+    std::unique_ptr<CFTCoreDoc> m_ftDoc;
+    std::vector<CCActiveLink *> m_activeLinks;
+    QByteArray m_cache;
+    QString m_loadingFilePath;
+    bool m_export = false;
+    bool m_showLayoutElements = true;
+    int m_saveMode = 0;
+    QString m_filePath;
+    int m_changeCount = 0;
+    QSizeF m_printPaperSize;
+    std::unique_ptr<UndoManager> m_undoManager;
+    std::vector<CCWindowController *> m_windowControllers;
+
+    friend class CCDocumentSaveModeScope;
+};
+
+// The open documents, in the order they were opened: the documents a wrapper searches for
+// its component, and the front window's controller that the model announces to.
+struct CCDocumentList
+{
+    static const std::vector<CCDocument *> &documents();
+    static void setFrontWindowController(CCWindowController *controller);
+    static CCWindowController *frontWindowController();
+};
+
+// Sets the save mode (1 template, 2 collage) for the duration of a save-as.
+class CCDocumentSaveModeScope
+{
+public:
+    CCDocumentSaveModeScope(CCDocument *document, int mode) : m_document(document) { document->m_saveMode = mode; }
+    ~CCDocumentSaveModeScope() { m_document->m_saveMode = 0; }
+
+private:
+    CCDocument *m_document;
+};

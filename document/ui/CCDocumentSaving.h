@@ -1,0 +1,59 @@
+#pragma once
+
+#include "document/CCDocument.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+// The document's save commands with their dialogs and alerts: Save, Save As and Save a Copy
+// through the file dialog, the question before a save would make the losses of a damaged file
+// permanent, a message for every failure, Revert, and autosave into a recovery folder.
+//
+// The dialogs are reached through replaceable functions, so tests answer them.
+class CCDocumentSaving : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CCDocumentSaving(CCDocument *document, QWidget *window = nullptr);
+
+    // Asks for a file to save to (empty: cancelled). Arguments: title, start folder.
+    using FileChooser = std::function<QString(QWidget *, const QString &, const QString &)>;
+    // Asks a yes/no question (true: yes). Arguments: title, text.
+    using Question = std::function<bool(QWidget *, const QString &, const QString &)>;
+    // Shows a failure. Arguments: title, text.
+    using Alert = std::function<void(QWidget *, const QString &, const QString &)>;
+    static void setFileChooser(FileChooser chooser);
+    static void setQuestion(Question question);
+    static void setAlert(Alert alert);
+
+    // The commands; false when cancelled or failed (the failure was shown).
+    bool save();
+    bool saveAs();
+    bool saveACopy();
+    // Save As in template mode (1) or collage mode (2); the mode holds while the save runs.
+    bool saveAsTemplate();
+    bool revert();
+    // Revert is offered only for a saved document with unsaved changes.
+    bool canRevert() const { return m_document && m_document->canRevert(); }
+
+    // Autosave: every "FTAutosavingDelay" seconds an edited document is copied into the
+    // recovery folder, never over the user's file. 0 turns it off.
+    void startAutosaving();
+    bool autosaveNow();
+    QString recoveryPath() const;
+    static QString recoveryFolder();
+
+private:
+    bool saveTo(const QString &path, CCDocument::SaveOperation operation);
+    QString chooseFile(const QString &title, const QString &settingsKey);
+
+    QPointer<CCDocument> m_document;
+    QPointer<QWidget> m_window;
+    QTimer m_autosave;
+    QString m_recoveryName;
+};

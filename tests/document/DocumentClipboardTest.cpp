@@ -1,0 +1,147 @@
+#include "DocumentTestSupport.h"
+
+#include "document/CCComponentsMimeData.h"
+#include "document/ui/CCDocumentClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <poppler-qt6.h>
+
+#include <cmath>
+
+using namespace documenttest;
+
+namespace {
+
+class ClipboardTest : public DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        // Two red squares 40 points apart: 0..20 and 60..80 across, 0..20 down.
+        for (double x : {0.0, 60.0}) {
+            auto *box = addBox(document.ftDocument(), x, 0, 20, 20);
+            box->SetFilled(true);
+            box->SetFillingType(kFillColor);
+            const CDDColor red(1, 0, 0, 1);
+            box->SetFillColor(&red);
+            box->SetStroked(false);
+            boxes.push_back(box);
+        }
+    }
+
+    CADocument document;
+    FTComponentList boxes;
+};
+
+QColor pixelAtPoint(const QImage &image, double x, double y, double scale)
+{
+    return image.pixelColor(int(x * scale), int(y * scale));
+}
+
+} // namespace
+
+TEST_F(ClipboardTest, CopiedComponentsRenderOnlyWhenAsked)
+{
+    const int renders = CCComponentsMimeData::renderCount();
+    std::unique_ptr<QMimeData> data(document.mimeDataForComponents(boxes));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->formats(), (QStringList{QStringLiteral("application/x-lumora-components"),
+                                            QStringLiteral("application/pdf"), QStringLiteral("image/tiff"),
+                                            QStringLiteral("image/png")}));
+    EXPECT_EQ(CCComponentsMimeData::renderCount(), renders);
+    EXPECT_EQ(data->data(QStringLiteral("application/x-lumora-components")), document.cacheOfCompsForPasteBoard());
+    EXPECT_EQ(CCComponentsMimeData::renderCount(), renders);
+
+    // PDF: one page of the two squares' bounds, both drawn.
+    const QByteArray pdf = data->data(QStringLiteral("application/pdf"));
+    EXPECT_EQ(CCComponentsMimeData::renderCount(), renders + 1);
+    std::unique_ptr<Poppler::Document> parsed(Poppler::Document::loadFromData(pdf));
+    ASSERT_TRUE(parsed);
+    std::unique_ptr<Poppler::Page> page(parsed->page(0));
+    ASSERT_TRUE(page);
+    EXPECT_NEAR(page->pageSizeF().width(), 80, 1);
+    EXPECT_NEAR(page->pageSizeF().height(), 20, 1);
+    const QImage shown = page->renderToImage(72, 72);
+    EXPECT_EQ(pixelAtPoint(shown, 10, 10, 1).red(), 255);
+    EXPECT_EQ(pixelAtPoint(shown, 70, 10, 1).red(), 255);
+    EXPECT_GT(pixelAtPoint(shown, 40, 10, 1).green(), 200);
+
+    // TIFF at 150/72 with alpha: transparent between the squares.
+    const double scale = double(float(150.0 / 72.0));
+    const QImage tiff = QImage::fromData(data->data(QStringLiteral("image/tiff")), "TIFF");
+    ASSERT_FALSE(tiff.isNull());
+    EXPECT_EQ(tiff.size(), QSize(int(std::ceil(80 * scale)), int(std::ceil(20 * scale))));
+    EXPECT_TRUE(tiff.hasAlphaChannel());
+    EXPECT_EQ(pixelAtPoint(tiff, 40, 10, scale).alpha(), 0);
+    EXPECT_EQ(pixelAtPoint(tiff, 10, 10, scale), QColor(Qt::red));
+
+    // PNG: the same picture on white.
+    const QImage png = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_FALSE(png.hasAlphaChannel());
+    EXPECT_EQ(pixelAtPoint(png, 40, 10, scale), QColor(Qt::white));
+    EXPECT_EQ(pixelAtPoint(png, 70, 10, scale), QColor(Qt::red));
+
+    // Pasting gives equal components.
+    FTComponentList pasted;
+    ASSERT_TRUE(CCDocument::listObjectsWithData(data->data(QStringLiteral("application/x-lumora-components")), &pasted));
+    ASSERT_EQ(pasted.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_DOUBLE_EQ(pasted[i]->GetOriginX(), boxes[i]->GetOriginX());
+        EXPECT_DOUBLE_EQ(pasted[i]->GetSizeX(), boxes[i]->GetSizeX());
+        delete pasted[i];
+    }
+
+    // Once another owner took the clipboard nothing is served.
+    document.pasteboardChangedOwner();
+    EXPECT_TRUE(data->data(QStringLiteral("application/x-lumora-components")).isEmpty());
+    EXPECT_TRUE(data->data(QStringLiteral("image/png")).isEmpty());
+}
+
+TEST_F(ClipboardTest, DamagedDataPastesWhatReads)
+{
+    const QByteArray good = document.documentDataForComponents(&boxes);
+    ASSERT_FALSE(good.isEmpty());
+    QByteArray oneBad = good;
+    const int at = oneBad.indexOf("<string>Square Field</string>");
+    ASSERT_GE(at, 0);
+    oneBad.replace(at, int(qstrlen("<string>Square Field</string>")), "<string>Table</string>");
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+        bool complete;
+        std::size_t read;
+    };
+    const Case cases[] = {
+        {"good", good, true, 2},
+        {"one unknown class", oneBad, false, 1},
+        {"truncated", good.left(good.size() / 2), false, 0},
+        {"no property list", "\x00\x01garbage", false, 0},
+        {"over the size cap", QByteArray(65 * 1024 * 1024, ' '), false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FTComponentList read;
+        EXPECT_EQ(CCDocument::listObjectsWithData(c.data, &read), c.complete);
+        EXPECT_EQ(read.size(), c.read);
+        for (CFTComponent *component : read)
+            delete component;
+    }
+}
+
+TEST_F(ClipboardTest, AnotherOwnerDropsTheCache)
+{
+    ASSERT_TRUE(CCDocumentClipboard::copy(&document, boxes));
+    EXPECT_FALSE(document.cacheOfCompsForPasteBoard().isEmpty());
+    FTComponentList pasted = CCDocumentClipboard::paste();
+    EXPECT_EQ(pasted.size(), 2u);
+    for (CFTComponent *component : pasted)
+        delete component;
+    QGuiApplication::clipboard()->setText(QStringLiteral("from elsewhere"));
+    EXPECT_TRUE(document.cacheOfCompsForPasteBoard().isEmpty());
+}

@@ -1,0 +1,127 @@
+#include "DocumentTestSupport.h"
+
+#include "common/TestSupport.h"
+#include "document/ui/CCDocumentSaving.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using namespace documenttest;
+
+namespace {
+
+class SavingTest : public DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        CCDocumentSaving::setFileChooser([this](QWidget *, const QString &, const QString &folder) {
+            offeredFolders << folder;
+            return nextFile;
+        });
+        CCDocumentSaving::setQuestion([this](QWidget *, const QString &, const QString &text) {
+            questions << text;
+            return answer;
+        });
+        CCDocumentSaving::setAlert([this](QWidget *, const QString &, const QString &text) { alerts << text; });
+    }
+
+    QTemporaryDir dir;
+    QString nextFile;
+    bool answer = false;
+    QStringList offeredFolders, questions, alerts;
+};
+
+} // namespace
+
+TEST_F(SavingTest, SaveAsAndSaveACopyRememberTheirFolders)
+{
+    CADocument document;
+    CCDocumentSaving saving(&document);
+    const QString mine = dir.filePath(QStringLiteral("Mine.voskdoc"));
+    nextFile = mine;
+    ASSERT_TRUE(saving.save()); // never saved: asks for a file
+    EXPECT_EQ(document.filePath(), mine);
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTLastSaveDirectory")).toString(), dir.path());
+
+    QTemporaryDir exports;
+    nextFile = QDir(exports.path()).filePath(QStringLiteral("Copy.voskdoc"));
+    ASSERT_TRUE(saving.saveACopy());
+    EXPECT_TRUE(document.isExport());
+    EXPECT_EQ(document.filePath(), mine);
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTLastExportDirectory")).toString(), exports.path());
+    nextFile = QDir(exports.path()).filePath(QStringLiteral("Second.voskdoc"));
+    ASSERT_TRUE(saving.saveACopy());
+    EXPECT_EQ(offeredFolders.back(), exports.path());
+
+    nextFile.clear(); // cancelled
+    EXPECT_FALSE(saving.saveAs());
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // A failure is shown.
+    nextFile = dir.filePath(QStringLiteral("no/such/folder.voskdoc"));
+    EXPECT_FALSE(saving.saveAs());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.front().contains(QStringLiteral("folder.voskdoc")));
+}
+
+TEST_F(SavingTest, SavingOverALossyFileAsksFirst)
+{
+    const QString package = dir.filePath(QStringLiteral("Lossy.voskdoc"));
+    {
+        CADocument source;
+        addBox(source.ftDocument(), 1, 1, 5, 5);
+        ASSERT_TRUE(source.writeToPath(package, CCDocument::SaveOperation::Save));
+    }
+    const QString thread = QDir(package).filePath(QStringLiteral("doc.thread"));
+    QByteArray list = fileBytes(thread);
+    list.replace("<string>Square Field</string>", "<string>Table</string>");
+    {
+        QFile file(thread);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(list);
+    }
+    CADocument document;
+    ASSERT_TRUE(document.readFromPath(package));
+    CCDocumentSaving saving(&document);
+
+    answer = false;
+    EXPECT_FALSE(saving.save());
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.front().contains(QStringLiteral("Lossy.voskdoc")));
+    EXPECT_EQ(fileBytes(thread), list);
+    EXPECT_TRUE(alerts.isEmpty());
+
+    answer = true;
+    EXPECT_TRUE(saving.save());
+    EXPECT_NE(fileBytes(thread), list);
+    EXPECT_TRUE(saving.save()); // asked once only
+    EXPECT_EQ(questions.size(), 2);
+}
+
+TEST_F(SavingTest, AutosaveWritesARecoveryCopyOnly)
+{
+    CADocument document;
+    CCDocumentSaving saving(&document);
+    const QString mine = dir.filePath(QStringLiteral("Auto.voskdoc"));
+    nextFile = mine;
+    ASSERT_TRUE(saving.saveAs());
+    const auto saved = folderBytes(mine);
+    EXPECT_FALSE(saving.autosaveNow()); // nothing changed
+
+    document.setValueForKey(250.0, QStringLiteral("outerDiameter"));
+    lumora::test::drainEvents();
+    EXPECT_TRUE(saving.canRevert());
+    ASSERT_TRUE(saving.autosaveNow());
+    EXPECT_TRUE(saving.recoveryPath().startsWith(CCDocumentSaving::recoveryFolder()));
+    EXPECT_TRUE(QFileInfo(QDir(saving.recoveryPath()).filePath(QStringLiteral("doc.thread"))).isFile());
+    EXPECT_EQ(folderBytes(mine), saved);
+    EXPECT_TRUE(document.isDocumentEdited());
+    EXPECT_EQ(document.filePath(), mine);
+
+    ASSERT_TRUE(saving.revert());
+    EXPECT_DOUBLE_EQ(document.valueForKey(QStringLiteral("outerDiameter")).toDouble(), 330);
+    EXPECT_FALSE(saving.canRevert());
+}
