@@ -109,7 +109,7 @@ public:
     void acceptReadLosses() { m_readReport = FTReadReport(); }
 
     // Writes the whole package. A failure leaves what was on disk as it was and is reported in
-    // `error`. Save and SaveAs make the path the document's file; SaveTo records the folder
+    // `error`; so is a save over the file read last while its losses are not accepted. Save and SaveAs make the path the document's file; SaveTo records the folder
     // in "FTLastExportDirectory", the others in "FTLastSaveDirectory" (an autosave records
     // nothing).
     bool writeToPath(const QString &path, SaveOperation operation, QString *error = nullptr);

@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <map>
+#include <memory>
 #include <mutex>
 
 // The registry: one wrapper per component address. Entries end with their component, or
@@ -323,16 +325,16 @@ void CComponent::registerDependentKeys()
 
 KeyValueArrayController *CComponent::sharedTypeList(const char *name, std::initializer_list<TypeRow> rows)
 {
-    static QHash<QByteArray, KeyValueArrayController *> lists;
-    KeyValueArrayController *&list = lists[QByteArray(name)];
+    static std::map<QByteArray, std::unique_ptr<KeyValueArrayController>> lists;
+    std::unique_ptr<KeyValueArrayController> &list = lists[QByteArray(name)];
     if (!list) {
         QVariantList content;
         for (const TypeRow &row : rows)
             content << QVariantMap{{QStringLiteral("id"), row.id},
                                    {QStringLiteral("lname"), FTLocalizedString(row.title, "cc")}};
-        list = new KeyValueArrayController(content);
+        list = std::make_unique<KeyValueArrayController>(content);
     }
-    return list;
+    return list.get();
 }
 
 QList<CComponent *> cComponentsFromFTComps(const FTComponentList &components)

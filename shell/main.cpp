@@ -2,6 +2,7 @@
 
 #include "barcode/CFTBarCode.h"
 #include "foundation/CAEnvironment.h"
+#include "formats/FTFormats.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCFormatsCatalogs.h"
 #include "model/FTComponentClasses.h"
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
 
     FTRegisterComponentClasses();
     FTRegisterBarcodeComponent();
+    FTRegisterFormats();
     CCTextView::install();
     CCInstallFormatsCatalogs();
 

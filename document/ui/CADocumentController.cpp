@@ -1,6 +1,8 @@
 #include "document/ui/CADocumentController.h"
 
 #include "document/CCDocument.h"
+#include "document/ui/CCDocumentSaving.h"
+#include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
 
 #include <QAction>
@@ -54,7 +56,16 @@ void clear(QMenu *menu)
 
 } // namespace
 
-CADocumentController::CADocumentController(QObject *parent) : QObject(parent) {}
+CADocumentController::CADocumentController(QObject *parent) : QObject(parent)
+{
+    // A changed autosave delay reaches every open document.
+    CCEnvironment::setAutosavingDelayHandler([](double seconds) { CCDocumentSaving::setAutosavingDelayForAll(seconds); });
+}
+
+CADocumentController::~CADocumentController()
+{
+    CCEnvironment::setAutosavingDelayHandler(nullptr);
+}
 
 void CADocumentController::setDiscPrinters(CCDiscPrinter *lightScribe, CCDiscPrinter *labelFlash)
 {

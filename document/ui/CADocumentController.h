@@ -42,6 +42,7 @@ public:
     static constexpr int kFromLayoutTag = -2;
 
     explicit CADocumentController(QObject *parent = nullptr);
+    ~CADocumentController() override;
 
     void setDiscPrinters(CCDiscPrinter *lightScribe, CCDiscPrinter *labelFlash);
     void setAssistant(CCAssistantLink *assistant) { m_assistant = assistant; }

@@ -11,6 +11,9 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const char kExtension[] = "voskdoc";
@@ -45,6 +48,12 @@ CCDocumentSaving::Alert &alert()
     return show;
 }
 
+std::vector<CCDocumentSaving *> &savers()
+{
+    static std::vector<CCDocumentSaving *> list;
+    return list;
+}
+
 } // namespace
 
 void CCDocumentSaving::setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
@@ -55,6 +64,26 @@ CCDocumentSaving::CCDocumentSaving(CCDocument *document, QWidget *window)
     : QObject(document), m_document(document), m_window(window)
 {
     connect(&m_autosave, &QTimer::timeout, this, [this] { autosaveNow(); });
+    savers().push_back(this);
+    startAutosaving(CCEnvironment::autosavingDelay());
+}
+
+CCDocumentSaving::~CCDocumentSaving()
+{
+    savers().erase(std::remove(savers().begin(), savers().end(), this), savers().end());
+    removeRecoveryCopy();
+}
+
+void CCDocumentSaving::setAutosavingDelayForAll(double seconds)
+{
+    for (CCDocumentSaving *saver : savers())
+        saver->startAutosaving(seconds);
+}
+
+void CCDocumentSaving::removeRecoveryCopy()
+{
+    if (!m_recoveryName.isEmpty())
+        QDir(recoveryPath()).removeRecursively();
 }
 
 QString CCDocumentSaving::chooseFile(const QString &title, const QString &settingsKey)
@@ -85,6 +114,8 @@ bool CCDocumentSaving::saveTo(const QString &path, CCDocument::SaveOperation ope
         alert()(m_window, QObject::tr("The document could not be saved"), error);
         return false;
     }
+    if (operation != CCDocument::SaveOperation::SaveTo)
+        removeRecoveryCopy();
     return true;
 }
 
@@ -151,9 +182,8 @@ QString CCDocumentSaving::recoveryPath() const
     return QDir(recoveryFolder()).filePath(m_recoveryName);
 }
 
-void CCDocumentSaving::startAutosaving()
+void CCDocumentSaving::startAutosaving(double seconds)
 {
-    const double seconds = CCEnvironment::autosavingDelay();
     if (seconds > 0)
         m_autosave.start(int(seconds * 1000));
     else

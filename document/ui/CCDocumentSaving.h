@@ -20,6 +20,8 @@ class CCDocumentSaving : public QObject
     Q_OBJECT
 public:
     explicit CCDocumentSaving(CCDocument *document, QWidget *window = nullptr);
+    // The recovery copy goes when the document closes normally.
+    ~CCDocumentSaving() override;
 
     // Asks for a file to save to (empty: cancelled). Arguments: title, start folder.
     using FileChooser = std::function<QString(QWidget *, const QString &, const QString &)>;
@@ -42,8 +44,12 @@ public:
     bool canRevert() const { return m_document && m_document->canRevert(); }
 
     // Autosave: every "FTAutosavingDelay" seconds an edited document is copied into the
-    // recovery folder, never over the user's file. 0 turns it off.
-    void startAutosaving();
+    // recovery folder, never over the user's file; the copy goes when the document is saved or
+    // closed. 0 turns it off. Every document starts with the preference's delay;
+    // setAutosavingDelayForAll restarts them all (the preference's handler calls it).
+    void startAutosaving(double seconds);
+    bool isAutosaving() const { return m_autosave.isActive(); }
+    static void setAutosavingDelayForAll(double seconds);
     bool autosaveNow();
     QString recoveryPath() const;
     static QString recoveryFolder();
@@ -51,6 +57,7 @@ public:
 private:
     bool saveTo(const QString &path, CCDocument::SaveOperation operation);
     QString chooseFile(const QString &title, const QString &settingsKey);
+    void removeRecoveryCopy();
 
     QPointer<CCDocument> m_document;
     QPointer<QWidget> m_window;

@@ -1,6 +1,7 @@
 #include "DocumentTestSupport.h"
 
 #include "common/TestSupport.h"
+#include "platform/NotificationCenter.h"
 
 using namespace documenttest;
 
@@ -28,15 +29,26 @@ TEST_F(MeasuresTest, NewProjectIsOneDiscLabelWithNothingToUndo)
 TEST_F(MeasuresTest, OuterDiameterChangesWithUndoAndRedo)
 {
     CADocument document;
+    FakeWindowController window;
+    document.addWindowController(&window);
+    QObject owner;
+    QStringList notices;
+    for (const char *name : {"FTDocViewBoundsMayBeChanged", "FTMaybeChangeTextWrapping"})
+        NotificationCenter::defaultCenter()->addObserver(&owner, QString::fromLatin1(name),
+                                                         static_cast<FTWindowControllerLink *>(&window),
+                                                         [&notices](const Notification &n) { notices << n.name; });
     auto *box = addBox(document.ftDocument(), 100, 100, 10, 10);
     document.setValueForKey(300.0, QStringLiteral("outerDiameter"));
     // A second measure in the same event keeps the first name.
-    document.setValueForKey(true, QStringLiteral("marginCauseTextWrap")); // already on: nothing
+    document.setValueForKey(false, QStringLiteral("marginCauseTextWrap")); // "Set Text Wrap" on its own
     document.setValueForKey(5.0, QStringLiteral("cornerRadius"));
     lumora::test::drainEvents();
     EXPECT_DOUBLE_EQ(document.getWidth(), 300);
     EXPECT_DOUBLE_EQ(document.getHeight(), 300);
     EXPECT_DOUBLE_EQ(box->GetOriginX(), 85); // the content stays centred
+    // The notices of one event reach the window once each.
+    EXPECT_EQ(notices.size(), 2);
+    EXPECT_TRUE(notices.contains(QStringLiteral("FTMaybeChangeTextWrapping")));
     EXPECT_EQ(document.undoManager()->undoCount(), 1);
     EXPECT_EQ(document.undoManager()->undoActionName(), QStringLiteral("Change Document Size"));
     EXPECT_TRUE(document.isDocumentEdited());
@@ -46,6 +58,7 @@ TEST_F(MeasuresTest, OuterDiameterChangesWithUndoAndRedo)
     EXPECT_DOUBLE_EQ(document.getWidth(), 330);
     EXPECT_DOUBLE_EQ(document.getHeight(), 330);
     EXPECT_DOUBLE_EQ(document.valueForKey(QStringLiteral("cornerRadius")).toDouble(), 0);
+    EXPECT_EQ(document.valueForKey(QStringLiteral("marginCauseTextWrap")), QVariant(true));
     EXPECT_DOUBLE_EQ(box->GetOriginX(), 100);
     EXPECT_EQ(document.undoManager()->redoActionName(), QStringLiteral("Change Document Size"));
     EXPECT_FALSE(document.isDocumentEdited());
@@ -54,9 +67,12 @@ TEST_F(MeasuresTest, OuterDiameterChangesWithUndoAndRedo)
 
     // The same value again registers nothing.
     const int steps = document.undoManager()->undoCount();
+    lumora::test::drainEvents();
+    notices.clear();
     document.setValueForKey(300.0, QStringLiteral("outerDiameter"));
     lumora::test::drainEvents();
     EXPECT_EQ(document.undoManager()->undoCount(), steps);
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(MeasuresTest, MarginsApplyOnlyWithAHole)

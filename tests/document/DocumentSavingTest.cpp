@@ -1,7 +1,9 @@
 #include "DocumentTestSupport.h"
 
 #include "common/TestSupport.h"
+#include "document/ui/CADocumentController.h"
 #include "document/ui/CCDocumentSaving.h"
+#include "foundation/CCEnvironment.h"
 
 #include <QDir>
 #include <QSettings>
@@ -124,4 +126,21 @@ TEST_F(SavingTest, AutosaveWritesARecoveryCopyOnly)
     ASSERT_TRUE(saving.revert());
     EXPECT_DOUBLE_EQ(document.valueForKey(QStringLiteral("outerDiameter")).toDouble(), 330);
     EXPECT_FALSE(saving.canRevert());
+
+    // A save takes the recovery copy away.
+    const QString recovery = saving.recoveryPath();
+    document.setValueForKey(240.0, QStringLiteral("outerDiameter"));
+    lumora::test::drainEvents();
+    ASSERT_TRUE(saving.autosaveNow());
+    ASSERT_TRUE(QFileInfo::exists(recovery));
+    ASSERT_TRUE(saving.save());
+    EXPECT_FALSE(QFileInfo::exists(recovery));
+
+    // The preference's delay reaches every open document through the document controller.
+    CADocumentController controller;
+    EXPECT_TRUE(saving.isAutosaving());
+    CCEnvironment::setAutosavingDelay(0);
+    EXPECT_FALSE(saving.isAutosaving());
+    CCEnvironment::setAutosavingDelay(30);
+    EXPECT_TRUE(saving.isAutosaving());
 }
