@@ -101,6 +101,10 @@ void CCDocumentWindow::changeEvent(QEvent *event)
 
 void CCDocumentWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_controller && !m_controller->windowShouldClose()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && m_controller)
         m_controller->windowWillClose();
