@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include "foundation/CCEnvironment.h"
+#include "mainwindow/CCInternetView.h"
 #include "mainwindow/CCModeMatrix.h"
 #include "model/CFTADocument.h"
 #include "model/CFTBoxField.h"
@@ -251,4 +252,21 @@ TEST_F(WindowTest, TheTemplateMakerChordRetitlesEveryWindow)
     EXPECT_FALSE(first->window()->windowTitle().startsWith(QStringLiteral("[")));
     EXPECT_FALSE(second->window()->windowTitle().startsWith(QStringLiteral("[")));
     EXPECT_FALSE(CCEnvironment::saveAsTemplate());
+}
+
+TEST_F(WindowTest, RulersCountFromThePageAndTheWebStripTakesItsHeight)
+{
+    CCMainWindowController *c = openWindow();
+    c->setZoomByValue(150);
+    CCDocScrollView *scroll = c->scrollView();
+    const QPointF zero = c->docView()->widgetPointFromPage(QPointF(0, 0)) + QPointF(c->docView()->pos());
+    EXPECT_NEAR(scroll->horizontalRuler()->origin(), zero.x(), 0.5);
+    EXPECT_NEAR(scroll->verticalRuler()->origin(), zero.y(), 0.5);
+
+    const int height = scroll->viewport()->height();
+    c->showInternet();
+    EXPECT_EQ(scroll->viewport()->height(), height - CCInternetView::kHeight);
+    EXPECT_TRUE(scroll->internetView()->isVisible());
+    c->hideInternet();
+    EXPECT_EQ(scroll->viewport()->height(), height);
 }
