@@ -778,6 +778,7 @@ void CCMainWindowController::setupGeometryForDisplayCurrentPage()
         scrollPageRectToVisible(visible);
     m_scrollView->tile();
     m_scrollView->zoomChanged();
+    m_scrollView->updateSideAndLayer();
     m_docView->update();
     Q_EMIT zoomDidChange();
 }

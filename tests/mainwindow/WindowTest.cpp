@@ -11,6 +11,7 @@
 #include "platform/UndoManager.h"
 #include "widgets/IArrayController.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QMenuBar>
 #include <QSplitterHandle>
@@ -269,4 +270,22 @@ TEST_F(WindowTest, RulersCountFromThePageAndTheWebStripTakesItsHeight)
     EXPECT_TRUE(scroll->internetView()->isVisible());
     c->hideInternet();
     EXPECT_EQ(scroll->viewport()->height(), height);
+}
+
+TEST_F(WindowTest, SidesAreEnteredOnTheirForeground)
+{
+    CCMainWindowController *c = openWindow();
+    CFTCoreDoc *element = c->ftDocument();
+    ASSERT_GE(element->addPage(1, 0, -1), 0);
+    c->scrollView()->updateSideAndLayer();
+    QComboBox *side = c->scrollView()->sidePopUp();
+    EXPECT_FALSE(side->isHidden()) << "an element with two sides offers the front/back pop-up";
+    c->setEditBackgroundMode(true);
+    side->activated(1);
+    EXPECT_EQ(c->currentSide(), 1);
+    EXPECT_FALSE(c->editBackgroundMode());
+    EXPECT_FALSE(c->scrollView()->layerSwitch()->isChecked());
+    // A side out of range is ignored.
+    c->setCurrentSide(5);
+    EXPECT_EQ(c->currentSide(), 1);
 }
