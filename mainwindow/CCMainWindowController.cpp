@@ -125,11 +125,6 @@ void CCDocumentWindow::keyReleaseEvent(QKeyEvent *event)
     QMainWindow::keyReleaseEvent(event);
 }
 
-void CCDocumentWindow::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-}
-
 // ---- The split view ----------------------------------------------------------------------------
 
 namespace {
