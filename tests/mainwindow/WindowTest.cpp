@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QSplitterHandle>
 #include <QTest>
@@ -288,4 +289,30 @@ TEST_F(WindowTest, SidesAreEnteredOnTheirForeground)
     // A side out of range is ignored.
     c->setCurrentSide(5);
     EXPECT_EQ(c->currentSide(), 1);
+}
+
+TEST_F(WindowTest, CustomizeToolbarDialogRemovesAnItem)
+{
+    CCMainWindowController *c = openWindow();
+    bool ran = false;
+    QTimer::singleShot(0, c, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("toolbarItems"));
+        ASSERT_TRUE(list);
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString() == QLatin1String("ZoomMode Item Identifier"))
+                list->item(i)->setCheckState(Qt::Unchecked);
+        ran = true;
+        dialog->accept();
+    });
+    c->runCustomizeToolbarDialog();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(c->toolbarAction(QStringLiteral("ZoomMode Item Identifier")));
+    EXPECT_TRUE(c->toolbarAction(QStringLiteral("RadioMode Item Identifier")));
+    EXPECT_FALSE(QSettings().value(QStringLiteral("Main Window Toolbar Identifier")).toStringList().contains(
+        QStringLiteral("ZoomMode Item Identifier")));
+    // The matrices outlive their items: the zoom matrix still zooms.
+    c->setZoomByValue(100);
+    QTest::mouseClick(c->zoomMatrix()->cellAt(0), Qt::LeftButton);
 }
