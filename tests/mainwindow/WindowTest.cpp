@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include "foundation/CCEnvironment.h"
+#include "foundation/FTUnits.h"
 #include "mainwindow/CCInternetView.h"
 #include "mainwindow/CCModeMatrix.h"
 #include "model/CFTADocument.h"
@@ -315,4 +316,15 @@ TEST_F(WindowTest, CustomizeToolbarDialogRemovesAnItem)
     // The matrices outlive their items: the zoom matrix still zooms.
     c->setZoomByValue(100);
     QTest::mouseClick(c->zoomMatrix()->cellAt(0), Qt::LeftButton);
+}
+
+TEST_F(WindowTest, RulersFollowTheMeasurementUnit)
+{
+    CCMainWindowController *c = openWindow();
+    const int unit = CCEnvironment::measurementUnits();
+    CCEnvironment::setMeasurementUnits(kInches);
+    EXPECT_EQ(c->scrollView()->horizontalRuler()->unit(), int(kInches));
+    EXPECT_EQ(c->scrollView()->verticalRuler()->unit(), int(kInches));
+    CCEnvironment::setMeasurementUnits(unit);
+    EXPECT_EQ(c->scrollView()->horizontalRuler()->unit(), unit);
 }
