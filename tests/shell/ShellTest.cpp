@@ -279,3 +279,16 @@ TEST_F(ShellTest, SaveAsAndUndoFromTheMenuBar)
     undo->trigger();
     EXPECT_TRUE(document->isShowLayoutElements());
 }
+
+TEST(ExceptionPolicy, EndsTheProgramOnlyWhenTheBundleSaysSo)
+{
+    EXPECT_FALSE(CCApplication::crashWhenException()) << "absent in the bundle means no";
+    Thrower thrower;
+    EXPECT_DEATH(
+        {
+            CCApplication::setCrashWhenException(true);
+            QEvent event(QEvent::User);
+            CCApplication::deliverGuarded([&] { return QCoreApplication::sendEvent(&thrower, &event); });
+        },
+        "");
+}
