@@ -222,7 +222,8 @@ CCMainWindowController::CCMainWindowController(CADocument *document, QObject *pa
     center->addObserver(this, QStringLiteral("MeasurementUnitsChangedNotify"), nullptr, [this](const Notification &n) {
         if (!m_scrollView)
             return;
-        const int unit = n.userInfo.value(QLatin1String(CCEnvironment::kUnitsKey), CCEnvironment::measurementUnits()).toInt();
+        // The notice's object is the new unit.
+        const int unit = n.object.isValid() ? n.object.toInt() : CCEnvironment::measurementUnits();
         m_scrollView->horizontalRuler()->setUnit(unit);
         m_scrollView->verticalRuler()->setUnit(unit);
     });
@@ -248,6 +249,15 @@ void CCMainWindowController::setftView(CFTCoreView *view)
 CFTCoreDoc *CCMainWindowController::ftDocument()
 {
     return m_document ? m_document->ftDocument() : nullptr;
+}
+
+std::optional<QSizeF> CCMainWindowController::shownPageSize()
+{
+    CFTCoreDoc *element = ftDocument();
+    if (!element)
+        return std::nullopt;
+    const int side = currentSide();
+    return QSizeF(element->getDocumentSizeX(side, false), element->getDocumentSizeY(side, false));
 }
 
 UndoManager *CCMainWindowController::undoManager() const

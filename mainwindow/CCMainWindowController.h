@@ -135,6 +135,8 @@ public:
     bool editBackgroundMode() const;
     void setEditBackgroundMode(bool background) override;
     void setDefaultSide() override;
+    // The size of the page the canvas shows (for the distance from the page centre).
+    std::optional<QSizeF> shownPageSize() override;
     void setupGeometryForDisplayCurrentPage();
     // Asks for the geometry update, now or on the next event-loop turn.
     void postDocViewBoundsMayBeChanged(bool now);

@@ -2,6 +2,7 @@
 
 #include "document/CADocument.h"
 #include "document/ui/CCDocumentSaving.h"
+#include "document/ui/CCExportCommand.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "platform/KeyValueObjectController.h"
@@ -71,6 +72,13 @@ void install(QMainWindow *window, CCMainWindowController *controller)
             s->saveAs();
         c->updateWindowTitle();
     });
+
+    // Export of the window's document, where the program has the export.
+    if (QAction *exportAction = controller && controller->document() ? CCExportCommand::make(controller->document(), window) : nullptr) {
+        exportAction->setObjectName(QStringLiteral("export"));
+        file->addAction(exportAction);
+        bound << exportAction;
+    }
 
     file->addSeparator();
     file->addAction(FTLocalizedString("Check for Updates…", "cc"), window,

@@ -4,7 +4,7 @@
 #include "foundation/CAEnvironment.h"
 #include "formats/FTFormats.h"
 #include "foundation/FTBundle.h"
-#include "mainwindow/CCFormatsCatalogs.h"
+#include "document/ui/CCPaperServices.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCApplication.h"
 #include "shell/CCDocumentController.h"
@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     FTRegisterBarcodeComponent();
     FTRegisterFormats();
     CCTextView::install();
-    CCInstallFormatsCatalogs();
+    CCInstallPaperServices();
 
     CCDocumentController documents;
     QStringList files;

@@ -2,6 +2,7 @@
 
 #include "document/CCDocument.h"
 #include "document/CCDocumentExport.h"
+#include "document/ui/CCExportCommand.h"
 #include "foundation/FTBundle.h"
 #include "printing/CCPrintingExport.h"
 #include "printing/ui/CCExportAccViewController.h"
@@ -40,6 +41,13 @@ CCExportPanel::Alert &alert()
     static CCExportPanel::Alert show = showWarning;
     return show;
 }
+
+// The document windows list "Export…" once this library is part of the program (it is linked
+// whole, so this registration is kept).
+const bool g_exportCommandInstalled = [] {
+    CCExportCommand::setMaker(&CCExportPanel::makeExportAction);
+    return true;
+}();
 
 } // namespace
 
