@@ -471,10 +471,17 @@ QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
     if (!itemAvailable(identifier))
         return nullptr;
     QAction *action = nullptr;
+    // A matrix lives as long as the window; its toolbar item holds it in a container that the
+    // toolbar may delete with the item.
     auto viewItem = [this](QWidget *view, const QString &label) {
-        QAction *a = m_toolbar->addWidget(view);
+        auto *holder = new QWidget(m_toolbar);
+        auto *layout = new QHBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
         view->show();
+        QAction *a = m_toolbar->addWidget(holder);
         a->setText(label);
+        a->setEnabled(true);
         return a;
     };
     if (identifier == kCollapseClipart) {
@@ -518,8 +525,6 @@ void CCMainWindowController::rebuildToolbar()
     }
     m_toolbar->clear();
     m_toolbarActions.clear();
-    for (CCModeMatrix *matrix : {m_toolMatrix, m_zoomMatrix, m_mediaMatrix})
-        matrix->setParent(m_toolbar);
     QStringList seen;
     for (const QString &identifier : toolbarItemIdentifiers()) {
         // A matrix can stand in one place only.
@@ -1019,8 +1024,8 @@ int CCMainWindowController::runSheet(QDialog *dialog)
     }
     const int result = dialog->exec();
     m_inSheet = false;
-    if (holder && m_window && (m_window->isActiveWindow() || QApplication::activeWindow() == nullptr
-                               || QApplication::activeWindow() == m_window))
+    // The sheet ends on this window, which is main again.
+    if (holder)
         holder->setContent(this);
     return result;
 }

@@ -125,7 +125,7 @@ CADocument *CCDocumentController::showDocument(CADocument *document)
     CCMainMenu::install(controller->window(), controller);
     auto *saving = new CCDocumentSaving(document, controller->window());
     saving->setParent(document);
-    saving->startAutosaving();
+    saving->startAutosaving(CCEnvironment::autosavingDelay());
     connect(controller, &CCMainWindowController::windowClosed, document, [document] { document->deleteLater(); });
     connect(document, &CCDocument::documentEditedChanged, controller,
             [controller, document] { controller->window()->setWindowModified(document->isDocumentEdited()); });
