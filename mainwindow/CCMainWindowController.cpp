@@ -7,6 +7,7 @@
 #include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCModeMatrix.h"
+#include "mainwindow/CCPageCommands.h"
 #include "mainwindow/CCZoomSteps.h"
 #include "model/CFTComponent.h"
 #include "model/CFTCoreDoc.h"
@@ -349,6 +350,7 @@ void CCMainWindowController::buildWindow()
     });
 
     buildToolbar();
+    CCPageCommands::install(this);
 
     // The thumbnail panel: from the stored preference, shown only for multi-page booklets.
     m_pagesPreviewVisible = !setting(QStringLiteral("PagesPreviewPanelVisible")).toBool();
@@ -939,6 +941,12 @@ void CCMainWindowController::showRuler()
     m_scrollView->setRulersVisible(!m_scrollView->rulersVisible());
     storeSetting(QStringLiteral("FTRulersVisible"), m_scrollView->rulersVisible());
     didChangeValueForKey(QStringLiteral("rulersVisible"));
+}
+
+bool CCMainWindowController::showForegroundObjects()
+{
+    CCPageCommands *commands = CCPageCommands::of(this);
+    return !commands || commands->showForegroundObjects();
 }
 
 bool CCMainWindowController::isShowLayoutElements()

@@ -143,6 +143,7 @@ public:
     void showRuler();
     bool rulersVisible() const;
     bool isShowLayoutElements() override;
+    bool showForegroundObjects() override;
     void setShowLayoutElements(bool show) override;
     void showLayoutElements();
     void showInternet();
