@@ -102,6 +102,10 @@ void CCDocumentWindow::changeEvent(QEvent *event)
 
 void CCDocumentWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_controller && !m_controller->windowShouldClose()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && m_controller)
         m_controller->windowWillClose();
@@ -117,7 +121,7 @@ void CCDocumentWindow::keyReleaseEvent(QKeyEvent *event)
         for (QWidget *top : QApplication::topLevelWidgets())
             if (auto *window = qobject_cast<CCDocumentWindow *>(top))
                 if (window->windowController())
-                    window->windowController()->didChangeValueForKey(QStringLiteral("windowTitle"));
+                    window->windowController()->updateWindowTitle();
     }
     QMainWindow::keyReleaseEvent(event);
 }
@@ -290,12 +294,7 @@ void CCMainWindowController::buildWindow()
     auto *window = new CCDocumentWindow(this);
     m_window = window;
     window->setObjectName(QStringLiteral("Document"));
-    QString title = m_document && !m_document->filePath().isEmpty()
-                        ? QFileInfo(m_document->filePath()).completeBaseName()
-                        : FTLocalizedString("Untitled", "cc");
-    if (CCEnvironment::saveAsTemplate())
-        title = FTLocalizedString("[Template Maker Mode] %@", "cc").replace(QStringLiteral("%@"), title);
-    window->setWindowTitle(title + QStringLiteral("[*]"));
+    updateWindowTitle();
 
     // The split view: source panel, then the canvas's scroll view beside the thumbnails.
     m_splitView = new CCMainSplitter(window);
@@ -375,6 +374,18 @@ void CCMainWindowController::buildWindow()
     m_fitSizeMode = CCZoom::kFitNone;
     setFitSizeMode(CCZoom::kFitPage);
     validateToolbarItems();
+}
+
+void CCMainWindowController::updateWindowTitle()
+{
+    if (!m_window)
+        return;
+    QString title = m_document && !m_document->filePath().isEmpty()
+                        ? QFileInfo(m_document->filePath()).completeBaseName()
+                        : FTLocalizedString("Untitled", "cc");
+    if (CCEnvironment::saveAsTemplate())
+        title = FTLocalizedString("[Template Maker Mode] %@", "cc").replace(QStringLiteral("%@"), title);
+    m_window->setWindowTitle(title + QStringLiteral("[*]"));
 }
 
 // ---- Toolbar ------------------------------------------------------------------------------------

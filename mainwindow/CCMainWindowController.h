@@ -83,8 +83,13 @@ public:
     // The window, made and laid out on first use.
     CCDocumentWindow *window();
     void showWindow();
+    // The document's name, with "[Template Maker Mode] " before it while that mode is on.
+    void updateWindowTitle();
     // Closes the window; the document closes with its last window.
     void close();
+    // Asked before the window closes (unsaved changes); false keeps it open.
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    bool windowShouldClose() const { return !m_closeGuard || m_closeGuard(); }
 
     CFTCoreView *ftView() const { return m_ftView.get(); }
     void setftView(CFTCoreView *view);
@@ -227,4 +232,5 @@ private:
     bool m_pagesPreviewVisible = true;
     bool m_inSheet = false;
     bool m_closing = false;
+    std::function<bool()> m_closeGuard;
 };

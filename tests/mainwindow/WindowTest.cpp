@@ -1,5 +1,6 @@
 #include "WindowTestSupport.h"
 
+#include "foundation/CCEnvironment.h"
 #include "mainwindow/CCModeMatrix.h"
 #include "model/CFTADocument.h"
 #include "model/CFTBoxField.h"
@@ -234,4 +235,20 @@ TEST_F(WindowTest, TwoWindowsAndASheet)
     EXPECT_TRUE(checked);
     EXPECT_EQ(holder->content(), first);
     EXPECT_TRUE(zoomIn->isEnabled());
+}
+
+TEST_F(WindowTest, TheTemplateMakerChordRetitlesEveryWindow)
+{
+    CCMainWindowController *first = openWindow();
+    CCMainWindowController *second = openWindow();
+    CCEnvironment::setSaveAsTemplate(false);
+    first->updateWindowTitle();
+    const Qt::KeyboardModifiers chord = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    QTest::keyRelease(second->window(), Qt::Key_A, chord);
+    EXPECT_TRUE(first->window()->windowTitle().startsWith(QStringLiteral("[Template Maker Mode] ")));
+    EXPECT_TRUE(second->window()->windowTitle().startsWith(QStringLiteral("[Template Maker Mode] ")));
+    QTest::keyRelease(first->window(), Qt::Key_A, chord);
+    EXPECT_FALSE(first->window()->windowTitle().startsWith(QStringLiteral("[")));
+    EXPECT_FALSE(second->window()->windowTitle().startsWith(QStringLiteral("[")));
+    EXPECT_FALSE(CCEnvironment::saveAsTemplate());
 }

@@ -9,6 +9,7 @@
 #include "common/TestSupport.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -205,4 +206,37 @@ TEST(CrashMarker, WrittenAndRemoved)
     EXPECT_TRUE(CCApplication::previousLaunchCrashed());
     CCApplication::removeCrashMarker();
     EXPECT_FALSE(CCApplication::previousLaunchCrashed());
+}
+
+TEST_F(ShellTest, EveryErrorButACancelIsShown)
+{
+    documents->presentError(nullptr, QStringLiteral("Could not save"), QStringLiteral("The disk is full."));
+    documents->presentError(nullptr, QStringLiteral("Cancelled"), QString(), true);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first(), QStringLiteral("Could not save: The disk is full."));
+}
+
+TEST_F(ShellTest, AnEditedDocumentAsksBeforeItsWindowCloses)
+{
+    CADocument *document = documents->openUntitledDocument();
+    auto *c = dynamic_cast<CCMainWindowController *>(document->windowController());
+    QPointer<QWidget> window = c->window();
+    document->updateChangeCount(1);
+    int asked = 0, answer = 0;
+    CCDocumentController::setCloseQuestion([&](QWidget *, const QString &name) {
+        ++asked;
+        EXPECT_EQ(name, QStringLiteral("Untitled"));
+        return answer;
+    });
+    c->close(); // cancel
+    lumora::test::drainEvents();
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    answer = 2; // close without saving
+    c->close();
+    lumora::test::drainEvents();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(window);
+    CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
 }
