@@ -30,6 +30,13 @@ namespace {
 class PagesTest : public WindowTest
 {
 protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // Windows of edited documents close without asking at the end of a test.
+        CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
+    }
+
     // A booklet window with `pages` pages, each with a box whose x is 10 × (page + 1) and a
     // comment naming it ("A", "B" ...), so that reordering shows.
     CCMainWindowController *openBooklet(int pages)
@@ -384,6 +391,8 @@ TEST_F(PagesTest, DesignElementStripShowsItsWindowOfElements)
     EXPECT_EQ(CCDPagesRadioMode::imageNameByDocumentType(1), QString());
     EXPECT_EQ(CCDPagesRadioMode::imageNameByDocumentType(29), QStringLiteral("page_disc"));
     EXPECT_FALSE(CCDPagesRadioMode::imageByDocumentType(42).isNull());
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->pagesMatrix()->cellButton(0)->toolTip(), c->document()->descriptionByDocIndex(3));
     lumora::test::saveArtifact(c->window()->grab().toImage(), QStringLiteral("design-element-strip.png"));
 }
 
