@@ -69,8 +69,11 @@ CCPageCommands *CCPageCommands::install(CCMainWindowController *controller)
         tabs->tabBar()->hide();
         tabs->setCurrentIndex(0);
     }
-    if (controller->window())
+    if (controller->window()) {
         commands->m_strip = new CCDesignElementStrip(commands, controller->window());
+        // The keys of the commands work in the window whether or not a menu lists them.
+        controller->window()->addActions(commands->actions());
+    }
     NotificationCenter::defaultCenter()->post(CCPageNotices::PagesChanges, controller);
     NotificationCenter::defaultCenter()->post(CCPageNotices::MasterPagesChanged, controller);
     commands->validateActions();
