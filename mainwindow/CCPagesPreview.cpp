@@ -117,10 +117,7 @@ CCDocPagesPreviewCatalog::CCDocPagesPreviewCatalog(CCPageCommands *commands, boo
     : QWidget(parent), m_commands(commands), m_master(master)
 {
     setObjectName(master ? QStringLiteral("masterPagesPreview") : QStringLiteral("pagesPreview"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor::fromRgbF(0.95, 0.95, 0.95));
-    setPalette(p);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedWidth(kCellSize);
 }
 
@@ -144,7 +141,7 @@ void CCDocPagesPreviewCatalog::loadPages()
         return;
     m_rows.clear();
     for (int i = 0; i < totalPages(); ++i)
-        m_rows.append(Row{i, QImage(), true});
+        m_rows.append(Row{i, QImage(), true, QStaticText()});
     sizeToCells();
     update();
 }
@@ -220,20 +217,25 @@ void CCDocPagesPreviewCatalog::drawCell(QPainter &painter, const QRect &frame, R
         painter.fillRect(fitted.translated(0, 1).adjusted(-1, -1, 1, 1), QColor(0, 0, 0, 60));
         painter.drawImage(fitted, row.image);
     }
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(10);
-    painter.setFont(font);
-    painter.setPen(palette().color(QPalette::WindowText));
+    if (row.label.text().isEmpty()) {
+        row.label.setText(labelFor(row.page, m_master));
+        row.label.setTextFormat(Qt::PlainText);
+    }
     const QRectF label = portrait ? QRectF(frame.x() + 3, frame.y() + frame.height() - 20, 20, 12)
                                   : QRectF(frame.x() + 10, frame.y() + frame.height() - 15, frame.width() - 20, 12);
-    painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop, labelFor(row.page, m_master));
+    const QSizeF textSize = row.label.size();
+    painter.drawStaticText(QPointF(label.center().x() - textSize.width() / 2, label.top()), row.label);
 }
 
 void CCDocPagesPreviewCatalog::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), QColor::fromRgbF(0.95, 0.95, 0.95));
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(10);
+    painter.setFont(font);
+    painter.setPen(palette().color(QPalette::WindowText));
     const QSet<int> selected = m_commands ? m_commands->selectedPages() : QSet<int>();
     const bool masterShown = m_commands && m_commands->editMasterPageMode();
     const int current = m_commands && m_commands->controller() ? m_commands->controller()->currentSide() : -1;

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSet>
+#include <QStaticText>
 #include <QWidget>
 
 class CCPageCommands;
@@ -81,6 +82,7 @@ private:
         int page;
         QImage image;
         bool dirty = true;
+        QStaticText label;
     };
     int insertionIndexAt(int y) const;
     void drawCell(QPainter &painter, const QRect &frame, Row &row, bool on);
