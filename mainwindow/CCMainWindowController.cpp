@@ -960,6 +960,18 @@ bool CCMainWindowController::showForegroundObjects()
     return !commands || commands->showForegroundObjects();
 }
 
+void CCMainWindowController::setSelectedPages(const QSet<int> &pages)
+{
+    if (CCPageCommands *commands = CCPageCommands::of(this))
+        commands->setSelectedPages(pages);
+}
+
+void CCMainWindowController::updatePagesPreviewPanel()
+{
+    if (CCPageCommands *commands = CCPageCommands::of(this))
+        commands->updatePagesPreviewPanel();
+}
+
 bool CCMainWindowController::isShowLayoutElements()
 {
     return m_document && m_document->isShowLayoutElements();
@@ -1198,6 +1210,8 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return kv::fromObject(m_arrContr2);
     if (key == QLatin1String("fullScreenMode"))
         return m_window && m_window->isFullScreen();
+    if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
+        return commands->valueForKey(key);
     return KeyValueObject::valueForKey(key);
 }
 
@@ -1222,7 +1236,9 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
     else if (key == QLatin1String("fullScreenMode")) {
         if (m_window && value.toBool() != m_window->isFullScreen())
             value.toBool() ? m_window->showFullScreen() : m_window->showNormal();
-    } else
+    } else if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
+        commands->setValueForKey(value, key);
+    else
         KeyValueObject::setValueForKey(value, key);
 }
 

@@ -149,6 +149,9 @@ public:
     bool rulersVisible() const;
     bool isShowLayoutElements() override;
     bool showForegroundObjects() override;
+    // Pages, master pages and page geometry live in CCPageCommands; these forward to it.
+    void setSelectedPages(const QSet<int> &pages) override;
+    void updatePagesPreviewPanel() override;
     void setShowLayoutElements(bool show) override;
     void showLayoutElements();
     void showInternet();

@@ -87,6 +87,16 @@ CCPageCommands *CCPageCommands::of(const CCMainWindowController *controller)
 
 CCPageCommands::CCPageCommands(CCMainWindowController *controller) : QObject(controller), m_controller(controller)
 {
+    static const bool dependencies = [] {
+        const QMetaObject *cls = &CCMainWindowController::staticMetaObject;
+        KeyValueObject::setDependentKeys(cls, QStringLiteral("currentSide"),
+                                         {QStringLiteral("currentPageSizeX"), QStringLiteral("currentPageSizeY")});
+        KeyValueObject::setDependentKeys(cls, QStringLiteral("currentPageSizeX"), {QStringLiteral("currentPageOrientation")});
+        KeyValueObject::setDependentKeys(cls, QStringLiteral("currentPageSizeY"), {QStringLiteral("currentPageOrientation")});
+        KeyValueObject::setDependentKeys(cls, QStringLiteral("editBackgroundMode"), {QStringLiteral("showForegroundObjects")});
+        return true;
+    }();
+    Q_UNUSED(dependencies);
     controller->addObserver(this, QStringLiteral("currentSide"));
     controller->addObserver(this, QStringLiteral("editBackgroundMode"));
     buildActions();
@@ -937,4 +947,57 @@ void CCPageCommands::validateActions()
     enable("selectPrevDesignElement:", document() && document()->currentDesignElementIndex() > 0);
     if (m_strip)
         m_strip->updateMediaMatrix();
+}
+
+// ---- Keys ----------------------------------------------------------------------------------------------
+
+bool CCPageCommands::handlesKey(const QString &key) const
+{
+    static const QStringList keys = {QStringLiteral("editMasterPageMode"), QStringLiteral("showForegroundObjects"),
+                                     QStringLiteral("currentPageSizeX"), QStringLiteral("currentPageSizeY"),
+                                     QStringLiteral("currentPageOrientation"), QStringLiteral("selectedPages")};
+    return keys.contains(key);
+}
+
+QVariant CCPageCommands::valueForKey(const QString &key) const
+{
+    if (key == QLatin1String("editMasterPageMode"))
+        return m_controller && m_controller->ftView() ? QVariant(editMasterPageMode()) : QVariant();
+    if (key == QLatin1String("showForegroundObjects"))
+        return m_controller && m_controller->editBackgroundMode() ? QVariant(showForegroundObjects()) : QVariant();
+    if (!core())
+        return QVariant();
+    if (key == QLatin1String("currentPageSizeX"))
+        return currentPageSizeX();
+    if (key == QLatin1String("currentPageSizeY"))
+        return currentPageSizeY();
+    if (key == QLatin1String("currentPageOrientation"))
+        return currentPageOrientation();
+    if (key == QLatin1String("selectedPages")) {
+        QVariantList pages;
+        for (int page : sortedArrayOfSelectedPages())
+            pages << page;
+        return pages;
+    }
+    return QVariant();
+}
+
+void CCPageCommands::setValueForKey(const QVariant &value, const QString &key)
+{
+    if (key == QLatin1String("editMasterPageMode"))
+        setEditMasterPageMode(value.toBool());
+    else if (key == QLatin1String("showForegroundObjects"))
+        setShowForegroundObjects(value.toBool());
+    else if (key == QLatin1String("currentPageSizeX"))
+        setCurrentPageSizeX(value.toDouble());
+    else if (key == QLatin1String("currentPageSizeY"))
+        setCurrentPageSizeY(value.toDouble());
+    else if (key == QLatin1String("currentPageOrientation"))
+        setCurrentPageOrientation(value.toInt());
+    else if (key == QLatin1String("selectedPages")) {
+        QSet<int> pages;
+        for (const QVariant &page : value.toList())
+            pages.insert(page.toInt());
+        setSelectedPages(pages);
+    }
 }

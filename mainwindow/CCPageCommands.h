@@ -151,6 +151,14 @@ public:
     void deleteObject(CFTComponent *component, int side, bool back, bool master);
     void insertObject(CFTComponent *component, int side, bool back, bool master, CFTComponent *behind);
 
+    // ---- Keys of the window controller for bindings ---------------------------------------------
+    // "editMasterPageMode", "showForegroundObjects" (not applicable unless the background is
+    // edited), "currentPageSizeX", "currentPageSizeY", "currentPageOrientation" (nil without a
+    // model), "selectedPages" (sorted list).
+    bool handlesKey(const QString &key) const;
+    QVariant valueForKey(const QString &key) const;
+    void setValueForKey(const QVariant &value, const QString &key);
+
     // ---- The actions the menu bar lists (object names are their selectors) -----------------------
     QList<QAction *> actions() const { return m_actions.values(); }
     QAction *action(const QString &name) const { return m_actions.value(name); }

@@ -270,6 +270,8 @@ TEST_F(PagesTest, MasterPagesAssignAddAndRemoveWithUndo)
     doc->AddObject(low, 0, false, true);
     doc->AddObject(high, 0, false, true);
     doc->getPage(0, true)->note = CDDString(QStringLiteral("Cover master"));
+    doc->getPage(0, true)->topMargin = 41;
+    doc->AddLayoutGuideline(new CFTLayoutGuideline(kGuidelineHorizontal, 12), 0, true);
     NotificationCenter::defaultCenter()->post(CCPageNotices::PagesChanges, c);
 
     // "No Master Page" on pages 1 and 3 (selected) is one "Set Master Page" step.
@@ -323,6 +325,8 @@ TEST_F(PagesTest, MasterPagesAssignAddAndRemoveWithUndo)
     EXPECT_EQ(doc->getMasterPageIndexForPage(4), 0);
     EXPECT_EQ(doc->GetComponents(0, false, true), (FTComponentList{low, high}));
     EXPECT_EQ(doc->getPage(0, true)->note.getData(), QStringLiteral("Cover master"));
+    EXPECT_EQ(doc->getPage(0, true)->topMargin, 41);
+    EXPECT_EQ(doc->getPage(0, true)->guidelines.size(), 1u);
     EXPECT_EQ(commands->pagesPreviewController()->masterPagePreviewView()->masterPagesPreview()->rowCount(), 2);
 
     commands->switchToDocumentPreview();
@@ -349,8 +353,8 @@ TEST_F(PagesTest, SidesLayersAndPageSize)
     std::vector<double> before;
     for (int p = 0; p < 3; ++p)
         before.push_back(doc->GetComponents(p, false, false).front()->GetOriginX());
-    commands->setCurrentPageSizeX(120);
-    EXPECT_DOUBLE_EQ(commands->currentPageSizeX(), 120);
+    c->setValueForKey(120.0, QStringLiteral("currentPageSizeX")); // as the inspector's field writes it
+    EXPECT_DOUBLE_EQ(c->valueForKey(QStringLiteral("currentPageSizeX")).toDouble(), 120);
     for (int p = 0; p < 3; ++p)
         EXPECT_DOUBLE_EQ(doc->GetComponents(p, false, false).front()->GetOriginX(), before[size_t(p)] + 10);
     lumora::test::drainEvents();
