@@ -13,6 +13,7 @@
 #include "model/CFTComponent.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTLayoutGuideline.h"
+#include "platform/KeyValueObjectController.h"
 #include "platform/NotificationCenter.h"
 #include "formats/FTFoldLineCalculations.h"
 #include "platform/UndoManager.h"
@@ -83,6 +84,12 @@ CCPageCommands *CCPageCommands::install(CCMainWindowController *controller)
 CCPageCommands *CCPageCommands::of(const CCMainWindowController *controller)
 {
     return controller ? controller->findChild<CCPageCommands *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+CCPageCommands *CCPageCommands::front()
+{
+    KeyValueObjectController *holder = CCMainWindowController::mainWCController();
+    return holder ? of(qobject_cast<CCMainWindowController *>(holder->content())) : nullptr;
 }
 
 CCPageCommands::CCPageCommands(CCMainWindowController *controller) : QObject(controller), m_controller(controller)

@@ -60,6 +60,10 @@ class CCPageCommands : public QObject, public KeyValueObserver
 public:
     static CCPageCommands *install(CCMainWindowController *controller);
     static CCPageCommands *of(const CCMainWindowController *controller);
+    // The commands of the front document window ("delegate.mainWCController"); null while a
+    // sheet is up or no document window is in front. The application's menus (the "Design
+    // Element" Add and Change menus among them) route to it.
+    static CCPageCommands *front();
     ~CCPageCommands() override;
 
     CCMainWindowController *controller() const { return m_controller; }

@@ -88,6 +88,8 @@ QScrollArea *scrollAround(CCDocPagesPreviewCatalog *list, QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The list fills the visible height, so a drop below the last thumbnail lands on it.
+    scroll->viewport()->installEventFilter(list);
     return scroll;
 }
 
@@ -119,6 +121,13 @@ CCDocPagesPreviewCatalog::CCDocPagesPreviewCatalog(CCPageCommands *commands, boo
     setObjectName(master ? QStringLiteral("masterPagesPreview") : QStringLiteral("pagesPreview"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedWidth(kCellSize);
+}
+
+bool CCDocPagesPreviewCatalog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        sizeToCells();
+    return QWidget::eventFilter(watched, event);
 }
 
 int CCDocPagesPreviewCatalog::totalPages() const

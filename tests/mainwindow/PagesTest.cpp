@@ -375,6 +375,7 @@ TEST_F(PagesTest, DesignElementStripShowsItsWindowOfElements)
     commands = CCPageCommands::of(c);
     CCDesignElementStrip *strip = commands->designElementStrip();
     ASSERT_TRUE(strip);
+    EXPECT_EQ(CCPageCommands::front(), commands) << "the application's menus reach the front window's commands";
     for (int i = 0; i < 6; ++i)
         commands->addDesignElement(4);
     ASSERT_EQ(c->document()->designElementsCount(), 7u);
