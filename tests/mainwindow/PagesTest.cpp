@@ -522,6 +522,17 @@ TEST_F(PagesTest, PageCommentWindowEditsTheCurrentPageComment)
     EXPECT_EQ(stored.pointSize(), 15);
     EXPECT_EQ(QColor(QSettings().value(QStringLiteral("CommentTextViewTypingAttributesColor")).toString()), QColor(200, 10, 10));
 
+    // Another document window in front shows its own current page's comment, and back.
+    CCMainWindowController *other = openWindow();
+    other->ftDocument()->getPage(0, false)->setComment(CDDString(QStringLiteral("other page")));
+    for (auto [front, comment] : {std::pair{c, "Book"}, std::pair{other, "other page"}, std::pair{c, "Book"}}) {
+        QApplication::setActiveWindow(front->window());
+        front->docView()->setFocus();
+        lumora::test::drainEvents();
+        EXPECT_EQ(comments->mainWindowController(), front);
+        EXPECT_EQ(text->toPlainText(), QString::fromUtf8(comment));
+    }
+
     // Read-only and empty while master pages are edited.
     commands->selectMasterPageMenu(kAddMasterPageTag);
     lumora::test::drainEvents();
