@@ -127,6 +127,11 @@ TEST_F(PagesTest, PagePanelCommandsFollowTheirRulesAndUndoRestoresTheSavedProjec
     const QByteArray original = savedThread(c, QStringLiteral("before.lumora"));
     CCDocPagesPreviewCatalog *list = pageList();
     ASSERT_EQ(list->rowCount(), 3);
+    // The booklet's window: the thumbnails beside the canvas, page 1 highlighted.
+    const QImage shot = c->window()->grab().toImage();
+    lumora::test::saveArtifact(shot, QStringLiteral("booklet-window.png"));
+    const QPoint highlight = list->mapTo(c->window(), list->cellRect(0).topLeft() + QPoint(2, 5));
+    EXPECT_EQ(QColor(shot.pixel(highlight)), QColor::fromRgbF(181 / 255.0, 213 / 255.0, 1.0));
 
     // Add Page on page 2 of 3 appends index 3 and shows it.
     QTest::mouseClick(list, Qt::LeftButton, {}, list->cellRect(1).center());
