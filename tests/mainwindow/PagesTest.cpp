@@ -12,6 +12,7 @@
 #include "platform/UndoManager.h"
 
 #include <QAction>
+#include <QDrag>
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
@@ -544,4 +545,33 @@ TEST_F(PagesTest, PageCommentWindowEditsTheCurrentPageComment)
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(text->toPlainText().isEmpty());
     comments->setWindowVisible(false);
+}
+
+TEST_F(PagesTest, APressMovingMoreThanTenPointsStartsAPageDrag)
+{
+    CCMainWindowController *c = openBooklet(3);
+    CCDocPagesPreviewCatalog *list = pageList();
+    const QPoint start = list->cellRect(1).center();
+    // Ten points is still a click: page 2 becomes current.
+    QTest::mousePress(list, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(10, 0)), list->mapToGlobal(QPointF(start + QPoint(10, 0))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(list, &move);
+    EXPECT_FALSE(list->findChild<QDrag *>());
+    QTest::mouseRelease(list, Qt::LeftButton, {}, start + QPoint(10, 0));
+    EXPECT_EQ(c->currentSide(), 1);
+
+    // Eleven points starts the drag of page 1 (the current page, so all selected pages).
+    bool dragging = false;
+    QTimer::singleShot(0, list, [&] {
+        dragging = list->findChild<QDrag *>() != nullptr;
+        QTest::mouseRelease(list->window()->windowHandle(), Qt::LeftButton);
+    });
+    QTest::mousePress(list, Qt::LeftButton, {}, start);
+    QMouseEvent far(QEvent::MouseMove, QPointF(start + QPoint(11, 0)), list->mapToGlobal(QPointF(start + QPoint(11, 0))),
+                    Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(list, &far);
+    lumora::test::drainEvents();
+    EXPECT_TRUE(dragging);
+    EXPECT_EQ(pageNames(c), (QStringList{"A", "B", "C"})) << "a drag that ends where it began moves nothing";
 }
