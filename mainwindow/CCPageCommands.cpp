@@ -199,6 +199,21 @@ void CCPageCommands::setSide(int index)
     m_controller->didChangeValueForKey(QStringLiteral("currentSide"));
 }
 
+// Shows a page after a page-list change; while master pages are edited it only becomes the page
+// to return to.
+void CCPageCommands::showPage(int index)
+{
+    CFTCoreView *view = m_controller ? m_controller->ftView() : nullptr;
+    if (!view)
+        return;
+    if (!view->masterMode) {
+        m_controller->deselectAll();
+        setSide(index);
+    } else {
+        view->pageIndex = std::clamp(index, 0, std::max(0, core() ? core()->getSidesCount(false) - 1 : 0));
+    }
+}
+
 // ---- Selected pages -------------------------------------------------------------------------------
 
 QList<int> CCPageCommands::sortedArrayOfSelectedPages() const
@@ -322,10 +337,7 @@ void CCPageCommands::createPage(int index, int masterIndex)
     if (at < 0)
         return;
     registerUndo([at](CCPageCommands *c) { c->deletePage(at); });
-    if (!editMasterPageMode()) {
-        m_controller->deselectAll();
-        setSide(at);
-    }
+    showPage(at);
     refreshAfterStructureChange();
     postNow(CCPageNotices::PagesChanges);
 }
@@ -362,8 +374,7 @@ void CCPageCommands::duplicateForPage(int index)
     if (copy < 0)
         return;
     registerUndo([copy](CCPageCommands *c) { c->deletePage(copy); });
-    m_controller->deselectAll();
-    setSide(copy);
+    showPage(copy);
     refreshAfterStructureChange();
     postNow(CCPageNotices::PagesChanges);
 }
@@ -379,8 +390,7 @@ void CCPageCommands::insertPage(int pageIndex, CCPageCommands *from, int index)
     if (at < 0)
         return;
     registerUndo([at](CCPageCommands *c) { c->deletePage(at); });
-    m_controller->deselectAll();
-    setSide(at);
+    showPage(at);
     refreshAfterStructureChange();
     postNow(CCPageNotices::PagesChanges);
 }
@@ -396,10 +406,7 @@ void CCPageCommands::restorePage(int index, int masterIndex, std::shared_ptr<CFT
     applySnapshot(doc->getPage(unsigned(at), false), *page);
     doc->setMasterPageForPage(at, masterIndex);
     registerUndo([at](CCPageCommands *c) { c->deletePage(at); });
-    if (!editMasterPageMode()) {
-        m_controller->deselectAll();
-        setSide(at);
-    }
+    showPage(at);
     refreshAfterStructureChange();
     postNow(CCPageNotices::PagesChanges);
     queue(CCPageNotices::CurrentPageChanges);
@@ -420,8 +427,8 @@ void CCPageCommands::deletePage(int index)
     doc->removePage(index);
     if (!editMasterPageMode())
         setSide(index < doc->getSidesCount(false) ? index : index - 1);
-    else if (CFTCoreView *view = m_controller->ftView())
-        view->pageIndex = std::clamp(view->pageIndex, 0, std::max(0, doc->getSidesCount(false) - 1));
+    else
+        showPage(m_controller->ftView()->pageIndex);
     setSelectedPages({});
     refreshAfterStructureChange();
     postNow(CCPageNotices::PagesChanges);
@@ -443,9 +450,9 @@ void CCPageCommands::removePage()
 void CCPageCommands::moveForwardForPage(int index)
 {
     CFTCoreDoc *doc = core();
-    if (doc && !editMasterPageMode() && doc->movePageForward(index) == 0) {
+    if (doc && doc->movePageForward(index) == 0) {
         registerUndo([index](CCPageCommands *c) { c->moveBackwardForPage(index + 1); });
-        setSide(index + 1);
+        showPage(index + 1);
         refreshAfterStructureChange();
     }
     postNow(CCPageNotices::PagesChanges);
@@ -454,9 +461,9 @@ void CCPageCommands::moveForwardForPage(int index)
 void CCPageCommands::moveBackwardForPage(int index)
 {
     CFTCoreDoc *doc = core();
-    if (doc && !editMasterPageMode() && doc->movePageBackward(index) == 0) {
+    if (doc && doc->movePageBackward(index) == 0) {
         registerUndo([index](CCPageCommands *c) { c->moveForwardForPage(index - 1); });
-        setSide(index - 1);
+        showPage(index - 1);
         refreshAfterStructureChange();
     }
     postNow(CCPageNotices::PagesChanges);
@@ -465,9 +472,9 @@ void CCPageCommands::moveBackwardForPage(int index)
 void CCPageCommands::movePage(int from, int to)
 {
     CFTCoreDoc *doc = core();
-    if (doc && !editMasterPageMode() && doc->movePageToBePage(from, to) == 0) {
+    if (doc && doc->movePageToBePage(from, to) == 0) {
         registerUndo([from, to](CCPageCommands *c) { c->movePage(to, from); });
-        setSide(to);
+        showPage(to);
         refreshAfterStructureChange();
     }
     postNow(CCPageNotices::PagesChanges);
@@ -475,13 +482,13 @@ void CCPageCommands::movePage(int from, int to)
 
 void CCPageCommands::movePageForward()
 {
-    if (m_controller)
+    if (m_controller && !editMasterPageMode())
         moveForwardForPage(m_controller->currentSide());
 }
 
 void CCPageCommands::movePageBackward()
 {
-    if (m_controller)
+    if (m_controller && !editMasterPageMode())
         moveBackwardForPage(m_controller->currentSide());
 }
 

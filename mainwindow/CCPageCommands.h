@@ -183,6 +183,7 @@ private:
     void queue(const QString &name);
     void refreshAfterStructureChange();
     void setSide(int index);
+    void showPage(int index);
     void removeComponentsOf(int side, bool master);
     void restorePage(int index, int masterIndex, std::shared_ptr<CFTCoreDoc::ftSide> page);
     void restoreMasterPage(int index, const QList<int> &pages, int oldMaster, std::shared_ptr<CFTCoreDoc::ftSide> master);

@@ -338,6 +338,18 @@ TEST_F(PagesTest, MasterPagesAssignAddAndRemoveWithUndo)
     commands->switchToDocumentPreview();
     EXPECT_FALSE(commands->editMasterPageMode());
     EXPECT_EQ(c->currentSide(), 2) << "back on the page shown before";
+
+    // The master switch is no undo step: a page move undone while master pages are edited
+    // still moves the page back, and the master page shown stays.
+    commands->movePageForward();
+    lumora::test::drainEvents();
+    EXPECT_EQ(pageNames(c), (QStringList{"A", "B", "D", "C", "E"}));
+    commands->switchToMasterPagePreview();
+    const int master = c->currentSide();
+    undo->undo();
+    EXPECT_EQ(pageNames(c), (QStringList{"A", "B", "C", "D", "E"}));
+    EXPECT_TRUE(commands->editMasterPageMode());
+    EXPECT_EQ(c->currentSide(), master);
 }
 
 TEST_F(PagesTest, SidesLayersAndPageSize)
