@@ -20,15 +20,26 @@ const QString kColor = QStringLiteral("CommentTextViewTypingAttributesColor");
 const QString kFont = QStringLiteral("CommentTextViewTypingAttributesFont");
 } // namespace
 
+namespace {
+QPointer<CCPageCommentController> g_shared;
+
+// The window goes while the application can still tear widgets down.
+void deleteShared()
+{
+    delete g_shared.data();
+}
+} // namespace
+
 CCPageCommentController *CCPageCommentController::sharedPageCommentController()
 {
-    static QPointer<CCPageCommentController> shared;
-    if (!shared)
-        shared = new CCPageCommentController();
-    return shared;
+    if (!g_shared) {
+        g_shared = new CCPageCommentController();
+        qAddPostRoutine(deleteShared);
+    }
+    return g_shared;
 }
 
-CCPageCommentController::CCPageCommentController() : QObject(qApp)
+CCPageCommentController::CCPageCommentController()
 {
     NotificationCenter *center = NotificationCenter::defaultCenter();
     for (const QString &name : {CCPageNotices::CurrentPageChanges, CCPageNotices::PagesChanges})
@@ -40,7 +51,10 @@ CCPageCommentController::CCPageCommentController() : QObject(qApp)
     });
 }
 
-CCPageCommentController::~CCPageCommentController() = default;
+CCPageCommentController::~CCPageCommentController()
+{
+    delete m_window.data();
+}
 
 void CCPageCommentController::loadWindow()
 {
