@@ -493,6 +493,24 @@ TEST_F(PagesTest, DesignElementsChangeAndDeleteWithUndo)
     EXPECT_EQ(project->designByIndex(0), first);
     EXPECT_EQ(project->designElementsCount(), 3u);
 
+    // The pull-down's "Duplicate Design Element" appends an independent copy and shows it.
+    lumora::test::drainEvents();
+    const size_t components = project->currentElement()->GetComponents(0, false, false).size();
+    QAction *duplicate = nullptr;
+    for (QAction *a : commands->designElementStrip()->pagesPopup()->menu()->actions())
+        if (a->data().toInt() == -3)
+            duplicate = a;
+    ASSERT_TRUE(duplicate);
+    duplicate->trigger();
+    EXPECT_EQ(project->designElementsCount(), 4u);
+    EXPECT_EQ(project->currentDesignElementIndex(), 3);
+    EXPECT_NE(project->currentElement(), first);
+    EXPECT_EQ(project->currentElement()->GetComponents(0, false, false).size(), components);
+    EXPECT_EQ(project->currentElement()->getSidesCount(false), first->getSidesCount(false));
+    lumora::test::drainEvents();
+    undo->undo();
+    EXPECT_EQ(project->designElementsCount(), 3u);
+
     // A DiscT@2 element without a drive adds nothing, after the alert.
     asked.clear();
     CCPageCommands::setConfirmation([&](QWidget *, const QString &title, const QString &) {
