@@ -798,7 +798,8 @@ void CCPageCommands::pageSizeChanged()
     m_controller->setNeedsDisplay();
     NotificationCenter::defaultCenter()->post(QStringLiteral("FTMaybeChangeTextWrapping"),
                                               static_cast<const FTWindowControllerLink *>(m_controller.data()));
-    contentOfPageChangesNotify();
+    // Every page's components moved: all thumbnails render again.
+    postNow(CCPageNotices::PagesChanges);
 }
 
 void CCPageCommands::setCurrentPageSizeX(double width)
