@@ -549,6 +549,17 @@ TEST_F(PagesTest, PageCommentWindowEditsTheCurrentPageComment)
     EXPECT_TRUE(c->document()->isDocumentEdited());
     EXPECT_EQ(pageList()->renderCount(), renders + 1) << "only that thumbnail renders again";
 
+    // A content notice naming pages 0 and 9 of three, and something that is no number,
+    // renders page 0 alone; one that carries no list renders nothing.
+    for (const QVariant &object : {QVariant(QVariantList{0, 9, QStringLiteral("x")}), QVariant(QStringLiteral("0"))}) {
+        Notification n;
+        n.name = CCPageNotices::ContentOfPagesChanges;
+        n.object = object;
+        NotificationCenter::defaultCenter()->post(n);
+    }
+    pageList()->repaint();
+    EXPECT_EQ(pageList()->renderCount(), renders + 2);
+
     // The typing colour and font are kept for the next launch.
     text->setTextColor(QColor(200, 10, 10));
     QFont font(QStringLiteral("DejaVu Serif"), 15);
