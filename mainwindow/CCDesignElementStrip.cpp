@@ -217,6 +217,7 @@ CCDesignElementStrip::CCDesignElementStrip(CCPageCommands *commands, QWidget *wi
     , m_pagesMatrix(new CCDPagesRadioMode(commands->document(), this))
     , m_pagesPopup(new QToolButton(this))
     , m_pageRemove(new QToolButton(this))
+    , m_togglePagesPreviewPanel(new QToolButton(this))
 {
     setObjectName(QStringLiteral("designElementStrip"));
     setMovable(false);
@@ -238,9 +239,17 @@ CCDesignElementStrip::CCDesignElementStrip(CCPageCommands *commands, QWidget *wi
         if (m_commands)
             m_commands->deleteDesignElement();
     });
+    m_togglePagesPreviewPanel->setObjectName(QStringLiteral("togglePagesPreviewPanel"));
+    m_togglePagesPreviewPanel->setText(FTLocalizedString("Pages", "vosk"));
+    m_togglePagesPreviewPanel->setToolTip(FTLocalizedString("Show or hide page thumbnails.", "vosk"));
+    connect(m_togglePagesPreviewPanel, &QToolButton::clicked, this, [this] {
+        if (m_commands && m_commands->controller())
+            m_commands->controller()->togglePagesPreviewPanel();
+    });
     addWidget(m_pagesPopup);
     addWidget(m_pageRemove);
     addWidget(m_pagesMatrix);
+    m_toggleItem = addWidget(m_togglePagesPreviewPanel);
     m_pagesMatrix->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_pagesMatrix, &CCDPagesRadioMode::changePage, this, [this] {
         CADocument *document = m_commands ? m_commands->document() : nullptr;
@@ -274,4 +283,6 @@ void CCDesignElementStrip::updateMediaMatrix()
 {
     CADocument *document = m_commands ? m_commands->document() : nullptr;
     m_pageRemove->setEnabled(document && document->designElementsCount() > 1);
+    if (m_toggleItem)
+        m_toggleItem->setVisible(document && document->isMultipageBooklet());
 }

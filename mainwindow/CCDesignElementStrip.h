@@ -76,9 +76,11 @@ public:
     CCDPagesRadioMode *pagesMatrix() const { return m_pagesMatrix; }
     QToolButton *pagesPopup() const { return m_pagesPopup; }
     QToolButton *pageRemove() const { return m_pageRemove; }
+    QToolButton *togglePagesPreviewPanel() const { return m_togglePagesPreviewPanel; }
     void selectNextPage();
     void selectPrevPage();
-    // The remove button is enabled only with more than one element.
+    // The remove button is enabled only with more than one element; the thumbnail toggle is
+    // shown only for a booklet.
     void updateMediaMatrix();
 
 private:
@@ -86,4 +88,6 @@ private:
     CCDPagesRadioMode *m_pagesMatrix;
     QToolButton *m_pagesPopup;
     QToolButton *m_pageRemove;
+    QToolButton *m_togglePagesPreviewPanel;
+    QAction *m_toggleItem = nullptr;
 };

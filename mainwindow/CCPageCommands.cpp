@@ -962,6 +962,9 @@ void CCPageCommands::validateActions()
     enable("selectPrevDesignElement:", document() && document()->currentDesignElementIndex() > 0);
     if (m_strip)
         m_strip->updateMediaMatrix();
+    // The thumbnail toggle only means something for a booklet.
+    if (QAction *toggle = m_controller->toolbarAction(QStringLiteral("Show Document Pages Preview Item Identifier")))
+        toggle->setVisible(document() && document()->isMultipageBooklet());
 }
 
 // ---- Keys ----------------------------------------------------------------------------------------------

@@ -122,6 +122,13 @@ TEST_F(PagesTest, PagePanelCommandsFollowTheirRulesAndUndoRestoresTheSavedProjec
     CCMainWindowController *c = openBooklet(3);
     CFTCoreDoc *doc = c->ftDocument();
     ASSERT_TRUE(c->pagesPreviewTabView()->isVisible());
+    // The thumbnail toggle shows for a booklet and hides and shows the panel.
+    QToolButton *toggle = commands->designElementStrip()->togglePagesPreviewPanel();
+    ASSERT_TRUE(toggle->isVisible());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(c->pagesPreviewTabView()->isVisible());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(c->pagesPreviewTabView()->isVisible());
     // What undo must bring back exactly: guides and margins of a page that gets deleted.
     doc->AddLayoutGuideline(new CFTLayoutGuideline(kGuidelineVertical, 42), 1, false);
     doc->getPage(1, false)->leftMargin = 33;
@@ -394,6 +401,7 @@ TEST_F(PagesTest, DesignElementStripShowsItsWindowOfElements)
     CCDesignElementStrip *strip = commands->designElementStrip();
     ASSERT_TRUE(strip);
     EXPECT_EQ(CCPageCommands::front(), commands) << "the application's menus reach the front window's commands";
+    EXPECT_FALSE(strip->togglePagesPreviewPanel()->isVisible()) << "a disc label has no page thumbnails to show";
     for (int i = 0; i < 6; ++i)
         commands->addDesignElement(4);
     ASSERT_EQ(c->document()->designElementsCount(), 7u);
