@@ -200,6 +200,8 @@ CCMainWindowController::CCMainWindowController(CADocument *document, QObject *pa
     static const bool dependencies = [] {
         KeyValueObject::setDependentKeys(&CCMainWindowController::staticMetaObject, "fitSizeMode",
                                          {"zoomFitWidth", "zoomFitHeight", "zoomFitPage"});
+        KeyValueObject::setDependentKeys(&CCMainWindowController::staticMetaObject, "editBackgroundMode",
+                                         {"showForegroundObjects"});
         KeyValueObject::setDependentKeys(&CCMainWindowController::staticMetaObject, "currentDocument",
                                          {"currentSide", "editBackgroundMode", "editMasterPageMode"});
         return true;
@@ -961,12 +963,6 @@ void CCMainWindowController::showRuler()
     didChangeValueForKey(QStringLiteral("rulersVisible"));
 }
 
-bool CCMainWindowController::showForegroundObjects()
-{
-    CCPageCommands *commands = CCPageCommands::of(this);
-    return !commands || commands->showForegroundObjects();
-}
-
 void CCMainWindowController::setSelectedPages(const QSet<int> &pages)
 {
     if (CCPageCommands *commands = CCPageCommands::of(this))
@@ -991,6 +987,20 @@ void CCMainWindowController::setShowLayoutElements(bool show)
     m_document->setShowLayoutElements(show);
     setNeedsDisplay();
     didChangeValueForKey(QStringLiteral("showLayoutElements"));
+}
+
+bool CCMainWindowController::showForegroundObjects()
+{
+    return setting(QStringLiteral("FTShowForegroundObjects")).toBool();
+}
+
+void CCMainWindowController::setShowForegroundObjects(bool show)
+{
+    if (show == showForegroundObjects())
+        return;
+    storeSetting(QStringLiteral("FTShowForegroundObjects"), show);
+    postDocViewBoundsMayBeChanged(false);
+    didChangeValueForKey(QStringLiteral("showForegroundObjects"));
 }
 
 void CCMainWindowController::showLayoutElements()
@@ -1205,6 +1215,9 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return m_ftView ? QVariant(editBackgroundMode()) : QVariant();
     if (key == QLatin1String("showLayoutElements"))
         return const_cast<CCMainWindowController *>(this)->isShowLayoutElements();
+    if (key == QLatin1String("showForegroundObjects"))
+        return editBackgroundMode() ? QVariant(const_cast<CCMainWindowController *>(this)->showForegroundObjects())
+                                    : kv::notApplicableMarker();
     if (key == QLatin1String("rulersVisible"))
         return rulersVisible();
     if (key == QLatin1String("pagesPreviewPanelVisible"))
@@ -1238,6 +1251,8 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
         setEditBackgroundMode(value.toBool());
     else if (key == QLatin1String("showLayoutElements"))
         setShowLayoutElements(value.toBool());
+    else if (key == QLatin1String("showForegroundObjects"))
+        setShowForegroundObjects(value.toBool());
     else if (key == QLatin1String("pagesPreviewPanelVisible"))
         setPagesPreviewPanelVisible(value.toBool());
     else if (key == QLatin1String("fullScreenMode")) {

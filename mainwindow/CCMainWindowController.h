@@ -153,7 +153,10 @@ public:
     void showRuler();
     bool rulersVisible() const;
     bool isShowLayoutElements() override;
+    // While the background is edited: whether the foreground shows (at half opacity);
+    // "FTShowForegroundObjects", off when absent.
     bool showForegroundObjects() override;
+    void setShowForegroundObjects(bool show);
     // Pages, master pages and page geometry live in CCPageCommands; these forward to it.
     void setSelectedPages(const QSet<int> &pages) override;
     void updatePagesPreviewPanel() override;

@@ -19,7 +19,6 @@
 #include "platform/UndoManager.h"
 
 #include <QAction>
-#include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -100,12 +99,12 @@ CCPageCommands::CCPageCommands(CCMainWindowController *controller) : QObject(con
                                          {QStringLiteral("currentPageSizeX"), QStringLiteral("currentPageSizeY")});
         KeyValueObject::setDependentKeys(cls, QStringLiteral("currentPageSizeX"), {QStringLiteral("currentPageOrientation")});
         KeyValueObject::setDependentKeys(cls, QStringLiteral("currentPageSizeY"), {QStringLiteral("currentPageOrientation")});
-        KeyValueObject::setDependentKeys(cls, QStringLiteral("editBackgroundMode"), {QStringLiteral("showForegroundObjects")});
         return true;
     }();
     Q_UNUSED(dependencies);
     controller->addObserver(this, QStringLiteral("currentSide"));
     controller->addObserver(this, QStringLiteral("editBackgroundMode"));
+    controller->addObserver(this, QStringLiteral("showForegroundObjects"));
     buildActions();
     // Every finished edit may have changed the current side's thumbnail; the comment field
     // follows the page shown.
@@ -736,22 +735,13 @@ void CCPageCommands::duplicateForMasterPage(int index)
 
 bool CCPageCommands::showForegroundObjects() const
 {
-    if (m_showForeground < 0)
-        const_cast<CCPageCommands *>(this)->m_showForeground =
-            QSettings().value(QStringLiteral("FTShowForegroundObjects"), false).toBool() ? 1 : 0;
-    return m_showForeground == 1;
+    return m_controller && m_controller->showForegroundObjects();
 }
 
 void CCPageCommands::setShowForegroundObjects(bool show)
 {
-    if (show == showForegroundObjects())
-        return;
-    m_showForeground = show ? 1 : 0;
-    QSettings().setValue(QStringLiteral("FTShowForegroundObjects"), show);
-    if (m_controller) {
-        m_controller->postDocViewBoundsMayBeChanged(false);
-        m_controller->setNeedsDisplay();
-    }
+    if (m_controller)
+        m_controller->setShowForegroundObjects(show);
     validateActions();
 }
 
@@ -971,8 +961,7 @@ void CCPageCommands::validateActions()
 
 bool CCPageCommands::handlesKey(const QString &key) const
 {
-    static const QStringList keys = {QStringLiteral("editMasterPageMode"), QStringLiteral("showForegroundObjects"),
-                                     QStringLiteral("currentPageSizeX"), QStringLiteral("currentPageSizeY"),
+    static const QStringList keys = {QStringLiteral("editMasterPageMode"), QStringLiteral("currentPageSizeX"), QStringLiteral("currentPageSizeY"),
                                      QStringLiteral("currentPageOrientation"), QStringLiteral("selectedPages")};
     return keys.contains(key);
 }
@@ -981,8 +970,6 @@ QVariant CCPageCommands::valueForKey(const QString &key) const
 {
     if (key == QLatin1String("editMasterPageMode"))
         return m_controller && m_controller->ftView() ? QVariant(editMasterPageMode()) : QVariant();
-    if (key == QLatin1String("showForegroundObjects"))
-        return m_controller && m_controller->editBackgroundMode() ? QVariant(showForegroundObjects()) : QVariant();
     if (!core())
         return QVariant();
     if (key == QLatin1String("currentPageSizeX"))
@@ -1004,8 +991,6 @@ void CCPageCommands::setValueForKey(const QVariant &value, const QString &key)
 {
     if (key == QLatin1String("editMasterPageMode"))
         setEditMasterPageMode(value.toBool());
-    else if (key == QLatin1String("showForegroundObjects"))
-        setShowForegroundObjects(value.toBool());
     else if (key == QLatin1String("currentPageSizeX"))
         setCurrentPageSizeX(value.toDouble());
     else if (key == QLatin1String("currentPageSizeY"))

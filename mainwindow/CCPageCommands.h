@@ -156,8 +156,7 @@ public:
     void insertObject(CFTComponent *component, int side, bool back, bool master, CFTComponent *behind);
 
     // ---- Keys of the window controller for bindings ---------------------------------------------
-    // "editMasterPageMode", "showForegroundObjects" (not applicable unless the background is
-    // edited), "currentPageSizeX", "currentPageSizeY", "currentPageOrientation" (nil without a
+    // "editMasterPageMode", "currentPageSizeX", "currentPageSizeY", "currentPageOrientation" (nil without a
     // model), "selectedPages" (sorted list).
     bool handlesKey(const QString &key) const;
     QVariant valueForKey(const QString &key) const;
@@ -202,5 +201,4 @@ private:
     QHash<QString, QAction *> m_actions;
     CCDocPagesPreviewController *m_preview = nullptr;
     CCDesignElementStrip *m_strip = nullptr;
-    int m_showForeground = -1; // unread
 };

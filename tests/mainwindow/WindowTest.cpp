@@ -351,3 +351,14 @@ TEST_F(WindowTest, DataFormatChangesAreUndoable)
     EXPECT_EQ(field->GetDataFormat().getData(), QStringLiteral("dd.MM."));
     EXPECT_TRUE(c->docView()->getDefComponent());
 }
+
+TEST_F(WindowTest, ForegroundObjectsWhileTheBackgroundIsEdited)
+{
+    CCMainWindowController *c = openWindow();
+    EXPECT_TRUE(kv::isMarker(c->valueForKey(QStringLiteral("showForegroundObjects")), KeyValueMarker::NotApplicable));
+    c->setEditBackgroundMode(true);
+    EXPECT_EQ(c->valueForKey(QStringLiteral("showForegroundObjects")), QVariant(false));
+    c->setValueForKey(true, QStringLiteral("showForegroundObjects"));
+    EXPECT_TRUE(c->showForegroundObjects());
+    EXPECT_TRUE(QSettings().value(QStringLiteral("FTShowForegroundObjects")).toBool());
+}
