@@ -7,6 +7,7 @@
 #include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCModeMatrix.h"
+#include "mainwindow/CCPageCommands.h"
 #include "mainwindow/CCZoomSteps.h"
 #include "model/CFTComponent.h"
 #include "model/CFTCoreDoc.h"
@@ -355,6 +356,7 @@ void CCMainWindowController::buildWindow()
     });
 
     buildToolbar();
+    CCPageCommands::install(this);
 
     // The thumbnail panel: from the stored preference, shown only for multi-page booklets.
     m_pagesPreviewVisible = !setting(QStringLiteral("PagesPreviewPanelVisible")).toBool();
@@ -971,6 +973,18 @@ void CCMainWindowController::showRuler()
     didChangeValueForKey(QStringLiteral("rulersVisible"));
 }
 
+void CCMainWindowController::setSelectedPages(const QSet<int> &pages)
+{
+    if (CCPageCommands *commands = CCPageCommands::of(this))
+        commands->setSelectedPages(pages);
+}
+
+void CCMainWindowController::updatePagesPreviewPanel()
+{
+    if (CCPageCommands *commands = CCPageCommands::of(this))
+        commands->updatePagesPreviewPanel();
+}
+
 bool CCMainWindowController::isShowLayoutElements()
 {
     return m_document && m_document->isShowLayoutElements();
@@ -1226,6 +1240,8 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return kv::fromObject(m_arrContr2);
     if (key == QLatin1String("fullScreenMode"))
         return m_window && m_window->isFullScreen();
+    if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
+        return commands->valueForKey(key);
     return KeyValueObject::valueForKey(key);
 }
 
@@ -1252,7 +1268,9 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
     else if (key == QLatin1String("fullScreenMode")) {
         if (m_window && value.toBool() != m_window->isFullScreen())
             value.toBool() ? m_window->showFullScreen() : m_window->showNormal();
-    } else
+    } else if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
+        commands->setValueForKey(value, key);
+    else
         KeyValueObject::setValueForKey(value, key);
 }
 

@@ -159,6 +159,9 @@ public:
     // "FTShowForegroundObjects", off when absent.
     bool showForegroundObjects() override;
     void setShowForegroundObjects(bool show);
+    // Pages, master pages and page geometry live in CCPageCommands; these forward to it.
+    void setSelectedPages(const QSet<int> &pages) override;
+    void updatePagesPreviewPanel() override;
     void setShowLayoutElements(bool show) override;
     void showLayoutElements();
     void showInternet();
