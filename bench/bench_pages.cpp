@@ -4,7 +4,7 @@
 // again, so the refresh must stay within 1.5 times the single preview (about 1.1 measured).
 
 #include "document/CADocument.h"
-#include "mainwindow/CCFormatsCatalogs.h"
+#include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCPageCommands.h"
 #include "mainwindow/CCPagesPreview.h"
