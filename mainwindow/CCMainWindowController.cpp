@@ -531,8 +531,19 @@ void CCMainWindowController::rebuildToolbar()
     }
     m_toolbar->clear();
     m_toolbarActions.clear();
-    QStringList seen;
+    // Items not offered leave no doubled separators behind.
+    QStringList shown;
     for (const QString &identifier : toolbarItemIdentifiers()) {
+        if (!itemAvailable(identifier))
+            continue;
+        if (identifier == kSeparator && (shown.isEmpty() || shown.last() == kSeparator))
+            continue;
+        shown << identifier;
+    }
+    while (!shown.isEmpty() && (shown.last() == kSeparator || shown.last() == kFlexibleSpace || shown.last() == kSpace))
+        shown.removeLast();
+    QStringList seen;
+    for (const QString &identifier : shown) {
         // A matrix can stand in one place only.
         if ((identifier == kMediaMode || identifier == kRadioMode || identifier == kZoomMode) && seen.contains(identifier))
             continue;

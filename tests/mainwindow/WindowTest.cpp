@@ -41,6 +41,11 @@ TEST_F(WindowTest, UntitledWindowShowsAFittedDisc)
     EXPECT_TRUE(c->toolbarAction(QStringLiteral("MediaMode Item Identifier")));
     EXPECT_FALSE(c->toolbarAction(QStringLiteral("Print cards Item Identifier")));
     EXPECT_FALSE(c->toolbarAction(QStringLiteral("Info Item Identifier")));
+    // and the missing ones leave no run of separators.
+    const QList<QAction *> items = c->toolbar()->actions();
+    for (int i = 1; i < items.size(); ++i)
+        EXPECT_FALSE(items[i]->isSeparator() && items[i - 1]->isSeparator());
+    EXPECT_FALSE(items.last()->isSeparator());
 }
 
 TEST_F(WindowTest, AGroupOfThreeGivesOneAndThreeWrappers)
