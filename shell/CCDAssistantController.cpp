@@ -9,6 +9,7 @@
 #include "model/CFTDocumentController.h"
 #include "platform/UndoManager.h"
 #include "shell/CCDCoverView.h"
+#include "shell/CCDDataHolders.h"
 #include "shell/CCDTemplateCategories.h"
 #include "shell/CCDTemplateView.h"
 #include "shell/CCDocumentController.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -36,6 +38,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -495,6 +500,33 @@ CADocument *CCDAssistantController::createWizardDocument()
     document->setCurrentDesignElementIndex(0);
     document->undoManager()->removeAllActions();
     return document.release();
+}
+
+CADocument *CCDAssistantController::createWizardDocumentWithData(const QList<QVariantMap> &records,
+                                                                const QList<QVariantMap> &pictures)
+{
+    CADocument *document = createWizardDocument();
+    if (!document)
+        return nullptr;
+    CCDDataHolders::rearrangeTextualDataHolders(document, records);
+    if (pictures.isEmpty())
+        return document;
+    QProgressDialog progress(vosk("Replacing images"), vosk("Cancel"), 0, 0, isVisible() ? this : nullptr);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    // Only the loading runs on the worker; the model is changed here, on the main thread.
+    auto loading = std::async(std::launch::async, [pictures] { return CCDDataHolders::loadPictures(pictures); });
+    while (loading.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QList<CCDDataHolders::LoadedPicture> loaded = loading.get();
+    progress.setMaximum(CCDDataHolders::countVisitedComponents(document));
+    int done = 0;
+    CCDDataHolders::rearrangeImageDataHolders(document, loaded, [&] {
+        progress.setValue(++done);
+        return !progress.wasCanceled() && !CAEnvironment::sharedEnvironment()->isTerminateScriptExecutionFlag();
+    });
+    document->undoManager()->removeAllActions();
+    return document;
 }
 
 void CCDAssistantController::finish()

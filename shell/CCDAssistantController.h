@@ -54,6 +54,10 @@ public:
     // the print paper of its first named paper format); null, with the reason told, when the
     // template cannot be read. The document is not shown.
     CADocument *createWizardDocument();
+    // The same, its data holders filled from an import: the records fill the text holders at
+    // once, the pictures are loaded on a worker thread and dealt out behind a cancellable
+    // progress dialog (a cancel keeps what was dealt). The window shows nothing of it.
+    CADocument *createWizardDocumentWithData(const QList<QVariantMap> &records, const QList<QVariantMap> &pictures);
 
     // Whether the chosen template has a data step after the design (and of which kind: 0
     // music, 1 photos, 2 video, 3 files and data).
