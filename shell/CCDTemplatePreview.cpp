@@ -23,17 +23,20 @@ namespace {
 constexpr int kPreviewSide = 205;
 std::atomic<int> gRenderCount{0};
 
-// Fresh: the cache exists and is not older than the template (links followed).
+// Fresh: the cache exists and is not older than the template (links followed). A package is
+// a folder: its "doc.thread" counts too.
 bool isFresh(const QFileInfo &cache, const QString &templatePath)
 {
-    const QFileInfo source(QFileInfo(templatePath).canonicalFilePath());
+    if (!cache.exists())
+        return false;
+    const QFileInfo source(templatePath);
     QDateTime newest = source.lastModified();
-    // A package is a folder: what changed inside counts too.
     if (source.isDir())
-        for (const QFileInfo &inner : QDir(source.filePath()).entryInfoList(QDir::Files))
-            newest = std::max(newest, inner.lastModified());
-    return cache.exists() && newest.isValid() && cache.lastModified() >= newest;
+        newest = std::max(newest, QFileInfo(templatePath + QStringLiteral("/doc.thread")).lastModified());
+    return newest.isValid() && cache.lastModified() >= newest;
 }
+
+const QString kCountKey = QStringLiteral("Design Elements");
 
 QPainterPath surfaceOf(CFTCoreDoc *element, const QRectF &page)
 {
@@ -108,14 +111,11 @@ QImage documentPreview(const QString &templatePath, int index, int *count)
     if (templatePath.isEmpty() || index < 0)
         return QImage();
     const QFileInfo cache(cacheFilePath(templatePath, index));
-    // A fresh cache needs the number of elements only; it is stored beside the previews.
-    const QString countFile = cache.absolutePath() + QLatin1Char('/') + QFileInfo(templatePath).fileName()
-                              + QStringLiteral(" Count");
-    if (isFresh(cache, templatePath) && isFresh(QFileInfo(countFile), templatePath)) {
-        QFile stored(countFile);
-        QImage image(cache.filePath(), "PNG");
+    // The number of design elements travels in the PNG's text.
+    if (isFresh(cache, templatePath)) {
+        const QImage image(cache.filePath(), "PNG");
         bool ok = false;
-        const int n = stored.open(QIODevice::ReadOnly) ? stored.readAll().trimmed().toInt(&ok) : 0;
+        const int n = image.text(kCountKey).toInt(&ok);
         if (!image.isNull() && ok && n > index) {
             if (count)
                 *count = n;
@@ -141,12 +141,11 @@ QImage documentPreview(const QString &templatePath, int index, int *count)
     ++gRenderCount;
     // A cache that cannot be written only costs a render at the next showing.
     if (QDir().mkpath(cache.absolutePath())) {
+        QImage stored = image;
+        stored.setText(kCountKey, QString::number(n));
         QSaveFile file(cache.filePath());
-        if (file.open(QIODevice::WriteOnly) && image.save(&file, "PNG"))
+        if (file.open(QIODevice::WriteOnly) && stored.save(&file, "PNG"))
             file.commit();
-        QSaveFile counted(countFile);
-        if (counted.open(QIODevice::WriteOnly) && counted.write(QByteArray::number(n)) > 0)
-            counted.commit();
     }
     return image;
 }
