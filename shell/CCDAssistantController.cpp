@@ -62,7 +62,20 @@ CCDAssistantController::FolderChooser &folderChooser()
     return chooser;
 }
 
+CCDAssistantController::RecentsSource &recentsSource()
+{
+    static CCDAssistantController::RecentsSource source = [] {
+        return QSettings().value(QStringLiteral("RecentDocuments")).toStringList();
+    };
+    return source;
+}
+
 } // namespace
+
+void CCDAssistantController::setRecentsSource(RecentsSource source)
+{
+    recentsSource() = std::move(source);
+}
 
 CCDTemplateCategories *CCDAssistantController::categories()
 {
@@ -168,7 +181,7 @@ CCDAssistantController::CCDAssistantController(CCDocumentController *documents, 
         if (id == QLatin1String("My Templates"))
             QDesktopServices::openUrl(QUrl::fromLocalFile(CCEnvironment::userTemplatesPath()));
         else if (id == QLatin1String("Custom Folder")) {
-            const QString chosen = folderChooser()(this, categories()->customFolder());
+            const QString chosen = folderChooser() ? folderChooser()(this, categories()->customFolder()) : QString();
             if (!chosen.isEmpty())
                 chooseCustomFolder(chosen);
         }
@@ -401,7 +414,7 @@ void CCDAssistantController::fillRecentsMenu()
 {
     QMenu *menu = m_recents->menu();
     menu->clear();
-    const QStringList recents = QSettings().value(QStringLiteral("RecentDocuments")).toStringList();
+    const QStringList recents = recentsSource() ? recentsSource()() : QStringList();
     for (const QString &path : recents) {
         QAction *action = menu->addAction(QFileInfo(path).completeBaseName());
         action->setData(path);

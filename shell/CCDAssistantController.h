@@ -50,6 +50,11 @@ public:
     using FolderChooser = std::function<QString(QWidget *parent, const QString &start)>;
     static void setFolderChooser(FolderChooser chooser);
 
+    // The documents "Open Recent" lists, most recent first (the shell's recent list; tests
+    // replace it).
+    using RecentsSource = std::function<QStringList()>;
+    static void setRecentsSource(RecentsSource source);
+
     // The document made from the selected template (untitled, clean, default styles reset,
     // the print paper of its first named paper format); null, with the reason told, when the
     // template cannot be read. The document is not shown.

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -478,4 +479,42 @@ TEST_F(AssistantTest, ImportedDataFillTheNewProject)
         }
     EXPECT_EQ(lists, 3); // disc label, tray insert, booklet
     EXPECT_EQ(pictures, 3);
+}
+
+TEST_F(AssistantTest, RecentsNewBlankAndOpenPanel)
+{
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("Saved.voskdoc");
+    copyPackage(kTemplates + "/Photos_Family_Moments.voskdoc", saved);
+    CCDAssistantController::setRecentsSource([&] { return QStringList{saved}; });
+    CCDocumentController::setOpenChooser([&](QWidget *) { return saved; });
+    assistant->showDialogWithCategory(QStringLiteral("All"));
+    QMenu *menu = assistant->recentsButton()->menu();
+    Q_EMIT menu->aboutToShow();
+    const QList<QAction *> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 3); // the document, a separator, the open panel
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Saved"));
+    actions[2]->trigger(); // the open panel, whatever its title
+    ASSERT_EQ(documents->documents().size(), 1);
+    EXPECT_EQ(QFileInfo(documents->documents().first()->filePath()), QFileInfo(saved));
+    EXPECT_FALSE(assistant->isVisible());
+    documents->documents().first()->setFilePath(folder.filePath("Elsewhere.voskdoc"));
+    assistant->showDialogWithCategory(QString());
+    Q_EMIT menu->aboutToShow();
+    menu->actions().first()->trigger();
+    ASSERT_EQ(documents->documents().size(), 2);
+    EXPECT_EQ(QFileInfo(documents->documents().last()->filePath()), QFileInfo(saved));
+    EXPECT_FALSE(assistant->isVisible());
+
+    assistant->showDialogWithCategory(QString());
+    QTest::mouseClick(assistant->newBlankButton(), Qt::LeftButton);
+    ASSERT_EQ(documents->documents().size(), 3);
+    EXPECT_TRUE(documents->documents().last()->filePath().isEmpty());
+    // A close with a document open only hides.
+    assistant->showDialogWithCategory(QString());
+    assistant->close();
+    EXPECT_EQ(documents->documents().size(), 3);
+    EXPECT_FALSE(assistant->isVisible());
+    CCDAssistantController::setRecentsSource(nullptr);
+    CCDocumentController::setOpenChooser([](QWidget *) { return QString(); });
 }
