@@ -219,12 +219,14 @@ void CCDCoverView::paintEvent(QPaintEvent *)
     std::sort(order.begin(), order.end(),
               [this](int a, int b) { return std::abs(a - m_selected) > std::abs(b - m_selected); });
     order << m_selected;
+    // The selected picture is made first, then outwards.
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        if (!m_rendered.contains(*it))
+            request(*it, cell);
     for (int index : order) {
         const QRect rect = slotRect(index);
-        if (!m_rendered.contains(index)) {
-            request(index, cell);
+        if (!m_rendered.contains(index))
             continue;
-        }
         const Rendered &r = m_rendered[index];
         const QRectF target(rect.x() + (rect.width() - r.image.width()) / 2.0, rect.bottom() - r.image.height(),
                             r.image.width(), r.image.height());

@@ -446,9 +446,15 @@ TEST_F(AssistantTest, CoverFlowMovesWithTheGrid)
     EXPECT_FALSE(cover->incrementButton()->isEnabled());
 
     // The pictures are made on the rendering thread; closing the view joins it.
-    QTest::qWaitFor([&] { return cover->renderedCount() > 0; }, 5000);
+    QTest::qWaitFor([&] { return cover->renderedCount() >= 3; }, 5000);
+    QTest::qWait(50);
+    const QImage shot = cover->grab().toImage();
     lumora::test::saveArtifact(assistant->grab().toImage(), QStringLiteral("assistant-cover-flow.png"));
-    EXPECT_GT(cover->renderedCount(), 0);
+    EXPECT_GE(cover->renderedCount(), 3);
+    // The selected template faces the viewer in the middle, its reflection below it.
+    const QRect front = cover->slotRect(9);
+    EXPECT_GT(distinctColours(shot.copy(front)), 20);
+    EXPECT_GT(distinctColours(shot.copy(front.translated(0, front.height() / 2))), 5);
     EXPECT_TRUE(cover->isRenderThreadRunning());
     cover->stopRendering();
     EXPECT_FALSE(cover->isRenderThreadRunning());

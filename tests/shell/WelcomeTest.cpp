@@ -4,6 +4,7 @@
 #include "common/TestSupport.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QFile>
 #include <QSettings>
 #include <QSslCertificate>
@@ -97,6 +98,12 @@ TEST(Welcome, ShownOncePerRunWhileThePreferenceAllows)
     EXPECT_TRUE(window.showAtLaunchCheck()->isChecked());
     QTest::mouseClick(window.showAtLaunchCheck(), Qt::LeftButton);
     EXPECT_FALSE(CCEnvironment::isNeedShowWellcomeWindow());
+    // Asked for (the Help menu's "Video Tutorials"), it still shows, its box unchecked.
+    window.showWindow();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.showAtLaunchCheck()->isChecked());
+    QTest::mouseClick(window.closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
 
     int shown = 0, assistants = 0;
     {
