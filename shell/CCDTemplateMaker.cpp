@@ -227,9 +227,10 @@ CFTADocument *discLabel(const TemplateDesign &design)
     element->AddObject(textBox(QRectF(w * 0.08, h * 0.36, w * 0.3, h * 0.1), QString::fromUtf8(design.title), 13,
                                true, design.ink, kTextAlignmentLeft),
                        0, false, false);
-    element->AddObject(listBox(design, QRectF(w * 0.68, h * 0.34, w * 0.27, h * 0.32), 6), 0, false, false);
-    element->AddObject(textBox(QRectF(w * 0.2, h * 0.8, w * 0.6, h * 0.06), QString::fromUtf8(design.subtitle), 8,
-                               false, design.ink, kTextAlignmentCenter),
+    // The track list under the hole, the subtitle right of it.
+    element->AddObject(listBox(design, QRectF(w * 0.22, h * 0.68, w * 0.56, h * 0.2), 6.5), 0, false, false);
+    element->AddObject(textBox(QRectF(w * 0.68, h * 0.44, w * 0.28, h * 0.1), QString::fromUtf8(design.subtitle), 8,
+                               false, design.ink, kTextAlignmentLeft),
                        0, false, false);
     return element;
 }
