@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 
 namespace {
 
@@ -211,11 +212,21 @@ void CCDocumentController::openDocument()
 bool CCDocumentController::applicationShouldOpenUntitledFile()
 {
     CCEnvironment *environment = CAEnvironment::sharedEnvironment();
-    if (environment->noAssistantRunMode() || environment->isAutoSavedDialogRunning())
-        return false;
-    // The new-project assistant is not part of the program yet: every other request opens a
-    // blank document.
-    return true;
+    bool answer = false;
+    if (!environment->noAssistantRunMode() && !environment->isAutoSavedDialogRunning()) {
+        answer = true;
+        if (m_showAssistant && !m_assistantLaunched
+            && QSettings().value(QStringLiteral("FTAssistantStart"), true).toBool()) {
+            m_assistantLaunched = true;
+            m_showAssistant();
+            answer = false;
+        }
+    }
+    if (m_showWelcome && !m_welcomeLaunched && CCEnvironment::isNeedShowWellcomeWindow()) {
+        m_welcomeLaunched = true;
+        m_showWelcome();
+    }
+    return answer;
 }
 
 QStringList CCDocumentController::recoveredDocuments()

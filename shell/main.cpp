@@ -7,9 +7,11 @@
 #include "document/ui/CCPaperServices.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCApplication.h"
+#include "shell/CCDAssistantController.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCStartup.h"
 #include "shell/CCUpdater.h"
+#include "shell/CCWellcomeWindowController.h"
 #include "text/editor/CCTextView.h"
 
 #include <QScreen>
@@ -42,6 +44,9 @@ int main(int argc, char *argv[])
     CCInstallPaperServices();
 
     CCDocumentController documents;
+    CCDAssistantController assistant(&documents);
+    documents.setAssistantShower([&assistant] { assistant.showDialog(); });
+    documents.setWelcomeShower([] { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); });
     QStringList files;
     const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i)
