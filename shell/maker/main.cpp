@@ -1,6 +1,6 @@
 // Writes the shipped templates: lumora-make-templates <folder> (normally resources/templates).
 
-#include "mainwindow/CCFormatsCatalogs.h"
+#include "document/CCFormatsCatalogs.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCDTemplateMaker.h"
 
