@@ -1,6 +1,6 @@
 #include "document/CADocument.h"
 #include "foundation/CAEnvironment.h"
-#include "mainwindow/CCFormatsCatalogs.h"
+#include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
 #include "model/CFTComponent.h"
