@@ -3,31 +3,36 @@
 #include "formats/CCDDesignElementFormat.h"
 #include "formats/CCDPaperFormats.h"
 
+CCDesignElementShape CCDesignElementShapeOf(const CCDDesignElementFormat &format)
+{
+    CCDesignElementShape s;
+    s.designType = format.getDesignType();
+    s.width = format.getWidth();
+    s.height = format.getHeight();
+    s.ID = format.getID();
+    s.description = format.getDescription();
+    s.cornerRadius = format.getCornerRadius();
+    s.innerDiameterLarge = format.getInnerDiameterLarge();
+    s.outerDiameter = format.getOuterDiameter();
+    s.leftIndent = format.getLeftIndent();
+    s.leftHeightIndent = format.getLeftHeightIndent();
+    s.rightIndent = format.getRightIndent();
+    s.rightHeightIndent = format.getRightHeightIndent();
+    s.skewHeight = format.getSkewHeight();
+    s.skewLength = format.getSkewLength();
+    s.ellipse = format.isEllipse();
+    s.units = format.getUnits();
+    s.foldLines = format.getFoldLines();
+    return s;
+}
+
 std::optional<CCDesignElementShape> CCFormatsDesignElementCatalog::designElementFormat(int kind,
                                                                                        const QString &id) const
 {
     const auto f = CCDDesignElementFormat::designElementFormat(kind, id);
     if (!f)
         return std::nullopt;
-    CCDesignElementShape s;
-    s.designType = f->getDesignType();
-    s.width = f->getWidth();
-    s.height = f->getHeight();
-    s.ID = f->getID();
-    s.description = f->getDescription();
-    s.cornerRadius = f->getCornerRadius();
-    s.innerDiameterLarge = f->getInnerDiameterLarge();
-    s.outerDiameter = f->getOuterDiameter();
-    s.leftIndent = f->getLeftIndent();
-    s.leftHeightIndent = f->getLeftHeightIndent();
-    s.rightIndent = f->getRightIndent();
-    s.rightHeightIndent = f->getRightHeightIndent();
-    s.skewHeight = f->getSkewHeight();
-    s.skewLength = f->getSkewLength();
-    s.ellipse = f->isEllipse();
-    s.units = f->getUnits();
-    s.foldLines = f->getFoldLines();
-    return s;
+    return CCDesignElementShapeOf(*f);
 }
 
 QString CCFormatsDesignElementCatalog::designElementUserName(int kind, const QString &id) const

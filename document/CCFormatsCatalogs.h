@@ -4,6 +4,11 @@
 
 #include <functional>
 
+class CCDDesignElementFormat;
+
+// The shape the documents take from a format of the formats library.
+CCDesignElementShape CCDesignElementShapeOf(const CCDDesignElementFormat &format);
+
 // The design-element formats and the papers of the formats library, as the documents reach
 // them through CCDocumentServices.
 class CCFormatsDesignElementCatalog : public CCDesignElementCatalog

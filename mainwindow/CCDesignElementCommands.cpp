@@ -4,6 +4,12 @@
 
 #include "document/CADocument.h"
 #include "document/CCDocumentLinks.h"
+#include "document/CCFormatsCatalogs.h"
+#include "formats/CCDDesignElementFormat.h"
+#include "formats/CCDPaperFormat.h"
+#include "formats/FTPaperChoice.h"
+#include "formats/ui/CCDPaperInterface.h"
+#include "formats/ui/CCDPaperSelectionController.h"
 #include "foundation/CDDArchive.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCDesignElementStrip.h"
@@ -14,9 +20,11 @@
 #include "model/CFTDocumentController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
+#include "widgets/GUIBinder.h"
 
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -71,6 +79,24 @@ QString typeName(int type)
     if (CCDesignElementCatalog *catalog = CCDocumentServices::designElementCatalog())
         return catalog->designElementUserName(type, QString());
     return QString::number(type);
+}
+
+// The element a label of a paper makes: the label's size with the shape of the predefined
+// format of its kind. None when the label or its kind's format is missing.
+std::optional<CCDesignElementShape> formatOfLabel(const CCDPaperFormatPtr &paper, int labelIndex)
+{
+    if (!paper || labelIndex < 0 || labelIndex >= paper->labelCount())
+        return std::nullopt;
+    const CCDLabelFormat *label = paper->labelAtIndex(labelIndex);
+    const std::optional<CCDDesignElementFormat> templ =
+        CCDDesignElementFormat::designElementFormat(label->labelType(), label->name());
+    if (!templ)
+        return std::nullopt;
+    const std::optional<CCDDesignElementFormat> format =
+        CCDDesignElementFormat::designElementFormatWithLabelFormat(label, &*templ);
+    if (!format)
+        return std::nullopt;
+    return CCDesignElementShapeOf(*format);
 }
 
 void showDefaultPaper(int type, CFTADocument *element)
@@ -129,17 +155,22 @@ void CCPageCommands::fillMenuWithElementTypes(QMenu *menu, bool forAdding, const
         duplicate->setData(-3);
         QObject::connect(duplicate, &QAction::triggered, menu, [act] { act(-3); });
     }
-    // "Design Element From Layout…" needs the paper chooser, which this window does not have
-    // yet: the item is left out rather than shown dead.
+    QAction *fromLayout = menu->addAction(lableFor(FTLocalizedString("Design Element From Layout", "vosk"), kLabelEllipsis));
+    fromLayout->setData(-2);
+    QObject::connect(fromLayout, &QAction::triggered, menu, [act] { act(-2); });
 }
 
 void CCPageCommands::addDesignElement(int tag)
 {
     CADocument *project = document();
-    if (!project || tag == -1 || tag == -2)
+    if (!project || tag == -1)
         return;
     if (tag == -3) {
         duplicateDesignElement();
+        return;
+    }
+    if (tag == -2) {
+        runLayoutSheet(true, false);
         return;
     }
     const int type = tag == -4 ? 3 : tag;
@@ -160,6 +191,8 @@ void CCPageCommands::changeDesignElement(int tag)
 {
     CADocument *project = document();
     CFTADocument *element = project ? project->currentElement() : nullptr;
+    if (element && tag == -2)
+        runLayoutSheet(false, false);
     if (!element || tag < 0)
         return;
     if (tag == 3 && element->getDocumentType() == 3)
@@ -175,11 +208,72 @@ void CCPageCommands::changeDesignElement(int tag)
         undo->setActionName(FTLocalizedString("Change Design Element", "vosk"));
 }
 
-void CCPageCommands::addDesignElementWithFormat(const CCDesignElementShape &format)
+void CCPageCommands::addDesignElementWithFormat(const CCDesignElementShape &format, const QString &paperID)
 {
+    CADocument *project = document();
+    if (!project)
+        return;
     auto *element = new CFTADocument();
-    CADocument::setDesignElementFormat(&format, element, QString());
+    CADocument::setDesignElementFormat(&format, element, paperID);
+    if (!paperID.isEmpty())
+        if (CCPaperCatalog *papers = CCDocumentServices::paperCatalog())
+            if (const std::optional<QSizeF> size = papers->paperSizeForPaperId(paperID))
+                project->setPrintInfoPaperSize(*size);
     insertDesignElement(element);
+}
+
+void CCPageCommands::customPaperDialog()
+{
+    runLayoutSheet(true, true);
+}
+
+void CCPageCommands::runLayoutSheet(bool adding, bool customTab)
+{
+    CADocument *project = document();
+    CFTADocument *element = project ? project->currentElement() : nullptr;
+    if (!element)
+        return;
+    if (!customTab) {
+        // Start on the paper this element prints on, else the one the project would choose.
+        QStringList otherIds;
+        for (unsigned i = 0; i < project->designElementsCount(); ++i)
+            if (const CFTADocument *e = project->designByIndex(i))
+                if (!e->mPaperFormatName.getData().isEmpty())
+                    otherIds << e->mPaperFormatName.getData();
+        const CFTDocumentController *root = project->ftDocumentController();
+        const CCDPaperFormatPtr paper = FTPaperChoice::paperFormatWithDesignElementType(
+            element->getDocumentType(), element->mPaperFormatName.getData(), otherIds,
+            root ? root->preferredPaperID.getData() : QString(), 0);
+        CCDPaperSelectionController::sharedPaperSelectionController()->setCurrentFormat(
+            paper ? paper->idString() : QString(), element->getDocumentType(), element, false);
+    }
+    QPointer<CCPageCommands> self(this);
+    CCDPaperInterface::openPaperChooser(
+        m_controller->window(), adding, [self, adding, customTab](int code, const CCDPaperFormatPtr &paper, int labelIndex) {
+            const bool replacing = code == 2 && !customTab;
+            if (!self || !self->m_controller || (code != 3 && !replacing))
+                return;
+            const std::optional<CCDesignElementShape> format = formatOfLabel(paper, labelIndex);
+            if (!format)
+                return;
+            // A DiscT@2 disc is measured when the chooser's answer matches the command that
+            // opened it.
+            if (format->designType == 29 && !customTab && (code == 3) == adding
+                && detectDiscT2Size(self->m_controller->window()) == -1.0)
+                return;
+            UndoManager *undo = self->m_controller->undoManager();
+            if (code == 3) {
+                self->addDesignElementWithFormat(*format, paper->idString());
+                if (undo)
+                    undo->setActionName(FTLocalizedString("Insert Design Element", "vosk"));
+            } else {
+                self->changeDesignElementFormat(*format, paper->idString());
+                if (undo)
+                    undo->setActionName(FTLocalizedString("Change Design Element", "vosk"));
+            }
+        });
+    if (customTab)
+        CCDPaperSelectionController::sharedPaperSelectionController()->selectCustomTab();
 }
 
 void CCPageCommands::announceDocumentChange(bool countChanged)

@@ -17,6 +17,7 @@
 #include "platform/NotificationCenter.h"
 #include "formats/FTFoldLineCalculations.h"
 #include "platform/UndoManager.h"
+#include "widgets/GUIBinder.h"
 
 #include <QAction>
 #include <QTabBar>
@@ -906,6 +907,11 @@ void CCPageCommands::buildActions()
                [this] { duplicateDesignElement(); });
     makeAction(QStringLiteral("deleteDesignElement:"), FTLocalizedString("Delete Design Element", "vosk"),
                [this] { deleteDesignElement(); });
+    makeAction(QStringLiteral("designElementFromLayout:"),
+               lableFor(FTLocalizedString("Design Element From Layout", "vosk"), kLabelEllipsis),
+               [this] { addDesignElement(-2); });
+    makeAction(QStringLiteral("customPaperDialog:"), lableFor(FTLocalizedString("Custom Paper/Tray", "vosk"), kLabelEllipsis),
+               [this] { customPaperDialog(); });
     makeAction(QStringLiteral("selectNextDesignElement:"), FTLocalizedString("Next Design Element", "vosk"),
                [this] { selectNextDesignElement(); });
     makeAction(QStringLiteral("selectPrevDesignElement:"), FTLocalizedString("Previous Design Element", "vosk"),

@@ -140,7 +140,11 @@ public:
     void selectDesignElementByIndex(int index);
     void selectNextDesignElement();
     void selectPrevDesignElement();
-    void addDesignElementWithFormat(const CCDesignElementShape &format);
+    // Appends an element of the format; with a paper, the element remembers it and the project
+    // prints on that paper's sheet size.
+    void addDesignElementWithFormat(const CCDesignElementShape &format, const QString &paperID = QString());
+    // The paper chooser on its custom tab; OK adds an element shaped like the chosen label.
+    void customPaperDialog();
     // `index` -1 appends.
     void insertDesignElement(CFTADocument *element, int index = -1);
     void removeDesignElement(CFTADocument *element);
@@ -195,6 +199,9 @@ private:
     void applyPageSize(bool horizontal, const SizeState &to);
     void pageSizeChanged();
     void announceDocumentChange(bool countChanged);
+    // Opens the shared paper chooser over the window, on the current element's paper or on the
+    // custom tab, and applies the label chosen there (adding or replacing by the end code).
+    void runLayoutSheet(bool adding, bool customTab);
 
     QPointer<CCMainWindowController> m_controller;
     QSet<int> m_selectedPages{0};

@@ -1,5 +1,9 @@
 #include "WindowTestSupport.h"
 
+#include "formats/CCDPaperFormats.h"
+#include "formats/FTPaperChoice.h"
+#include "formats/ui/CCDCustomPaperFormatController.h"
+#include "formats/ui/CCDPaperSelectionController.h"
 #include "mainwindow/CCDesignElementStrip.h"
 #include "mainwindow/CCPageCommands.h"
 #include "mainwindow/CCPageCommentController.h"
@@ -16,7 +20,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -529,6 +535,113 @@ TEST_F(PagesTest, DesignElementsChangeAndDeleteWithUndo)
     CCPageCommands::setConfirmation(nullptr);
     EXPECT_FALSE(asked.isEmpty());
     EXPECT_EQ(project->designElementsCount(), 3u);
+}
+
+// "Design Element From Layout…" (adding from the pull-down, and replacing) and "Custom
+// Paper/Tray…" run the shared paper chooser over the window; the label chosen there makes the
+// element, with the label's size and kind and the paper remembered, in one undo step.
+TEST_F(PagesTest, DesignElementsFromAPaperLayoutWithUndo)
+{
+    CCMainWindowController *c = openWindow();
+    commands = CCPageCommands::of(c);
+    CADocument *project = c->document();
+    UndoManager *undo = project->undoManager();
+    auto *chooser = CCDPaperSelectionController::sharedPaperSelectionController();
+    const CCDPaperFormatPtr sheet = CCDPaperFormats::getShared().paperFormatById(QStringLiteral("Avery 5931"));
+    ASSERT_TRUE(sheet);
+    auto custom = std::make_shared<CCDPaperFormat>(sheet->copy());
+    custom->setId(QStringLiteral("My Spines"));
+    ASSERT_TRUE(CCDPaperFormats::addCustomPaperFormat(custom));
+    chooser->customPaperController()->updateControls();
+    // The spine strips of the sheet: a kind other than the window's disc label.
+    int spine = -1;
+    for (int i = 0; i < sheet->labelCount(); ++i)
+        if (sheet->labelAtIndex(i)->labelType() == 8)
+            spine = i;
+    ASSERT_GE(spine, 0);
+    const CCDLabelFormat *label = sheet->labelAtIndex(spine);
+
+    QAction *fromLayout = nullptr;
+    for (QAction *a : commands->designElementStrip()->pagesPopup()->menu()->actions())
+        if (a->data().toInt() == -2)
+            fromLayout = a;
+    ASSERT_TRUE(fromLayout) << "the pull-down offers the layout sheet";
+    EXPECT_EQ(fromLayout->text(), QStringLiteral("Design Element From Layout\u2026"));
+    ASSERT_TRUE(commands->action(QStringLiteral("designElementFromLayout:")));
+    ASSERT_TRUE(commands->action(QStringLiteral("customPaperDialog:")));
+    EXPECT_EQ(commands->action(QStringLiteral("customPaperDialog:"))->text(), QStringLiteral("Custom Paper/Tray\u2026"));
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> open;
+        bool custom, replacing;
+        const char *paper, *undoName;
+    };
+    const Case cases[] = {
+        {"pull-down", [&] { fromLayout->trigger(); }, false, false, "Avery 5931", "Insert Design Element"},
+        {"custom paper", [&] { commands->action(QStringLiteral("customPaperDialog:"))->trigger(); }, true, false,
+         "My Spines", "Insert Design Element"},
+        {"change", [&] { commands->changeDesignElement(-2); }, false, true, "Avery 5931", "Change Design Element"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        undo->removeAllActions();
+        CFTADocument *before = project->currentElement();
+        const unsigned count = project->designElementsCount();
+        const int type = before->getDocumentType();
+        k.open();
+        lumora::test::drainEvents();
+        ASSERT_TRUE(chooser->isVisible());
+        EXPECT_EQ(chooser->parentWidget(), c->window());
+        if (k.custom) {
+            EXPECT_EQ(chooser->currentTabIdentifier(), CCDPaperSelectionController::Custom);
+            QTableWidget *table = chooser->customPaperController()->tableView();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+        } else {
+            // The chooser starts on the paper the project would choose for the element.
+            const CCDPaperFormatPtr expected = FTPaperChoice::paperFormatWithDesignElementType(
+                type, before->mPaperFormatName.getData(), {}, QString(), 0);
+            ASSERT_TRUE(chooser->getSelectedFormat());
+            EXPECT_EQ(chooser->getSelectedFormat()->idString(), expected ? expected->idString() : QString());
+            chooser->setCurrentFormat(QString::fromLatin1(k.paper), type, before, false);
+        }
+        ASSERT_TRUE(chooser->getSelectedFormat());
+        ASSERT_EQ(chooser->getSelectedFormat()->idString(), QString::fromLatin1(k.paper));
+        chooser->selectLabelAtIndex(spine);
+        QPushButton *ok = k.replacing ? chooser->replaceButton() : chooser->addButton();
+        ASSERT_TRUE(ok->isVisible());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        lumora::test::drainEvents();
+        EXPECT_FALSE(chooser->isVisible());
+
+        EXPECT_EQ(project->designElementsCount(), k.replacing ? count : count + 1);
+        CFTADocument *made = project->currentElement();
+        EXPECT_EQ(made == before, k.replacing);
+        EXPECT_EQ(made->getDocumentType(), 8);
+        EXPECT_EQ(made->mPaperFormatName.getData(), QString::fromLatin1(k.paper));
+        const double w = made->getDocumentSizeX(0, false), h = made->getDocumentSizeY(0, false);
+        EXPECT_NEAR(std::min(w, h), std::min(label->width(), label->height()), 0.01);
+        EXPECT_NEAR(std::max(w, h), std::max(label->width(), label->height()), 0.01);
+        EXPECT_EQ(undo->undoActionName(), QString::fromLatin1(k.undoName));
+
+        undo->undo();
+        lumora::test::drainEvents();
+        EXPECT_EQ(project->designElementsCount(), count);
+        EXPECT_EQ(project->currentElement(), before);
+        EXPECT_EQ(project->currentElement()->getDocumentType(), type);
+        EXPECT_FALSE(undo->canUndo());
+    }
+
+    // Cancelling changes nothing and leaves no undo step.
+    undo->removeAllActions();
+    fromLayout->trigger();
+    chooser->selectLabelAtIndex(0);
+    QTest::mouseClick(chooser->cancelButton(), Qt::LeftButton);
+    lumora::test::drainEvents();
+    EXPECT_EQ(project->designElementsCount(), 1u);
+    EXPECT_FALSE(undo->canUndo());
+    CCDPaperSelectionController::resetForTesting();
 }
 
 TEST_F(PagesTest, PageCommentWindowEditsTheCurrentPageComment)
