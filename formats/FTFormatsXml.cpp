@@ -1,0 +1,149 @@
+#include "formats/FTFormatsXml.h"
+
+#include "foundation/CCEnvironment.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QXmlStreamReader>
+
+Q_LOGGING_CATEGORY(lcFormats, "lumora.formats")
+
+namespace FTFormatsXml {
+
+namespace {
+
+// No database nests deeper than paper/labels/label/fold lines/fold line/coordinate; damaged
+// input gets a bound so that the tree stays small and its destruction shallow.
+constexpr int kMaxDepth = 64;
+
+QMutex &countMutex()
+{
+    static QMutex m;
+    return m;
+}
+QHash<QString, int> &counts()
+{
+    static QHash<QString, int> c;
+    return c;
+}
+
+} // namespace
+
+Status parse(const QByteArray &bytes, Node *root)
+{
+    QXmlStreamReader xml(bytes);
+    // Top-level nodes: the XML declaration counts as the first.
+    int topLevel = 0;
+    bool haveRoot = false;
+    bool rootSeen = false; // the document element has begun (any position)
+    std::vector<Node *> stack;
+    Node scratch;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            if (!xml.documentVersion().isEmpty())
+                ++topLevel;
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::DTD:
+            if (stack.empty())
+                ++topLevel;
+            else
+                stack.back()->hasChildNodes = true;
+            break;
+        case QXmlStreamReader::StartElement: {
+            if (stack.empty()) {
+                ++topLevel;
+                if (rootSeen)
+                    break; // not well-formed; the reader reports it
+                rootSeen = true;
+                haveRoot = topLevel == 2;
+                Node *top = haveRoot ? root : &scratch;
+                *top = Node();
+                top->name = xml.name().toString();
+                stack.push_back(top);
+                break;
+            }
+            if (int(stack.size()) >= kMaxDepth)
+                return Status::Malformed;
+            Node *parent = stack.back();
+            const bool first = !parent->hasChildNodes;
+            parent->hasChildNodes = true;
+            parent->children.emplace_back();
+            Node *child = &parent->children.back();
+            child->name = xml.name().toString();
+            if (first)
+                parent->text.clear();
+            stack.push_back(child);
+            break;
+        }
+        case QXmlStreamReader::EndElement: {
+            Node *done = stack.back();
+            stack.pop_back();
+            // An element whose first child node is an element takes that element's text.
+            if (!stack.empty() && stack.back()->children.size() == 1 && stack.back()->text.isEmpty()
+                && &stack.back()->children.front() == done)
+                stack.back()->text = done->text;
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (stack.empty() || xml.isWhitespace())
+                break;
+            if (!stack.back()->hasChildNodes) {
+                stack.back()->hasChildNodes = true;
+                stack.back()->text = xml.text().toString();
+            } else if (stack.back()->children.empty() && !xml.isCDATA()) {
+                // Text split by an entity reference is still one text node.
+                stack.back()->text += xml.text();
+            }
+            break;
+        case QXmlStreamReader::EntityReference:
+            if (!stack.empty()) {
+                stack.back()->hasChildNodes = true;
+                stack.back()->text += xml.text();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        return Status::Malformed;
+    return haveRoot ? Status::Ok : Status::NoRoot;
+}
+
+QString resourceFile(const QString &name)
+{
+    return CCEnvironment::resourcePath() + QStringLiteral("/formats/") + name + QStringLiteral(".xml");
+}
+
+bool readResource(const QString &name, QByteArray *bytes)
+{
+    QFile file(resourceFile(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+int parseCount(const QString &name)
+{
+    QMutexLocker lock(&countMutex());
+    return counts().value(name);
+}
+
+void countParse(const QString &name)
+{
+    QMutexLocker lock(&countMutex());
+    ++counts()[name];
+}
+
+void log(const QString &message)
+{
+    qCWarning(lcFormats).noquote() << message;
+}
+
+} // namespace FTFormatsXml

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+// The shared reading convention of the format databases ("DesignElements", "SizePresets",
+// "Vosk_PageSizes", "Vosk_PaperFormats"): the root element is the second top-level node (after
+// the XML declaration), each child element of the root is a record and each child element of a
+// record a field, whose name is compared without regard to case and whose text is that of its
+// first child node. White-space-only text is not a node.
+
+namespace FTFormatsXml {
+
+struct Node
+{
+    QString name;
+    QString text;              // the text of the first child node (empty when there is none)
+    bool hasChildNodes = false;
+    std::vector<Node> children; // child elements in document order
+
+    bool is(QLatin1StringView n) const { return name.compare(n, Qt::CaseInsensitive) == 0; }
+};
+
+enum class Status {
+    Ok,
+    Malformed, // not well-formed XML (or nested beyond what any database needs)
+    NoRoot,    // no element at the second top-level position
+};
+
+// Parses a whole database. On Ok, `root` is the root element with its records.
+Status parse(const QByteArray &bytes, Node *root);
+
+// The path of a database in the resource folder: <resource folder>/formats/<name>.xml.
+QString resourceFile(const QString &name);
+
+// Reads the bytes of a database; false when the file is missing or unreadable.
+bool readResource(const QString &name, QByteArray *bytes);
+
+// How many times each database was parsed in this process (the start-up path parses none).
+int parseCount(const QString &name);
+void countParse(const QString &name);
+
+// The system log of the formats library.
+void log(const QString &message);
+
+} // namespace FTFormatsXml

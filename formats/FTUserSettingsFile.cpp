@@ -1,0 +1,88 @@
+#include "formats/FTUserSettingsFile.h"
+
+#include "foundation/CCEnvironment.h"
+#include "platform/PropertyList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+
+namespace FTUserSettingsFile {
+
+namespace {
+
+QString &overridePath()
+{
+    static QString p;
+    return p;
+}
+
+// Long enough for another instance to finish a write, short enough not to hang the interface
+// behind a lock that a crashed instance left (QLockFile takes over stale locks by itself).
+constexpr int kLockTimeoutMs = 10000;
+
+} // namespace
+
+QString path()
+{
+    return overridePath().isEmpty() ? CCEnvironment::userSettingsPath() : overridePath();
+}
+
+void setPathForTesting(const QString &p)
+{
+    overridePath() = p;
+}
+
+State read(QVariantMap *root)
+{
+    const QString file = path();
+    root->clear();
+    if (!QFileInfo::exists(file))
+        return State::Missing;
+    const PropertyList::ReadResult result = PropertyList::readFile(file);
+    if (!result.ok || result.value.typeId() != QMetaType::QVariantMap)
+        return State::Unreadable;
+    *root = result.value.toMap();
+    return State::Ok;
+}
+
+bool update(const std::function<bool(QVariantMap &root, State state)> &change, QString *error)
+{
+    auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    const QString file = path();
+    if (file.isEmpty())
+        return fail(QStringLiteral("There is no folder for the user settings."));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockTimeoutMs))
+        return fail(QStringLiteral("The user settings file \"%1\" is in use by another program.").arg(file));
+
+    QVariantMap root;
+    const State state = read(&root);
+    if (state == State::Unreadable)
+        return fail(QStringLiteral("The user settings file \"%1\" cannot be read; it was left unchanged.").arg(file));
+    if (!change(root, state))
+        return true;
+
+    QByteArray bytes;
+    QString why;
+    if (!PropertyList::write(root, PropertyList::Format::Xml, &bytes, &why))
+        return fail(QStringLiteral("The user settings could not be written: %1").arg(why));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("The user settings file \"%1\" cannot be written: %2").arg(file, out.errorString()));
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        out.cancelWriting();
+        return fail(QStringLiteral("The user settings file \"%1\" cannot be written: %2").arg(file, out.errorString()));
+    }
+    if (!out.commit())
+        return fail(QStringLiteral("The user settings file \"%1\" cannot be written: %2").arg(file, out.errorString()));
+    return true;
+}
+
+} // namespace FTUserSettingsFile
