@@ -99,30 +99,6 @@ QString name(int type, const QString &identifier, bool menu)
 
 } // namespace
 
-// Reading of fold lines shared by the design-element and size-preset databases.
-FTFoldLineList FTReadDatabaseFoldLines(const FTFormatsXml::Node &foldLines)
-{
-    FTFoldLineList lines;
-    _foldLine current;
-    for (const FTFormatsXml::Node &line : foldLines.children) {
-        if (!line.hasChildNodes)
-            continue;
-        for (const FTFormatsXml::Node &c : line.children) {
-            // A coordinate without text reads as 0.
-            if (c.is(QLatin1StringView("X1")))
-                current.x1 = length(c.text);
-            else if (c.is(QLatin1StringView("Y1")))
-                current.y1 = length(c.text);
-            else if (c.is(QLatin1StringView("X2")))
-                current.x2 = length(c.text);
-            else if (c.is(QLatin1StringView("Y2")))
-                current.y2 = length(c.text);
-        }
-        lines.push_back(current);
-    }
-    return lines;
-}
-
 int documentTypeById(const QString &identifier)
 {
     static const QHash<QString, int> byId = [] {
@@ -210,7 +186,7 @@ QList<CCDDesignElementFormat> CCDDesignElementFormat::formatsFromRoot(const FTFo
             } else if (field.is(QLatin1StringView("IsEllipse"))) {
                 r.ellipse = GetIntFromCFString(t) != 0;
             } else if (field.is(QLatin1StringView("FoldLines"))) {
-                r.foldLines = FTReadDatabaseFoldLines(field);
+                r.foldLines = FTFormatsXml::readFoldLines(field, true);
             }
         }
         list.append(f);

@@ -189,7 +189,7 @@ QVariantMap CCDPaperFormat::dictionaryFromPaperFormat(const CCDPaperFormat &pape
         labels.append(CCDLabelFormat::dictionaryFromLabel(l));
     d.insert(kLabels, labels);
     if (paper.m_hasPrinters)
-        d.insert(kModels, paper.m_printers);
+        d.insert(kModels, QVariant(paper.m_printers).toList());
     return d;
 }
 

@@ -7,6 +7,7 @@
 #include "formats/FTUserSettingsFile.h"
 #include "foundation/FTUnits.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 #include <memory>
@@ -15,6 +16,7 @@ namespace {
 
 const QString kDatabase = QStringLiteral("Vosk_PaperFormats");
 const QString kCustomKey = QStringLiteral("FTCustomPaperFormats");
+constexpr qint64 kMaxGridLabels = 10000;
 
 std::unique_ptr<CCDPaperFormats> &sharedDatabase()
 {
@@ -43,27 +45,6 @@ float length(const QString &text, int *units)
     const float v = GetFloatFromCFStringWithUnits(text, &unit);
     *units = unit;
     return v;
-}
-
-FTFoldLineList readFoldLines(const FTFormatsXml::Node &element)
-{
-    FTFoldLineList lines;
-    _foldLine current;
-    int ignored = 0;
-    for (const FTFormatsXml::Node &line : element.children) {
-        for (const FTFormatsXml::Node &c : line.children) {
-            if (c.is(QLatin1StringView("X1")))
-                current.x1 = length(c.text, &ignored);
-            else if (c.is(QLatin1StringView("Y1")))
-                current.y1 = length(c.text, &ignored);
-            else if (c.is(QLatin1StringView("X2")))
-                current.x2 = length(c.text, &ignored);
-            else if (c.is(QLatin1StringView("Y2")))
-                current.y2 = length(c.text, &ignored);
-        }
-        lines.push_back(current);
-    }
-    return lines;
 }
 
 CCDLabelFormat readLabel(const FTFormatsXml::Node &record, CCDPaperFormat &paper)
@@ -104,7 +85,7 @@ CCDLabelFormat readLabel(const FTFormatsXml::Node &record, CCDPaperFormat &paper
         } else if (f.is(QLatin1StringView("IsEllipse"))) {
             label.setEllipse((GetIntFromCFString(t) & 0xff) != 0);
         } else if (f.is(QLatin1StringView("FoldLines"))) {
-            label.setFoldLines(readFoldLines(f));
+            label.setFoldLines(FTFormatsXml::readFoldLines(f, false));
         }
     }
     paper.setUnits(units);
@@ -153,27 +134,35 @@ QList<CCDPaperFormatPtr> papersFrom(const QVariantList &stored)
     return list;
 }
 
-// Applies a change of the custom list and stores it under the file's lock. When another
-// instance stored a different list since this one last looked, the change is applied to that
-// list instead, so that neither loses its papers.
+// Applies a change of the custom list and stores it under the file's lock, merged with what
+// another instance stored meanwhile, so that neither loses its papers.
 bool changeCustomList(const std::function<void(QList<CCDPaperFormatPtr> &)> &change, QString *error)
 {
     CustomState &state = custom();
     QVariant written;
+    QList<CCDPaperFormatPtr> result;
     const bool ok = FTUserSettingsFile::update(
         [&](QVariantMap &root, FTUserSettingsFile::State) {
-            const QVariant onFile = root.value(kCustomKey);
-            if (onFile.isValid() && onFile != state.stored)
-                state.list = papersFrom(onFile.toList());
-            change(state.list);
-            written = dictionaries(state.list);
+            QList<CCDPaperFormatPtr> list = state.list;
+            change(list);
+            const QVariantList theirs = root.value(kCustomKey).toList();
+            if (root.value(kCustomKey) != state.stored)
+                list = FTUserSettingsFile::merged(list, FTUserSettingsFile::normalized(dictionaries(list)).toList(), state.stored.toList(), theirs,
+                                                  [](const QVariant &v) {
+                                                      return std::make_shared<CCDPaperFormat>(
+                                                          CCDPaperFormat::paperFormatFromDictionary(v.toMap()));
+                                                  });
+            written = dictionaries(list);
             root.insert(kCustomKey, written);
+            result = list;
             return true;
         },
         error);
-    if (ok)
-        state.stored = written;
-    return ok;
+    if (!ok)
+        return false;
+    state.list = result;
+    state.stored = FTUserSettingsFile::normalized(written);
+    return true;
 }
 
 void ensureCustomLoaded()
@@ -202,8 +191,8 @@ CCDPaperFormats CCDPaperFormats::fromBytes(const QByteArray &bytes)
 
 void CCDPaperFormats::parseXmlFile()
 {
-    const QString file = FTFormatsXml::resourceFile(kDatabase);
-    if (file.isEmpty()) {
+    // No file where the resource belongs is the case of no resource path at all.
+    if (!QFileInfo::exists(FTFormatsXml::resourceFile(kDatabase))) {
         FTFormatsXml::log(QStringLiteral("Invalid XML file (0)"));
         return;
     }
@@ -269,11 +258,21 @@ CCDPaperFormats::ParseResult CCDPaperFormats::parseBytes(const QByteArray &bytes
         }
         // Grid copies follow the labels read, label by label, row by row.
         const int read = paper->labelCount();
+        qint64 copies = 0;
         for (int i = 0; i < read; ++i) {
             const CCDLabelFormat label = paper->labelArray().at(i);
             const int rows = label.getRows(), columns = label.getColumns();
             if (rows <= 0 || columns <= 0)
                 continue;
+            // No sheet holds thousands of labels: a damaged grid is left unexpanded.
+            copies += qint64(rows) * columns;
+            if (copies > kMaxGridLabels) {
+                FTFormatsXml::log(QStringLiteral("Label grid of %1 x %2 on paper \"%3\" is too large; not expanded")
+                                      .arg(rows)
+                                      .arg(columns)
+                                      .arg(paper->idString()));
+                continue;
+            }
             for (int r = 0; r < rows; ++r) {
                 for (int c = 0; c < columns; ++c) {
                     if (r == 0 && c == 0)
@@ -361,17 +360,7 @@ void CCDPaperFormats::loadCustomFormats()
 bool CCDPaperFormats::saveCustomFormats(QString *error)
 {
     ensureCustomLoaded();
-    CustomState &state = custom();
-    const QVariant written = dictionaries(state.list);
-    const bool ok = FTUserSettingsFile::update(
-        [&](QVariantMap &root, FTUserSettingsFile::State) {
-            root.insert(kCustomKey, written);
-            return true;
-        },
-        error);
-    if (ok)
-        state.stored = written;
-    return ok;
+    return changeCustomList([](QList<CCDPaperFormatPtr> &) {}, error);
 }
 
 bool CCDPaperFormats::updateCustomFormats(QString *error)
@@ -397,20 +386,7 @@ bool CCDPaperFormats::addCustomPaperFormat(const CCDPaperFormatPtr &paper, QStri
 bool CCDPaperFormats::removeCustomPaperFormat(const CCDPaperFormatPtr &paper, QString *error)
 {
     ensureCustomLoaded();
-    const QVariantMap form = paper ? CCDPaperFormat::dictionaryFromPaperFormat(*paper) : QVariantMap();
-    return changeCustomList(
-        [&](QList<CCDPaperFormatPtr> &list) {
-            if (list.removeAll(paper) > 0 || !paper)
-                return;
-            // The list was reloaded from another instance's file: remove the paper's equal.
-            for (int i = 0; i < list.size(); ++i) {
-                if (CCDPaperFormat::dictionaryFromPaperFormat(*list[i]) == form) {
-                    list.removeAt(i);
-                    return;
-                }
-            }
-        },
-        error);
+    return changeCustomList([&](QList<CCDPaperFormatPtr> &list) { list.removeAll(paper); }, error);
 }
 
 CCDPaperFormatPtr CCDPaperFormats::customFormatByID(const QString &identifier)

@@ -8,8 +8,6 @@
 #include "foundation/FTBundle.h"
 #include "foundation/FTUnits.h"
 
-FTFoldLineList FTReadDatabaseFoldLines(const FTFormatsXml::Node &foldLines); // CCDDesignElementFormat.cpp
-
 namespace {
 
 const QString kDatabase = QStringLiteral("SizePresets");
@@ -101,7 +99,7 @@ QList<CCDSizePresetsPtr> presetsFromRoot(const FTFormatsXml::Node &root)
             } else if (f.is(QLatin1StringView("IsHorizontal"))) {
                 p->setHorizontal(GetIntFromCFString(t) != 0);
             } else if (f.is(QLatin1StringView("FoldLines"))) {
-                p->setFoldLines(FTReadDatabaseFoldLines(f));
+                p->setFoldLines(FTFormatsXml::readFoldLines(f, true));
             }
         }
         list.append(p);
@@ -194,28 +192,34 @@ CCDSizePresetsPtr presetFromCustomElement(const QVariantMap &e)
     return p;
 }
 
-// Applies a change of the user list and stores it under the file's lock; when another
-// instance stored other presets meanwhile, the change is applied to those.
+// Applies a change of the user list and stores it under the file's lock, merged with what
+// another instance stored meanwhile.
 bool changeUserList(const std::function<void(QList<CCDSizePresetsPtr> &)> &change, QString *error)
 {
     if (!user().loaded)
         CCDSizePresets::loadUserPresets();
     UserState &state = user();
     QVariant written;
+    QList<CCDSizePresetsPtr> result;
     const bool ok = FTUserSettingsFile::update(
         [&](QVariantMap &root, FTUserSettingsFile::State) {
-            const QVariant onFile = root.value(kUserKey);
-            if (onFile.isValid() && onFile != state.stored)
-                state.list = presetsFromStored(onFile);
-            change(state.list);
-            written = storedForm(state.list);
+            QList<CCDSizePresetsPtr> list = state.list;
+            change(list);
+            if (root.value(kUserKey) != state.stored)
+                list = FTUserSettingsFile::merged(list, FTUserSettingsFile::normalized(storedForm(list)).toList(), state.stored.toList(),
+                                                  root.value(kUserKey).toList(),
+                                                  [](const QVariant &v) { return presetFromStored(v.toMap()); });
+            written = storedForm(list);
             root.insert(kUserKey, written);
+            result = list;
             return true;
         },
         error);
-    if (ok)
-        state.stored = written;
-    return ok;
+    if (!ok)
+        return false;
+    state.list = result;
+    state.stored = FTUserSettingsFile::normalized(written);
+    return true;
 }
 
 } // namespace
@@ -307,7 +311,7 @@ bool CCDSizePresets::loadUserPresets(QString *error)
         }
         return false;
     }
-    state.stored = written;
+    state.stored = FTUserSettingsFile::normalized(written);
     // Only now that the presets are stored may the older list go.
     if (migrated)
         CCDCustomElementList::getShared().remove();
@@ -318,17 +322,7 @@ bool CCDSizePresets::saveUserPresets(QString *error)
 {
     if (!user().loaded)
         return loadUserPresets(error);
-    UserState &state = user();
-    const QVariant written = storedForm(state.list);
-    const bool ok = FTUserSettingsFile::update(
-        [&](QVariantMap &root, FTUserSettingsFile::State) {
-            root.insert(kUserKey, written);
-            return true;
-        },
-        error);
-    if (ok)
-        state.stored = written;
-    return ok;
+    return changeUserList([](QList<CCDSizePresetsPtr> &) {}, error);
 }
 
 QList<CCDSizePresetsPtr> CCDSizePresets::predefinedSizePresetsWithDocumentType(int type)

@@ -1,6 +1,7 @@
 #include "formats/FTFormatsXml.h"
 
 #include "foundation/CCEnvironment.h"
+#include "foundation/FTUnits.h"
 
 #include <QFile>
 #include <QHash>
@@ -113,6 +114,29 @@ Status parse(const QByteArray &bytes, Node *root)
     if (xml.hasError())
         return Status::Malformed;
     return haveRoot ? Status::Ok : Status::NoRoot;
+}
+
+FTFoldLineList readFoldLines(const Node &foldLines, bool skipEmpty)
+{
+    FTFoldLineList lines;
+    _foldLine current;
+    for (const Node &line : foldLines.children) {
+        if (skipEmpty && !line.hasChildNodes)
+            continue;
+        for (const Node &c : line.children) {
+            // A coordinate without text reads as 0.
+            if (c.is(QLatin1StringView("X1")))
+                current.x1 = GetFloatFromCFStringWithUnits(c.text);
+            else if (c.is(QLatin1StringView("Y1")))
+                current.y1 = GetFloatFromCFStringWithUnits(c.text);
+            else if (c.is(QLatin1StringView("X2")))
+                current.x2 = GetFloatFromCFStringWithUnits(c.text);
+            else if (c.is(QLatin1StringView("Y2")))
+                current.y2 = GetFloatFromCFStringWithUnits(c.text);
+        }
+        lines.push_back(current);
+    }
+    return lines;
 }
 
 QString resourceFile(const QString &name)

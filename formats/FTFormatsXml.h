@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/FTFoldLineCalculations.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -32,6 +34,11 @@ enum class Status {
 
 // Parses a whole database. On Ok, `root` is the root element with its records.
 Status parse(const QByteArray &bytes, Node *root);
+
+// The fold lines of a "FoldLines" element: one per child, from its "X1", "Y1", "X2" and "Y2"
+// lengths; a coordinate a line does not give keeps the previous line's value (all start at 0).
+// With `skipEmpty`, a child without content adds no line.
+FTFoldLineList readFoldLines(const Node &foldLines, bool skipEmpty);
 
 // The path of a database in the resource folder: <resource folder>/formats/<name>.xml.
 QString resourceFile(const QString &name);

@@ -85,4 +85,13 @@ bool update(const std::function<bool(QVariantMap &root, State state)> &change, Q
     return true;
 }
 
+QVariant normalized(const QVariant &value)
+{
+    QByteArray bytes;
+    if (!PropertyList::write(value, PropertyList::Format::Binary, &bytes))
+        return value;
+    const PropertyList::ReadResult r = PropertyList::read(bytes);
+    return r.ok ? r.value : value;
+}
+
 } // namespace FTUserSettingsFile

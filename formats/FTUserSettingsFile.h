@@ -3,6 +3,9 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <QList>
+#include <QVariantList>
+
 #include <functional>
 
 // The user settings file "CustomPapers.plist" in the application's data folder: one property
@@ -31,5 +34,28 @@ State read(QVariantMap *root);
 // Answers false, with a message in `error`, when the file is unreadable (it is left as it is),
 // the lock cannot be had, or writing fails.
 bool update(const std::function<bool(QVariantMap &root, State state)> &change, QString *error = nullptr);
+
+// A value as the file gives it back (integers as 64-bit, string lists as lists ...), so that
+// what was written compares equal to what is read.
+QVariant normalized(const QVariant &value);
+
+// Merges this instance's list of one key with what another instance wrote meanwhile, entry by
+// entry in their stored form: `ours` (with its stored forms `oursStored`) is what this instance
+// holds, `base` what the file held when this instance last read or wrote it, `theirs` what it
+// holds now. Entries another instance removed (and this one kept unchanged) go; entries it added
+// come after ours, made with `make`.
+template <typename Item, typename Make>
+QList<Item> merged(const QList<Item> &ours, const QVariantList &oursStored, const QVariantList &base,
+                   const QVariantList &theirs, Make make)
+{
+    QList<Item> out;
+    for (qsizetype i = 0; i < ours.size(); ++i)
+        if (!(base.contains(oursStored.at(i)) && !theirs.contains(oursStored.at(i))))
+            out.append(ours.at(i));
+    for (const QVariant &t : theirs)
+        if (!base.contains(t) && !oursStored.contains(t))
+            out.append(make(t));
+    return out;
+}
 
 } // namespace FTUserSettingsFile

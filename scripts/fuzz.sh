@@ -2,10 +2,11 @@
 # Builds a libFuzzer target with clang 14 (address and undefined-behaviour sanitizers) in
 # build-fuzz/, then fuzzes for a while starting from the seed corpus. The target is "archive"
 # (the property-list reader and the archive's value readers, the default) or "project" (whole
-# projects read, drawn and written again), chosen with LUMORA_FUZZ_TARGET. New findings land in
+# projects read, drawn and written again) or "formats" (the format databases' readers and the
+# dictionary forms of papers and labels), chosen with LUMORA_FUZZ_TARGET. New findings land in
 # build-fuzz/findings-<target>; copy a crashing input into tests/fuzz/corpus/<target>/ once it
 # is fixed, so that every build replays it.
-#   [LUMORA_FUZZ_TARGET=project] scripts/fuzz.sh [seconds, default 60] [extra libFuzzer options...]
+#   [LUMORA_FUZZ_TARGET=project|formats] scripts/fuzz.sh [seconds, default 60] [extra libFuzzer options...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}

@@ -127,6 +127,16 @@ TEST(CustomPapers, PapersAndPresetsKeepEachOthersKeys)
     EXPECT_EQ(root.value("SomethingElse").toInt(), 7);
 }
 
+TEST(CustomPapers, LoadingPresetsCreatesTheFile)
+{
+    SettingsScope settings;
+    EXPECT_TRUE(CCDSizePresets::userSizePresets().isEmpty());
+    const QVariantMap root = fileContents(settings.settingsPath());
+    EXPECT_TRUE(root.contains("UserSizePresets"));
+    EXPECT_TRUE(root.value("UserSizePresets").toList().isEmpty());
+    EXPECT_FALSE(root.contains("FTCustomPaperFormats"));
+}
+
 TEST(CustomPapers, AnUnreadableFileIsLeftAsItIsAndTheCallerTold)
 {
     SettingsScope settings;
@@ -207,6 +217,36 @@ TEST(CustomPapers, OlderFormsAreReadAndStoredAnew)
         root.value("UserSizePresets").toList().first().toMap().value("Fold Lines").toList().first().toMap();
     EXPECT_EQ(line.value("X1").toDouble(), 200);
     EXPECT_FALSE(line.contains("Size"));
+}
+
+// What another instance wrote since this one last looked survives this one's next write:
+// its additions stay, its removals hold, and this instance's own edits are kept.
+TEST(CustomPapers, AnotherInstancesChangesSurviveAWholeListSave)
+{
+    SettingsScope settings;
+    ASSERT_TRUE(CCDPaperFormats::addCustomPaperFormat(paperNamed(QStringLiteral("Kept"))));
+    ASSERT_TRUE(CCDPaperFormats::addCustomPaperFormat(paperNamed(QStringLiteral("Gone"))));
+    ASSERT_TRUE(CCDSizePresets::saveAsUserPreset(presetNamed(QStringLiteral("P"))));
+    // The other instance removes "Gone", adds "Theirs" and a preset.
+    QVariantMap root = fileContents(settings.settingsPath());
+    QVariantList papers = root.value("FTCustomPaperFormats").toList();
+    papers.removeAt(1);
+    papers.append(CCDPaperFormat::dictionaryFromPaperFormat(*paperNamed(QStringLiteral("Theirs"))));
+    root.insert("FTCustomPaperFormats", papers);
+    QVariantList presets = root.value("UserSizePresets").toList();
+    QVariantMap theirPreset = presets.first().toMap();
+    theirPreset.insert("Name", "Q");
+    presets.append(theirPreset);
+    root.insert("UserSizePresets", presets);
+    writeFile(settings.settingsPath(), root);
+    // This instance edits its first paper in place and saves the whole list.
+    CCDPaperFormats::sharedCustomFormats().first()->setId(QStringLiteral("Kept, edited"));
+    ASSERT_TRUE(CCDPaperFormats::saveCustomFormats());
+    ASSERT_TRUE(CCDSizePresets::saveUserPresets());
+    root = fileContents(settings.settingsPath());
+    EXPECT_EQ(idsOf(root.value("FTCustomPaperFormats").toList(), "ID"), (QStringList{"Kept, edited", "Theirs"}));
+    EXPECT_EQ(idsOf(root.value("UserSizePresets").toList(), "Name"), (QStringList{"P", "Q"}));
+    EXPECT_EQ(CCDPaperFormats::sharedCustomFormats().size(), 2);
 }
 
 // Run as a child process by the test below: adds papers and presets to the settings file

@@ -4,6 +4,8 @@
 
 #include "formats/CCDPaperFormat.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 using namespace formatstest;
@@ -308,4 +310,42 @@ TEST(PaperFormat, DictionaryForm)
         EXPECT_EQ(p.customPaperSize(), c.custom) << c.name;
         EXPECT_EQ(p.directToDisc(), c.directToDisc) << c.name;
     }
+}
+
+TEST(LabelFormat, FoldLinesDrawnDashedAndTurnedWithTheLabel)
+{
+    ResourceScope fixture; // the slim-case insert draws its element's fold lines
+    auto darkPixels = [](const QImage &image, bool row, int at) {
+        int n = 0;
+        for (int i = 0; i < (row ? image.width() : image.height()); ++i)
+            n += qAlpha(row ? image.pixel(i, at) : image.pixel(at, i)) > 20 ? 1 : 0;
+        return n;
+    };
+    // A spine draws its own line: vertical at x = 40, dashed (2 on, 5 off).
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        CCDLabelFormat spine = label(8, 0, 0, 180, 80);
+        spine.setFoldLines({{40, 0, 40, 80}});
+        CCDLabelFormat::drawFoldLinesForRect(&p, QRectF(10, 10, 180, 80), spine, 1, 1);
+    }
+    const int on = darkPixels(image, false, 10 + 40);
+    EXPECT_GT(on, 15);
+    EXPECT_LT(on, 40) << "dashed, not solid";
+    EXPECT_EQ(darkPixels(image, false, 30), 0);
+
+    // A tall slim-case insert is drawn turned: its element's vertical folds become horizontal.
+    const std::vector<_foldLine> lines = CCDLabelFormat::drawnFoldLines(label(7, 0, 0, 343, 394));
+    ASSERT_EQ(lines.size(), 2u);
+    QImage tall(360, 420, QImage::Format_ARGB32_Premultiplied);
+    tall.fill(Qt::transparent);
+    {
+        QPainter p(&tall);
+        CCDLabelFormat insert = label(7, 0, 0, 343, 394);
+        insert.setFoldLines({{1, 1, 1, 300}}); // not drawn: the element's lines are
+        CCDLabelFormat::drawFoldLinesForRect(&p, QRectF(0, 0, 343, 394), insert, 1, 1);
+    }
+    EXPECT_GT(darkPixels(tall, true, int(lines[0].x1 + 0.5)), 15);
+    EXPECT_EQ(darkPixels(tall, true, 1), 0) << "the label's own line is not drawn";
 }

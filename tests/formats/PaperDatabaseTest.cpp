@@ -253,7 +253,7 @@ TEST(FormatResources, MissingDamagedAndEmptyResources)
         QByteArray bytes;
         QStringList paperLog, pageLog, elementLog;
     } cases[] = {
-        {"missing", false, {}, {}, {"Format XML was not found"}, {"Format XML was not found"}},
+        {"missing", false, {}, {"Invalid XML file (0)"}, {"Format XML was not found"}, {"Format XML was not found"}},
         {"unparsable", true, "<?xml version=\"1.0\"?><root><record>", {"Invalid XML file (1)"}, {}, {"Invalid XML file"}},
         {"empty", true, "", {}, {}, {"Invalid XML file"}},
         {"no root after the declaration", true, "<root><a><ID>A4</ID></a></root>", {"Invalid XML file (2)"}, {}, {}},
@@ -283,4 +283,15 @@ TEST(FormatResources, MissingDamagedAndEmptyResources)
         EXPECT_TRUE(CCDSizePresets::predefinedSizePresetsWithDocumentType(3).isEmpty());
         EXPECT_EQ(elementLog.messages(), c.elementLog + c.elementLog + c.elementLog + c.elementLog) << c.name;
     }
+}
+
+TEST(PaperDatabase, DamagedGridIsNotExpanded)
+{
+    LogCapture log;
+    const CCDPaperFormats db = CCDPaperFormats::fromBytes(
+        "<?xml version=\"1.0\"?><P><PaperFormat><ID>huge</ID><Labels><Label><Width>1</Width>"
+        "<Rows>2000000000</Rows><Columns>2000000000</Columns></Label></Labels></PaperFormat></P>");
+    ASSERT_EQ(db.paperCount(), 1);
+    EXPECT_EQ(db.paperFormatAtIndex(0)->labelCount(), 1);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("too large")).size(), 1);
 }
