@@ -7,6 +7,7 @@
 #include "mainwindow/CCFormatsCatalogs.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCApplication.h"
+#include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCStartup.h"
 #include "text/editor/CCTextView.h"
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     CCInstallFormatsCatalogs();
 
     CCDocumentController documents;
+    CCApplicationShell::applicationWillFinishLaunching(&documents);
     QStringList files;
     const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i)
