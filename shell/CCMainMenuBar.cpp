@@ -392,7 +392,6 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
     }
 
     // ---- File ------------------------------------------------------------------------------
-    QAction *close = nullptr;
     {
         MenuBuilder m = top(title("File (MenuItem)"));
         m.action("New", kNone, "C", Qt::Key_N, "newDocument:", 0);
@@ -402,7 +401,7 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
         recent->setObjectName(QStringLiteral("NSRecentDocumentsMenu"));
         recent->menuAction()->setProperty(kCommand, QStringLiteral("openRecentDocument:"));
         m.separator();
-        close = m.action("Close", kNone, "C", Qt::Key_W, "performClose:");
+        m.action("Close", kNone, "C", Qt::Key_W, "performClose:");
         m.action("Save", kNone, "C", Qt::Key_S, "saveDocument:");
         m.action("Save As", kEllipsis, "CS", Qt::Key_S, "saveDocumentAs:");
         m.action("Save as Template", kEllipsis, "COS", Qt::Key_S, "saveDocumentAsTemplate:");
@@ -518,13 +517,11 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
     }
 
     // ---- Format ----------------------------------------------------------------------------
-    QAction *fonts = nullptr;
     {
         MenuBuilder m = top(title("Format"));
         {
             MenuBuilder f(m.submenu("Font"), m_items);
-            // The Window menu's "Fonts" (below) and this item are one action: one Ctrl+T.
-            fonts = f.action("Show Fonts", kNone, "C", Qt::Key_T, "orderFrontFontPanel:");
+            f.action("Show Fonts", kNone, "C", Qt::Key_T, "orderFrontFontPanel:");
             f.action("Bold", kNone, "C", Qt::Key_B, "addFontTrait:", 2);
             f.action("Italic", kNone, "C", Qt::Key_I, "addFontTrait:", 1);
             f.action("Underline", kNone, "C", Qt::Key_U, "underline:");
@@ -615,9 +612,8 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
     // ---- Window ----------------------------------------------------------------------------
     {
         MenuBuilder m = top(title("Window"));
-        // One action with File's "Close": one Ctrl+W.
-        close->setProperty("lumoraAlsoTitled", title("Close Window"));
-        m.add(close, QString());
+        // Ctrl+W belongs to File's "Close" alone: Qt fires neither of two equal shortcuts.
+        m.action("Close Window", kNone, nullptr, 0, "performClose:");
         m.action("Minimize", kNone, "C", Qt::Key_M, "performMiniaturize:");
         m.separator();
         m.action("Bring All to Front", kNone, nullptr, 0, "arrangeInFront:");
@@ -649,7 +645,8 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
         }
         m.separator();
         m.action("Colors", kNone, "CS", Qt::Key_C, "orderFrontColorPanel:");
-        m.add(fonts, QString());
+        // Ctrl+T belongs to the Font menu's "Show Fonts" alone.
+        m.action("Fonts", kNone, nullptr, 0, "orderFrontFontPanel:");
         m.separator();
         m.action("Toggle Source Panel", kVosk, "CO", Qt::Key_C, "collapseClipartPanel:");
     }
