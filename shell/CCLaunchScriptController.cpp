@@ -45,6 +45,13 @@ CCLaunchScriptController *CCLaunchScriptController::sharedLaunchScriptController
 
 CCLaunchScriptController::CCLaunchScriptController()
 {
+    ensureWindow();
+}
+
+QDialog *CCLaunchScriptController::ensureWindow()
+{
+    if (m_window)
+        return m_window;
     m_window = new QDialog;
     m_window->setObjectName(QStringLiteral("LaunchScript"));
     m_window->setWindowTitle(FTLocalizedString("Importing", "cc"));
@@ -66,12 +73,12 @@ CCLaunchScriptController::CCLaunchScriptController()
     connect(m_abortButton, &QPushButton::clicked, this,
             [] { CAEnvironment::sharedEnvironment()->setTerminateScriptExecutionFlag(true); });
     // Escape and closing the sheet cancel too, rather than hiding a running job.
-    m_window->installEventFilter(this);
     connect(m_window, &QDialog::rejected, this, [this] {
         CAEnvironment::sharedEnvironment()->setTerminateScriptExecutionFlag(true);
         if (isProgressLaunching())
             m_window->show();
     });
+    return m_window;
 }
 
 CCLaunchScriptController::~CCLaunchScriptController()
@@ -95,6 +102,7 @@ void CCLaunchScriptController::launchScript(const char *method, QObject *target,
         QApplication::beep();
         return;
     }
+    ensureWindow();
     if (!status.isNull())
         m_statusText->setText(status);
     m_abortButton->setText(FTLocalizedString("Cancel", "cc"));
@@ -148,7 +156,10 @@ void CCLaunchScriptController::runJob()
 void CCLaunchScriptController::scriptDone()
 {
     display();
-    m_window->hide();
+    if (m_window) {
+        m_window->hide();
+        m_window->setParent(nullptr, m_window->windowFlags());
+    }
     m_isProgressLaunching = false;
     if (QObject *target = m_target.data()) {
         if (target->metaObject()->indexOfMethod("updateControls()") >= 0)
@@ -214,6 +225,7 @@ void CCLaunchScriptController::requestDisplay()
 void CCLaunchScriptController::display()
 {
     m_displayPending = false;
+    ensureWindow();
     {
         QMutexLocker lock(&statusMutex());
         if (m_statusPending) {

@@ -48,10 +48,10 @@ public:
     void incrementBy(quint32 delta);
 
     // The progress sheet and its parts.
-    QDialog *window() const { return m_window; }
-    QProgressBar *progress() const { return m_progress; }
-    QLabel *statusText() const { return m_statusText; }
-    QPushButton *abortButton() const { return m_abortButton; }
+    QDialog *window() { return ensureWindow(); }
+    QProgressBar *progress() { ensureWindow(); return m_progress; }
+    QLabel *statusText() { ensureWindow(); return m_statusText; }
+    QPushButton *abortButton() { ensureWindow(); return m_abortButton; }
 
 Q_SIGNALS:
     // Emitted on the main thread after a job's end has run.
@@ -68,7 +68,11 @@ private:
     void requestDisplay();
     void display();
 
-    QDialog *m_window = nullptr;
+    // The sheet is a child of the window it is shown on; it is made again when that window
+    // took it along when it closed.
+    QDialog *ensureWindow();
+
+    QPointer<QDialog> m_window;
     QProgressBar *m_progress = nullptr;
     QLabel *m_statusText = nullptr;
     QPushButton *m_abortButton = nullptr;
