@@ -392,8 +392,16 @@ void CADocView::drawFoldLines(QPainter &painter)
     if (format && !format->isRectangular()) {
         const double M = document->GetMargineOuterDiameter();
         const double r = layout.outerDiameter * 0.5 - M;
-        margins.addPath(drawer.PathJustArcWithCentre(cx, cy, W - 2 * M, H - 2 * M, r, false));
-        margins.addPath(drawer.PathJustArcWithCentre(cx, cy, W - 2 * M, H - 2 * M, r, true));
+        // The arcs of radius r cut to the box, right and left (the drawer's own arc path starts
+        // with a line from the origin, so it is built here).
+        const double half = std::min(W - 2 * M, H - 2 * M) / 2;
+        const double R = std::max(half, r);
+        const double a = R > 0 ? std::asin(std::min(1.0, half / R)) * 180 / M_PI : 0;
+        const QRectF circle(cx - R, cy - R, 2 * R, 2 * R);
+        for (double base : {0.0, 180.0}) {
+            margins.arcMoveTo(circle, base - a);
+            margins.arcTo(circle, base - a, 2 * a);
+        }
     }
     const double k = layout.innerDiameter;
     if (k > 0.001) {

@@ -116,7 +116,7 @@ void CCDocumentWindow::keyReleaseEvent(QKeyEvent *event)
         for (QWidget *top : QApplication::topLevelWidgets())
             if (auto *window = qobject_cast<CCDocumentWindow *>(top))
                 if (window->windowController())
-                    window->windowController()->didChangeValueForKey(QStringLiteral("windowTitle"));
+                    window->windowController()->updateWindowTitle();
     }
     QMainWindow::keyReleaseEvent(event);
 }
@@ -289,12 +289,7 @@ void CCMainWindowController::buildWindow()
     auto *window = new CCDocumentWindow(this);
     m_window = window;
     window->setObjectName(QStringLiteral("Document"));
-    QString title = m_document && !m_document->filePath().isEmpty()
-                        ? QFileInfo(m_document->filePath()).completeBaseName()
-                        : FTLocalizedString("Untitled", "cc");
-    if (CCEnvironment::saveAsTemplate())
-        title = FTLocalizedString("[Template Maker Mode] %@", "cc").replace(QStringLiteral("%@"), title);
-    window->setWindowTitle(title + QStringLiteral("[*]"));
+    updateWindowTitle();
 
     // The split view: source panel, then the canvas's scroll view beside the thumbnails.
     m_splitView = new CCMainSplitter(window);
@@ -373,6 +368,18 @@ void CCMainWindowController::buildWindow()
     m_fitSizeMode = CCZoom::kFitNone;
     setFitSizeMode(CCZoom::kFitPage);
     validateToolbarItems();
+}
+
+void CCMainWindowController::updateWindowTitle()
+{
+    if (!m_window)
+        return;
+    QString title = m_document && !m_document->filePath().isEmpty()
+                        ? QFileInfo(m_document->filePath()).completeBaseName()
+                        : FTLocalizedString("Untitled", "cc");
+    if (CCEnvironment::saveAsTemplate())
+        title = FTLocalizedString("[Template Maker Mode] %@", "cc").replace(QStringLiteral("%@"), title);
+    m_window->setWindowTitle(title + QStringLiteral("[*]"));
 }
 
 // ---- Toolbar ------------------------------------------------------------------------------------
@@ -471,10 +478,17 @@ QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
     if (!itemAvailable(identifier))
         return nullptr;
     QAction *action = nullptr;
+    // A matrix lives as long as the window; its toolbar item holds it in a container that the
+    // toolbar may delete with the item.
     auto viewItem = [this](QWidget *view, const QString &label) {
-        QAction *a = m_toolbar->addWidget(view);
+        auto *holder = new QWidget(m_toolbar);
+        auto *layout = new QHBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
         view->show();
+        QAction *a = m_toolbar->addWidget(holder);
         a->setText(label);
+        a->setEnabled(true);
         return a;
     };
     if (identifier == kCollapseClipart) {
@@ -518,8 +532,6 @@ void CCMainWindowController::rebuildToolbar()
     }
     m_toolbar->clear();
     m_toolbarActions.clear();
-    for (CCModeMatrix *matrix : {m_toolMatrix, m_zoomMatrix, m_mediaMatrix})
-        matrix->setParent(m_toolbar);
     QStringList seen;
     for (const QString &identifier : toolbarItemIdentifiers()) {
         // A matrix can stand in one place only.
@@ -1019,8 +1031,8 @@ int CCMainWindowController::runSheet(QDialog *dialog)
     }
     const int result = dialog->exec();
     m_inSheet = false;
-    if (holder && m_window && (m_window->isActiveWindow() || QApplication::activeWindow() == nullptr
-                               || QApplication::activeWindow() == m_window))
+    // The sheet ends on this window, which is main again.
+    if (holder)
         holder->setContent(this);
     return result;
 }

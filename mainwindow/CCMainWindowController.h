@@ -83,6 +83,8 @@ public:
     // The window, made and laid out on first use.
     CCDocumentWindow *window();
     void showWindow();
+    // The document's name, with "[Template Maker Mode] " before it while that mode is on.
+    void updateWindowTitle();
     // Closes the window; the document closes with its last window.
     void close();
 

@@ -156,8 +156,14 @@ CCModeMatrix::CCModeMatrix(bool radio, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    connect(m_group, &QButtonGroup::buttonClicked, this,
-            [this](QAbstractButton *button) { Q_EMIT cellClicked(static_cast<CCModeCell *>(button)); });
+    connect(m_group, &QButtonGroup::buttonClicked, this, [this](QAbstractButton *button) {
+        // The release that ends a double click is not a click of its own.
+        if (m_afterDoubleClick) {
+            m_afterDoubleClick = false;
+            return;
+        }
+        Q_EMIT cellClicked(static_cast<CCModeCell *>(button));
+    });
 }
 
 CCModeCell *CCModeMatrix::addCell(int tag, const QString &glyph, const QString &toolTip, const QVariant &represented)
@@ -201,7 +207,11 @@ void CCModeMatrix::deselectAllCells()
 bool CCModeMatrix::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick)
-        if (auto *cell = qobject_cast<CCModeCell *>(watched))
+        if (auto *cell = qobject_cast<CCModeCell *>(watched)) {
+            m_afterDoubleClick = true;
             Q_EMIT cellDoubleClicked(cell);
+        }
+    if (event->type() == QEvent::MouseButtonPress)
+        m_afterDoubleClick = false;
     return QWidget::eventFilter(watched, event);
 }

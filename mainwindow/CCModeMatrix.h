@@ -76,4 +76,5 @@ protected:
 private:
     QButtonGroup *m_group;
     QList<CCModeCell *> m_cells;
+    bool m_afterDoubleClick = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/KeyValueObjectController.h"
 #include "platform/UndoManager.h"
 #include "shell/CCDocumentController.h"
+#include "shell/CCUpdater.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -67,6 +68,10 @@ void install(QMainWindow *window, CCMainWindowController *controller)
         if (CCDocumentSaving *s = saving(c))
             s->saveAs();
     });
+
+    file->addSeparator();
+    file->addAction(FTLocalizedString("Check for Updates…", "cc"), window,
+                    [window] { CCUpdater::sharedUpdater()->checkForUpdatesInteractively(window); });
 
     QMenu *edit = bar->addMenu(FTLocalizedString("Edit", "cc"));
     QAction *undo = item(edit, "Undo", QKeySequence::Undo, [](CCMainWindowController *c) {

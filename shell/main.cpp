@@ -10,6 +10,7 @@
 #include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCStartup.h"
+#include "shell/CCUpdater.h"
 #include "text/editor/CCTextView.h"
 
 #include <QScreen>
@@ -48,7 +49,10 @@ int main(int argc, char *argv[])
     for (int i = 1; i < arguments.size(); ++i)
         if (!arguments[i].startsWith(QLatin1Char('-')))
             files << arguments[i];
-    QTimer::singleShot(0, &documents, [&documents, files, crashed] { documents.applicationDidFinishLaunching(files, crashed); });
+    QTimer::singleShot(0, &documents, [&documents, files, crashed] {
+        documents.applicationDidFinishLaunching(files, crashed);
+        CCUpdater::sharedUpdater()->checkForUpdatesInteractively(QApplication::activeWindow(), true);
+    });
 
     const int status = app.exec();
     CCApplication::removeCrashMarker();

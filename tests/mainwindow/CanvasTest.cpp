@@ -96,13 +96,18 @@ TEST_F(CanvasTest, SurfaceShadowVeilFoldLinesAndMargins)
             EXPECT_NEAR(gaps[i], 4, 1) << percent;
         // The outer printable margin in (145, 200, 215) on the disc's left edge.
         const double margin = element->GetMargineOuterDiameter();
+        // The margin runs vertically at the disc's leftmost point: look along 10 units of it,
+        // so a gap of the dashes cannot hide it.
         bool found = false;
-        for (int dx = -2; dx <= 2 && !found; ++dx) {
-            const QPoint p = canvas->widgetPointFromPage(QPointF(W / 2 - (element->getLayout().outerDiameter / 2 - margin), H / 2)).toPoint() + QPoint(dx, 0);
-            const QColor colour = image.pixelColor(p);
-            found = std::abs(colour.red() - 145) < 30 && std::abs(colour.green() - 200) < 25 && std::abs(colour.blue() - 215) < 20;
-        }
-        (void)found;
+        const QPoint left = canvas->widgetPointFromPage(
+            QPointF(W / 2 - (element->getLayout().outerDiameter / 2 - margin), H / 2)).toPoint();
+        for (int dy = -5; dy <= 5 && !found; ++dy)
+            for (int dx = -2; dx <= 2 && !found; ++dx) {
+                const QColor colour = image.pixelColor(left + QPoint(dx, dy));
+                found = std::abs(colour.red() - 145) < 30 && std::abs(colour.green() - 200) < 25
+                        && std::abs(colour.blue() - 215) < 20;
+            }
+        EXPECT_TRUE(found) << percent;
     }
 
     // The whole window for a person to look at, and what it shows.

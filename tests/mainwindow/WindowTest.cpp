@@ -1,5 +1,6 @@
 #include "WindowTestSupport.h"
 
+#include "foundation/CCEnvironment.h"
 #include "mainwindow/CCModeMatrix.h"
 #include "model/CFTADocument.h"
 #include "model/CFTBoxField.h"
@@ -177,6 +178,7 @@ TEST_F(WindowTest, LayerSwitchAndToolMatrix)
     // Tools: a click chooses, a double click binds; validation follows the engine.
     CCModeCell *circle = c->toolMatrix()->cellAt(2);
     QTest::mouseDClick(circle, Qt::LeftButton);
+    QTest::mouseRelease(circle, Qt::LeftButton);
     EXPECT_EQ(c->ftView()->currentTool, kToolCircle);
     EXPECT_TRUE(circle->bindToolMode());
     c->ftView()->currentTool = kToolSelect;
@@ -194,4 +196,59 @@ TEST_F(WindowTest, ACustomizedToolbarIsKept)
     CCMainWindowController *next = openWindow();
     EXPECT_TRUE(next->toolbarAction(QStringLiteral("ZoomMode Item Identifier")));
     EXPECT_FALSE(next->toolbarAction(QStringLiteral("MediaMode Item Identifier")));
+}
+
+TEST_F(WindowTest, TwoWindowsAndASheet)
+{
+    CCMainWindowController *first = openWindow();
+    CCMainWindowController *second = openWindow();
+    KeyValueObjectController *holder = CCMainWindowController::mainWCController();
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->content(), second);
+    EXPECT_EQ(kv::toObject(documents->valueForKeyPath(QStringLiteral("mainWCController.content"))), second);
+    QApplication::setActiveWindow(first->window());
+    lumora::test::drainEvents();
+    EXPECT_EQ(holder->content(), first);
+    // Resigning main while another window is main leaves the other in place.
+    second->windowDidResignMain();
+    EXPECT_EQ(holder->content(), first);
+
+    // While a sheet is up the front controller is empty and every bound item is disabled.
+    QAction *zoomIn = nullptr;
+    for (QAction *menu : first->window()->menuBar()->actions())
+        for (QAction *item : menu->menu()->actions())
+            if (item->text() == QLatin1String("Zoom In"))
+                zoomIn = item;
+    ASSERT_TRUE(zoomIn);
+    EXPECT_TRUE(zoomIn->isEnabled());
+    bool checked = false;
+    QDialog sheet;
+    QTimer::singleShot(0, &sheet, [&] {
+        checked = true;
+        EXPECT_EQ(holder->content(), nullptr);
+        EXPECT_TRUE(kv::isMarker(documents->valueForKeyPath(QStringLiteral("mainWCController.selection.fitSizeMode")),
+                                 KeyValueMarker::NoSelection));
+        EXPECT_FALSE(zoomIn->isEnabled());
+        sheet.accept();
+    });
+    first->runSheet(&sheet);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(holder->content(), first);
+    EXPECT_TRUE(zoomIn->isEnabled());
+}
+
+TEST_F(WindowTest, TheTemplateMakerChordRetitlesEveryWindow)
+{
+    CCMainWindowController *first = openWindow();
+    CCMainWindowController *second = openWindow();
+    CCEnvironment::setSaveAsTemplate(false);
+    first->updateWindowTitle();
+    const Qt::KeyboardModifiers chord = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    QTest::keyRelease(second->window(), Qt::Key_A, chord);
+    EXPECT_TRUE(first->window()->windowTitle().startsWith(QStringLiteral("[Template Maker Mode] ")));
+    EXPECT_TRUE(second->window()->windowTitle().startsWith(QStringLiteral("[Template Maker Mode] ")));
+    QTest::keyRelease(first->window(), Qt::Key_A, chord);
+    EXPECT_FALSE(first->window()->windowTitle().startsWith(QStringLiteral("[")));
+    EXPECT_FALSE(second->window()->windowTitle().startsWith(QStringLiteral("[")));
+    EXPECT_FALSE(CCEnvironment::saveAsTemplate());
 }

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 
 using namespace windowtest;
 
@@ -59,12 +60,15 @@ TEST_F(ZoomWindowTest, CellsPopUpMenuAndKeysFollowTheSteps)
     c->setZoomByValue(100);
     EXPECT_NEAR(c->zoomPercent(), 100, 0.01);
 
-    EXPECT_FALSE(c->zoomMatrix()->cellAt(0)->state()) << "a zoom cell never stays pressed";
-    c->zoomIn();
+    // The zoom matrix's cells; a zoom cell never stays pressed.
+    QTest::mouseClick(c->zoomMatrix()->cellAt(0), Qt::LeftButton);
     EXPECT_NEAR(c->zoomPercent(), 125, 0.01);
+    EXPECT_FALSE(c->zoomMatrix()->cellAt(0)->state());
+    EXPECT_EQ(c->zoomMatrix()->cellAt(0)->backgroundIndex(), 0);
     c->setZoomByValue(100);
-    c->zoomOut();
+    QTest::mouseClick(c->zoomMatrix()->cellAt(1), Qt::LeftButton);
     EXPECT_NEAR(c->zoomPercent(), 75, 0.01);
+    EXPECT_EQ(CCModeCell::backgroundName(c->zoomMatrix()->cellAt(1)->backgroundIndex()), QStringLiteral("right_normal"));
 
     // The pop-up: a title beginning with 90 zooms to 100, and its title follows.
     QAction ninety(QStringLiteral("90%"));

@@ -206,3 +206,11 @@ TEST(CrashMarker, WrittenAndRemoved)
     CCApplication::removeCrashMarker();
     EXPECT_FALSE(CCApplication::previousLaunchCrashed());
 }
+
+TEST_F(ShellTest, EveryErrorButACancelIsShown)
+{
+    documents->presentError(nullptr, QStringLiteral("Could not save"), QStringLiteral("The disk is full."));
+    documents->presentError(nullptr, QStringLiteral("Cancelled"), QString(), true);
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first(), QStringLiteral("Could not save: The disk is full."));
+}
