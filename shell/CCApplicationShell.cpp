@@ -14,6 +14,7 @@
 #include "shell/CCMainMenuBar.h"
 #include "shell/CCMigration.h"
 #include "shell/CCScripting.h"
+#include "shell/CCUpdater.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,6 +82,8 @@ void registerCommands(CCDocumentController *documents)
 
     // Application menu.
     command("aboutWindow:", [] { CCAboutController::aboutWindow(); });
+    command("checkForUpdates:", [] { CCUpdater::sharedUpdater()->checkForUpdatesInteractively(QApplication::activeWindow()); });
+    CCDMainPropertiesController::setUpdateCheckHandlers(&CCUpdater::isEnabled, &CCUpdater::setEnabled);
     command("showPreferences:", [] { CCDMainPropertiesController::properties()->showWindow(); });
     command("terminate:", [] {
         QApplication::closeAllWindows();
