@@ -60,10 +60,15 @@ CCAboutPanel::CCAboutPanel(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::F
 
 QString CCAboutPanel::versionLine()
 {
-    return FTLocalizedString("Version %@ (v%@)", "cc")
-        .replace(QStringLiteral("%@"), QStringLiteral("%1"))
-        .arg(FTBundleInfo(QStringLiteral("CFBundleShortVersionString")).toString(),
-             FTBundleInfo(QStringLiteral("CFBundleVersion")).toString());
+    // Each "%@" takes the next value in turn.
+    QString line = FTLocalizedString("Version %@ (v%@)", "cc");
+    for (const char *key : {"CFBundleShortVersionString", "CFBundleVersion"}) {
+        const qsizetype at = line.indexOf(QLatin1String("%@"));
+        if (at < 0)
+            break;
+        line.replace(at, 2, FTBundleInfo(QString::fromLatin1(key)).toString());
+    }
+    return line;
 }
 
 QString CCAboutPanel::textToScroll()
