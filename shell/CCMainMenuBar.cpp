@@ -228,8 +228,16 @@ CCMainMenuBar::CCMainMenuBar(const QVariantList &barcodeTypes, QObject *parent) 
 {
     registry().bars.append(this);
     build(barcodeTypes);
-    for (QMenu *menu : m_menus)
-        connect(menu, &QMenu::aboutToShow, this, &CCMainMenuBar::validate);
+    for (QMenu *menu : m_menus) {
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            m_menuShown = true;
+            validate();
+        });
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            m_menuShown = false;
+            validate();
+        });
+    }
     validate();
     if (KeyValueApplication *app = KeyValueApplication::instance())
         connect(app, &KeyValueObject::valueChanged, this, &CCMainMenuBar::validate);
@@ -281,8 +289,10 @@ void CCMainMenuBar::validate()
                     const auto it = registry().commands.constFind(command);
                     const bool answered = it != registry().commands.constEnd();
                     item->setVisible(answered);
+                    // A shown menu greys what may not run now; otherwise items stay enabled so
+                    // their shortcuts reach dispatch, which asks again.
                     if (answered)
-                        item->setEnabled(!it->enabled || it->enabled(item));
+                        item->setEnabled(!m_menuShown || !it->enabled || it->enabled(item));
                 } else if (!key.isEmpty()) {
                     item->setVisible(answersKey(key));
                 } else if (item->menu() && !qobject_cast<CRadioMenuItem *>(item)) {

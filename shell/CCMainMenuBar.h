@@ -64,8 +64,16 @@ public:
     // The standard barcode type list.
     static QVariantList standardBarcodeTypes();
 
-    // Shows, hides, enables each item from the registry and the front window.
+    // Shows and hides each item from the registry. While a menu is shown (or `forDisplay`),
+    // items whose command may not run now are disabled; otherwise every answered item stays
+    // enabled, so that its shortcut reaches the command, which asks again before it runs.
     void validate();
+    void validateForDisplay()
+    {
+        m_menuShown = true;
+        validate();
+        m_menuShown = false;
+    }
 
 Q_SIGNALS:
     void commandsChanged();
@@ -76,4 +84,5 @@ private:
     QList<QMenu *> m_menus;
     QHash<QString, QAction *> m_items;
     QList<QPointer<QMenuBar>> m_bars;
+    bool m_menuShown = false;
 };

@@ -140,7 +140,7 @@ TEST(MainMenuBar, ItemsWaitForTheirOwners)
     CCMainMenuBar::setCommand(QStringLiteral("printDocument:"),
                               {[&commands](QAction *) { ++commands.runs[QStringLiteral("printDocument:")]; },
                                [](QAction *) { return false; }});
-    menu.validate();
+    menu.validateForDisplay();
     EXPECT_FALSE(print->isEnabled());
     print->trigger();
     EXPECT_EQ(commands.runs.value(QStringLiteral("printDocument:")), 1);
