@@ -21,6 +21,7 @@
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace CCApplicationShell {
@@ -172,6 +173,11 @@ void applicationWillFinishLaunching(CCDocumentController *documents)
     registerCommands(documents);
     CCMainMenuBar::shared();
     CCDMainPropertiesController::properties();
+
+    // Start-up measurements end the program as soon as the first document window is up.
+    if (qEnvironmentVariableIsSet("LUMORA_QUIT_AFTER_LAUNCH"))
+        QObject::connect(documents, &CCDocumentController::documentOpened, documents,
+                         [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
 
     QPointer<CCDocumentController> docs(documents);
     CCScripting::Opener opener;
