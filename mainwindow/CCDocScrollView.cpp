@@ -362,11 +362,9 @@ void CCDocScrollView::tile()
         m_internet->raise();
     }
     if (CCDocView *canvas = docView()) {
-        const QPoint zero = canvas->mapTo(viewport(), canvas->widgetPointFromPage(QPointF(0, 0)).toPoint());
         const QPointF exact = canvas->widgetPointFromPage(QPointF(0, 0)) + QPointF(canvas->pos());
         m_hRuler->setOrigin(exact.x(), canvas->convertToPoint(1));
         m_vRuler->setOrigin(exact.y(), canvas->convertToPoint(1));
-        Q_UNUSED(zero);
     }
 }
 

@@ -213,13 +213,11 @@ void CCDocView::drawShadow(QPainter &painter, const QPainterPath &surface, doubl
                 out[x] = qRgba(0, 0, 0, in[x] / 3);
         }
         shadow.setDevicePixelRatio(ratio);
-        shadow.setOffset(box.topLeft().toPoint());
         m_shadow = shadow;
+        m_shadowOrigin = box.topLeft();
         m_shadowPath = surface;
         m_shadowScale = s;
         m_shadowRatio = ratio;
-        m_shadow.setText(QStringLiteral("x"), QString::number(box.x()));
-        m_shadow.setText(QStringLiteral("y"), QString::number(box.y()));
     }
     if (m_shadow.isNull())
         return;
@@ -227,9 +225,7 @@ void CCDocView::drawShadow(QPainter &painter, const QPainterPath &surface, doubl
     // Back to window units, the page origin at the surface's own origin.
     const QTransform page = painter.transform();
     painter.setTransform(QTransform::fromTranslate(page.dx(), page.dy()));
-    painter.drawImage(QPointF(m_shadow.text(QStringLiteral("x")).toDouble(),
-                              m_shadow.text(QStringLiteral("y")).toDouble() + 2),
-                      m_shadow);
+    painter.drawImage(m_shadowOrigin + QPointF(0, 2), m_shadow);
     painter.restore();
 }
 
@@ -551,9 +547,4 @@ void CCDocView::endDragUndo(unsigned answer)
         }
     }
     m_pressFrames.clear();
-}
-
-void CCDocView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
 }

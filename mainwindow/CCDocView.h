@@ -70,7 +70,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
     virtual void drawBackground(QPainter &, const QRectF &) {}
     virtual void drawFoldLines(QPainter &painter);
@@ -94,6 +93,7 @@ private:
     QPainterPath m_surface;
     // The blurred shadow of the surface, kept while surface and zoom stay.
     QImage m_shadow;
+    QPointF m_shadowOrigin;
     QPainterPath m_shadowPath;
     double m_shadowScale = 0;
     qreal m_shadowRatio = 0;

@@ -101,6 +101,10 @@ void CCDocumentWindow::changeEvent(QEvent *event)
 
 void CCDocumentWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_controller && !m_controller->windowShouldClose()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && m_controller)
         m_controller->windowWillClose();
@@ -119,11 +123,6 @@ void CCDocumentWindow::keyReleaseEvent(QKeyEvent *event)
                     window->windowController()->updateWindowTitle();
     }
     QMainWindow::keyReleaseEvent(event);
-}
-
-void CCDocumentWindow::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
 }
 
 // ---- The split view ----------------------------------------------------------------------------
@@ -221,7 +220,7 @@ CCMainWindowController::CCMainWindowController(CADocument *document, QObject *pa
     center->addObserver(this, QStringLiteral("MeasurementUnitsChangedNotify"), nullptr, [this](const Notification &n) {
         if (!m_scrollView)
             return;
-        const int unit = n.userInfo.value(QStringLiteral("unit"), CCEnvironment::measurementUnits()).toInt();
+        const int unit = n.userInfo.value(QLatin1String(CCEnvironment::kUnitsKey), CCEnvironment::measurementUnits()).toInt();
         m_scrollView->horizontalRuler()->setUnit(unit);
         m_scrollView->verticalRuler()->setUnit(unit);
     });
@@ -532,8 +531,19 @@ void CCMainWindowController::rebuildToolbar()
     }
     m_toolbar->clear();
     m_toolbarActions.clear();
-    QStringList seen;
+    // Items not offered leave no doubled separators behind.
+    QStringList shown;
     for (const QString &identifier : toolbarItemIdentifiers()) {
+        if (!itemAvailable(identifier))
+            continue;
+        if (identifier == kSeparator && (shown.isEmpty() || shown.last() == kSeparator))
+            continue;
+        shown << identifier;
+    }
+    while (!shown.isEmpty() && (shown.last() == kSeparator || shown.last() == kFlexibleSpace || shown.last() == kSpace))
+        shown.removeLast();
+    QStringList seen;
+    for (const QString &identifier : shown) {
         // A matrix can stand in one place only.
         if ((identifier == kMediaMode || identifier == kRadioMode || identifier == kZoomMode) && seen.contains(identifier))
             continue;
@@ -774,6 +784,7 @@ void CCMainWindowController::setupGeometryForDisplayCurrentPage()
         scrollPageRectToVisible(visible);
     m_scrollView->tile();
     m_scrollView->zoomChanged();
+    m_scrollView->updateSideAndLayer();
     m_docView->update();
     Q_EMIT zoomDidChange();
 }

@@ -55,7 +55,31 @@ CCDocumentController::Chooser &chooser()
     return c;
 }
 
+CCDocumentController::CloseQuestion &closeQuestion()
+{
+    static CCDocumentController::CloseQuestion q = [](QWidget *window, const QString &name) {
+        QMessageBox box(QMessageBox::Warning,
+                        FTLocalizedString("Do you want to save the changes made to the document “%@”?", "cc")
+                            .replace(QStringLiteral("%@"), name),
+                        FTLocalizedString("Your changes will be lost if you don’t save them.", "cc"), QMessageBox::NoButton,
+                        window);
+        QPushButton *save = box.addButton(FTLocalizedString("Save", "cc"), QMessageBox::AcceptRole);
+        QPushButton *discard = box.addButton(FTLocalizedString("Don’t Save", "cc"), QMessageBox::DestructiveRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(save);
+        box.setWindowModality(Qt::WindowModal);
+        box.exec();
+        return box.clickedButton() == save ? 1 : box.clickedButton() == discard ? 2 : 0;
+    };
+    return q;
+}
+
 } // namespace
+
+void CCDocumentController::setCloseQuestion(CloseQuestion question)
+{
+    closeQuestion() = std::move(question);
+}
 
 CCDocumentController::CCDocumentController(QObject *parent) : KeyValueObject(parent)
 {
@@ -127,6 +151,23 @@ CADocument *CCDocumentController::showDocument(CADocument *document)
     saving->setParent(document);
     saving->startAutosaving(CCEnvironment::autosavingDelay());
     connect(controller, &CCMainWindowController::windowClosed, document, [document] { document->deleteLater(); });
+    // An edited document asks before its window closes; a failed save keeps it open.
+    QPointer<CADocument> guarded(document);
+    QPointer<CCDocumentSaving> guardedSaving(saving);
+    controller->setCloseGuard([guarded, guardedSaving, controller] {
+        if (!guarded || !guarded->isDocumentEdited())
+            return true;
+        const QString name = guarded->filePath().isEmpty() ? FTLocalizedString("Untitled", "cc")
+                                                           : QFileInfo(guarded->filePath()).completeBaseName();
+        switch (closeQuestion()(controller->window(), name)) {
+        case 1:
+            return guardedSaving && guardedSaving->save();
+        case 2:
+            return true;
+        default:
+            return false;
+        }
+    });
     connect(document, &CCDocument::documentEditedChanged, controller,
             [controller, document] { controller->window()->setWindowModified(document->isDocumentEdited()); });
     controller->showWindow();

@@ -10,6 +10,7 @@
 #include "shell/CCUpdater.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -63,15 +64,20 @@ void install(QMainWindow *window, CCMainWindowController *controller)
     item(file, "Save", QKeySequence::Save, [saving](CCMainWindowController *c) {
         if (CCDocumentSaving *s = saving(c))
             s->save();
+        c->updateWindowTitle();
     });
     item(file, "Save As…", QKeySequence::SaveAs, [saving](CCMainWindowController *c) {
         if (CCDocumentSaving *s = saving(c))
             s->saveAs();
+        c->updateWindowTitle();
     });
 
     file->addSeparator();
     file->addAction(FTLocalizedString("Check for Updates…", "cc"), window,
                     [window] { CCUpdater::sharedUpdater()->checkForUpdatesInteractively(window); });
+    file->addSeparator();
+    // Every window closes, each asking about its unsaved changes; a cancel stops the quit.
+    file->addAction(FTLocalizedString("Quit", "cc"), QKeySequence::Quit, [] { QApplication::closeAllWindows(); });
 
     QMenu *edit = bar->addMenu(FTLocalizedString("Edit", "cc"));
     QAction *undo = item(edit, "Undo", QKeySequence::Undo, [](CCMainWindowController *c) {

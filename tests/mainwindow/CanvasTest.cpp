@@ -110,6 +110,13 @@ TEST_F(CanvasTest, SurfaceShadowVeilFoldLinesAndMargins)
         EXPECT_TRUE(found) << percent;
     }
 
+    // Without layout elements objects are clipped at the surface's edge.
+    c->setShowLayoutElements(false);
+    c->setZoomByValue(100);
+    const QImage clipped = render(c->docView());
+    EXPECT_NEAR(at(clipped, c->docView(), QPointF(W + 20, H / 2)).green(), 238, 3);
+    c->setShowLayoutElements(true);
+
     // The whole window for a person to look at, and what it shows.
     c->setFitSizeMode(0);
     lumora::test::drainEvents();
@@ -151,6 +158,13 @@ TEST_F(CanvasTest, LightScribeRingAndLabelPrinterPage)
     image = render(c->docView());
     EXPECT_NEAR(at(image, c->docView(), QPointF(-2.5, 60)).red(), 0.8 * 237.66 + 0.2 * 128, 4);
     EXPECT_NEAR(at(image, c->docView(), QPointF(-12, 60)).red(), 238, 1);
+    // Turned upright and centred: 100 high, from y 10 to 110 (beside the element its shadow
+    // darkens the background a little).
+    EXPECT_GT(at(image, c->docView(), QPointF(-2.5, 5)).red(), 228);
+    EXPECT_NEAR(at(image, c->docView(), QPointF(-2.5, 15)).red(), 0.8 * 237.66 + 0.2 * 128, 4);
+    EXPECT_GT(at(image, c->docView(), QPointF(-2.5, 115)).red(), 228);
+    EXPECT_EQ(at(image, c->docView(), QPointF(20, 5)), QColor(Qt::white));
+    lumora::test::saveArtifact(image, QStringLiteral("brother.png"));
 }
 
 TEST(InternetView, AddressesAreEscaped)

@@ -1,6 +1,8 @@
 #include "WindowTestSupport.h"
 
 #include "foundation/CCEnvironment.h"
+#include "foundation/FTUnits.h"
+#include "mainwindow/CCInternetView.h"
 #include "mainwindow/CCModeMatrix.h"
 #include "model/CFTADocument.h"
 #include "model/CFTBoxField.h"
@@ -10,7 +12,9 @@
 #include "platform/UndoManager.h"
 #include "widgets/IArrayController.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QSplitterHandle>
 #include <QTest>
@@ -37,6 +41,11 @@ TEST_F(WindowTest, UntitledWindowShowsAFittedDisc)
     EXPECT_TRUE(c->toolbarAction(QStringLiteral("MediaMode Item Identifier")));
     EXPECT_FALSE(c->toolbarAction(QStringLiteral("Print cards Item Identifier")));
     EXPECT_FALSE(c->toolbarAction(QStringLiteral("Info Item Identifier")));
+    // and the missing ones leave no run of separators.
+    const QList<QAction *> items = c->toolbar()->actions();
+    for (int i = 1; i < items.size(); ++i)
+        EXPECT_FALSE(items[i]->isSeparator() && items[i - 1]->isSeparator());
+    EXPECT_FALSE(items.last()->isSeparator());
 }
 
 TEST_F(WindowTest, AGroupOfThreeGivesOneAndThreeWrappers)
@@ -251,4 +260,76 @@ TEST_F(WindowTest, TheTemplateMakerChordRetitlesEveryWindow)
     EXPECT_FALSE(first->window()->windowTitle().startsWith(QStringLiteral("[")));
     EXPECT_FALSE(second->window()->windowTitle().startsWith(QStringLiteral("[")));
     EXPECT_FALSE(CCEnvironment::saveAsTemplate());
+}
+
+TEST_F(WindowTest, RulersCountFromThePageAndTheWebStripTakesItsHeight)
+{
+    CCMainWindowController *c = openWindow();
+    c->setZoomByValue(150);
+    CCDocScrollView *scroll = c->scrollView();
+    const QPointF zero = c->docView()->widgetPointFromPage(QPointF(0, 0)) + QPointF(c->docView()->pos());
+    EXPECT_NEAR(scroll->horizontalRuler()->origin(), zero.x(), 0.5);
+    EXPECT_NEAR(scroll->verticalRuler()->origin(), zero.y(), 0.5);
+
+    const int height = scroll->viewport()->height();
+    c->showInternet();
+    EXPECT_EQ(scroll->viewport()->height(), height - CCInternetView::kHeight);
+    EXPECT_TRUE(scroll->internetView()->isVisible());
+    c->hideInternet();
+    EXPECT_EQ(scroll->viewport()->height(), height);
+}
+
+TEST_F(WindowTest, SidesAreEnteredOnTheirForeground)
+{
+    CCMainWindowController *c = openWindow();
+    CFTCoreDoc *element = c->ftDocument();
+    ASSERT_GE(element->addPage(1, 0, -1), 0);
+    c->scrollView()->updateSideAndLayer();
+    QComboBox *side = c->scrollView()->sidePopUp();
+    EXPECT_FALSE(side->isHidden()) << "an element with two sides offers the front/back pop-up";
+    c->setEditBackgroundMode(true);
+    side->activated(1);
+    EXPECT_EQ(c->currentSide(), 1);
+    EXPECT_FALSE(c->editBackgroundMode());
+    EXPECT_FALSE(c->scrollView()->layerSwitch()->isChecked());
+    // A side out of range is ignored.
+    c->setCurrentSide(5);
+    EXPECT_EQ(c->currentSide(), 1);
+}
+
+TEST_F(WindowTest, CustomizeToolbarDialogRemovesAnItem)
+{
+    CCMainWindowController *c = openWindow();
+    bool ran = false;
+    QTimer::singleShot(0, c, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("toolbarItems"));
+        ASSERT_TRUE(list);
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString() == QLatin1String("ZoomMode Item Identifier"))
+                list->item(i)->setCheckState(Qt::Unchecked);
+        ran = true;
+        dialog->accept();
+    });
+    c->runCustomizeToolbarDialog();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(c->toolbarAction(QStringLiteral("ZoomMode Item Identifier")));
+    EXPECT_TRUE(c->toolbarAction(QStringLiteral("RadioMode Item Identifier")));
+    EXPECT_FALSE(QSettings().value(QStringLiteral("Main Window Toolbar Identifier")).toStringList().contains(
+        QStringLiteral("ZoomMode Item Identifier")));
+    // The matrices outlive their items: the zoom matrix still zooms.
+    c->setZoomByValue(100);
+    QTest::mouseClick(c->zoomMatrix()->cellAt(0), Qt::LeftButton);
+}
+
+TEST_F(WindowTest, RulersFollowTheMeasurementUnit)
+{
+    CCMainWindowController *c = openWindow();
+    const int unit = CCEnvironment::measurementUnits();
+    CCEnvironment::setMeasurementUnits(kInches);
+    EXPECT_EQ(c->scrollView()->horizontalRuler()->unit(), int(kInches));
+    EXPECT_EQ(c->scrollView()->verticalRuler()->unit(), int(kInches));
+    CCEnvironment::setMeasurementUnits(unit);
+    EXPECT_EQ(c->scrollView()->horizontalRuler()->unit(), unit);
 }

@@ -151,3 +151,15 @@ TEST_F(ZoomWindowTest, FitModesAndTheirCheckMarks)
     c->zoomIn();
     EXPECT_EQ(c->fitSizeMode(), CCZoom::kFitNone);
 }
+
+TEST_F(ZoomWindowTest, ADisplayOfTwiceTheDensityShowsAPointAsTwoUnits)
+{
+    CCMainWindowController *c = openWindow();
+    c->docView()->setDisplayModeFactor(2);
+    c->setZoomByValue(100);
+    EXPECT_NEAR(c->docView()->convertToPoint(1), 2, 1e-6);
+    EXPECT_NEAR(c->zoomPercent(), 100, 0.01);
+    EXPECT_EQ(c->scrollView()->zoomPopUpButton()->text(), QStringLiteral("100%"));
+    c->zoomIn();
+    EXPECT_NEAR(c->zoomPercent(), 125, 0.01);
+}

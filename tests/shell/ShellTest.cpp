@@ -6,9 +6,14 @@
 #include "shell/CCApplication.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCStartup.h"
+#include "document/ui/CCDocumentSaving.h"
+
+#include <QMenu>
+#include <QMenuBar>
 #include "common/TestSupport.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -213,4 +218,62 @@ TEST_F(ShellTest, EveryErrorButACancelIsShown)
     documents->presentError(nullptr, QStringLiteral("Cancelled"), QString(), true);
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first(), QStringLiteral("Could not save: The disk is full."));
+}
+
+TEST_F(ShellTest, AnEditedDocumentAsksBeforeItsWindowCloses)
+{
+    CADocument *document = documents->openUntitledDocument();
+    auto *c = dynamic_cast<CCMainWindowController *>(document->windowController());
+    QPointer<QWidget> window = c->window();
+    document->updateChangeCount(1);
+    int asked = 0, answer = 0;
+    CCDocumentController::setCloseQuestion([&](QWidget *, const QString &name) {
+        ++asked;
+        EXPECT_EQ(name, QStringLiteral("Untitled"));
+        return answer;
+    });
+    c->close(); // cancel
+    lumora::test::drainEvents();
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    answer = 2; // close without saving
+    c->close();
+    lumora::test::drainEvents();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(window);
+    CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
+}
+
+TEST_F(ShellTest, SaveAsAndUndoFromTheMenuBar)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("label.voskdoc"));
+    CCDocumentSaving::setFileChooser([path](QWidget *, const QString &, const QString &) { return path; });
+    CADocument *document = documents->openUntitledDocument();
+    auto *c = dynamic_cast<CCMainWindowController *>(document->windowController());
+    QApplication::setActiveWindow(c->window());
+    c->windowDidBecomeMain();
+    auto menuItem = [c](const QString &title) -> QAction * {
+        for (QAction *menu : c->window()->menuBar()->actions())
+            for (QAction *item : menu->menu()->actions())
+                if (item->text() == title)
+                    return item;
+        return nullptr;
+    };
+    QAction *saveAs = menuItem(QStringLiteral("Save As…"));
+    ASSERT_TRUE(saveAs);
+    saveAs->trigger();
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/doc.thread")));
+    EXPECT_TRUE(c->window()->windowTitle().startsWith(QStringLiteral("label")));
+
+    // An undoable change, undone and redone through the Edit menu.
+    c->setZoomByValue(100);
+    c->setShowLayoutElements(false);
+    document->undoManager()->registerUndo(document, [document] { document->setShowLayoutElements(true); });
+    lumora::test::drainEvents();
+    QAction *undo = menuItem(QStringLiteral("Undo"));
+    ASSERT_TRUE(undo);
+    undo->trigger();
+    EXPECT_TRUE(document->isShowLayoutElements());
 }
