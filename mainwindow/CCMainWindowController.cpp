@@ -220,7 +220,7 @@ CCMainWindowController::CCMainWindowController(CADocument *document, QObject *pa
     center->addObserver(this, QStringLiteral("MeasurementUnitsChangedNotify"), nullptr, [this](const Notification &n) {
         if (!m_scrollView)
             return;
-        const int unit = n.userInfo.value(QLatin1String(CCEnvironment::kUnitsKey), CCEnvironment::measurementUnits()).toInt();
+        const int unit = n.object.isValid() ? n.object.toInt() : CCEnvironment::measurementUnits();
         m_scrollView->horizontalRuler()->setUnit(unit);
         m_scrollView->verticalRuler()->setUnit(unit);
     });
