@@ -77,9 +77,13 @@ void linkCommand(const char *selector, const char *infoKey, void (*open)())
 
 } // namespace
 
-void registerCommands(CCDocumentController *documents)
+void registerCommands()
 {
-    QPointer<CCDocumentController> docs(documents);
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    const auto docs = [] { return CCDocumentController::sharedDocumentController(); };
 
     // Application menu.
     command("aboutWindow:", [] { CCAboutController::aboutWindow(); });
@@ -96,8 +100,8 @@ void registerCommands(CCDocumentController *documents)
     });
 
     // File menu.
-    command("newDocument:", [docs] { if (docs) docs->openUntitledDocument(); });
-    command("openDocument:", [docs] { if (docs) docs->openDocument(); });
+    command("newDocument:", [docs] { if (CCDocumentController *d = docs()) d->openUntitledDocument(); });
+    command("openDocument:", [docs] { if (CCDocumentController *d = docs()) d->openDocument(); });
     // Close acts on the window in front, whatever it is.
     command("performClose:", [] {
         QWidget *window = QApplication::activeWindow();
@@ -106,11 +110,12 @@ void registerCommands(CCDocumentController *documents)
         else if (window)
             window->close();
     }, [] { return QApplication::activeWindow() != nullptr; });
-    windowCommand("saveDocument:", [](CCMainWindowController *) { if (CCDocumentSaving *s = saving()) s->save(); });
-    windowCommand("saveDocumentAs:", [](CCMainWindowController *) { if (CCDocumentSaving *s = saving()) s->saveAs(); });
+    // Saving may give the document a new name, which the window's title shows.
+    windowCommand("saveDocument:", [](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->save(); c->updateWindowTitle(); });
+    windowCommand("saveDocumentAs:", [](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->saveAs(); c->updateWindowTitle(); });
     windowCommand("saveDocumentAsTemplate:", [](CCMainWindowController *) { if (CCDocumentSaving *s = saving()) s->saveAsTemplate(); });
     windowCommand("saveDocumentTo:", [](CCMainWindowController *) { if (CCDocumentSaving *s = saving()) s->saveACopy(); });
-    windowCommand("revertDocumentToSaved:", [](CCMainWindowController *) { if (CCDocumentSaving *s = saving()) s->revert(); },
+    windowCommand("revertDocumentToSaved:", [](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->revert(); c->updateWindowTitle(); },
                   [](CCMainWindowController *, QAction *) { return saving() && saving()->canRevert(); });
 
     // Edit menu.
@@ -170,7 +175,6 @@ void registerCommands(CCDocumentController *documents)
 void applicationWillFinishLaunching(CCDocumentController *documents)
 {
     CCMigration::migrateAtLaunch();
-    registerCommands(documents);
     CCMainMenuBar::shared();
     CCDMainPropertiesController::properties();
 

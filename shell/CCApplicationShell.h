@@ -10,9 +10,9 @@ namespace CCApplicationShell {
 
 void applicationWillFinishLaunching(CCDocumentController *documents);
 
-// The menu bar's commands that the shell, the document controller and the front document
-// window answer (without migration or scripting; tests call it on its own).
-void registerCommands(CCDocumentController *documents);
+// Registers, once, the menu bar's commands that the shell, the shared document controller and
+// the front document window answer. The shared menu bar does it when it is made.
+void registerCommands();
 
 // The scripting service started at launch; null when the session bus refused it.
 CCScripting *scripting();

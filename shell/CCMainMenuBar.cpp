@@ -2,6 +2,7 @@
 
 #include "document/ui/CADocumentController.h"
 #include "foundation/FTBundle.h"
+#include "shell/CCApplicationShell.h"
 #include "platform/KeyValueApplication.h"
 #include "platform/SelectionKeyPaths.h"
 #include "widgets/CCMenuItems.h"
@@ -209,8 +210,10 @@ void dumpMenu(const QMenu *menu, int depth, QString &out)
 CCMainMenuBar *CCMainMenuBar::shared()
 {
     static QPointer<CCMainMenuBar> shared;
-    if (!shared)
+    if (!shared) {
+        CCApplicationShell::registerCommands();
         shared = new CCMainMenuBar(standardBarcodeTypes(), qApp);
+    }
     return shared;
 }
 
@@ -256,6 +259,11 @@ void CCMainMenuBar::setCommand(const QString &selector, const Command &command)
     else
         registry().commands.remove(selector);
     registryChanged();
+}
+
+CCMainMenuBar::Command CCMainMenuBar::command(const QString &selector)
+{
+    return registry().commands.value(selector);
 }
 
 bool CCMainMenuBar::answers(const QString &selector)

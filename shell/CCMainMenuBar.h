@@ -57,6 +57,8 @@ public:
     // Registers who answers a command; an empty perform removes it.
     static void setCommand(const QString &selector, const Command &command);
     static bool answers(const QString &selector);
+    // The registered command (an empty one when none is).
+    static Command command(const QString &selector);
     // Registers that the front window controller or the selection answers a bound key.
     static void addAnsweredKey(const QString &key);
     static bool answersKey(const QString &key);

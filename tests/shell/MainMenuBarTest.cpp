@@ -21,20 +21,22 @@ QString golden()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Counts the runs of each command registered through it, and removes them at the end.
+// Counts the runs of each command registered through it, and puts back what was registered
+// before at the end.
 struct Commands
 {
     QHash<QString, int> runs;
-    QStringList names;
+    QHash<QString, CCMainMenuBar::Command> previous;
     void add(const QString &selector)
     {
-        names << selector;
+        if (!previous.contains(selector))
+            previous.insert(selector, CCMainMenuBar::command(selector));
         CCMainMenuBar::setCommand(selector, {[this, selector](QAction *) { ++runs[selector]; }, {}});
     }
     ~Commands()
     {
-        for (const QString &name : names)
-            CCMainMenuBar::setCommand(name, {});
+        for (auto it = previous.cbegin(); it != previous.cend(); ++it)
+            CCMainMenuBar::setCommand(it.key(), it.value());
     }
 };
 
@@ -137,6 +139,7 @@ TEST(MainMenuBar, ItemsWaitForTheirOwners)
     EXPECT_EQ(commands.runs.value(QStringLiteral("printDocument:")), 1);
 
     // A command that may not run now is disabled and does nothing when triggered.
+    commands.add(QStringLiteral("printDocument:"));
     CCMainMenuBar::setCommand(QStringLiteral("printDocument:"),
                               {[&commands](QAction *) { ++commands.runs[QStringLiteral("printDocument:")]; },
                                [](QAction *) { return false; }});

@@ -49,6 +49,8 @@ protected:
         qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
+        // Edited documents close without asking.
+        CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
         prefs->showWindow();
     }
     void TearDown() override

@@ -75,6 +75,8 @@ protected:
         qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
+        // Edited documents close without asking.
+        CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
         documents = std::make_unique<CCDocumentController>();
         CCScripting::Opener opener;
         opener.open = [this](const QString &path) { return documents->openDocumentWithContentsOfFile(path); };

@@ -28,8 +28,8 @@ protected:
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
         documents = std::make_unique<CCDocumentController>();
-        CCApplicationShell::registerCommands(documents.get());
         menu = CCMainMenuBar::shared();
+        CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
     }
     void TearDown() override
     {
