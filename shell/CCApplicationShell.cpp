@@ -59,7 +59,8 @@ void windowCommand(const char *selector, Run run, std::function<bool(CCMainWindo
                                [enabled](QAction *item) {
                                    CCMainWindowController *c = front();
                                    return c && (!enabled || enabled(c, item));
-                               }});
+                               },
+                               [] { return front() != nullptr; }});
 }
 
 void command(const char *selector, std::function<void()> run, std::function<bool()> enabled = {})

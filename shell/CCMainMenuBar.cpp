@@ -85,7 +85,7 @@ void dispatch(QAction *item)
     const auto it = registry().commands.constFind(selector);
     if (it == registry().commands.constEnd() || !it->perform)
         return;
-    if (it->enabled && !it->enabled(item))
+    if ((it->available && !it->available()) || (it->enabled && !it->enabled(item)))
         return;
     it->perform(item);
 }
@@ -282,8 +282,22 @@ bool CCMainMenuBar::answersKey(const QString &key)
     return registry().keys.contains(key);
 }
 
+void CCMainMenuBar::watchFrontController()
+{
+    KeyValueApplication *app = KeyValueApplication::instance();
+    KeyValueObject *holder = app ? kv::toObject(app->valueForKeyPath(QStringLiteral("delegate.mainWCController"))) : nullptr;
+    if (holder == m_watchedHolder)
+        return;
+    if (m_watchedHolder)
+        disconnect(m_watchedHolder, nullptr, this, nullptr);
+    m_watchedHolder = holder;
+    if (holder)
+        connect(holder, &KeyValueObject::valueChanged, this, &CCMainMenuBar::validate);
+}
+
 void CCMainMenuBar::validate()
 {
+    watchFrontController();
     for (QMenu *top : m_menus) {
         QList<QMenu *> pending{top};
         while (!pending.isEmpty()) {
@@ -300,7 +314,8 @@ void CCMainMenuBar::validate()
                     // A shown menu greys what may not run now; otherwise items stay enabled so
                     // their shortcuts reach dispatch, which asks again.
                     if (answered)
-                        item->setEnabled(!m_menuShown || !it->enabled || it->enabled(item));
+                        item->setEnabled((!it->available || it->available())
+                                         && (!m_menuShown || !it->enabled || it->enabled(item)));
                 } else if (!key.isEmpty()) {
                     item->setVisible(answersKey(key));
                 } else if (item->menu() && !qobject_cast<CRadioMenuItem *>(item)) {

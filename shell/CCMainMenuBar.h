@@ -27,10 +27,14 @@ class CCMainMenuBar : public QObject
     Q_OBJECT
 public:
     // How a command runs and whether it may run now (null: always).
+    // `available` tells whether the command's owner is there (a front document window, say);
+    // it is asked whenever the front window changes and decides whether shortcuts fire.
+    // `enabled` adds the finer state (something to undo) that a shown menu greys by.
     struct Command
     {
         std::function<void(QAction *item)> perform;
         std::function<bool(QAction *item)> enabled;
+        std::function<bool()> available;
     };
 
     // The shared tree, built on first use.
@@ -85,6 +89,10 @@ private:
 
     QList<QMenu *> m_menus;
     QHash<QString, QAction *> m_items;
+    // Follows the holder of the front window controller, so availability follows it.
+    void watchFrontController();
+
     QList<QPointer<QMenuBar>> m_bars;
+    QPointer<QObject> m_watchedHolder;
     bool m_menuShown = false;
 };
