@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPointer>
+#include <QSettings>
 #include <QTimer>
 #include <QWidget>
 
@@ -76,7 +78,51 @@ void linkCommand(const char *selector, const char *infoKey, void (*open)())
     command(selector, open);
 }
 
+const QString kRecentDocuments = QStringLiteral("FTRecentDocuments");
+constexpr int kMaxRecentDocuments = 10;
+
 } // namespace
+
+QStringList recentDocuments()
+{
+    QStringList existing;
+    for (const QString &path : QSettings().value(kRecentDocuments).toStringList())
+        if (QFileInfo::exists(path))
+            existing << path;
+    return existing;
+}
+
+void noteRecentDocument(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QStringList list = QSettings().value(kRecentDocuments).toStringList();
+    list.removeAll(absolute);
+    list.prepend(absolute);
+    while (list.size() > kMaxRecentDocuments)
+        list.removeLast();
+    QSettings().setValue(kRecentDocuments, list);
+}
+
+// Fills "Open Recent" with the documents that still exist, newest first, and "Clear Menu".
+void fillRecentMenu(QMenu *menu)
+{
+    menu->clear();
+    for (const QString &path : recentDocuments()) {
+        QAction *item = menu->addAction(QFileInfo(path).completeBaseName());
+        item->setToolTip(path);
+        QObject::connect(item, &QAction::triggered, item, [path] {
+            if (CCDocumentController *documents = CCDocumentController::sharedDocumentController())
+                documents->openDocumentWithContentsOfFile(path);
+        });
+    }
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    QAction *clear = menu->addAction(FTLocalizedString("Clear Menu", "cc"));
+    clear->setEnabled(!recentDocuments().isEmpty());
+    QObject::connect(clear, &QAction::triggered, clear, [] { QSettings().remove(kRecentDocuments); });
+}
 
 void registerCommands()
 {
@@ -103,6 +149,8 @@ void registerCommands()
     // File menu.
     command("newDocument:", [docs] { if (CCDocumentController *d = docs()) d->openUntitledDocument(); });
     command("openDocument:", [docs] { if (CCDocumentController *d = docs()) d->openDocument(); });
+    // "Open Recent" is filled each time it opens.
+    command("openRecentDocument:", [] {});
     // Close acts on the window in front, whatever it is.
     command("performClose:", [] {
         QWidget *window = QApplication::activeWindow();
@@ -112,8 +160,13 @@ void registerCommands()
             window->close();
     }, [] { return QApplication::activeWindow() != nullptr; });
     // Saving may give the document a new name, which the window's title shows.
-    windowCommand("saveDocument:", [](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->save(); c->updateWindowTitle(); });
-    windowCommand("saveDocumentAs:", [](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->saveAs(); c->updateWindowTitle(); });
+    const auto saved = [](CCMainWindowController *c) {
+        c->updateWindowTitle();
+        if (c->document())
+            noteRecentDocument(c->document()->filePath());
+    };
+    windowCommand("saveDocument:", [saved](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->save(); saved(c); });
+    windowCommand("saveDocumentAs:", [saved](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->saveAs(); saved(c); });
     windowCommand("saveDocumentAsTemplate:", [](CCMainWindowController *) { if (CCDocumentSaving *s = saving()) s->saveAsTemplate(); });
     windowCommand("saveDocumentTo:", [](CCMainWindowController *) { if (CCDocumentSaving *s = saving()) s->saveACopy(); });
     windowCommand("revertDocumentToSaved:", [](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->revert(); c->updateWindowTitle(); },
@@ -183,6 +236,9 @@ void applicationWillFinishLaunching(CCDocumentController *documents)
     if (qEnvironmentVariableIsSet("LUMORA_QUIT_AFTER_LAUNCH"))
         QObject::connect(documents, &CCDocumentController::documentOpened, documents,
                          [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+
+    QObject::connect(documents, &CCDocumentController::documentOpened, documents,
+                     [](CADocument *document) { noteRecentDocument(document->filePath()); });
 
     QPointer<CCDocumentController> docs(documents);
     CCScripting::Opener opener;

@@ -433,6 +433,7 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
         QMenu *recent = m.submenu("Open Recent");
         recent->setObjectName(QStringLiteral("NSRecentDocumentsMenu"));
         recent->menuAction()->setProperty(kCommand, QStringLiteral("openRecentDocument:"));
+        connect(recent, &QMenu::aboutToShow, this, [recent] { CCApplicationShell::fillRecentMenu(recent); });
         m.separator();
         m.action("Close", kNone, "C", Qt::Key_W, "performClose:");
         m.action("Save", kNone, "C", Qt::Key_S, "saveDocument:");

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,4 +108,34 @@ TEST_F(ShellCommands, PreferencesAndHelpFromTheMenu)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/help/index.html")));
     setHelpOpener({});
+}
+
+TEST_F(ShellCommands, OpenRecentListsSavedDocumentsAndOpensThem)
+{
+    QSettings().remove(QStringLiteral("FTRecentDocuments"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recent.voskdoc"));
+    {
+        CADocument saved;
+        ASSERT_TRUE(saved.writeToPath(path, CCDocument::SaveOperation::SaveAs));
+    }
+    CCApplicationShell::noteRecentDocument(path);
+    CCApplicationShell::noteRecentDocument(folder.filePath(QStringLiteral("gone.voskdoc")));
+    CCApplicationShell::noteRecentDocument(path);
+
+    QAction *recent = menu->itemAt({QStringLiteral("File"), QStringLiteral("Open Recent")});
+    ASSERT_TRUE(recent && recent->menu());
+    EXPECT_TRUE(recent->isVisible());
+    CCApplicationShell::fillRecentMenu(recent->menu());
+    const QList<QAction *> items = recent->menu()->actions();
+    // The existing document once, a separator and "Clear Menu".
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("recent"));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Clear Menu"));
+    items[0]->trigger();
+    ASSERT_EQ(documents->documents().size(), 1);
+    EXPECT_EQ(QFileInfo(documents->documents().first()->filePath()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+
+    items[2]->trigger();
+    EXPECT_TRUE(CCApplicationShell::recentDocuments().isEmpty());
 }
