@@ -79,6 +79,8 @@ protected:
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
         documents = std::make_unique<CCDocumentController>();
+        // Windows of edited documents close without asking.
+        CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
         CCDocumentController::setAlert([this](QWidget *, const QString &title, const QString &text) {
             alerts << title + QStringLiteral(": ") + text;
         });
@@ -276,4 +278,17 @@ TEST_F(ShellTest, SaveAsAndUndoFromTheMenuBar)
     ASSERT_TRUE(undo);
     undo->trigger();
     EXPECT_TRUE(document->isShowLayoutElements());
+}
+
+TEST(ExceptionPolicy, EndsTheProgramOnlyWhenTheBundleSaysSo)
+{
+    EXPECT_FALSE(CCApplication::crashWhenException()) << "absent in the bundle means no";
+    Thrower thrower;
+    EXPECT_DEATH(
+        {
+            CCApplication::setCrashWhenException(true);
+            QEvent event(QEvent::User);
+            CCApplication::deliverGuarded([&] { return QCoreApplication::sendEvent(&thrower, &event); });
+        },
+        "");
 }
