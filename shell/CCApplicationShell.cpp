@@ -199,7 +199,8 @@ void registerCommands()
     windowCommand("togglePagesPreviewPanel:", [](CCMainWindowController *c) { c->togglePagesPreviewPanel(); },
                   [](CCMainWindowController *c, QAction *) { return c->document() && c->document()->isMultipageBooklet(); });
     windowCommand("runToolbarCustomizationPalette:", [](CCMainWindowController *c) { c->runCustomizeToolbarDialog(); });
-    for (const char *key : {"zoomFitWidth", "zoomFitHeight", "zoomFitPage", "editBackgroundMode", "fullScreenMode"})
+    for (const char *key : {"zoomFitWidth", "zoomFitHeight", "zoomFitPage", "editBackgroundMode", "showForegroundObjects",
+                            "fullScreenMode"})
         CCMainMenuBar::addAnsweredKey(QString::fromLatin1(key));
     // Keys the component wrappers answer for the selection.
     for (const char *key : {"hasShadow", "textIncreseFontSize", "textDecreseFontSize", "imageTiled"})

@@ -67,6 +67,8 @@ TEST_F(ShellCommands, DocumentWindowsCarryTheMenuBarAndItsItemsWork)
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Lumora"), QStringLiteral("File"), QStringLiteral("Edit"),
                                    QStringLiteral("View"), QStringLiteral("Format"),
                                    QStringLiteral("Window"), QStringLiteral("Help")}));
+    EXPECT_TRUE(window->menuBar()->isVisible());
+    lumora::test::saveArtifact(window->grab().toImage(), QStringLiteral("document-window-menu-bar.png"));
     // Items whose owner has not landed are hidden, never dead.
     for (const char *waiting : {"printDocument:", "calibratePrinter:", "musicButton:", "generatorsCollection:",
                                 "runAssistant:", "toggleInspector:", "cut:"})
