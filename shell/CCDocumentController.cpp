@@ -6,7 +6,7 @@
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "platform/KeyValueApplication.h"
-#include "shell/CCMainMenu.h"
+#include "shell/CCMainMenuBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -147,7 +147,7 @@ CADocument *CCDocumentController::showDocument(CADocument *document)
         return nullptr;
     }
     m_documents << document;
-    CCMainMenu::install(controller->window(), controller);
+    controller->window()->setMenuBar(CCMainMenuBar::shared()->menuBarForWindow(controller->window()));
     auto *saving = new CCDocumentSaving(document, controller->window());
     saving->setParent(document);
     saving->startAutosaving(CCEnvironment::autosavingDelay());

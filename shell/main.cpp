@@ -8,6 +8,7 @@
 #include "model/FTComponentClasses.h"
 #include "shell/CCApplication.h"
 #include "shell/CCDAssistantController.h"
+#include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCStartup.h"
 #include "shell/CCUpdater.h"
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     CCDAssistantController assistant(&documents);
     documents.setAssistantShower([&assistant] { assistant.showDialog(); });
     documents.setWelcomeShower([] { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); });
+    CCApplicationShell::applicationWillFinishLaunching(&documents);
     QStringList files;
     const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i)

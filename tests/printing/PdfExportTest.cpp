@@ -80,7 +80,7 @@ TEST_F(PdfExportTest, RenderingViewScalesAboutTheCentreAndDrawsMarksOnlyInAWideM
 {
     FTComponentList shapes;
     CFTFilledBasicShape full(0, 0, 200, 100, nullptr);
-    CDDColor blue(QColor(Qt::blue));
+    CDDColor blue{QColor(Qt::blue)};
     full.SetFillColor(&blue);
     full.SetFilled(true);
     full.SetStroked(false);
