@@ -1,5 +1,7 @@
 #include "shell/CCApplicationShell.h"
 
+#include "document/ui/CCExportCommand.h"
+
 #include "document/CADocument.h"
 #include "document/ui/CCDocumentSaving.h"
 #include "foundation/CCEnvironmentServices.h"
@@ -168,7 +170,24 @@ void registerCommands()
     windowCommand("saveDocument:", [saved](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->save(); saved(c); });
     windowCommand("saveDocumentAs:", [saved](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->saveAs(); saved(c); });
     windowCommand("saveDocumentAsTemplate:", [](CCMainWindowController *) { if (CCDocumentSaving *s = saving()) s->saveAsTemplate(); });
-    windowCommand("saveDocumentTo:", [](CCMainWindowController *) { if (CCDocumentSaving *s = saving()) s->saveACopy(); });
+    // Export: the save panel with the export formats where the program has the export, else a
+    // copy of the document.
+    windowCommand("saveDocumentTo:", [](CCMainWindowController *c) {
+        if (!CCExportCommand::run(c->document(), c->window()))
+            if (CCDocumentSaving *s = saving())
+                s->saveACopy();
+    });
+    // Commands the document window's own actions answer (design elements, custom papers).
+    for (const char *selector : {"duplicateDesignElement:", "deleteDesignElement:", "customPaperDialog:"}) {
+        const QString name = QString::fromLatin1(selector);
+        windowCommand(selector, [name](CCMainWindowController *c) {
+            if (QAction *action = c->findChild<QAction *>(name))
+                action->trigger();
+        }, [name](CCMainWindowController *c, QAction *) {
+            QAction *action = c->findChild<QAction *>(name);
+            return action && action->isEnabled();
+        });
+    }
     windowCommand("revertDocumentToSaved:", [](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->revert(); c->updateWindowTitle(); },
                   [](CCMainWindowController *, QAction *) { return saving() && saving()->canRevert(); });
 

@@ -10,6 +10,7 @@
 #include "shell/CCDAssistantController.h"
 #include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
+#include "shell/CCMainMenuBar.h"
 #include "shell/CCStartup.h"
 #include "shell/CCUpdater.h"
 #include "shell/CCWellcomeWindowController.h"
@@ -48,6 +49,9 @@ int main(int argc, char *argv[])
     CCDAssistantController assistant(&documents);
     documents.setAssistantShower([&assistant] { assistant.showDialog(); });
     documents.setWelcomeShower([] { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); });
+    CCMainMenuBar::setCommand(QStringLiteral("runAssistant:"), {[&assistant](QAction *) { assistant.showDialog(); }, {}, {}});
+    CCMainMenuBar::setCommand(QStringLiteral("showWellcomeWindow:"),
+                              {[](QAction *) { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); }, {}, {}});
     CCApplicationShell::applicationWillFinishLaunching(&documents);
     QStringList files;
     const QStringList arguments = QCoreApplication::arguments();

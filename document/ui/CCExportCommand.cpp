@@ -4,22 +4,30 @@ namespace CCExportCommand {
 
 namespace {
 
-Maker &installed()
+Runner &installed()
 {
-    static Maker maker;
-    return maker;
+    static Runner runner;
+    return runner;
 }
 
 } // namespace
 
-void setMaker(Maker maker)
+void setRunner(Runner runner)
 {
-    installed() = std::move(maker);
+    installed() = std::move(runner);
 }
 
-QAction *make(CCDocument *document, QWidget *window)
+bool isInstalled()
 {
-    return installed() ? installed()(document, window) : nullptr;
+    return bool(installed());
+}
+
+bool run(CCDocument *document, QWidget *window)
+{
+    if (!installed() || !document)
+        return false;
+    installed()(document, window);
+    return true;
 }
 
 } // namespace CCExportCommand

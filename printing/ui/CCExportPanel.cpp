@@ -45,7 +45,11 @@ CCExportPanel::Alert &alert()
 // The document windows list "Export…" once this library is part of the program (it is linked
 // whole, so this registration is kept).
 const bool g_exportCommandInstalled = [] {
-    CCExportCommand::setMaker(&CCExportPanel::makeExportAction);
+    CCExportCommand::setRunner([](CCDocument *document, QWidget *window) {
+        CCExportPanel::install();
+        CCExportPanel panel(document, window);
+        panel.runExport();
+    });
     return true;
 }();
 

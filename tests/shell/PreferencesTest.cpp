@@ -5,7 +5,7 @@
 #include "foundation/CAEnvironment.h"
 #include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
-#include "mainwindow/CCFormatsCatalogs.h"
+#include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCDocumentController.h"

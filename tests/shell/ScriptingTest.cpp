@@ -3,7 +3,7 @@
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
 #include "foundation/CAEnvironment.h"
-#include "mainwindow/CCFormatsCatalogs.h"
+#include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
 #include "model/CFTText.h"

@@ -2,7 +2,7 @@
 
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
-#include "mainwindow/CCFormatsCatalogs.h"
+#include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCDMainPropertiesController.h"

@@ -5,6 +5,7 @@
 #include "model/FTComponentClasses.h"
 #include "shell/CCApplication.h"
 #include "shell/CCDocumentController.h"
+#include "shell/CCMainMenuBar.h"
 #include "shell/CCStartup.h"
 #include "document/ui/CCDocumentSaving.h"
 #include "printing/ui/CCExportPanel.h"
@@ -307,13 +308,9 @@ TEST_F(ShellTest, TheFileMenuExportsTheWindowsDocument)
     ASSERT_TRUE(c);
     QApplication::setActiveWindow(c->window());
     c->windowDidBecomeMain();
-    QAction *exportItem = nullptr;
-    for (QAction *menu : c->window()->menuBar()->actions())
-        for (QAction *item : menu->menu()->actions())
-            if (item->objectName() == QLatin1String("export"))
-                exportItem = item;
+    QAction *exportItem = CCMainMenuBar::shared()->itemAt({QStringLiteral("File"), QStringLiteral("Export\u2026")});
     ASSERT_TRUE(exportItem);
-    EXPECT_EQ(exportItem->text(), QStringLiteral("Export\u2026"));
+    EXPECT_TRUE(exportItem->isVisible());
     exportItem->trigger();
     CCExportPanel::setPanelRunner({});
     CCExportPanel::setAlert({});
