@@ -1,5 +1,5 @@
+#include "document/CCFormatsCatalogs.h"
 #include "foundation/CAEnvironment.h"
-#include "mainwindow/CCFormatsCatalogs.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCDTemplatePreview.h"
 #include "shell/CCDTemplateView.h"
