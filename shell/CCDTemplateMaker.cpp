@@ -292,6 +292,8 @@ CFTTextExt *textBox(const QRectF &frame, const QString &text, double size, bool 
                     textAlignment alignment)
 {
     auto *box = new CFTTextExt(frame.x(), frame.y(), frame.width(), frame.height());
+    // The text first: font, colour and alignment apply to the runs of the text there is.
+    box->SetString(CDDString(text));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(size);
     font.setBold(bold);
@@ -299,7 +301,6 @@ CFTTextExt *textBox(const QRectF &frame, const QString &text, double size, bool 
     const CDDColor ink(colour);
     box->SetTextColor(&ink);
     box->SetAlignment(alignment);
-    box->SetString(CDDString(text));
     return box;
 }
 
@@ -415,8 +416,8 @@ CFTADocument *discLabel(const TemplateDesign &design)
     }
     if (design.layout == Layout::Bold) {
         // The artwork over the top half, the title on a band across the disc.
-        addArtwork(element, design, QRectF(0, 0, w, h * 0.42));
-        addTitleBand(element, design, QRectF(0, h * 0.3, w, h * 0.1), 15);
+        addArtwork(element, design, QRectF(0, 0, w, h * 0.34));
+        addTitleBand(element, design, QRectF(0, h * 0.22, w, h * 0.1), 15);
         addList(element, design, QRectF(w * 0.22, h * 0.68, w * 0.56, h * 0.2), 6.5);
         addText(element, QRectF(w * 0.68, h * 0.46, w * 0.28, h * 0.08), design.subtitle, 8, true, design.ink,
                 kTextAlignmentLeft);
@@ -429,7 +430,8 @@ CFTADocument *discLabel(const TemplateDesign &design)
     const CDDColor ink(design.ink);
     arc->SetTextColor(&ink);
     element->AddObject(arc, 0, false, false);
-    addText(element, QRectF(w * 0.08, h * 0.36, w * 0.3, h * 0.1), design.title, 13, true, design.ink,
+    // Room for two lines left of the hole.
+    addText(element, QRectF(w * 0.06, h * 0.36, w * 0.29, h * 0.16), design.title, 12, true, design.ink,
             kTextAlignmentLeft);
     // The track list under the hole, the subtitle right of it.
     addList(element, design, QRectF(w * 0.22, h * 0.68, w * 0.56, h * 0.2), 6.5);
@@ -451,7 +453,7 @@ CFTADocument *cover(const TemplateDesign &design)
         addList(element, design, QRectF(page.width() * 0.04, h * 0.1, page.width() * 0.4, h * 0.5), 11);
     }
     if (design.layout == Layout::Minimal) {
-        addText(element, QRectF(x + w * 0.08, h * 0.08, w * 0.84, h * 0.14), design.title, design.video ? 40 : 34,
+        addText(element, QRectF(x + w * 0.08, h * 0.08, w * 0.84, h * 0.14), design.title, design.video ? 36 : 30,
                 false, design.ink, kTextAlignmentLeft);
         addRule(element, design, x + w * 0.08, h * 0.23, w * 0.84);
         addText(element, QRectF(x + w * 0.08, h * 0.25, w * 0.84, h * 0.07), design.subtitle, 10, false, design.ink,
