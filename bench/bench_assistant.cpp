@@ -1,5 +1,5 @@
-#include "foundation/CAEnvironment.h"
 #include "document/CCFormatsCatalogs.h"
+#include "foundation/CAEnvironment.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCDTemplatePreview.h"
 #include "shell/CCDTemplateView.h"

@@ -1,6 +1,6 @@
 #include "document/CADocument.h"
-#include "foundation/CAEnvironment.h"
 #include "document/CCFormatsCatalogs.h"
+#include "foundation/CAEnvironment.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
 #include "model/CFTComponent.h"
@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -84,7 +85,12 @@ TEST(Templates, ShippedTemplatesReadRenderAndHoldData)
 {
     useSourceResources();
     const QStringList names = CCDTemplateMaker::templateNames();
-    ASSERT_GE(names.size(), 10);
+    ASSERT_GE(names.size(), 20);
+    // Every element's preview on one sheet, a row per template, for people to look at.
+    const QSize cell(160, 120);
+    QImage sheet(cell.width() * 4, cell.height() * int(names.size()), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
     for (const QString &name : names) {
         const QString path = kTemplates + QLatin1Char('/') + name + QStringLiteral(".voskdoc");
         CADocument document(std::make_unique<CFTDocumentController>());
@@ -104,10 +110,15 @@ TEST(Templates, ShippedTemplatesReadRenderAndHoldData)
             const QImage preview = CCDTemplatePreview::documentPreview(path, int(i), &count);
             EXPECT_EQ(count, 4);
             EXPECT_GT(distinctColours(preview), 20) << name << " element " << i;
+            const QRect frame(QPoint(cell.width() * int(i), cell.height() * int(names.indexOf(name))), cell);
+            painter.drawImage(frame, preview.scaled(cell, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                              preview.rect());
         }
         EXPECT_TRUE(formatted) << name;
         EXPECT_TRUE(replaceable) << name;
     }
+    painter.end();
+    lumora::test::saveArtifact(sheet, QStringLiteral("templates.png"));
     // The committed index and category tree are what the maker writes.
     QTemporaryDir made;
     QString error;
@@ -322,16 +333,16 @@ TEST_F(AssistantTest, ChooseSearchAndFinish)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(assistant.get()));
     EXPECT_EQ(QSettings().value("VoskRecentDesignCategory").toString(), QStringLiteral("All"));
     EXPECT_EQ(assistant->selectedCategory(), QStringLiteral("All"));
-    EXPECT_EQ(assistant->templateView()->numberOfTemplates(), 10);
+    EXPECT_EQ(assistant->templateView()->numberOfTemplates(), 20);
     EXPECT_FALSE(assistant->finishButton()->isEnabled());
 
     // The separator cannot be chosen; the group lists its children's templates.
     clickCategory("Separator");
     EXPECT_EQ(assistant->selectedCategory(), QStringLiteral("All"));
     clickCategory("Projects"); // Mixtape is a Music template too
-    EXPECT_EQ(assistant->templateView()->numberOfTemplates(), 9);
+    EXPECT_EQ(assistant->templateView()->numberOfTemplates(), 17);
     clickCategory("Music");
-    EXPECT_EQ(shownNames(), (QStringList{"Night Drive", "Acoustic Session", "Mixtape"}));
+    EXPECT_EQ(shownNames(), (QStringList{"Night Drive", "Acoustic Session", "Neon Pulse", "Quiet Hours", "Mixtape"}));
     EXPECT_EQ(QSettings().value("VoskRecentDesignCategory").toString(), QStringLiteral("Music"));
 
     QTest::keyClicks(assistant->searchField(), "NIGHT");
@@ -422,7 +433,8 @@ TEST_F(AssistantTest, CoverFlowMovesWithTheGrid)
     QTest::mouseClick(assistant->viewSwitch(), Qt::LeftButton);
     CCDCoverView *cover = assistant->coverView();
     ASSERT_TRUE(assistant->isCoverFlowShown());
-    ASSERT_EQ(cover->count(), 10);
+    const int last = int(CCDTemplateMaker::templateNames().size()) - 1;
+    ASSERT_EQ(cover->count(), last + 1);
     EXPECT_EQ(cover->selectedIndex(), 0);
     EXPECT_FALSE(cover->decrementButton()->isEnabled());
     EXPECT_TRUE(cover->incrementButton()->isEnabled());
@@ -440,9 +452,9 @@ TEST_F(AssistantTest, CoverFlowMovesWithTheGrid)
     EXPECT_EQ(cover->selectedIndex(), 5);
     QTest::keyClick(cover, Qt::Key_Left);
     EXPECT_EQ(assistant->templateView()->selectedIndex(), 4);
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < last; ++i)
         QTest::keyClick(cover, Qt::Key_Right);
-    EXPECT_EQ(cover->selectedIndex(), 9);
+    EXPECT_EQ(cover->selectedIndex(), last);
     EXPECT_FALSE(cover->incrementButton()->isEnabled());
 
     // The pictures are made on the rendering thread; closing the view joins it.
@@ -452,7 +464,7 @@ TEST_F(AssistantTest, CoverFlowMovesWithTheGrid)
     lumora::test::saveArtifact(assistant->grab().toImage(), QStringLiteral("assistant-cover-flow.png"));
     EXPECT_GE(cover->renderedCount(), 3);
     // The selected template faces the viewer in the middle, its reflection below it.
-    const QRect front = cover->slotRect(9);
+    const QRect front = cover->slotRect(last);
     EXPECT_GT(distinctColours(shot.copy(front)), 20);
     EXPECT_GT(distinctColours(shot.copy(front.translated(0, front.height() / 2))), 5);
     EXPECT_TRUE(cover->isRenderThreadRunning());
