@@ -3,7 +3,9 @@
 #include "document/ui/CCExportCommand.h"
 
 #include "document/CADocument.h"
+#include "document/ui/CADocumentController.h"
 #include "document/ui/CCDocumentSaving.h"
+#include "mainwindow/CCPageCommands.h"
 #include "foundation/CCEnvironmentServices.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -177,6 +179,12 @@ void registerCommands()
             if (CCDocumentSaving *s = saving())
                 s->saveACopy();
     });
+    // "Change Layout…" (and the Design Element menu's own item): the layout sheet that changes
+    // the current design element.
+    windowCommand("changeDesignElement:", [](CCMainWindowController *c) {
+        if (CCPageCommands *pages = CCPageCommands::of(c))
+            pages->changeDesignElement(-2);
+    });
     // Commands the document window's own actions answer (design elements, custom papers).
     for (const char *selector : {"duplicateDesignElement:", "deleteDesignElement:", "customPaperDialog:"}) {
         const QString name = QString::fromLatin1(selector);
@@ -246,10 +254,27 @@ void registerCommands()
     linkCommand("sendFeedBack", "FTSupportEmail", &CCEnvironmentServices::sendFeedBack);
 }
 
+void installDesignElementMenus(QObject *owner)
+{
+    // The Design Element menu's Add and Change submenus list every kind of design element; a
+    // choice adds one to, or changes the current one of, the front window's project.
+    auto *designElements = new CADocumentController(owner);
+    for (QMenu *menu : CCMainMenuBar::shared()->menus())
+        designElements->fillDesignElementsMenu(menu);
+    QObject::connect(designElements, &CADocumentController::addDesignElement, owner, [](int kind) {
+        if (CCPageCommands *pages = CCPageCommands::front())
+            pages->addDesignElement(kind);
+    });
+    QObject::connect(designElements, &CADocumentController::changeDesignElement, owner, [](int kind) {
+        if (CCPageCommands *pages = CCPageCommands::front())
+            pages->changeDesignElement(kind);
+    });
+}
+
 void applicationWillFinishLaunching(CCDocumentController *documents)
 {
     CCMigration::migrateAtLaunch();
-    CCMainMenuBar::shared();
+    installDesignElementMenus(documents);
     CCDMainPropertiesController::properties();
 
     // Start-up measurements end the program as soon as the first document window is up.

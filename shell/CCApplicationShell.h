@@ -5,6 +5,7 @@
 class CCDocumentController;
 class CCScripting;
 class QMenu;
+class QObject;
 
 // What the application does as it finishes launching, in order: takes over an older
 // installation's settings and support files, builds the menu bar and registers the commands
@@ -12,6 +13,10 @@ class QMenu;
 namespace CCApplicationShell {
 
 void applicationWillFinishLaunching(CCDocumentController *documents);
+
+// Fills the Design Element menu's Add and Change submenus and sends their choices to the front
+// document window (done at launch; the document controller lives as long as `owner`).
+void installDesignElementMenus(QObject *owner);
 
 // Registers, once, the menu bar's commands that the shell, the shared document controller and
 // the front document window answer. The shared menu bar does it when it is made.

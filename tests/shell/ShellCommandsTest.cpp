@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class ShellCommands : public ::testing::Test
@@ -140,4 +142,38 @@ TEST_F(ShellCommands, OpenRecentListsSavedDocumentsAndOpensThem)
 
     items[2]->trigger();
     EXPECT_TRUE(CCApplicationShell::recentDocuments().isEmpty());
+}
+
+// File > Design Element > Add lists the kinds; a choice adds that kind of element to the front
+// window's project as one undo step.
+TEST_F(ShellCommands, DesignElementMenuAddsAKindToTheFrontProject)
+{
+    CCApplicationShell::installDesignElementMenus(documents.get());
+    menu->itemFor(QStringLiteral("newDocument:"))->trigger();
+    ASSERT_EQ(documents->documents().size(), 1);
+    CADocument *document = documents->documents().first();
+    auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    lumora::test::drainEvents();
+
+    QAction *add = menu->itemAt({QStringLiteral("File"), QStringLiteral("Design Element"), QStringLiteral("Add")});
+    ASSERT_TRUE(add && add->menu());
+    QAction *cover = nullptr;
+    std::function<void(QMenu *)> find = [&](QMenu *m) {
+        for (QAction *item : m->actions()) {
+            if (item->menu())
+                find(item->menu());
+            else if (!cover && item->data().toInt() == 4)
+                cover = item;
+        }
+    };
+    find(add->menu());
+    ASSERT_TRUE(cover) << "a jewel-case insert among the kinds";
+    const size_t before = document->designElementsCount();
+    cover->trigger();
+    lumora::test::drainEvents();
+    EXPECT_EQ(document->designElementsCount(), before + 1);
+    document->undoManager()->undo();
+    EXPECT_EQ(document->designElementsCount(), before);
 }
