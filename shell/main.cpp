@@ -1,26 +1,58 @@
 // Lumora's entry point.
 
+#include "barcode/CFTBarCode.h"
+#include "foundation/CAEnvironment.h"
 #include "formats/FTFormats.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCFormatsCatalogs.h"
+#include "model/FTComponentClasses.h"
+#include "shell/CCApplication.h"
+#include "shell/CCDocumentController.h"
+#include "shell/CCStartup.h"
+#include "shell/CCUpdater.h"
+#include "text/editor/CCTextView.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    if (CCStartup::hasNoAssistantArgument(argc, argv))
+        CAEnvironment::sharedEnvironment()->setNoAssistantRunMode(true);
+
+    CCApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Lumora"));
     QCoreApplication::setApplicationName(FTBundleInfo(QStringLiteral("CFBundleName")).toString());
     QCoreApplication::setApplicationVersion(FTBundleInfo(QStringLiteral("CFBundleShortVersionString")).toString());
-    FTRegisterFormats();
+    {
+        QSettings settings;
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        CCStartup::seedPreferences(settings, screen ? screen->geometry().width() : 0);
+    }
 
-    QMainWindow window;
-    window.setWindowTitle(QCoreApplication::applicationName());
-    auto *placeholder = new QLabel(QObject::tr("Lumora"), &window);
-    placeholder->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(placeholder);
-    window.resize(1024, 720);
-    window.show();
-    return app.exec();
+    const bool crashed = CCApplication::previousLaunchCrashed();
+    CCApplication::writeCrashMarker();
+    CCApplication::installCrashHandlers();
+
+    FTRegisterComponentClasses();
+    FTRegisterBarcodeComponent();
+    FTRegisterFormats();
+    CCTextView::install();
+    CCInstallFormatsCatalogs();
+
+    CCDocumentController documents;
+    QStringList files;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].startsWith(QLatin1Char('-')))
+            files << arguments[i];
+    QTimer::singleShot(0, &documents, [&documents, files, crashed] {
+        documents.applicationDidFinishLaunching(files, crashed);
+        CCUpdater::sharedUpdater()->checkForUpdatesInteractively(QApplication::activeWindow(), true);
+    });
+
+    const int status = app.exec();
+    CCApplication::removeCrashMarker();
+    return status;
 }

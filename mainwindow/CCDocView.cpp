@@ -1,0 +1,550 @@
+#include "mainwindow/CCDocView.h"
+
+#include "formats/CCDDesignElementFormat.h"
+#include "formats/CCDLabelFormat.h"
+#include "foundation/CDDDrawer.h"
+#include "foundation/FTBundle.h"
+#include "mainwindow/CCDisplayFactor.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "model/CFTADocument.h"
+#include "model/CFTComponent.h"
+#include "model/CFTCoreDoc.h"
+#include "model/CFTCoreView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UndoManager.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWindow>
+
+#include <cmath>
+
+namespace {
+
+const QColor kBackground = QColor::fromRgbF(0.932, 0.932, 0.932, 1);
+
+bool isLightScribe(int type)
+{
+    return type == 25 || type == 26 || type == 27;
+}
+
+// Blurs an 8-bit coverage image in place with a box of radius r, three passes.
+void boxBlur(QImage &image, int r)
+{
+    if (r < 1)
+        return;
+    const int w = image.width(), h = image.height();
+    std::vector<int> line(std::max(w, h));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            uchar *row = image.scanLine(y);
+            int sum = 0;
+            for (int x = -r; x <= r; ++x)
+                sum += row[std::clamp(x, 0, w - 1)];
+            for (int x = 0; x < w; ++x) {
+                line[x] = sum / (2 * r + 1);
+                sum += row[std::min(x + r + 1, w - 1)] - row[std::max(x - r, 0)];
+            }
+            for (int x = 0; x < w; ++x)
+                row[x] = uchar(line[x]);
+        }
+        for (int x = 0; x < w; ++x) {
+            int sum = 0;
+            for (int y = -r; y <= r; ++y)
+                sum += image.scanLine(std::clamp(y, 0, h - 1))[x];
+            for (int y = 0; y < h; ++y) {
+                line[y] = sum / (2 * r + 1);
+                sum += image.scanLine(std::min(y + r + 1, h - 1))[x] - image.scanLine(std::max(y - r, 0))[x];
+            }
+            for (int y = 0; y < h; ++y)
+                image.scanLine(y)[x] = uchar(line[y]);
+        }
+    }
+}
+
+} // namespace
+
+CCDocView::CCDocView(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+    updateDisplayModeFactor();
+    NotificationCenter::defaultCenter()->addObserver(this, QStringLiteral("ImageHasLoadedFromInternet"), nullptr,
+                                                     [this](const Notification &) { setNeedsDisplay(); });
+}
+
+CCDocView::~CCDocView() = default;
+
+void CCDocView::updateDisplayModeFactor()
+{
+    m_displayModeFactor = CCDisplayModeFactor(screen());
+}
+
+void CCDocView::setPageBounds(const QRectF &bounds, double zoom)
+{
+    m_bounds = bounds;
+    m_zoom = zoom > 0 ? zoom : 1;
+}
+
+QPointF CCDocView::pagePointFromWidget(const QPointF &p) const
+{
+    return m_bounds.topLeft() + p / m_zoom;
+}
+
+QPointF CCDocView::widgetPointFromPage(const QPointF &p) const
+{
+    return (p - m_bounds.topLeft()) * m_zoom;
+}
+
+QRectF CCDocView::visiblePageRect() const
+{
+    QRect visible = rect();
+    if (QWidget *viewport = parentWidget())
+        visible = visible.intersected(QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()));
+    return QRectF(pagePointFromWidget(visible.topLeft()), QSizeF(visible.size()) / m_zoom);
+}
+
+CFTCoreView *CCDocView::engine() const
+{
+    return m_controller ? m_controller->ftView() : nullptr;
+}
+
+CFTCoreDoc *CCDocView::coreDocument() const
+{
+    CFTCoreView *view = engine();
+    return view ? view->ftDocument() : nullptr;
+}
+
+void CCDocView::setNeedsDisplay()
+{
+    if (m_reject)
+        return;
+    update();
+}
+
+void CCDocView::setNeedsDisplayYESWithUndo()
+{
+    if (m_controller)
+        if (UndoManager *undo = m_controller->undoManager()) {
+            QPointer<CCDocView> self(this);
+            undo->registerUndo(this, [self] {
+                if (self)
+                    self->setNeedsDisplayYESWithUndo();
+            });
+        }
+    update();
+}
+
+void CCDocView::selectionChanged()
+{
+    NotificationCenter::defaultCenter()->post(QStringLiteral("Change Selection Notification"), this);
+}
+
+QPainterPath CCDocView::surfacePathForRect(const QRectF &rect, const CFTCoreDoc *document, double innerBleed)
+{
+    QPainterPath plain;
+    plain.addRect(rect);
+    if (!document)
+        return plain;
+    const FTLayoutRecord &layout = document->getLayout();
+    CCDDesignElementFormat format;
+    format.setDesignType(document->getDocumentType());
+    format.setID(document->GetID().getData());
+    format.setWidth(rect.width());
+    format.setHeight(rect.height());
+    format.setCornerRadius(layout.cornerRadius);
+    format.setOuterDiameter(layout.outerDiameter);
+    format.setInnerDiameterLarge(layout.innerDiameter);
+    format.setEllipse(layout.ellipse);
+    format.setLeftIndent(document->GetLeftIndent());
+    format.setLeftHeightIndent(document->GetLeftHeightIndent());
+    format.setRightIndent(document->GetRightIndent());
+    format.setRightHeightIndent(document->GetRightHeightIndent());
+    format.setSkewHeight(document->GetSkewHeight());
+    format.setSkewLength(document->GetSkewLength());
+    const CCDLabelFormat label = CCDLabelFormat::labelFormatWithDesignElementFormat(format, false);
+    std::optional<QPainterPath> path =
+        CCDDesignElementFormat::designSurfacePathForRect(rect, format, label, 1.0, innerBleed);
+    if (!path || path->isEmpty())
+        return plain;
+    path->setFillRule(Qt::OddEvenFill);
+    return *path;
+}
+
+void CCDocView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    drawCanvas(painter, event->rect());
+}
+
+void CCDocView::drawShadow(QPainter &painter, const QPainterPath &surface, double s)
+{
+    // A black shadow 2 window units below the surface, blurred by 6 units; the blurred
+    // picture is kept while the surface and the zoom stay.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const double blur = 6;
+    if (m_shadow.isNull() || m_shadowPath != surface || m_shadowScale != s || m_shadowRatio != ratio) {
+        const QRectF box = QTransform::fromScale(s, s).map(surface).boundingRect().adjusted(-2 * blur, -2 * blur,
+                                                                                             2 * blur, 2 * blur);
+        const QSize pixels = (box.size() * ratio).toSize();
+        if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > 64ll * 1024 * 1024) {
+            m_shadow = QImage();
+            return;
+        }
+        QImage coverage(pixels, QImage::Format_Grayscale8);
+        coverage.fill(0);
+        {
+            QPainter p(&coverage);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(ratio, ratio);
+            p.translate(-box.topLeft());
+            p.scale(s, s);
+            p.fillPath(surface, Qt::white);
+        }
+        boxBlur(coverage, std::max(1, int(std::lround(blur * ratio / 3))));
+        QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < pixels.height(); ++y) {
+            const uchar *in = coverage.constScanLine(y);
+            auto *out = reinterpret_cast<QRgb *>(shadow.scanLine(y));
+            for (int x = 0; x < pixels.width(); ++x)
+                out[x] = qRgba(0, 0, 0, in[x] / 3);
+        }
+        shadow.setDevicePixelRatio(ratio);
+        m_shadow = shadow;
+        m_shadowOrigin = box.topLeft();
+        m_shadowPath = surface;
+        m_shadowScale = s;
+        m_shadowRatio = ratio;
+    }
+    if (m_shadow.isNull())
+        return;
+    painter.save();
+    // Back to window units, the page origin at the surface's own origin.
+    const QTransform page = painter.transform();
+    painter.setTransform(QTransform::fromTranslate(page.dx(), page.dy()));
+    painter.drawImage(m_shadowOrigin + QPointF(0, 2), m_shadow);
+    painter.restore();
+}
+
+void CCDocView::drawSurface(QPainter &painter, CFTCoreView *view, CFTCoreDoc *document, double s)
+{
+    const double W = float(view->getDocumentSizeX()), H = float(view->getDocumentSizeY());
+    const int type = document->getDocumentType();
+    QPainterPath surface;
+    if (!isLightScribe(type)) {
+        const FTLayoutRecord &layout = document->getLayout();
+        const QString maker = layout.manufacturer.getData();
+        if ((maker == QLatin1String("Seiko") || maker == QLatin1String("Brother")) && layout.pageWidth != 0
+            && layout.pageHeight != 0 && layout.columns == 0 && layout.rows == 0) {
+            // A label printer's page, grey under the label, turned like the element.
+            double w = float(layout.pageWidth), h = float(layout.pageHeight);
+            if ((w > h) != (W > H))
+                std::swap(w, h);
+            QPainterPath page = surfacePathForRect(QRectF((W - w) / 2, (H - h) / 2, w, h), document, 0);
+            page.setFillRule(Qt::OddEvenFill);
+            painter.save();
+            painter.fillPath(page, QColor(128, 128, 128));
+            painter.strokePath(page, QPen(Qt::black, 0.5));
+            painter.restore();
+            surface.addRect(0, 0, W, H);
+        } else {
+            surface = surfacePathForRect(QRectF(0, 0, W, H), document, 0);
+        }
+    } else {
+        double outer = 0, minimum = 0, hub = 0;
+        if (type == 25) {
+            outer = std::floor(s * 332.78741455078125 + 0.5) / s;
+            minimum = 166.39370727539062;
+            hub = 134.92913818359375;
+        } else {
+            outer = std::floor(s * 206.92913818359375 + 0.5) / s;
+            minimum = 103.46456909179688;
+            hub = type == 26 ? 142.0157470703125 : 178.0157470703125;
+        }
+        const QPointF centre(W / 2, W / 2);
+        if (type != 25) {
+            // The whole disc in the background colour with a grey outline, outside the ring.
+            QPainterPath disc = surfacePathForRect(QRectF(0, 0, W, W), document, 0);
+            disc.setFillRule(Qt::OddEvenFill);
+            painter.fillPath(disc, kBackground);
+            painter.strokePath(disc, QPen(QColor(128, 128, 128), 0));
+        }
+        const double r = std::max(float(outer / 2), float(minimum));
+        const double theta = std::asin(std::min(1.0, (outer / 2) / r)) * 180 / M_PI;
+        const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+        // Counter-clockwise on a flipped page: Qt's angles run the other way.
+        surface.arcMoveTo(box, theta);
+        surface.arcTo(box, theta, -2 * theta);
+        surface.arcTo(box, 180 + theta, -2 * theta);
+        surface.closeSubpath();
+        surface.addEllipse(centre, hub / 2, hub / 2);
+    }
+    surface.setFillRule(Qt::OddEvenFill);
+    m_surface = surface;
+    drawShadow(painter, surface, s);
+    QColor paper = document->getPaperColor().color();
+    if (!paper.isValid())
+        paper = Qt::white;
+    painter.fillPath(surface, paper);
+}
+
+void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
+{
+    CFTCoreView *view = engine();
+    CFTCoreDoc *document = coreDocument();
+    if (!view || !document)
+        return;
+    painter.fillRect(dirty, kBackground);
+    painter.save();
+    painter.setClipRect(dirty);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(m_zoom, m_zoom);
+    painter.translate(-m_bounds.topLeft());
+    const QRectF R(pagePointFromWidget(dirty.topLeft()), QSizeF(dirty.size()) / m_zoom);
+    const double s = convertToPoint(1);
+    view->scale = s;
+
+    drawSurface(painter, view, document, s);
+
+    CDDDrawer *drawer = view->getDrawer();
+    painter.save();
+    if (!(m_controller && m_controller->isShowLayoutElements()))
+        painter.setClipPath(m_surface, Qt::IntersectClip);
+    drawBackground(painter, QRectF(0, 0, view->getDocumentSizeX(), view->getDocumentSizeY()));
+    drawer->setPainter(&painter);
+    view->Draw();
+    view->DrawLayoutGuidelines(R);
+    drawer->setPainter(nullptr);
+    painter.restore();
+
+    if (view->operMode == kOperRubberBand) {
+        const QRectF band(view->downPointX, view->downPointY, view->lastPointX - view->downPointX,
+                          view->lastPointY - view->downPointY);
+        QColor knob = palette().color(QPalette::Highlight);
+        knob.setAlphaF(0.2);
+        painter.fillRect(band.normalized(), knob);
+        painter.setPen(QPen(Qt::white, 1 / s));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(band.normalized());
+    }
+
+    // The veil: everything outside the surface is dimmed towards the background.
+    QPainterPath veil;
+    veil.addRect(R);
+    veil.addPath(m_surface);
+    veil.setFillRule(Qt::OddEvenFill);
+    QColor dim = kBackground;
+    dim.setAlphaF(0.8);
+    painter.fillPath(veil, dim);
+
+    drawer->setPainter(&painter);
+    view->DrawSelection();
+    view->DrawLayoutGuidelineTooltip(R, true);
+    drawer->setPainter(nullptr);
+    painter.restore();
+    drawFoldLines(painter);
+}
+
+void CCDocView::drawFoldLines(QPainter &painter)
+{
+    CFTCoreDoc *document = coreDocument();
+    if (!document)
+        return;
+    const double s = convertToPoint(1);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(m_zoom, m_zoom);
+    painter.translate(-m_bounds.topLeft());
+    QPen pen(QColor::fromRgbF(0, 0, 0, 0.5), 1 / s);
+    // Dashes of 6 window units with gaps of 4 (the pattern counts in pen widths).
+    pen.setDashPattern({6, 4});
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    const std::vector<_foldLine> lines = document->getFoldLines();
+    for (const _foldLine &line : lines)
+        painter.drawLine(QPointF(line.x1, line.y1), QPointF(line.x2, line.y2));
+    painter.restore();
+}
+
+void CADocView::drawFoldLines(QPainter &painter)
+{
+    CCDocView::drawFoldLines(painter);
+    auto *document = dynamic_cast<CFTADocument *>(coreDocument());
+    CFTCoreView *view = engine();
+    if (!document || !view || !windowController() || !windowController()->isShowLayoutElements()
+        || isLightScribe(document->getDocumentType()))
+        return;
+    const double s = convertToPoint(1);
+    const double W = view->getDocumentSizeX(), H = view->getDocumentSizeY();
+    const double cx = W / 2, cy = H / 2;
+    CDDDrawer drawer(false);
+    QPainterPath margins;
+    const auto format =
+        CCDDesignElementFormat::designElementFormat(document->getDocumentType(), document->GetID().getData());
+    const FTLayoutRecord &layout = document->getLayout();
+    if (format && !format->isRectangular()) {
+        const double M = document->GetMargineOuterDiameter();
+        const double r = layout.outerDiameter * 0.5 - M;
+        // The arcs of radius r cut to the box, right and left (the drawer's own arc path starts
+        // with a line from the origin, so it is built here).
+        const double half = std::min(W - 2 * M, H - 2 * M) / 2;
+        const double R = std::max(half, r);
+        const double a = R > 0 ? std::asin(std::min(1.0, half / R)) * 180 / M_PI : 0;
+        const QRectF circle(cx - R, cy - R, 2 * R, 2 * R);
+        for (double base : {0.0, 180.0}) {
+            margins.arcMoveTo(circle, base - a);
+            margins.arcTo(circle, base - a, 2 * a);
+        }
+    }
+    const double k = layout.innerDiameter;
+    if (k > 0.001) {
+        const double N = document->GetMargineInnerDiameter();
+        margins.addPath(drawer.PathCircle(cx - k / 2 - N, cy - k / 2 - N, k + 2 * N, k + 2 * N, 0));
+    }
+    if (margins.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(convertToPoint(1), convertToPoint(1));
+    painter.translate(-pageBounds().topLeft());
+    QPen pen(QColor::fromRgbF(145 / 255.0, 200 / 255.0, 215 / 255.0, 1), 1 / s);
+    pen.setDashPattern({6, 4});
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(margins);
+    painter.restore();
+}
+
+// ---- Mouse ---------------------------------------------------------------------------------
+
+int CCDocView::modifierMask(Qt::KeyboardModifiers modifiers) const
+{
+    int mask = 0;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= 0x20000;
+    if (modifiers & Qt::MetaModifier)
+        mask |= 0x40000;
+    if (modifiers & Qt::AltModifier)
+        mask |= 0x80000;
+    if (modifiers & Qt::ControlModifier)
+        mask |= 0x100000;
+    return mask;
+}
+
+unsigned CCDocView::handleAnswer(unsigned bits)
+{
+    CFTCoreView *view = engine();
+    if (!view)
+        return bits;
+    view->invalidObjects.clear();
+    if (bits & kViewSelectionChanged)
+        selectionChanged();
+    update();
+    return bits;
+}
+
+void CCDocView::mousePressEvent(QMouseEvent *event)
+{
+    CFTCoreView *view = engine();
+    if (!view || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    m_pressed = true;
+    const QPointF p = pagePointFromWidget(event->position());
+    handleAnswer(view->MouseLDown(p.x(), p.y(), modifierMask(event->modifiers())));
+    beginDragUndo();
+}
+
+void CCDocView::mouseMoveEvent(QMouseEvent *event)
+{
+    CFTCoreView *view = engine();
+    if (!view || !m_pressed)
+        return;
+    const QPointF p = pagePointFromWidget(event->position());
+    handleAnswer(view->MouseMove(p.x(), p.y(), modifierMask(event->modifiers())));
+}
+
+void CCDocView::mouseReleaseEvent(QMouseEvent *event)
+{
+    CFTCoreView *view = engine();
+    if (!view || !m_pressed || event->button() != Qt::LeftButton)
+        return;
+    m_pressed = false;
+    const QPointF p = pagePointFromWidget(event->position());
+    const unsigned answer = handleAnswer(view->MouseUp(p.x(), p.y(), modifierMask(event->modifiers())));
+    endDragUndo(answer);
+    if (m_controller)
+        m_controller->postDocViewBoundsMayBeChanged(false);
+}
+
+void CCDocView::beginDragUndo()
+{
+    m_pressFrames.clear();
+    if (CFTCoreView *view = engine())
+        for (CFTComponent *c : view->selection)
+            m_pressFrames.push_back({c, c->GetOriginX(), c->GetOriginY(), c->GetSizeX(), c->GetSizeY()});
+}
+
+namespace {
+
+struct FrameStep
+{
+    CFTComponent *component;
+    double x, y, w, h;
+};
+
+void applyFrames(QPointer<CCMainWindowController> controller, const std::vector<FrameStep> &frames,
+                 const QString &name)
+{
+    if (!controller)
+        return;
+    std::vector<FrameStep> current;
+    for (const FrameStep &f : frames) {
+        current.push_back({f.component, f.component->GetOriginX(), f.component->GetOriginY(), f.component->GetSizeX(),
+                           f.component->GetSizeY()});
+        f.component->SetSize(f.w, f.h);
+        f.component->SetOrigin(f.x, f.y);
+    }
+    if (UndoManager *undo = controller->undoManager()) {
+        undo->registerUndo(controller.data(), [controller, current, name] { applyFrames(controller, current, name); });
+        undo->setActionName(name);
+    }
+    controller->setNeedsDisplay();
+    controller->selectionChanged();
+}
+
+} // namespace
+
+void CCDocView::endDragUndo(unsigned answer)
+{
+    CFTCoreView *view = engine();
+    if (!view || !m_controller)
+        return;
+    UndoManager *undo = m_controller->undoManager();
+    if (!undo)
+        return;
+    QPointer<CCMainWindowController> controller(m_controller);
+    if (answer & kViewCreated) {
+        if (CFTComponent *created = view->operObject)
+            m_controller->registerCreation(created);
+    } else if (answer & kViewGeometryChanged) {
+        std::vector<FrameStep> old;
+        for (const Frame &f : m_pressFrames)
+            if (f.component->GetOriginX() != f.x || f.component->GetOriginY() != f.y
+                || f.component->GetSizeX() != f.w || f.component->GetSizeY() != f.h)
+                old.push_back({f.component, f.x, f.y, f.w, f.h});
+        if (!old.empty()) {
+            const bool resized = view->operMode == kOperResizing;
+            const QString name = FTLocalizedString(resized ? "Resize" : "Move", "vosk");
+            undo->registerUndo(controller.data(), [controller, old, name] { applyFrames(controller, old, name); });
+            undo->setActionName(name);
+        }
+    }
+    m_pressFrames.clear();
+}

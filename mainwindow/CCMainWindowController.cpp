@@ -1,0 +1,1222 @@
+#include "mainwindow/CCMainWindowController.h"
+
+#include "document/CADocument.h"
+#include "document/CComponent.h"
+#include "foundation/CCEnvironment.h"
+#include "foundation/FTBundle.h"
+#include "mainwindow/CCDocScrollView.h"
+#include "mainwindow/CCDocView.h"
+#include "mainwindow/CCModeMatrix.h"
+#include "mainwindow/CCZoomSteps.h"
+#include "model/CFTComponent.h"
+#include "model/CFTCoreDoc.h"
+#include "model/CFTCoreView.h"
+#include "model/CFTPicture.h"
+#include "model/FTModelNotifications.h"
+#include "platform/KeyValueApplication.h"
+#include "platform/KeyValueObjectController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UndoManager.h"
+#include "widgets/IArrayController.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSplitterHandle>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <cmath>
+
+namespace {
+
+const QString kToolbarIdentifier = QStringLiteral("Main Window Toolbar Identifier");
+const QString kCollapseClipart = QStringLiteral("Collapse Clipart Item Identifier");
+const QString kMediaMode = QStringLiteral("MediaMode Item Identifier");
+const QString kRadioMode = QStringLiteral("RadioMode Item Identifier");
+const QString kZoomMode = QStringLiteral("ZoomMode Item Identifier");
+const QString kInfo = QStringLiteral("Info Item Identifier");
+const QString kInsertPicture = QStringLiteral("Insert Picture Item Identifier");
+const QString kPrint = QStringLiteral("Print cards Item Identifier");
+const QString kShowColors = QStringLiteral("Show Colors Item Identifier");
+const QString kShowFonts = QStringLiteral("Show Fonts Item Identifier");
+const QString kGlyphora = QStringLiteral("Glyphora Item Identifier");
+const QString kPagesPreview = QStringLiteral("Show Document Pages Preview Item Identifier");
+const QString kSeparator = QStringLiteral("NSToolbarSeparatorItem");
+const QString kSpace = QStringLiteral("NSToolbarSpaceItem");
+const QString kFlexibleSpace = QStringLiteral("NSToolbarFlexibleSpaceItem");
+
+QVariant setting(const QString &key)
+{
+    return QSettings().value(key);
+}
+
+void storeSetting(const QString &key, const QVariant &value)
+{
+    QSettings settings;
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+// Items whose owner is not part of the program yet answer no item (they are never shown
+// rather than dead): the inspector, printing, pictures from files, the colour and font panels
+// (nothing takes their colour or font yet) and the text-graphics product.
+bool itemAvailable(const QString &identifier)
+{
+    static const QStringList waiting = {kInfo, kInsertPicture, kPrint, kShowColors, kShowFonts, kGlyphora};
+    return !waiting.contains(identifier);
+}
+
+} // namespace
+
+// ---- The window ------------------------------------------------------------------------------
+
+CCDocumentWindow::CCDocumentWindow(CCMainWindowController *controller) : m_controller(controller)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void CCDocumentWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && m_controller) {
+        if (isActiveWindow())
+            m_controller->windowDidBecomeMain();
+        else
+            m_controller->windowDidResignMain();
+    }
+}
+
+void CCDocumentWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_controller && !m_controller->windowShouldClose()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted() && m_controller)
+        m_controller->windowWillClose();
+}
+
+void CCDocumentWindow::keyReleaseEvent(QKeyEvent *event)
+{
+    // The template-maker switch: Shift, Ctrl, Alt and Meta together (the function key that
+    // completes the chord elsewhere is not reported here).
+    const Qt::KeyboardModifiers chord = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if ((event->modifiers() & chord) == chord) {
+        CCEnvironment::setSaveAsTemplate(!CCEnvironment::saveAsTemplate());
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<CCDocumentWindow *>(top))
+                if (window->windowController())
+                    window->windowController()->updateWindowTitle();
+    }
+    QMainWindow::keyReleaseEvent(event);
+}
+
+// ---- The split view ----------------------------------------------------------------------------
+
+namespace {
+
+class CCMainSplitterHandle : public QSplitterHandle
+{
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_resizeWindow = event->modifiers() & Qt::AltModifier;
+        m_lastX = int(event->globalPosition().x());
+        if (!m_resizeWindow)
+            QSplitterHandle::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_resizeWindow) {
+            QSplitterHandle::mouseMoveEvent(event);
+            return;
+        }
+        // Alt: the window grows or shrinks with the left pane; the right pane keeps its width.
+        const int x = int(event->globalPosition().x());
+        const int dx = x - m_lastX;
+        m_lastX = x;
+        QList<int> sizes = splitter()->sizes();
+        if (sizes.size() < 2 || dx == 0)
+            return;
+        const int left = std::max(0, sizes[0] + dx);
+        const int change = left - sizes[0];
+        QWidget *top = window();
+        sizes[0] = left;
+        top->resize(top->width() + change, top->height());
+        splitter()->setSizes(sizes);
+        Q_EMIT splitter()->splitterMoved(left, 1);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!m_resizeWindow)
+            QSplitterHandle::mouseReleaseEvent(event);
+        m_resizeWindow = false;
+    }
+
+private:
+    bool m_resizeWindow = false;
+    int m_lastX = 0;
+};
+
+} // namespace
+
+CCMainSplitter::CCMainSplitter(QWidget *parent) : QSplitter(Qt::Horizontal, parent)
+{
+    setChildrenCollapsible(false);
+}
+
+QSplitterHandle *CCMainSplitter::createHandle()
+{
+    return new CCMainSplitterHandle(orientation(), this);
+}
+
+// ---- The controller ------------------------------------------------------------------------------
+
+CCMainWindowController::CCMainWindowController(CADocument *document, QObject *parent)
+    : KeyValueObject(parent)
+    , m_document(document)
+    , m_arrContr(new IArrayController(this))
+    , m_arrContr2(new IArrayController(this))
+{
+    static const bool dependencies = [] {
+        KeyValueObject::setDependentKeys(&CCMainWindowController::staticMetaObject, "fitSizeMode",
+                                         {"zoomFitWidth", "zoomFitHeight", "zoomFitPage"});
+        KeyValueObject::setDependentKeys(&CCMainWindowController::staticMetaObject, "currentDocument",
+                                         {"currentSide", "editBackgroundMode", "editMasterPageMode"});
+        return true;
+    }();
+    Q_UNUSED(dependencies);
+    if (document) {
+        m_arrContr->setUndoManager(document->undoManager());
+        m_arrContr2->setUndoManager(document->undoManager());
+    }
+    m_ftView = std::make_unique<CFTCoreView>(this);
+
+    // The model's notices for this window.
+    const void *self = static_cast<const FTWindowControllerLink *>(this);
+    NotificationCenter *center = NotificationCenter::defaultCenter();
+    center->addObserver(this, QString::fromLatin1(kFTSelectionOfObjectsChanged), self,
+                        [this](const Notification &) { handlerFTSelectionOfObjectsChanged(); });
+    center->addObserver(this, QString::fromLatin1(kFTDocViewBoundsMayBeChanged), self,
+                        [this](const Notification &) { setupGeometryForDisplayCurrentPage(); });
+    center->addObserver(this, QStringLiteral("MeasurementUnitsChangedNotify"), nullptr, [this](const Notification &n) {
+        if (!m_scrollView)
+            return;
+        const int unit = n.userInfo.value(QLatin1String(CCEnvironment::kUnitsKey), CCEnvironment::measurementUnits()).toInt();
+        m_scrollView->horizontalRuler()->setUnit(unit);
+        m_scrollView->verticalRuler()->setUnit(unit);
+    });
+}
+
+CCMainWindowController::~CCMainWindowController()
+{
+    if (KeyValueObjectController *holder = mainWCController())
+        if (holder->content() == this)
+            holder->setContent(nullptr);
+    if (CCDocumentList::frontWindowController() == this)
+        CCDocumentList::setFrontWindowController(nullptr);
+    if (m_document)
+        m_document->removeWindowController(this);
+    m_ftView.reset();
+}
+
+void CCMainWindowController::setftView(CFTCoreView *view)
+{
+    m_ftView.reset(view);
+}
+
+CFTCoreDoc *CCMainWindowController::ftDocument()
+{
+    return m_document ? m_document->ftDocument() : nullptr;
+}
+
+UndoManager *CCMainWindowController::undoManager() const
+{
+    return m_document ? m_document->undoManager() : nullptr;
+}
+
+KeyValueObjectController *CCMainWindowController::mainWCController()
+{
+    KeyValueObject *delegate = KeyValueApplication::instance()->delegate();
+    if (!delegate)
+        return nullptr;
+    return qobject_cast<KeyValueObjectController *>(kv::toObject(delegate->valueForKey(QStringLiteral("mainWCController"))));
+}
+
+CCDocumentWindow *CCMainWindowController::window()
+{
+    if (!m_window)
+        buildWindow();
+    return m_window;
+}
+
+void CCMainWindowController::showWindow()
+{
+    window()->show();
+    window()->raise();
+    window()->activateWindow();
+    // Sized before the first paint, then fitted again once the window has its real size.
+    setupGeometryForDisplayCurrentPage();
+}
+
+void CCMainWindowController::close()
+{
+    if (m_window)
+        m_window->close();
+}
+
+void CCMainWindowController::buildWindow()
+{
+    auto *window = new CCDocumentWindow(this);
+    m_window = window;
+    window->setObjectName(QStringLiteral("Document"));
+    updateWindowTitle();
+
+    // The split view: source panel, then the canvas's scroll view beside the thumbnails.
+    m_splitView = new CCMainSplitter(window);
+    m_sourcePanel = new QWidget(m_splitView);
+    m_sourcePanel->setObjectName(QStringLiteral("sourcePanel"));
+    m_sourcePanel->setMinimumWidth(120);
+    m_sourceTabs = new QStackedWidget(m_sourcePanel);
+    for (const char *tab : {"import", "design", "clipart"}) {
+        auto *page = new QWidget(m_sourceTabs);
+        page->setObjectName(QString::fromLatin1(tab));
+        m_sourceTabs->addWidget(page);
+    }
+    auto *sourceLayout = new QVBoxLayout(m_sourcePanel);
+    sourceLayout->setContentsMargins(0, 0, 0, 0);
+    sourceLayout->addWidget(m_sourceTabs);
+
+    m_rightSplit = new QWidget(m_splitView);
+    auto *rightLayout = new QHBoxLayout(m_rightSplit);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    m_scrollView = new CCDocScrollView(m_rightSplit);
+    m_docView = new CADocView();
+    m_docView->setWindowController(this);
+    m_scrollView->setWidget(m_docView);
+    m_scrollView->setWindowController(this);
+    rightLayout->addWidget(m_scrollView, 1);
+    m_pagesPreview = new QTabWidget(m_rightSplit);
+    m_pagesPreview->setObjectName(QStringLiteral("pagesPreview"));
+    m_pagesPreview->setFixedWidth(160);
+    m_pagesPreview->addTab(new QWidget(m_pagesPreview), FTLocalizedString("Pages", "cc"));
+    m_pagesPreview->addTab(new QWidget(m_pagesPreview), FTLocalizedString("Master Pages", "cc"));
+    rightLayout->addWidget(m_pagesPreview);
+    m_splitView->addWidget(m_sourcePanel);
+    m_splitView->addWidget(m_rightSplit);
+    m_splitView->setStretchFactor(0, 0);
+    m_splitView->setStretchFactor(1, 1);
+    window->setCentralWidget(m_splitView);
+
+    // Its frame: the stored one, else the seeded default.
+    QSettings settings;
+    const QStringList frame = settings.value(QStringLiteral("NSWindow Frame Document")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (frame.size() >= 4)
+        window->setGeometry(frame[0].toInt(), frame[1].toInt(), std::max(400, frame[2].toInt()), std::max(300, frame[3].toInt()));
+    else
+        window->resize(1024, 720);
+
+    const double leftWidth = settings.value(QStringLiteral("FTMainSplitterPosition"), 200.0).toDouble();
+    m_splitView->setSizes({int(std::lround(leftWidth)), std::max(200, window->width() - int(leftWidth))});
+    connect(m_splitView, &QSplitter::splitterMoved, this, [this] {
+        if (m_sourcePanel->isVisible())
+            storeSetting(QStringLiteral("FTMainSplitterPosition"), double(m_sourcePanel->width()));
+    });
+
+    buildToolbar();
+
+    // The thumbnail panel: from the stored preference, shown only for multi-page booklets.
+    m_pagesPreviewVisible = !setting(QStringLiteral("PagesPreviewPanelVisible")).toBool();
+    setPagesPreviewPanelVisible(setting(QStringLiteral("PagesPreviewPanelVisible")).isValid()
+                                    ? setting(QStringLiteral("PagesPreviewPanelVisible")).toBool()
+                                    : true);
+    if (!(m_document && m_document->isMultipageBooklet()))
+        m_pagesPreview->setVisible(false);
+
+    m_scrollView->setRulersVisible(!setting(QStringLiteral("FTRulersVisible")).isValid()
+                                   || setting(QStringLiteral("FTRulersVisible")).toBool());
+    const int unit = CCEnvironment::measurementUnits();
+    m_scrollView->horizontalRuler()->setUnit(unit);
+    m_scrollView->verticalRuler()->setUnit(unit);
+
+    const QVariant expanded = setting(QStringLiteral("FTShowClipartPanel"));
+    m_sourcePanel->setVisible(!expanded.isValid() || expanded.toBool());
+    connect(m_scrollView, &CCDocScrollView::contentResized, this, [this] { setupGeometryForDisplayCurrentPage(); });
+
+    updateMediaMatrix();
+    m_docView->setFocus();
+    m_fitSizeMode = CCZoom::kFitNone;
+    setFitSizeMode(CCZoom::kFitPage);
+    validateToolbarItems();
+}
+
+void CCMainWindowController::updateWindowTitle()
+{
+    if (!m_window)
+        return;
+    QString title = m_document && !m_document->filePath().isEmpty()
+                        ? QFileInfo(m_document->filePath()).completeBaseName()
+                        : FTLocalizedString("Untitled", "cc");
+    if (CCEnvironment::saveAsTemplate())
+        title = FTLocalizedString("[Template Maker Mode] %@", "cc").replace(QStringLiteral("%@"), title);
+    m_window->setWindowTitle(title + QStringLiteral("[*]"));
+}
+
+// ---- Toolbar ------------------------------------------------------------------------------------
+
+QStringList CCMainWindowController::toolbarDefaultItemIdentifiers()
+{
+    QStringList items = {kCollapseClipart, kSeparator, kMediaMode, kSpace, kRadioMode, kZoomMode, kSpace,
+                         kSeparator, kInfo, kShowColors, kShowFonts, kSeparator, kGlyphora, kSeparator,
+                         kPrint, kFlexibleSpace};
+    if (!CCEnvironment::showGlyphoraInterfaceElements()) {
+        const int at = int(items.indexOf(kGlyphora));
+        items.removeAt(at);
+        items.removeAt(at);
+    }
+    return items;
+}
+
+QStringList CCMainWindowController::toolbarAllowedItemIdentifiers()
+{
+    QStringList items = {kCollapseClipart, kMediaMode, kRadioMode, kZoomMode, kInsertPicture, kInfo, kGlyphora,
+                         kPrint, kShowColors, kShowFonts, kFlexibleSpace, kSpace, kSeparator};
+    if (!CCEnvironment::showGlyphoraInterfaceElements())
+        items.removeAll(kGlyphora);
+    return items;
+}
+
+QStringList CCMainWindowController::toolbarItemIdentifiers() const
+{
+    const QVariant saved = setting(kToolbarIdentifier);
+    return saved.isValid() ? saved.toStringList() : toolbarDefaultItemIdentifiers();
+}
+
+void CCMainWindowController::setToolbarItemIdentifiers(const QStringList &identifiers)
+{
+    storeSetting(kToolbarIdentifier, identifiers);
+    // Every document window shows the same configuration.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *w = qobject_cast<CCDocumentWindow *>(top))
+            if (w->windowController())
+                w->windowController()->rebuildToolbar();
+    if (!m_window || !QApplication::topLevelWidgets().contains(m_window))
+        rebuildToolbar();
+}
+
+void CCMainWindowController::buildToolbar()
+{
+    m_toolbar = new QToolBar(FTLocalizedString("Toolbar", "cc"), m_window);
+    m_toolbar->setObjectName(kToolbarIdentifier);
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolbar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_toolbar, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu;
+        menu.addAction(FTLocalizedString("Customize Toolbar…", "cc"), this, [this] { runCustomizeToolbarDialog(); });
+        menu.exec(m_toolbar->mapToGlobal(at));
+    });
+    m_window->addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    // The tool matrix: the tools whose gestures the canvas handles.
+    m_toolMatrix = new CCModeMatrix(true, m_toolbar);
+    m_toolMatrix->setObjectName(QStringLiteral("toolMatrix"));
+    m_toolMatrix->addCell(0, QStringLiteral("arrow"), FTLocalizedString("Selection Tool: Select or resize objects.", "cc"),
+                          kToolSelect)->setChecked(true);
+    m_toolMatrix->addCell(1, QStringLiteral("box"), FTLocalizedString("Rectangle Tool: Draw rectangles.", "cc"), kToolRectangle);
+    m_toolMatrix->addCell(1, QStringLiteral("circle"),
+                          FTLocalizedString("Circle Tool: Draw circles (hold Shift to draw ellipses).", "vosk"), kToolCircle);
+    m_toolMatrix->addCell(2, QStringLiteral("line"), FTLocalizedString("Line Tool: Draw lines (hold Shift to draw at 45°).", "cc"),
+                          kToolLine);
+    connect(m_toolMatrix, &CCModeMatrix::cellClicked, this, [this](CCModeCell *cell) { selectTool(cell, false); });
+    connect(m_toolMatrix, &CCModeMatrix::cellDoubleClicked, this, [this](CCModeCell *cell) { selectTool(cell, true); });
+
+    m_zoomMatrix = new CCModeMatrix(false, m_toolbar);
+    m_zoomMatrix->setObjectName(QStringLiteral("zoomMatrix"));
+    m_zoomMatrix->addCell(0, QStringLiteral("zoom_in"), FTLocalizedString("Click to zoom in", "cc"))->setStateAlwaysOff(true);
+    m_zoomMatrix->addCell(2, QStringLiteral("zoom_out"), FTLocalizedString("Click to zoom out", "cc"))->setStateAlwaysOff(true);
+    connect(m_zoomMatrix, &CCModeMatrix::cellClicked, this, [this](CCModeCell *cell) {
+        cell->tag() == 0 ? zoomIn() : zoomOut();
+    });
+
+    m_mediaMatrix = new CCModeMatrix(true, m_toolbar);
+    m_mediaMatrix->setObjectName(QStringLiteral("mediaMatrix"));
+    m_mediaMatrix->addCell(0, QStringLiteral("import_icon"), FTLocalizedString("Import tracks, pictures and videos.", "vosk"),
+                           QStringLiteral("import"));
+    m_mediaMatrix->addCell(1, QStringLiteral("gallery_icon"),
+                           FTLocalizedString("Show Gallery of backgrounds, collages and images.", "vosk"), QStringLiteral("design"));
+    m_mediaMatrix->addCell(2, QStringLiteral("clipart_icon"), FTLocalizedString("Show clipart collections and Smart Shapes.", "cc"),
+                           QStringLiteral("clipart"));
+    connect(m_mediaMatrix, &CCModeMatrix::cellClicked, this, [this](CCModeCell *cell) {
+        selectSourceTab(cell->representedObject().toString());
+    });
+    rebuildToolbar();
+}
+
+QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
+{
+    if (!itemAvailable(identifier))
+        return nullptr;
+    QAction *action = nullptr;
+    // A matrix lives as long as the window; its toolbar item holds it in a container that the
+    // toolbar may delete with the item.
+    auto viewItem = [this](QWidget *view, const QString &label) {
+        auto *holder = new QWidget(m_toolbar);
+        auto *layout = new QHBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        view->show();
+        QAction *a = m_toolbar->addWidget(holder);
+        a->setText(label);
+        a->setEnabled(true);
+        return a;
+    };
+    if (identifier == kCollapseClipart) {
+        action = m_toolbar->addAction(FTLocalizedString("Hide Panel", "cc"));
+        action->setToolTip(FTLocalizedString("Show or hide Source panel", "cc"));
+        action->setIcon(QIcon::fromTheme(QStringLiteral("view-split-left-right")));
+        connect(action, &QAction::triggered, this, [this] { collapseClipartPanel(); });
+    } else if (identifier == kMediaMode) {
+        action = viewItem(m_mediaMatrix, FTLocalizedString("Source Panel", "cc"));
+    } else if (identifier == kRadioMode) {
+        action = viewItem(m_toolMatrix, FTLocalizedString("Editing Tools", "cc"));
+    } else if (identifier == kZoomMode) {
+        action = viewItem(m_zoomMatrix, FTLocalizedString("Zoom", "cc"));
+    } else if (identifier == kPagesPreview) {
+        action = m_toolbar->addAction(FTLocalizedString("Hide Panel", "cc"));
+        action->setToolTip(FTLocalizedString("Show or hide Pages Preview panel", "cc"));
+        connect(action, &QAction::triggered, this, [this] { togglePagesPreviewPanel(); });
+    } else if (identifier == kSeparator) {
+        action = m_toolbar->addSeparator();
+    } else if (identifier == kSpace || identifier == kFlexibleSpace) {
+        auto *space = new QWidget(m_toolbar);
+        if (identifier == kSpace)
+            space->setFixedWidth(12);
+        else
+            space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        action = m_toolbar->addWidget(space);
+    }
+    if (action)
+        action->setObjectName(identifier);
+    return action;
+}
+
+void CCMainWindowController::rebuildToolbar()
+{
+    if (!m_toolbar)
+        return;
+    // The matrices live as long as the window; only their items are rebuilt.
+    for (CCModeMatrix *matrix : {m_toolMatrix, m_zoomMatrix, m_mediaMatrix}) {
+        matrix->hide();
+        matrix->setParent(m_window);
+    }
+    m_toolbar->clear();
+    m_toolbarActions.clear();
+    QStringList seen;
+    for (const QString &identifier : toolbarItemIdentifiers()) {
+        // A matrix can stand in one place only.
+        if ((identifier == kMediaMode || identifier == kRadioMode || identifier == kZoomMode) && seen.contains(identifier))
+            continue;
+        seen << identifier;
+        if (QAction *action = makeToolbarItem(identifier))
+            m_toolbarActions << action;
+    }
+    validateToolbarItems();
+}
+
+QAction *CCMainWindowController::toolbarAction(const QString &identifier) const
+{
+    for (QAction *action : m_toolbarActions)
+        if (action->objectName() == identifier)
+            return action;
+    return nullptr;
+}
+
+void CCMainWindowController::validateToolbarItems()
+{
+    if (QAction *collapse = toolbarAction(kCollapseClipart))
+        collapse->setText(isClipartPanelExpanded() ? FTLocalizedString("Hide Panel", "cc") : FTLocalizedString("Show Panel", "cc"));
+    if (QAction *pages = toolbarAction(kPagesPreview)) {
+        pages->setText(m_pagesPreviewVisible ? FTLocalizedString("Hide Panel", "cc") : FTLocalizedString("Show Panel", "cc"));
+        pages->setEnabled(m_document && m_document->isMultipageBooklet());
+    }
+    // The tool matrix follows the engine's tool unless a cell is being pressed.
+    if (m_toolMatrix && m_ftView) {
+        CCModeCell *selected = m_toolMatrix->selectedCell();
+        if ((!selected || selected->representedObject().toInt() != m_ftView->currentTool) && !(selected && selected->isDown())) {
+            m_toolMatrix->deselectAllCells();
+            for (CCModeCell *cell : m_toolMatrix->cells()) {
+                cell->setBindToolMode(false);
+                if (cell->representedObject().toInt() == m_ftView->currentTool)
+                    m_toolMatrix->selectCell(cell);
+            }
+        }
+        m_toolMatrix->update();
+    }
+}
+
+void CCMainWindowController::runCustomizeToolbarDialog()
+{
+    QDialog dialog;
+    dialog.setWindowTitle(FTLocalizedString("Customize Toolbar", "cc"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("toolbarItems"));
+    const QStringList current = toolbarItemIdentifiers();
+    auto label = [](const QString &identifier) {
+        static const QMap<QString, const char *> names = {
+            {kCollapseClipart, "Hide Panel"}, {kMediaMode, "Source Panel"}, {kRadioMode, "Editing Tools"},
+            {kZoomMode, "Zoom"},            {kSeparator, "Separator"},     {kSpace, "Space"},
+            {kFlexibleSpace, "Flexible Space"}};
+        return FTLocalizedString(names.value(identifier, "Item"), "cc");
+    };
+    for (const QString &identifier : toolbarAllowedItemIdentifiers()) {
+        if (!itemAvailable(identifier))
+            continue;
+        auto *item = new QListWidgetItem(label(identifier), list);
+        item->setData(Qt::UserRole, identifier);
+        item->setCheckState(current.contains(identifier) ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, &dialog);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    bool defaults = false;
+    connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, &dialog, [&] {
+        defaults = true;
+        dialog.accept();
+    });
+    if (runSheet(&dialog) != QDialog::Accepted)
+        return;
+    if (defaults) {
+        QSettings().remove(kToolbarIdentifier);
+        setToolbarItemIdentifiers(toolbarDefaultItemIdentifiers());
+        return;
+    }
+    // Chosen items keep the order of the current configuration; new ones go to the end.
+    QStringList chosen;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            chosen << list->item(i)->data(Qt::UserRole).toString();
+    QStringList identifiers;
+    for (const QString &identifier : current)
+        if (chosen.contains(identifier) || !itemAvailable(identifier))
+            identifiers << identifier;
+    for (const QString &identifier : chosen)
+        if (!identifiers.contains(identifier))
+            identifiers << identifier;
+    setToolbarItemIdentifiers(identifiers);
+}
+
+void CCMainWindowController::selectTool(CCModeCell *cell, bool bind)
+{
+    if (!m_ftView || !cell)
+        return;
+    m_ftView->currentTool = cell->representedObject().toInt();
+    m_ftView->bindTool = bind && m_ftView->currentTool != kToolSelect;
+    m_ftView->cropMode = false;
+    for (CCModeCell *other : m_toolMatrix->cells())
+        other->setBindToolMode(other == cell && m_ftView->bindTool);
+    m_toolMatrix->selectCell(cell);
+}
+
+// ---- Zoom and fit ------------------------------------------------------------------------------
+
+float CCMainWindowController::zoomPercent() const
+{
+    if (!m_docView)
+        return 0;
+    return m_docView->convertToPoint(1) * 100 / m_docView->displayModeFactor();
+}
+
+float CCMainWindowController::zoomValueBoundaryTo(float percent, bool stepUp) const
+{
+    return CCZoom::boundaryTo(percent, m_docView ? m_docView->displayModeFactor() : 1.0f, stepUp);
+}
+
+void CCMainWindowController::zoomIn()
+{
+    if (m_docView)
+        setZoomByValue(zoomValueBoundaryTo(m_docView->convertToPoint(1) * 100, true));
+}
+
+void CCMainWindowController::zoomOut()
+{
+    if (m_docView)
+        setZoomByValue(zoomValueBoundaryTo(m_docView->convertToPoint(1) * 100, false));
+}
+
+void CCMainWindowController::setZoom100()
+{
+    setZoomByValue(100);
+}
+
+void CCMainWindowController::setZoom(QAction *item)
+{
+    if (!item)
+        return;
+    const int tag = item->data().toInt();
+    if (tag != 0) {
+        int mode = tag == 1 ? CCZoom::kFitWidth : tag == 2 ? CCZoom::kFitHeight : CCZoom::kFitPage;
+        // The item's state before the click: a checkable item has already toggled.
+        const bool wasOn = item->isCheckable() ? !item->isChecked() : false;
+        if (wasOn || mode == m_fitSizeMode)
+            mode = CCZoom::kFitNone;
+        setFitSizeMode(mode);
+        return;
+    }
+    setZoomByValue(float(CCZoom::percentFromTitle(item->text())));
+}
+
+void CCMainWindowController::zoomFit(int tag, bool itemIsOn)
+{
+    int mode = tag == 1 ? CCZoom::kFitWidth : tag == 2 ? CCZoom::kFitHeight : CCZoom::kFitPage;
+    if (itemIsOn)
+        mode = CCZoom::kFitNone;
+    setFitSizeMode(mode);
+}
+
+void CCMainWindowController::setZoomByValue(float percent)
+{
+    if (!m_ftView || !m_docView)
+        return;
+    setFitSizeMode(CCZoom::kFitNone);
+    const QRectF before = m_docView->visiblePageRect();
+    m_ftView->scale = double(float(m_docView->displayModeFactor() * percent)) / 100.0;
+    setupGeometryForDisplayCurrentPage();
+    scrollPageCentreTo(before.center());
+}
+
+void CCMainWindowController::setFitSizeMode(int mode)
+{
+    if (mode == m_fitSizeMode)
+        return;
+    m_fitSizeMode = mode;
+    didChangeValueForKey(QStringLiteral("fitSizeMode"));
+    setupGeometryForDisplayCurrentPage();
+    if (mode == CCZoom::kFitNone || !m_ftView)
+        return;
+    scrollPageCentreTo(QPointF(m_ftView->getDocumentSizeX() / 2, m_ftView->getDocumentSizeY() / 2));
+}
+
+void CCMainWindowController::scrollPageCentreTo(const QPointF &centre)
+{
+    if (!m_scrollView || !m_docView)
+        return;
+    const QPointF at = m_docView->widgetPointFromPage(centre);
+    const QSize viewport = m_scrollView->viewport()->size();
+    m_scrollView->horizontalScrollBar()->setValue(int(std::lround(at.x() - viewport.width() / 2.0)));
+    m_scrollView->verticalScrollBar()->setValue(int(std::lround(at.y() - viewport.height() / 2.0)));
+    m_scrollView->tile();
+}
+
+void CCMainWindowController::scrollPageRectToVisible(const QRectF &rect)
+{
+    if (!m_scrollView || !m_docView || rect.isEmpty())
+        return;
+    const QRectF r(m_docView->widgetPointFromPage(rect.topLeft()), m_docView->widgetPointFromPage(rect.bottomRight()));
+    const QSize viewport = m_scrollView->viewport()->size();
+    auto adjust = [](QScrollBar *bar, double lo, double hi, int span) {
+        int value = bar->value();
+        if (hi - lo > span || lo < value)
+            value = int(std::lround(lo));
+        else if (hi > value + span)
+            value = int(std::lround(hi - span));
+        bar->setValue(value);
+    };
+    adjust(m_scrollView->horizontalScrollBar(), r.left(), r.right(), viewport.width());
+    adjust(m_scrollView->verticalScrollBar(), r.top(), r.bottom(), viewport.height());
+}
+
+// ---- Geometry ----------------------------------------------------------------------------------
+
+void CCMainWindowController::postDocViewBoundsMayBeChanged(bool now)
+{
+    ::postDocViewBoundsMayBeChanged(static_cast<const FTWindowControllerLink *>(this), now ? 3 : 2);
+}
+
+void CCMainWindowController::setupGeometryForDisplayCurrentPage()
+{
+    if (!m_ftView || !ftDocument() || !m_docView || !m_scrollView)
+        return;
+    const QRectF visible = m_docView->visiblePageRect();
+    const QSizeF content = m_scrollView->viewport()->size();
+    const CCZoom::PageGeometry g =
+        CCZoom::pageGeometry(m_ftView->getDocumentSizeX(), m_ftView->getDocumentSizeY(), m_ftView->GetObjectsBound(),
+                             content, m_ftView->scale, m_fitSizeMode);
+    m_ftView->scale = g.zoom;
+    const QSize frame(int(std::lround(g.frameSize.width())), int(std::lround(g.frameSize.height())));
+    m_docView->setPageBounds(g.bounds, g.effectiveZoom);
+    if (m_docView->size() != frame)
+        m_docView->resize(frame);
+    if (m_fitSizeMode == CCZoom::kFitNone)
+        scrollPageRectToVisible(visible);
+    m_scrollView->tile();
+    m_scrollView->zoomChanged();
+    m_scrollView->updateSideAndLayer();
+    m_docView->update();
+    Q_EMIT zoomDidChange();
+}
+
+int CCMainWindowController::sidesCount() const
+{
+    CFTCoreDoc *doc = m_document ? m_document->ftDocument() : nullptr;
+    if (!doc || !m_ftView)
+        return 0;
+    return doc->getSidesCount(m_ftView->masterMode);
+}
+
+int CCMainWindowController::currentSide() const
+{
+    if (!m_ftView)
+        return 0;
+    return m_ftView->masterMode ? m_ftView->masterIndex : m_ftView->pageIndex;
+}
+
+void CCMainWindowController::setCurrentSide(int side)
+{
+    if (!m_ftView || !ftDocument() || side == currentSide() || side < 0 || side > sidesCount() - 1)
+        return;
+    deselectAll();
+    if (m_ftView->masterMode)
+        m_ftView->masterIndex = side;
+    else
+        m_ftView->pageIndex = side;
+    postDocViewBoundsMayBeChanged(false);
+    if (m_docView)
+        m_docView->selectionChanged();
+    m_ftView->backgroundMode = true; // entered on the foreground layer below
+    setEditBackgroundMode(false);
+    didChangeValueForKey(QStringLiteral("currentSide"));
+}
+
+bool CCMainWindowController::editBackgroundMode() const
+{
+    return m_ftView && m_ftView->backgroundMode;
+}
+
+void CCMainWindowController::setEditBackgroundMode(bool background)
+{
+    if (!m_ftView || background == m_ftView->backgroundMode)
+        return;
+    deselectAll();
+    m_ftView->backgroundMode = background;
+    postDocViewBoundsMayBeChanged(false);
+    if (m_docView)
+        m_docView->selectionChanged();
+    announceSideAndLayer();
+}
+
+void CCMainWindowController::announceSideAndLayer()
+{
+    if (m_scrollView)
+        m_scrollView->updateSideAndLayer();
+    didChangeValueForKey(QStringLiteral("editBackgroundMode"));
+}
+
+void CCMainWindowController::setDefaultSide()
+{
+    if (!m_ftView)
+        return;
+    m_ftView->masterMode = false;
+    m_ftView->pageIndex = 0;
+    announceSideAndLayer();
+}
+
+// ---- Panels ---------------------------------------------------------------------------------------
+
+bool CCMainWindowController::isClipartPanelExpanded() const
+{
+    return m_sourcePanel && !m_sourcePanel->isHidden();
+}
+
+void CCMainWindowController::collapseClipartPanel()
+{
+    if (!m_sourcePanel)
+        return;
+    const bool expand = !isClipartPanelExpanded();
+    // The window keeps its size; the canvas takes or gives the panel's width.
+    m_sourcePanel->setVisible(expand);
+    if (expand && m_splitView) {
+        const int total = m_splitView->width();
+        const int left = int(std::lround(setting(QStringLiteral("FTMainSplitterPosition")).toDouble()));
+        if (left > 0 && total > left)
+            m_splitView->setSizes({left, total - left});
+    }
+    storeSetting(QStringLiteral("FTShowClipartPanel"), expand);
+    validateToolbarItems();
+    updateMediaMatrix();
+    didChangeValueForKey(QStringLiteral("clipartPanelExpanded"));
+}
+
+void CCMainWindowController::selectSourceTab(const QString &identifier)
+{
+    if (!m_sourceTabs)
+        return;
+    for (int i = 0; i < m_sourceTabs->count(); ++i)
+        if (m_sourceTabs->widget(i)->objectName() == identifier)
+            m_sourceTabs->setCurrentIndex(i);
+    if (!isClipartPanelExpanded())
+        collapseClipartPanel();
+    updateMediaMatrix();
+}
+
+QString CCMainWindowController::sourceTab() const
+{
+    return m_sourceTabs && m_sourceTabs->currentWidget() ? m_sourceTabs->currentWidget()->objectName() : QString();
+}
+
+void CCMainWindowController::clipartCollection()
+{
+    selectSourceTab(QStringLiteral("clipart"));
+}
+
+void CCMainWindowController::updateMediaMatrix()
+{
+    if (!m_mediaMatrix)
+        return;
+    m_mediaMatrix->deselectAllCells();
+    if (!isClipartPanelExpanded())
+        return;
+    for (CCModeCell *cell : m_mediaMatrix->cells())
+        if (cell->representedObject().toString() == sourceTab())
+            m_mediaMatrix->selectCell(cell);
+}
+
+void CCMainWindowController::moveSourcePanelDivider(int dx)
+{
+    if (!m_splitView || !isClipartPanelExpanded())
+        return;
+    QList<int> sizes = m_splitView->sizes();
+    if (sizes.size() < 2)
+        return;
+    const int moved = std::clamp(sizes[0] + dx, m_sourcePanel->minimumWidth(), sizes[0] + sizes[1] - 200);
+    sizes[1] += sizes[0] - moved;
+    sizes[0] = moved;
+    m_splitView->setSizes(sizes);
+    storeSetting(QStringLiteral("FTMainSplitterPosition"), double(m_splitView->sizes().value(0)));
+}
+
+void CCMainWindowController::setPagesPreviewPanelVisible(bool visible)
+{
+    if (visible == m_pagesPreviewVisible)
+        return;
+    m_pagesPreviewVisible = visible;
+    if (m_pagesPreview)
+        m_pagesPreview->setVisible(visible);
+    storeSetting(QStringLiteral("PagesPreviewPanelVisible"), visible);
+    validateToolbarItems();
+    didChangeValueForKey(QStringLiteral("pagesPreviewPanelVisible"));
+}
+
+void CCMainWindowController::togglePagesPreviewPanel()
+{
+    setPagesPreviewPanelVisible(!m_pagesPreviewVisible);
+}
+
+bool CCMainWindowController::rulersVisible() const
+{
+    return m_scrollView && m_scrollView->rulersVisible();
+}
+
+void CCMainWindowController::showRuler()
+{
+    if (!m_scrollView)
+        return;
+    m_scrollView->setRulersVisible(!m_scrollView->rulersVisible());
+    storeSetting(QStringLiteral("FTRulersVisible"), m_scrollView->rulersVisible());
+    didChangeValueForKey(QStringLiteral("rulersVisible"));
+}
+
+bool CCMainWindowController::isShowLayoutElements()
+{
+    return m_document && m_document->isShowLayoutElements();
+}
+
+void CCMainWindowController::setShowLayoutElements(bool show)
+{
+    if (!m_document)
+        return;
+    m_document->setShowLayoutElements(show);
+    setNeedsDisplay();
+    didChangeValueForKey(QStringLiteral("showLayoutElements"));
+}
+
+void CCMainWindowController::showLayoutElements()
+{
+    setShowLayoutElements(!isShowLayoutElements());
+}
+
+void CCMainWindowController::showInternet()
+{
+    if (m_scrollView)
+        m_scrollView->setShowGoogleImageSearchWarningPanel(true);
+}
+
+void CCMainWindowController::hideInternet()
+{
+    if (m_scrollView)
+        m_scrollView->setShowGoogleImageSearchWarningPanel(false);
+}
+
+void CCMainWindowController::setSourceRect(const QRectF &rect, bool clear, CFTPicture *picture)
+{
+    if (!picture)
+        return;
+    if (UndoManager *undo = undoManager()) {
+        // Registered in this order, so undo restores the crop, then the frame, then redraws.
+        QPointer<CCMainWindowController> self(this);
+        undo->registerUndo(this, [self, picture] {
+            if (self)
+                self->invalidateObject(picture);
+        });
+        const double x = picture->GetOriginX(), y = picture->GetOriginY(), w = picture->GetSizeX(), h = picture->GetSizeY();
+        QPointer<CADocument> document(m_document);
+        undo->registerUndo(this, [document, picture, x, y, w, h] {
+            if (!document)
+                return;
+            CComponent *wrapper = CComponent::componentWithFTComponent(picture);
+            if (wrapper)
+                document->setFrame(x, y, w, h, false, {wrapper}, false);
+            else {
+                picture->SetSize(w, h);
+                picture->SetOrigin(x, y);
+            }
+        });
+        const bool hadCrop = picture->hasSrcRect();
+        const QRectF old(picture->getSrcRectX(), picture->getSrcRectY(), picture->getSrcRectWidth(), picture->getSrcRectHeight());
+        undo->registerUndo(this, [self, old, hadCrop, picture] {
+            if (self)
+                self->setSourceRect(old, !hadCrop, picture);
+        });
+    }
+    if (clear)
+        picture->clearSrcRect();
+    else
+        picture->setSrcRect(rect.x(), rect.y(), rect.width(), rect.height());
+    invalidateObject(picture);
+}
+
+// ---- Sheets ---------------------------------------------------------------------------------------
+
+int CCMainWindowController::runSheet(QDialog *dialog)
+{
+    KeyValueObjectController *holder = mainWCController();
+    if (holder && holder->content() == this)
+        holder->setContent(nullptr);
+    m_inSheet = true;
+    if (m_window) {
+        dialog->setParent(m_window, dialog->windowFlags() | Qt::Sheet | Qt::Dialog);
+        dialog->setWindowModality(Qt::WindowModal);
+    }
+    const int result = dialog->exec();
+    m_inSheet = false;
+    // The sheet ends on this window, which is main again.
+    if (holder)
+        holder->setContent(this);
+    return result;
+}
+
+void CCMainWindowController::windowDidBecomeMain()
+{
+    if (m_inSheet)
+        return;
+    if (KeyValueObjectController *holder = mainWCController())
+        holder->setContent(this);
+    CCDocumentList::setFrontWindowController(this);
+}
+
+void CCMainWindowController::windowDidResignMain()
+{
+    // A sheet of this window keeps it the document's front; the holder is emptied by the sheet.
+    if (m_inSheet)
+        return;
+    if (KeyValueObjectController *holder = mainWCController())
+        if (holder->content() == this)
+            holder->setContent(nullptr);
+}
+
+void CCMainWindowController::windowWillClose()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (KeyValueObjectController *holder = mainWCController())
+        if (holder->content() == this)
+            holder->setContent(nullptr);
+    if (CCDocumentList::frontWindowController() == this)
+        CCDocumentList::setFrontWindowController(nullptr);
+    Q_EMIT windowClosed();
+}
+
+// ---- Selection -------------------------------------------------------------------------------------
+
+void CCMainWindowController::handlerFTSelectionOfObjectsChanged()
+{
+    if (!m_ftView)
+        return;
+    auto wrap = [this](const FTComponentList &list) {
+        QList<KeyValueObject *> wrappers;
+        for (CFTComponent *component : list)
+            if (CComponent *wrapper = CComponent::componentWithFTComponent(component, m_document))
+                wrappers << wrapper;
+        return wrappers;
+    };
+    const QList<KeyValueObject *> superComps = wrap(m_ftView->selection);
+    m_arrContr->setContentAndSelection(wrap(GetRespondingComponentsFromComponents(m_ftView->selection, 1)));
+    m_arrContr->setSuperComps(superComps);
+    didChangeValueForKey(QStringLiteral("selectedComponentsController"));
+    m_arrContr2->setContentAndSelection(wrap(GetRespondingComponentsFromComponents(m_ftView->selection, 0)));
+    m_arrContr2->setSuperComps(superComps);
+    didChangeValueForKey(QStringLiteral("selectedComponents2Controller"));
+}
+
+void CCMainWindowController::registerCreation(CFTComponent *component)
+{
+    UndoManager *undo = undoManager();
+    CFTCoreDoc *doc = ftDocument();
+    if (!undo || !doc || !m_ftView)
+        return;
+    const int page = m_ftView->masterMode ? m_ftView->masterIndex : m_ftView->pageIndex;
+    const bool back = m_ftView->backgroundMode, master = m_ftView->masterMode;
+    QPointer<CCMainWindowController> self(this);
+    // Removing and adding again register each other, so undo and redo need nothing more.
+    struct Step
+    {
+        static void run(QPointer<CCMainWindowController> self, CFTComponent *component, int page, bool back,
+                        bool master, bool add)
+        {
+            if (!self || !self->ftDocument() || !self->ftView())
+                return;
+            CFTCoreView *view = self->ftView();
+            view->deselectAll();
+            if (add) {
+                self->ftDocument()->AddObject(component, page, back, master);
+                view->selectOnly(component);
+            } else {
+                self->ftDocument()->DeleteObject(component, page, back, master);
+            }
+            self->undoManager()->registerUndo(self.data(), [self, component, page, back, master, add] {
+                run(self, component, page, back, master, !add);
+            });
+            self->selectionChanged();
+            self->setNeedsDisplay();
+        }
+    };
+    undo->registerUndo(this, [self, component, page, back, master] { Step::run(self, component, page, back, master, false); });
+    undo->setActionName(FTLocalizedString("Create", "vosk"));
+}
+
+// ---- The document's view of the window ---------------------------------------------------------------
+
+void CCMainWindowController::invalidateObject(CFTComponent *component)
+{
+    if (m_docView)
+        m_docView->invalidateObject(component);
+}
+
+void CCMainWindowController::selectionChanged()
+{
+    if (m_docView)
+        m_docView->selectionChanged();
+    handlerFTSelectionOfObjectsChanged();
+}
+
+void CCMainWindowController::setNeedsDisplay()
+{
+    if (m_docView)
+        m_docView->setNeedsDisplay();
+}
+
+void CCMainWindowController::deselectAll()
+{
+    if (!m_ftView)
+        return;
+    m_ftView->deselectAll();
+    if (m_docView)
+        m_docView->selectionChanged();
+    setNeedsDisplay();
+}
+
+QVariant CCMainWindowController::valueForKey(const QString &key) const
+{
+    if (key == QLatin1String("fitSizeMode"))
+        return m_fitSizeMode;
+    if (key == QLatin1String("zoomFitWidth"))
+        return m_fitSizeMode == CCZoom::kFitWidth;
+    if (key == QLatin1String("zoomFitHeight"))
+        return m_fitSizeMode == CCZoom::kFitHeight;
+    if (key == QLatin1String("zoomFitPage"))
+        return m_fitSizeMode == CCZoom::kFitPage;
+    if (key == QLatin1String("currentSide"))
+        return m_ftView ? QVariant(currentSide()) : QVariant();
+    if (key == QLatin1String("editBackgroundMode"))
+        return m_ftView ? QVariant(editBackgroundMode()) : QVariant();
+    if (key == QLatin1String("showLayoutElements"))
+        return const_cast<CCMainWindowController *>(this)->isShowLayoutElements();
+    if (key == QLatin1String("rulersVisible"))
+        return rulersVisible();
+    if (key == QLatin1String("pagesPreviewPanelVisible"))
+        return m_pagesPreviewVisible;
+    if (key == QLatin1String("clipartPanelExpanded"))
+        return isClipartPanelExpanded();
+    if (key == QLatin1String("selectedComponentsController"))
+        return kv::fromObject(m_arrContr);
+    if (key == QLatin1String("selectedComponents2Controller"))
+        return kv::fromObject(m_arrContr2);
+    if (key == QLatin1String("fullScreenMode"))
+        return m_window && m_window->isFullScreen();
+    return KeyValueObject::valueForKey(key);
+}
+
+void CCMainWindowController::setValueForKey(const QVariant &value, const QString &key)
+{
+    if (key == QLatin1String("fitSizeMode"))
+        setFitSizeMode(value.toInt());
+    else if (key == QLatin1String("zoomFitWidth"))
+        setFitSizeMode(value.toBool() ? CCZoom::kFitWidth : CCZoom::kFitNone);
+    else if (key == QLatin1String("zoomFitHeight"))
+        setFitSizeMode(value.toBool() ? CCZoom::kFitHeight : CCZoom::kFitNone);
+    else if (key == QLatin1String("zoomFitPage"))
+        setFitSizeMode(value.toBool() ? CCZoom::kFitPage : CCZoom::kFitNone);
+    else if (key == QLatin1String("currentSide"))
+        setCurrentSide(value.toInt());
+    else if (key == QLatin1String("editBackgroundMode"))
+        setEditBackgroundMode(value.toBool());
+    else if (key == QLatin1String("showLayoutElements"))
+        setShowLayoutElements(value.toBool());
+    else if (key == QLatin1String("pagesPreviewPanelVisible"))
+        setPagesPreviewPanelVisible(value.toBool());
+    else if (key == QLatin1String("fullScreenMode")) {
+        if (m_window && value.toBool() != m_window->isFullScreen())
+            value.toBool() ? m_window->showFullScreen() : m_window->showNormal();
+    } else
+        KeyValueObject::setValueForKey(value, key);
+}
+
+void CCMainWindowController::installWindowControllerMaker()
+{
+    CCDocumentServices::setWindowControllerMaker([](CADocument *document) -> CCWindowController * {
+        return new CCMainWindowController(document, document);
+    });
+}

@@ -1,0 +1,234 @@
+#pragma once
+
+#include "document/CADocument.h"
+#include "document/CCDocumentLinks.h"
+#include "model/FTViewOwner.h"
+#include "platform/KeyValueObject.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSplitter>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CADocument;
+class CCDocScrollView;
+class CCDocView;
+class CCMainWindowController;
+class CCModeCell;
+class CCModeMatrix;
+class CFTComponent;
+class CFTCoreView;
+class CFTPicture;
+class IArrayController;
+class KeyValueObjectController;
+class QAction;
+class QDialog;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+class UndoManager;
+
+// The window of one document. It tells its controller when it becomes or stops being the
+// active (main) window, when it closes and when a key is released.
+class CCDocumentWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit CCDocumentWindow(CCMainWindowController *controller);
+    CCMainWindowController *windowController() const { return m_controller; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    QPointer<CCMainWindowController> m_controller;
+};
+
+// The split view of a document window: the source panel on the left, the canvas and the
+// page thumbnails on the right. A double click on the divider does nothing; a drag with Alt
+// held resizes the window instead of the right pane.
+class CCMainSplitter : public QSplitter
+{
+    Q_OBJECT
+public:
+    explicit CCMainSplitter(QWidget *parent = nullptr);
+
+protected:
+    QSplitterHandle *createHandle() override;
+};
+
+// The controller of one document window: it owns the window's view engine and the two
+// selection controllers, builds the window (toolbar with the mode matrices, split view with
+// the source panel and the canvas's scroll view, page-thumbnail panel), keeps the zoom and the
+// fit mode, lays the canvas out for the current page, and keeps the application's front
+// controller ("delegate.mainWCController") up to date.
+//
+// Keys (valueForKey / setValueForKey): "fitSizeMode", "zoomFitWidth", "zoomFitHeight",
+// "zoomFitPage", "currentSide", "editBackgroundMode", "showLayoutElements", "rulersVisible",
+// "pagesPreviewPanelVisible", "clipartPanelExpanded", "selectedComponentsController",
+// "selectedComponents2Controller", "fullScreenMode".
+class CCMainWindowController : public KeyValueObject, public CCWindowController, public FTViewOwner
+{
+    Q_OBJECT
+public:
+    explicit CCMainWindowController(CADocument *document, QObject *parent = nullptr);
+    ~CCMainWindowController() override;
+
+    // The window, made and laid out on first use.
+    CCDocumentWindow *window();
+    void showWindow();
+    // The document's name, with "[Template Maker Mode] " before it while that mode is on.
+    void updateWindowTitle();
+    // Closes the window; the document closes with its last window.
+    void close();
+    // Asked before the window closes (unsaved changes); false keeps it open.
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    bool windowShouldClose() const { return !m_closeGuard || m_closeGuard(); }
+
+    CFTCoreView *ftView() const { return m_ftView.get(); }
+    void setftView(CFTCoreView *view);
+    CADocument *document() const { return m_document; }
+    CFTCoreDoc *ftDocument() override;
+    UndoManager *undoManager() const;
+    CCDocView *docView() const { return m_docView; }
+    CCDocScrollView *scrollView() const { return m_scrollView; }
+    QToolBar *toolbar() const { return m_toolbar; }
+    CCModeMatrix *toolMatrix() const { return m_toolMatrix; }
+    CCModeMatrix *zoomMatrix() const { return m_zoomMatrix; }
+    CCModeMatrix *mediaMatrix() const { return m_mediaMatrix; }
+    CCMainSplitter *splitView() const { return m_splitView; }
+    QWidget *sourcePanel() const { return m_sourcePanel; }
+    QTabWidget *pagesPreviewTabView() const { return m_pagesPreview; }
+    IArrayController *selectedComponentsController() const { return m_arrContr; }
+    IArrayController *selectedComponents2Controller() const { return m_arrContr2; }
+
+    // ---- Zoom and fit ------------------------------------------------------------------------
+    void zoomIn();
+    void zoomOut();
+    void setZoom100();
+    // A zoom pop-up or menu item: its tag (data) chooses a fit mode, else its title a zoom.
+    void setZoom(QAction *item);
+    void setZoomByValue(float percent);
+    float zoomValueBoundaryTo(float percent, bool stepUp) const;
+    // A fit item: tag 1 width, 2 height, anything else the page; an item already on clears it.
+    void zoomFit(int tag, bool itemIsOn);
+    int fitSizeMode() const { return m_fitSizeMode; }
+    void setFitSizeMode(int mode);
+    // The zoom shown, in percent of the real size.
+    float zoomPercent() const;
+
+    // ---- Sides, layers and geometry ------------------------------------------------------------
+    int sidesCount() const;
+    int currentSide() const;
+    void setCurrentSide(int side);
+    bool editBackgroundMode() const;
+    void setEditBackgroundMode(bool background) override;
+    void setDefaultSide() override;
+    void setupGeometryForDisplayCurrentPage();
+    // Asks for the geometry update, now or on the next event-loop turn.
+    void postDocViewBoundsMayBeChanged(bool now);
+
+    // ---- Panels and window services --------------------------------------------------------------
+    bool isClipartPanelExpanded() const;
+    void collapseClipartPanel();
+    void clipartCollection();
+    void selectSourceTab(const QString &identifier);
+    QString sourceTab() const;
+    void updateMediaMatrix() override;
+    void moveSourcePanelDivider(int dx);
+    bool isPagesPreviewPanelVisible() const { return m_pagesPreviewVisible; }
+    void setPagesPreviewPanelVisible(bool visible);
+    void togglePagesPreviewPanel();
+    void showRuler();
+    bool rulersVisible() const;
+    bool isShowLayoutElements() override;
+    void setShowLayoutElements(bool show) override;
+    void showLayoutElements();
+    void showInternet();
+    void hideInternet();
+    // Changes a picture's crop (or clears it) with undo: undo restores the crop, then the
+    // frame, then redraws.
+    void setSourceRect(const QRectF &rect, bool clear, CFTPicture *picture);
+
+    // Runs a dialog window-modally on this window; while it runs the application's front
+    // controller is empty, so every item bound through it is disabled.
+    int runSheet(QDialog *dialog);
+
+    // ---- Toolbar --------------------------------------------------------------------------------
+    static QStringList toolbarDefaultItemIdentifiers();
+    static QStringList toolbarAllowedItemIdentifiers();
+    // The identifiers shown: the saved configuration, else the defaults.
+    QStringList toolbarItemIdentifiers() const;
+    void setToolbarItemIdentifiers(const QStringList &identifiers);
+    void runCustomizeToolbarDialog();
+    void validateToolbarItems();
+    QAction *toolbarAction(const QString &identifier) const;
+
+    // ---- The selection --------------------------------------------------------------------------
+    void handlerFTSelectionOfObjectsChanged();
+    // A component the canvas created: its creation is undoable.
+    void registerCreation(CFTComponent *component);
+
+    // ---- The document's view of the window -------------------------------------------------------
+    void invalidateObject(CFTComponent *component) override;
+    void selectionChanged() override;
+    void setNeedsDisplay() override;
+    void deselectAll() override;
+    void willChangeValueForKey(const QString &) override {}
+    void didChangeValueForKey(const QString &key) override { KeyValueObject::didChangeValueForKey(key); }
+
+    QVariant valueForKey(const QString &key) const override;
+    void setValueForKey(const QVariant &value, const QString &key) override;
+
+    // Window activation (the window calls these).
+    void windowDidBecomeMain();
+    void windowDidResignMain();
+    void windowWillClose();
+
+    // The application's holder of the front controller; null without one.
+    static KeyValueObjectController *mainWCController();
+    // Makes the controllers of new document windows (installed in the document services).
+    static void installWindowControllerMaker();
+
+Q_SIGNALS:
+    void zoomDidChange();
+    void windowClosed();
+
+private:
+    void buildWindow();
+    void buildToolbar();
+    void rebuildToolbar();
+    QAction *makeToolbarItem(const QString &identifier);
+    void selectTool(CCModeCell *cell, bool bind);
+    void scrollPageCentreTo(const QPointF &centre);
+    void scrollPageRectToVisible(const QRectF &rect);
+    void announceSideAndLayer();
+
+    QPointer<CADocument> m_document;
+    std::unique_ptr<CFTCoreView> m_ftView;
+    IArrayController *m_arrContr;
+    IArrayController *m_arrContr2;
+    QPointer<CCDocumentWindow> m_window;
+    CCDocView *m_docView = nullptr;
+    CCDocScrollView *m_scrollView = nullptr;
+    CCMainSplitter *m_splitView = nullptr;
+    QWidget *m_sourcePanel = nullptr;
+    QStackedWidget *m_sourceTabs = nullptr;
+    QWidget *m_rightSplit = nullptr;
+    QTabWidget *m_pagesPreview = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    CCModeMatrix *m_toolMatrix = nullptr;
+    CCModeMatrix *m_zoomMatrix = nullptr;
+    CCModeMatrix *m_mediaMatrix = nullptr;
+    QList<QAction *> m_toolbarActions;
+    int m_fitSizeMode = 0;
+    bool m_pagesPreviewVisible = true;
+    bool m_inSheet = false;
+    bool m_closing = false;
+    std::function<bool()> m_closeGuard;
+};

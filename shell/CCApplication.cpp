@@ -1,0 +1,111 @@
+#include "shell/CCApplication.h"
+
+#include "foundation/FTBundle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <csignal>
+#include <exception>
+
+namespace {
+
+CCApplication::Teller &teller()
+{
+    static CCApplication::Teller t = [](const QString &message) {
+        QMessageBox::critical(QApplication::activeWindow(), FTLocalizedString("Internal error", "cc"), message);
+    };
+    return t;
+}
+
+bool g_crashed = false;
+
+void fatalSignal(int signal)
+{
+    // The marker written at start stays; the default action ends the process.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
+CCApplication::CCApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+}
+
+CCApplication::~CCApplication() = default;
+
+bool CCApplication::notify(QObject *receiver, QEvent *event)
+{
+    return deliverGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+bool CCApplication::deliverGuarded(const std::function<bool()> &deliver)
+{
+    try {
+        return deliver();
+    } catch (const std::exception &e) {
+        if (reportException(QString::fromUtf8(e.what())))
+            std::abort();
+    } catch (...) {
+        if (reportException(QStringLiteral("unknown exception")))
+            std::abort();
+    }
+    return false;
+}
+
+bool CCApplication::reportException(const QString &what)
+{
+    qCritical("Exception in an event handler: %s", qPrintable(what));
+    if (FTBundleInfo(QStringLiteral("FTCrashWhenException")).toBool())
+        return true;
+    const QString message =
+        FTLocalizedString("An internal error occurred: %@. Save your work; Lumora goes on running.", "cc")
+            .replace(QStringLiteral("%@"), what);
+    // Told from the event loop, not from inside the handler that failed.
+    QTimer::singleShot(0, qApp, [message] { teller()(message); });
+    return false;
+}
+
+void CCApplication::setExceptionTeller(Teller t)
+{
+    teller() = std::move(t);
+}
+
+QString CCApplication::crashMarkerPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("running"));
+}
+
+bool CCApplication::previousLaunchCrashed()
+{
+    return QFile::exists(crashMarkerPath());
+}
+
+void CCApplication::writeCrashMarker()
+{
+    QDir().mkpath(QFileInfo(crashMarkerPath()).absolutePath());
+    QFile marker(crashMarkerPath());
+    if (marker.open(QIODevice::WriteOnly))
+        marker.write(QByteArray::number(QCoreApplication::applicationPid()));
+}
+
+void CCApplication::removeCrashMarker()
+{
+    if (!g_crashed)
+        QFile::remove(crashMarkerPath());
+}
+
+void CCApplication::installCrashHandlers()
+{
+    std::set_terminate([] {
+        g_crashed = true;
+        std::abort();
+    });
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(signal, fatalSignal);
+}

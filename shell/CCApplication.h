@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <functional>
+
+// The application object. An exception that escapes an event handler is caught here, logged
+// and told to the user, and the program goes on; only with the bundle's "FTCrashWhenException"
+// set to YES does it end. A marker file tells the next launch that this one did not end
+// normally (it is removed when the application quits in order).
+class CCApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    CCApplication(int &argc, char **argv);
+    ~CCApplication() override;
+
+    bool notify(QObject *receiver, QEvent *event) override;
+    // Delivers an event through `deliver`, catching what it throws (notify's guard).
+    static bool deliverGuarded(const std::function<bool()> &deliver);
+
+    // Reports an exception that reached the event loop: logs it and tells the user (later,
+    // from the event loop). Answers whether the program must end ("FTCrashWhenException").
+    static bool reportException(const QString &what);
+    // How the user is told; tests replace it.
+    using Teller = std::function<void(const QString &message)>;
+    static void setExceptionTeller(Teller teller);
+
+    // The crash marker: where it lives, whether the previous launch left it, and its writing
+    // and removal. The terminate and fatal-signal handlers leave it in place.
+    static QString crashMarkerPath();
+    static bool previousLaunchCrashed();
+    static void writeCrashMarker();
+    static void removeCrashMarker();
+    static void installCrashHandlers();
+};

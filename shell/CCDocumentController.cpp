@@ -1,0 +1,271 @@
+#include "shell/CCDocumentController.h"
+
+#include "document/CADocument.h"
+#include "document/ui/CCDocumentSaving.h"
+#include "foundation/CAEnvironment.h"
+#include "foundation/FTBundle.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "platform/KeyValueApplication.h"
+#include "shell/CCMainMenu.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+CCDocumentController *g_shared = nullptr;
+
+CCDocumentController::Alert &alert()
+{
+    static CCDocumentController::Alert a = [](QWidget *window, const QString &title, const QString &text) {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, window);
+        box.exec();
+    };
+    return a;
+}
+
+CCDocumentController::Question &question()
+{
+    static CCDocumentController::Question q = [](QWidget *window, const QString &title, const QString &text,
+                                                 const QString &yes, const QString &no) {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, window);
+        QPushButton *open = box.addButton(yes, QMessageBox::AcceptRole);
+        box.addButton(no, QMessageBox::RejectRole);
+        box.setDefaultButton(open);
+        box.exec();
+        return box.clickedButton() == open;
+    };
+    return q;
+}
+
+CCDocumentController::Chooser &chooser()
+{
+    static CCDocumentController::Chooser c = [](QWidget *window) {
+        // A document is a folder package: the dialog picks folders ending in ".voskdoc".
+        QFileDialog dialog(window, FTLocalizedString("Open", "cc"));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilter(FTLocalizedString("Lumora documents (*.voskdoc)", "cc"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                       : QString();
+    };
+    return c;
+}
+
+CCDocumentController::CloseQuestion &closeQuestion()
+{
+    static CCDocumentController::CloseQuestion q = [](QWidget *window, const QString &name) {
+        QMessageBox box(QMessageBox::Warning,
+                        FTLocalizedString("Do you want to save the changes made to the document “%@”?", "cc")
+                            .replace(QStringLiteral("%@"), name),
+                        FTLocalizedString("Your changes will be lost if you don’t save them.", "cc"), QMessageBox::NoButton,
+                        window);
+        QPushButton *save = box.addButton(FTLocalizedString("Save", "cc"), QMessageBox::AcceptRole);
+        QPushButton *discard = box.addButton(FTLocalizedString("Don’t Save", "cc"), QMessageBox::DestructiveRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(save);
+        box.setWindowModality(Qt::WindowModal);
+        box.exec();
+        return box.clickedButton() == save ? 1 : box.clickedButton() == discard ? 2 : 0;
+    };
+    return q;
+}
+
+} // namespace
+
+void CCDocumentController::setCloseQuestion(CloseQuestion question)
+{
+    closeQuestion() = std::move(question);
+}
+
+CCDocumentController::CCDocumentController(QObject *parent) : KeyValueObject(parent)
+{
+    g_shared = this;
+    KeyValueApplication::instance()->setDelegate(this);
+    CCMainWindowController::installWindowControllerMaker();
+}
+
+CCDocumentController::~CCDocumentController()
+{
+    if (g_shared == this)
+        g_shared = nullptr;
+    if (KeyValueApplication::instance()->delegate() == this)
+        KeyValueApplication::instance()->setDelegate(nullptr);
+}
+
+CCDocumentController *CCDocumentController::sharedDocumentController()
+{
+    return g_shared;
+}
+
+void CCDocumentController::setAlert(Alert a)
+{
+    alert() = std::move(a);
+}
+
+void CCDocumentController::setQuestion(Question q)
+{
+    question() = std::move(q);
+}
+
+void CCDocumentController::setOpenChooser(Chooser c)
+{
+    chooser() = std::move(c);
+}
+
+QVariant CCDocumentController::valueForKey(const QString &key) const
+{
+    if (key == QLatin1String("mainWCController"))
+        return kv::fromObject(const_cast<KeyValueObjectController *>(&m_mainWCController));
+    return KeyValueObject::valueForKey(key);
+}
+
+CCMainWindowController *CCDocumentController::frontWindowController() const
+{
+    return qobject_cast<CCMainWindowController *>(m_mainWCController.content());
+}
+
+QList<CADocument *> CCDocumentController::documents() const
+{
+    QList<CADocument *> open;
+    for (const QPointer<CADocument> &document : m_documents)
+        if (document)
+            open << document;
+    return open;
+}
+
+CADocument *CCDocumentController::showDocument(CADocument *document)
+{
+    document->makeWindowControllers();
+    auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+    if (!controller) {
+        delete document;
+        return nullptr;
+    }
+    m_documents << document;
+    CCMainMenu::install(controller->window(), controller);
+    auto *saving = new CCDocumentSaving(document, controller->window());
+    saving->setParent(document);
+    saving->startAutosaving(CCEnvironment::autosavingDelay());
+    connect(controller, &CCMainWindowController::windowClosed, document, [document] { document->deleteLater(); });
+    // An edited document asks before its window closes; a failed save keeps it open.
+    QPointer<CADocument> guarded(document);
+    QPointer<CCDocumentSaving> guardedSaving(saving);
+    controller->setCloseGuard([guarded, guardedSaving, controller] {
+        if (!guarded || !guarded->isDocumentEdited())
+            return true;
+        const QString name = guarded->filePath().isEmpty() ? FTLocalizedString("Untitled", "cc")
+                                                           : QFileInfo(guarded->filePath()).completeBaseName();
+        switch (closeQuestion()(controller->window(), name)) {
+        case 1:
+            return guardedSaving && guardedSaving->save();
+        case 2:
+            return true;
+        default:
+            return false;
+        }
+    });
+    connect(document, &CCDocument::documentEditedChanged, controller,
+            [controller, document] { controller->window()->setWindowModified(document->isDocumentEdited()); });
+    controller->showWindow();
+    Q_EMIT documentOpened(document);
+    return document;
+}
+
+CADocument *CCDocumentController::openUntitledDocument()
+{
+    return showDocument(new CADocument());
+}
+
+CADocument *CCDocumentController::openDocumentWithContentsOfFile(const QString &path)
+{
+    // A document already open comes to the front.
+    for (CADocument *open : documents())
+        if (QFileInfo(open->filePath()) == QFileInfo(path)) {
+            if (auto *controller = dynamic_cast<CCMainWindowController *>(open->windowController()))
+                controller->showWindow();
+            return open;
+        }
+    auto *document = new CADocument();
+    QString error;
+    if (!document->readFromPath(path, &error)) {
+        delete document;
+        presentError(QApplication::activeWindow(), FTLocalizedString("The document could not be opened.", "cc"), error);
+        return nullptr;
+    }
+    document->setFilePath(QFileInfo(path).absoluteFilePath());
+    document->undoManager()->removeAllActions();
+    return showDocument(document);
+}
+
+void CCDocumentController::openDocument()
+{
+    const QString path = chooser()(QApplication::activeWindow());
+    if (!path.isEmpty())
+        openDocumentWithContentsOfFile(path);
+}
+
+bool CCDocumentController::applicationShouldOpenUntitledFile()
+{
+    CCEnvironment *environment = CAEnvironment::sharedEnvironment();
+    if (environment->noAssistantRunMode() || environment->isAutoSavedDialogRunning())
+        return false;
+    // The new-project assistant is not part of the program yet: every other request opens a
+    // blank document.
+    return true;
+}
+
+QStringList CCDocumentController::recoveredDocuments()
+{
+    QStringList found;
+    const QDir folder(CCDocumentSaving::recoveryFolder());
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        if (entry.suffix() == QLatin1String("voskdoc"))
+            found << entry.absoluteFilePath();
+    return found;
+}
+
+bool CCDocumentController::showAutosavedAlertSheet()
+{
+    CCEnvironment *environment = CAEnvironment::sharedEnvironment();
+    if (m_showAutoSaveAlert) {
+        m_showAutoSaveAlert = false;
+        environment->setIsAutoSavedDialogRunning(true);
+        const bool open = question()(
+            nullptr, FTLocalizedString("Open AutoSave files?", "cc"),
+            FTLocalizedString("The application seems to have been terminated abnormally during the last session. Would "
+                              "you like to open the automatically saved copies of the documents you were working on?",
+                              "cc"),
+            FTLocalizedString("Open Files", "cc"), FTLocalizedString("New Blank", "cc"));
+        if (!open)
+            environment->setLoadAutoSavedFiles(false);
+        environment->setIsAutoSavedDialogRunning(false);
+    }
+    return environment->loadAutoSavedFiles();
+}
+
+void CCDocumentController::applicationDidFinishLaunching(const QStringList &files, bool previousLaunchCrashed)
+{
+    if (previousLaunchCrashed) {
+        const QStringList recovered = recoveredDocuments();
+        if (!recovered.isEmpty() && showAutosavedAlertSheet())
+            for (const QString &path : recovered)
+                if (CADocument *document = openDocumentWithContentsOfFile(path))
+                    document->setFilePath(QString()); // a recovered copy is saved where the user chooses
+    }
+    for (const QString &file : files)
+        openDocumentWithContentsOfFile(file);
+    if (documents().isEmpty() && applicationShouldOpenUntitledFile())
+        openUntitledDocument();
+}
+
+void CCDocumentController::presentError(QWidget *window, const QString &title, const QString &text, bool userCancelled)
+{
+    QApplication::beep();
+    if (userCancelled)
+        return;
+    alert()(window, title, text);
+}

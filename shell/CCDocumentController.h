@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/KeyValueObject.h"
+#include "platform/KeyValueObjectController.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class CADocument;
+class CCMainWindowController;
+class QMainWindow;
+
+// The application's delegate and document controller: it opens documents (untitled, from
+// files, recovered after a crash), decides what opens at launch, shows the errors that reach
+// the user, and holds the controller of the front document window under "mainWCController",
+// the root of every key path that menus and panels bind to.
+class CCDocumentController : public KeyValueObject
+{
+    Q_OBJECT
+public:
+    explicit CCDocumentController(QObject *parent = nullptr);
+    ~CCDocumentController() override;
+
+    static CCDocumentController *sharedDocumentController();
+
+    KeyValueObjectController *mainWCController() { return &m_mainWCController; }
+    CCMainWindowController *frontWindowController() const;
+    QVariant valueForKey(const QString &key) const override;
+
+    // Launch: the recovery question after a crash, the files of the command line (each
+    // that fails shows its error and the others still open), then the untitled decision.
+    void applicationDidFinishLaunching(const QStringList &files, bool previousLaunchCrashed);
+
+    // Opens a document window; null (and the error shown) when the file does not read.
+    CADocument *openDocumentWithContentsOfFile(const QString &path);
+    CADocument *openUntitledDocument();
+    // Asks for a document to open.
+    void openDocument();
+
+    // Whether a launch or reactivation without windows opens a blank document.
+    bool applicationShouldOpenUntitledFile();
+    bool isAssistantLaunched() const { return m_assistantLaunched; }
+    void setAssistantLaunched(bool launched) { m_assistantLaunched = launched; }
+
+    // The recovery question: asked once per run; answers whether recovered copies open.
+    bool showAutosavedAlertSheet();
+    // The documents waiting in the recovery folder.
+    static QStringList recoveredDocuments();
+
+    // Shows an error unless it is a cancel by the user (with a beep either way).
+    void presentError(QWidget *window, const QString &title, const QString &text, bool userCancelled = false);
+
+    // Replaceable dialogs (tests answer them).
+    using Alert = std::function<void(QWidget *, const QString &, const QString &)>;
+    using Question = std::function<bool(QWidget *, const QString &, const QString &, const QString &, const QString &)>;
+    using Chooser = std::function<QString(QWidget *)>;
+    static void setAlert(Alert alert);
+    static void setQuestion(Question question);
+    static void setOpenChooser(Chooser chooser);
+    // Before closing an edited document: 0 cancel, 1 save, 2 close without saving.
+    using CloseQuestion = std::function<int(QWidget *, const QString &documentName)>;
+    static void setCloseQuestion(CloseQuestion question);
+
+    QList<CADocument *> documents() const;
+
+Q_SIGNALS:
+    void documentOpened(CADocument *document);
+
+private:
+    CADocument *showDocument(CADocument *document);
+
+    KeyValueObjectController m_mainWCController;
+    QList<QPointer<CADocument>> m_documents;
+    bool m_assistantLaunched = false;
+    bool m_showAutoSaveAlert = true;
+};

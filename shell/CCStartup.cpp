@@ -1,0 +1,44 @@
+#include "shell/CCStartup.h"
+
+#include <QSettings>
+
+#include <cstring>
+
+namespace CCStartup {
+
+bool hasNoAssistantArgument(int argc, const char *const *argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (argv[i] && std::strcmp(argv[i], "--no-assistant") == 0)
+            return true;
+    return false;
+}
+
+void seedPreferences(QSettings &settings, int mainScreenWidth)
+{
+    settings.setValue(QStringLiteral("AppleAntiAliasingThreshold"), QStringLiteral("5"));
+    const bool wide = mainScreenWidth >= 1200;
+    const std::pair<const char *, const char *> wideFrames[] = {
+        {"NSWindow Frame NSColorPanel", "924 80 201 309 0 0 1280 1002 "},
+        {"NSWindow Frame NSFontPanel", "324 23 445 270 0 0 1280 1002 "},
+        {"NSWindow Frame Document", "57 336 854 636 0 0 1280 1002 "},
+        {"NSWindow Frame PropertiesPanel", "923 440 214 546 0 0 1280 1002 "},
+    };
+    const std::pair<const char *, const char *> narrowFrames[] = {
+        {"NSWindow Frame Document", "2 123 760 621 0 0 1024 746 "},
+        {"NSWindow Frame PropertiesPanel", "766 196 214 546 0 0 1024 746 "},
+    };
+    auto seed = [&settings](const char *key, const char *value) {
+        if (!settings.contains(QString::fromLatin1(key)))
+            settings.setValue(QString::fromLatin1(key), QString::fromLatin1(value));
+    };
+    if (wide)
+        for (const auto &[key, value] : wideFrames)
+            seed(key, value);
+    else
+        for (const auto &[key, value] : narrowFrames)
+            seed(key, value);
+    settings.sync();
+}
+
+} // namespace CCStartup

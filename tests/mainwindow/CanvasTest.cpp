@@ -1,0 +1,179 @@
+#include "WindowTestSupport.h"
+
+#include "mainwindow/CCInternetView.h"
+#include "model/CFTADocument.h"
+#include "model/CFTBoxField.h"
+
+#include <QPainter>
+#include <QTextBrowser>
+
+using namespace windowtest;
+
+namespace {
+
+// The canvas drawn into an image (widget pixels, device ratio 1).
+QImage render(CCDocView *canvas)
+{
+    QImage image(canvas->size(), QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    canvas->drawCanvas(painter, canvas->rect());
+    return image;
+}
+
+QColor at(const QImage &image, CCDocView *canvas, QPointF page)
+{
+    const QPoint p = canvas->widgetPointFromPage(page).toPoint();
+    return image.pixelColor(p);
+}
+
+// Lengths of the dark and light runs along a row between two x positions.
+std::vector<int> runs(const QImage &image, int y, int x0, int x1, bool dark)
+{
+    std::vector<int> lengths;
+    int run = 0;
+    for (int x = x0; x < x1; ++x) {
+        const bool isDark = qGray(image.pixel(x, y)) < 200;
+        if (isDark == dark)
+            ++run;
+        else if (run) {
+            lengths.push_back(run);
+            run = 0;
+        }
+    }
+    return lengths;
+}
+
+} // namespace
+
+class CanvasTest : public WindowTest
+{
+};
+
+TEST_F(CanvasTest, SurfaceShadowVeilFoldLinesAndMargins)
+{
+    CCMainWindowController *c = openWindow(QSize(900, 800));
+    auto *element = static_cast<CFTADocument *>(c->ftDocument());
+    const double W = c->ftView()->getDocumentSizeX(), H = c->ftView()->getDocumentSizeY();
+    // A red box reaching beyond the disc's edge, and a fold line across the page.
+    CFTComponent *box = FTViewCreation::makeForTool(kToolRectangle, element);
+    ASSERT_TRUE(box);
+    box->SetOrigin(W - 30, H / 2 - 10);
+    box->SetSize(60, 20);
+    const CDDColor red(QColor(Qt::red));
+    box->SetFillColor(&red);
+    element->AddObject(box, 0, false, false);
+    element->setFoldLines({{0, 40, W, 40}});
+    c->setShowLayoutElements(true);
+
+    for (float percent : {100.0f, 200.0f}) {
+        c->setZoomByValue(percent);
+        CCDocView *canvas = c->docView();
+        const QImage image = render(canvas);
+        lumora::test::saveArtifact(image, QStringLiteral("canvas-%1.png").arg(int(percent)));
+        const double s = canvas->convertToPoint(1);
+        // Background 0.932 around the page; the paper white on the ring.
+        const QColor background = at(image, canvas, QPointF(-15 / s, H / 2));
+        EXPECT_NEAR(background.red(), 238, 1) << percent;
+        EXPECT_EQ(at(image, canvas, QPointF(W / 2, H / 2 - W * 0.35)), QColor(Qt::white)) << percent;
+        // The hole is outside the surface: veiled, near the background.
+        EXPECT_NEAR(at(image, canvas, QPointF(W / 2, H / 2)).red(), 238, 3) << percent;
+        // The shadow darkens the background just below the disc.
+        EXPECT_LT(at(image, canvas, QPointF(W / 2, H + 3 / s)).red(), 236) << percent;
+        // The part of the red box beyond the surface lies under the 80 % veil.
+        const QColor veiled = at(image, canvas, QPointF(W + 20, H / 2));
+        EXPECT_NEAR(veiled.green(), 0.8 * 237.66, 4) << percent;
+        EXPECT_NEAR(veiled.red(), 0.8 * 237.66 + 0.2 * 255, 4) << percent;
+        // Fold-line dashes of 6 window units with gaps of 4, at every zoom.
+        const int y = int(canvas->widgetPointFromPage(QPointF(0, 40)).y());
+        const int x0 = int(canvas->widgetPointFromPage(QPointF(W * 0.3, 40)).x());
+        const int x1 = int(canvas->widgetPointFromPage(QPointF(W * 0.7, 40)).x());
+        std::vector<int> dashes = runs(image, y, x0, x1, true), gaps = runs(image, y, x0, x1, false);
+        ASSERT_GT(dashes.size(), 3u);
+        for (size_t i = 1; i + 1 < dashes.size(); ++i)
+            EXPECT_NEAR(dashes[i], 6, 1) << percent;
+        for (size_t i = 1; i + 1 < gaps.size(); ++i)
+            EXPECT_NEAR(gaps[i], 4, 1) << percent;
+        // The outer printable margin in (145, 200, 215) on the disc's left edge.
+        const double margin = element->GetMargineOuterDiameter();
+        // The margin runs vertically at the disc's leftmost point: look along 10 units of it,
+        // so a gap of the dashes cannot hide it.
+        bool found = false;
+        const QPoint left = canvas->widgetPointFromPage(
+            QPointF(W / 2 - (element->getLayout().outerDiameter / 2 - margin), H / 2)).toPoint();
+        for (int dy = -5; dy <= 5 && !found; ++dy)
+            for (int dx = -2; dx <= 2 && !found; ++dx) {
+                const QColor colour = image.pixelColor(left + QPoint(dx, dy));
+                found = std::abs(colour.red() - 145) < 30 && std::abs(colour.green() - 200) < 25
+                        && std::abs(colour.blue() - 215) < 20;
+            }
+        EXPECT_TRUE(found) << percent;
+    }
+
+    // Without layout elements objects are clipped at the surface's edge.
+    c->setShowLayoutElements(false);
+    c->setZoomByValue(100);
+    const QImage clipped = render(c->docView());
+    EXPECT_NEAR(at(clipped, c->docView(), QPointF(W + 20, H / 2)).green(), 238, 3);
+    c->setShowLayoutElements(true);
+
+    // The whole window for a person to look at, and what it shows.
+    c->setFitSizeMode(0);
+    lumora::test::drainEvents();
+    const QImage window = c->window()->grab().toImage();
+    lumora::test::saveArtifact(window, QStringLiteral("window.png"));
+    const QPoint centre = c->docView()->mapTo(c->window(), c->docView()->widgetPointFromPage(QPointF(W / 2, H / 2 - W * 0.35)).toPoint());
+    EXPECT_EQ(window.pixelColor(centre * window.devicePixelRatio()), QColor(Qt::white));
+}
+
+TEST_F(CanvasTest, LightScribeRingAndLabelPrinterPage)
+{
+    CCMainWindowController *c = openWindow(QSize(900, 800));
+    CFTCoreDoc *element = c->ftDocument();
+    // A title disc on a portrait page: the ring is centred at (W/2, W/2).
+    element->setDocumentType(27);
+    element->setDocumentSizeX(300, 0, false);
+    element->setDocumentSizeY(400, 0, false);
+    element->setFoldLines({});
+    c->setZoomByValue(100);
+    QImage image = render(c->docView());
+    lumora::test::saveArtifact(image, QStringLiteral("lightscribe.png"));
+    EXPECT_EQ(at(image, c->docView(), QPointF(150, 150 - 96)), QColor(Qt::white));
+    EXPECT_NE(at(image, c->docView(), QPointF(150, 200 + 96)), QColor(Qt::white));
+    EXPECT_NE(at(image, c->docView(), QPointF(150, 150)), QColor(Qt::white));
+
+    // A "Brother" label printer page, 100 x 50 points, under a portrait element 40 wide: the
+    // grey page turned upright shows beyond the element's sides, veiled.
+    element->setDocumentType(3);
+    element->layout().manufacturer = CDDString(QStringLiteral("Brother"));
+    element->layout().pageWidth = 100;
+    element->layout().pageHeight = 50;
+    element->layout().columns = 0;
+    element->layout().rows = 0;
+    element->layout().innerDiameter = 0;
+    element->layout().cornerRadius = 0;
+    element->setDocumentSizeX(40, 0, false);
+    element->setDocumentSizeY(120, 0, false);
+    c->setZoomByValue(100);
+    image = render(c->docView());
+    EXPECT_NEAR(at(image, c->docView(), QPointF(-2.5, 60)).red(), 0.8 * 237.66 + 0.2 * 128, 4);
+    EXPECT_NEAR(at(image, c->docView(), QPointF(-12, 60)).red(), 238, 1);
+    // Turned upright and centred: 100 high, from y 10 to 110 (beside the element its shadow
+    // darkens the background a little).
+    EXPECT_GT(at(image, c->docView(), QPointF(-2.5, 5)).red(), 228);
+    EXPECT_NEAR(at(image, c->docView(), QPointF(-2.5, 15)).red(), 0.8 * 237.66 + 0.2 * 128, 4);
+    EXPECT_GT(at(image, c->docView(), QPointF(-2.5, 115)).red(), 228);
+    EXPECT_EQ(at(image, c->docView(), QPointF(20, 5)), QColor(Qt::white));
+    lumora::test::saveArtifact(image, QStringLiteral("brother.png"));
+}
+
+TEST(InternetView, AddressesAreEscaped)
+{
+    const QString html = CCInternetView::anchorHtml(QStringLiteral("http://x/?a=1&b=\"<script>\"&c=Grüße"));
+    EXPECT_FALSE(html.contains(QStringLiteral("<script>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&amp;b=&quot;&lt;script&gt;&quot;")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Grüße")));
+    CCInternetView view;
+    view.setAddress(QStringLiteral("http://example.org/Grüße?x=<b>"));
+    EXPECT_TRUE(view.textView()->toPlainText().contains(QStringLiteral("Grüße?x=<b>")));
+}

@@ -1,0 +1,330 @@
+#include "WindowTestSupport.h"
+
+#include "foundation/CCEnvironment.h"
+#include "foundation/FTUnits.h"
+#include "mainwindow/CCInternetView.h"
+#include "mainwindow/CCModeMatrix.h"
+#include "model/CFTADocument.h"
+#include "model/CFTBoxField.h"
+#include "model/CFTGroup.h"
+#include "model/CFTPicture.h"
+#include "platform/KeyValueObjectController.h"
+#include "platform/UndoManager.h"
+#include "widgets/IArrayController.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSplitterHandle>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace windowtest;
+
+TEST_F(WindowTest, UntitledWindowShowsAFittedDisc)
+{
+    CCMainWindowController *c = openWindow();
+    ASSERT_TRUE(c->ftView());
+    ASSERT_TRUE(c->ftDocument());
+    EXPECT_EQ(c->ftDocument()->getDocumentType(), 3);
+    EXPECT_GT(c->ftDocument()->getLayout().innerDiameter, 0) << "the disc shape comes from the formats database";
+    // Fitted: the page fills the content less 20 units on the tighter side.
+    const QSize content = c->scrollView()->viewport()->size();
+    const double s = c->docView()->convertToPoint(1);
+    const double w = c->ftView()->getDocumentSizeX() * s, h = c->ftView()->getDocumentSizeY() * s;
+    EXPECT_TRUE(std::abs(w - (content.width() - 40)) < 1 || std::abs(h - (content.height() - 40)) < 1);
+    // Only controls whose owners exist are in the toolbar.
+    EXPECT_TRUE(c->toolbarAction(QStringLiteral("RadioMode Item Identifier")));
+    EXPECT_TRUE(c->toolbarAction(QStringLiteral("ZoomMode Item Identifier")));
+    EXPECT_TRUE(c->toolbarAction(QStringLiteral("MediaMode Item Identifier")));
+    EXPECT_FALSE(c->toolbarAction(QStringLiteral("Print cards Item Identifier")));
+    EXPECT_FALSE(c->toolbarAction(QStringLiteral("Info Item Identifier")));
+}
+
+TEST_F(WindowTest, AGroupOfThreeGivesOneAndThreeWrappers)
+{
+    CCMainWindowController *c = openWindow();
+    CFTCoreDoc *element = c->ftDocument();
+    FTComponentList boxes;
+    for (int i = 0; i < 3; ++i)
+        boxes.push_back(new CFTBoxField(20 + 30 * i, 40, 20, 20, nullptr));
+    auto *group = new CFTGroup(boxes);
+    element->AddObject(group, 0, false, false);
+    c->ftView()->selectOnly(group);
+    c->handlerFTSelectionOfObjectsChanged();
+    EXPECT_EQ(c->selectedComponents2Controller()->selectionCount(), 1);
+    EXPECT_EQ(c->selectedComponentsController()->selectionCount(), 3);
+}
+
+TEST_F(WindowTest, MouseSelectsAndMovesWithUndo)
+{
+    CCMainWindowController *c = openWindow();
+    CFTComponent *box = FTViewCreation::makeForTool(kToolRectangle, c->ftDocument());
+    ASSERT_TRUE(box);
+    box->SetOrigin(100, 100);
+    box->SetSize(60, 40);
+    c->ftDocument()->AddObject(box, 0, false, false);
+    c->setupGeometryForDisplayCurrentPage();
+    CCDocView *canvas = c->docView();
+    const QPoint inside = canvas->widgetPointFromPage(QPointF(130, 120)).toPoint();
+    const QPoint moved = canvas->widgetPointFromPage(QPointF(160, 140)).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, inside);
+    QMouseEvent drag(QEvent::MouseMove, moved, canvas->mapToGlobal(moved), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drag);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, moved);
+    EXPECT_TRUE(c->ftView()->isSelected(box));
+    EXPECT_NE(box->GetOriginX(), 100);
+    lumora::test::drainEvents();
+    ASSERT_TRUE(c->undoManager()->canUndo());
+    c->undoManager()->undo();
+    EXPECT_DOUBLE_EQ(box->GetOriginX(), 100);
+    EXPECT_DOUBLE_EQ(box->GetOriginY(), 100);
+}
+
+TEST_F(WindowTest, UndoingACropRestoresCropAndFrame)
+{
+    CCMainWindowController *c = openWindow();
+    auto *picture = new CFTPicture();
+    picture->SetOrigin(10, 20);
+    picture->SetSize(100, 80);
+    c->ftDocument()->AddObject(picture, 0, false, false);
+    picture->setSrcRect(1, 2, 30, 40);
+    c->undoManager()->removeAllActions();
+
+    c->setSourceRect(QRectF(5, 5, 10, 10), false, picture);
+    picture->SetSize(50, 50);
+    picture->SetOrigin(70, 70);
+    lumora::test::drainEvents();
+    c->undoManager()->undo();
+    ASSERT_TRUE(picture->hasSrcRect());
+    EXPECT_DOUBLE_EQ(picture->getSrcRectX(), 1);
+    EXPECT_DOUBLE_EQ(picture->getSrcRectWidth(), 30);
+    EXPECT_DOUBLE_EQ(picture->GetOriginX(), 10);
+    EXPECT_DOUBLE_EQ(picture->GetSizeY(), 80);
+
+    // A crop of an uncropped picture is cleared again by undo.
+    picture->clearSrcRect();
+    c->undoManager()->removeAllActions();
+    c->setSourceRect(QRectF(5, 5, 10, 10), false, picture);
+    lumora::test::drainEvents();
+    c->undoManager()->undo();
+    EXPECT_FALSE(picture->hasSrcRect());
+}
+
+TEST_F(WindowTest, PanelsAndRulersSurviveARelaunch)
+{
+    CCMainWindowController *c = openWindow();
+    // The source panel's toolbar item collapses it, stores the state and re-labels itself.
+    QAction *collapse = c->toolbarAction(QStringLiteral("Collapse Clipart Item Identifier"));
+    ASSERT_TRUE(collapse);
+    EXPECT_EQ(collapse->text(), QStringLiteral("Hide Panel"));
+    collapse->trigger();
+    EXPECT_FALSE(c->isClipartPanelExpanded());
+    EXPECT_EQ(collapse->text(), QStringLiteral("Show Panel"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTShowClipartPanel")).toBool(), false);
+    collapse->trigger();
+    const int width = c->sourcePanel()->width();
+    c->moveSourcePanelDivider(40);
+    EXPECT_EQ(c->sourcePanel()->width(), width + 40);
+    collapse->trigger();
+    c->showRuler();
+    EXPECT_FALSE(c->scrollView()->horizontalRuler()->isVisible());
+    EXPECT_FALSE(c->scrollView()->unitsView()->isVisible());
+    c->setPagesPreviewPanelVisible(false);
+
+    // The next window reads them back.
+    CCMainWindowController *next = openWindow();
+    EXPECT_FALSE(next->isClipartPanelExpanded());
+    EXPECT_EQ(next->toolbarAction(QStringLiteral("Collapse Clipart Item Identifier"))->text(), QStringLiteral("Show Panel"));
+    EXPECT_FALSE(next->rulersVisible());
+    EXPECT_FALSE(next->isPagesPreviewPanelVisible());
+    next->collapseClipartPanel();
+    EXPECT_EQ(next->sourcePanel()->width(), width + 40);
+    EXPECT_NEAR(QSettings().value(QStringLiteral("FTMainSplitterPosition")).toDouble(), width + 40, 0.5);
+}
+
+TEST_F(WindowTest, DividerIgnoresDoubleClicksAndAltDragResizesTheWindow)
+{
+    CCMainWindowController *c = openWindow();
+    QSplitterHandle *handle = c->splitView()->handle(1);
+    const QList<int> sizes = c->splitView()->sizes();
+    QTest::mouseDClick(handle, Qt::LeftButton, {}, QPoint(2, 50));
+    EXPECT_EQ(c->splitView()->sizes(), sizes);
+
+    const int windowWidth = c->window()->width();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::AltModifier, QPoint(2, 50));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(42, 50), handle->mapToGlobal(QPointF(42, 50)), Qt::NoButton,
+                     Qt::LeftButton, Qt::AltModifier);
+    QApplication::sendEvent(handle, &drag);
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::AltModifier, QPoint(42, 50));
+    EXPECT_EQ(c->window()->width(), windowWidth + 40);
+    EXPECT_EQ(c->splitView()->sizes().value(0), sizes.value(0) + 40);
+}
+
+TEST_F(WindowTest, LayerSwitchAndToolMatrix)
+{
+    CCMainWindowController *c = openWindow();
+    BackgoundForegroundButton *layer = c->scrollView()->layerSwitch();
+    const int w = layer->width();
+    // A press on the shown tab or at the edges does nothing; the other tab switches.
+    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(w / 4, 5));
+    EXPECT_FALSE(c->editBackgroundMode());
+    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(w - 3, 5));
+    EXPECT_FALSE(c->editBackgroundMode());
+    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(3 * w / 4, 5));
+    EXPECT_TRUE(c->editBackgroundMode());
+    EXPECT_TRUE(c->ftView()->backgroundMode);
+    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(w / 4, 5));
+    EXPECT_FALSE(c->editBackgroundMode());
+
+    // Tools: a click chooses, a double click binds; validation follows the engine.
+    CCModeCell *circle = c->toolMatrix()->cellAt(2);
+    QTest::mouseDClick(circle, Qt::LeftButton);
+    QTest::mouseRelease(circle, Qt::LeftButton);
+    EXPECT_EQ(c->ftView()->currentTool, kToolCircle);
+    EXPECT_TRUE(circle->bindToolMode());
+    c->ftView()->currentTool = kToolSelect;
+    c->ftView()->bindTool = false;
+    c->validateToolbarItems();
+    EXPECT_EQ(c->toolMatrix()->selectedCell(), c->toolMatrix()->cellAt(0));
+    EXPECT_FALSE(circle->bindToolMode());
+}
+
+TEST_F(WindowTest, ACustomizedToolbarIsKept)
+{
+    CCMainWindowController *c = openWindow();
+    c->setToolbarItemIdentifiers({QStringLiteral("ZoomMode Item Identifier"), QStringLiteral("Collapse Clipart Item Identifier")});
+    EXPECT_FALSE(c->toolbarAction(QStringLiteral("RadioMode Item Identifier")));
+    CCMainWindowController *next = openWindow();
+    EXPECT_TRUE(next->toolbarAction(QStringLiteral("ZoomMode Item Identifier")));
+    EXPECT_FALSE(next->toolbarAction(QStringLiteral("MediaMode Item Identifier")));
+}
+
+TEST_F(WindowTest, TwoWindowsAndASheet)
+{
+    CCMainWindowController *first = openWindow();
+    CCMainWindowController *second = openWindow();
+    KeyValueObjectController *holder = CCMainWindowController::mainWCController();
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->content(), second);
+    EXPECT_EQ(kv::toObject(documents->valueForKeyPath(QStringLiteral("mainWCController.content"))), second);
+    QApplication::setActiveWindow(first->window());
+    lumora::test::drainEvents();
+    EXPECT_EQ(holder->content(), first);
+    // Resigning main while another window is main leaves the other in place.
+    second->windowDidResignMain();
+    EXPECT_EQ(holder->content(), first);
+
+    // While a sheet is up the front controller is empty and every bound item is disabled.
+    QAction *zoomIn = nullptr;
+    for (QAction *menu : first->window()->menuBar()->actions())
+        for (QAction *item : menu->menu()->actions())
+            if (item->text() == QLatin1String("Zoom In"))
+                zoomIn = item;
+    ASSERT_TRUE(zoomIn);
+    EXPECT_TRUE(zoomIn->isEnabled());
+    bool checked = false;
+    QDialog sheet;
+    QTimer::singleShot(0, &sheet, [&] {
+        checked = true;
+        EXPECT_EQ(holder->content(), nullptr);
+        EXPECT_TRUE(kv::isMarker(documents->valueForKeyPath(QStringLiteral("mainWCController.selection.fitSizeMode")),
+                                 KeyValueMarker::NoSelection));
+        EXPECT_FALSE(zoomIn->isEnabled());
+        sheet.accept();
+    });
+    first->runSheet(&sheet);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(holder->content(), first);
+    EXPECT_TRUE(zoomIn->isEnabled());
+}
+
+TEST_F(WindowTest, TheTemplateMakerChordRetitlesEveryWindow)
+{
+    CCMainWindowController *first = openWindow();
+    CCMainWindowController *second = openWindow();
+    CCEnvironment::setSaveAsTemplate(false);
+    first->updateWindowTitle();
+    const Qt::KeyboardModifiers chord = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    QTest::keyRelease(second->window(), Qt::Key_A, chord);
+    EXPECT_TRUE(first->window()->windowTitle().startsWith(QStringLiteral("[Template Maker Mode] ")));
+    EXPECT_TRUE(second->window()->windowTitle().startsWith(QStringLiteral("[Template Maker Mode] ")));
+    QTest::keyRelease(first->window(), Qt::Key_A, chord);
+    EXPECT_FALSE(first->window()->windowTitle().startsWith(QStringLiteral("[")));
+    EXPECT_FALSE(second->window()->windowTitle().startsWith(QStringLiteral("[")));
+    EXPECT_FALSE(CCEnvironment::saveAsTemplate());
+}
+
+TEST_F(WindowTest, RulersCountFromThePageAndTheWebStripTakesItsHeight)
+{
+    CCMainWindowController *c = openWindow();
+    c->setZoomByValue(150);
+    CCDocScrollView *scroll = c->scrollView();
+    const QPointF zero = c->docView()->widgetPointFromPage(QPointF(0, 0)) + QPointF(c->docView()->pos());
+    EXPECT_NEAR(scroll->horizontalRuler()->origin(), zero.x(), 0.5);
+    EXPECT_NEAR(scroll->verticalRuler()->origin(), zero.y(), 0.5);
+
+    const int height = scroll->viewport()->height();
+    c->showInternet();
+    EXPECT_EQ(scroll->viewport()->height(), height - CCInternetView::kHeight);
+    EXPECT_TRUE(scroll->internetView()->isVisible());
+    c->hideInternet();
+    EXPECT_EQ(scroll->viewport()->height(), height);
+}
+
+TEST_F(WindowTest, SidesAreEnteredOnTheirForeground)
+{
+    CCMainWindowController *c = openWindow();
+    CFTCoreDoc *element = c->ftDocument();
+    ASSERT_GE(element->addPage(1, 0, -1), 0);
+    c->scrollView()->updateSideAndLayer();
+    QComboBox *side = c->scrollView()->sidePopUp();
+    EXPECT_FALSE(side->isHidden()) << "an element with two sides offers the front/back pop-up";
+    c->setEditBackgroundMode(true);
+    side->activated(1);
+    EXPECT_EQ(c->currentSide(), 1);
+    EXPECT_FALSE(c->editBackgroundMode());
+    EXPECT_FALSE(c->scrollView()->layerSwitch()->isChecked());
+    // A side out of range is ignored.
+    c->setCurrentSide(5);
+    EXPECT_EQ(c->currentSide(), 1);
+}
+
+TEST_F(WindowTest, CustomizeToolbarDialogRemovesAnItem)
+{
+    CCMainWindowController *c = openWindow();
+    bool ran = false;
+    QTimer::singleShot(0, c, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("toolbarItems"));
+        ASSERT_TRUE(list);
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString() == QLatin1String("ZoomMode Item Identifier"))
+                list->item(i)->setCheckState(Qt::Unchecked);
+        ran = true;
+        dialog->accept();
+    });
+    c->runCustomizeToolbarDialog();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(c->toolbarAction(QStringLiteral("ZoomMode Item Identifier")));
+    EXPECT_TRUE(c->toolbarAction(QStringLiteral("RadioMode Item Identifier")));
+    EXPECT_FALSE(QSettings().value(QStringLiteral("Main Window Toolbar Identifier")).toStringList().contains(
+        QStringLiteral("ZoomMode Item Identifier")));
+    // The matrices outlive their items: the zoom matrix still zooms.
+    c->setZoomByValue(100);
+    QTest::mouseClick(c->zoomMatrix()->cellAt(0), Qt::LeftButton);
+}
+
+TEST_F(WindowTest, RulersFollowTheMeasurementUnit)
+{
+    CCMainWindowController *c = openWindow();
+    const int unit = CCEnvironment::measurementUnits();
+    CCEnvironment::setMeasurementUnits(kInches);
+    EXPECT_EQ(c->scrollView()->horizontalRuler()->unit(), int(kInches));
+    EXPECT_EQ(c->scrollView()->verticalRuler()->unit(), int(kInches));
+    CCEnvironment::setMeasurementUnits(unit);
+    EXPECT_EQ(c->scrollView()->horizontalRuler()->unit(), unit);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "document/CADocument.h"
+#include "mainwindow/CCDocScrollView.h"
+#include "mainwindow/CCDocView.h"
+#include "mainwindow/CCFormatsCatalogs.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "model/CFTCoreView.h"
+#include "model/FTComponentClasses.h"
+#include "shell/CCDocumentController.h"
+#include "common/TestSupport.h"
+
+#include <QApplication>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace windowtest {
+
+// Every test starts with fresh preferences, the formats installed and a document controller
+// that records what it would show.
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
+        QSettings().clear();
+        FTRegisterComponentClasses();
+        CCInstallFormatsCatalogs();
+        documents = std::make_unique<CCDocumentController>();
+        CCDocumentController::setAlert([this](QWidget *, const QString &title, const QString &text) {
+            alerts << title + QStringLiteral(": ") + text;
+        });
+    }
+    void TearDown() override
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<CCDocumentWindow *>(top))
+                top->close();
+        lumora::test::drainEvents();
+        documents.reset();
+        lumora::test::drainEvents();
+    }
+
+    // A new untitled window of a fixed size at a display factor of 1.
+    CCMainWindowController *openWindow(QSize size = QSize(1000, 700))
+    {
+        CADocument *document = documents->openUntitledDocument();
+        auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+        controller->window()->resize(size);
+        controller->docView()->setDisplayModeFactor(1);
+        QApplication::setActiveWindow(controller->window());
+        lumora::test::drainEvents();
+        controller->setupGeometryForDisplayCurrentPage();
+        return controller;
+    }
+
+    std::unique_ptr<CCDocumentController> documents;
+    QStringList alerts;
+};
+
+} // namespace windowtest
