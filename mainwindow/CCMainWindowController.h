@@ -2,12 +2,18 @@
 
 #include "document/CADocument.h"
 #include "document/CCDocumentLinks.h"
+#include "mainwindow/CCDocScrollView.h"
+#include "mainwindow/CCDocView.h"
+#include "mainwindow/CCModeMatrix.h"
 #include "model/FTViewOwner.h"
 #include "platform/KeyValueObject.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QStringList>
 
 #include <functional>
@@ -95,15 +101,15 @@ public:
     CADocument *document() const { return m_document; }
     CFTCoreDoc *ftDocument() override;
     UndoManager *undoManager() const;
-    CCDocView *docView() const { return m_docView; }
-    CCDocScrollView *scrollView() const { return m_scrollView; }
-    QToolBar *toolbar() const { return m_toolbar; }
-    CCModeMatrix *toolMatrix() const { return m_toolMatrix; }
-    CCModeMatrix *zoomMatrix() const { return m_zoomMatrix; }
-    CCModeMatrix *mediaMatrix() const { return m_mediaMatrix; }
-    CCMainSplitter *splitView() const { return m_splitView; }
-    QWidget *sourcePanel() const { return m_sourcePanel; }
-    QTabWidget *pagesPreviewTabView() const { return m_pagesPreview; }
+    CCDocView *docView() const { return m_docView.data(); }
+    CCDocScrollView *scrollView() const { return m_scrollView.data(); }
+    QToolBar *toolbar() const { return m_toolbar.data(); }
+    CCModeMatrix *toolMatrix() const { return m_toolMatrix.data(); }
+    CCModeMatrix *zoomMatrix() const { return m_zoomMatrix.data(); }
+    CCModeMatrix *mediaMatrix() const { return m_mediaMatrix.data(); }
+    CCMainSplitter *splitView() const { return m_splitView.data(); }
+    QWidget *sourcePanel() const { return m_sourcePanel.data(); }
+    QTabWidget *pagesPreviewTabView() const { return m_pagesPreview.data(); }
     IArrayController *selectedComponentsController() const { return m_arrContr; }
     IArrayController *selectedComponents2Controller() const { return m_arrContr2; }
 
@@ -214,17 +220,18 @@ private:
     IArrayController *m_arrContr;
     IArrayController *m_arrContr2;
     QPointer<CCDocumentWindow> m_window;
-    CCDocView *m_docView = nullptr;
-    CCDocScrollView *m_scrollView = nullptr;
-    CCMainSplitter *m_splitView = nullptr;
-    QWidget *m_sourcePanel = nullptr;
-    QStackedWidget *m_sourceTabs = nullptr;
-    QWidget *m_rightSplit = nullptr;
-    QTabWidget *m_pagesPreview = nullptr;
-    QToolBar *m_toolbar = nullptr;
-    CCModeMatrix *m_toolMatrix = nullptr;
-    CCModeMatrix *m_zoomMatrix = nullptr;
-    CCModeMatrix *m_mediaMatrix = nullptr;
+    // The window's widgets go with the window, which may close before the controller ends.
+    QPointer<CCDocView> m_docView;
+    QPointer<CCDocScrollView> m_scrollView;
+    QPointer<CCMainSplitter> m_splitView;
+    QPointer<QWidget> m_sourcePanel;
+    QPointer<QStackedWidget> m_sourceTabs;
+    QPointer<QWidget> m_rightSplit;
+    QPointer<QTabWidget> m_pagesPreview;
+    QPointer<QToolBar> m_toolbar;
+    QPointer<CCModeMatrix> m_toolMatrix;
+    QPointer<CCModeMatrix> m_zoomMatrix;
+    QPointer<CCModeMatrix> m_mediaMatrix;
     QList<QAction *> m_toolbarActions;
     int m_fitSizeMode = 0;
     bool m_pagesPreviewVisible = true;
