@@ -3,6 +3,8 @@
 #include "model/CFTCoreDoc.h"
 #include "model/FTModelLinks.h"
 
+#include <QColor>
+#include <QFont>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
@@ -15,6 +17,21 @@ class CADocument;
 class CCDocument;
 class CFTADocument;
 class CFTComponent;
+
+// The in-place text editor while it is the window's first responder: the wrappers hand style
+// changes to it, and it applies them to its selection with its own undo.
+class CCTextEditingTarget
+{
+public:
+    virtual ~CCTextEditingTarget() = default;
+    // The font of the selection (the font panel's font).
+    virtual QFont selectedFont() const = 0;
+    // The selection takes the font (a size chosen through the panel).
+    virtual void changeFont(const QFont &font) = 0;
+    virtual void changeColor(const QColor &colour) = 0;
+    // 0 left, 1 centre, 2 right, 4 justified.
+    virtual void alignText(int alignment) = 0;
+};
 
 // The document window's controller and its canvas as the document layer sees them. The main
 // window implements it; until then, and in tests, a fake stands in. Every operation defaults to
@@ -37,6 +54,14 @@ public:
     virtual void updateMediaMatrix() {}
     // Starts printing with the print dialog.
     virtual void printShowingPrintPanel() {}
+    // The in-place text editor when it has the keyboard focus; null otherwise.
+    virtual CCTextEditingTarget *activeTextEditor() { return nullptr; }
+    // Whether the window has a focused control at all (a window always has one).
+    virtual bool hasFirstResponder() { return true; }
+    // The size of the page the canvas shows; none without a view engine.
+    virtual std::optional<QSizeF> shownPageSize() { return std::nullopt; }
+    // A command of the window ("openListImagePathesSelect:", ...).
+    virtual void sendAction(const QString &) {}
 
     void willChangeValueForKey(const QString &) override {}
     void didChangeValueForKey(const QString &) override {}

@@ -1,7 +1,14 @@
 #include "document/CComponent.h"
 
+#include "document/AComponent.h"
 #include "document/CCDocument.h"
+#include "document/CComponentKeys_p.h"
+#include "foundation/FTUtilities.h"
+#include "model/FTModelNotifications.h"
+#include "platform/UndoManager.h"
+#include "foundation/CAEnvironment.h"
 #include "foundation/CCEnvironment.h"
+#include "document/CCDocumentLinks.h"
 #include "model/CFTComponent.h"
 #include "foundation/FTBundle.h"
 #include "model/CFTGroup.h"
@@ -9,6 +16,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,7 +76,7 @@ bool elementHolds(const CFTCoreDoc *element, const CFTComponent *component)
 class DocumentComponentFactory final : public CCComponentFactory
 {
 public:
-    const QMetaObject *compClass() const override { return &CComponent::staticMetaObject; }
+    const QMetaObject *compClass() const override { return &AComponent::staticMetaObject; }
     CComponent *componentWithFTComponent(CFTComponent *component) override
     {
         return CComponent::componentWithFTComponent(component);
@@ -103,6 +112,7 @@ void CCInstallDocumentLinks()
         CCEnvironment::setComponentFactory(&factory);
         FTSetModelLinks(&links);
         CComponent::registerDependentKeys();
+        AComponent::registerDependentKeys();
     });
 }
 
@@ -127,7 +137,7 @@ CComponent *CComponent::componentWithFTComponent(CFTComponent *component, CCDocu
     CComponentRegistry &registry = CComponentRegistry::shared();
     CComponent *&wrapper = registry.wrappers[component];
     if (!wrapper)
-        wrapper = registry.maker ? registry.maker(component) : new CComponent(component);
+        wrapper = registry.maker ? registry.maker(component) : new AComponent(component);
     if (document)
         wrapper->m_doc = document;
     else if (!wrapper->m_doc)
@@ -245,6 +255,8 @@ QVariant CComponent::valueForKey(const QString &key) const
         return m_comp ? QVariant(m_comp->GetSizeX()) : QVariant();
     if (key == QLatin1String("sizeY"))
         return m_comp ? QVariant(m_comp->GetSizeY()) : QVariant();
+    if (const Key *k = findKey(key))
+        return k->get && m_comp ? k->get(*this) : QVariant();
     return KeyValueObject::valueForKey(key);
 }
 
@@ -266,14 +278,147 @@ void CComponent::setValueForKey(const QVariant &value, const QString &key)
         std::optional<double> frame[4];
         frame[i] = v;
         if (m_doc) {
-            m_doc->setFrame(frame[0], frame[1], frame[2], frame[3], false, {this}, true);
+            const CCEnvironment *environment = CAEnvironment::sharedEnvironment();
+            const bool fix = environment && environment->fixAspectRatio();
+            m_doc->setFrame(frame[0], frame[1], frame[2], frame[3], fix, {this}, true);
         } else {
             m_comp->SetOrigin(frame[0].value_or(m_comp->GetOriginX()), frame[1].value_or(m_comp->GetOriginY()));
             m_comp->SetSize(frame[2].value_or(m_comp->GetSizeX()), frame[3].value_or(m_comp->GetSizeY()));
         }
         return;
     }
+    if (const Key *k = findKey(key)) {
+        if (k->set && m_comp) {
+            k->set(*this, value);
+            didChangeValueForKey(key);
+        }
+        return;
+    }
     KeyValueObject::setValueForKey(value, key);
+}
+
+const CComponent::Key *CComponent::findKey(const QString &key) const
+{
+    const KeyTable &table = sharedKeys();
+    const auto it = table.constFind(key);
+    return it == table.constEnd() ? nullptr : &it.value();
+}
+
+const CComponent::KeyTable &CComponent::sharedKeys()
+{
+    static const KeyTable table = [] {
+        KeyTable t;
+        ckeys::addFillKeys(t);
+        ckeys::addShapeAndPictureKeys(t);
+        ckeys::addTextKeys(t);
+        ckeys::addBarcodeAndFieldKeys(t);
+        return t;
+    }();
+    return table;
+}
+
+bool CComponent::validateValueForKey(QVariant *value, const QString &key) const
+{
+    struct Range
+    {
+        const char *key;
+        double min, max;
+        bool angle;
+    };
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    static const Range ranges[] = {
+        {"fillColorOpacity", 0, 1, false},         {"fillGradientAngle", 0, 0, true},
+        {"fillGradientRadialRadius", 0, inf, false}, {"fillGradientLinerWidth", -1, 1, false},
+        {"strokeWidth", 0.01, inf, false},         {"shadowAngle", 0, 0, true},
+        {"shadowDistance", 0, inf, false},         {"shadowBlur", 0, inf, false},
+        {"smartShapeSideCount", 3, 32, false},     {"smartShapeCurveRadius", 0, 1, false},
+        {"imageOpacity", 0, 1, false},             {"imageTile", 1, inf, false},
+        {"rotateAngle", 0, 0, true},               {"textFontSize", 0, inf, false},
+        {"textBeforeParagraph", 0, inf, false},    {"textAfterParagraph", 0, inf, false},
+        {"textInsetMargin", 0, inf, false},
+    };
+    double min = 0, max = 0;
+    bool angle = false, found = false;
+    for (const Range &r : ranges) {
+        if (key == QLatin1String(r.key)) {
+            min = r.min, max = r.max, angle = r.angle, found = true;
+            break;
+        }
+    }
+    if (key == QLatin1String("sizeX") || key == QLatin1String("sizeY")) {
+        min = m_comp ? (key == QLatin1String("sizeX") ? m_comp->GetMinSizeX() : m_comp->GetMinSizeY()) : 0;
+        max = inf, found = true;
+    }
+    if (!found || !value)
+        return true;
+    if (!kv::isNumber(*value))
+        return false;
+    const double v = value->toDouble();
+    *value = angle ? FTNormalizeMathAngle(v) : std::clamp(v, min, max);
+    return true;
+}
+
+CFTCoreDoc *CComponent::currentCoreDoc() const
+{
+    return m_doc ? m_doc->ftDocument() : nullptr;
+}
+
+CCTextEditingTarget *CComponent::activeTextEditor() const
+{
+    CCWindowController *controller = windowController();
+    return controller ? controller->activeTextEditor() : nullptr;
+}
+
+void CComponent::registerUndo(std::function<void(CComponent &)> inverse)
+{
+    if (UndoManager *undo = undoManager()) {
+        QPointer<CComponent> self(this);
+        undo->registerUndo(this, [self, inverse = std::move(inverse)] {
+            if (self)
+                inverse(*self);
+        });
+    }
+}
+
+void CComponent::registerUndoForKey(const QString &key, const QVariant &old)
+{
+    if (UndoManager *undo = undoManager()) {
+        QPointer<CComponent> self(this);
+        undo->registerUndo(this, [self, key, old] {
+            if (self)
+                self->setValueForKey(old, key);
+        });
+    }
+}
+
+void CComponent::nameAction(const char *english, const char *table, bool onlyIfEmpty) const
+{
+    UndoManager *undo = undoManager();
+    if (!undo || !english)
+        return;
+    // Names are looked up once: a write to a large selection names its step once per object.
+    static QHash<QPair<const char *, const char *>, QString> names;
+    const auto key = qMakePair(english, table);
+    auto it = names.constFind(key);
+    if (it == names.constEnd())
+        it = names.insert(key, FTLocalizedString(english, table));
+    const QString &name = *it;
+    if (onlyIfEmpty)
+        undo->setActionNameOnlyIfEmpty(name);
+    else
+        undo->setActionName(name);
+}
+
+void CComponent::postBoundsNotice() const
+{
+    if (CCWindowController *controller = windowController())
+        postDocViewBoundsMayBeChanged(static_cast<FTWindowControllerLink *>(controller), 2);
+}
+
+void CComponent::invalidate()
+{
+    if (CCWindowController *controller = windowController())
+        controller->invalidateObject(m_comp);
 }
 
 void CComponent::registerDependentKeys()
@@ -323,7 +468,7 @@ void CComponent::registerDependentKeys()
     }
 }
 
-KeyValueArrayController *CComponent::sharedTypeList(const char *name, std::initializer_list<TypeRow> rows)
+KeyValueArrayController *CComponent::sharedTypeList(const char *name, const std::vector<TypeRow> &rows, bool localized)
 {
     static std::map<QByteArray, std::unique_ptr<KeyValueArrayController>> lists;
     std::unique_ptr<KeyValueArrayController> &list = lists[QByteArray(name)];
@@ -331,7 +476,8 @@ KeyValueArrayController *CComponent::sharedTypeList(const char *name, std::initi
         QVariantList content;
         for (const TypeRow &row : rows)
             content << QVariantMap{{QStringLiteral("id"), row.id},
-                                   {QStringLiteral("lname"), FTLocalizedString(row.title, "cc")}};
+                                   {QStringLiteral("lname"),
+                                    localized ? FTLocalizedString(row.title, "cc") : QString::fromUtf8(row.title)}};
         list = std::make_unique<KeyValueArrayController>(content);
     }
     return list.get();
