@@ -1,4 +1,5 @@
 #include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCObjectCommands.h"
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
@@ -220,7 +221,7 @@ CCMainWindowController::CCMainWindowController(CADocument *document, QObject *pa
     center->addObserver(this, QStringLiteral("MeasurementUnitsChangedNotify"), nullptr, [this](const Notification &n) {
         if (!m_scrollView)
             return;
-        const int unit = n.userInfo.value(QLatin1String(CCEnvironment::kUnitsKey), CCEnvironment::measurementUnits()).toInt();
+        const int unit = n.object.isValid() ? n.object.toInt() : CCEnvironment::measurementUnits();
         m_scrollView->horizontalRuler()->setUnit(unit);
         m_scrollView->verticalRuler()->setUnit(unit);
     });
@@ -312,6 +313,7 @@ void CCMainWindowController::buildWindow()
     m_scrollView = new CCDocScrollView(m_rightSplit);
     m_docView = new CADocView();
     m_docView->setWindowController(this);
+    CCObjectCommands::installContextMenu(this, m_docView);
     m_scrollView->setWidget(m_docView);
     m_scrollView->setWindowController(this);
     rightLayout->addWidget(m_scrollView, 1);

@@ -4,6 +4,7 @@
 #include "document/ui/CCDocumentSaving.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCObjectCommands.h"
 #include "platform/KeyValueObjectController.h"
 #include "platform/UndoManager.h"
 #include "shell/CCDocumentController.h"
@@ -107,6 +108,8 @@ void install(QMainWindow *window, CCMainWindowController *controller)
     QAction *layout = item(view, "Show Layout Elements", {}, [](CCMainWindowController *c) { c->showLayoutElements(); }, true);
     QAction *panel = item(view, "Show Source Panel", {}, [](CCMainWindowController *c) { c->collapseClipartPanel(); }, true);
     QAction *pages = item(view, "Show Pages Preview", {}, [](CCMainWindowController *c) { c->togglePagesPreviewPanel(); }, true);
+
+    CCObjectCommands::of(controller)->addToMenuBar(bar, edit);
 
     // Check marks and availability follow the front controller.
     auto validate = [self, bound, fitWidth, fitHeight, fitPage, rulers, layout, panel, pages] {

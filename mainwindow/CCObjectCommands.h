@@ -1,0 +1,119 @@
+#pragma once
+
+#include "model/CFTComponent.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class CCMainWindowController;
+class CFTCoreDoc;
+class CFTGroup;
+class CComponent;
+class QAction;
+class QMenu;
+class QMenuBar;
+class UndoManager;
+
+// The editing commands of one document window: the clipboard and the Edit menu, the Arrange
+// menu (stacking, the other layer, grouping, aligning, distributing, quarter turns) and the
+// text style items of the Format menu. Each command is one named undo step.
+//
+// Every command is a QAction owned here and found by its name (`action("cut")`), so any menu
+// bar, context menu or toolbar can show the same item; `validate()` sets each item's
+// availability, check mark and title from the window's state and runs before a menu opens.
+//
+// Components enter and leave a layer only through `insertObject` and `deleteObject`, which
+// register each other as their inverse.
+class CCObjectCommands : public QObject
+{
+    Q_OBJECT
+public:
+    // The commands of a window controller, made on first request (a child of the controller).
+    static CCObjectCommands *of(CCMainWindowController *controller);
+
+    // The names of the commands, in menu order.
+    static QStringList editActionNames();
+    static QStringList arrangeActionNames();
+    static QStringList formatActionNames();
+
+    QAction *action(const QString &name) const { return m_actions.value(name); }
+    // Enables, checks and titles every action from the window's state.
+    void validate();
+    // Adds Edit, Arrange and Format items to a window's menu bar: the Edit items go after the
+    // menu's existing items (Undo, Redo); Arrange and Format become menus of their own.
+    void addToMenuBar(QMenuBar *bar, QMenu *edit);
+    // The canvas's context menu with the edit and arrange items.
+    QMenu *contextMenu(QWidget *parent);
+    // Gives the canvas the context menu and every command's key, whichever menu bar the
+    // window shows.
+    static void installContextMenu(CCMainWindowController *controller, QWidget *canvas);
+
+    // ---- Primitives --------------------------------------------------------------------------
+    // Puts a component on a layer of a side, directly below `above` (on top when null), selected
+    // alone when `selectOnly`, else deselected.
+    void insertObject(CFTComponent *component, int side, bool back, bool master, bool selectOnly,
+                      CFTComponent *above);
+    // Inserts on the current side and layer, on top, selected alone.
+    void insertObject(CFTComponent *component);
+    // Takes a component off a layer into the document's kept components; undo puts it back at
+    // its place, unselected.
+    void deleteObject(CFTComponent *component, int side, bool back, bool master);
+    void endAnyEditing();
+
+    // ---- Edit ----------------------------------------------------------------------------------
+    void copy();
+    void cut();
+    void paste();
+    void duplicate();
+    void deleteSelection();
+    void selectAll();
+    // Components read from document data (outside input, through the checked reader), moved by
+    // (dx, dy), inserted and all selected. False when the data does not read.
+    bool makeNewObjectsWithData(const QByteArray &data, double dx, double dy);
+
+    // ---- Arrange -------------------------------------------------------------------------------
+    enum class Order { StepFront, StepBack, ToFront, ToBack };
+    void order(Order order);
+    void sendToOtherLayer();
+    bool canGroup() const;
+    bool canUngroup() const;
+    void groupSelection();
+    void ungroupSelection();
+    CFTGroup *groupComponents(const FTComponentList &members, CFTGroup *group);
+    void ungroupGroup(CFTGroup *group);
+    enum class Align { Left, Right, Top, Bottom, CentersOnHorizontalLine, CentersOnVerticalLine, PageCenterH, PageCenterV };
+    void align(Align how);
+    enum class Distribute { SpacingH, SpacingV, CentersH, CentersV };
+    void distribute(Distribute how);
+    // Rotates the whole selection about its centre of gravity; false when nothing turned.
+    bool turnSelectedOn(double angle);
+    bool turnOn(double angle, const FTComponentList &components, double cx, double cy);
+
+    // ---- Format ----------------------------------------------------------------------------------
+    // Writes a key on every responding selected wrapper (groups give their members).
+    void setTextKey(const QString &key, const QVariant &value);
+    bool canChangeTextStyle() const;
+
+private:
+    explicit CCObjectCommands(CCMainWindowController *controller);
+    QAction *add(const QString &name, const char *title, const QKeySequence &keys, std::function<void()> run);
+    void buildActions();
+    CFTCoreDoc *doc() const;
+    UndoManager *undo() const;
+    int side() const;
+    bool back() const;
+    bool master() const;
+    FTComponentList selection() const;
+    FTComponentList wholeObjects() const;
+    QList<CComponent *> respondingWrappers() const;
+    void nameAction(const char *key) const;
+    // Places a component directly below `above` in its current list; registers the way back
+    // only when it moved.
+    void placeBelow(CFTComponent *component, CFTComponent *above);
+    void afterArrange(CFTComponent *component);
+
+    QPointer<CCMainWindowController> m_controller;
+    QHash<QString, QAction *> m_actions;
+};

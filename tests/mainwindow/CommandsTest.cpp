@@ -1,0 +1,354 @@
+#include "WindowTestSupport.h"
+
+#include "document/CCComponentsMimeData.h"
+#include "document/CComponent.h"
+#include "mainwindow/CCObjectCommands.h"
+#include "model/CFTBoxField.h"
+#include "model/CFTCoreDoc.h"
+#include "model/CFTGroup.h"
+#include "model/CFTText.h"
+#include "platform/UndoManager.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QTest>
+
+using namespace windowtest;
+
+namespace {
+
+QAction *menuItem(QMainWindow *window, const QString &menuTitle, const QString &name)
+{
+    for (QAction *top : window->menuBar()->actions())
+        if (top->menu() && top->text() == menuTitle) {
+            Q_EMIT top->menu()->aboutToShow();
+            for (QAction *item : top->menu()->actions())
+                if (item->objectName() == name)
+                    return item;
+        }
+    return nullptr;
+}
+
+} // namespace
+
+class CommandsTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        QGuiApplication::clipboard()->clear();
+        c = openWindow();
+        commands = CCObjectCommands::of(c);
+        doc = c->ftDocument();
+        view = c->ftView();
+    }
+    void TearDown() override
+    {
+        // Edited documents close without asking.
+        c->setCloseGuard({});
+        WindowTest::TearDown();
+    }
+
+    CFTBoxField *box(double x, double y, double w = 10, double h = 10)
+    {
+        auto *b = new CFTBoxField(x, y, w, h, nullptr);
+        doc->AddObject(b, 0, false, false);
+        return b;
+    }
+    const FTComponentList &layer() const { return doc->GetComponents(0, false, false); }
+    void select(std::initializer_list<CFTComponent *> list)
+    {
+        view->deselectAll();
+        for (CFTComponent *x : list)
+            view->select(x);
+        lumora::test::drainEvents();
+    }
+    // Runs a command through the window's menu bar, as a user picks it.
+    void pick(const char *menu, const char *name)
+    {
+        QAction *item = menuItem(c->window(), QString::fromLatin1(menu), QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        ASSERT_TRUE(item->isEnabled()) << name;
+        item->trigger();
+        lumora::test::drainEvents();
+    }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(c->docView(), Qt::Key(k), mods);
+        lumora::test::drainEvents();
+    }
+    UndoManager *undo() { return c->undoManager(); }
+
+    CCMainWindowController *c = nullptr;
+    CCObjectCommands *commands = nullptr;
+    CFTCoreDoc *doc = nullptr;
+    CFTCoreView *view = nullptr;
+};
+
+TEST_F(CommandsTest, DeleteAndUndoPutTheMiddleBackUnselected)
+{
+    CFTBoxField *a = box(0, 0), *b = box(20, 0), *d = box(40, 0);
+    select({b});
+    key(Qt::Key_Delete);
+    EXPECT_EQ(layer(), (FTComponentList{a, d}));
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Delete"));
+    undo()->undo();
+    EXPECT_EQ(layer(), (FTComponentList{a, b, d}));
+    EXPECT_FALSE(view->isSelected(b));
+}
+
+TEST_F(CommandsTest, DuplicateShiftsCopiesAndSelectsTheLast)
+{
+    box(0, 0), box(20, 0), box(40, 5);
+    commands->selectAll();
+    lumora::test::drainEvents();
+    key(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(layer().size(), 6u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(layer()[i + 3]->GetOriginX(), layer()[i]->GetOriginX() + 10);
+        EXPECT_DOUBLE_EQ(layer()[i + 3]->GetOriginY(), layer()[i]->GetOriginY() + 10);
+    }
+    EXPECT_EQ(view->selection, FTComponentList{layer()[5]});
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Duplicate"));
+    undo()->undo();
+    EXPECT_EQ(layer().size(), 3u);
+}
+
+TEST_F(CommandsTest, CopyPasteTwiceAndCutRestore)
+{
+    CFTBoxField *a = box(30, 40), *b = box(60, 70);
+    select({a, b});
+    pick("Edit", "copy");
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->formats().contains(QStringLiteral("application/pdf")));
+    EXPECT_TRUE(data->hasImage() || data->formats().contains(QStringLiteral("image/png")));
+
+    for (int round = 1; round <= 2; ++round) {
+        pick("Edit", "paste");
+        ASSERT_EQ(layer().size(), size_t(2 + 2 * round));
+        const FTComponentList pasted(layer().end() - 2, layer().end());
+        EXPECT_EQ(view->getSelComponentsWithDocZOrder(), pasted);
+        EXPECT_DOUBLE_EQ(pasted[0]->GetOriginX(), 30);
+        EXPECT_DOUBLE_EQ(pasted[1]->GetOriginY(), 70);
+        EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Paste"));
+    }
+
+    select({a});
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Cut"));
+    EXPECT_EQ(layer().size(), 5u);
+    undo()->undo();
+    EXPECT_EQ(layer().front(), a);
+}
+
+TEST_F(CommandsTest, DamagedComponentDataPastesNothing)
+{
+    box(0, 0);
+    for (const QByteArray &bytes : {QByteArray("garbage"), QByteArray("<?xml version=\"1.0\"?><plist><dict><key>a"),
+                                    QByteArray(100000, '\xff')}) {
+        auto *data = new QMimeData;
+        data->setData(QLatin1String(CCComponentsMimeData::componentsMimeType()), bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        commands->paste();
+        EXPECT_EQ(layer().size(), 1u);
+    }
+}
+
+TEST_F(CommandsTest, StackingUndoRestoresRecordedPlaces)
+{
+    CFTBoxField *a = box(0, 0), *b = box(5, 5), *d = box(10, 10);
+    select({a, b});
+    pick("Arrange", "selectedOrderFront");
+    EXPECT_EQ(layer(), (FTComponentList{d, a, b}));
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Bring to Front"));
+    undo()->undo();
+    EXPECT_EQ(layer(), (FTComponentList{a, b, d}));
+
+    // Nothing moves, so nothing is registered and undo leaves the order alone.
+    select({d});
+    const bool couldUndo = undo()->canUndo();
+    commands->order(CCObjectCommands::Order::StepFront);
+    lumora::test::drainEvents();
+    EXPECT_EQ(undo()->canUndo(), couldUndo);
+    EXPECT_EQ(layer(), (FTComponentList{a, b, d}));
+
+    select({b});
+    pick("Arrange", "selectedOrderBack");
+    EXPECT_EQ(layer(), (FTComponentList{b, a, d}));
+    undo()->undo();
+    EXPECT_EQ(layer(), (FTComponentList{a, b, d}));
+}
+
+TEST_F(CommandsTest, AlignAndDistribute)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<QRectF> frames;
+        std::vector<QRectF> expected;
+    };
+    const Case cases[] = {
+        {"alignComponentsLeft", {{30, 0, 10, 10}, {50, 20, 10, 10}}, {{30, 0, 10, 10}, {30, 20, 10, 10}}},
+        // Wholly left of and above the page: the edges stay where the objects are.
+        {"alignComponentsRight", {{-80, 0, 10, 10}, {-50, 20, 20, 10}}, {{-40, 0, 10, 10}, {-50, 20, 20, 10}}},
+        {"alignComponentsBottom", {{0, -80, 10, 10}, {20, -50, 10, 20}}, {{0, -40, 10, 10}, {20, -50, 10, 20}}},
+        {"alignComponentsTop", {{0, 300, 10, 10}, {20, 200, 10, 20}}, {{0, 200, 10, 10}, {20, 200, 10, 20}}},
+        {"distributeComponentsSpacingHorizontally",
+         {{0, 0, 10, 10}, {30, 0, 10, 10}, {100, 0, 10, 10}},
+         {{0, 0, 10, 10}, {50, 0, 10, 10}, {100, 0, 10, 10}}},
+        {"distributeComponentsCenterVertically",
+         {{0, 0, 10, 10}, {0, 30, 10, 10}, {0, 100, 10, 10}},
+         {{0, 0, 10, 10}, {0, 50, 10, 10}, {0, 100, 10, 10}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        for (CFTComponent *x : FTComponentList(layer()))
+            doc->DeleteObject(x, 0, false, false);
+        view->deselectAll();
+        FTComponentList made;
+        for (const QRectF &r : k.frames)
+            made.push_back(box(r.x(), r.y(), r.width(), r.height()));
+        for (CFTComponent *x : made)
+            view->select(x);
+        lumora::test::drainEvents();
+        pick("Arrange", k.name);
+        for (size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(QRectF(made[i]->GetOriginX(), made[i]->GetOriginY(), made[i]->GetSizeX(), made[i]->GetSizeY()),
+                      k.expected[i]);
+        undo()->undo();
+        EXPECT_EQ(made.back()->GetOriginX(), k.frames.back().x());
+        EXPECT_EQ(made.back()->GetOriginY(), k.frames.back().y());
+    }
+}
+
+TEST_F(CommandsTest, GroupUndoRedoBringBackTheSameGroup)
+{
+    CFTBoxField *a = box(0, 0), *b = box(20, 0), *d = box(40, 0);
+    select({a, b});
+    key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(layer().size(), 2u);
+    auto *group = dynamic_cast<CFTGroup *>(layer()[0]);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->getComponents(), (FTComponentList{a, b}));
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Group"));
+    undo()->undo();
+    EXPECT_EQ(layer(), (FTComponentList{a, b, d}));
+    undo()->redo();
+    EXPECT_EQ(layer(), (FTComponentList{group, d}));
+    EXPECT_EQ(group->getComponents(), (FTComponentList{a, b}));
+
+    select({group});
+    pick("Arrange", "ungroupSelectedGroups");
+    EXPECT_EQ(layer(), (FTComponentList{a, b, d}));
+    EXPECT_EQ(view->selection.size(), 2u);
+}
+
+TEST_F(CommandsTest, QuarterTurnAndUndo)
+{
+    CFTBoxField *a = box(0, 0, 40, 10);
+    select({a});
+    pick("Arrange", "rotateSelectedRightBy90");
+    EXPECT_NEAR(a->GetAngle(), M_PI / 2, 1e-9);
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Rotate"));
+    undo()->undo();
+    EXPECT_NEAR(a->GetAngle(), 0, 1e-9);
+    EXPECT_NEAR(a->GetOriginX(), 0, 1e-9);
+    EXPECT_FALSE(commands->turnOn(0, {a}, 0, 0));
+}
+
+TEST_F(CommandsTest, MenusFollowTheSelection)
+{
+    CFTBoxField *a = box(0, 0), *b = box(20, 0);
+    view->deselectAll();
+    lumora::test::drainEvents();
+    for (const char *name : {"cut", "copy", "delete", "duplicate"})
+        EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Edit"), QLatin1String(name))->isEnabled()) << name;
+    for (const char *name : {"selectedStepFront", "selectedStepBack", "selectedOrderFront", "selectedOrderBack"})
+        EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Arrange"), QLatin1String(name))->isEnabled()) << name;
+    EXPECT_TRUE(menuItem(c->window(), QStringLiteral("Edit"), QStringLiteral("selectAll"))->isEnabled());
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view->selection.size(), 2u);
+    EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Edit"), QStringLiteral("selectAll"))->isEnabled());
+    EXPECT_TRUE(menuItem(c->window(), QStringLiteral("Edit"), QStringLiteral("copy"))->isEnabled());
+    EXPECT_EQ(menuItem(c->window(), QStringLiteral("Arrange"), QStringLiteral("sendToOtherLayer"))->text(),
+              QStringLiteral("Move to Background"));
+
+    // The canvas's context menu offers the same items.
+    QMenu *menu = commands->contextMenu(c->docView());
+    EXPECT_TRUE(menu->actions().contains(commands->action(QStringLiteral("duplicate"))));
+    delete menu;
+
+    pick("Arrange", "sendToOtherLayer");
+    EXPECT_TRUE(layer().empty());
+    EXPECT_EQ(doc->GetComponents(0, true, false), (FTComponentList{a, b}));
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Move to Background"));
+    undo()->undo();
+    EXPECT_EQ(layer(), (FTComponentList{a, b}));
+}
+
+TEST_F(CommandsTest, TextStylesReachTextsAndGroupMembers)
+{
+    auto text = [this](double x) {
+        auto *t = new CFTText(x, 0, 100, 40, nullptr, false);
+        t->SetString(CDDString(QStringLiteral("Hello")));
+        doc->AddObject(t, 0, false, false);
+        return t;
+    };
+    CFTText *a = text(0);
+    select({a});
+    // Drawn at its place, the text shows where its baseline lies.
+    const FTComponentList one{a};
+    auto drawn = [&] {
+        return QImage::fromData(CCComponentsRendering::whiteBackedPng(c->document()->documentDataForComponents(&one)), "PNG");
+    };
+    const QImage before = drawn();
+    ASSERT_FALSE(before.isNull());
+    pick("Format", "superscript");
+    EXPECT_NE(drawn(), before);
+    pick("Format", "subscript");
+    EXPECT_EQ(drawn(), before);
+
+    CFTText *b = text(120);
+    select({a, b});
+    key(Qt::Key_G, Qt::ControlModifier);
+    const bool wasBold = a->GetFont(nullptr).bold();
+    key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_NE(a->GetFont(nullptr).bold(), wasBold);
+    EXPECT_NE(b->GetFont(nullptr).bold(), wasBold);
+
+    // Shapes alone take no text style.
+    select({box(0, 100)});
+    EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Format"), QStringLiteral("bold"))->isEnabled());
+}
+
+TEST_F(CommandsTest, ScreenshotOfTheArrangeMenu)
+{
+    box(100, 100, 60, 40), box(180, 120, 60, 40);
+    commands->selectAll();
+    lumora::test::drainEvents();
+    QMenu *arrange = nullptr;
+    for (QAction *top : c->window()->menuBar()->actions())
+        if (top->menu() && top->text() == QStringLiteral("Arrange"))
+            arrange = top->menu();
+    ASSERT_NE(arrange, nullptr);
+    c->window()->show();
+    arrange->popup(c->window()->mapToGlobal(QPoint(200, 30)));
+    lumora::test::drainEvents();
+    // With two objects the aligns are offered and the distributes are not.
+    EXPECT_TRUE(commands->action(QStringLiteral("alignComponentsLeft"))->isEnabled());
+    EXPECT_FALSE(commands->action(QStringLiteral("distributeComponentsSpacingHorizontally"))->isEnabled());
+    QImage shot(c->window()->size(), QImage::Format_ARGB32);
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    c->window()->render(&painter);
+    arrange->render(&painter, QPoint(200, 30));
+    painter.end();
+    EXPECT_FALSE(lumora::test::saveArtifact(shot, QStringLiteral("arrange-menu.png")).isEmpty());
+    arrange->hide();
+}
