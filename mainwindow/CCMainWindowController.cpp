@@ -313,7 +313,7 @@ void CCMainWindowController::buildWindow()
     m_scrollView = new CCDocScrollView(m_rightSplit);
     m_docView = new CADocView();
     m_docView->setWindowController(this);
-    CCObjectCommands::installContextMenu(this, m_docView);
+    CCObjectCommands::installInWindow(this, m_docView);
     m_scrollView->setWidget(m_docView);
     m_scrollView->setWindowController(this);
     rightLayout->addWidget(m_scrollView, 1);

@@ -5,6 +5,7 @@
 #include "document/CCComponentsMimeData.h"
 #include "foundation/FTBundle.h"
 #include "foundation/FTObjectsGeometry.h"
+#include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
@@ -859,7 +860,30 @@ QMenu *CCObjectCommands::contextMenu(QWidget *parent)
     return menu;
 }
 
-void CCObjectCommands::installContextMenu(CCMainWindowController *controller, QWidget *canvas)
+void CCObjectCommands::validateZoomItems(CCMainWindowController *controller, const QList<QAction *> &items)
+{
+    if (!controller || !controller->scrollView())
+        return;
+    const int mode = controller->fitSizeMode();
+    const QString shown = controller->scrollView()->zoomPopUpButton()->text();
+    for (QAction *item : items) {
+        if (item->isSeparator())
+            continue;
+        bool on = false;
+        switch (item->data().toInt()) {
+        case 0: on = mode == -1 && item->text() == shown; break;
+        case 1: on = mode == 1; break;
+        case 2: on = mode == 2; break;
+        case 3: on = mode == 0; break;
+        default: on = mode == -1; break;
+        }
+        item->setCheckable(true);
+        item->setChecked(on);
+        item->setEnabled(true);
+    }
+}
+
+void CCObjectCommands::installInWindow(CCMainWindowController *controller, QWidget *canvas)
 {
     CCObjectCommands *commands = of(controller);
     if (!commands || !canvas)
@@ -871,4 +895,9 @@ void CCObjectCommands::installContextMenu(CCMainWindowController *controller, QW
         if (guarded)
             commands->contextMenu(guarded)->popup(guarded->mapToGlobal(at));
     });
+    if (CCDocScrollView *scroll = controller->scrollView()) {
+        QMenu *zoom = scroll->zoomMenu();
+        QPointer<CCMainWindowController> owner(controller);
+        connect(zoom, &QMenu::aboutToShow, commands, [owner, zoom] { validateZoomItems(owner, zoom->actions()); });
+    }
 }

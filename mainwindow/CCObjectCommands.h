@@ -47,8 +47,12 @@ public:
     // The canvas's context menu with the edit and arrange items.
     QMenu *contextMenu(QWidget *parent);
     // Gives the canvas the context menu and every command's key, whichever menu bar the
-    // window shows.
-    static void installContextMenu(CCMainWindowController *controller, QWidget *canvas);
+    // window shows, and keeps the check marks of the zoom pop-up's menu.
+    static void installInWindow(CCMainWindowController *controller, QWidget *canvas);
+    // Check marks of zoom items: a percentage item (tag 0) is checked when no fit mode is on
+    // and its title is the percentage the pop-up shows; tag 1 fit width, 2 fit height, 3 fit
+    // page; other tags when no fit mode is on.
+    static void validateZoomItems(CCMainWindowController *controller, const QList<QAction *> &items);
 
     // ---- Primitives --------------------------------------------------------------------------
     // Puts a component on a layer of a side, directly below `above` (on top when null), selected

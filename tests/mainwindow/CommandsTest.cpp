@@ -3,6 +3,8 @@
 #include "document/CCComponentsMimeData.h"
 #include "document/CComponent.h"
 #include "mainwindow/CCObjectCommands.h"
+#include "mainwindow/CCDocScrollView.h"
+#include <QToolButton>
 #include "model/CFTBoxField.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTGroup.h"
@@ -290,6 +292,28 @@ TEST_F(CommandsTest, MenusFollowTheSelection)
     EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Move to Background"));
     undo()->undo();
     EXPECT_EQ(layer(), (FTComponentList{a, b}));
+}
+
+TEST_F(CommandsTest, ZoomMenuChecksWhatThePopUpShows)
+{
+    c->docView()->setDisplayModeFactor(2);
+    c->setFitSizeMode(-1);
+    c->setZoomByValue(150);
+    lumora::test::drainEvents();
+    QMenu *zoom = c->scrollView()->zoomMenu();
+    auto checked = [zoom] {
+        Q_EMIT zoom->aboutToShow();
+        QStringList titles;
+        for (QAction *item : zoom->actions())
+            if (item->isChecked())
+                titles << item->text();
+        return titles;
+    };
+    EXPECT_EQ(c->scrollView()->zoomPopUpButton()->text(), QStringLiteral("150%"));
+    EXPECT_EQ(checked(), QStringList{QStringLiteral("150%")});
+    c->zoomFit(0, false);
+    lumora::test::drainEvents();
+    EXPECT_EQ(checked(), QStringList{QStringLiteral("Fit Page")});
 }
 
 TEST_F(CommandsTest, TextStylesReachTextsAndGroupMembers)
