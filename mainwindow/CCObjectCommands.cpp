@@ -3,7 +3,12 @@
 #include "document/CADocument.h"
 #include "document/CComponent.h"
 #include "document/CCComponentsMimeData.h"
+#include "document/CCFontManager.h"
+#include "document/ui/CCFontPanel.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCColorPanel.h"
+#include "model/FTModelNotifications.h"
+#include "platform/NotificationCenter.h"
 #include "foundation/FTObjectsGeometry.h"
 #include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -57,6 +62,27 @@ CCObjectCommands::CCObjectCommands(CCMainWindowController *controller)
     buildActions();
     // Availability follows the selection, the layer and the undo stack.
     connect(controller, &KeyValueObject::valueChanged, this, &CCObjectCommands::validate);
+    NotificationCenter::defaultCenter()->addObserver(this, QString::fromLatin1(kFTSelectionOfObjectsChanged),
+                                                     static_cast<const FTWindowControllerLink *>(controller),
+                                                     [this](const Notification &) {
+                                                         validate();
+                                                         updateColorPanel();
+                                                     });
+    // The shared panels act on the selection of the document window last in front: a panel
+    // that takes the focus does not take its target away.
+    if (KeyValueObjectController *holder = CCMainWindowController::mainWCController())
+        connect(holder, &KeyValueObject::valueChanged, this, [this, holder] {
+            if (holder->content() == m_controller.data())
+                lastFront() = m_controller;
+        });
+    connect(CCColorPanel::shared(), &CCColorPanel::colorChosen, this, [this](const QColor &color) {
+        if (isPanelTarget())
+            changeColor(color);
+    });
+    connect(CCFontPanel::shared(), &CCFontPanel::fontChosen, this, [this](const QFont &font) {
+        if (isPanelTarget())
+            setTextKey(QStringLiteral("textFont"), font);
+    });
     validate();
 }
 
@@ -183,6 +209,12 @@ void CCObjectCommands::buildActions()
                   {"turnOffKerning", "Use None", "textBetweenCharecter", 0.0, {}},
                   {"tightenKerning", "Tighten", "textTightenKerning", true, {}},
                   {"loosenKerning", "Loosen", "textLoosenKerning", true, {}}};
+    add(QStringLiteral("orderFrontFontPanel"), "Show Fonts", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { showFontPanel(); });
+    add(QStringLiteral("orderFrontColorPanel"), "Show Colors", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+        [this] {
+            CCColorPanel::shared()->show();
+            updateColorPanel();
+        });
     for (const auto &s : styles) {
         const QString key = QLatin1String(s.key);
         const QVariant value = s.value;
@@ -780,6 +812,71 @@ bool CCObjectCommands::canChangeTextStyle() const
     });
 }
 
+QPointer<CCMainWindowController> &CCObjectCommands::lastFront()
+{
+    static QPointer<CCMainWindowController> front;
+    return front;
+}
+
+bool CCObjectCommands::isPanelTarget() const
+{
+    KeyValueObjectController *holder = CCMainWindowController::mainWCController();
+    if (holder && holder->content())
+        return holder->content() == m_controller.data();
+    return m_controller && lastFront() == m_controller;
+}
+
+bool CCObjectCommands::isFront() const
+{
+    KeyValueObjectController *holder = CCMainWindowController::mainWCController();
+    return m_controller && m_controller->ftView() && (!holder || holder->content() == m_controller.data());
+}
+
+void CCObjectCommands::changeColor(const QColor &color)
+{
+    if (!m_controller || !m_controller->window() || !m_controller->window()->isVisible())
+        return;
+    UndoManager *u = undo();
+    if (u)
+        u->beginUndoGrouping();
+    for (CComponent *w : respondingWrappers())
+        w->setValueForKey(color, QStringLiteral("fillDefaultColor"));
+    if (u)
+        u->endUndoGrouping();
+    m_controller->setNeedsDisplay();
+}
+
+void CCObjectCommands::updateColorPanel()
+{
+    CCColorPanel *panel = CCColorPanel::shared();
+    if (!panel->isVisible() || !isPanelTarget())
+        return;
+    const QList<CComponent *> wrappers = respondingWrappers();
+    if (wrappers.size() == 1 && wrappers.front()->ftComponent()->getClassID() != kGroupClassID
+        && !wrappers.front()->ftComponent()->isEditing()) {
+        const QVariant color = wrappers.front()->valueForKey(QStringLiteral("fillDefaultColor"));
+        if (color.canConvert<QColor>() && color.value<QColor>().isValid())
+            panel->showColor(color.value<QColor>());
+    }
+}
+
+void CCObjectCommands::showFontPanel()
+{
+    QFont font = CCFontManager::shared().selectedFont();
+    bool multiple = false, found = false;
+    for (CComponent *w : respondingWrappers()) {
+        const QVariant value = w->valueForKey(QStringLiteral("textFont"));
+        if (!value.canConvert<QFont>() || kv::isMarker(value))
+            continue;
+        if (found && value.value<QFont>() != font)
+            multiple = true;
+        if (!found)
+            font = value.value<QFont>();
+        found = true;
+    }
+    CCFontPanel::shared()->showFont(font, multiple);
+}
+
 // ---- Validation --------------------------------------------------------------------------------------
 
 void CCObjectCommands::validate()
@@ -840,6 +937,9 @@ void CCObjectCommands::addToMenuBar(QMenuBar *bar, QMenu *edit)
             format->addSeparator();
         format->addAction(m_actions.value(name));
     }
+    format->addSeparator();
+    format->addAction(m_actions.value(QStringLiteral("orderFrontFontPanel")));
+    format->addAction(m_actions.value(QStringLiteral("orderFrontColorPanel")));
     bar->addMenu(arrange);
     bar->addMenu(format);
     for (QMenu *menu : {edit, arrange, format})

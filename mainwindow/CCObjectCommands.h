@@ -2,6 +2,7 @@
 
 #include "model/CFTComponent.h"
 
+#include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -99,11 +100,21 @@ public:
     // Writes a key on every responding selected wrapper (groups give their members).
     void setTextKey(const QString &key, const QVariant &value);
     bool canChangeTextStyle() const;
+    // A colour picked in the shared colour panel goes to every responding selected object (its
+    // text, line, tint or fill colour), as one undo step.
+    void changeColor(const QColor &color);
+    // With the colour panel open, one selected object shows its colour there.
+    void updateColorPanel();
+    // The shared font panel with the selection's font.
+    void showFontPanel();
 
 private:
     explicit CCObjectCommands(CCMainWindowController *controller);
     QAction *add(const QString &name, const char *title, const QKeySequence &keys, std::function<void()> run);
     void buildActions();
+    bool isFront() const;
+    bool isPanelTarget() const;
+    static QPointer<CCMainWindowController> &lastFront();
     CFTCoreDoc *doc() const;
     UndoManager *undo() const;
     int side() const;

@@ -3,6 +3,7 @@
 #include "document/CCComponentsMimeData.h"
 #include "document/CComponent.h"
 #include "mainwindow/CCObjectCommands.h"
+#include "mainwindow/CCColorPanel.h"
 #include "mainwindow/CCDocScrollView.h"
 #include <QToolButton>
 #include "model/CFTBoxField.h"
@@ -349,6 +350,35 @@ TEST_F(CommandsTest, TextStylesReachTextsAndGroupMembers)
     // Shapes alone take no text style.
     select({box(0, 100)});
     EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Format"), QStringLiteral("bold"))->isEnabled());
+}
+
+TEST_F(CommandsTest, ColourPanelFollowsAndSetsTheSelection)
+{
+    CFTBoxField *a = box(0, 0), *b = box(20, 0);
+    auto colour = [this](CFTComponent *x) {
+        return CComponent::componentWithFTComponent(x, c->document())->valueForKey(QStringLiteral("fillDefaultColor")).value<QColor>().rgba();
+    };
+    c->window()->show();
+    CComponent::componentWithFTComponent(a, c->document())->setValueForKey(QColor(Qt::red), QStringLiteral("fillDefaultColor"));
+    lumora::test::drainEvents();
+    select({a});
+    pick("Format", "orderFrontColorPanel");
+    QColorDialog *panel = CCColorPanel::shared()->dialog();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->currentColor(), QColor(Qt::red));
+
+    panel->setCurrentColor(Qt::blue);
+    lumora::test::drainEvents();
+    EXPECT_EQ(colour(a), QColor(Qt::blue).rgba());
+
+    select({a, b});
+    panel->setCurrentColor(Qt::green);
+    lumora::test::drainEvents();
+    EXPECT_EQ(colour(a), QColor(Qt::green).rgba());
+    EXPECT_EQ(colour(b), QColor(Qt::green).rgba());
+    undo()->undo();
+    EXPECT_EQ(colour(a), QColor(Qt::blue).rgba());
+    panel->hide();
 }
 
 TEST_F(CommandsTest, ScreenshotOfTheArrangeMenu)
