@@ -10,6 +10,7 @@
 #include "model/CFTComponent.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
+#include "model/CFTDefComponent.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
 
@@ -141,6 +142,32 @@ void CCDocView::setNeedsDisplayYESWithUndo()
 void CCDocView::selectionChanged()
 {
     NotificationCenter::defaultCenter()->post(QStringLiteral("Change Selection Notification"), this);
+}
+
+void CCDocView::setDataFormat(const QString &format, CFTComponent *component)
+{
+    CFTCoreView *view = engine();
+    if (!component || !view)
+        return;
+    const QString old = component->GetDataFormat().getData();
+    if (UndoManager *undo = m_controller ? m_controller->undoManager() : nullptr) {
+        QPointer<CCDocView> self(this);
+        undo->registerUndo(this, [self, old, component] {
+            if (self)
+                self->setDataFormat(old, component);
+        });
+    }
+    component->SetDataFormat(CDDString(format));
+    if (CFTCoreDoc *document = coreDocument())
+        document->validateObjectsValue(view->masterMode);
+    invalidateObject(component);
+    selectionChanged();
+}
+
+CFTComponent *CCDocView::getDefComponent() const
+{
+    CFTCoreDoc *document = coreDocument();
+    return document ? document->getDefComponentBox() : nullptr;
 }
 
 QPainterPath CCDocView::surfacePathForRect(const QRectF &rect, const CFTCoreDoc *document, double innerBleed)

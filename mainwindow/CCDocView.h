@@ -55,6 +55,12 @@ public:
     // Announces that the shown selection changed ("Change Selection Notification").
     void selectionChanged();
 
+    // Sets a component's data format with undo (the caller names the action); the iterated
+    // fields take valid values again.
+    void setDataFormat(const QString &format, CFTComponent *component);
+    // The element's default box style; null without an element.
+    CFTComponent *getDefComponent() const;
+
     // The surface of the shown element in `rect`: the design element's outline, or the plain
     // rectangle when it has none.
     static QPainterPath surfacePathForRect(const QRectF &rect, const CFTCoreDoc *document, double innerBleed);

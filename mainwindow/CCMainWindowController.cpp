@@ -200,6 +200,8 @@ CCMainWindowController::CCMainWindowController(CADocument *document, QObject *pa
     static const bool dependencies = [] {
         KeyValueObject::setDependentKeys(&CCMainWindowController::staticMetaObject, "fitSizeMode",
                                          {"zoomFitWidth", "zoomFitHeight", "zoomFitPage"});
+        KeyValueObject::setDependentKeys(&CCMainWindowController::staticMetaObject, "editBackgroundMode",
+                                         {"showForegroundObjects"});
         KeyValueObject::setDependentKeys(&CCMainWindowController::staticMetaObject, "currentDocument",
                                          {"currentSide", "editBackgroundMode", "editMasterPageMode"});
         return true;
@@ -533,8 +535,19 @@ void CCMainWindowController::rebuildToolbar()
     }
     m_toolbar->clear();
     m_toolbarActions.clear();
-    QStringList seen;
+    // Items not offered leave no doubled separators behind.
+    QStringList shown;
     for (const QString &identifier : toolbarItemIdentifiers()) {
+        if (!itemAvailable(identifier))
+            continue;
+        if (identifier == kSeparator && (shown.isEmpty() || shown.last() == kSeparator))
+            continue;
+        shown << identifier;
+    }
+    while (!shown.isEmpty() && (shown.last() == kSeparator || shown.last() == kFlexibleSpace || shown.last() == kSpace))
+        shown.removeLast();
+    QStringList seen;
+    for (const QString &identifier : shown) {
         // A matrix can stand in one place only.
         if ((identifier == kMediaMode || identifier == kRadioMode || identifier == kZoomMode) && seen.contains(identifier))
             continue;
@@ -964,6 +977,20 @@ void CCMainWindowController::setShowLayoutElements(bool show)
     didChangeValueForKey(QStringLiteral("showLayoutElements"));
 }
 
+bool CCMainWindowController::showForegroundObjects()
+{
+    return setting(QStringLiteral("FTShowForegroundObjects")).toBool();
+}
+
+void CCMainWindowController::setShowForegroundObjects(bool show)
+{
+    if (show == showForegroundObjects())
+        return;
+    storeSetting(QStringLiteral("FTShowForegroundObjects"), show);
+    postDocViewBoundsMayBeChanged(false);
+    didChangeValueForKey(QStringLiteral("showForegroundObjects"));
+}
+
 void CCMainWindowController::showLayoutElements()
 {
     setShowLayoutElements(!isShowLayoutElements());
@@ -1176,6 +1203,9 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return m_ftView ? QVariant(editBackgroundMode()) : QVariant();
     if (key == QLatin1String("showLayoutElements"))
         return const_cast<CCMainWindowController *>(this)->isShowLayoutElements();
+    if (key == QLatin1String("showForegroundObjects"))
+        return editBackgroundMode() ? QVariant(const_cast<CCMainWindowController *>(this)->showForegroundObjects())
+                                    : kv::notApplicableMarker();
     if (key == QLatin1String("rulersVisible"))
         return rulersVisible();
     if (key == QLatin1String("pagesPreviewPanelVisible"))
@@ -1207,6 +1237,8 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
         setEditBackgroundMode(value.toBool());
     else if (key == QLatin1String("showLayoutElements"))
         setShowLayoutElements(value.toBool());
+    else if (key == QLatin1String("showForegroundObjects"))
+        setShowForegroundObjects(value.toBool());
     else if (key == QLatin1String("pagesPreviewPanelVisible"))
         setPagesPreviewPanelVisible(value.toBool());
     else if (key == QLatin1String("fullScreenMode")) {

@@ -153,6 +153,10 @@ public:
     void showRuler();
     bool rulersVisible() const;
     bool isShowLayoutElements() override;
+    // While the background is edited: whether the foreground shows (at half opacity);
+    // "FTShowForegroundObjects", off when absent.
+    bool showForegroundObjects() override;
+    void setShowForegroundObjects(bool show);
     void setShowLayoutElements(bool show) override;
     void showLayoutElements();
     void showInternet();

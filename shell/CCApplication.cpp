@@ -23,6 +23,7 @@ CCApplication::Teller &teller()
 }
 
 bool g_crashed = false;
+int g_crashWhenException = -1; // -1: as the bundle says
 
 void fatalSignal(int signal)
 {
@@ -61,7 +62,7 @@ bool CCApplication::deliverGuarded(const std::function<bool()> &deliver)
 bool CCApplication::reportException(const QString &what)
 {
     qCritical("Exception in an event handler: %s", qPrintable(what));
-    if (FTBundleInfo(QStringLiteral("FTCrashWhenException")).toBool())
+    if (crashWhenException())
         return true;
     const QString message =
         FTLocalizedString("An internal error occurred: %@. Save your work; Lumora goes on running.", "cc")
@@ -69,6 +70,18 @@ bool CCApplication::reportException(const QString &what)
     // Told from the event loop, not from inside the handler that failed.
     QTimer::singleShot(0, qApp, [message] { teller()(message); });
     return false;
+}
+
+bool CCApplication::crashWhenException()
+{
+    if (g_crashWhenException >= 0)
+        return g_crashWhenException == 1;
+    return FTBundleInfo(QStringLiteral("FTCrashWhenException")).toBool();
+}
+
+void CCApplication::setCrashWhenException(bool crash)
+{
+    g_crashWhenException = crash ? 1 : 0;
 }
 
 void CCApplication::setExceptionTeller(Teller t)

@@ -23,6 +23,9 @@ public:
     // Reports an exception that reached the event loop: logs it and tells the user (later,
     // from the event loop). Answers whether the program must end ("FTCrashWhenException").
     static bool reportException(const QString &what);
+    // Whether an exception ends the program: the bundle's "FTCrashWhenException" (tests set it).
+    static bool crashWhenException();
+    static void setCrashWhenException(bool crash);
     // How the user is told; tests replace it.
     using Teller = std::function<void(const QString &message)>;
     static void setExceptionTeller(Teller teller);

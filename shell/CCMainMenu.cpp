@@ -65,10 +65,12 @@ void install(QMainWindow *window, CCMainWindowController *controller)
     item(file, "Save", QKeySequence::Save, [saving](CCMainWindowController *c) {
         if (CCDocumentSaving *s = saving(c))
             s->save();
+        c->updateWindowTitle();
     });
     item(file, "Save As…", QKeySequence::SaveAs, [saving](CCMainWindowController *c) {
         if (CCDocumentSaving *s = saving(c))
             s->saveAs();
+        c->updateWindowTitle();
     });
 
     file->addSeparator();

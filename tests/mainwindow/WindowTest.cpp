@@ -8,6 +8,7 @@
 #include "model/CFTBoxField.h"
 #include "model/CFTGroup.h"
 #include "model/CFTPicture.h"
+#include "model/CFTSmartField.h"
 #include "platform/KeyValueObjectController.h"
 #include "platform/UndoManager.h"
 #include "widgets/IArrayController.h"
@@ -41,6 +42,11 @@ TEST_F(WindowTest, UntitledWindowShowsAFittedDisc)
     EXPECT_TRUE(c->toolbarAction(QStringLiteral("MediaMode Item Identifier")));
     EXPECT_FALSE(c->toolbarAction(QStringLiteral("Print cards Item Identifier")));
     EXPECT_FALSE(c->toolbarAction(QStringLiteral("Info Item Identifier")));
+    // and the missing ones leave no run of separators.
+    const QList<QAction *> items = c->toolbar()->actions();
+    for (int i = 1; i < items.size(); ++i)
+        EXPECT_FALSE(items[i]->isSeparator() && items[i - 1]->isSeparator());
+    EXPECT_FALSE(items.last()->isSeparator());
 }
 
 TEST_F(WindowTest, AGroupOfThreeGivesOneAndThreeWrappers)
@@ -327,4 +333,32 @@ TEST_F(WindowTest, RulersFollowTheMeasurementUnit)
     EXPECT_EQ(c->scrollView()->verticalRuler()->unit(), int(kInches));
     CCEnvironment::setMeasurementUnits(unit);
     EXPECT_EQ(c->scrollView()->horizontalRuler()->unit(), unit);
+}
+
+TEST_F(WindowTest, DataFormatChangesAreUndoable)
+{
+    CCMainWindowController *c = openWindow();
+    auto *field = new CFTSmartField(nullptr);
+    c->ftDocument()->AddObject(field, 0, false, false);
+    field->SetDataFormat(CDDString(QStringLiteral("yyyy")));
+    c->undoManager()->removeAllActions();
+    c->docView()->setDataFormat(QStringLiteral("dd.MM."), field);
+    EXPECT_EQ(field->GetDataFormat().getData(), QStringLiteral("dd.MM."));
+    lumora::test::drainEvents();
+    c->undoManager()->undo();
+    EXPECT_EQ(field->GetDataFormat().getData(), QStringLiteral("yyyy"));
+    c->undoManager()->redo();
+    EXPECT_EQ(field->GetDataFormat().getData(), QStringLiteral("dd.MM."));
+    EXPECT_TRUE(c->docView()->getDefComponent());
+}
+
+TEST_F(WindowTest, ForegroundObjectsWhileTheBackgroundIsEdited)
+{
+    CCMainWindowController *c = openWindow();
+    EXPECT_TRUE(kv::isMarker(c->valueForKey(QStringLiteral("showForegroundObjects")), KeyValueMarker::NotApplicable));
+    c->setEditBackgroundMode(true);
+    EXPECT_EQ(c->valueForKey(QStringLiteral("showForegroundObjects")), QVariant(false));
+    c->setValueForKey(true, QStringLiteral("showForegroundObjects"));
+    EXPECT_TRUE(c->showForegroundObjects());
+    EXPECT_TRUE(QSettings().value(QStringLiteral("FTShowForegroundObjects")).toBool());
 }

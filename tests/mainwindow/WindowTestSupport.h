@@ -29,6 +29,8 @@ protected:
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
         documents = std::make_unique<CCDocumentController>();
+        // Windows of edited documents close without asking.
+        CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
         CCDocumentController::setAlert([this](QWidget *, const QString &title, const QString &text) {
             alerts << title + QStringLiteral(": ") + text;
         });

@@ -6,6 +6,10 @@
 #include "shell/CCApplication.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCStartup.h"
+#include "document/ui/CCDocumentSaving.h"
+
+#include <QMenu>
+#include <QMenuBar>
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -75,6 +79,8 @@ protected:
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
         documents = std::make_unique<CCDocumentController>();
+        // Windows of edited documents close without asking.
+        CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
         CCDocumentController::setAlert([this](QWidget *, const QString &title, const QString &text) {
             alerts << title + QStringLiteral(": ") + text;
         });
@@ -239,4 +245,50 @@ TEST_F(ShellTest, AnEditedDocumentAsksBeforeItsWindowCloses)
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(window);
     CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
+}
+
+TEST_F(ShellTest, SaveAsAndUndoFromTheMenuBar)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("label.voskdoc"));
+    CCDocumentSaving::setFileChooser([path](QWidget *, const QString &, const QString &) { return path; });
+    CADocument *document = documents->openUntitledDocument();
+    auto *c = dynamic_cast<CCMainWindowController *>(document->windowController());
+    QApplication::setActiveWindow(c->window());
+    c->windowDidBecomeMain();
+    auto menuItem = [c](const QString &title) -> QAction * {
+        for (QAction *menu : c->window()->menuBar()->actions())
+            for (QAction *item : menu->menu()->actions())
+                if (item->text() == title)
+                    return item;
+        return nullptr;
+    };
+    QAction *saveAs = menuItem(QStringLiteral("Save As…"));
+    ASSERT_TRUE(saveAs);
+    saveAs->trigger();
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/doc.thread")));
+    EXPECT_TRUE(c->window()->windowTitle().startsWith(QStringLiteral("label")));
+
+    // An undoable change, undone and redone through the Edit menu.
+    c->setZoomByValue(100);
+    c->setShowLayoutElements(false);
+    document->undoManager()->registerUndo(document, [document] { document->setShowLayoutElements(true); });
+    lumora::test::drainEvents();
+    QAction *undo = menuItem(QStringLiteral("Undo"));
+    ASSERT_TRUE(undo);
+    undo->trigger();
+    EXPECT_TRUE(document->isShowLayoutElements());
+}
+
+TEST(ExceptionPolicy, EndsTheProgramOnlyWhenTheBundleSaysSo)
+{
+    EXPECT_FALSE(CCApplication::crashWhenException()) << "absent in the bundle means no";
+    Thrower thrower;
+    EXPECT_DEATH(
+        {
+            CCApplication::setCrashWhenException(true);
+            QEvent event(QEvent::User);
+            CCApplication::deliverGuarded([&] { return QCoreApplication::sendEvent(&thrower, &event); });
+        },
+        "");
 }
