@@ -652,6 +652,22 @@ void CCObjectCommands::ungroupSelection()
     nameAction("Ungroup");
 }
 
+void CCObjectCommands::moveAlong(CFTComponent *component, double dx, double dy)
+{
+    if ((dx == 0 && dy == 0) || !m_controller || !m_controller->document())
+        return;
+    CComponent *w = CComponent::componentWithFTComponent(component, m_controller->document());
+    if (!w)
+        return;
+    // One undoable frame change along the axes that move.
+    std::optional<double> x, y;
+    if (dx != 0)
+        x = component->GetOriginX() + dx;
+    if (dy != 0)
+        y = component->GetOriginY() + dy;
+    m_controller->document()->setFrame(x, y, std::nullopt, std::nullopt, false, {w}, true);
+}
+
 void CCObjectCommands::align(Align how)
 {
     const FTComponentList list = wholeObjects();
@@ -716,10 +732,7 @@ void CCObjectCommands::align(Align how)
         case Align::CentersOnVerticalLine:
         case Align::PageCenterH: dx = ref - (c->GetOriginX() + c->GetSizeX() / 2); break;
         }
-        if (dx == 0 && dy == 0)
-            continue;
-        if (CComponent *w = CComponent::componentWithFTComponent(c, m_controller->document()))
-            w->moveBy(dx, dy);
+        moveAlong(c, dx, dy);
     }
     nameAction("Align Objects");
     m_controller->setNeedsDisplay();
@@ -736,12 +749,7 @@ void CCObjectCommands::distribute(Distribute how)
     std::stable_sort(list.begin(), list.end(), [&](const CFTComponent *a, const CFTComponent *b) { return pos(a) < pos(b); });
     const CFTComponent *first = list.front(), *last = list.back();
     const double n = double(list.size());
-    auto moveAlong = [&](CFTComponent *c, double d) {
-        if (d == 0)
-            return;
-        if (CComponent *w = CComponent::componentWithFTComponent(c, m_controller->document()))
-            vertical ? w->moveBy(0, d) : w->moveBy(d, 0);
-    };
+    auto along = [&](CFTComponent *c, double d) { vertical ? moveAlong(c, 0, d) : moveAlong(c, d, 0); };
     if (how == Distribute::SpacingH || how == Distribute::SpacingV) {
         double inner = 0;
         for (size_t i = 1; i + 1 < list.size(); ++i)
@@ -751,7 +759,7 @@ void CCObjectCommands::distribute(Distribute how)
         for (size_t i = 1; i + 1 < list.size(); ++i) {
             CFTComponent *c = list[i];
             const double target = edge + gap;
-            moveAlong(c, target - pos(c));
+            along(c, target - pos(c));
             edge = target + size(c);
         }
     } else {
@@ -760,7 +768,7 @@ void CCObjectCommands::distribute(Distribute how)
         for (size_t i = 1; i + 1 < list.size(); ++i) {
             CFTComponent *c = list[i];
             centre += step;
-            moveAlong(c, centre - size(c) / 2 - pos(c));
+            along(c, centre - size(c) / 2 - pos(c));
         }
     }
     m_controller->setNeedsDisplay();

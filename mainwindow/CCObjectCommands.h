@@ -128,6 +128,7 @@ private:
     // only when it moved.
     void placeBelow(CFTComponent *component, CFTComponent *above);
     void afterArrange(CFTComponent *component);
+    void moveAlong(CFTComponent *component, double dx, double dy);
 
     QPointer<CCMainWindowController> m_controller;
     QHash<QString, QAction *> m_actions;
