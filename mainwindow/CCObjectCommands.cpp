@@ -15,6 +15,12 @@
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTGroup.h"
+#include "model/CFTPicture.h"
+#include "model/CFTText.h"
+#include "model/CFTTextExt.h"
+#include "foundation/CDDDrawer.h"
+#include "foundation/CDDImage.h"
+#include <QPainter>
 #include "platform/KeyValueObjectController.h"
 #include "platform/UndoManager.h"
 
@@ -209,6 +215,7 @@ void CCObjectCommands::buildActions()
                   {"turnOffKerning", "Use None", "textBetweenCharecter", 0.0, {}},
                   {"tightenKerning", "Tighten", "textTightenKerning", true, {}},
                   {"loosenKerning", "Loosen", "textLoosenKerning", true, {}}};
+    add(QStringLiteral("convertTextToImage"), "Convert Text to Image", {}, [this] { convertTextToImage(); });
     add(QStringLiteral("orderFrontFontPanel"), "Show Fonts", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { showFontPanel(); });
     add(QStringLiteral("orderFrontColorPanel"), "Show Colors", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
         [this] {
@@ -885,6 +892,69 @@ void CCObjectCommands::showFontPanel()
     CCFontPanel::shared()->showFont(font, multiple);
 }
 
+bool CCObjectCommands::canConvertTextToImage() const
+{
+    const FTComponentList list = selection();
+    return std::any_of(list.begin(), list.end(), [](const CFTComponent *c) {
+        return dynamic_cast<const CFTText *>(c) || dynamic_cast<const CFTTextExt *>(c);
+    });
+}
+
+CFTPicture *CCObjectCommands::pictureOf(CFTComponent *component)
+{
+    // Drawn unrotated at 300 dots per inch; the picture carries the angle.
+    const double angle = component->GetAngle();
+    component->SetAngle(0);
+    const double scale = 300.0 / 72.0;
+    const double w = component->GetSizeX(), h = component->GetSizeY();
+    QImage image(qMax(1, int(std::ceil(w * scale))), qMax(1, int(std::ceil(h * scale))), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(scale, scale);
+        painter.translate(-component->GetOriginX(), -component->GetOriginY());
+        CDDDrawer drawer(&painter, scale, false);
+        component->Draw(&drawer, false, false, true);
+    }
+    component->SetAngle(angle);
+    auto *picture = new CFTPicture(CDDPicture(CDDImage::fromImage(image)));
+    // The base attributes only (frame, angle, fill, stroke, shadow, wrapping): the picture's
+    // own copy would take the text's picture settings too.
+    picture->CFTComponent::Copy(component);
+    picture->SetOrigin(component->GetOriginX(), component->GetOriginY());
+    picture->SetSize(w, h);
+    picture->SetAngle(angle);
+    return picture;
+}
+
+void CCObjectCommands::convertTextToImage()
+{
+    if (!m_controller || !m_controller->document())
+        return;
+    const FTComponentList list = selection();
+    if (list.empty())
+        return;
+    UndoManager *u = undo();
+    if (u)
+        u->beginUndoGrouping();
+    for (CFTComponent *x : list) {
+        int page = 0;
+        bool background = false, onMaster = false;
+        CFTPicture *picture = pictureOf(x);
+        if (!m_controller->document()->componentLaysOn(x, &page, &background, &onMaster)) {
+            delete picture;
+            continue;
+        }
+        insertObject(picture, page, background, onMaster, m_controller->ftView()->isSelected(x), x);
+        deleteObject(x, page, background, onMaster);
+    }
+    nameAction("Convert Text to Image");
+    if (u)
+        u->endUndoGrouping();
+}
+
 // ---- Validation --------------------------------------------------------------------------------------
 
 void CCObjectCommands::validate()
@@ -921,6 +991,7 @@ void CCObjectCommands::validate()
         ->setText(FTLocalizedString(view && view->backgroundMode ? "Move to Foreground" : "Move to Background", "cc"));
     for (const QString &name : formatActionNames())
         m_actions.value(name)->setEnabled(text);
+    m_actions.value(QStringLiteral("convertTextToImage"))->setEnabled(front && canConvertTextToImage());
 }
 
 // ---- Menus -------------------------------------------------------------------------------------------
@@ -946,6 +1017,7 @@ void CCObjectCommands::addToMenuBar(QMenuBar *bar, QMenu *edit)
         format->addAction(m_actions.value(name));
     }
     format->addSeparator();
+    format->addAction(m_actions.value(QStringLiteral("convertTextToImage")));
     format->addAction(m_actions.value(QStringLiteral("orderFrontFontPanel")));
     format->addAction(m_actions.value(QStringLiteral("orderFrontColorPanel")));
     bar->addMenu(arrange);

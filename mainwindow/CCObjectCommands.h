@@ -11,6 +11,7 @@
 class CCMainWindowController;
 class CFTCoreDoc;
 class CFTGroup;
+class CFTPicture;
 class CComponent;
 class QAction;
 class QMenu;
@@ -105,6 +106,10 @@ public:
     void changeColor(const QColor &color);
     // With the colour panel open, one selected object shows its colour there.
     void updateColorPanel();
+    // Replaces each selected object by a picture of itself at its place in the stacking order;
+    // the first picture ends selected.
+    void convertTextToImage();
+    bool canConvertTextToImage() const;
     // The shared font panel with the selection's font.
     void showFontPanel();
 
@@ -128,6 +133,7 @@ private:
     // only when it moved.
     void placeBelow(CFTComponent *component, CFTComponent *above);
     void afterArrange(CFTComponent *component);
+    static CFTPicture *pictureOf(CFTComponent *component);
     void moveAlong(CFTComponent *component, double dx, double dy);
 
     QPointer<CCMainWindowController> m_controller;

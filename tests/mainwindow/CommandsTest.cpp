@@ -10,6 +10,8 @@
 #include "model/CFTCoreDoc.h"
 #include "model/CFTGroup.h"
 #include "model/CFTText.h"
+#include "model/CFTPicture.h"
+#include "foundation/CDDDrawer.h"
 #include "platform/UndoManager.h"
 
 #include <QAction>
@@ -379,6 +381,63 @@ TEST_F(CommandsTest, ColourPanelFollowsAndSetsTheSelection)
     undo()->undo();
     EXPECT_EQ(colour(a), QColor(Qt::blue).rgba());
     panel->hide();
+}
+
+TEST_F(CommandsTest, ConvertRotatedTextToImage)
+{
+    CFTBoxField *below = box(0, 0), *above = box(0, 0);
+    auto *text = new CFTText(40, 30, 120, 40, nullptr, false);
+    text->SetString(CDDString(QStringLiteral("Lumora")));
+    text->SetAngle(0.4);
+    doc->AddObject(text, 0, false, false, 0, above);
+    select({text});
+    EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Format"), QStringLiteral("convertTextToImage")) == nullptr);
+    // Drawn alone into the same page area.
+    auto drawn = [](CFTComponent *x) {
+        QImage image(440, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(2, 2);
+        CDDDrawer drawer(&painter, 2, false);
+        x->Draw(&drawer, false, false, true);
+        return image;
+    };
+    const QImage before = drawn(text);
+    pick("Format", "convertTextToImage");
+    ASSERT_EQ(layer().size(), 3u);
+    CFTComponent *picture = layer()[1];
+    EXPECT_TRUE(dynamic_cast<CFTPicture *>(picture));
+    EXPECT_EQ(layer()[0], below);
+    EXPECT_EQ(layer()[2], above);
+    EXPECT_EQ(view->selection, FTComponentList{picture});
+    EXPECT_DOUBLE_EQ(picture->GetAngle(), 0.4);
+    const QImage after = drawn(picture);
+    // The same ink at the same place: its amount and its centre (edges antialias differently).
+    struct Ink
+    {
+        double mass = 0, x = 0, y = 0;
+    };
+    auto ink = [](const QImage &image) {
+        Ink k;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const double d = 255 - qGray(image.pixel(x, y));
+                k.mass += d, k.x += d * x, k.y += d * y;
+            }
+        k.x /= k.mass, k.y /= k.mass;
+        return k;
+    };
+    const Ink was = ink(before), is = ink(after);
+    EXPECT_GT(was.mass, 255 * 200);
+    EXPECT_NEAR(is.mass, was.mass, was.mass * 0.1);
+    EXPECT_NEAR(is.x, was.x, 1.5);
+    EXPECT_NEAR(is.y, was.y, 1.5);
+    lumora::test::saveArtifact(after, QStringLiteral("text-to-image.png"));
+
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Convert Text to Image"));
+    undo()->undo();
+    EXPECT_EQ(layer(), (FTComponentList{below, text, above}));
 }
 
 TEST_F(CommandsTest, ScreenshotOfTheArrangeMenu)
