@@ -7,6 +7,8 @@
 #include "document/ui/CCFontPanel.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCColorPanel.h"
+#include "mainwindow/CCSmartFieldEditor.h"
+#include "model/CFTSmartField.h"
 #include "model/FTModelNotifications.h"
 #include "platform/NotificationCenter.h"
 #include "foundation/FTObjectsGeometry.h"
@@ -216,6 +218,15 @@ void CCObjectCommands::buildActions()
                   {"tightenKerning", "Tighten", "textTightenKerning", true, {}},
                   {"loosenKerning", "Loosen", "textLoosenKerning", true, {}}};
     add(QStringLiteral("convertTextToImage"), "Convert Text to Image", {}, [this] { convertTextToImage(); });
+    add(QStringLiteral("startSmartFieldEditorForDateTime"), "Insert Date/Time…", {},
+        [this] { CCSmartFieldEditor::of(m_controller)->startForCategory(129); });
+    add(QStringLiteral("startSmartFieldEditorForPages"), "Insert Page Number…", {},
+        [this] { CCSmartFieldEditor::of(m_controller)->startForCategory(133); });
+    add(QStringLiteral("openSmartFieldEditor"), "Edit Smart Field…", {}, [this] {
+        const FTComponentList list = selection();
+        if (!list.empty() && list.front()->getClassID() == CFTSmartField::kClassID)
+            CCSmartFieldEditor::of(m_controller)->startForObject(list.front());
+    });
     add(QStringLiteral("orderFrontFontPanel"), "Show Fonts", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { showFontPanel(); });
     add(QStringLiteral("orderFrontColorPanel"), "Show Colors", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
         [this] {
@@ -992,6 +1003,10 @@ void CCObjectCommands::validate()
     for (const QString &name : formatActionNames())
         m_actions.value(name)->setEnabled(text);
     m_actions.value(QStringLiteral("convertTextToImage"))->setEnabled(front && canConvertTextToImage());
+    m_actions.value(QStringLiteral("startSmartFieldEditorForDateTime"))->setEnabled(front);
+    m_actions.value(QStringLiteral("startSmartFieldEditorForPages"))->setEnabled(front);
+    m_actions.value(QStringLiteral("openSmartFieldEditor"))
+        ->setEnabled(front && selected == 1 && view->selection.front()->getClassID() == CFTSmartField::kClassID);
 }
 
 // ---- Menus -------------------------------------------------------------------------------------------
@@ -1016,6 +1031,9 @@ void CCObjectCommands::addToMenuBar(QMenuBar *bar, QMenu *edit)
             format->addSeparator();
         format->addAction(m_actions.value(name));
     }
+    format->addSeparator();
+    for (const char *name : {"startSmartFieldEditorForDateTime", "startSmartFieldEditorForPages", "openSmartFieldEditor"})
+        format->addAction(m_actions.value(QLatin1String(name)));
     format->addSeparator();
     format->addAction(m_actions.value(QStringLiteral("convertTextToImage")));
     format->addAction(m_actions.value(QStringLiteral("orderFrontFontPanel")));

@@ -3,6 +3,13 @@
 #include "document/CCComponentsMimeData.h"
 #include "document/CComponent.h"
 #include "mainwindow/CCObjectCommands.h"
+#include "mainwindow/CCSmartFieldEditor.h"
+#include "model/CFTSmartField.h"
+#include "foundation/FTBundle.h"
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
 #include "mainwindow/CCColorPanel.h"
 #include "mainwindow/CCDocScrollView.h"
 #include <QToolButton>
@@ -438,6 +445,56 @@ TEST_F(CommandsTest, ConvertRotatedTextToImage)
     EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Convert Text to Image"));
     undo()->undo();
     EXPECT_EQ(layer(), (FTComponentList{below, text, above}));
+}
+
+TEST_F(CommandsTest, SmartFieldSheet)
+{
+    CCSmartFieldEditor *editor = CCSmartFieldEditor::of(c);
+    // Rows follow the field's format; a typed format selects none.
+    auto *field = new CFTSmartField(10, 10, nullptr, textCategory(131));
+    doc->AddObject(field, 0, false, false);
+    for (const auto &[format, row] : {std::pair{QStringLiteral("#P/#C"), 1}, {QStringLiteral("Page #P"), -1}}) {
+        field->SetDataFormat(CDDString(format));
+        editor->prepareForObject(field);
+        EXPECT_EQ(editor->selectedRow(), row) << format.toStdString();
+        EXPECT_EQ(editor->dataFormat(), format);
+    }
+
+    // Page 3 of 8.
+    while (doc->getSidesCount(false) < 8)
+        doc->addPage(2, 0, -1);
+    c->setCurrentSide(2);
+    lumora::test::drainEvents();
+    EXPECT_EQ(editor->sample(true, 0), QStringLiteral("3 of 8"));
+    EXPECT_EQ(editor->sample(true, 3), QStringLiteral("c"));
+
+    // A new page field from the menu, at the bottom-right corner, right aligned.
+    QTimer::singleShot(0, [] {
+        auto *sheet = qobject_cast<CCSmartFieldEditor *>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        sheet->findChild<QComboBox *>(QStringLiteral("position"))->setCurrentIndex(5);
+        QTest::mouseClick(sheet->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    pick("Format", "startSmartFieldEditorForPages");
+    const FTComponentList onPage = doc->GetComponents(2, false, false);
+    ASSERT_EQ(onPage.size(), 1u);
+    CFTComponent *made = onPage.front();
+    EXPECT_EQ(made->getClassID(), CFTSmartField::kClassID);
+    EXPECT_NEAR(made->GetOriginX() + made->GetSizeX(), view->getDocumentSizeX(), 1e-6);
+    EXPECT_NEAR(made->GetOriginY() + made->GetSizeY(), view->getDocumentSizeY(), 1e-6);
+    EXPECT_EQ(made->GetAlignment(), kTextAlignmentRight);
+    EXPECT_EQ(made->GetDataFormat().getData(), FTLocalizedString("#P of #C", "cc"));
+
+    // OK on an existing field: one "Set Data Format" step.
+    select({made});
+    editor->prepareForObject(made);
+    editor->setDataFormat(QStringLiteral("#P"));
+    editor->dialogOK();
+    lumora::test::drainEvents();
+    EXPECT_EQ(made->GetDataFormat().getData(), QStringLiteral("#P"));
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Set Data Format"));
+    undo()->undo();
+    EXPECT_EQ(made->GetDataFormat().getData(), FTLocalizedString("#P of #C", "cc"));
 }
 
 TEST_F(CommandsTest, ScreenshotOfTheArrangeMenu)
