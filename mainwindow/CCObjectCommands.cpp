@@ -9,6 +9,12 @@
 #include "mainwindow/CCColorPanel.h"
 #include "mainwindow/CCSmartFieldEditor.h"
 #include "model/CFTSmartField.h"
+#include "model/CFTCircleText.h"
+#include "mainwindow/CCCircleTextEditor.h"
+#include "text/CDDText.h"
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include "model/FTModelNotifications.h"
 #include "platform/NotificationCenter.h"
 #include "foundation/FTObjectsGeometry.h"
@@ -91,6 +97,7 @@ CCObjectCommands::CCObjectCommands(CCMainWindowController *controller)
         if (isPanelTarget())
             setTextKey(QStringLiteral("textFont"), font);
     });
+    CCCircleTextEditor::installEditorHook();
     validate();
 }
 
@@ -901,6 +908,26 @@ void CCObjectCommands::showFontPanel()
         found = true;
     }
     CCFontPanel::shared()->showFont(font, multiple);
+}
+
+void CCObjectCommands::setAttributedStringForCircleText(const QTextDocument &text, CFTCircleText *component)
+{
+    if (!component || !m_controller || !component->GetText())
+        return;
+    std::shared_ptr<QTextDocument> old(component->GetText()->contents()->clone());
+    QPointer<CCObjectCommands> self(this);
+    if (UndoManager *u = undo())
+        u->registerUndo(this, [self, old, component] {
+            if (self)
+                self->setAttributedStringForCircleText(*old, component);
+        });
+    QTextDocument copy;
+    QTextCursor(&copy).insertFragment(QTextDocumentFragment(&text));
+    QVariant data = QVariant::fromValue<QObject *>(&copy);
+    component->SetObjectData(&data);
+    m_controller->invalidateObject(component);
+    m_controller->setNeedsDisplay();
+    nameAction("Change Text");
 }
 
 bool CCObjectCommands::canConvertTextToImage() const

@@ -11,6 +11,8 @@
 class CCMainWindowController;
 class CFTCoreDoc;
 class CFTGroup;
+class CFTCircleText;
+class QTextDocument;
 class CFTPicture;
 class CComponent;
 class QAction;
@@ -106,6 +108,8 @@ public:
     void changeColor(const QColor &color);
     // With the colour panel open, one selected object shows its colour there.
     void updateColorPanel();
+    // Stores running text as a circle text's content, as one undo step "Change Text".
+    void setAttributedStringForCircleText(const QTextDocument &text, CFTCircleText *component);
     // Replaces each selected object by a picture of itself at its place in the stacking order;
     // the first picture ends selected.
     void convertTextToImage();

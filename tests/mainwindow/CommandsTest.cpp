@@ -3,6 +3,11 @@
 #include "document/CCComponentsMimeData.h"
 #include "document/CComponent.h"
 #include "mainwindow/CCObjectCommands.h"
+#include "mainwindow/CCCircleTextEditor.h"
+#include "model/CFTCircleText.h"
+#include "text/CDDText.h"
+#include <QSlider>
+#include <QTextEdit>
 #include "mainwindow/CCSmartFieldEditor.h"
 #include "model/CFTSmartField.h"
 #include "foundation/FTBundle.h"
@@ -495,6 +500,68 @@ TEST_F(CommandsTest, SmartFieldSheet)
     EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Set Data Format"));
     undo()->undo();
     EXPECT_EQ(made->GetDataFormat().getData(), FTLocalizedString("#P of #C", "cc"));
+}
+
+TEST_F(CommandsTest, CircleTextWindow)
+{
+    c->window()->show();
+    auto *circle = new CFTCircleText(150, 150, nullptr);
+    doc->AddObject(circle, 0, false, false);
+    auto *other = new CFTCircleText(60, 60, nullptr);
+    doc->AddObject(other, 0, false, false);
+    select({circle});
+    circle->startEditText(nullptr);
+    CCCircleTextEditor *editor = CCCircleTextEditor::of(c);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->component(), circle);
+
+    // Each keystroke reaches the circle text, as one "Change Text" step.
+    QTextEdit *text = editor->textView();
+    text->moveCursor(QTextCursor::End);
+    for (const char *typed : {"L", "u"}) {
+        QTest::keyClicks(text, QLatin1String(typed));
+        lumora::test::drainEvents();
+    }
+    EXPECT_TRUE(circle->GetText()->contents()->toPlainText().endsWith(QStringLiteral("Lu")))
+        << circle->GetText()->contents()->toPlainText().toStdString() << " / " << text->toPlainText().toStdString();
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Change Text"));
+    undo()->undo();
+    EXPECT_TRUE(circle->GetText()->contents()->toPlainText().endsWith(QStringLiteral("L")));
+
+    // Zoom steps by 1.5 up to the slider's limits; 0 reads as 0.01.
+    std::vector<double> steps;
+    for (int i = 0; i < 6; ++i) {
+        editor->zoomIn();
+        steps.push_back(editor->zoomValue());
+    }
+    EXPECT_EQ(steps, (std::vector<double>{1.5, 2.25, 3.38, 4.0, 4.0, 4.0}));
+    for (int i = 0; i < 10; ++i)
+        editor->zoomOut();
+    EXPECT_DOUBLE_EQ(editor->zoomValue(), editor->minimumZoom());
+    editor->zoomSlider()->setMinimum(0);
+    editor->zoomSlider()->setValue(0);
+    EXPECT_DOUBLE_EQ(editor->zoomValue(), 0.01);
+    editor->zoomSlider()->setMinimum(25);
+    editor->setZoom(1.0);
+    editor->zoomSlider()->setValue(100);
+
+    // The window shows the running text as typed.
+    EXPECT_TRUE(text->toPlainText().endsWith(QStringLiteral("Lu")));
+    QImage shot(editor->size(), QImage::Format_ARGB32);
+    editor->render(&shot);
+    EXPECT_FALSE(lumora::test::saveArtifact(shot, QStringLiteral("circle-text-editor.png")).isEmpty());
+    EXPECT_TRUE(editor->isVisible());
+
+    // Another circle text switches the window; the colour panel keeps it; a shape closes it.
+    select({other});
+    EXPECT_EQ(editor->component(), other);
+    CCColorPanel::shared()->show();
+    QApplication::setActiveWindow(CCColorPanel::shared()->dialog());
+    lumora::test::drainEvents();
+    EXPECT_TRUE(editor->isVisible());
+    CCColorPanel::shared()->dialog()->hide();
+    select({box(0, 0)});
+    EXPECT_FALSE(editor->isVisible());
 }
 
 TEST_F(CommandsTest, ScreenshotOfTheArrangeMenu)
