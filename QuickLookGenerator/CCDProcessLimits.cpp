@@ -148,7 +148,12 @@ void install(std::chrono::milliseconds wallClock, std::uint64_t addressSpaceByte
     // Few malloc arenas: each reserves address space that would count against the limit.
     ::mallopt(M_ARENA_MAX, 2);
     struct rlimit limit;
+#if defined(LUMORA_ADDRESS_SANITIZER)
+    (void)addressSpaceBytes;
+    if (false) {
+#else
     if (::getrlimit(RLIMIT_AS, &limit) == 0) {
+#endif
         const rlim_t wanted = rlim_t(addressSpaceBytes);
         if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > wanted) {
             limit.rlim_cur = wanted;

@@ -34,3 +34,13 @@ QString temporaryFolder();
 void release();
 
 } // namespace CCDProcessLimits
+
+// AddressSanitizer reserves terabytes of address space for its shadow memory, so a build with
+// it cannot run under an address-space limit: there the limit is left out.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMORA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_ADDRESS_SANITIZER 1
+#endif
+#endif

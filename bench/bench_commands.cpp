@@ -4,7 +4,7 @@
 // commands must stay within 2 times the model's moves.
 
 #include "document/CADocument.h"
-#include "mainwindow/CCFormatsCatalogs.h"
+#include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "model/CFTComponent.h"

@@ -18,14 +18,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <vector>
+#include "startup/process_timing.h"
 
-extern char **environ;
+#include <vector>
 
 namespace {
 
@@ -64,37 +59,9 @@ bool writeFixture(const QString &package)
         && FTDocumentPackage::write(package, archive.Dettach(), archive.packageContent());
 }
 
-struct Timing
-{
-    double wall = -1; // seconds from spawning the program to its exit; negative when it failed
-    double cpu = 0;   // user and system seconds of the process
-};
-
-Timing runOnce(const std::vector<std::string> &arguments)
-{
-    std::vector<char *> argv;
-    for (const std::string &a : arguments)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return {};
-    int status = 0;
-    struct rusage usage;
-    wait4(pid, &status, 0, &usage);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return {took.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using lumora::bench::median;
+using lumora::bench::runOnce;
+using lumora::bench::Timing;
 
 void BM_LumorapeekThumbnailVersusBareStart(benchmark::State &state)
 {

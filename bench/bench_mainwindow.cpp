@@ -6,7 +6,7 @@
 #include "document/CADocument.h"
 #include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
-#include "mainwindow/CCFormatsCatalogs.h"
+#include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTComponent.h"
 #include "model/CFTCoreView.h"

@@ -2,6 +2,9 @@
 
 #include "document/CCDocument.h"
 
+#include <QImage>
+#include <QPainterPath>
+#include <QSizeF>
 #include <QVariantList>
 
 #include <memory>
@@ -70,6 +73,30 @@ public:
     void setValueForKey(const QVariant &value, const QString &key) override;
 
     bool serialize(CDDArchive &archive) override;
+
+    // ---- Previews (CADocumentPreview.cpp) -----------------------------------------------------
+
+    // A page of a design element as a picture, drawn at resolution / 72 pixels a point, or
+    // fitted into `fitSize` (both positive; an empty size does not fit); transparent outside the element's outline (and
+    // its paper colour painted only with `drawBackground`).
+    static QImage createImageWithftDocument(CFTCoreDoc *element, int pageIndex, bool isModeMasterEdit,
+                                            QSizeF fitSize, int resolution, bool drawBackground, bool drawFrame);
+    // The size in points (pixels at 72) that picture is drawn to; the image holds it rounded up.
+    static QSizeF previewSize(const CFTCoreDoc *element, int pageIndex, bool isModeMasterEdit, QSizeF fitSize,
+                              int resolution);
+    QImage createImageWithftDocumentForPagePreview(int pageIndex, bool isModeMasterEdit, QSizeF fitSize) const;
+    // The outline that every renderer clips to, laid into `rect` (odd-even rule).
+    static QPainterPath documentSurfacePathForRect(const QRectF &rect, const CFTCoreDoc *element, double innerBleed);
+    // One entry per design element of a saved document ("Document Preview": the picture),
+    // from the preview cache while it is newer than the document. `index` gets the document's
+    // current element. Empty when the document cannot be read.
+    static QVariantList documentPreviewWithPath(const QString &path, int *index, bool drawBackground, bool drawFrame);
+    // The folder of the cached previews of the documents in `folder`.
+    static QString previewCacheFolder(const QString &folder);
+    // The scripting export: page 0 of the current element as "tif"/"tiff", "jpg" or "pdf" at
+    // the resolution, written beside `path` with that extension. False when nothing was written.
+    bool exportDocumentToImageFile(const QString &path, const QString &fileType, int resolution,
+                                   QString *error = nullptr);
 
 protected:
     void afterRevert() override;

@@ -19,8 +19,11 @@
 #include <vector>
 
 class CComponent;
+class CDDDrawer;
 class CFTCoreDoc;
 class QMimeData;
+struct CCExportBitmap;
+struct CCExportReport;
 
 // The shared layer of one open document: the design element it shows, its live-editing links,
 // the data of the components it copied last, the path it was read from, the save-panel state
@@ -157,6 +160,44 @@ public:
     // Where a component lies on the design element (normal pages first, then master pages;
     // foreground before background; top of the stacking order first).
     bool componentLaysOn(const CFTComponent *component, int *page, bool *back, bool *master) const;
+
+    // ---- Export (CCDocumentExport.cpp) ------------------------------------------------------
+
+    // The folder the save panel opens in: by the save mode, the remembered export or save folder
+    // (home when none), the user's templates (made when missing) or the collages folder.
+    QString savePanelFolder() const;
+    // Stores the two default option dictionaries when they are absent.
+    static void registerExportDefaults();
+    // The formats of the save panel's format list, from the bundle information.
+    static QList<struct CCExportFormat> exportFormats();
+    // The bytes of an exported JPEG, TIFF or EPS of the page the window shows (the package's
+    // own type: the document data); empty with `error` set when there is nothing to write.
+    QByteArray dataOfType(const QString &type, QString *error = nullptr);
+    // Writes the file of a type through a save file: a PDF of every page of the design element
+    // (and first through the chosen PDF workflow), the other types from dataOfType. A failure
+    // or a cancel leaves what was at `path` as it was.
+    bool writeToURL(const QString &path, const QString &type, CCExportReport *report = nullptr);
+    bool writePDFDataForDocument(CFTCoreDoc *element, double bleed, bool cutMarks, const QString &path,
+                                 CDDDrawer *drawer, CCExportReport *report);
+    // The page (of `element`, or the given components' own bounds) as a bitmap at the drawer's
+    // scale; null with `error` naming the size when it is too large to make.
+    static CCExportBitmap bitmapImageRepForComponents(const FTComponentList *components, CFTCoreDoc *element,
+                                                      double bleed, bool cutMarks, int side, int colorMode,
+                                                      CDDDrawer *drawer, QString *error = nullptr);
+    static QByteArray JPEGDataForComponents(const FTComponentList *components, CFTCoreDoc *element, double bleed,
+                                            bool cutMarks, int side, double compressionFactor, int colorMode,
+                                            CDDDrawer *drawer, QString *error = nullptr);
+    static QByteArray TIFFDataForComponents(const FTComponentList *components, CFTCoreDoc *element, double bleed,
+                                            bool cutMarks, int side, bool useCompression, int colorMode,
+                                            CDDDrawer *drawer, QString *error = nullptr);
+    static QByteArray PDFDataForComponents(const FTComponentList *components, CFTCoreDoc *element, double bleed,
+                                           bool cutMarks, int side, CDDDrawer *drawer);
+    QByteArray PDFDataForComponents(const FTComponentList *components, double bleed, bool cutMarks, int side,
+                                    CDDDrawer *drawer);
+    static QByteArray EPSDataForComponents(const FTComponentList *components, CFTCoreDoc *element, double bleed,
+                                           bool cutMarks, int side, CDDDrawer *drawer);
+    // The page the window shows (0 without a window).
+    int exportPageIndex() const;
 
 Q_SIGNALS:
     void documentEditedChanged();

@@ -62,6 +62,8 @@ public:
     virtual std::optional<QSizeF> shownPageSize() { return std::nullopt; }
     // A command of the window ("openListImagePathesSelect:", ...).
     virtual void sendAction(const QString &) {}
+    // The page the canvas shows (what an image export renders).
+    virtual int currentSide() const { return 0; }
 
     void willChangeValueForKey(const QString &) override {}
     void didChangeValueForKey(const QString &) override {}

@@ -245,19 +245,8 @@ std::optional<QList<CCDSizePresetsPtr>> CCDSizePresets::parseSizePresets(const Q
 
 bool CCDSizePresets::loadSizePresets()
 {
-    QByteArray bytes;
-    if (!FTFormatsXml::readResource(kDatabase, &bytes)) {
-        FTFormatsXml::log(QStringLiteral("Format XML was not found"));
-        return false;
-    }
-    FTFormatsXml::countParse(kDatabase);
     FTFormatsXml::Node root;
-    const FTFormatsXml::Status status = FTFormatsXml::parse(bytes, &root);
-    if (status == FTFormatsXml::Status::Malformed) {
-        FTFormatsXml::log(QStringLiteral("Invalid XML file"));
-        return false;
-    }
-    if (status == FTFormatsXml::Status::NoRoot)
+    if (!FTFormatsXml::loadDatabase(kDatabase, &root))
         return false;
     predefined() = presetsFromRoot(root);
     return true;

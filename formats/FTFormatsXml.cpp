@@ -159,6 +159,20 @@ int parseCount(const QString &name)
     return counts().value(name);
 }
 
+bool loadDatabase(const QString &name, Node *root)
+{
+    QByteArray bytes;
+    if (!readResource(name, &bytes)) {
+        log(QStringLiteral("Format XML was not found"));
+        return false;
+    }
+    countParse(name);
+    const Status status = parse(bytes, root);
+    if (status == Status::Malformed)
+        log(QStringLiteral("Invalid XML file"));
+    return status == Status::Ok;
+}
+
 void countParse(const QString &name)
 {
     QMutexLocker lock(&countMutex());

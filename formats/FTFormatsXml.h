@@ -46,6 +46,10 @@ QString resourceFile(const QString &name);
 // Reads the bytes of a database; false when the file is missing or unreadable.
 bool readResource(const QString &name, QByteArray *bytes);
 
+// Reads and parses a database with the common log lines: "Format XML was not found" for a
+// missing file, "Invalid XML file" for one that is not well-formed. True with `root` on success.
+bool loadDatabase(const QString &name, Node *root);
+
 // How many times each database was parsed in this process (the start-up path parses none).
 int parseCount(const QString &name);
 void countParse(const QString &name);

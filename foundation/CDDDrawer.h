@@ -18,6 +18,9 @@
 class QPainter;
 class CDDDrawable;
 
+// The kinds of the postal Facing Identification Mark; A is the first.
+enum FIMType { kFIMTypeA = 0, kFIMTypeB, kFIMTypeC, kFIMTypeD };
+
 // The drawing context that every drawing operation of the model receives.
 //
 // A drawer never owns its painter: the creator of a drawing pass opens a QPainter on the
@@ -154,6 +157,12 @@ public:
     // Colours of the platform's control knobs and their dark shadow.
     static QColor knobColor();
     static QColor controlDarkShadowColor();
+
+    // --- postal marks ---
+    // The Facing Identification Mark: nine bar positions 4.5 points apart from x, each a black
+    // stroke 2.25 wide from y up to y - 45 where the kind's pattern has its bit (first position
+    // the highest bit). An unknown kind draws nothing.
+    void DrawFIMBarcode(double x, double y, FIMType type) const;
 
     // --- drag image and PDF data of components ---
     // The component drawn at `zoom` with one point of margin; a null image for zoom 0.

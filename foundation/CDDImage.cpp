@@ -145,6 +145,16 @@ std::shared_ptr<CDDImage> CDDImage::fromFile(const QString &path, QString *error
 {
     QByteArray bytes;
     QString why;
+    if (path.startsWith(QLatin1String(":/"))) {
+        // A picture built into the program: no file a document or the user could name.
+        QFile resource(path);
+        if (!resource.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("The built-in picture \"%1\" is missing.").arg(path);
+            return nullptr;
+        }
+        return fromData(resource.readAll(), error);
+    }
     if (!SafeFile::readRegularFile(path, &bytes, SafeFile::kMaxReadBytes, &why)) {
         if (error)
             *error = QStringLiteral("The picture file \"%1\" cannot be read: %2.").arg(path, why);

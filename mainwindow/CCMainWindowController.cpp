@@ -8,6 +8,7 @@
 #include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCModeMatrix.h"
+#include "mainwindow/CCPageCommands.h"
 #include "mainwindow/CCZoomSteps.h"
 #include "model/CFTComponent.h"
 #include "model/CFTCoreDoc.h"
@@ -223,6 +224,7 @@ CCMainWindowController::CCMainWindowController(CADocument *document, QObject *pa
     center->addObserver(this, QStringLiteral("MeasurementUnitsChangedNotify"), nullptr, [this](const Notification &n) {
         if (!m_scrollView)
             return;
+        // The notice's object is the new unit.
         const int unit = n.object.isValid() ? n.object.toInt() : CCEnvironment::measurementUnits();
         m_scrollView->horizontalRuler()->setUnit(unit);
         m_scrollView->verticalRuler()->setUnit(unit);
@@ -249,6 +251,15 @@ void CCMainWindowController::setftView(CFTCoreView *view)
 CFTCoreDoc *CCMainWindowController::ftDocument()
 {
     return m_document ? m_document->ftDocument() : nullptr;
+}
+
+std::optional<QSizeF> CCMainWindowController::shownPageSize()
+{
+    CFTCoreDoc *element = ftDocument();
+    if (!element)
+        return std::nullopt;
+    const int side = currentSide();
+    return QSizeF(element->getDocumentSizeX(side, false), element->getDocumentSizeY(side, false));
 }
 
 UndoManager *CCMainWindowController::undoManager() const
@@ -347,6 +358,7 @@ void CCMainWindowController::buildWindow()
     });
 
     buildToolbar();
+    CCPageCommands::install(this);
 
     // The thumbnail panel: from the stored preference, shown only for multi-page booklets.
     m_pagesPreviewVisible = !setting(QStringLiteral("PagesPreviewPanelVisible")).toBool();
@@ -963,6 +975,18 @@ void CCMainWindowController::showRuler()
     didChangeValueForKey(QStringLiteral("rulersVisible"));
 }
 
+void CCMainWindowController::setSelectedPages(const QSet<int> &pages)
+{
+    if (CCPageCommands *commands = CCPageCommands::of(this))
+        commands->setSelectedPages(pages);
+}
+
+void CCMainWindowController::updatePagesPreviewPanel()
+{
+    if (CCPageCommands *commands = CCPageCommands::of(this))
+        commands->updatePagesPreviewPanel();
+}
+
 bool CCMainWindowController::isShowLayoutElements()
 {
     return m_document && m_document->isShowLayoutElements();
@@ -1189,6 +1213,8 @@ void CCMainWindowController::deselectAll()
 
 QVariant CCMainWindowController::valueForKey(const QString &key) const
 {
+    if (CCObjectCommands::isCommandKey(key))
+        return CCObjectCommands::of(const_cast<CCMainWindowController *>(this))->commandKeyValue(key);
     if (key == QLatin1String("fitSizeMode"))
         return m_fitSizeMode;
     if (key == QLatin1String("zoomFitWidth"))
@@ -1218,11 +1244,17 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return kv::fromObject(m_arrContr2);
     if (key == QLatin1String("fullScreenMode"))
         return m_window && m_window->isFullScreen();
+    if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
+        return commands->valueForKey(key);
     return KeyValueObject::valueForKey(key);
 }
 
 void CCMainWindowController::setValueForKey(const QVariant &value, const QString &key)
 {
+    if (CCObjectCommands::isCommandKey(key)) {
+        CCObjectCommands::of(this)->runCommandKey(key);
+        return;
+    }
     if (key == QLatin1String("fitSizeMode"))
         setFitSizeMode(value.toInt());
     else if (key == QLatin1String("zoomFitWidth"))
@@ -1244,7 +1276,9 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
     else if (key == QLatin1String("fullScreenMode")) {
         if (m_window && value.toBool() != m_window->isFullScreen())
             value.toBool() ? m_window->showFullScreen() : m_window->showNormal();
-    } else
+    } else if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
+        commands->setValueForKey(value, key);
+    else
         KeyValueObject::setValueForKey(value, key);
 }
 

@@ -135,6 +135,8 @@ public:
     bool editBackgroundMode() const;
     void setEditBackgroundMode(bool background) override;
     void setDefaultSide() override;
+    // The size of the page the canvas shows (for the distance from the page centre).
+    std::optional<QSizeF> shownPageSize() override;
     void setupGeometryForDisplayCurrentPage();
     // Asks for the geometry update, now or on the next event-loop turn.
     void postDocViewBoundsMayBeChanged(bool now);
@@ -157,6 +159,9 @@ public:
     // "FTShowForegroundObjects", off when absent.
     bool showForegroundObjects() override;
     void setShowForegroundObjects(bool show);
+    // Pages, master pages and page geometry live in CCPageCommands; these forward to it.
+    void setSelectedPages(const QSet<int> &pages) override;
+    void updatePagesPreviewPanel() override;
     void setShowLayoutElements(bool show) override;
     void showLayoutElements();
     void showInternet();

@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,9 @@ CCObjectCommands::CCObjectCommands(CCMainWindowController *controller)
                                                      [this](const Notification &) {
                                                          validate();
                                                          updateColorPanel();
+                                                         if (m_controller)
+                                                             for (const QString &key : commandKeys())
+                                                                 m_controller->didChangeValueForKey(key);
                                                      });
     // The shared panels act on the selection of the document window last in front: a panel
     // that takes the focus does not take its target away.
@@ -136,7 +140,7 @@ QAction *CCObjectCommands::add(const QString &name, const char *title, const QKe
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [this, run] {
-        if (m_controller && m_controller->ftView()) {
+        if (isFront()) {
             // One command, one undo step.
             UndoManager *u = undo();
             if (u)
@@ -245,6 +249,64 @@ void CCObjectCommands::buildActions()
         const QVariant value = s.value;
         add(QLatin1String(s.name), s.title, s.keys, [this, key, value] { setTextKey(key, value); });
     }
+}
+
+QStringList CCObjectCommands::commandNames()
+{
+    QStringList names = editActionNames() + formatActionNames();
+    for (const char *name : {"selectedStepFront", "selectedStepBack", "selectedOrderFront", "selectedOrderBack",
+                             "sendToOtherLayer", "convertTextToImage", "orderFrontFontPanel", "orderFrontColorPanel",
+                             "startSmartFieldEditorForDateTime", "startSmartFieldEditorForPages"})
+        names << QLatin1String(name);
+    return names;
+}
+
+void CCObjectCommands::run(const QString &name)
+{
+    if (QAction *a = m_actions.value(name)) {
+        validate();
+        if (a->isEnabled())
+            a->trigger();
+    }
+}
+
+bool CCObjectCommands::isEnabled(const QString &name)
+{
+    validate();
+    QAction *a = m_actions.value(name);
+    return a && a->isEnabled();
+}
+
+QStringList CCObjectCommands::commandKeys()
+{
+    QStringList keys;
+    for (const QString &name : arrangeActionNames())
+        if (name.startsWith(QLatin1String("align")) || name.startsWith(QLatin1String("distribute"))
+            || name.startsWith(QLatin1String("rotate")) || name.contains(QLatin1String("roup")))
+            keys << name;
+    keys << QStringLiteral("openSmartFieldEditor");
+    return keys;
+}
+
+bool CCObjectCommands::isCommandKey(const QString &key)
+{
+    static const QSet<QString> keys = [] {
+        const QStringList list = commandKeys();
+        return QSet<QString>(list.begin(), list.end());
+    }();
+    return keys.contains(key);
+}
+
+QVariant CCObjectCommands::commandKeyValue(const QString &key)
+{
+    if (!isEnabled(key))
+        return kv::notApplicableMarker();
+    return key.contains(QLatin1String("roup")) ? QVariant(true) : QVariant();
+}
+
+void CCObjectCommands::runCommandKey(const QString &key)
+{
+    run(key);
 }
 
 // ---- State -----------------------------------------------------------------------------------------
@@ -1038,39 +1100,6 @@ void CCObjectCommands::validate()
 
 // ---- Menus -------------------------------------------------------------------------------------------
 
-void CCObjectCommands::addToMenuBar(QMenuBar *bar, QMenu *edit)
-{
-    edit->addSeparator();
-    for (const QString &name : editActionNames())
-        edit->addAction(m_actions.value(name));
-    QMenu *arrange = new QMenu(FTLocalizedString("Arrange", "cc"), bar);
-    const QStringList names = arrangeActionNames();
-    for (const QString &name : names) {
-        if (name == QLatin1String("sendToOtherLayer") || name == QLatin1String("groupSelectedComponents")
-            || name == QLatin1String("alignComponentsLeft") || name == QLatin1String("distributeComponentsSpacingHorizontally")
-            || name == QLatin1String("rotateSelectedRightBy90"))
-            arrange->addSeparator();
-        arrange->addAction(m_actions.value(name));
-    }
-    QMenu *format = new QMenu(FTLocalizedString("Format", "cc"), bar);
-    for (const QString &name : formatActionNames()) {
-        if (name == QLatin1String("superscript") || name == QLatin1String("useStandardKerning"))
-            format->addSeparator();
-        format->addAction(m_actions.value(name));
-    }
-    format->addSeparator();
-    for (const char *name : {"startSmartFieldEditorForDateTime", "startSmartFieldEditorForPages", "openSmartFieldEditor"})
-        format->addAction(m_actions.value(QLatin1String(name)));
-    format->addSeparator();
-    format->addAction(m_actions.value(QStringLiteral("convertTextToImage")));
-    format->addAction(m_actions.value(QStringLiteral("orderFrontFontPanel")));
-    format->addAction(m_actions.value(QStringLiteral("orderFrontColorPanel")));
-    bar->addMenu(arrange);
-    bar->addMenu(format);
-    for (QMenu *menu : {edit, arrange, format})
-        connect(menu, &QMenu::aboutToShow, this, &CCObjectCommands::validate);
-}
-
 QMenu *CCObjectCommands::contextMenu(QWidget *parent)
 {
     validate();
@@ -1080,7 +1109,12 @@ QMenu *CCObjectCommands::contextMenu(QWidget *parent)
         menu->addAction(m_actions.value(QLatin1String(name)));
     menu->addSeparator();
     for (const char *name : {"selectedOrderFront", "selectedStepFront", "selectedStepBack", "selectedOrderBack",
-                             "sendToOtherLayer", "groupSelectedComponents", "ungroupSelectedGroups"})
+                             "sendToOtherLayer", "groupSelectedComponents", "ungroupSelectedGroups",
+                             "rotateSelectedRightBy90", "rotateSelectedLeftBy90"})
+        menu->addAction(m_actions.value(QLatin1String(name)));
+    menu->addSeparator();
+    for (const char *name : {"convertTextToImage", "startSmartFieldEditorForDateTime", "startSmartFieldEditorForPages",
+                             "openSmartFieldEditor"})
         menu->addAction(m_actions.value(QLatin1String(name)));
     return menu;
 }
@@ -1113,7 +1147,6 @@ void CCObjectCommands::installInWindow(CCMainWindowController *controller, QWidg
     CCObjectCommands *commands = of(controller);
     if (!commands || !canvas)
         return;
-    canvas->addActions(commands->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly));
     canvas->setContextMenuPolicy(Qt::CustomContextMenu);
     QPointer<QWidget> guarded(canvas);
     connect(canvas, &QWidget::customContextMenuRequested, commands, [commands, guarded](const QPoint &at) {

@@ -43,15 +43,27 @@ public:
     static QStringList formatActionNames();
 
     QAction *action(const QString &name) const { return m_actions.value(name); }
+    // The commands that menu items send by name ("cut", "superscript"): the item's selector
+    // without its colon.
+    static QStringList commandNames();
+    // Runs a command as its item would: one undo step, then the items' state again.
+    void run(const QString &name);
+    // Whether the command may run now (the window in front, the selection fits).
+    bool isEnabled(const QString &name);
+
+    // The keys that bound items read and write on the window controller (aligns,
+    // distributes, group, ungroup, quarter turns): reading answers null (or true for group and
+    // ungroup) when the command applies and the not-applicable marker when not; writing runs it.
+    static QStringList commandKeys();
+    static bool isCommandKey(const QString &key);
+    QVariant commandKeyValue(const QString &key);
+    void runCommandKey(const QString &key);
     // Enables, checks and titles every action from the window's state.
     void validate();
-    // Adds Edit, Arrange and Format items to a window's menu bar: the Edit items go after the
-    // menu's existing items (Undo, Redo); Arrange and Format become menus of their own.
-    void addToMenuBar(QMenuBar *bar, QMenu *edit);
     // The canvas's context menu with the edit and arrange items.
     QMenu *contextMenu(QWidget *parent);
-    // Gives the canvas the context menu and every command's key, whichever menu bar the
-    // window shows, and keeps the check marks of the zoom pop-up's menu.
+    // Gives the canvas the context menu and keeps the check marks of the zoom pop-up's menu.
+    // (The keys come from the application's menu bar.)
     static void installInWindow(CCMainWindowController *controller, QWidget *canvas);
     // Check marks of zoom items: a percentage item (tag 0) is checked when no fit mode is on
     // and its title is the percentage the pop-up shows; tag 1 fit width, 2 fit height, 3 fit

@@ -8,6 +8,7 @@
 #include "model/CFTComponent.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -115,11 +116,17 @@ CFTComponent *CFTCoreDoc::mostTopInZOrder(const FTComponentList &candidates, int
 void CFTCoreDoc::valueFields(const FTComponentList &list, int sideIndex, bool placeholders, int pageNumber)
 {
     const int pageCount = int(mPages.size());
+    // One value (and one reading of the clock) for the whole list: asking the time zone once
+    // per component made adding to a crowded page slow.
+    std::optional<CDDVariant> base;
     for (CFTComponent *c : GetRespondingComponentsFromComponents(list, kSituationContent)) {
-        CDDVariant value;
-        value.SetStringValue1(getDocumentAuthor());
-        value.SetStringValue2(getDocumentName());
-        value.showPlaceholders = placeholders;
+        if (!base) {
+            base.emplace();
+            base->SetStringValue1(getDocumentAuthor());
+            base->SetStringValue2(getDocumentName());
+            base->showPlaceholders = placeholders;
+        }
+        CDDVariant value = *base;
         const textCategory category = c->GetTextCategory();
         if (category == kTextCategoryDate) {
             value.type = CDDVariant::Object;

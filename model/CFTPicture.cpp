@@ -67,7 +67,8 @@ CDDImageRef CFTPicture::objectImage() const
 
 void CFTPicture::setObjectImage(const CDDImageRef &image)
 {
-    mPicture.setData(image ? image : blankMergedImage());
+    // A merged picture whose file cannot be read shows the placeholder; a plain one stays empty.
+    mPicture.setData(image || !mbPictureSourceState ? image : blankMergedImage());
     mPicture.setLinkBackData({});
     mPicture.setLinkBackItemKey({});
     mPicture.updateCash();

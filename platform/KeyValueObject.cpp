@@ -17,6 +17,33 @@ QHash<const QMetaObject *, QHash<QString, QStringList>> &dependentKeyTable()
     return table;
 }
 
+// class -> key -> its dependents and those of every superclass (most derived first), made on
+// the first announcement of an object of that class: an announcement then costs one lookup of
+// the key instead of one per class level. Emptied whenever the table changes.
+QHash<const QMetaObject *, QHash<QString, QStringList>> &flattenedDependentKeys()
+{
+    static QHash<const QMetaObject *, QHash<QString, QStringList>> flat;
+    return flat;
+}
+
+const QHash<QString, QStringList> &dependentKeysOf(const QMetaObject *cls)
+{
+    auto &flat = flattenedDependentKeys();
+    auto found = flat.constFind(cls);
+    if (found != flat.constEnd())
+        return *found;
+    QHash<QString, QStringList> merged;
+    const auto &table = dependentKeyTable();
+    for (const QMetaObject *mo = cls; mo; mo = mo->superClass()) {
+        const auto level = table.constFind(mo);
+        if (level == table.constEnd())
+            continue;
+        for (auto it = level->constBegin(); it != level->constEnd(); ++it)
+            merged[it.key()] += it.value();
+    }
+    return *flat.insert(cls, merged);
+}
+
 int g_batchDepth = 0;
 quint64 g_changeStamp = 0;
 std::vector<kv::detail::BatchClient *> &pendingClients()
@@ -263,19 +290,16 @@ void KeyValueObject::announce(const QString &key, int depth)
     }
     Q_EMIT valueChanged(key);
 
-    const auto &table = dependentKeyTable();
-    if (table.isEmpty() || depth > 8)
+    if (dependentKeyTable().isEmpty() || depth > 8)
         return;
-    for (const QMetaObject *mo = metaObject(); mo; mo = mo->superClass()) {
-        const auto cls = table.constFind(mo);
-        if (cls == table.constEnd())
-            continue;
-        const auto dependents = cls->constFind(key);
-        if (dependents == cls->constEnd())
-            continue;
-        for (const QString &dependent : *dependents)
-            announce(dependent, depth + 1);
-    }
+    const QHash<QString, QStringList> &table = dependentKeysOf(metaObject());
+    const auto dependents = table.constFind(key);
+    if (dependents == table.constEnd())
+        return;
+    // A copy: an observer told below may add dependent keys, which rebuilds the table.
+    const QStringList keys = *dependents;
+    for (const QString &dependent : keys)
+        announce(dependent, depth + 1);
 }
 
 void KeyValueObject::addObserver(KeyValueObserver *observer, const QString &key)
@@ -307,6 +331,7 @@ void KeyValueObject::removeObserver(KeyValueObserver *observer)
 
 void KeyValueObject::setDependentKeys(const QMetaObject *cls, const QString &key, const QStringList &dependents)
 {
+    flattenedDependentKeys().clear();
     QStringList &list = dependentKeyTable()[cls][key];
     for (const QString &d : dependents)
         if (!list.contains(d) && d != key)

@@ -6,13 +6,14 @@
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "platform/KeyValueApplication.h"
-#include "shell/CCMainMenu.h"
+#include "shell/CCMainMenuBar.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 
 namespace {
 
@@ -146,7 +147,7 @@ CADocument *CCDocumentController::showDocument(CADocument *document)
         return nullptr;
     }
     m_documents << document;
-    CCMainMenu::install(controller->window(), controller);
+    controller->window()->setMenuBar(CCMainMenuBar::shared()->menuBarForWindow(controller->window()));
     auto *saving = new CCDocumentSaving(document, controller->window());
     saving->setParent(document);
     saving->startAutosaving(CCEnvironment::autosavingDelay());
@@ -211,11 +212,21 @@ void CCDocumentController::openDocument()
 bool CCDocumentController::applicationShouldOpenUntitledFile()
 {
     CCEnvironment *environment = CAEnvironment::sharedEnvironment();
-    if (environment->noAssistantRunMode() || environment->isAutoSavedDialogRunning())
-        return false;
-    // The new-project assistant is not part of the program yet: every other request opens a
-    // blank document.
-    return true;
+    bool answer = false;
+    if (!environment->noAssistantRunMode() && !environment->isAutoSavedDialogRunning()) {
+        answer = true;
+        if (m_showAssistant && !m_assistantLaunched
+            && QSettings().value(QStringLiteral("FTAssistantStart"), true).toBool()) {
+            m_assistantLaunched = true;
+            m_showAssistant();
+            answer = false;
+        }
+    }
+    if (m_showWelcome && !m_welcomeLaunched && CCEnvironment::isNeedShowWellcomeWindow()) {
+        m_welcomeLaunched = true;
+        m_showWelcome();
+    }
+    return answer;
 }
 
 QStringList CCDocumentController::recoveredDocuments()

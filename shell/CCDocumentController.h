@@ -36,6 +36,8 @@ public:
     // Opens a document window; null (and the error shown) when the file does not read.
     CADocument *openDocumentWithContentsOfFile(const QString &path);
     CADocument *openUntitledDocument();
+    // Opens the window of a document made elsewhere (the new-project assistant's).
+    CADocument *addDocument(CADocument *document) { return showDocument(document); }
     // Asks for a document to open.
     void openDocument();
 
@@ -43,6 +45,11 @@ public:
     bool applicationShouldOpenUntitledFile();
     bool isAssistantLaunched() const { return m_assistantLaunched; }
     void setAssistantLaunched(bool launched) { m_assistantLaunched = launched; }
+    // What an untitled request may show instead of a blank document, when the program has it:
+    // the new-project assistant (while "FTAssistantStart" allows) and, once per run while
+    // "FTNeedShowWellcomeWindow" allows, the welcome window.
+    void setAssistantShower(std::function<void()> show) { m_showAssistant = std::move(show); }
+    void setWelcomeShower(std::function<void()> show) { m_showWelcome = std::move(show); }
 
     // The recovery question: asked once per run; answers whether recovered copies open.
     bool showAutosavedAlertSheet();
@@ -74,5 +81,7 @@ private:
     KeyValueObjectController m_mainWCController;
     QList<QPointer<CADocument>> m_documents;
     bool m_assistantLaunched = false;
+    bool m_welcomeLaunched = false;
+    std::function<void()> m_showAssistant, m_showWelcome;
     bool m_showAutoSaveAlert = true;
 };

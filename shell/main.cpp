@@ -4,12 +4,16 @@
 #include "foundation/CAEnvironment.h"
 #include "formats/FTFormats.h"
 #include "foundation/FTBundle.h"
-#include "mainwindow/CCFormatsCatalogs.h"
+#include "document/ui/CCPaperServices.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCApplication.h"
+#include "shell/CCDAssistantController.h"
+#include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
+#include "shell/CCMainMenuBar.h"
 #include "shell/CCStartup.h"
 #include "shell/CCUpdater.h"
+#include "shell/CCWellcomeWindowController.h"
 #include "text/editor/CCTextView.h"
 
 #include <QScreen>
@@ -39,9 +43,16 @@ int main(int argc, char *argv[])
     FTRegisterBarcodeComponent();
     FTRegisterFormats();
     CCTextView::install();
-    CCInstallFormatsCatalogs();
+    CCInstallPaperServices();
 
     CCDocumentController documents;
+    CCDAssistantController assistant(&documents);
+    documents.setAssistantShower([&assistant] { assistant.showDialog(); });
+    documents.setWelcomeShower([] { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); });
+    CCMainMenuBar::setCommand(QStringLiteral("runAssistant:"), {[&assistant](QAction *) { assistant.showDialog(); }, {}, {}});
+    CCMainMenuBar::setCommand(QStringLiteral("showWellcomeWindow:"),
+                              {[](QAction *) { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); }, {}, {}});
+    CCApplicationShell::applicationWillFinishLaunching(&documents);
     QStringList files;
     const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i)

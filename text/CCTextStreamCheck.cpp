@@ -9,7 +9,7 @@
 
 namespace {
 constexpr int kMaxDepth = 16;
-constexpr qint64 kColorBytes = 11;     // spec, alpha, red, green, blue, padding
+constexpr qint64 kColorBytes = 11;     // colour model, alpha, red, green, blue, padding
 constexpr qint64 kTransformBytes = 72; // nine doubles
 constexpr qint64 kGradientStopBytes = 8 + kColorBytes;
 constexpr quint32 kNullLength = 0xffffffffu;

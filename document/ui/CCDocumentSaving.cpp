@@ -1,5 +1,6 @@
 #include "document/ui/CCDocumentSaving.h"
 
+#include "document/CCDocumentExport.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
 
@@ -202,6 +203,11 @@ bool CCDocumentSaving::autosaveNow()
 {
     if (!m_document || !m_document->isDocumentEdited())
         return false;
+    // A PDF export draws the model on its own thread: the copy waits until it has finished.
+    if (CCDocumentExportServices::isExportRunning()) {
+        QTimer::singleShot(1000, this, [this] { autosaveNow(); });
+        return false;
+    }
     if (!QDir().mkpath(recoveryFolder()))
         return false;
     // A copy in the recovery folder; the user's own file is written only by a save.

@@ -1,5 +1,6 @@
 // The lumorapeek command end to end: its outputs, bad and hostile input, installation.
 #include "PeekFixtures.h"
+#include "QuickLookGenerator/CCDProcessLimits.h"
 #include "common/TestSupport.h"
 
 #include "foundation/CDDArchive.h"
@@ -208,6 +209,10 @@ TEST(Lumorapeek, LimitsEndTheRunCleanly)
     writeAll(png, "earlier thumbnail");
     const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
     for (const Case &c : cases) {
+#if defined(LUMORA_ADDRESS_SANITIZER)
+        if (c.statuses.size() > 1) // no address-space limit under the sanitizer
+            continue;
+#endif
         const peek::Run run = peek::runPeek({QStringLiteral("--thumbnail"), QStringLiteral("128"), c.package, png}, {c.limit});
         EXPECT_FALSE(run.crashed) << c.name;
         EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), run.exitCode), c.statuses.end())

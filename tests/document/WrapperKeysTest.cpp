@@ -99,8 +99,8 @@ TEST_F(KeysTest, EveryKeyConvertsUndoesAndNamesItsStep)
         case Counter: component = new CFTCounterField(nullptr); break;
         }
         CComponent *w = wrap(component);
-        for (const auto &[key, value] : c.setup)
-            event([&] { write(w, key, value); });
+        for (const auto &setting : c.setup)
+            event([&] { write(w, setting.first, setting.second); });
         undo()->removeAllActions();
         const QVariant before = read(w, c.key);
         ASSERT_TRUE(before.isValid()) << "the key applies once its switch is on";
@@ -131,7 +131,9 @@ TEST_F(KeysTest, KeysThatDoNotApplyAnswerNullAndIgnoreWrites)
         {box, "rightTextDirection"}, {text, "imageReplaceable"}, {text, "addjustTabstopsAttrString"},
         {box, "distanceBetweenDocumentsCenterAndCenterOfComponent"},
     };
-    for (const auto &[w, key] : cases) {
+    for (const auto &entry : cases) {
+        CComponent *const w = entry.first;
+        const char *const key = entry.second;
         SCOPED_TRACE(key);
         EXPECT_FALSE(read(w, key).isValid());
         event([&] { write(w, key, 1); });

@@ -60,7 +60,7 @@ TEST_F(CanvasTest, SurfaceShadowVeilFoldLinesAndMargins)
     ASSERT_TRUE(box);
     box->SetOrigin(W - 30, H / 2 - 10);
     box->SetSize(60, 20);
-    const CDDColor red(QColor(Qt::red));
+    const CDDColor red{QColor(Qt::red)};
     box->SetFillColor(&red);
     element->AddObject(box, 0, false, false);
     element->setFoldLines({{0, 40, W, 40}});

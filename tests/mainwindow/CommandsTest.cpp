@@ -3,6 +3,8 @@
 #include "document/CCComponentsMimeData.h"
 #include "document/CComponent.h"
 #include "mainwindow/CCObjectCommands.h"
+#include "shell/CCEditCommands.h"
+#include "shell/CCMainMenuBar.h"
 #include "mainwindow/CCCircleTextEditor.h"
 #include "model/CFTCircleText.h"
 #include "text/CDDText.h"
@@ -38,16 +40,14 @@ using namespace windowtest;
 
 namespace {
 
-QAction *menuItem(QMainWindow *window, const QString &menuTitle, const QString &name)
+// The application menu bar's item of a command ("cut") or a bound key ("alignComponentsLeft"),
+// in the state a shown menu gives it.
+QAction *menuItem(QMainWindow *, const QString &, const QString &name)
 {
-    for (QAction *top : window->menuBar()->actions())
-        if (top->menu() && top->text() == menuTitle) {
-            Q_EMIT top->menu()->aboutToShow();
-            for (QAction *item : top->menu()->actions())
-                if (item->objectName() == name)
-                    return item;
-        }
-    return nullptr;
+    CCMainMenuBar *bar = CCMainMenuBar::shared();
+    bar->validateForDisplay();
+    QAction *item = CCObjectCommands::isCommandKey(name) ? bar->itemFor(name) : bar->itemFor(name + QLatin1Char(':'));
+    return item;
 }
 
 } // namespace
@@ -58,6 +58,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
+        CCEditCommands::registerWithMenuBar();
         QGuiApplication::clipboard()->clear();
         c = openWindow();
         commands = CCObjectCommands::of(c);
@@ -94,6 +95,17 @@ protected:
         item->trigger();
         lumora::test::drainEvents();
     }
+    // Runs a command from the canvas's context menu.
+    void fromContextMenu(const char *name)
+    {
+        QMenu *menu = commands->contextMenu(c->docView());
+        QAction *item = commands->action(QLatin1String(name));
+        ASSERT_TRUE(menu->actions().contains(item)) << name;
+        ASSERT_TRUE(item->isEnabled()) << name;
+        item->trigger();
+        delete menu;
+        lumora::test::drainEvents();
+    }
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::keyClick(c->docView(), Qt::Key(k), mods);
@@ -111,7 +123,7 @@ TEST_F(CommandsTest, DeleteAndUndoPutTheMiddleBackUnselected)
 {
     CFTBoxField *a = box(0, 0), *b = box(20, 0), *d = box(40, 0);
     select({b});
-    key(Qt::Key_Delete);
+    key(Qt::Key_Backspace);
     EXPECT_EQ(layer(), (FTComponentList{a, d}));
     EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Delete"));
     undo()->undo();
@@ -248,7 +260,7 @@ TEST_F(CommandsTest, GroupUndoRedoBringBackTheSameGroup)
 {
     CFTBoxField *a = box(0, 0), *b = box(20, 0), *d = box(40, 0);
     select({a, b});
-    key(Qt::Key_G, Qt::ControlModifier);
+    key(Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_EQ(layer().size(), 2u);
     auto *group = dynamic_cast<CFTGroup *>(layer()[0]);
     ASSERT_NE(group, nullptr);
@@ -270,7 +282,14 @@ TEST_F(CommandsTest, QuarterTurnAndUndo)
 {
     CFTBoxField *a = box(0, 0, 40, 10);
     select({a});
-    pick("Arrange", "rotateSelectedRightBy90");
+    // From the canvas's context menu.
+    QMenu *menu = commands->contextMenu(c->docView());
+    QAction *turn = commands->action(QStringLiteral("rotateSelectedRightBy90"));
+    ASSERT_TRUE(menu->actions().contains(turn));
+    ASSERT_TRUE(turn->isEnabled());
+    turn->trigger();
+    delete menu;
+    lumora::test::drainEvents();
     EXPECT_NEAR(a->GetAngle(), M_PI / 2, 1e-9);
     EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Rotate"));
     undo()->undo();
@@ -355,7 +374,7 @@ TEST_F(CommandsTest, TextStylesReachTextsAndGroupMembers)
 
     CFTText *b = text(120);
     select({a, b});
-    key(Qt::Key_G, Qt::ControlModifier);
+    key(Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
     const bool wasBold = a->GetFont(nullptr).bold();
     key(Qt::Key_B, Qt::ControlModifier);
     EXPECT_NE(a->GetFont(nullptr).bold(), wasBold);
@@ -363,7 +382,8 @@ TEST_F(CommandsTest, TextStylesReachTextsAndGroupMembers)
 
     // Shapes alone take no text style.
     select({box(0, 100)});
-    EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Format"), QStringLiteral("bold"))->isEnabled());
+    EXPECT_FALSE(commands->isEnabled(QStringLiteral("bold")));
+    EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Format"), QStringLiteral("superscript"))->isEnabled());
 }
 
 TEST_F(CommandsTest, ColourPanelFollowsAndSetsTheSelection)
@@ -403,7 +423,6 @@ TEST_F(CommandsTest, ConvertRotatedTextToImage)
     text->SetAngle(0.4);
     doc->AddObject(text, 0, false, false, 0, above);
     select({text});
-    EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Format"), QStringLiteral("convertTextToImage")) == nullptr);
     // Drawn alone into the same page area.
     auto drawn = [](CFTComponent *x) {
         QImage image(440, 300, QImage::Format_ARGB32_Premultiplied);
@@ -416,7 +435,7 @@ TEST_F(CommandsTest, ConvertRotatedTextToImage)
         return image;
     };
     const QImage before = drawn(text);
-    pick("Format", "convertTextToImage");
+    fromContextMenu("convertTextToImage");
     ASSERT_EQ(layer().size(), 3u);
     CFTComponent *picture = layer()[1];
     EXPECT_TRUE(dynamic_cast<CFTPicture *>(picture));
@@ -480,7 +499,7 @@ TEST_F(CommandsTest, SmartFieldSheet)
         sheet->findChild<QComboBox *>(QStringLiteral("position"))->setCurrentIndex(5);
         QTest::mouseClick(sheet->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    pick("Format", "startSmartFieldEditorForPages");
+    fromContextMenu("startSmartFieldEditorForPages");
     const FTComponentList onPage = doc->GetComponents(2, false, false);
     ASSERT_EQ(onPage.size(), 1u);
     CFTComponent *made = onPage.front();
@@ -564,28 +583,26 @@ TEST_F(CommandsTest, CircleTextWindow)
     EXPECT_FALSE(editor->isVisible());
 }
 
-TEST_F(CommandsTest, ScreenshotOfTheArrangeMenu)
+TEST_F(CommandsTest, ScreenshotOfTheContextMenu)
 {
     box(100, 100, 60, 40), box(180, 120, 60, 40);
     commands->selectAll();
     lumora::test::drainEvents();
-    QMenu *arrange = nullptr;
-    for (QAction *top : c->window()->menuBar()->actions())
-        if (top->menu() && top->text() == QStringLiteral("Arrange"))
-            arrange = top->menu();
-    ASSERT_NE(arrange, nullptr);
     c->window()->show();
-    arrange->popup(c->window()->mapToGlobal(QPoint(200, 30)));
+    QMenu *menu = commands->contextMenu(c->docView());
+    menu->popup(c->window()->mapToGlobal(QPoint(300, 200)));
     lumora::test::drainEvents();
-    // With two objects the aligns are offered and the distributes are not.
-    EXPECT_TRUE(commands->action(QStringLiteral("alignComponentsLeft"))->isEnabled());
-    EXPECT_FALSE(commands->action(QStringLiteral("distributeComponentsSpacingHorizontally"))->isEnabled());
+    // With two objects selected the edit and stacking items are offered and Ungroup is not.
+    EXPECT_TRUE(commands->action(QStringLiteral("duplicate"))->isEnabled());
+    EXPECT_TRUE(commands->action(QStringLiteral("selectedOrderFront"))->isEnabled());
+    EXPECT_FALSE(commands->action(QStringLiteral("ungroupSelectedGroups"))->isEnabled());
+    EXPECT_TRUE(menu->actions().contains(commands->action(QStringLiteral("groupSelectedComponents"))));
     QImage shot(c->window()->size(), QImage::Format_ARGB32);
     shot.fill(Qt::white);
     QPainter painter(&shot);
     c->window()->render(&painter);
-    arrange->render(&painter, QPoint(200, 30));
+    menu->render(&painter, QPoint(300, 200));
     painter.end();
-    EXPECT_FALSE(lumora::test::saveArtifact(shot, QStringLiteral("arrange-menu.png")).isEmpty());
-    arrange->hide();
+    EXPECT_FALSE(lumora::test::saveArtifact(shot, QStringLiteral("context-menu.png")).isEmpty());
+    menu->close();
 }

@@ -92,13 +92,13 @@ TEST_F(ZoomWindowTest, CellsPopUpMenuAndKeysFollowTheSteps)
     zoomIn->trigger();
     EXPECT_NEAR(c->zoomPercent(), 150, 0.01);
     c->setZoomByValue(1400);
-    QTest::keyClick(c->docView(), Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(c->docView(), Qt::Key_Plus, Qt::ControlModifier | Qt::MetaModifier);
     EXPECT_NEAR(c->zoomPercent(), 1400, 0.01);
     c->setZoomByValue(25);
-    QTest::keyClick(c->docView(), Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(c->docView(), Qt::Key_Minus, Qt::ControlModifier | Qt::MetaModifier);
     EXPECT_NEAR(c->zoomPercent(), 25, 0.01);
     c->setZoomByValue(101);
-    QTest::keyClick(c->docView(), Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(c->docView(), Qt::Key_Minus, Qt::ControlModifier | Qt::MetaModifier);
     EXPECT_NEAR(c->zoomPercent(), 75, 0.01);
 }
 

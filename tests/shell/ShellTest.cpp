@@ -1,13 +1,17 @@
 #include "document/CADocument.h"
 #include "foundation/CAEnvironment.h"
-#include "mainwindow/CCFormatsCatalogs.h"
+#include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCApplication.h"
 #include "shell/CCDocumentController.h"
+#include "shell/CCMainMenuBar.h"
 #include "shell/CCStartup.h"
 #include "document/ui/CCDocumentSaving.h"
+#include "printing/ui/CCExportPanel.h"
 
+#include <QComboBox>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include "common/TestSupport.h"
@@ -278,6 +282,42 @@ TEST_F(ShellTest, SaveAsAndUndoFromTheMenuBar)
     ASSERT_TRUE(undo);
     undo->trigger();
     EXPECT_TRUE(document->isShowLayoutElements());
+}
+
+// The program links the export: its window's File menu offers "Export…", which writes the
+// document where the save panel says.
+TEST_F(ShellTest, TheFileMenuExportsTheWindowsDocument)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("label.pdf"));
+    // The save panel: PDF chosen in its format pop-up, the file named.
+    CCExportPanel::setPanelRunner([path](QFileDialog *panel) {
+        for (QComboBox *formats : panel->findChildren<QComboBox *>()) {
+            const int pdf = formats->findText(QStringLiteral("PDF"), Qt::MatchStartsWith);
+            if (pdf >= 0)
+                formats->setCurrentIndex(pdf);
+        }
+        return path;
+    });
+    QStringList exportAlerts;
+    CCExportPanel::setAlert([&exportAlerts](QWidget *, const QString &title, const QString &text) {
+        exportAlerts << title + QStringLiteral(": ") + text;
+    });
+    CADocument *document = documents->openUntitledDocument();
+    auto *c = dynamic_cast<CCMainWindowController *>(document->windowController());
+    ASSERT_TRUE(c);
+    QApplication::setActiveWindow(c->window());
+    c->windowDidBecomeMain();
+    QAction *exportItem = CCMainMenuBar::shared()->itemAt({QStringLiteral("File"), QStringLiteral("Export\u2026")});
+    ASSERT_TRUE(exportItem);
+    EXPECT_TRUE(exportItem->isVisible());
+    exportItem->trigger();
+    CCExportPanel::setPanelRunner({});
+    CCExportPanel::setAlert({});
+    EXPECT_TRUE(exportAlerts.isEmpty()) << exportAlerts.join(QLatin1Char('\n')).toStdString();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5).startsWith("%PDF-"));
 }
 
 TEST(ExceptionPolicy, EndsTheProgramOnlyWhenTheBundleSaysSo)

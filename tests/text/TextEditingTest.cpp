@@ -328,7 +328,9 @@ TEST_F(TextEditingTest, ClicksAndDragsSelect)
     QMouseEvent below(QEvent::MouseMove, QPointF(5, view->height() + 20), view->mapToGlobal(QPointF(5, view->height() + 20)),
                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &below);
-    QTest::qWait(120);
+    // Autoscrolling moves on with a timer: give a loaded machine time.
+    for (int waited = 0; waited < 3000 && view->selection().end() <= 20; waited += 20)
+        QTest::qWait(20);
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(5, view->height() + 20));
     EXPECT_EQ(view->selection().location, 2);
     EXPECT_GT(view->selection().end(), 20);

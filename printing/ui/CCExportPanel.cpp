@@ -1,0 +1,173 @@
+#include "printing/ui/CCExportPanel.h"
+
+#include "document/CCDocument.h"
+#include "document/CCDocumentExport.h"
+#include "document/ui/CCExportCommand.h"
+#include "foundation/FTBundle.h"
+#include "printing/CCPrintingExport.h"
+#include "printing/ui/CCExportAccViewController.h"
+#include "printing/ui/CCPDFExportProgressController.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace {
+
+QString runPanel(QFileDialog *panel)
+{
+    return panel->exec() == QDialog::Accepted && !panel->selectedFiles().isEmpty() ? panel->selectedFiles().front()
+                                                                                    : QString();
+}
+
+void showWarning(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::warning(parent, title, text);
+}
+
+CCExportPanel::PanelRunner &panelRunner()
+{
+    static CCExportPanel::PanelRunner runner = runPanel;
+    return runner;
+}
+
+CCExportPanel::Alert &alert()
+{
+    static CCExportPanel::Alert show = showWarning;
+    return show;
+}
+
+// The document windows list "Export…" once this library is part of the program (it is linked
+// whole, so this registration is kept).
+const bool g_exportCommandInstalled = [] {
+    CCExportCommand::setRunner([](CCDocument *document, QWidget *window) {
+        CCExportPanel::install();
+        CCExportPanel panel(document, window);
+        panel.runExport();
+    });
+    return true;
+}();
+
+} // namespace
+
+void CCExportPanel::setPanelRunner(PanelRunner runner)
+{
+    panelRunner() = runner ? std::move(runner) : PanelRunner(runPanel);
+}
+
+void CCExportPanel::setAlert(Alert show)
+{
+    alert() = show ? std::move(show) : Alert(showWarning);
+}
+
+CCExportPanel::CCExportPanel(CCDocument *document, QWidget *window)
+    : QObject(document), m_document(document), m_window(window)
+{
+    m_accessory = new CCExportAccViewController(document, this);
+}
+
+CCExportPanel::~CCExportPanel() = default;
+
+void CCExportPanel::install()
+{
+    CCPrintingExport::install();
+    CCPDFExportProgressController::install();
+}
+
+QAction *CCExportPanel::makeExportAction(CCDocument *document, QWidget *window)
+{
+    install();
+    auto *action = new QAction(QObject::tr("Export\u2026"), window);
+    action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    QPointer<CCDocument> target(document);
+    QObject::connect(action, &QAction::triggered, action, [target, window] {
+        if (!target)
+            return;
+        CCExportPanel panel(target, window);
+        panel.runExport();
+    });
+    return action;
+}
+
+void CCExportPanel::followType(QFileDialog *panel, const QString &type)
+{
+    const QString extension = CCExportType::extension(type);
+    if (extension.isEmpty())
+        return;
+    panel->setDefaultSuffix(extension);
+    const QString title = m_accessory->savePopup()->currentText();
+    panel->setNameFilter(QStringLiteral("%1 (*.%2)").arg(title, extension));
+    // The name typed so far takes the new extension.
+    const auto *edit = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QString name = edit ? QFileInfo(edit->text()).completeBaseName() : QString();
+    if (name.isEmpty() && m_document && !m_document->filePath().isEmpty())
+        name = QFileInfo(m_document->filePath()).completeBaseName();
+    if (name.isEmpty())
+        name = QObject::tr("Untitled");
+    panel->selectFile(name + QLatin1Char('.') + extension);
+}
+
+void CCExportPanel::prepareSavePanel(QFileDialog *panel)
+{
+    m_document->setExport(true);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setDirectory(m_document->savePanelFolder());
+    CCDocument::registerExportDefaults();
+    m_accessory->fillFormats(CCDocument::exportFormats());
+    if (auto *grid = qobject_cast<QGridLayout *>(panel->layout()))
+        grid->addWidget(m_accessory->saveView(), grid->rowCount(), 0, 1, grid->columnCount());
+    else if (panel->layout())
+        panel->layout()->addWidget(m_accessory->saveView());
+    connect(m_accessory, &CCExportAccViewController::saveTypeChanged, panel,
+            [this, panel](const QString &type) { followType(panel, type); });
+    followType(panel, m_accessory->selectedType());
+}
+
+bool CCExportPanel::runExport()
+{
+    if (!m_document)
+        return false;
+    QFileDialog panel(m_window, FTLocalizedString("Export", "vosk"));
+    prepareSavePanel(&panel);
+    const QString path = panelRunner()(&panel);
+    const QString type = m_accessory->selectedType();
+    if (path.isEmpty())
+        return false;
+    return exportToPath(path, type);
+}
+
+bool CCExportPanel::exportToPath(const QString &path, const QString &type)
+{
+    if (!m_document)
+        return false;
+    if (type.isEmpty()) {
+        alert()(m_window, QObject::tr("The document could not be exported"),
+                QObject::tr("This format cannot be written."));
+        return false;
+    }
+    CCExportReport report;
+    // While the export thread draws the model, the document's window must not draw it too: its
+    // canvas and page thumbnails wait (and are drawn again afterwards).
+    const bool paused = m_window && m_window->updatesEnabled();
+    if (paused)
+        m_window->setUpdatesEnabled(false);
+    const bool written = m_document->writeToURL(path, type, &report);
+    if (paused && m_window)
+        m_window->setUpdatesEnabled(true);
+    if (written)
+        QSettings().setValue(QStringLiteral("FTLastExportDirectory"), QFileInfo(path).absolutePath());
+    if (!report.workflowError.isEmpty())
+        alert()(m_window, QObject::tr("The PDF workflow failed"),
+                written ? QObject::tr("%1\nThe PDF was saved as \"%2\".").arg(report.workflowError, path)
+                        : report.workflowError);
+    if (!written && !report.cancelled)
+        alert()(m_window, QObject::tr("The document could not be exported"), report.error);
+    return written;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class CCDocument;
+class CCExportAccViewController;
+class QAction;
+class QFileDialog;
+class QWidget;
+
+// The export's save panel: a file dialog with the format accessory. The chosen file is written
+// as JPEG, TIFF, PDF or EPS (a PDF behind its progress window, then handed to the chosen PDF
+// workflow); every failure is shown, and a failed workflow is shown while the file is still
+// written.
+class CCExportPanel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CCExportPanel(CCDocument *document, QWidget *window = nullptr);
+    ~CCExportPanel() override;
+
+    // Installs what exporting needs once per process: the vector export and the PDF progress
+    // window.
+    static void install();
+    // The "Export…" command for a document's window; the main window puts it in its File menu.
+    static QAction *makeExportAction(CCDocument *document, QWidget *window);
+
+    // Prepares a file dialog as the export's save panel: folder, accessory, type and extension.
+    void prepareSavePanel(QFileDialog *panel);
+    CCExportAccViewController *accessory() const { return m_accessory; }
+
+    // Runs the panel and writes the file; false when cancelled or failed (the failure shown).
+    bool runExport();
+    // Writes the chosen file of a type and shows what went wrong.
+    bool exportToPath(const QString &path, const QString &type);
+
+    // The modal file dialog is replaceable so tests can answer it (argument: the prepared
+    // panel; answer: the chosen path or empty).
+    using PanelRunner = std::function<QString(QFileDialog *)>;
+    static void setPanelRunner(PanelRunner runner);
+    // Shows a message. Arguments: title, text.
+    using Alert = std::function<void(QWidget *, const QString &, const QString &)>;
+    static void setAlert(Alert alert);
+
+private:
+    void followType(QFileDialog *panel, const QString &type);
+
+    QPointer<CCDocument> m_document;
+    QPointer<QWidget> m_window;
+    CCExportAccViewController *m_accessory = nullptr;
+};

@@ -1,0 +1,281 @@
+#include "shell/CCApplicationShell.h"
+
+#include "document/ui/CCExportCommand.h"
+
+#include "document/CADocument.h"
+#include "document/ui/CCDocumentSaving.h"
+#include "foundation/CCEnvironmentServices.h"
+#include "foundation/FTBundle.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "platform/KeyValueObjectController.h"
+#include "platform/UndoManager.h"
+#include "shell/CCAboutController.h"
+#include "shell/CCDMainPropertiesController.h"
+#include "shell/CCDocumentController.h"
+#include "shell/CCHelpButton.h"
+#include "shell/CCEditCommands.h"
+#include "shell/CCMainMenuBar.h"
+#include "shell/CCMigration.h"
+#include "shell/CCScripting.h"
+#include "shell/CCUpdater.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+#include <QWidget>
+
+namespace CCApplicationShell {
+
+namespace {
+
+QPointer<CCScripting> &sharedScripting()
+{
+    static QPointer<CCScripting> scripting;
+    return scripting;
+}
+
+CCMainWindowController *front()
+{
+    KeyValueObjectController *holder = CCMainWindowController::mainWCController();
+    return holder ? qobject_cast<CCMainWindowController *>(holder->content()) : nullptr;
+}
+
+CCDocumentSaving *saving()
+{
+    CCMainWindowController *c = front();
+    return c && c->document() ? c->document()->findChild<CCDocumentSaving *>() : nullptr;
+}
+
+using Run = std::function<void(CCMainWindowController *)>;
+
+// A command of the front document window: disabled while there is none (or a sheet is up).
+void windowCommand(const char *selector, Run run, std::function<bool(CCMainWindowController *, QAction *)> enabled = {})
+{
+    CCMainMenuBar::setCommand(QString::fromLatin1(selector),
+                              {[run](QAction *) {
+                                   if (CCMainWindowController *c = front())
+                                       run(c);
+                               },
+                               [enabled](QAction *item) {
+                                   CCMainWindowController *c = front();
+                                   return c && (!enabled || enabled(c, item));
+                               },
+                               [] { return front() != nullptr; }});
+}
+
+void command(const char *selector, std::function<void()> run, std::function<bool()> enabled = {})
+{
+    CCMainMenuBar::setCommand(QString::fromLatin1(selector),
+                              {[run](QAction *) { run(); }, [enabled](QAction *) { return !enabled || enabled(); }});
+}
+
+void linkCommand(const char *selector, const char *infoKey, void (*open)())
+{
+    if (FTBundleInfo(QString::fromLatin1(infoKey)).toString().isEmpty())
+        return;
+    command(selector, open);
+}
+
+const QString kRecentDocuments = QStringLiteral("FTRecentDocuments");
+constexpr int kMaxRecentDocuments = 10;
+
+} // namespace
+
+QStringList recentDocuments()
+{
+    QStringList existing;
+    for (const QString &path : QSettings().value(kRecentDocuments).toStringList())
+        if (QFileInfo::exists(path))
+            existing << path;
+    return existing;
+}
+
+void noteRecentDocument(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QStringList list = QSettings().value(kRecentDocuments).toStringList();
+    list.removeAll(absolute);
+    list.prepend(absolute);
+    while (list.size() > kMaxRecentDocuments)
+        list.removeLast();
+    QSettings().setValue(kRecentDocuments, list);
+}
+
+// Fills "Open Recent" with the documents that still exist, newest first, and "Clear Menu".
+void fillRecentMenu(QMenu *menu)
+{
+    menu->clear();
+    for (const QString &path : recentDocuments()) {
+        QAction *item = menu->addAction(QFileInfo(path).completeBaseName());
+        item->setToolTip(path);
+        QObject::connect(item, &QAction::triggered, item, [path] {
+            if (CCDocumentController *documents = CCDocumentController::sharedDocumentController())
+                documents->openDocumentWithContentsOfFile(path);
+        });
+    }
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    QAction *clear = menu->addAction(FTLocalizedString("Clear Menu", "cc"));
+    clear->setEnabled(!recentDocuments().isEmpty());
+    QObject::connect(clear, &QAction::triggered, clear, [] { QSettings().remove(kRecentDocuments); });
+}
+
+void registerCommands()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    CCEditCommands::registerWithMenuBar();
+    const auto docs = [] { return CCDocumentController::sharedDocumentController(); };
+
+    // Application menu.
+    command("aboutWindow:", [] { CCAboutController::aboutWindow(); });
+    command("checkForUpdates:", [] { CCUpdater::sharedUpdater()->checkForUpdatesInteractively(QApplication::activeWindow()); });
+    CCDMainPropertiesController::setUpdateCheckHandlers(&CCUpdater::isEnabled, &CCUpdater::setEnabled);
+    command("showPreferences:", [] { CCDMainPropertiesController::properties()->showWindow(); });
+    command("terminate:", [] {
+        QApplication::closeAllWindows();
+        bool documentWindowLeft = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            documentWindowLeft = documentWindowLeft || (w->isVisible() && qobject_cast<CCDocumentWindow *>(w));
+        if (!documentWindowLeft)
+            QCoreApplication::quit();
+    });
+
+    // File menu.
+    command("newDocument:", [docs] { if (CCDocumentController *d = docs()) d->openUntitledDocument(); });
+    command("openDocument:", [docs] { if (CCDocumentController *d = docs()) d->openDocument(); });
+    // "Open Recent" is filled each time it opens.
+    command("openRecentDocument:", [] {});
+    // Close acts on the window in front, whatever it is.
+    command("performClose:", [] {
+        QWidget *window = QApplication::activeWindow();
+        if (auto *documentWindow = qobject_cast<CCDocumentWindow *>(window); documentWindow && documentWindow->windowController())
+            documentWindow->windowController()->close();
+        else if (window)
+            window->close();
+    }, [] { return QApplication::activeWindow() != nullptr; });
+    // Saving may give the document a new name, which the window's title shows.
+    const auto saved = [](CCMainWindowController *c) {
+        c->updateWindowTitle();
+        if (c->document())
+            noteRecentDocument(c->document()->filePath());
+    };
+    windowCommand("saveDocument:", [saved](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->save(); saved(c); });
+    windowCommand("saveDocumentAs:", [saved](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->saveAs(); saved(c); });
+    windowCommand("saveDocumentAsTemplate:", [](CCMainWindowController *) { if (CCDocumentSaving *s = saving()) s->saveAsTemplate(); });
+    // Export: the save panel with the export formats where the program has the export, else a
+    // copy of the document.
+    windowCommand("saveDocumentTo:", [](CCMainWindowController *c) {
+        if (!CCExportCommand::run(c->document(), c->window()))
+            if (CCDocumentSaving *s = saving())
+                s->saveACopy();
+    });
+    // Commands the document window's own actions answer (design elements, custom papers).
+    for (const char *selector : {"duplicateDesignElement:", "deleteDesignElement:", "customPaperDialog:"}) {
+        const QString name = QString::fromLatin1(selector);
+        windowCommand(selector, [name](CCMainWindowController *c) {
+            if (QAction *action = c->findChild<QAction *>(name))
+                action->trigger();
+        }, [name](CCMainWindowController *c, QAction *) {
+            QAction *action = c->findChild<QAction *>(name);
+            return action && action->isEnabled();
+        });
+    }
+    windowCommand("revertDocumentToSaved:", [](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->revert(); c->updateWindowTitle(); },
+                  [](CCMainWindowController *, QAction *) { return saving() && saving()->canRevert(); });
+
+    // Edit menu.
+    windowCommand("undo:", [](CCMainWindowController *c) { if (c->undoManager()) c->undoManager()->undo(); },
+                  [](CCMainWindowController *c, QAction *item) {
+                      UndoManager *undo = c->undoManager();
+                      item->setText(undo ? undo->undoMenuItemTitle() : FTLocalizedString("Undo", "cc"));
+                      return undo && undo->canUndo();
+                  });
+    windowCommand("redo:", [](CCMainWindowController *c) { if (c->undoManager()) c->undoManager()->redo(); },
+                  [](CCMainWindowController *c, QAction *item) {
+                      UndoManager *undo = c->undoManager();
+                      item->setText(undo ? undo->redoMenuItemTitle() : FTLocalizedString("Redo", "cc"));
+                      return undo && undo->canRedo();
+                  });
+
+    // View menu.
+    windowCommand("zoomIn:", [](CCMainWindowController *c) { c->zoomIn(); });
+    windowCommand("zoomOut:", [](CCMainWindowController *c) { c->zoomOut(); });
+    windowCommand("setZoom100:", [](CCMainWindowController *c) { c->setZoom100(); });
+    windowCommand("showRuler:", [](CCMainWindowController *c) { c->showRuler(); },
+                  [](CCMainWindowController *c, QAction *item) {
+                      item->setText(FTLocalizedString(c->rulersVisible() ? "Hide Rulers" : "Show Rulers", "cc"));
+                      return true;
+                  });
+    windowCommand("showLayoutElements:", [](CCMainWindowController *c) { c->showLayoutElements(); });
+    windowCommand("togglePagesPreviewPanel:", [](CCMainWindowController *c) { c->togglePagesPreviewPanel(); },
+                  [](CCMainWindowController *c, QAction *) { return c->document() && c->document()->isMultipageBooklet(); });
+    windowCommand("runToolbarCustomizationPalette:", [](CCMainWindowController *c) { c->runCustomizeToolbarDialog(); });
+    for (const char *key : {"zoomFitWidth", "zoomFitHeight", "zoomFitPage", "editBackgroundMode", "showForegroundObjects",
+                            "fullScreenMode"})
+        CCMainMenuBar::addAnsweredKey(QString::fromLatin1(key));
+    // Keys the component wrappers answer for the selection.
+    for (const char *key : {"hasShadow", "textIncreseFontSize", "textDecreseFontSize", "imageTiled"})
+        CCMainMenuBar::addAnsweredKey(QString::fromLatin1(key));
+
+    // Window menu.
+    command("performMiniaturize:", [] { if (QWidget *w = QApplication::activeWindow()) w->showMinimized(); },
+            [] { return QApplication::activeWindow() != nullptr; });
+    command("arrangeInFront:", [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<CCDocumentWindow *>(w) && w->isVisible())
+                w->raise();
+    });
+    windowCommand("clipArtCollection:", [](CCMainWindowController *c) { c->clipartCollection(); });
+    windowCommand("collapseClipartPanel:", [](CCMainWindowController *c) { c->collapseClipartPanel(); });
+
+    // Help menu: the help book, and the web pages the bundle names.
+    if (QFileInfo(helpPagePath(QStringLiteral("index.html"))).isFile())
+        command("showHelp:", [] { GoToMyHelpAnchor(QStringLiteral("index.html")); });
+    linkCommand("gotoHomePage", "FTHomePageURL", &CCEnvironmentServices::gotoHomePage);
+    linkCommand("gotoUsefulResources", "FTUsefulRecourcesURL", &CCEnvironmentServices::gotoUsefulResources);
+    linkCommand("gotoGlyphora", "FTGlyphoraLinkURL", &CCEnvironmentServices::gotoGlyphora);
+    linkCommand("gotoShimmerlab", "FTMirvaleLinkURL", &CCEnvironmentServices::gotoShimmerlab);
+    linkCommand("sendFeedBack", "FTSupportEmail", &CCEnvironmentServices::sendFeedBack);
+}
+
+void applicationWillFinishLaunching(CCDocumentController *documents)
+{
+    CCMigration::migrateAtLaunch();
+    CCMainMenuBar::shared();
+    CCDMainPropertiesController::properties();
+
+    // Start-up measurements end the program as soon as the first document window is up.
+    if (qEnvironmentVariableIsSet("LUMORA_QUIT_AFTER_LAUNCH"))
+        QObject::connect(documents, &CCDocumentController::documentOpened, documents,
+                         [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+
+    QObject::connect(documents, &CCDocumentController::documentOpened, documents,
+                     [](CADocument *document) { noteRecentDocument(document->filePath()); });
+
+    QPointer<CCDocumentController> docs(documents);
+    CCScripting::Opener opener;
+    opener.open = [docs](const QString &path) { return docs ? docs->openDocumentWithContentsOfFile(path) : nullptr; };
+    opener.openUntitled = [docs] { return docs ? docs->openUntitledDocument() : nullptr; };
+    auto *scripting = new CCScripting(QDBusConnection::sessionBus(), opener, documents);
+    if (scripting->start())
+        sharedScripting() = scripting;
+    else
+        delete scripting;
+}
+
+CCScripting *scripting()
+{
+    return sharedScripting();
+}
+
+} // namespace CCApplicationShell

@@ -1,0 +1,195 @@
+#include "shell/CCDDataHolders.h"
+
+#include "document/CADocument.h"
+#include "foundation/CAEnvironment.h"
+#include "model/CFTADocument.h"
+#include "model/CFTCircleText.h"
+#include "model/CFTComponent.h"
+#include "model/CFTPicture.h"
+#include "model/CFTTextExt.h"
+#include "text/CCTextTabStops.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+namespace {
+
+const QRegularExpression &tagPattern()
+{
+    static const QRegularExpression tag(QStringLiteral("#[A-Z0-9]{2}"));
+    return tag;
+}
+
+// Page 0 of an element, foreground then background, groups opened up.
+QList<FTComponentList> visitedLists(CFTCoreDoc *element)
+{
+    QList<FTComponentList> lists;
+    for (bool back : {false, true})
+        lists << GetRespondingComponentsFromComponents(element->GetComponents(0, back, false), kSituationContent);
+    return lists;
+}
+
+// The picture a holder takes: the picture itself, or a shape's replaceable fill picture.
+CFTPicture *pictureTarget(CFTComponent *component, bool *crop)
+{
+    if (auto *picture = dynamic_cast<CFTPicture *>(component)) {
+        *crop = true;
+        return picture->isReplaceable() ? picture : nullptr;
+    }
+    if (!component->hasImage())
+        return nullptr;
+    auto *fill = dynamic_cast<CFTPicture *>(component->GetFTFillingPicture());
+    *crop = false;
+    return fill && fill->isReplaceable() ? fill : nullptr;
+}
+
+// The data reference of a picture taken from a file: a copy in the run's temporary folder.
+QString copiedReference(const QString &path)
+{
+    const QString folder = CCEnvironment::tempPath();
+    if (path.isEmpty() || folder.isEmpty())
+        return QString();
+    const QString copy = CCEnvironment::nextTempFileGUID(QFileInfo(path).fileName(), folder);
+    return QFile::copy(path, copy) ? copy : QString();
+}
+
+} // namespace
+
+namespace CCDDataHolders {
+
+bool isFormatAvailable(const QList<Record> &records, const QString &format)
+{
+    if (records.isEmpty())
+        return false;
+    const Record &sample = records.first();
+    auto it = tagPattern().globalMatch(format);
+    while (it.hasNext())
+        if (!sample.value(it.next().captured()).toString().isEmpty())
+            return true;
+    return false;
+}
+
+QString formatList(const QList<Record> &records, const QString &format, const QString &delimiter)
+{
+    QStringList parts;
+    for (const Record &record : records) {
+        QString line;
+        qsizetype last = 0;
+        auto it = tagPattern().globalMatch(format);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            line += format.mid(last, match.capturedStart() - last) + record.value(match.captured()).toString();
+            last = match.capturedEnd();
+        }
+        parts << line + format.mid(last);
+    }
+    return parts.join(delimiter);
+}
+
+void rearrangeTextualDataHolders(CADocument *document, const QList<Record> &records)
+{
+    if (!document || records.isEmpty())
+        return;
+    for (unsigned e = 0; e < document->designElementsCount(); ++e)
+        for (const FTComponentList &list : visitedLists(document->designByIndex(e)))
+            for (CFTComponent *component : list) {
+                auto *box = dynamic_cast<CFTTextExt *>(component);
+                auto *circle = dynamic_cast<CFTCircleText *>(component);
+                if ((!box || box->IsVerticalForms()) && !circle)
+                    continue;
+                const QString format = box ? box->GetFormatString().getData() : circle->GetFormatString().getData();
+                const QString delimiter = box ? box->GetDelimiterString().getData()
+                                              : circle->GetDelimiterString().getData();
+                if (format.isEmpty() || delimiter.isEmpty() || !isFormatAvailable(records, format))
+                    continue;
+                const QString text = formatList(records, format, delimiter);
+                if (text.isEmpty())
+                    continue;
+                const listType type = component->GetListType();
+                if (box) {
+                    box->SetString(CDDString(text));
+                    if (QTextDocument *storage = box->textStorage()) {
+                        if (box->needAutoAdjustTabstops())
+                            adjustTabstopsForString(storage);
+                        else
+                            defaultTabstopsForString(storage);
+                    }
+                    if (delimiter != QLatin1String("\n"))
+                        box->setNeedAutoAdjustTabstops(false);
+                    box->SetFormatString(CDDString(format));
+                    box->SetDelimeterString(CDDString(delimiter));
+                } else {
+                    circle->SetFormatString(CDDString(format));
+                    circle->SetDelimeterString(CDDString(delimiter));
+                    QVariant value(text);
+                    circle->SetObjectData(&value);
+                }
+                component->SetListType(type);
+            }
+}
+
+QList<LoadedPicture> loadPictures(const QList<QVariantMap> &entries)
+{
+    QList<LoadedPicture> loaded;
+    for (const QVariantMap &entry : entries) {
+        LoadedPicture picture;
+        picture.path = entry.value(QStringLiteral("Image Path")).toString();
+        if (!picture.path.isEmpty())
+            picture.image = CDDImage::fromFile(picture.path);
+        if (!picture.image) {
+            picture.path.clear();
+            const QImage image = entry.value(QStringLiteral("image")).value<QImage>();
+            if (!image.isNull())
+                picture.image = CDDImage::fromImage(image);
+        }
+        loaded << picture;
+    }
+    return loaded;
+}
+
+int countVisitedComponents(CADocument *document)
+{
+    int count = 0;
+    for (unsigned e = 0; document && e < document->designElementsCount(); ++e)
+        for (const FTComponentList &list : visitedLists(document->designByIndex(e)))
+            count += int(list.size());
+    return count;
+}
+
+int rearrangeImageDataHolders(CADocument *document, const QList<LoadedPicture> &pictures,
+                              const std::function<bool()> &step)
+{
+    const int n = int(pictures.size());
+    if (!document || n == 0)
+        return 0;
+    int filled = 0;
+    for (unsigned e = 0; e < document->designElementsCount(); ++e) {
+        int k = 0;
+        for (const FTComponentList &list : visitedLists(document->designByIndex(e)))
+            for (CFTComponent *component : list) {
+                if (step && !step())
+                    return filled;
+                bool crop = false;
+                CFTPicture *target = pictureTarget(component, &crop);
+                if (!target)
+                    continue;
+                // An entry that gave no picture is passed over, not dealt.
+                int tries = 0;
+                while (tries < n && !pictures[k].image) {
+                    k = (k + 1) % n;
+                    ++tries;
+                }
+                if (!pictures[k].image)
+                    continue;
+                target->setDataWithoutChangingBounds(pictures[k].image, crop);
+                target->setDataRef(CDDString(copiedReference(pictures[k].path)));
+                ++filled;
+                k = (k + 1) % n;
+            }
+    }
+    return filled;
+}
+
+} // namespace CCDDataHolders

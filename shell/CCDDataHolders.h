@@ -1,0 +1,48 @@
+#pragma once
+
+#include "foundation/CDDImage.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class CADocument;
+
+// Filling the data holders of a new project from imported data: every text box and circle
+// text with a data format receives all records, each formatted by its format and joined by its
+// delimiter; the replaceable pictures (and shapes filled with a replaceable picture) of each
+// design element's first page receive the imported pictures in turn, from the first again for
+// every design element. The model is changed without undo: the project is new.
+namespace CCDDataHolders {
+
+// One imported record: data tag ("#NO", "#SN", "#SD", "#PN", "#00", …) to its value.
+using Record = QVariantMap;
+
+// Whether some tag of `format` has a value in the records' first record.
+bool isFormatAvailable(const QList<Record> &records, const QString &format);
+// The records, each formatted by `format` (its tags replaced by their values), joined by
+// `delimiter`.
+QString formatList(const QList<Record> &records, const QString &format, const QString &delimiter);
+
+void rearrangeTextualDataHolders(CADocument *document, const QList<Record> &records);
+
+// A picture entry of an import: "Image Path" (a file) and/or "image" (a QImage).
+// Loading the pictures may run on a worker thread; the result goes to the main thread.
+struct LoadedPicture
+{
+    CDDImageRef image;     // null: the entry gave no picture
+    QString path;          // the file it came from, when it came from one
+};
+QList<LoadedPicture> loadPictures(const QList<QVariantMap> &entries);
+
+// Deals the pictures out to the picture holders (main thread). `step` is told once per
+// component visited and answers false to stop (a cancel): what was filled stays filled.
+// Answers the number of holders filled.
+int rearrangeImageDataHolders(CADocument *document, const QList<LoadedPicture> &pictures,
+                              const std::function<bool()> &step = {});
+// How many components the picture pass visits (the progress's maximum).
+int countVisitedComponents(CADocument *document);
+
+} // namespace CCDDataHolders

@@ -1,0 +1,364 @@
+#include "shell/CCDMainPropertiesController.h"
+
+#include "document/ui/CADocumentController.h"
+#include "foundation/CAEnvironment.h"
+#include "foundation/FTBundle.h"
+#include "widgets/GUIBinder.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kAssistantStart = QStringLiteral("FTAssistantStart");
+const QString kVectorPrinting = QStringLiteral("FTVectorPrinting");
+const QString kAppleScriptImport = QStringLiteral("FTAppleScriptImport");
+
+QString vosk(const char *key)
+{
+    return FTLocalizedString(key, "vosk");
+}
+
+std::function<void()> &documentsRefresher()
+{
+    static std::function<void()> refresher;
+    return refresher;
+}
+
+std::function<bool()> &updateGetter()
+{
+    static std::function<bool()> get;
+    return get;
+}
+
+std::function<void(bool)> &updateSetter()
+{
+    static std::function<void(bool)> set;
+    return set;
+}
+
+QLabel *descriptionLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    label->setFont(small);
+    return label;
+}
+
+QComboBox *popUp(const QList<QPair<int, QString>> &entries, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    for (const auto &[id, title] : entries)
+        box->addItem(title, id);
+    return box;
+}
+
+} // namespace
+
+// ---- Colour well ----------------------------------------------------------------------------
+
+CCColorWell::CCColorWell(QWidget *parent) : QPushButton(parent)
+{
+    setFixedSize(44, 24);
+    connect(this, &QPushButton::clicked, this, [this] {
+        const QColor chosen = QColorDialog::getColor(m_color, this, QString(), QColorDialog::ShowAlphaChannel);
+        if (chosen.isValid())
+            takeColor(chosen);
+    });
+}
+
+void CCColorWell::setColor(const QColor &color)
+{
+    m_color = color;
+    QPixmap swatch(32, 14);
+    swatch.fill(Qt::transparent);
+    QPainter painter(&swatch);
+    painter.fillRect(swatch.rect(), Qt::white);
+    painter.fillRect(swatch.rect(), color);
+    painter.setPen(Qt::gray);
+    painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    setIcon(QIcon(swatch));
+    setIconSize(swatch.size());
+}
+
+void CCColorWell::takeColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    setColor(color);
+    Q_EMIT colorChanged(color);
+}
+
+// ---- Preferences ----------------------------------------------------------------------------
+
+CCDMainPropertiesController *CCDMainPropertiesController::properties()
+{
+    static CCDMainPropertiesController *shared = new CCDMainPropertiesController;
+    return shared;
+}
+
+CCDMainPropertiesController::CCDMainPropertiesController()
+{
+    setObjectName(QStringLiteral("Preferences"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QSettings settings;
+    for (const auto &[key, value] : {std::pair{kAssistantStart, true}, std::pair{kVectorPrinting, true},
+                                     std::pair{kAppleScriptImport, false}})
+        if (!settings.contains(key))
+            settings.setValue(key, value);
+    settings.sync();
+    m_isStartWithAssistant = settings.value(kAssistantStart).toBool();
+    m_vectorPrinting = settings.value(kVectorPrinting).toBool();
+    m_appleScriptImport = settings.value(kAppleScriptImport).toBool();
+    m_automaticallyRearrangeDataHolders = CAEnvironment::isNeedAutomaticallyRearrangeDataHolders();
+    m_isEdgeSnap = CCEnvironment::edgeComponentsSnapping();
+    m_isCenterSnap = CCEnvironment::centerComponentsSnapping();
+}
+
+QList<QPair<int, QString>> CCDMainPropertiesController::measurementUnitsValues()
+{
+    return {{0, vosk("Millimeters")}, {4, vosk("Centimeters")}, {1, vosk("Inches")}, {2, vosk("Points")}};
+}
+
+QList<QPair<int, QString>> CCDMainPropertiesController::autosavingDelayIntervals()
+{
+    return {{0, vosk("Never")},
+            {30, vosk("Every 30 seconds")},
+            {60, vosk("Every minute")},
+            {300, vosk("Every 5 minutes")},
+            {600, vosk("Every 10 minutes")}};
+}
+
+void CCDMainPropertiesController::setDocumentsRefresher(std::function<void()> refresher)
+{
+    documentsRefresher() = std::move(refresher);
+}
+
+void CCDMainPropertiesController::setUpdateCheckHandlers(std::function<bool()> get, std::function<void(bool)> set)
+{
+    updateGetter() = std::move(get);
+    updateSetter() = std::move(set);
+    if (CCDMainPropertiesController *shared = properties(); shared->m_built) {
+        shared->m_checkAutoUpdateEnableButton->setVisible(bool(updateGetter()));
+        shared->refreshFromSettings();
+    }
+}
+
+void CCDMainPropertiesController::refreshDocuments()
+{
+    if (documentsRefresher())
+        documentsRefresher()();
+    else
+        CADocumentController().validateDocumentsView();
+}
+
+void CCDMainPropertiesController::build()
+{
+    m_built = true;
+    auto *central = new QWidget(this);
+    auto *outer = new QVBoxLayout(central);
+    m_tabView = new QStackedWidget(central);
+    outer->addWidget(m_tabView);
+    setCentralWidget(central);
+
+    // General.
+    auto *general = new QWidget(m_tabView);
+    auto *form = new QFormLayout(general);
+    m_assistantStartCheck = new QCheckBox(vosk("Open Assistant on start-up"), general);
+    form->addRow(QString(), m_assistantStartCheck);
+    m_autosavingDelayPopUpButton = popUp(autosavingDelayIntervals(), general);
+    form->addRow(lableFor(vosk("Autosave documents"), kLabelColon), m_autosavingDelayPopUpButton);
+    m_edgeSnapCheck = new QCheckBox(vosk("object edges"), general);
+    m_centerSnapCheck = new QCheckBox(vosk("object centers"), general);
+    form->addRow(lableFor(vosk("Snap to"), kLabelColon), m_edgeSnapCheck);
+    form->addRow(QString(), m_centerSnapCheck);
+    form->addRow(QString(), descriptionLabel(vosk("Objects are aligned automatically to the centers or edges of other objects when moved or resized."), general));
+    auto *wells = new QWidget(general);
+    auto *wellsLayout = new QHBoxLayout(wells);
+    wellsLayout->setContentsMargins(0, 0, 0, 0);
+    m_lockedLayoutGuidelineColorWell = new CCColorWell(wells);
+    m_unlockedLayoutGuidelineColorWell = new CCColorWell(wells);
+    wellsLayout->addWidget(m_lockedLayoutGuidelineColorWell);
+    wellsLayout->addWidget(new QLabel(vosk("Locked"), wells));
+    wellsLayout->addSpacing(12);
+    wellsLayout->addWidget(m_unlockedLayoutGuidelineColorWell);
+    wellsLayout->addWidget(new QLabel(vosk("Unlocked"), wells));
+    wellsLayout->addStretch();
+    form->addRow(lableFor(vosk("Color of Guides"), kLabelColon), wells);
+    m_measurementUnitsPopUpButton = popUp(measurementUnitsValues(), general);
+    form->addRow(lableFor(vosk("Measurement Units"), kLabelColon), m_measurementUnitsPopUpButton);
+    m_checkAutoUpdateEnableButton = new QCheckBox(vosk("Check for updates daily"), general);
+    m_checkAutoUpdateEnableButton->setVisible(bool(updateGetter()));
+    form->addRow(QString(), m_checkAutoUpdateEnableButton);
+    m_tabView->addWidget(general);
+
+    // Importing.
+    auto *importing = new QWidget(m_tabView);
+    auto *importLayout = new QVBoxLayout(importing);
+    m_checkAutomaticallyRearrangeDataHolders = new QCheckBox(vosk("Update replaceable text and images at import"), importing);
+    importLayout->addWidget(m_checkAutomaticallyRearrangeDataHolders);
+    importLayout->addStretch();
+    m_tabView->addWidget(importing);
+
+    // Printing.
+    auto *printing = new QWidget(m_tabView);
+    auto *printLayout = new QVBoxLayout(printing);
+    m_vectorPrintingCheck = new QCheckBox(vosk("Use raster printing"), printing);
+    printLayout->addWidget(m_vectorPrintingCheck);
+    printLayout->addWidget(descriptionLabel(vosk("Helps solve some printing issues with older printers, but makes printing slower."), printing));
+    printLayout->addStretch();
+    m_tabView->addWidget(printing);
+
+    refreshFromSettings();
+
+    // Every control stores its setting at once.
+    connect(m_assistantStartCheck, &QCheckBox::toggled, this, [this](bool on) {
+        m_isStartWithAssistant = on;
+        QSettings().setValue(kAssistantStart, on);
+    });
+    connect(m_vectorPrintingCheck, &QCheckBox::toggled, this, [this](bool raster) {
+        m_vectorPrinting = !raster;
+        QSettings().setValue(kVectorPrinting, m_vectorPrinting);
+    });
+    connect(m_checkAutomaticallyRearrangeDataHolders, &QCheckBox::toggled, this, [this](bool on) {
+        m_automaticallyRearrangeDataHolders = on;
+        CAEnvironment::setNeedAutomaticallyRearrangeDataHolders(on);
+    });
+    connect(m_edgeSnapCheck, &QCheckBox::toggled, this, [this](bool on) {
+        m_isEdgeSnap = on;
+        CCEnvironment::setEdgeComponentsSnapping(on);
+    });
+    connect(m_centerSnapCheck, &QCheckBox::toggled, this, [this](bool on) {
+        m_isCenterSnap = on;
+        CCEnvironment::setCenterComponentsSnapping(on);
+    });
+    connect(m_lockedLayoutGuidelineColorWell, &CCColorWell::colorChanged, this, [](const QColor &color) {
+        CCEnvironment::setLockedLayoutGuidelineColor(color);
+        refreshDocuments();
+    });
+    connect(m_unlockedLayoutGuidelineColorWell, &CCColorWell::colorChanged, this, [](const QColor &color) {
+        CCEnvironment::setUnlockedLayoutGuidelineColor(color);
+        refreshDocuments();
+    });
+    connect(m_measurementUnitsPopUpButton, &QComboBox::activated, this, [this](int index) {
+        const int unit = m_measurementUnitsPopUpButton->itemData(index).toInt();
+        if (unit != CCEnvironment::measurementUnits())
+            CCEnvironment::setMeasurementUnits(unit);
+    });
+    connect(m_autosavingDelayPopUpButton, &QComboBox::activated, this, [this](int index) {
+        CCEnvironment::setAutosavingDelay(m_autosavingDelayPopUpButton->itemData(index).toInt());
+    });
+    connect(m_checkAutoUpdateEnableButton, &QCheckBox::toggled, this, [](bool on) {
+        if (updateSetter())
+            updateSetter()(on);
+    });
+
+    // The toolbar that switches pages.
+    m_toolbar = addToolBar(QStringLiteral("Preferences toolbar"));
+    m_toolbar->setObjectName(QStringLiteral("Preferences toolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->toggleViewAction()->setEnabled(false);
+    auto *group = new QActionGroup(this);
+    const std::pair<const char *, QStyle::StandardPixmap> items[] = {{"General", QStyle::SP_FileDialogDetailedView},
+                                                                     {"Importing", QStyle::SP_DialogOpenButton},
+                                                                     {"Printing", QStyle::SP_DialogSaveButton}};
+    int tag = 0;
+    for (const auto &[identifier, icon] : items) {
+        QAction *item = m_toolbar->addAction(style()->standardIcon(icon), vosk(identifier));
+        item->setObjectName(QString::fromLatin1(identifier));
+        item->setToolTip(vosk(identifier));
+        item->setCheckable(true);
+        item->setData(tag);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, tag] { preferencesTabChange(tag); });
+        m_toolbarItems << item;
+        ++tag;
+    }
+    preferencesTabChange(0);
+}
+
+void CCDMainPropertiesController::refreshFromSettings()
+{
+    const QSignalBlocker b1(m_assistantStartCheck), b2(m_vectorPrintingCheck), b3(m_edgeSnapCheck),
+        b4(m_centerSnapCheck), b5(m_checkAutomaticallyRearrangeDataHolders), b6(m_checkAutoUpdateEnableButton);
+    m_assistantStartCheck->setChecked(m_isStartWithAssistant);
+    m_vectorPrintingCheck->setChecked(!m_vectorPrinting);
+    m_edgeSnapCheck->setChecked(CCEnvironment::edgeComponentsSnapping());
+    m_centerSnapCheck->setChecked(CCEnvironment::centerComponentsSnapping());
+    m_checkAutomaticallyRearrangeDataHolders->setChecked(CAEnvironment::isNeedAutomaticallyRearrangeDataHolders());
+    if (updateGetter())
+        m_checkAutoUpdateEnableButton->setChecked(updateGetter()());
+    m_lockedLayoutGuidelineColorWell->setColor(CCEnvironment::lockedLayoutGuidelineColor());
+    m_unlockedLayoutGuidelineColorWell->setColor(CCEnvironment::unlockedLayoutGuidelineColor());
+    // A stored value that matches no entry marks none.
+    m_measurementUnitsPopUpButton->setCurrentIndex(m_measurementUnitsPopUpButton->findData(CCEnvironment::measurementUnits()));
+    m_autosavingDelayPopUpButton->setCurrentIndex(m_autosavingDelayPopUpButton->findData(int(CCEnvironment::autosavingDelay())));
+}
+
+void CCDMainPropertiesController::showWindow()
+{
+    if (!m_built)
+        build();
+    else
+        refreshFromSettings();
+    show();
+    raise();
+    activateWindow();
+}
+
+QAction *CCDMainPropertiesController::toolbarItem(int tag) const
+{
+    return tag >= 0 && tag < m_toolbarItems.size() ? m_toolbarItems.at(tag) : nullptr;
+}
+
+int CCDMainPropertiesController::currentTab() const
+{
+    return m_tabView ? m_tabView->currentIndex() : 0;
+}
+
+void CCDMainPropertiesController::preferencesTabChange(int tag)
+{
+    if (!m_built)
+        build();
+    if (tag < 0 || tag > 2)
+        tag = 0;
+    const int oldHeight = m_tabView->currentWidget()->sizeHint().height();
+    m_tabView->setCurrentIndex(tag);
+    if (QAction *item = toolbarItem(tag)) {
+        item->setChecked(true);
+        setWindowTitle(item->text());
+    }
+    // The window grows or shrinks by the pages' difference; its top edge stays.
+    const int delta = m_tabView->currentWidget()->sizeHint().height() - oldHeight;
+    if (delta != 0 && isVisible()) {
+        const QRect frame = geometry();
+        setFixedSize(frame.width(), frame.height() + delta);
+    } else if (!isVisible()) {
+        adjustSize();
+    }
+}
+
+void CCDMainPropertiesController::closeEvent(QCloseEvent *event)
+{
+    refreshDocuments();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,77 @@
+#include "shell/CCHelpButton.h"
+
+#include "foundation/CCEnvironment.h"
+#include "foundation/FTBundle.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QStyle>
+
+Q_LOGGING_CATEGORY(lcHelp, "lumora.help")
+
+namespace {
+
+std::function<bool(const QUrl &)> &opener()
+{
+    static std::function<bool(const QUrl &)> open = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    return open;
+}
+
+} // namespace
+
+void setHelpOpener(std::function<bool(const QUrl &)> open)
+{
+    opener() = open ? std::move(open) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+QString helpPagePath(const QString &pageName)
+{
+    const QString folderName = FTBundleInfo(QStringLiteral("CFBundleHelpBookFolder")).toString();
+    if (folderName.isEmpty())
+        return {};
+    const QString folder = QDir::cleanPath(CCEnvironment::resourcePath() + QLatin1Char('/') + folderName);
+    const QString path = QDir::cleanPath(QStringLiteral("%1/%2").arg(folder, pageName));
+    if (!path.startsWith(folder + QLatin1Char('/')))
+        return {};
+    return path;
+}
+
+bool GoToMyHelpAnchor(const QString &pageName)
+{
+    const QString path = helpPagePath(pageName);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        qCWarning(lcHelp) << "no help page" << pageName;
+        return false;
+    }
+    return opener()(QUrl::fromLocalFile(path));
+}
+
+CCHelpButton::CCHelpButton(const QString &pageName, QWidget *parent) : QPushButton(parent), m_pageName(pageName)
+{
+    setIcon(style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
+    setToolTip(FTLocalizedString("Help", "cc"));
+    setFixedSize(26, 26);
+    setFlat(true);
+}
+
+void CCHelpButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool pressed = isDown();
+    QPushButton::mouseReleaseEvent(event);
+    if (pressed && event->button() == Qt::LeftButton)
+        GoToMyHelpAnchor(m_pageName);
+}
+
+void CCHelpButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        GoToMyHelpAnchor(m_pageName);
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusObjectPath>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class CADocument;
+class CCDocument;
+
+// Splits one line of a data file into fields at the first character of `separator`. A field
+// may be enclosed in double quotes to hold the separator; the quotes of a field of more than
+// two characters that begins and ends with one are removed. An unterminated quote takes the
+// rest of the line with it.
+QStringList DivideString(const QString &line, const QString &separator);
+
+// Fills the merge fields of a document from line `lineNumber` (from 0; a negative number reads
+// as 0, one past the end as the last line) of a UTF-8 text file: every text whose merge column
+// c ("Line Number") is at least 0 and below the number of fields gets field c. The document is
+// marked edited; with a window the change is one undo step. Answers whether a text changed.
+bool fillTextMergeFieldsWithFile(CADocument *document, const QString &path, int lineNumber);
+
+// Writes the current design element of a document as a picture ("jpg", "tif", "tiff") or a
+// PDF ("pdf") at `resolution` dots per inch. Answers false with a reason when it cannot.
+bool exportDocumentToImageFile(CADocument *document, const QString &path, const QString &fileType, int resolution,
+                               QString *error = nullptr);
+
+// The scripting commands on the session bus: service "org.lumora.Lumora", the application's
+// commands on "/Lumora" (interface "org.lumora.Lumora.Application"), each open document on
+// "/Lumora/Documents/<n>" (interface "org.lumora.Lumora.Document"). Arguments are checked: paths
+// must be absolute, export types one of "jpg", "tif", "tiff", "pdf", resolutions 36 to 2400; a
+// bad argument answers a D-Bus error and changes nothing.
+class CCScripting : public QObject
+{
+    Q_OBJECT
+public:
+    // How the application opens documents (the document controller by default).
+    struct Opener
+    {
+        std::function<CADocument *(const QString &path)> open;
+        std::function<CADocument *()> openUntitled;
+    };
+
+    CCScripting(const QDBusConnection &connection, const Opener &opener, QObject *parent = nullptr);
+    ~CCScripting() override;
+
+    // Registers the objects and claims the service name; false when the bus refuses.
+    bool start();
+    QString lastError() const { return m_error; }
+
+    // The object path of a document, registering it on first use.
+    QDBusObjectPath pathForDocument(CADocument *document);
+    const Opener &opener() const { return m_opener; }
+
+    static QString serviceName();
+
+private:
+    QDBusConnection m_connection;
+    Opener m_opener;
+    QHash<CADocument *, int> m_numbers;
+    int m_nextNumber = 1;
+    QString m_error;
+};
+
+// "/Lumora": the application's commands.
+class CCScriptingApplication : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.lumora.Lumora.Application")
+public:
+    explicit CCScriptingApplication(CCScripting *scripting);
+
+public Q_SLOTS:
+    // Progress of an import script: answers whether the user asked to stop.
+    bool SetCurrentImportingRecordIndex(int index);
+    void SetNumberOfImportingRecords(int count);
+    void TerminateScriptExecution();
+    void TerminateLightScribePrinting();
+    // Opens a document file (an absolute path); a path where no file is opens a new untitled
+    // document. Answers the document's object path.
+    QDBusObjectPath OpenDocument(const QString &filename, bool visible);
+    QDBusObjectPath OpenBlankDocument();
+    // The object paths of the open documents.
+    QList<QDBusObjectPath> Documents();
+
+private:
+    CCScripting *m_scripting;
+};
+
+// "/Lumora/Documents/<n>": one document's commands.
+class CCScriptingDocument : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.lumora.Lumora.Document")
+public:
+    CCScriptingDocument(CADocument *document, QObject *parent);
+
+public Q_SLOTS:
+    void SetMergeFieldsFromFile(const QString &filename, int lineNumber);
+    void Export(const QString &filename, const QString &filetype, int resolution);
+    bool IsEdited();
+    QString FilePath();
+
+private:
+    bool checkDocument();
+    QPointer<CADocument> m_document;
+};

@@ -1,0 +1,335 @@
+// The export's save panel and Options window driven through their widgets, the progress window,
+// and PDF workflows run from the user's "PDF Services" folder.
+#include "PrintingTestSupport.h"
+
+#include "foundation/CCEnvironment.h"
+#include "foundation/FTUnits.h"
+#include "printing/PTAutomatorWorkflow.h"
+#include "printing/ui/CCExportAccViewController.h"
+#include "printing/ui/CCExportPanel.h"
+#include "printing/ui/CCPDFExportProgressController.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace printingtest;
+
+namespace {
+
+class ExportPanelTest : public PrintingTest
+{
+protected:
+    void SetUp() override
+    {
+        PrintingTest::SetUp();
+        QDir(PTAutomatorWorkflow::workflowsFolder()).removeRecursively();
+        CCEnvironment::setRecentExportSaveType(0);
+        CCExportPanel::setAlert([this](QWidget *, const QString &title, const QString &text) {
+            alerts << title + QStringLiteral(": ") + text;
+        });
+        document = std::make_unique<CADocument>();
+        fillLabel(document->ftDocument(), 200, 100, 2);
+    }
+    void TearDown() override
+    {
+        CCExportPanel::setAlert(nullptr);
+        PrintingTest::TearDown();
+    }
+
+    void installWorkflow(const QString &name, const QByteArray &script)
+    {
+        QDir().mkpath(PTAutomatorWorkflow::workflowsFolder());
+        const QString path = QDir(PTAutomatorWorkflow::workflowsFolder()).filePath(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Selects a format in the accessory the way the user does: through the pop-up.
+    static void choose(CCExportAccViewController *accessory, int index)
+    {
+        QComboBox *popup = accessory->savePopup();
+        while (popup->currentIndex() > index)
+            QTest::keyClick(popup, Qt::Key_Up);
+        while (popup->currentIndex() < index)
+            QTest::keyClick(popup, Qt::Key_Down);
+    }
+
+    // Opens the Options window and runs `inside` while it is up.
+    static void withOptions(CCExportAccViewController *accessory, const std::function<void(QDialog *)> &inside)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            QDialog *window = accessory->optionsWindow();
+            ASSERT_TRUE(window);
+            ran = true;
+            inside(window);
+            if (window->isVisible())
+                window->reject();
+        });
+        QTest::mouseClick(accessory->saveOptionsButton(), Qt::LeftButton);
+        EXPECT_TRUE(ran);
+    }
+
+    std::unique_ptr<CADocument> document;
+    QStringList alerts;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ExportPanelTest, EachFormatSetsTheExtensionAndShowsItsOptions)
+{
+    CCExportPanel panel(document.get());
+    QFileDialog dialog;
+    panel.prepareSavePanel(&dialog);
+    CCExportAccViewController *accessory = panel.accessory();
+    ASSERT_EQ(accessory->savePopup()->count(), 4);
+    auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("Untitled.jpg"));
+    name->setText(QStringLiteral("cover.jpg"));
+    struct Case
+    {
+        const char *type, *extension;
+        bool resolution, quality, colour, lzw, workflow, curves;
+    };
+    const Case cases[] = {
+        {"JPEGImageType", "jpg", true, true, true, false, false, false},
+        {"NSTIFFPboardType", "tiff", true, false, true, true, false, false},
+        {"NSPDFPboardType", "pdf", false, false, false, false, true, true},
+        {"NSPostScriptPboardType", "eps", true, false, false, false, false, true},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.type);
+        choose(accessory, i);
+        EXPECT_EQ(accessory->selectedType(), QLatin1String(c.type));
+        EXPECT_EQ(dialog.defaultSuffix(), QLatin1String(c.extension));
+        EXPECT_EQ(name->text(), QStringLiteral("cover.") + QLatin1String(c.extension));
+        EXPECT_EQ(CCEnvironment::recentExportSaveType(), i);
+        withOptions(accessory, [&](QDialog *window) {
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(accessory->optionsBleeds()->isVisible());
+            EXPECT_EQ(accessory->currentResolutionField() != nullptr, c.resolution);
+            EXPECT_EQ(accessory->currentCompressionFactor() != nullptr, c.quality);
+            EXPECT_EQ(accessory->currentColorModelPopUp() != nullptr, c.colour);
+            EXPECT_EQ(accessory->optionsTIFFUseCompression() != nullptr, c.lzw);
+            EXPECT_EQ(accessory->pdfFiltersPopUpButton() != nullptr, c.workflow);
+            EXPECT_EQ(accessory->currentConvertTextToCurves() != nullptr, c.curves);
+            // Nothing stored yet: 600 dpi (JPEG's registered default 150), RGB, bleeds off with
+            // their controls disabled.
+            if (c.resolution)
+                EXPECT_EQ(accessory->currentResolutionField()->value(), i == 0 ? 150 : 600);
+            if (c.colour)
+                EXPECT_EQ(accessory->currentColorModelPopUp()->currentData().toInt(), 0);
+            EXPECT_FALSE(accessory->optionsBleeds()->isChecked());
+            EXPECT_FALSE(accessory->optionsMarks()->isEnabled());
+            if (i == 0) {
+                QTest::keyClick(accessory->optionsBleeds(), Qt::Key_Space);
+                EXPECT_TRUE(accessory->optionsMarks()->isEnabled());
+                EXPECT_TRUE(accessory->optionsSize()->isEnabled());
+                lumora::test::saveArtifact(window->grab().toImage(), QStringLiteral("export-options-jpeg.png"));
+            }
+        });
+    }
+}
+
+TEST_F(ExportPanelTest, OkStoresTheTenKeysUnderTheFormatAndCancelNothing)
+{
+    CCExportPanel panel(document.get());
+    QFileDialog dialog;
+    panel.prepareSavePanel(&dialog);
+    CCExportAccViewController *accessory = panel.accessory();
+    choose(accessory, 0); // JPEG
+    // The defaults the panel registers.
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTExportJPEGOptions")).toMap().value("Resolution").toInt(), 150);
+
+    withOptions(accessory, [&](QDialog *) {
+        accessory->currentResolutionField()->setValue(300);
+        accessory->currentColorModelPopUp()->setCurrentIndex(1);
+        accessory->currentCompressionFactor()->setValue(50);
+        QTest::keyClick(accessory->optionsBleeds(), Qt::Key_Space);
+        QTest::mouseClick(accessory->exportOKButton(), Qt::LeftButton);
+    });
+    const QVariantMap stored = QSettings().value(QStringLiteral("FTExportJPEGOptions")).toMap();
+    EXPECT_EQ(stored.size(), 10);
+    EXPECT_EQ(stored.value("Resolution").toInt(), 300);
+    EXPECT_EQ(stored.value("ColorModel").toInt(), 1);
+    EXPECT_DOUBLE_EQ(stored.value("CompressionFactor").toDouble(), 5.0);
+    EXPECT_TRUE(stored.value("UseBleeds").toBool());
+    EXPECT_FALSE(stored.value("ConvertTextToCurves").toBool());
+    EXPECT_EQ(stored.value("PDFFilterPath").toString(), QString());
+
+    // Cancel: what was changed in the window is not stored.
+    withOptions(accessory, [&](QDialog *) {
+        EXPECT_EQ(accessory->currentResolutionField()->value(), 300);
+        accessory->currentResolutionField()->setValue(72);
+        QTest::mouseClick(accessory->exportCancelButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTExportJPEGOptions")).toMap(), stored);
+
+    // PDF: no resolution field (600 stored), no quality (0), the workflow chosen by file name.
+    installWorkflow(QStringLiteral("Mail.workflow"), "#!/bin/sh\nexit 0\n");
+    choose(accessory, 2);
+    withOptions(accessory, [&](QDialog *) {
+        QComboBox *workflows = accessory->pdfFiltersPopUpButton();
+        ASSERT_EQ(workflows->findText(QStringLiteral("Mail")), 2);
+        workflows->setCurrentIndex(2);
+        QTest::mouseClick(accessory->exportOKButton(), Qt::LeftButton);
+    });
+    const QVariantMap pdf = QSettings().value(QStringLiteral("FTExportPDFOptions")).toMap();
+    EXPECT_EQ(pdf.value("Resolution").toInt(), 600);
+    EXPECT_EQ(pdf.value("CompressionFactor").toDouble(), 0);
+    EXPECT_EQ(pdf.value("PDFFilterName").toString(), QStringLiteral("Mail"));
+    EXPECT_EQ(pdf.value("PDFFilterPath").toString(), QStringLiteral("Mail.workflow"));
+    withOptions(accessory, [&](QDialog *) { EXPECT_EQ(accessory->pdfFiltersPopUpButton()->currentIndex(), 2); });
+    // A workflow no longer installed selects "None".
+    QFile::remove(QDir(PTAutomatorWorkflow::workflowsFolder()).filePath(QStringLiteral("Mail.workflow")));
+    withOptions(accessory, [&](QDialog *) { EXPECT_EQ(accessory->pdfFiltersPopUpButton()->currentIndex(), 0); });
+}
+
+TEST_F(ExportPanelTest, BleedStepFollowsTheMeasurementUnit)
+{
+    CCExportAccViewController accessory(document.get());
+    CCEnvironment::setMeasurementUnits(kInches);
+    EXPECT_DOUBLE_EQ(accessory.bleedStepInPoints(), 9.0);
+    CCEnvironment::setMeasurementUnits(kMillimeters);
+    EXPECT_NEAR(accessory.bleedStepInPoints(), 72 / 25.4, 1e-6);
+    CCEnvironment::setMeasurementUnits(kPoints);
+    EXPECT_DOUBLE_EQ(accessory.bleedStepInPoints(), 1.0);
+}
+
+TEST_F(ExportPanelTest, WorkflowReceivesThePdfAndBadNamesNeverRun)
+{
+    const QString received = dir.filePath(QStringLiteral("received.pdf"));
+    const QString marker = dir.filePath(QStringLiteral("escaped"));
+    installWorkflow(QStringLiteral("copy"), QStringLiteral("#!/bin/sh\ncp \"$1\" '%1'\n").arg(received).toUtf8());
+    installWorkflow(QStringLiteral("fails"), "#!/bin/sh\nexit 3\n");
+    // A program outside the folder that a name with ".." or "/" would reach.
+    QFile outside(QDir(PTAutomatorWorkflow::workflowsFolder()).filePath(QStringLiteral("../outside")));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+    outside.close();
+    outside.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    CCExportPanel panel(document.get());
+    const QString target = dir.filePath(QStringLiteral("chosen.pdf"));
+    auto exportWith = [&](const QString &workflow) {
+        QSettings().setValue(QStringLiteral("FTExportPDFOptions"), QVariantMap{{"PDFFilterPath", workflow}});
+        alerts.clear();
+        QFile::remove(target);
+        return panel.exportToPath(target, QLatin1String(CCExportType::kPDF));
+    };
+
+    EXPECT_TRUE(exportWith(QStringLiteral("copy")));
+    EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join('\n'));
+    ASSERT_TRUE(QFileInfo::exists(received));
+    EXPECT_EQ(Poppler::Document::load(received)->numPages(), 2);
+    EXPECT_TRUE(QFileInfo::exists(target));
+
+    for (const QString &bad : {QStringLiteral("../outside"), QStringLiteral("/bin/true"), QStringLiteral("..")}) {
+        SCOPED_TRACE(qPrintable(bad));
+        EXPECT_TRUE(exportWith(bad));
+        EXPECT_EQ(alerts.size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(marker));
+        EXPECT_TRUE(QFileInfo::exists(target));
+    }
+
+    // A failing workflow is shown and the chosen file is written all the same.
+    EXPECT_TRUE(exportWith(QStringLiteral("fails")));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.front().contains(QStringLiteral("exit status 3"))) << qPrintable(alerts.front());
+    EXPECT_EQ(Poppler::Document::load(target)->numPages(), 2);
+}
+
+// Holds the export thread at page 2 until the user pressed Cancel in the window.
+class HeldProgressWindow : public CCPDFExportProgressController
+{
+public:
+    void exportThreadPageBegins(int page) override
+    {
+        CCPDFExportProgressController::exportThreadPageBegins(page);
+        if (page == 2)
+            pressed.acquire();
+    }
+    QSemaphore pressed;
+};
+
+TEST_F(ExportPanelTest, CancelInTheProgressWindowStopsAtTheNextPageAndKeepsTheEarlierFile)
+{
+    fillLabel(document->ftDocument(), 200, 100, 5);
+    const QString target = dir.filePath(QStringLiteral("earlier.pdf"));
+    QFile earlier(target);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    QWidget documentWindow;
+    documentWindow.show();
+    CCPDFWriteOperation::setProgressFactory([&] {
+        auto made = std::make_unique<HeldProgressWindow>();
+        QObject::connect(made.get(), &CCPDFExportProgress::pagesChanged, made.get(), [&, p = made.get()] {
+            if (p->currentPageNumber() != 2 || p->operationCanceled())
+                return;
+            EXPECT_TRUE(p->window()->isVisible());
+            EXPECT_EQ(p->highPageNumber(), 5);
+            // The document's window does not draw the model meanwhile.
+            EXPECT_FALSE(documentWindow.updatesEnabled());
+            QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
+            EXPECT_TRUE(p->operationCanceled());
+            p->pressed.release();
+        });
+        return made;
+    });
+    CCExportPanel panel(document.get(), &documentWindow);
+    EXPECT_FALSE(panel.exportToPath(target, QLatin1String(CCExportType::kPDF)));
+    EXPECT_TRUE(documentWindow.updatesEnabled());
+    EXPECT_TRUE(alerts.isEmpty()) << "a cancel is no failure";
+    EXPECT_EQ(fileBytes(target), QByteArray("earlier"));
+}
+
+TEST_F(ExportPanelTest, RunExportWritesTheChosenFormatBehindTheProgressWindow)
+{
+    CCExportPanel::install();
+    QString title;
+    bool windowSeen = false;
+    CCPDFWriteOperation::setProgressFactory([&] {
+        auto made = std::make_unique<CCPDFExportProgressController>();
+        QObject::connect(made.get(), &CCPDFExportProgress::pagesChanged, made.get(), [&, p = made.get()] {
+            windowSeen = windowSeen || p->window()->isVisible();
+            title = p->pageLabel()->text();
+        });
+        return made;
+    });
+    const QString target = dir.filePath(QStringLiteral("panel.pdf"));
+    CCExportPanel::setPanelRunner([&](QFileDialog *) { return target; });
+    CCEnvironment::setRecentExportSaveType(2); // PDF
+    CCExportPanel panel(document.get());
+    EXPECT_TRUE(panel.runExport());
+    CCExportPanel::setPanelRunner(nullptr);
+    EXPECT_EQ(Poppler::Document::load(target)->numPages(), 2);
+    EXPECT_TRUE(windowSeen);
+    EXPECT_TRUE(title.contains(QStringLiteral("2"))) << qPrintable(title);
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTLastExportDirectory")).toString(), dir.path());
+
+    // The command the main window puts in its menu.
+    QWidget window;
+    QAction *action = CCExportPanel::makeExportAction(document.get(), &window);
+    EXPECT_EQ(action->text(), QStringLiteral("Export\u2026"));
+}

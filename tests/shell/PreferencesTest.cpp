@@ -1,0 +1,174 @@
+#include "shell/CCDMainPropertiesController.h"
+
+#include "common/TestSupport.h"
+#include "document/CADocument.h"
+#include "foundation/CAEnvironment.h"
+#include "mainwindow/CCDocScrollView.h"
+#include "mainwindow/CCDocView.h"
+#include "document/CCFormatsCatalogs.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "model/FTComponentClasses.h"
+#include "shell/CCDocumentController.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void choose(QComboBox *popUp, int id)
+{
+    const int index = popUp->findData(id);
+    ASSERT_GE(index, 0);
+    popUp->setCurrentIndex(index);
+    Q_EMIT popUp->activated(index);
+}
+
+class Preferences : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
+        FTRegisterComponentClasses();
+        CCInstallFormatsCatalogs();
+        // Edited documents close without asking.
+        CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
+        prefs->showWindow();
+    }
+    void TearDown() override
+    {
+        prefs->close();
+        lumora::test::drainEvents();
+    }
+    CCDMainPropertiesController *prefs = CCDMainPropertiesController::properties();
+};
+
+} // namespace
+
+TEST(PreferencesFirstLaunch, DefaultsAreWrittenWhenTheControllerIsMade)
+{
+    QSettings().clear();
+    CCDMainPropertiesController *prefs = CCDMainPropertiesController::properties();
+    QSettings settings;
+    EXPECT_EQ(settings.value(QStringLiteral("FTAssistantStart")).toBool(), true);
+    EXPECT_EQ(settings.value(QStringLiteral("FTVectorPrinting")).toBool(), true);
+    ASSERT_TRUE(settings.contains(QStringLiteral("FTAppleScriptImport")));
+    EXPECT_EQ(settings.value(QStringLiteral("FTAppleScriptImport")).toBool(), false);
+    EXPECT_TRUE(prefs->assistantStart());
+    EXPECT_TRUE(prefs->vectorPrinting());
+    EXPECT_FALSE(prefs->appleScriptImport());
+}
+
+TEST_F(Preferences, ChecksStoreTheirSettingsAtOnce)
+{
+    QCheckBox *raster = prefs->vectorPrintingCheck();
+    prefs->preferencesTabChange(2);
+    EXPECT_EQ(prefs->windowTitle(), QStringLiteral("Printing"));
+    ASSERT_TRUE(raster->isVisible());
+    // "Use raster printing" is on exactly when vector printing is off.
+    for (bool on : {true, false}) {
+        if (raster->isChecked() != on)
+            QTest::mouseClick(raster, Qt::LeftButton, {}, QPoint(6, raster->height() / 2));
+        EXPECT_EQ(raster->isChecked(), on);
+        EXPECT_EQ(QSettings().value(QStringLiteral("FTVectorPrinting")).toBool(), !on);
+        EXPECT_EQ(prefs->vectorPrinting(), !on);
+    }
+
+    prefs->preferencesTabChange(0);
+    struct Row
+    {
+        QCheckBox *check;
+        const char *key;
+    };
+    for (const Row &row : {Row{prefs->assistantStartCheck(), "FTAssistantStart"},
+                           Row{prefs->edgeSnapCheck(), "FTEdgeComponentsSnapping"},
+                           Row{prefs->centerSnapCheck(), "FTCenterComponentsSnapping"}}) {
+        const bool before = row.check->isChecked();
+        QTest::mouseClick(row.check, Qt::LeftButton, {}, QPoint(6, row.check->height() / 2));
+        EXPECT_EQ(QSettings().value(QString::fromLatin1(row.key)).toBool(), !before) << row.key;
+        QTest::mouseClick(row.check, Qt::LeftButton, {}, QPoint(6, row.check->height() / 2));
+        EXPECT_EQ(QSettings().value(QString::fromLatin1(row.key)).toBool(), before) << row.key;
+    }
+
+    choose(prefs->autosavingDelayPopUp(), 60);
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTAutosavingDelay")).toInt(), 60);
+    choose(prefs->autosavingDelayPopUp(), 0);
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTAutosavingDelay")).toInt(), 0);
+}
+
+TEST_F(Preferences, UnitsAndGuideColoursReachOpenWindowsAtOnce)
+{
+    CCDocumentController documents;
+    CADocument *document = documents.openUntitledDocument();
+    ASSERT_TRUE(document);
+    auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+    ASSERT_TRUE(controller && controller->scrollView());
+    lumora::test::drainEvents();
+
+    choose(prefs->measurementUnitsPopUp(), 1);
+    EXPECT_EQ(controller->scrollView()->horizontalRuler()->unit(), 1);
+    choose(prefs->measurementUnitsPopUp(), 0);
+    EXPECT_EQ(controller->scrollView()->horizontalRuler()->unit(), 0);
+    EXPECT_EQ(CCEnvironment::measurementUnits(), 0);
+
+    PaintCounter counter;
+    controller->docView()->installEventFilter(&counter);
+    lumora::test::drainEvents();
+    counter.paints = 0;
+    const QColor orange(255, 128, 0, 200);
+    prefs->lockedGuideColorWell()->takeColor(orange);
+    lumora::test::drainEvents();
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(CCEnvironment::lockedLayoutGuidelineColor().rgba(), orange.rgba());
+
+    controller->close();
+    lumora::test::drainEvents();
+}
+
+TEST_F(Preferences, ScreenshotShowsTheGeneralPage)
+{
+    prefs->preferencesTabChange(0);
+    lumora::test::drainEvents();
+    EXPECT_EQ(prefs->windowTitle(), QStringLiteral("General"));
+    EXPECT_TRUE(prefs->toolbarItem(0)->isChecked());
+    for (QWidget *control : std::initializer_list<QWidget *>{prefs->assistantStartCheck(), prefs->edgeSnapCheck(),
+                                                             prefs->measurementUnitsPopUp(), prefs->autosavingDelayPopUp(),
+                                                             prefs->lockedGuideColorWell()})
+        EXPECT_TRUE(control->isVisible());
+    EXPECT_FALSE(prefs->vectorPrintingCheck()->isVisible());
+    EXPECT_EQ(prefs->measurementUnitsPopUp()->count(), 4);
+    EXPECT_EQ(prefs->measurementUnitsPopUp()->itemText(0), QStringLiteral("Millimeters"));
+
+    const QImage shot = prefs->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    // The well shows the stored locked-guide colour.
+    const QImage well = prefs->lockedGuideColorWell()->grab().toImage();
+    const QColor stored = CCEnvironment::lockedLayoutGuidelineColor();
+    bool found = false;
+    for (int x = 0; x < well.width() && !found; ++x)
+        for (int y = 0; y < well.height() && !found; ++y) {
+            const QColor c = well.pixelColor(x, y);
+            found = std::abs(c.red() - (stored.red() * stored.alpha() + 255 * (255 - stored.alpha())) / 255) <= 3
+                && std::abs(c.blue() - (stored.blue() * stored.alpha() + 255 * (255 - stored.alpha())) / 255) <= 3;
+        }
+    EXPECT_TRUE(found);
+    lumora::test::saveArtifact(shot, QStringLiteral("preferences-general.png"));
+}

@@ -1,0 +1,296 @@
+#include "shell/CCScripting.h"
+
+#include "common/TestSupport.h"
+#include "document/CADocument.h"
+#include "foundation/CAEnvironment.h"
+#include "document/CCFormatsCatalogs.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "model/CFTADocument.h"
+#include "model/CFTText.h"
+#include "model/FTComponentClasses.h"
+#include "platform/UndoManager.h"
+#include "shell/CCDocumentController.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QString kApplication = QStringLiteral("org.lumora.Lumora.Application");
+const QString kDocument = QStringLiteral("org.lumora.Lumora.Document");
+
+// A message bus of the test's own: a dbus-daemon on a socket in a private folder.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+                        QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"),
+                        QStringLiteral("--address=unix:dir=") + m_folder.path()});
+        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000))
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("lumora-test-server"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("lumora-test-client"));
+        m_daemon.terminate();
+        m_daemon.waitForFinished(3000);
+    }
+    QString address() const { return m_address; }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_daemon;
+    QString m_address;
+};
+
+class Scripting : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { bus = new PrivateBus; }
+    static void TearDownTestSuite()
+    {
+        delete bus;
+        bus = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(bus->address().isEmpty()) << "no private message bus";
+        qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
+        FTRegisterComponentClasses();
+        CCInstallFormatsCatalogs();
+        // Edited documents close without asking.
+        CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
+        documents = std::make_unique<CCDocumentController>();
+        CCScripting::Opener opener;
+        opener.open = [this](const QString &path) { return documents->openDocumentWithContentsOfFile(path); };
+        opener.openUntitled = [this] { return documents->openUntitledDocument(); };
+        server = QDBusConnection::connectToBus(bus->address(), QStringLiteral("lumora-test-server"));
+        client = QDBusConnection::connectToBus(bus->address(), QStringLiteral("lumora-test-client"));
+        scripting = std::make_unique<CCScripting>(server, opener);
+        ASSERT_TRUE(scripting->start()) << scripting->lastError().toStdString();
+    }
+    void TearDown() override
+    {
+        scripting.reset();
+        for (CADocument *document : documents->documents())
+            if (auto *c = dynamic_cast<CCMainWindowController *>(document->windowController()))
+                c->close();
+        lumora::test::drainEvents();
+        documents.reset();
+        lumora::test::drainEvents();
+    }
+
+    // Calls through the bus from another connection, answering the reply.
+    QDBusMessage call(const QString &path, const QString &interface, const QString &method, const QVariantList &args)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(CCScripting::serviceName(), path, interface, method);
+        message.setArguments(args);
+        QDBusPendingCall pending = client.asyncCall(message, 10000);
+        QDBusPendingCallWatcher watcher(pending);
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        if (!pending.isFinished())
+            loop.exec();
+        return pending.reply();
+    }
+
+    CADocument *documentAt(const QDBusMessage &reply)
+    {
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return nullptr;
+        const QString path = qvariant_cast<QDBusObjectPath>(reply.arguments().first()).path();
+        for (CADocument *document : documents->documents())
+            if (scripting->pathForDocument(document).path() == path)
+                return document;
+        return nullptr;
+    }
+
+    // A text that takes merge field `column`, on the first page of the current element.
+    static CFTText *addMergeText(CADocument *document, int column, bool back = false)
+    {
+        auto *text = new CFTText(10, 10, 100, 20, nullptr, false);
+        text->SetString(CDDString(QStringLiteral("field %1").arg(column)));
+        text->setLineNumber(column);
+        document->currentElement()->AddObject(text, 0, back, false);
+        return text;
+    }
+
+    static inline PrivateBus *bus = nullptr;
+    std::unique_ptr<CCDocumentController> documents;
+    std::unique_ptr<CCScripting> scripting;
+    QDBusConnection server{QString()};
+    QDBusConnection client{QString()};
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST(DivideString, FieldsAndQuotes)
+{
+    struct Case
+    {
+        QString line, separator;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a,\"b,c\",d"), QStringLiteral(","), {QStringLiteral("a"), QStringLiteral("b,c"), QStringLiteral("d")}},
+        {QStringLiteral("\"\",x"), QStringLiteral(","), {QStringLiteral("\"\""), QStringLiteral("x")}},
+        {QStringLiteral("\"x\""), QStringLiteral(","), {QStringLiteral("x")}},
+        // An unterminated quote swallows the rest, its last field included.
+        {QStringLiteral("a,\"b,c"), QStringLiteral(","), {QStringLiteral("a")}},
+        // A quote inside an unquoted field toggles the quote state.
+        {QStringLiteral("ab\"c,d\"e,f"), QStringLiteral(","), {QStringLiteral("ab\"c,d\"e"), QStringLiteral("f")}},
+        // Only the separator's first character separates.
+        {QStringLiteral("a;b,c"), QStringLiteral(";,"), {QStringLiteral("a"), QStringLiteral("b,c")}},
+        {QStringLiteral("a,b"), QString(), {QStringLiteral("a,b")}},
+        {QString(), QStringLiteral(","), {QString()}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DivideString(c.line, c.separator), c.fields) << c.line.toStdString();
+}
+
+TEST_F(Scripting, OpenOpensTheFileOrAnUntitledDocument)
+{
+    CADocument saved;
+    const QString path = folder.filePath(QStringLiteral("saved.voskdoc"));
+    QString error;
+    ASSERT_TRUE(saved.writeToPath(path, CCDocument::SaveOperation::SaveAs, &error)) << error.toStdString();
+
+    CADocument *opened = documentAt(call(QStringLiteral("/Lumora"), kApplication, QStringLiteral("OpenDocument"), {path, true}));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(QFileInfo(opened->filePath()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+
+    CADocument *untitled = documentAt(call(QStringLiteral("/Lumora"), kApplication, QStringLiteral("OpenDocument"),
+                                           {folder.filePath(QStringLiteral("missing.voskdoc")), true}));
+    ASSERT_TRUE(untitled);
+    EXPECT_TRUE(untitled->filePath().isEmpty());
+    EXPECT_EQ(documents->documents().size(), 2);
+
+    // A relative path or an argument of the wrong type changes nothing.
+    for (const QVariantList &args : {QVariantList{QStringLiteral("saved.voskdoc"), true}, QVariantList{42, true},
+                                     QVariantList{path}}) {
+        const QDBusMessage reply = call(QStringLiteral("/Lumora"), kApplication, QStringLiteral("OpenDocument"), args);
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    }
+    EXPECT_EQ(documents->documents().size(), 2);
+}
+
+TEST_F(Scripting, ExportWritesAPictureOfTheSizeItsResolutionGives)
+{
+    CADocument *document = documents->openUntitledDocument();
+    ASSERT_TRUE(document);
+    const QString path = scripting->pathForDocument(document).path();
+    const QString jpeg = folder.filePath(QStringLiteral("label.jpg"));
+    const QDBusMessage reply = call(path, kDocument, QStringLiteral("Export"), {jpeg, QStringLiteral("jpg"), 150});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    QImageReader reader(jpeg);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    const QSize expected(int(std::ceil(document->getWidth() * 150 / 72)), int(std::ceil(document->getHeight() * 150 / 72)));
+    EXPECT_EQ(reader.size(), expected);
+
+    // Refused: relative paths, unknown types, resolutions out of range, wrong argument types.
+    const QString refused = folder.filePath(QStringLiteral("refused.jpg"));
+    const QVariantList bad[] = {
+        {QStringLiteral("label.jpg"), QStringLiteral("jpg"), 150},
+        {refused, QStringLiteral("png"), 150},
+        {refused, QStringLiteral("jpg"), 35},
+        {refused, QStringLiteral("jpg"), 2401},
+        {refused, 7, 150},
+        {folder.filePath(QStringLiteral("no/such/folder.jpg")), QStringLiteral("jpg"), 150},
+    };
+    for (const QVariantList &args : bad) {
+        const QDBusMessage answer = call(path, kDocument, QStringLiteral("Export"), args);
+        EXPECT_EQ(answer.type(), QDBusMessage::ErrorMessage) << args.first().toString().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(refused));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("label.jpg")).replace(QStringLiteral("label"), QStringLiteral("no"))));
+}
+
+TEST_F(Scripting, MergeFillsTheFieldsAndMarksTheDocument)
+{
+    const QString data = folder.filePath(QStringLiteral("data.csv"));
+    {
+        QFile file(data);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("first,line,here\n  a,\"b,c\",d  \nlast,\"open\n");
+    }
+
+    // With a window: the change is one undo step.
+    CADocument *windowed = documents->openUntitledDocument();
+    ASSERT_TRUE(windowed);
+    CFTText *t0 = addMergeText(windowed, 0), *t1 = addMergeText(windowed, 1), *t2 = addMergeText(windowed, 2, true);
+    CFTText *loose = addMergeText(windowed, 5);
+    CFTText *plain = addMergeText(windowed, -1);
+    windowed->undoManager()->removeAllActions();
+    const QString path = scripting->pathForDocument(windowed).path();
+    EXPECT_FALSE(call(path, kDocument, QStringLiteral("IsEdited"), {}).arguments().value(0).toBool());
+    ASSERT_EQ(call(path, kDocument, QStringLiteral("SetMergeFieldsFromFile"), {data, 1}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(t0->plainText(), QStringLiteral("a"));
+    EXPECT_EQ(t1->plainText(), QStringLiteral("b,c"));
+    EXPECT_EQ(t2->plainText(), QStringLiteral("d"));
+    EXPECT_EQ(loose->plainText(), QStringLiteral("field 5"));
+    EXPECT_EQ(plain->plainText(), QStringLiteral("field -1"));
+    EXPECT_TRUE(call(path, kDocument, QStringLiteral("IsEdited"), {}).arguments().value(0).toBool());
+    EXPECT_EQ(windowed->undoManager()->undoCount(), 1);
+    windowed->undoManager()->undo();
+    EXPECT_EQ(t0->plainText(), QStringLiteral("field 0"));
+    EXPECT_EQ(t1->plainText(), QStringLiteral("field 1"));
+    windowed->undoManager()->redo();
+    EXPECT_EQ(t1->plainText(), QStringLiteral("b,c"));
+
+    // A negative line number reads the first line; one past the end the last, whose
+    // unterminated quote swallows the rest.
+    ASSERT_EQ(call(path, kDocument, QStringLiteral("SetMergeFieldsFromFile"), {data, -4}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(t0->plainText(), QStringLiteral("first"));
+    EXPECT_EQ(t2->plainText(), QStringLiteral("here"));
+    ASSERT_EQ(call(path, kDocument, QStringLiteral("SetMergeFieldsFromFile"), {data, 99}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(t0->plainText(), QStringLiteral("last"));
+    EXPECT_EQ(t1->plainText(), QStringLiteral("line"));
+
+    // Without a window the document is marked edited all the same.
+    CADocument windowless;
+    CFTText *w0 = addMergeText(&windowless, 0);
+    const QString windowlessPath = scripting->pathForDocument(&windowless).path();
+    ASSERT_EQ(call(windowlessPath, kDocument, QStringLiteral("SetMergeFieldsFromFile"), {data, 0}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(w0->plainText(), QStringLiteral("first"));
+    EXPECT_TRUE(windowless.isDocumentEdited());
+
+    // A relative path or a missing file is refused and changes nothing.
+    for (const QString &bad : {QStringLiteral("data.csv"), folder.filePath(QStringLiteral("missing.csv"))})
+        EXPECT_EQ(call(path, kDocument, QStringLiteral("SetMergeFieldsFromFile"), {bad, 0}).type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(t0->plainText(), QStringLiteral("last"));
+}
+
+TEST_F(Scripting, ImportProgressAnswersTheCancelFlag)
+{
+    CAEnvironment *environment = CAEnvironment::sharedEnvironment();
+    environment->setTerminateScriptExecutionFlag(false);
+    environment->setImportRecordCount(0);
+    QDBusMessage reply = call(QStringLiteral("/Lumora"), kApplication, QStringLiteral("SetCurrentImportingRecordIndex"), {3});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    EXPECT_FALSE(reply.arguments().value(0).toBool());
+    // No job runs: the counters stay.
+    EXPECT_EQ(environment->currentImportRecordIndex(), 0u);
+    call(QStringLiteral("/Lumora"), kApplication, QStringLiteral("TerminateScriptExecution"), {});
+    reply = call(QStringLiteral("/Lumora"), kApplication, QStringLiteral("SetCurrentImportingRecordIndex"), {4});
+    EXPECT_TRUE(reply.arguments().value(0).toBool());
+    environment->setTerminateScriptExecutionFlag(false);
+}

@@ -1,0 +1,143 @@
+#include "shell/CCApplicationShell.h"
+
+#include "common/TestSupport.h"
+#include "document/CADocument.h"
+#include "document/CCFormatsCatalogs.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "model/FTComponentClasses.h"
+#include "shell/CCDMainPropertiesController.h"
+#include "shell/CCDocumentController.h"
+#include "shell/CCHelpButton.h"
+#include "shell/CCMainMenuBar.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShellCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
+        FTRegisterComponentClasses();
+        CCInstallFormatsCatalogs();
+        documents = std::make_unique<CCDocumentController>();
+        menu = CCMainMenuBar::shared();
+        CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
+    }
+    void TearDown() override
+    {
+        for (CADocument *document : documents->documents())
+            if (auto *c = dynamic_cast<CCMainWindowController *>(document->windowController()))
+                c->close();
+        CCDMainPropertiesController::properties()->close();
+        lumora::test::drainEvents();
+        documents.reset();
+        lumora::test::drainEvents();
+    }
+    std::unique_ptr<CCDocumentController> documents;
+    CCMainMenuBar *menu = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShellCommands, DocumentWindowsCarryTheMenuBarAndItsItemsWork)
+{
+    menu->itemFor(QStringLiteral("newDocument:"))->trigger();
+    ASSERT_EQ(documents->documents().size(), 1);
+    auto *controller = dynamic_cast<CCMainWindowController *>(documents->documents().first()->windowController());
+    ASSERT_TRUE(controller);
+    QMainWindow *window = controller->window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    lumora::test::drainEvents();
+
+    QStringList titles;
+    for (QAction *item : window->menuBar()->actions())
+        if (item->isVisible())
+            titles << item->text();
+    // Nothing of Insert is answered yet.
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Lumora"), QStringLiteral("File"), QStringLiteral("Edit"),
+                                   QStringLiteral("View"), QStringLiteral("Format"),
+                                   QStringLiteral("Window"), QStringLiteral("Help")}));
+    EXPECT_TRUE(window->menuBar()->isVisible());
+    lumora::test::saveArtifact(window->grab().toImage(), QStringLiteral("document-window-menu-bar.png"));
+    // Items whose owner has not landed are hidden, never dead.
+    for (const char *waiting : {"printDocument:", "calibratePrinter:", "musicButton:", "generatorsCollection:",
+                                "runAssistant:", "toggleInspector:", "cut:"})
+        EXPECT_FALSE(menu->itemFor(QString::fromLatin1(waiting))->isVisible()) << waiting;
+
+    // Fit Width writes the window's key; the item shows the state.
+    QAction *fitWidth = menu->itemFor(QStringLiteral("zoomFitWidth"));
+    ASSERT_TRUE(fitWidth->isVisible() && fitWidth->isEnabled());
+    fitWidth->trigger();
+    EXPECT_EQ(controller->fitSizeMode(), 1);
+    EXPECT_TRUE(fitWidth->isChecked());
+
+    // Zoom through the real shortcut of the window's menu bar.
+    const float before = controller->zoomPercent();
+    controller->zoomFit(1, true);
+    QTest::keyClick(window, Qt::Key_Plus, Qt::ControlModifier | Qt::MetaModifier);
+    EXPECT_GT(controller->zoomPercent(), before);
+
+    // Ctrl+W closes the document window.
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    lumora::test::drainEvents();
+    EXPECT_TRUE(documents->documents().isEmpty());
+}
+
+TEST_F(ShellCommands, PreferencesAndHelpFromTheMenu)
+{
+    menu->itemFor(QStringLiteral("showPreferences:"))->trigger();
+    EXPECT_TRUE(CCDMainPropertiesController::properties()->isVisible());
+
+    QList<QUrl> opened;
+    setHelpOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    QAction *help = menu->itemFor(QStringLiteral("showHelp:"));
+    ASSERT_TRUE(help->isVisible());
+    EXPECT_EQ(help->text(), QStringLiteral("Lumora Help"));
+    help->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/help/index.html")));
+    setHelpOpener({});
+}
+
+TEST_F(ShellCommands, OpenRecentListsSavedDocumentsAndOpensThem)
+{
+    QSettings().remove(QStringLiteral("FTRecentDocuments"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recent.voskdoc"));
+    {
+        CADocument saved;
+        ASSERT_TRUE(saved.writeToPath(path, CCDocument::SaveOperation::SaveAs));
+    }
+    CCApplicationShell::noteRecentDocument(path);
+    CCApplicationShell::noteRecentDocument(folder.filePath(QStringLiteral("gone.voskdoc")));
+    CCApplicationShell::noteRecentDocument(path);
+
+    QAction *recent = menu->itemAt({QStringLiteral("File"), QStringLiteral("Open Recent")});
+    ASSERT_TRUE(recent && recent->menu());
+    EXPECT_TRUE(recent->isVisible());
+    CCApplicationShell::fillRecentMenu(recent->menu());
+    const QList<QAction *> items = recent->menu()->actions();
+    // The existing document once, a separator and "Clear Menu".
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("recent"));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Clear Menu"));
+    items[0]->trigger();
+    ASSERT_EQ(documents->documents().size(), 1);
+    EXPECT_EQ(QFileInfo(documents->documents().first()->filePath()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+
+    items[2]->trigger();
+    EXPECT_TRUE(CCApplicationShell::recentDocuments().isEmpty());
+}
