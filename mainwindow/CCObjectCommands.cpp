@@ -137,8 +137,9 @@ QAction *CCObjectCommands::add(const QString &name, const char *title, const QKe
 {
     auto *action = new QAction(FTLocalizedString(title, "cc"), this);
     action->setObjectName(name);
-    action->setShortcut(keys);
-    action->setShortcutContext(Qt::WindowShortcut);
+    // The keys belong to the application's menu bar, which runs the same commands; the
+    // action only keeps them to show where no menu bar offers the command.
+    action->setProperty("lumoraKeys", keys);
     connect(action, &QAction::triggered, this, [this, run] {
         if (isFront()) {
             // One command, one undo step.
@@ -163,8 +164,7 @@ void CCObjectCommands::buildActions()
     add(QStringLiteral("pasteAsPlainText"), "Paste as Plain Text", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_V),
         [this] { paste(); });
     add(QStringLiteral("duplicate"), "Duplicate", QKeySequence(Qt::CTRL | Qt::Key_D), [this] { duplicate(); });
-    QAction *del = add(QStringLiteral("delete"), "Delete", QKeySequence::Delete, [this] { deleteSelection(); });
-    del->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
+    add(QStringLiteral("delete"), "Delete", QKeySequence(Qt::Key_Backspace), [this] { deleteSelection(); });
     add(QStringLiteral("selectAll"), "Select All", QKeySequence::SelectAll, [this] { selectAll(); });
 
     add(QStringLiteral("selectedStepFront"), "Bring Forward", QKeySequence(Qt::CTRL | Qt::Key_BracketRight), [this] { order(Order::StepFront); });
