@@ -1,4 +1,5 @@
 #include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCObjectCommands.h"
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
@@ -325,6 +326,7 @@ void CCMainWindowController::buildWindow()
     m_scrollView = new CCDocScrollView(m_rightSplit);
     m_docView = new CADocView();
     m_docView->setWindowController(this);
+    CCObjectCommands::installInWindow(this, m_docView);
     m_scrollView->setWidget(m_docView);
     m_scrollView->setWindowController(this);
     rightLayout->addWidget(m_scrollView, 1);
@@ -1211,6 +1213,8 @@ void CCMainWindowController::deselectAll()
 
 QVariant CCMainWindowController::valueForKey(const QString &key) const
 {
+    if (CCObjectCommands::isCommandKey(key))
+        return CCObjectCommands::of(const_cast<CCMainWindowController *>(this))->commandKeyValue(key);
     if (key == QLatin1String("fitSizeMode"))
         return m_fitSizeMode;
     if (key == QLatin1String("zoomFitWidth"))
@@ -1247,6 +1251,10 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
 
 void CCMainWindowController::setValueForKey(const QVariant &value, const QString &key)
 {
+    if (CCObjectCommands::isCommandKey(key)) {
+        CCObjectCommands::of(this)->runCommandKey(key);
+        return;
+    }
     if (key == QLatin1String("fitSizeMode"))
         setFitSizeMode(value.toInt());
     else if (key == QLatin1String("zoomFitWidth"))

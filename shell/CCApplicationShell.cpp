@@ -15,6 +15,7 @@
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCHelpButton.h"
+#include "shell/CCEditCommands.h"
 #include "shell/CCMainMenuBar.h"
 #include "shell/CCMigration.h"
 #include "shell/CCScripting.h"
@@ -134,6 +135,7 @@ void registerCommands()
     if (registered)
         return;
     registered = true;
+    CCEditCommands::registerWithMenuBar();
     const auto docs = [] { return CCDocumentController::sharedDocumentController(); };
 
     // Application menu.

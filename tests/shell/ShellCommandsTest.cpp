@@ -73,8 +73,11 @@ TEST_F(ShellCommands, DocumentWindowsCarryTheMenuBarAndItsItemsWork)
     lumora::test::saveArtifact(window->grab().toImage(), QStringLiteral("document-window-menu-bar.png"));
     // Items whose owner has not landed are hidden, never dead.
     for (const char *waiting : {"printDocument:", "calibratePrinter:", "musicButton:", "generatorsCollection:",
-                                "runAssistant:", "toggleInspector:", "cut:"})
+                                "runAssistant:", "toggleInspector:"})
         EXPECT_FALSE(menu->itemFor(QString::fromLatin1(waiting))->isVisible()) << waiting;
+    // The window's editing commands answer theirs.
+    for (const char *answered : {"cut:", "selectedOrderFront:", "superscript:", "alignComponentsLeft"})
+        EXPECT_TRUE(menu->itemFor(QString::fromLatin1(answered))->isVisible()) << answered;
 
     // Fit Width writes the window's key; the item shows the state.
     QAction *fitWidth = menu->itemFor(QStringLiteral("zoomFitWidth"));

@@ -1,0 +1,121 @@
+// Align Left and Distribute Spacing of 1,000 selected shapes through the document window's
+// commands (each move through its wrapper with undo, the selection controllers refreshed once
+// afterwards) against the same moves applied to the model alone, in the same run. The window's
+// commands must stay within 2 times the model's moves.
+
+#include "document/CADocument.h"
+#include "document/CCFormatsCatalogs.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCObjectCommands.h"
+#include "model/CFTComponent.h"
+#include "model/CFTCoreView.h"
+#include "model/FTComponentClasses.h"
+#include "platform/UndoManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+namespace {
+
+struct Arranged
+{
+    Arranged()
+    {
+        FTRegisterComponentClasses();
+        CCInstallFormatsCatalogs();
+        document = std::make_unique<CADocument>();
+        controller = new CCMainWindowController(document.get(), document.get());
+        controller->window()->resize(1000, 800);
+        commands = CCObjectCommands::of(controller);
+        CFTCoreDoc *element = controller->ftDocument();
+        for (int i = 0; i < 1000; ++i) {
+            CFTComponent *shape = FTViewCreation::makeForTool(kToolRectangle, element);
+            if (!shape)
+                break;
+            element->AddObject(shape, 0, false, false);
+            shapes.push_back(shape);
+        }
+        scatter();
+        for (CFTComponent *shape : shapes)
+            controller->ftView()->select(shape);
+    }
+    ~Arranged()
+    {
+        controller->window()->close();
+        document.reset();
+    }
+    void scatter()
+    {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> x(0, 300), size(4, 30);
+        for (CFTComponent *shape : shapes) {
+            shape->SetOrigin(x(random), x(random));
+            shape->SetSize(size(random), size(random));
+        }
+    }
+    std::unique_ptr<CADocument> document;
+    CCMainWindowController *controller = nullptr;
+    CCObjectCommands *commands = nullptr;
+    FTComponentList shapes;
+};
+
+Arranged &arranged()
+{
+    static Arranged a;
+    return a;
+}
+
+void BM_AlignDistributeWindow(benchmark::State &state)
+{
+    Arranged &a = arranged();
+    UndoManager *undo = a.controller->undoManager();
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.scatter();
+        state.ResumeTiming();
+        undo->beginUndoGrouping();
+        a.commands->align(CCObjectCommands::Align::Left);
+        a.commands->distribute(CCObjectCommands::Distribute::SpacingV);
+        undo->endUndoGrouping();
+        a.controller->handlerFTSelectionOfObjectsChanged();
+        state.PauseTiming();
+        undo->removeAllActions();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AlignDistributeWindow)->Unit(benchmark::kMillisecond);
+
+void BM_AlignDistributeModel(benchmark::State &state)
+{
+    Arranged &a = arranged();
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.scatter();
+        state.ResumeTiming();
+        double left = a.shapes.front()->GetOriginX();
+        for (CFTComponent *c : a.shapes)
+            left = std::min(left, c->GetOriginX());
+        for (CFTComponent *c : a.shapes)
+            c->SetOrigin(left, c->GetOriginY());
+        FTComponentList sorted = a.shapes;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const CFTComponent *p, const CFTComponent *q) { return p->GetOriginY() < q->GetOriginY(); });
+        double inner = 0;
+        for (size_t i = 1; i + 1 < sorted.size(); ++i)
+            inner += sorted[i]->GetSizeY();
+        const double gap = (sorted.back()->GetOriginY() - sorted.front()->GetOriginY() - sorted.front()->GetSizeY() - inner)
+                           / double(sorted.size() - 1);
+        double edge = sorted.front()->GetOriginY() + sorted.front()->GetSizeY();
+        for (size_t i = 1; i + 1 < sorted.size(); ++i) {
+            sorted[i]->SetOrigin(sorted[i]->GetOriginX(), edge + gap);
+            edge += gap + sorted[i]->GetSizeY();
+        }
+        benchmark::DoNotOptimize(edge);
+    }
+}
+BENCHMARK(BM_AlignDistributeModel)->Unit(benchmark::kMillisecond);
+
+} // namespace

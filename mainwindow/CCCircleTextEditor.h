@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class CCMainWindowController;
+class CFTCircleText;
+class QSlider;
+class QTextEdit;
+
+// The window that edits text laid along a circle as ordinary running text. Every change goes
+// back to the circle text at once (one undo step "Change Text" per change); the slider zooms
+// the running text. It follows the canvas's selection: another circle text switches it, a
+// selection without one closes it, and so does another window coming to the front (the font
+// and colour panels excepted). One editor per window, reused.
+class CCCircleTextEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    static CCCircleTextEditor *of(CCMainWindowController *controller);
+    // Opens the editor of the front window when a circle text starts being edited.
+    static void installEditorHook();
+
+    void runForComponent(CFTCircleText *component);
+    void setNewTextComponent(CFTCircleText *component);
+    CFTCircleText *component() const { return m_component; }
+    QTextEdit *textView() const { return m_text; }
+    QSlider *zoomSlider() const { return m_zoom; }
+
+    // The slider's value as a factor; 0 reads as 0.01.
+    double zoomValue() const;
+    double minimumZoom() const;
+    double maximumZoom() const;
+    void zoomIn();
+    void zoomOut();
+    void setZoom(double value);
+    double appliedZoom() const { return m_applied; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    explicit CCCircleTextEditor(CCMainWindowController *controller);
+    void textDidChange();
+    void selectionChanged();
+    void followSelection();
+    void focusWindowChanged(QWindow *window);
+    void loadText();
+
+    QPointer<CCMainWindowController> m_controller;
+    CFTCircleText *m_component = nullptr;
+    QTextEdit *m_text;
+    QSlider *m_zoom;
+    double m_applied = 1.0;
+    bool m_loading = false;
+};

@@ -1,0 +1,608 @@
+#include "WindowTestSupport.h"
+
+#include "document/CCComponentsMimeData.h"
+#include "document/CComponent.h"
+#include "mainwindow/CCObjectCommands.h"
+#include "shell/CCEditCommands.h"
+#include "shell/CCMainMenuBar.h"
+#include "mainwindow/CCCircleTextEditor.h"
+#include "model/CFTCircleText.h"
+#include "text/CDDText.h"
+#include <QSlider>
+#include <QTextEdit>
+#include "mainwindow/CCSmartFieldEditor.h"
+#include "model/CFTSmartField.h"
+#include "foundation/FTBundle.h"
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
+#include "mainwindow/CCColorPanel.h"
+#include "mainwindow/CCDocScrollView.h"
+#include <QToolButton>
+#include "model/CFTBoxField.h"
+#include "model/CFTCoreDoc.h"
+#include "model/CFTGroup.h"
+#include "model/CFTText.h"
+#include "model/CFTPicture.h"
+#include "foundation/CDDDrawer.h"
+#include "platform/UndoManager.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QTest>
+
+using namespace windowtest;
+
+namespace {
+
+// The application menu bar's item of a command ("cut") or a bound key ("alignComponentsLeft"),
+// in the state a shown menu gives it.
+QAction *menuItem(QMainWindow *, const QString &, const QString &name)
+{
+    CCMainMenuBar *bar = CCMainMenuBar::shared();
+    bar->validateForDisplay();
+    QAction *item = CCObjectCommands::isCommandKey(name) ? bar->itemFor(name) : bar->itemFor(name + QLatin1Char(':'));
+    return item;
+}
+
+} // namespace
+
+class CommandsTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        CCEditCommands::registerWithMenuBar();
+        QGuiApplication::clipboard()->clear();
+        c = openWindow();
+        commands = CCObjectCommands::of(c);
+        doc = c->ftDocument();
+        view = c->ftView();
+    }
+    void TearDown() override
+    {
+        // Edited documents close without asking.
+        c->setCloseGuard({});
+        WindowTest::TearDown();
+    }
+
+    CFTBoxField *box(double x, double y, double w = 10, double h = 10)
+    {
+        auto *b = new CFTBoxField(x, y, w, h, nullptr);
+        doc->AddObject(b, 0, false, false);
+        return b;
+    }
+    const FTComponentList &layer() const { return doc->GetComponents(0, false, false); }
+    void select(std::initializer_list<CFTComponent *> list)
+    {
+        view->deselectAll();
+        for (CFTComponent *x : list)
+            view->select(x);
+        lumora::test::drainEvents();
+    }
+    // Runs a command through the window's menu bar, as a user picks it.
+    void pick(const char *menu, const char *name)
+    {
+        QAction *item = menuItem(c->window(), QString::fromLatin1(menu), QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        ASSERT_TRUE(item->isEnabled()) << name;
+        item->trigger();
+        lumora::test::drainEvents();
+    }
+    // Runs a command from the canvas's context menu.
+    void fromContextMenu(const char *name)
+    {
+        QMenu *menu = commands->contextMenu(c->docView());
+        QAction *item = commands->action(QLatin1String(name));
+        ASSERT_TRUE(menu->actions().contains(item)) << name;
+        ASSERT_TRUE(item->isEnabled()) << name;
+        item->trigger();
+        delete menu;
+        lumora::test::drainEvents();
+    }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(c->docView(), Qt::Key(k), mods);
+        lumora::test::drainEvents();
+    }
+    UndoManager *undo() { return c->undoManager(); }
+
+    CCMainWindowController *c = nullptr;
+    CCObjectCommands *commands = nullptr;
+    CFTCoreDoc *doc = nullptr;
+    CFTCoreView *view = nullptr;
+};
+
+TEST_F(CommandsTest, DeleteAndUndoPutTheMiddleBackUnselected)
+{
+    CFTBoxField *a = box(0, 0), *b = box(20, 0), *d = box(40, 0);
+    select({b});
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(layer(), (FTComponentList{a, d}));
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Delete"));
+    undo()->undo();
+    EXPECT_EQ(layer(), (FTComponentList{a, b, d}));
+    EXPECT_FALSE(view->isSelected(b));
+}
+
+TEST_F(CommandsTest, DuplicateShiftsCopiesAndSelectsTheLast)
+{
+    box(0, 0), box(20, 0), box(40, 5);
+    commands->selectAll();
+    lumora::test::drainEvents();
+    key(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(layer().size(), 6u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(layer()[i + 3]->GetOriginX(), layer()[i]->GetOriginX() + 10);
+        EXPECT_DOUBLE_EQ(layer()[i + 3]->GetOriginY(), layer()[i]->GetOriginY() + 10);
+    }
+    EXPECT_EQ(view->selection, FTComponentList{layer()[5]});
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Duplicate"));
+    undo()->undo();
+    EXPECT_EQ(layer().size(), 3u);
+}
+
+TEST_F(CommandsTest, CopyPasteTwiceAndCutRestore)
+{
+    CFTBoxField *a = box(30, 40), *b = box(60, 70);
+    select({a, b});
+    pick("Edit", "copy");
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->formats().contains(QStringLiteral("application/pdf")));
+    EXPECT_TRUE(data->hasImage() || data->formats().contains(QStringLiteral("image/png")));
+
+    for (int round = 1; round <= 2; ++round) {
+        pick("Edit", "paste");
+        ASSERT_EQ(layer().size(), size_t(2 + 2 * round));
+        const FTComponentList pasted(layer().end() - 2, layer().end());
+        EXPECT_EQ(view->getSelComponentsWithDocZOrder(), pasted);
+        EXPECT_DOUBLE_EQ(pasted[0]->GetOriginX(), 30);
+        EXPECT_DOUBLE_EQ(pasted[1]->GetOriginY(), 70);
+        EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Paste"));
+    }
+
+    select({a});
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Cut"));
+    EXPECT_EQ(layer().size(), 5u);
+    undo()->undo();
+    EXPECT_EQ(layer().front(), a);
+}
+
+TEST_F(CommandsTest, DamagedComponentDataPastesNothing)
+{
+    box(0, 0);
+    for (const QByteArray &bytes : {QByteArray("garbage"), QByteArray("<?xml version=\"1.0\"?><plist><dict><key>a"),
+                                    QByteArray(100000, '\xff')}) {
+        auto *data = new QMimeData;
+        data->setData(QLatin1String(CCComponentsMimeData::componentsMimeType()), bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        commands->paste();
+        EXPECT_EQ(layer().size(), 1u);
+    }
+}
+
+TEST_F(CommandsTest, StackingUndoRestoresRecordedPlaces)
+{
+    CFTBoxField *a = box(0, 0), *b = box(5, 5), *d = box(10, 10);
+    select({a, b});
+    pick("Arrange", "selectedOrderFront");
+    EXPECT_EQ(layer(), (FTComponentList{d, a, b}));
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Bring to Front"));
+    undo()->undo();
+    EXPECT_EQ(layer(), (FTComponentList{a, b, d}));
+
+    // Nothing moves, so nothing is registered and undo leaves the order alone.
+    select({d});
+    const bool couldUndo = undo()->canUndo();
+    commands->order(CCObjectCommands::Order::StepFront);
+    lumora::test::drainEvents();
+    EXPECT_EQ(undo()->canUndo(), couldUndo);
+    EXPECT_EQ(layer(), (FTComponentList{a, b, d}));
+
+    select({b});
+    pick("Arrange", "selectedOrderBack");
+    EXPECT_EQ(layer(), (FTComponentList{b, a, d}));
+    undo()->undo();
+    EXPECT_EQ(layer(), (FTComponentList{a, b, d}));
+}
+
+TEST_F(CommandsTest, AlignAndDistribute)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<QRectF> frames;
+        std::vector<QRectF> expected;
+    };
+    const Case cases[] = {
+        {"alignComponentsLeft", {{30, 0, 10, 10}, {50, 20, 10, 10}}, {{30, 0, 10, 10}, {30, 20, 10, 10}}},
+        // Wholly left of and above the page: the edges stay where the objects are.
+        {"alignComponentsRight", {{-80, 0, 10, 10}, {-50, 20, 20, 10}}, {{-40, 0, 10, 10}, {-50, 20, 20, 10}}},
+        {"alignComponentsBottom", {{0, -80, 10, 10}, {20, -50, 10, 20}}, {{0, -40, 10, 10}, {20, -50, 10, 20}}},
+        {"alignComponentsTop", {{0, 300, 10, 10}, {20, 200, 10, 20}}, {{0, 200, 10, 10}, {20, 200, 10, 20}}},
+        {"distributeComponentsSpacingHorizontally",
+         {{0, 0, 10, 10}, {30, 0, 10, 10}, {100, 0, 10, 10}},
+         {{0, 0, 10, 10}, {50, 0, 10, 10}, {100, 0, 10, 10}}},
+        {"distributeComponentsCenterVertically",
+         {{0, 0, 10, 10}, {0, 30, 10, 10}, {0, 100, 10, 10}},
+         {{0, 0, 10, 10}, {0, 50, 10, 10}, {0, 100, 10, 10}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        for (CFTComponent *x : FTComponentList(layer()))
+            doc->DeleteObject(x, 0, false, false);
+        view->deselectAll();
+        FTComponentList made;
+        for (const QRectF &r : k.frames)
+            made.push_back(box(r.x(), r.y(), r.width(), r.height()));
+        for (CFTComponent *x : made)
+            view->select(x);
+        lumora::test::drainEvents();
+        pick("Arrange", k.name);
+        for (size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(QRectF(made[i]->GetOriginX(), made[i]->GetOriginY(), made[i]->GetSizeX(), made[i]->GetSizeY()),
+                      k.expected[i]);
+        undo()->undo();
+        EXPECT_EQ(made.back()->GetOriginX(), k.frames.back().x());
+        EXPECT_EQ(made.back()->GetOriginY(), k.frames.back().y());
+    }
+}
+
+TEST_F(CommandsTest, GroupUndoRedoBringBackTheSameGroup)
+{
+    CFTBoxField *a = box(0, 0), *b = box(20, 0), *d = box(40, 0);
+    select({a, b});
+    key(Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(layer().size(), 2u);
+    auto *group = dynamic_cast<CFTGroup *>(layer()[0]);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->getComponents(), (FTComponentList{a, b}));
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Group"));
+    undo()->undo();
+    EXPECT_EQ(layer(), (FTComponentList{a, b, d}));
+    undo()->redo();
+    EXPECT_EQ(layer(), (FTComponentList{group, d}));
+    EXPECT_EQ(group->getComponents(), (FTComponentList{a, b}));
+
+    select({group});
+    pick("Arrange", "ungroupSelectedGroups");
+    EXPECT_EQ(layer(), (FTComponentList{a, b, d}));
+    EXPECT_EQ(view->selection.size(), 2u);
+}
+
+TEST_F(CommandsTest, QuarterTurnAndUndo)
+{
+    CFTBoxField *a = box(0, 0, 40, 10);
+    select({a});
+    // From the canvas's context menu.
+    QMenu *menu = commands->contextMenu(c->docView());
+    QAction *turn = commands->action(QStringLiteral("rotateSelectedRightBy90"));
+    ASSERT_TRUE(menu->actions().contains(turn));
+    ASSERT_TRUE(turn->isEnabled());
+    turn->trigger();
+    delete menu;
+    lumora::test::drainEvents();
+    EXPECT_NEAR(a->GetAngle(), M_PI / 2, 1e-9);
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Rotate"));
+    undo()->undo();
+    EXPECT_NEAR(a->GetAngle(), 0, 1e-9);
+    EXPECT_NEAR(a->GetOriginX(), 0, 1e-9);
+    EXPECT_FALSE(commands->turnOn(0, {a}, 0, 0));
+}
+
+TEST_F(CommandsTest, MenusFollowTheSelection)
+{
+    CFTBoxField *a = box(0, 0), *b = box(20, 0);
+    view->deselectAll();
+    lumora::test::drainEvents();
+    for (const char *name : {"cut", "copy", "delete", "duplicate"})
+        EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Edit"), QLatin1String(name))->isEnabled()) << name;
+    for (const char *name : {"selectedStepFront", "selectedStepBack", "selectedOrderFront", "selectedOrderBack"})
+        EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Arrange"), QLatin1String(name))->isEnabled()) << name;
+    EXPECT_TRUE(menuItem(c->window(), QStringLiteral("Edit"), QStringLiteral("selectAll"))->isEnabled());
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view->selection.size(), 2u);
+    EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Edit"), QStringLiteral("selectAll"))->isEnabled());
+    EXPECT_TRUE(menuItem(c->window(), QStringLiteral("Edit"), QStringLiteral("copy"))->isEnabled());
+    EXPECT_EQ(menuItem(c->window(), QStringLiteral("Arrange"), QStringLiteral("sendToOtherLayer"))->text(),
+              QStringLiteral("Move to Background"));
+
+    // The canvas's context menu offers the same items.
+    QMenu *menu = commands->contextMenu(c->docView());
+    EXPECT_TRUE(menu->actions().contains(commands->action(QStringLiteral("duplicate"))));
+    delete menu;
+
+    pick("Arrange", "sendToOtherLayer");
+    EXPECT_TRUE(layer().empty());
+    EXPECT_EQ(doc->GetComponents(0, true, false), (FTComponentList{a, b}));
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Move to Background"));
+    undo()->undo();
+    EXPECT_EQ(layer(), (FTComponentList{a, b}));
+}
+
+TEST_F(CommandsTest, ZoomMenuChecksWhatThePopUpShows)
+{
+    c->docView()->setDisplayModeFactor(2);
+    c->setFitSizeMode(-1);
+    c->setZoomByValue(150);
+    lumora::test::drainEvents();
+    QMenu *zoom = c->scrollView()->zoomMenu();
+    auto checked = [zoom] {
+        Q_EMIT zoom->aboutToShow();
+        QStringList titles;
+        for (QAction *item : zoom->actions())
+            if (item->isChecked())
+                titles << item->text();
+        return titles;
+    };
+    EXPECT_EQ(c->scrollView()->zoomPopUpButton()->text(), QStringLiteral("150%"));
+    EXPECT_EQ(checked(), QStringList{QStringLiteral("150%")});
+    c->zoomFit(0, false);
+    lumora::test::drainEvents();
+    EXPECT_EQ(checked(), QStringList{QStringLiteral("Fit Page")});
+}
+
+TEST_F(CommandsTest, TextStylesReachTextsAndGroupMembers)
+{
+    auto text = [this](double x) {
+        auto *t = new CFTText(x, 0, 100, 40, nullptr, false);
+        t->SetString(CDDString(QStringLiteral("Hello")));
+        doc->AddObject(t, 0, false, false);
+        return t;
+    };
+    CFTText *a = text(0);
+    select({a});
+    // Drawn at its place, the text shows where its baseline lies.
+    const FTComponentList one{a};
+    auto drawn = [&] {
+        return QImage::fromData(CCComponentsRendering::whiteBackedPng(c->document()->documentDataForComponents(&one)), "PNG");
+    };
+    const QImage before = drawn();
+    ASSERT_FALSE(before.isNull());
+    pick("Format", "superscript");
+    EXPECT_NE(drawn(), before);
+    pick("Format", "subscript");
+    EXPECT_EQ(drawn(), before);
+
+    CFTText *b = text(120);
+    select({a, b});
+    key(Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+    const bool wasBold = a->GetFont(nullptr).bold();
+    key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_NE(a->GetFont(nullptr).bold(), wasBold);
+    EXPECT_NE(b->GetFont(nullptr).bold(), wasBold);
+
+    // Shapes alone take no text style.
+    select({box(0, 100)});
+    EXPECT_FALSE(commands->isEnabled(QStringLiteral("bold")));
+    EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Format"), QStringLiteral("superscript"))->isEnabled());
+}
+
+TEST_F(CommandsTest, ColourPanelFollowsAndSetsTheSelection)
+{
+    CFTBoxField *a = box(0, 0), *b = box(20, 0);
+    auto colour = [this](CFTComponent *x) {
+        return CComponent::componentWithFTComponent(x, c->document())->valueForKey(QStringLiteral("fillDefaultColor")).value<QColor>().rgba();
+    };
+    c->window()->show();
+    CComponent::componentWithFTComponent(a, c->document())->setValueForKey(QColor(Qt::red), QStringLiteral("fillDefaultColor"));
+    lumora::test::drainEvents();
+    select({a});
+    pick("Format", "orderFrontColorPanel");
+    QColorDialog *panel = CCColorPanel::shared()->dialog();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->currentColor(), QColor(Qt::red));
+
+    panel->setCurrentColor(Qt::blue);
+    lumora::test::drainEvents();
+    EXPECT_EQ(colour(a), QColor(Qt::blue).rgba());
+
+    select({a, b});
+    panel->setCurrentColor(Qt::green);
+    lumora::test::drainEvents();
+    EXPECT_EQ(colour(a), QColor(Qt::green).rgba());
+    EXPECT_EQ(colour(b), QColor(Qt::green).rgba());
+    undo()->undo();
+    EXPECT_EQ(colour(a), QColor(Qt::blue).rgba());
+    panel->hide();
+}
+
+TEST_F(CommandsTest, ConvertRotatedTextToImage)
+{
+    CFTBoxField *below = box(0, 0), *above = box(0, 0);
+    auto *text = new CFTText(40, 30, 120, 40, nullptr, false);
+    text->SetString(CDDString(QStringLiteral("Lumora")));
+    text->SetAngle(0.4);
+    doc->AddObject(text, 0, false, false, 0, above);
+    select({text});
+    // Drawn alone into the same page area.
+    auto drawn = [](CFTComponent *x) {
+        QImage image(440, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(2, 2);
+        CDDDrawer drawer(&painter, 2, false);
+        x->Draw(&drawer, false, false, true);
+        return image;
+    };
+    const QImage before = drawn(text);
+    fromContextMenu("convertTextToImage");
+    ASSERT_EQ(layer().size(), 3u);
+    CFTComponent *picture = layer()[1];
+    EXPECT_TRUE(dynamic_cast<CFTPicture *>(picture));
+    EXPECT_EQ(layer()[0], below);
+    EXPECT_EQ(layer()[2], above);
+    EXPECT_EQ(view->selection, FTComponentList{picture});
+    EXPECT_DOUBLE_EQ(picture->GetAngle(), 0.4);
+    const QImage after = drawn(picture);
+    // The same ink at the same place: its amount and its centre (edges antialias differently).
+    struct Ink
+    {
+        double mass = 0, x = 0, y = 0;
+    };
+    auto ink = [](const QImage &image) {
+        Ink k;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const double d = 255 - qGray(image.pixel(x, y));
+                k.mass += d, k.x += d * x, k.y += d * y;
+            }
+        k.x /= k.mass, k.y /= k.mass;
+        return k;
+    };
+    const Ink was = ink(before), is = ink(after);
+    EXPECT_GT(was.mass, 255 * 200);
+    EXPECT_NEAR(is.mass, was.mass, was.mass * 0.1);
+    EXPECT_NEAR(is.x, was.x, 1.5);
+    EXPECT_NEAR(is.y, was.y, 1.5);
+    lumora::test::saveArtifact(after, QStringLiteral("text-to-image.png"));
+
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Convert Text to Image"));
+    undo()->undo();
+    EXPECT_EQ(layer(), (FTComponentList{below, text, above}));
+}
+
+TEST_F(CommandsTest, SmartFieldSheet)
+{
+    CCSmartFieldEditor *editor = CCSmartFieldEditor::of(c);
+    // Rows follow the field's format; a typed format selects none.
+    auto *field = new CFTSmartField(10, 10, nullptr, textCategory(131));
+    doc->AddObject(field, 0, false, false);
+    for (const auto &[format, row] : {std::pair{QStringLiteral("#P/#C"), 1}, {QStringLiteral("Page #P"), -1}}) {
+        field->SetDataFormat(CDDString(format));
+        editor->prepareForObject(field);
+        EXPECT_EQ(editor->selectedRow(), row) << format.toStdString();
+        EXPECT_EQ(editor->dataFormat(), format);
+    }
+
+    // Page 3 of 8.
+    while (doc->getSidesCount(false) < 8)
+        doc->addPage(2, 0, -1);
+    c->setCurrentSide(2);
+    lumora::test::drainEvents();
+    EXPECT_EQ(editor->sample(true, 0), QStringLiteral("3 of 8"));
+    EXPECT_EQ(editor->sample(true, 3), QStringLiteral("c"));
+
+    // A new page field from the menu, at the bottom-right corner, right aligned.
+    QTimer::singleShot(0, [] {
+        auto *sheet = qobject_cast<CCSmartFieldEditor *>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr);
+        sheet->findChild<QComboBox *>(QStringLiteral("position"))->setCurrentIndex(5);
+        QTest::mouseClick(sheet->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    fromContextMenu("startSmartFieldEditorForPages");
+    const FTComponentList onPage = doc->GetComponents(2, false, false);
+    ASSERT_EQ(onPage.size(), 1u);
+    CFTComponent *made = onPage.front();
+    EXPECT_EQ(made->getClassID(), CFTSmartField::kClassID);
+    EXPECT_NEAR(made->GetOriginX() + made->GetSizeX(), view->getDocumentSizeX(), 1e-6);
+    EXPECT_NEAR(made->GetOriginY() + made->GetSizeY(), view->getDocumentSizeY(), 1e-6);
+    EXPECT_EQ(made->GetAlignment(), kTextAlignmentRight);
+    EXPECT_EQ(made->GetDataFormat().getData(), FTLocalizedString("#P of #C", "cc"));
+
+    // OK on an existing field: one "Set Data Format" step.
+    select({made});
+    editor->prepareForObject(made);
+    editor->setDataFormat(QStringLiteral("#P"));
+    editor->dialogOK();
+    lumora::test::drainEvents();
+    EXPECT_EQ(made->GetDataFormat().getData(), QStringLiteral("#P"));
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Set Data Format"));
+    undo()->undo();
+    EXPECT_EQ(made->GetDataFormat().getData(), FTLocalizedString("#P of #C", "cc"));
+}
+
+TEST_F(CommandsTest, CircleTextWindow)
+{
+    c->window()->show();
+    auto *circle = new CFTCircleText(150, 150, nullptr);
+    doc->AddObject(circle, 0, false, false);
+    auto *other = new CFTCircleText(60, 60, nullptr);
+    doc->AddObject(other, 0, false, false);
+    select({circle});
+    circle->startEditText(nullptr);
+    CCCircleTextEditor *editor = CCCircleTextEditor::of(c);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->component(), circle);
+
+    // Each keystroke reaches the circle text, as one "Change Text" step.
+    QTextEdit *text = editor->textView();
+    text->moveCursor(QTextCursor::End);
+    for (const char *typed : {"L", "u"}) {
+        QTest::keyClicks(text, QLatin1String(typed));
+        lumora::test::drainEvents();
+    }
+    EXPECT_TRUE(circle->GetText()->contents()->toPlainText().endsWith(QStringLiteral("Lu")))
+        << circle->GetText()->contents()->toPlainText().toStdString() << " / " << text->toPlainText().toStdString();
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Change Text"));
+    undo()->undo();
+    EXPECT_TRUE(circle->GetText()->contents()->toPlainText().endsWith(QStringLiteral("L")));
+
+    // Zoom steps by 1.5 up to the slider's limits; 0 reads as 0.01.
+    std::vector<double> steps;
+    for (int i = 0; i < 6; ++i) {
+        editor->zoomIn();
+        steps.push_back(editor->zoomValue());
+    }
+    EXPECT_EQ(steps, (std::vector<double>{1.5, 2.25, 3.38, 4.0, 4.0, 4.0}));
+    for (int i = 0; i < 10; ++i)
+        editor->zoomOut();
+    EXPECT_DOUBLE_EQ(editor->zoomValue(), editor->minimumZoom());
+    editor->zoomSlider()->setMinimum(0);
+    editor->zoomSlider()->setValue(0);
+    EXPECT_DOUBLE_EQ(editor->zoomValue(), 0.01);
+    editor->zoomSlider()->setMinimum(25);
+    editor->setZoom(1.0);
+    editor->zoomSlider()->setValue(100);
+
+    // The window shows the running text as typed.
+    EXPECT_TRUE(text->toPlainText().endsWith(QStringLiteral("Lu")));
+    QImage shot(editor->size(), QImage::Format_ARGB32);
+    editor->render(&shot);
+    EXPECT_FALSE(lumora::test::saveArtifact(shot, QStringLiteral("circle-text-editor.png")).isEmpty());
+    EXPECT_TRUE(editor->isVisible());
+
+    // Another circle text switches the window; the colour panel keeps it; a shape closes it.
+    select({other});
+    EXPECT_EQ(editor->component(), other);
+    CCColorPanel::shared()->show();
+    QApplication::setActiveWindow(CCColorPanel::shared()->dialog());
+    lumora::test::drainEvents();
+    EXPECT_TRUE(editor->isVisible());
+    CCColorPanel::shared()->dialog()->hide();
+    select({box(0, 0)});
+    EXPECT_FALSE(editor->isVisible());
+}
+
+TEST_F(CommandsTest, ScreenshotOfTheContextMenu)
+{
+    box(100, 100, 60, 40), box(180, 120, 60, 40);
+    commands->selectAll();
+    lumora::test::drainEvents();
+    c->window()->show();
+    QMenu *menu = commands->contextMenu(c->docView());
+    menu->popup(c->window()->mapToGlobal(QPoint(300, 200)));
+    lumora::test::drainEvents();
+    // With two objects selected the edit and stacking items are offered and Ungroup is not.
+    EXPECT_TRUE(commands->action(QStringLiteral("duplicate"))->isEnabled());
+    EXPECT_TRUE(commands->action(QStringLiteral("selectedOrderFront"))->isEnabled());
+    EXPECT_FALSE(commands->action(QStringLiteral("ungroupSelectedGroups"))->isEnabled());
+    EXPECT_TRUE(menu->actions().contains(commands->action(QStringLiteral("groupSelectedComponents"))));
+    QImage shot(c->window()->size(), QImage::Format_ARGB32);
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    c->window()->render(&painter);
+    menu->render(&painter, QPoint(300, 200));
+    painter.end();
+    EXPECT_FALSE(lumora::test::saveArtifact(shot, QStringLiteral("context-menu.png")).isEmpty());
+    menu->close();
+}
