@@ -5,6 +5,7 @@
 #include "platform/UndoManager.h"
 #include "text/editor/CCTextView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDrag>
 #include <QElapsedTimer>
@@ -473,4 +474,33 @@ TEST_F(TextEditingTest, InputMethodCompositionAndCaret)
     host.canvas.setFocus();
     EXPECT_FALSE(view->isCaretShown());
     QGuiApplication::styleHints()->setCursorFlashTime(1000);
+}
+
+// The window's own shortcuts on editing keys (a menu's Backspace deletes objects, its Ctrl+A
+// selects every object) leave the keys to the text being edited.
+TEST_F(TextEditingTest, EditingKeysWinOverTheWindowsShortcuts)
+{
+    QWidget *window = view->window();
+    int fired = 0;
+    QList<QAction *> actions;
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Backspace), QKeySequence(QKeySequence::SelectAll),
+                                     QKeySequence(Qt::Key_X)}) {
+        auto *action = new QAction(window);
+        action->setShortcut(keys);
+        QObject::connect(action, &QAction::triggered, [&fired] { ++fired; });
+        window->addAction(action);
+        actions << action;
+    }
+    window->show();
+    view->setFocus();
+    view->setSelection({5, 0});
+    const int before = int(text().size());
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_LT(int(text().size()), before);
+    QTest::keyClick(view, Qt::Key_X);
+    EXPECT_TRUE(text().contains(QLatin1Char('x')));
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_GT(view->selection().length, 0);
+    EXPECT_EQ(fired, 0);
+    qDeleteAll(actions);
 }

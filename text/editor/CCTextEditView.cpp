@@ -1137,6 +1137,48 @@ bool CCTextEditView::interpretKey(QKeyEvent *e)
     return false;
 }
 
+namespace {
+
+// The keys an editor of text takes for itself even where the window has a shortcut on them (a
+// menu's Backspace deletes objects, its Ctrl+A selects every object): typing, and the standard
+// editing, moving and selecting keys.
+bool isEditingKey(const QKeyEvent *e)
+{
+    static const QKeySequence::StandardKey editing[] = {
+        QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
+        QKeySequence::SelectAll, QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine,
+        QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextWord,
+        QKeySequence::MoveToPreviousWord, QKeySequence::MoveToNextLine, QKeySequence::MoveToPreviousLine,
+        QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine, QKeySequence::MoveToStartOfBlock,
+        QKeySequence::MoveToEndOfBlock, QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
+        QKeySequence::MoveToNextPage, QKeySequence::MoveToPreviousPage, QKeySequence::SelectNextChar,
+        QKeySequence::SelectPreviousChar, QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord,
+        QKeySequence::SelectNextLine, QKeySequence::SelectPreviousLine, QKeySequence::SelectStartOfLine,
+        QKeySequence::SelectEndOfLine, QKeySequence::SelectStartOfBlock, QKeySequence::SelectEndOfBlock,
+        QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument, QKeySequence::InsertParagraphSeparator,
+        QKeySequence::InsertLineSeparator};
+    for (QKeySequence::StandardKey key : editing)
+        if (e->matches(key))
+            return true;
+    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete || e->key() == Qt::Key_Tab)
+        return true;
+    // Plain typing (with Shift or AltGr, not with Ctrl or Meta).
+    const Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::MetaModifier;
+    return !e->text().isEmpty() && e->text().at(0).isPrint() && !(e->modifiers() & commandKeys);
+}
+
+} // namespace
+
+bool CCTextEditView::event(QEvent *e)
+{
+    if (e->type() == QEvent::ShortcutOverride && isEditingKey(static_cast<QKeyEvent *>(e))) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
 void CCTextEditView::keyPressEvent(QKeyEvent *e)
 {
     const CCTextRange before = mSelection;
