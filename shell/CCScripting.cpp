@@ -3,9 +3,13 @@
 #include "document/CADocument.h"
 #include "document/CCDocumentLinks.h"
 #include "foundation/CAEnvironment.h"
-#include "foundation/CDDDrawer.h"
+#include "foundation/CDDImageRegistry.h"
+#include "foundation/FTGeometry.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCObjectCommands.h"
 #include "model/CFTADocument.h"
 #include "model/CFTDocumentController.h"
+#include "model/CFTPicture.h"
 #include "model/CFTText.h"
 #include "platform/UndoManager.h"
 #include "shell/CCLaunchScriptController.h"
@@ -16,17 +20,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageWriter>
 #include <QLoggingCategory>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextDocument>
+#include <QTimer>
 
-#include <cmath>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcScripting, "lumora.scripting")
@@ -163,63 +161,58 @@ bool fillTextMergeFieldsWithFile(CADocument *document, const QString &path, int 
     return true;
 }
 
-bool exportDocumentToImageFile(CADocument *document, const QString &path, const QString &fileType, int resolution,
-                               QString *error)
+bool makeNewBackgroundFromContentsOfFile(CADocument *document, const QString &path)
 {
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     CFTADocument *element = document ? document->currentElement() : nullptr;
-    if (!element)
-        return fail(QStringLiteral("the document has no design element"));
-    const double width = document->getWidth(), height = document->getHeight();
-    if (!(width > 0) || !(height > 0))
-        return fail(QStringLiteral("the design element has no size"));
-    const QString type = fileType.toLower();
-    auto draw = [element](QPainter &painter, double scale) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.scale(scale, scale);
-        CDDDrawer drawer(&painter, scale, false);
-        element->DrawPage(0, &drawer);
-    };
-    if (type == QLatin1String("pdf")) {
-        QPdfWriter pdf(path);
-        pdf.setResolution(resolution);
-        pdf.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter;
-        if (!painter.begin(&pdf))
-            return fail(QStringLiteral("cannot write %1").arg(path));
-        draw(painter, resolution / 72.0);
-        painter.end();
-        return QFileInfo(path).size() > 0 || fail(QStringLiteral("cannot write %1").arg(path));
+    if (!element || path.isEmpty())
+        return false;
+    const QString name = QLatin1String(kImagePrefixFile) + path;
+    CDDImageRef image = CDDImageRegistry::imageNamed(name);
+    if (!image) {
+        image = CDDImage::fromFile(path);
+        if (image)
+            CDDImageRegistry::setName(image, name);
     }
-    const qint64 w = qint64(std::ceil(width * resolution / 72.0)), h = qint64(std::ceil(height * resolution / 72.0));
-    if (w * h > qint64(30000) * 30000)
-        return fail(QStringLiteral("the picture would be too large"));
-    QImage image(int(w), int(h), QImage::Format_RGB32);
-    if (image.isNull())
-        return fail(QStringLiteral("not enough memory for the picture"));
-    image.fill(Qt::white);
-    const int dotsPerMeter = int(std::lround(resolution / 0.0254));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    {
-        QPainter painter(&image);
-        draw(painter, resolution / 72.0);
+    if (!image || !(image->size().width() > 0) || !(image->size().height() > 0))
+        return false;
+
+    // The picture covers the first page and is centred on it.
+    const double pageWidth = element->getDocumentSizeX(0, false), pageHeight = element->getDocumentSizeY(0, false);
+    const FTSize size = FTFitOut(FTMakeSize(image->size().width(), image->size().height()), FTMakeSize(pageWidth, pageHeight));
+    auto *picture = new CFTPicture(CDDPicture(image));
+    picture->SetOrigin(float((pageWidth - size.width) / 2), float((pageHeight - size.height) / 2));
+    picture->SetSize(size.width, size.height);
+
+    auto *window = dynamic_cast<CCMainWindowController *>(document->windowController());
+    UndoManager *undo = document->undoManager();
+    if (window && window->ftView() && undo) {
+        // One undo step, through the window's own insertion so that undo takes it out again.
+        const FTComponentList &layer = element->GetComponents(0, false, false);
+        undo->beginUndoGrouping();
+        CCObjectCommands::of(window)->insertObject(picture, 0, false, false, false, layer.empty() ? nullptr : layer.front());
+        undo->setActionName(QObject::tr("Picture Background"));
+        undo->endUndoGrouping();
+        window->setNeedsDisplay();
+        return true;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write %1").arg(path));
-    QImageWriter writer(&out, type == QLatin1String("jpg") ? QByteArray("jpeg") : QByteArray("tiff"));
-    if (type == QLatin1String("jpg"))
-        writer.setQuality(90);
-    if (!writer.write(image) || !out.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, writer.errorString()));
+    element->AddObject(picture, 0, false, false);
+    element->SendToBack(0, false, picture, false);
+    document->updateChangeCount(1);
+    Q_EMIT document->documentEditedChanged();
     return true;
+}
+
+QVariantMap assistantParametersForType(const QString &type)
+{
+    static const QHash<QString, QString> categories = {{QStringLiteral("msc"), QStringLiteral("Music")},
+                                                        {QStringLiteral("pht"), QStringLiteral("Photos")},
+                                                        {QStringLiteral("f&d"), QStringLiteral("Files & Data")},
+                                                        {QStringLiteral("dvr"), QStringLiteral("Video")},
+                                                        {QStringLiteral("gnl"), QStringLiteral("General")}};
+    const QString category = categories.value(type);
+    if (category.isEmpty())
+        return {};
+    return {{QStringLiteral("catName"), category}, {QStringLiteral("designElementID"), QStringLiteral("11")}};
 }
 
 // ---- The service ----------------------------------------------------------------------------
@@ -259,6 +252,13 @@ bool CCScripting::start()
         return false;
     }
     return true;
+}
+
+void CCScripting::openAssistantWithParameters(const QVariantMap &parameters)
+{
+    if (m_assistantOpener)
+        m_assistantOpener(parameters.value(QStringLiteral("designElementID")).toString(),
+                          parameters.value(QStringLiteral("catName")).toString());
 }
 
 QDBusObjectPath CCScripting::pathForDocument(CADocument *document)
@@ -352,6 +352,16 @@ QDBusObjectPath CCScriptingApplication::OpenBlankDocument()
     return m_scripting->pathForDocument(opener.openUntitled ? opener.openUntitled() : nullptr);
 }
 
+void CCScriptingApplication::OpenAssistant(const QString &withType)
+{
+    const QVariantMap parameters = assistantParametersForType(withType);
+    QPointer<CCScripting> scripting(m_scripting);
+    QTimer::singleShot(0, m_scripting, [scripting, parameters] {
+        if (scripting)
+            scripting->openAssistantWithParameters(parameters);
+    });
+}
+
 QList<QDBusObjectPath> CCScriptingApplication::Documents()
 {
     QList<QDBusObjectPath> paths;
@@ -373,6 +383,18 @@ bool CCScriptingDocument::checkDocument()
         return true;
     sendErrorReply(kFailed, QStringLiteral("the document is closed"));
     return false;
+}
+
+void CCScriptingDocument::SetImageAsBackground(const QString &filename)
+{
+    if (!checkDocument())
+        return;
+    if (!isAbsoluteFilePath(filename) || !QFileInfo(filename).isFile()) {
+        sendErrorReply(kInvalidArgs, QStringLiteral("not an absolute path of a file: %1").arg(filename));
+        return;
+    }
+    if (!makeNewBackgroundFromContentsOfFile(m_document, filename))
+        sendErrorReply(kFailed, QStringLiteral("no picture in %1").arg(filename));
 }
 
 void CCScriptingDocument::SetMergeFieldsFromFile(const QString &filename, int lineNumber)
@@ -404,9 +426,10 @@ void CCScriptingDocument::Export(const QString &filename, const QString &filetyp
         sendErrorReply(kInvalidArgs, QStringLiteral("resolution outside %1 to %2: %3").arg(kMinResolution).arg(kMaxResolution).arg(resolution));
         return;
     }
+    // The document's own export writes the file, with the type's extension.
     QString error;
-    if (!exportDocumentToImageFile(m_document, filename, type, resolution, &error))
-        sendErrorReply(kFailed, error);
+    if (!m_document->exportDocumentToImageFile(filename, type, resolution, &error))
+        sendErrorReply(kFailed, error.isEmpty() ? QStringLiteral("cannot export to %1").arg(filename) : error);
 }
 
 bool CCScriptingDocument::IsEdited()

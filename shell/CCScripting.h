@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -25,10 +26,14 @@ QStringList DivideString(const QString &line, const QString &separator);
 // marked edited; with a window the change is one undo step. Answers whether a text changed.
 bool fillTextMergeFieldsWithFile(CADocument *document, const QString &path, int lineNumber);
 
-// Writes the current design element of a document as a picture ("jpg", "tif", "tiff") or a
-// PDF ("pdf") at `resolution` dots per inch. Answers false with a reason when it cannot.
-bool exportDocumentToImageFile(CADocument *document, const QString &path, const QString &fileType, int resolution,
-                               QString *error = nullptr);
+// Puts the picture of a file at the bottom of the first page's foreground of the current design
+// element, scaled to cover the page and centred on it. With a window the insertion is one undo
+// step; without one the document is marked edited. False when the file holds no picture.
+bool makeNewBackgroundFromContentsOfFile(CADocument *document, const QString &path);
+
+// The assistant's parameters for a template category code ("msc", "pht", "f&d", "dvr", "gnl"):
+// "catName" and "designElementID"; empty for any other code.
+QVariantMap assistantParametersForType(const QString &type);
 
 // The scripting commands on the session bus: service "org.lumora.Lumora", the application's
 // commands on "/Lumora" (interface "org.lumora.Lumora.Application"), each open document on
@@ -57,11 +62,19 @@ public:
     QDBusObjectPath pathForDocument(CADocument *document);
     const Opener &opener() const { return m_opener; }
 
+    // Shows the new-project assistant on a design element and a category (empty: none). The
+    // shell installs it once the assistant exists; without it the command does nothing.
+    using AssistantOpener = std::function<void(const QString &designElementID, const QString &category)>;
+    void setAssistantOpener(AssistantOpener opener) { m_assistantOpener = std::move(opener); }
+    // Runs the assistant opener with the parameters ("designElementID", "catName").
+    void openAssistantWithParameters(const QVariantMap &parameters);
+
     static QString serviceName();
 
 private:
     QDBusConnection m_connection;
     Opener m_opener;
+    AssistantOpener m_assistantOpener;
     QHash<CADocument *, int> m_numbers;
     int m_nextNumber = 1;
     QString m_error;
@@ -85,6 +98,9 @@ public Q_SLOTS:
     // document. Answers the document's object path.
     QDBusObjectPath OpenDocument(const QString &filename, bool visible);
     QDBusObjectPath OpenBlankDocument();
+    // Opens the new-project assistant on the category of a code ("msc", "pht", "f&d", "dvr",
+    // "gnl"; any other opens it without one), on a later turn of the event loop.
+    void OpenAssistant(const QString &withType);
     // The object paths of the open documents.
     QList<QDBusObjectPath> Documents();
 
@@ -101,6 +117,9 @@ public:
     CCScriptingDocument(CADocument *document, QObject *parent);
 
 public Q_SLOTS:
+    // Puts the picture of a file (an absolute path) behind the design; a file that holds no
+    // picture answers an error.
+    void SetImageAsBackground(const QString &filename);
     void SetMergeFieldsFromFile(const QString &filename, int lineNumber);
     void Export(const QString &filename, const QString &filetype, int resolution);
     bool IsEdited();

@@ -8,6 +8,7 @@
 #include "model/FTComponentClasses.h"
 #include "shell/CCApplication.h"
 #include "shell/CCDAssistantController.h"
+#include "shell/CCScripting.h"
 #include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCMainMenuBar.h"
@@ -53,6 +54,10 @@ int main(int argc, char *argv[])
     CCMainMenuBar::setCommand(QStringLiteral("showWellcomeWindow:"),
                               {[](QAction *) { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); }, {}, {}});
     CCApplicationShell::applicationWillFinishLaunching(&documents);
+    if (CCScripting *scripting = CCApplicationShell::scripting())
+        scripting->setAssistantOpener([&assistant](const QString &, const QString &category) {
+            assistant.showDialogWithCategory(category);
+        });
     QStringList files;
     const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i)

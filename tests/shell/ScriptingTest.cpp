@@ -6,6 +6,8 @@
 #include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
+#include "model/CFTPicture.h"
+#include "printing/CCPrintingExport.h"
 #include "model/CFTText.h"
 #include "model/FTComponentClasses.h"
 #include "platform/UndoManager.h"
@@ -75,6 +77,7 @@ protected:
         qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
+        CCPrintingExport::install();
         // Edited documents close without asking.
         CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
         documents = std::make_unique<CCDocumentController>();
@@ -203,8 +206,19 @@ TEST_F(Scripting, ExportWritesAPictureOfTheSizeItsResolutionGives)
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     QImageReader reader(jpeg);
     EXPECT_EQ(reader.format(), QByteArray("jpeg"));
-    const QSize expected(int(std::ceil(document->getWidth() * 150 / 72)), int(std::ceil(document->getHeight() * 150 / 72)));
+    const QSize expected(int(std::floor(document->getWidth() * 150 / 72)), int(std::floor(document->getHeight() * 150 / 72)));
     EXPECT_EQ(reader.size(), expected);
+
+    // The other types, each written with its own extension.
+    const std::pair<QString, QByteArray> types[] = {{QStringLiteral("tif"), "II*"}, {QStringLiteral("tiff"), "II*"},
+                                                    {QStringLiteral("pdf"), "%PDF"}};
+    for (const auto &[type, magic] : types) {
+        const QDBusMessage answer = call(path, kDocument, QStringLiteral("Export"), {folder.filePath(QStringLiteral("label.out")), type, 72});
+        ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << type.toStdString() << answer.errorMessage().toStdString();
+        QFile written(folder.filePath(QStringLiteral("label.") + type));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << type.toStdString();
+        EXPECT_TRUE(written.read(4).startsWith(magic)) << type.toStdString();
+    }
 
     // Refused: relative paths, unknown types, resolutions out of range, wrong argument types.
     const QString refused = folder.filePath(QStringLiteral("refused.jpg"));
@@ -293,4 +307,80 @@ TEST_F(Scripting, ImportProgressAnswersTheCancelFlag)
     reply = call(QStringLiteral("/Lumora"), kApplication, QStringLiteral("SetCurrentImportingRecordIndex"), {4});
     EXPECT_TRUE(reply.arguments().value(0).toBool());
     environment->setTerminateScriptExecutionFlag(false);
+}
+
+TEST_F(Scripting, PictureBackgroundCoversThePageBehindTheDesign)
+{
+    const QString picture = folder.filePath(QStringLiteral("wide.png"));
+    QImage wide(400, 100, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    ASSERT_TRUE(wide.save(picture));
+    const QString notPicture = folder.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(notPicture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+
+    // Without a window: the picture goes to the bottom and the document is marked edited.
+    CADocument windowless;
+    CFTText *text = addMergeText(&windowless, -1);
+    const QString windowlessPath = scripting->pathForDocument(&windowless).path();
+    ASSERT_EQ(call(windowlessPath, kDocument, QStringLiteral("SetImageAsBackground"), {picture}).type(), QDBusMessage::ReplyMessage);
+    const FTComponentList &layer = windowless.currentElement()->GetComponents(0, false, false);
+    ASSERT_EQ(layer.size(), 2u);
+    auto *added = dynamic_cast<CFTPicture *>(layer.front());
+    ASSERT_TRUE(added);
+    EXPECT_EQ(layer.back(), text);
+    EXPECT_TRUE(windowless.isDocumentEdited());
+    // Scaled to cover the page (the wide picture overhangs left and right) and centred.
+    const double w = windowless.getWidth(), h = windowless.getHeight();
+    EXPECT_NEAR(added->GetSizeY(), h, 0.01);
+    EXPECT_NEAR(added->GetSizeX(), h * 4, 0.01);
+    EXPECT_NEAR(added->GetOriginX(), (w - h * 4) / 2, 0.01);
+    EXPECT_NEAR(added->GetOriginY(), 0, 0.01);
+
+    // With a window: one undo step that takes it out again.
+    CADocument *windowed = documents->openUntitledDocument();
+    ASSERT_TRUE(windowed);
+    addMergeText(windowed, -1);
+    windowed->undoManager()->removeAllActions();
+    const QString path = scripting->pathForDocument(windowed).path();
+    ASSERT_EQ(call(path, kDocument, QStringLiteral("SetImageAsBackground"), {picture}).type(), QDBusMessage::ReplyMessage);
+    const FTComponentList &windowLayer = windowed->currentElement()->GetComponents(0, false, false);
+    ASSERT_EQ(windowLayer.size(), 2u);
+    EXPECT_TRUE(dynamic_cast<CFTPicture *>(windowLayer.front()));
+    EXPECT_EQ(windowed->undoManager()->undoCount(), 1);
+    windowed->undoManager()->undo();
+    EXPECT_EQ(windowed->currentElement()->GetComponents(0, false, false).size(), 1u);
+
+    // A relative path, a missing file or a file without a picture is refused and adds nothing.
+    for (const QString &bad : {QStringLiteral("wide.png"), folder.filePath(QStringLiteral("missing.png")), notPicture})
+        EXPECT_EQ(call(path, kDocument, QStringLiteral("SetImageAsBackground"), {bad}).type(), QDBusMessage::ErrorMessage)
+            << bad.toStdString();
+    EXPECT_EQ(windowed->currentElement()->GetComponents(0, false, false).size(), 1u);
+}
+
+TEST_F(Scripting, OpenAssistantMapsTheTypeCodeToACategory)
+{
+    QList<QStringList> shown;
+    scripting->setAssistantOpener(
+        [&shown](const QString &element, const QString &category) { shown << QStringList{element, category}; });
+    const std::pair<QString, QStringList> cases[] = {
+        {QStringLiteral("msc"), {QStringLiteral("11"), QStringLiteral("Music")}},
+        {QStringLiteral("pht"), {QStringLiteral("11"), QStringLiteral("Photos")}},
+        {QStringLiteral("f&d"), {QStringLiteral("11"), QStringLiteral("Files & Data")}},
+        {QStringLiteral("dvr"), {QStringLiteral("11"), QStringLiteral("Video")}},
+        {QStringLiteral("gnl"), {QStringLiteral("11"), QStringLiteral("General")}},
+        {QStringLiteral("PHT"), {QString(), QString()}},
+        {QString(), {QString(), QString()}},
+    };
+    for (const auto &[type, expected] : cases) {
+        shown.clear();
+        ASSERT_EQ(call(QStringLiteral("/Lumora"), kApplication, QStringLiteral("OpenAssistant"), {type}).type(),
+                  QDBusMessage::ReplyMessage);
+        lumora::test::drainEvents();
+        ASSERT_EQ(shown.size(), 1) << type.toStdString();
+        EXPECT_EQ(shown.first(), expected) << type.toStdString();
+    }
 }
