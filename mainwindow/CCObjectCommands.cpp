@@ -1048,6 +1048,17 @@ void CCObjectCommands::convertTextToImage()
             continue;
         }
         insertObject(picture, page, background, onMaster, m_controller->ftView()->isSelected(x), x);
+        // A linked box takes the text it shows out of the story, so the rest flows on into the
+        // other boxes of its chain.
+        if (auto *box = dynamic_cast<CFTTextExt *>(x); box && box->textExtCount() > 1) {
+            const CCTextRange shown = box->shownCharacters();
+            if (shown.length > 0 && shown.location != CFTTextExt::kNotFound)
+                if (CComponent *w = CComponent::componentWithFTComponent(box, m_controller->document()))
+                    w->deleteCharactersInRange(shown.location, shown.length);
+            // Out of the chain before it leaves the page, so undo links it again before its
+            // text comes back.
+            box->removeFromChain(u);
+        }
         deleteObject(x, page, background, onMaster);
     }
     nameAction("Convert Text to Image");

@@ -17,6 +17,8 @@
 #include "platform/NotificationCenter.h"
 #include "formats/FTFoldLineCalculations.h"
 #include "platform/UndoManager.h"
+
+#include <QAction>
 #include "widgets/GUIBinder.h"
 
 #include <QAction>
@@ -596,6 +598,23 @@ void CCPageCommands::selectMasterPageMenu(int tag)
     if (!pages.isEmpty())
         if (UndoManager *undo = m_controller->undoManager())
             undo->setActionName(FTLocalizedString("Set Master Page", "cc"));
+}
+
+void CCPageCommands::validateMasterPageItems(const QList<QAction *> &items) const
+{
+    CFTCoreDoc *doc = core();
+    QSet<int> used;
+    if (doc)
+        for (int page : m_selectedPages)
+            used.insert(doc->getMasterPageIndexForPage(page));
+    const int current = doc && m_controller ? doc->getMasterPageIndexForPage(m_controller->currentSide()) : -2;
+    for (QAction *item : items) {
+        if (item->isSeparator())
+            continue;
+        item->setEnabled(true);
+        item->setCheckable(true);
+        item->setChecked(used.size() == 1 && current == item->data().toInt() - kMasterPageTag0);
+    }
 }
 
 void CCPageCommands::addMasterPage()

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class QAction;
+
 class CADocument;
 class CCDesignElementStrip;
 class CCDocPagesPreviewController;
@@ -106,6 +108,10 @@ public:
     void setEditMasterPageMode(bool on);
     void setMasterPageForPage(int page, int masterIndex);
     void selectMasterPageMenu(int tag);
+    // Check marks of master-page menu items (tag in the item's data): every item stays enabled;
+    // an item is checked when the selected pages all use one and the same master page (none
+    // counting as one kind) and the current page's master page is the item's tag - 55010.
+    void validateMasterPageItems(const QList<QAction *> &items) const;
     void addMasterPage();
     void duplicateMasterPage();
     void duplicateForMasterPage(int index);

@@ -475,6 +475,10 @@ CCDocPagesPreviewView::CCDocPagesPreviewView(CCPageCommands *commands, QWidget *
     m_masterPopup->setToolTip(FTLocalizedString("Set or edit Master pages.", "cc"));
     m_masterPopup->setPopupMode(QToolButton::InstantPopup);
     m_masterPopup->setMenu(new QMenu(m_masterPopup));
+    connect(m_masterPopup->menu(), &QMenu::aboutToShow, this, [this] {
+        if (m_commands)
+            m_commands->validateMasterPageItems(m_masterPopup->menu()->actions());
+    });
     m_masterPopup->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_masterPopup->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_add, &QToolButton::clicked, this, [this] { if (m_commands) m_commands->addPage(); });
@@ -579,6 +583,7 @@ void CCDocPagesPreviewView::updateMPMenu()
     menu->addSeparator();
     item(FTLocalizedString("Edit Master Page", "cc"), kEditMasterPageTag);
     item(FTLocalizedString("Add Master Page", "cc"), kAddMasterPageTag);
+    m_commands->validateMasterPageItems(menu->actions());
 }
 
 void CCDocPagesPreviewView::updateMPMenuItem0()

@@ -9,6 +9,7 @@
 #include "model/CFTCircleText.h"
 #include "text/CDDText.h"
 #include <QSlider>
+#include <QTextDocument>
 #include <QTextEdit>
 #include "mainwindow/CCSmartFieldEditor.h"
 #include "model/CFTSmartField.h"
@@ -24,6 +25,7 @@
 #include "model/CFTCoreDoc.h"
 #include "model/CFTGroup.h"
 #include "model/CFTText.h"
+#include "model/CFTTextExt.h"
 #include "model/CFTPicture.h"
 #include "foundation/CDDDrawer.h"
 #include "platform/UndoManager.h"
@@ -469,6 +471,51 @@ TEST_F(CommandsTest, ConvertRotatedTextToImage)
     EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Convert Text to Image"));
     undo()->undo();
     EXPECT_EQ(layer(), (FTComponentList{below, text, above}));
+}
+
+TEST_F(CommandsTest, ConvertMiddleOfLinkedBoxesLetsTheTextFlowOn)
+{
+    QStringList words;
+    for (int i = 0; i < 60; ++i)
+        words << QStringLiteral("word%1").arg(i);
+    CFTTextExt *boxes[3];
+    for (int i = 0; i < 3; ++i) {
+        boxes[i] = new CFTTextExt(20 + i * 150.0, 20, 120, 40);
+        doc->AddObject(boxes[i], 0, false, false);
+    }
+    boxes[0]->SetString(CDDString(words.join(QLatin1Char(' '))));
+    ASSERT_TRUE(boxes[1]->insertIntoChain(boxes[0], 1, nullptr));
+    ASSERT_TRUE(boxes[2]->insertIntoChain(boxes[1], 2, nullptr));
+    QTextDocument *story = boxes[0]->textStorage();
+    const QString before = story->toPlainText();
+    const CCTextRange first = boxes[0]->shownCharacters(), middle = boxes[1]->shownCharacters();
+    ASSERT_GT(middle.length, 0);
+    ASSERT_EQ(middle.location, first.end());
+
+    select({boxes[1]});
+    fromContextMenu("convertTextToImage");
+    ASSERT_EQ(layer().size(), 3u);
+    EXPECT_TRUE(dynamic_cast<CFTPicture *>(layer()[1]));
+    // The middle's text left the story; the chain is the first and the third box, and the text
+    // goes on in the third where the first ends.
+    EXPECT_EQ(story->toPlainText(), QString(before).remove(middle.location, middle.length));
+    EXPECT_EQ(boxes[0]->textExtCount(), 2);
+    EXPECT_EQ(boxes[0]->nextTextExt(), boxes[2]);
+    EXPECT_EQ(boxes[2]->shownCharacters().location, boxes[0]->shownCharacters().end());
+    EXPECT_GT(boxes[2]->shownCharacters().length, 0);
+
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Convert Text to Image"));
+    undo()->undo();
+    lumora::test::drainEvents();
+    EXPECT_EQ(layer(), (FTComponentList{boxes[0], boxes[1], boxes[2]}));
+    EXPECT_EQ(story->toPlainText(), before);
+    EXPECT_EQ(boxes[0]->textExtCount(), 3);
+    EXPECT_EQ(boxes[1]->shownCharacters().location, middle.location);
+    EXPECT_EQ(boxes[1]->shownCharacters().length, middle.length);
+    undo()->redo();
+    lumora::test::drainEvents();
+    EXPECT_EQ(story->toPlainText(), QString(before).remove(middle.location, middle.length));
+    EXPECT_EQ(boxes[0]->nextTextExt(), boxes[2]);
 }
 
 TEST_F(CommandsTest, SmartFieldSheet)

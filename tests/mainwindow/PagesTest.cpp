@@ -298,6 +298,28 @@ TEST_F(PagesTest, MasterPagesAssignAddAndRemoveWithUndo)
     commands->selectPageWithNumber(3);
     lumora::test::drainEvents();
     EXPECT_EQ(pagesView->masterPagePopup()->text(), QStringLiteral("Cover master"));
+    // The pop-up's check marks: none while pages 1 and 3 use different masters; 55011 once both
+    // use master 1; "No Master Page" once neither has one.
+    QMenu *masterMenu = pagesView->masterPagePopup()->menu();
+    auto checkedTags = [masterMenu] {
+        masterMenu->popup(QPoint(0, 0));
+        QList<int> tags;
+        for (QAction *a : masterMenu->actions()) {
+            EXPECT_TRUE(a->isSeparator() || a->isEnabled()) << a->text().toStdString();
+            if (a->isChecked())
+                tags << a->data().toInt();
+        }
+        masterMenu->hide();
+        return tags;
+    };
+    EXPECT_EQ(checkedTags(), QList<int>());
+    doc->setMasterPageForPage(1, 1);
+    EXPECT_EQ(checkedTags(), QList<int>{kMasterPageTag0 + 1});
+    doc->setMasterPageForPage(1, -1);
+    doc->setMasterPageForPage(3, -1);
+    EXPECT_EQ(checkedTags(), QList<int>{kNoMasterPageTag});
+    doc->setMasterPageForPage(1, 0);
+    doc->setMasterPageForPage(3, 1);
     QAction *none = nullptr;
     for (QAction *a : pagesView->masterPagePopup()->menu()->actions())
         if (a->data().toInt() == kNoMasterPageTag)
