@@ -1,5 +1,7 @@
 #include "document/CComponent.h"
 
+#include "model/CFTTextExt.h"
+
 #include "document/AComponent.h"
 #include "document/CCDocument.h"
 #include "document/CComponentKeys_p.h"
@@ -113,6 +115,14 @@ void CCInstallDocumentLinks()
         FTSetModelLinks(&links);
         CComponent::registerDependentKeys();
         AComponent::registerDependentKeys();
+        // A linked text box leaving its chain (deleted, cut) registers the way back on the undo
+        // manager of the document that holds it, so Undo links it in again.
+        CFTTextExt::undoManagerHook() = [](const CFTTextExt *box) -> UndoManager * {
+            for (CCDocument *document : CCDocumentList::documents())
+                if (const CFTCoreDoc *element = document->ftDocument(); element && elementHolds(element, box))
+                    return document->undoManager();
+            return nullptr;
+        };
     });
 }
 

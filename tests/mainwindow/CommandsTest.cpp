@@ -518,6 +518,34 @@ TEST_F(CommandsTest, ConvertMiddleOfLinkedBoxesLetsTheTextFlowOn)
     EXPECT_EQ(boxes[0]->nextTextExt(), boxes[2]);
 }
 
+// Deleting a box of a linked chain and undoing puts it back in its chain, its text with it.
+TEST_F(CommandsTest, DeletingALinkedBoxIsUndoneIntoItsChain)
+{
+    QStringList words;
+    for (int i = 0; i < 60; ++i)
+        words << QStringLiteral("word%1").arg(i);
+    CFTTextExt *boxes[2];
+    for (int i = 0; i < 2; ++i) {
+        boxes[i] = new CFTTextExt(20 + i * 150.0, 20, 120, 40);
+        doc->AddObject(boxes[i], 0, false, false);
+    }
+    boxes[0]->SetString(CDDString(words.join(QLatin1Char(' '))));
+    ASSERT_TRUE(boxes[1]->insertIntoChain(boxes[0], 1, nullptr));
+    const CCTextRange second = boxes[1]->shownCharacters();
+    ASSERT_GT(second.length, 0);
+
+    select({boxes[1]});
+    fromContextMenu("delete");
+    EXPECT_EQ(layer(), (FTComponentList{boxes[0]}));
+    EXPECT_EQ(boxes[0]->textExtCount(), 1);
+    undo()->undo();
+    lumora::test::drainEvents();
+    EXPECT_EQ(layer(), (FTComponentList{boxes[0], boxes[1]}));
+    EXPECT_EQ(boxes[0]->textExtCount(), 2);
+    EXPECT_EQ(boxes[0]->nextTextExt(), boxes[1]);
+    EXPECT_EQ(boxes[1]->shownCharacters().location, second.location);
+}
+
 TEST_F(CommandsTest, SmartFieldSheet)
 {
     CCSmartFieldEditor *editor = CCSmartFieldEditor::of(c);
