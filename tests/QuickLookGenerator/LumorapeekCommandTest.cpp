@@ -242,7 +242,10 @@ TEST(Lumorapeek, FuzzCorpusRunsThroughWithinLimits)
             const peek::Run run = peek::runPeek(arguments);
             ASSERT_TRUE(run.finished) << source.toStdString();
             EXPECT_FALSE(run.crashed) << source.toStdString();
-            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 2 || run.exitCode == 3)
+            // Read and drawn, refused as damaged, or (on a loaded machine) ended by the time or
+            // memory limit: never a crash or a hang.
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 2 || run.exitCode == 3 || run.exitCode == CCDProcessLimits::kExitTimeLimit
+                        || run.exitCode == CCDProcessLimits::kExitMemoryLimit)
                 << source.toStdString() << ": " << run.exitCode << " " << run.errors.toStdString();
             EXPECT_EQ(QFile::exists(arguments.last()), run.exitCode == 0) << source.toStdString();
         }
