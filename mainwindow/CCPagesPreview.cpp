@@ -80,6 +80,21 @@ QToolButton *smallButton(QWidget *parent, const QString &name, const QString &te
     return button;
 }
 
+// The panel's list above a row of its add and remove buttons and one wide control.
+void layOutPanel(QWidget *panel, QScrollArea *list, QWidget *add, QWidget *remove, QWidget *wide)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(2, 2, 2, 2);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addWidget(wide, 1);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(list, 1);
+    layout->addLayout(buttons);
+}
+
 QScrollArea *scrollAround(CCDocPagesPreviewCatalog *list, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
@@ -483,16 +498,7 @@ CCDocPagesPreviewView::CCDocPagesPreviewView(CCPageCommands *commands, QWidget *
     m_masterPopup->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_add, &QToolButton::clicked, this, [this] { if (m_commands) m_commands->addPage(); });
     connect(m_remove, &QToolButton::clicked, this, [this] { if (m_commands) m_commands->removePage(); });
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(2, 2, 2, 2);
-    buttons->addWidget(m_add);
-    buttons->addWidget(m_remove);
-    buttons->addWidget(m_masterPopup, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_scroll, 1);
-    layout->addLayout(buttons);
+    layOutPanel(this, m_scroll, m_add, m_remove, m_masterPopup);
 
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("pagesPreviewContextMenu"));
@@ -612,16 +618,7 @@ CCDocMasterPagePreviewView::CCDocMasterPagePreviewView(CCPageCommands *commands,
     connect(m_add, &QToolButton::clicked, this, [this] { if (m_commands) m_commands->addMasterPage(); });
     connect(m_remove, &QToolButton::clicked, this, [this] { if (m_commands) m_commands->removeMasterPage(); });
     connect(m_return, &QPushButton::clicked, this, [this] { if (m_commands) m_commands->switchToDocumentPreview(); });
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(2, 2, 2, 2);
-    buttons->addWidget(m_add);
-    buttons->addWidget(m_remove);
-    buttons->addWidget(m_return, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_scroll, 1);
-    layout->addLayout(buttons);
+    layOutPanel(this, m_scroll, m_add, m_remove, m_return);
 
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("masterPagesPreviewContextMenu"));

@@ -8,7 +8,6 @@
 #include "printing/ui/CCExportAccViewController.h"
 #include "printing/ui/CCPDFExportProgressController.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -45,11 +44,7 @@ CCExportPanel::Alert &alert()
 // The document windows list "Export…" once this library is part of the program (it is linked
 // whole, so this registration is kept).
 const bool g_exportCommandInstalled = [] {
-    CCExportCommand::setRunner([](CCDocument *document, QWidget *window) {
-        CCExportPanel::install();
-        CCExportPanel panel(document, window);
-        panel.runExport();
-    });
+    CCExportCommand::setRunner([](CCDocument *document, QWidget *window) { CCExportPanel::exportDocument(document, window); });
     return true;
 }();
 
@@ -79,19 +74,13 @@ void CCExportPanel::install()
     CCPDFExportProgressController::install();
 }
 
-QAction *CCExportPanel::makeExportAction(CCDocument *document, QWidget *window)
+bool CCExportPanel::exportDocument(CCDocument *document, QWidget *window)
 {
+    if (!document)
+        return false;
     install();
-    auto *action = new QAction(QObject::tr("Export\u2026"), window);
-    action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+E")));
-    QPointer<CCDocument> target(document);
-    QObject::connect(action, &QAction::triggered, action, [target, window] {
-        if (!target)
-            return;
-        CCExportPanel panel(target, window);
-        panel.runExport();
-    });
-    return action;
+    CCExportPanel panel(document, window);
+    return panel.runExport();
 }
 
 void CCExportPanel::followType(QFileDialog *panel, const QString &type)

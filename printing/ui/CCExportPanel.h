@@ -7,7 +7,6 @@
 
 class CCDocument;
 class CCExportAccViewController;
-class QAction;
 class QFileDialog;
 class QWidget;
 
@@ -25,8 +24,9 @@ public:
     // Installs what exporting needs once per process: the vector export and the PDF progress
     // window.
     static void install();
-    // The "Export…" command for a document's window; the main window puts it in its File menu.
-    static QAction *makeExportAction(CCDocument *document, QWidget *window);
+    // "Export…" of a document's window (the menu bar's item runs it): the panel, then the file.
+    // False when cancelled or failed (the failure shown).
+    static bool exportDocument(CCDocument *document, QWidget *window);
 
     // Prepares a file dialog as the export's save panel: folder, accessory, type and extension.
     void prepareSavePanel(QFileDialog *panel);

@@ -328,8 +328,4 @@ TEST_F(ExportPanelTest, RunExportWritesTheChosenFormatBehindTheProgressWindow)
     EXPECT_TRUE(title.contains(QStringLiteral("2"))) << qPrintable(title);
     EXPECT_EQ(QSettings().value(QStringLiteral("FTLastExportDirectory")).toString(), dir.path());
 
-    // The command the main window puts in its menu.
-    QWidget window;
-    QAction *action = CCExportPanel::makeExportAction(document.get(), &window);
-    EXPECT_EQ(action->text(), QStringLiteral("Export\u2026"));
 }
