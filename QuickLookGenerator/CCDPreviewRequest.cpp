@@ -2,6 +2,7 @@
 
 #include "QuickLookGenerator/CCDDocumentGenerator.h"
 #include "QuickLookGenerator/CCDPngEncoding.h"
+#include "QuickLookGenerator/CCDProcessLimits.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -38,6 +39,9 @@ bool writeWhole(const QString &path, const QByteArray &data, QString *error)
         file.cancelWriting();
         return fail(error, QStringLiteral("\"%1\" cannot be written: %2").arg(path, reason));
     }
+    // From here the output is in place or the earlier one untouched: the time limit must not end
+    // the run between the two and report a failure over a written file.
+    CCDProcessLimits::disarm();
     if (!file.commit())
         return fail(error, QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.errorString()));
     return true;

@@ -28,6 +28,8 @@ using CCDProcessLimits::kExitAborted;
 std::mutex g_mutex;
 std::condition_variable g_stop;
 bool g_stopped = false;
+// When the run must have ended; set once by install().
+std::chrono::steady_clock::time_point g_deadline = std::chrono::steady_clock::time_point::max();
 // Filled once before the watchdog starts; read by it only.
 char g_temporaryFolder[4096] = {0};
 
@@ -172,6 +174,7 @@ void install(std::chrono::milliseconds wallClock, std::uint64_t addressSpaceByte
     QImageReader::setAllocationLimit(imageAllocationMegabytes);
     makeTemporaryFolder();
 
+    g_deadline = std::chrono::steady_clock::now() + wallClock;
     std::thread([wallClock] {
         std::unique_lock<std::mutex> lock(g_mutex);
         if (!g_stop.wait_for(lock, wallClock, [] { return g_stopped; }))
@@ -207,13 +210,23 @@ QString temporaryFolder()
     return QFile::decodeName(g_temporaryFolder);
 }
 
-void release()
+void disarm()
 {
     {
+        // The watchdog holds this lock from the moment it gives up until the process ends.
         std::lock_guard<std::mutex> lock(g_mutex);
+        // The watchdog thread may not have been given the processor yet on a busy machine: the
+        // limit holds all the same.
+        if (!g_stopped && std::chrono::steady_clock::now() >= g_deadline)
+            endRun("lumorapeek: the preview took too long and was given up\n", kExitTimeLimit);
         g_stopped = true;
     }
     g_stop.notify_all();
+}
+
+void release()
+{
+    disarm();
     removeTemporaryFolder();
 }
 

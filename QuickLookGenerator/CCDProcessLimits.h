@@ -30,6 +30,10 @@ std::chrono::milliseconds wallClockLimit(std::chrono::milliseconds standard);
 std::uint64_t addressSpaceLimit(std::uint64_t standardBytes);
 // The private temporary folder, empty when none could be made.
 QString temporaryFolder();
+// Stops the watchdog: once this returns, the time limit can no longer end the run. Call it just
+// before the output is put in place, so that a run given up never replaces the earlier output.
+// If the watchdog has already fired, this never returns (the process is ending).
+void disarm();
 // Stops the watchdog and removes the temporary folder; call before returning from main().
 void release();
 
