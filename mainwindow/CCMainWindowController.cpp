@@ -3,9 +3,12 @@
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
+#include "document/CCFontManager.h"
+#include "document/ui/CCFontPanel.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCDocScrollView.h"
+#include "mainwindow/CCColorPanel.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCModeMatrix.h"
 #include "mainwindow/CCPageCommands.h"
@@ -41,6 +44,7 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -282,9 +286,44 @@ CCDocumentWindow *CCMainWindowController::window()
     return m_window;
 }
 
+namespace {
+
+bool g_firstWindowUpdateDone = false;
+
+std::vector<std::function<void()>> &firstWindowUpdateHandlers()
+{
+    static std::vector<std::function<void()>> handlers;
+    return handlers;
+}
+
+} // namespace
+
+void CCMainWindowController::addFirstWindowUpdateHandler(std::function<void()> handler)
+{
+    if (!g_firstWindowUpdateDone && handler)
+        firstWindowUpdateHandlers().push_back(std::move(handler));
+}
+
+bool CCMainWindowController::firstWindowUpdateDone()
+{
+    return g_firstWindowUpdateDone;
+}
+
 void CCMainWindowController::showWindow()
 {
     window()->show();
+    if (!g_firstWindowUpdateDone) {
+        // Set before the work: a panel shown here may bring another window up.
+        g_firstWindowUpdateDone = true;
+        if (CCEnvironment::colorPanelVisible())
+            CCColorPanel::shared()->show();
+        if (CCEnvironment::fontPanelVisible())
+            CCFontPanel::shared()->showFont(CCFontManager::shared().selectedFont(), false);
+        const std::vector<std::function<void()>> handlers = std::move(firstWindowUpdateHandlers());
+        firstWindowUpdateHandlers().clear();
+        for (const std::function<void()> &handler : handlers)
+            handler();
+    }
     window()->raise();
     window()->activateWindow();
     // Sized before the first paint, then fitted again once the window has its real size.

@@ -6,7 +6,10 @@
 #include "document/ui/CADocumentController.h"
 #include "document/ui/CCDocumentSaving.h"
 #include "mainwindow/CCPageCommands.h"
+#include "foundation/CCEnvironment.h"
 #include "foundation/CCEnvironmentServices.h"
+#include "document/ui/CCFontPanel.h"
+#include "mainwindow/CCColorPanel.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "platform/KeyValueObjectController.h"
@@ -25,15 +28,21 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 namespace CCApplicationShell {
 
 namespace {
+
+// Quit kept the panels' state before closing the windows.
+bool g_terminationRecorded = false;
 
 QPointer<CCScripting> &sharedScripting()
 {
@@ -144,11 +153,16 @@ void registerCommands()
     CCDMainPropertiesController::setUpdateCheckHandlers(&CCUpdater::isEnabled, &CCUpdater::setEnabled);
     command("showPreferences:", [] { CCDMainPropertiesController::properties()->showWindow(); });
     command("terminate:", [] {
+        // Kept while the panels are still up: closing the windows closes them too.
+        applicationWillTerminate();
+        g_terminationRecorded = true;
         QApplication::closeAllWindows();
         bool documentWindowLeft = false;
         for (QWidget *w : QApplication::topLevelWidgets())
             documentWindowLeft = documentWindowLeft || (w->isVisible() && qobject_cast<CCDocumentWindow *>(w));
-        if (!documentWindowLeft)
+        if (documentWindowLeft)
+            g_terminationRecorded = false;
+        else
             QCoreApplication::quit();
     });
 
@@ -273,8 +287,35 @@ void installDesignElementMenus(QObject *owner)
     });
 }
 
+std::vector<std::function<void()>> &willTerminateHandlers()
+{
+    static std::vector<std::function<void()>> handlers;
+    return handlers;
+}
+
+void applicationWillTerminate()
+{
+    CCEnvironment::setColorPanelVisible(CCColorPanel::shared()->isVisible());
+    QFontDialog *fonts = CCFontPanel::shared()->dialog();
+    CCEnvironment::setFontPanelVisible(fonts && fonts->isVisible());
+    for (const std::function<void()> &handler : willTerminateHandlers())
+        handler();
+}
+
+void addWillTerminateHandler(std::function<void()> handler)
+{
+    if (handler)
+        willTerminateHandlers().push_back(std::move(handler));
+}
+
 void applicationWillFinishLaunching(CCDocumentController *documents)
 {
+    // Other ways out (the last window closing, the session ending) keep the same state, unless
+    // Quit already kept it before closing the windows.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
+        if (!g_terminationRecorded)
+            applicationWillTerminate();
+    });
     CCMigration::migrateAtLaunch();
     installDesignElementMenus(documents);
     CCDMainPropertiesController::properties();
