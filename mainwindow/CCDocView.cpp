@@ -6,6 +6,7 @@
 #include "formats/CCDLabelFormat.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCCanvasRendering.h"
 #include "mainwindow/CCDisplayFactor.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
@@ -72,6 +73,7 @@ void boxBlur(QImage &image, int r)
 
 CCDocView::CCDocView(QWidget *parent) : QWidget(parent)
 {
+    CCCanvasRendering::install();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);

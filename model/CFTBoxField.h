@@ -33,6 +33,7 @@ public:
     float getMaxSnapYFrom() const override;
     bool Serialize(const CDDArchive &archive, FTComponentList *list) override;
     int getClassID() const override { return kClassID; }
+    bool drawsWithPainterOnly() const override { return true; }
     bool canRotate() const override { return true; }
     bool canFlipX() const override { return true; }
     bool canFlipY() const override { return true; }
