@@ -318,7 +318,8 @@ bool CCContentMakers::pasteOutsideData(const QMimeData *data, bool fromThisProgr
     bool done = false;
     if (!localFiles(data).isEmpty()) {
         done = makeNewImageFromPasteboard(data, at, nullptr, nullptr, false, fromThisProgram);
-    } else if (data->hasHtml() || data->hasText()) {
+    } else if ((data->hasHtml() || data->hasText()) && !(data->hasImage() && data->text().trimmed().isEmpty())) {
+        // Text, unless it is only the markup around a copied picture.
         done = makeNewTextFromPasteboard(data, at);
     } else {
         done = makeNewImageFromPasteboard(data, at, nullptr, nullptr, false, fromThisProgram);

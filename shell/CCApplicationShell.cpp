@@ -15,6 +15,7 @@
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCHelpButton.h"
+#include "shell/CCContentCommands.h"
 #include "shell/CCEditCommands.h"
 #include "shell/CCMainMenuBar.h"
 #include "shell/CCMigration.h"
@@ -136,6 +137,7 @@ void registerCommands()
         return;
     registered = true;
     CCEditCommands::registerWithMenuBar();
+    CCContentCommands::registerWithMenuBar();
     const auto docs = [] { return CCDocumentController::sharedDocumentController(); };
 
     // Application menu.
