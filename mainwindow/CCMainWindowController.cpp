@@ -75,11 +75,11 @@ void storeSetting(const QString &key, const QVariant &value)
 }
 
 // Items whose owner is not part of the program yet answer no item (they are never shown
-// rather than dead): the inspector, printing, pictures from files, the colour and font panels
-// (nothing takes their colour or font yet) and the text-graphics product.
+// rather than dead): the inspector, printing, the colour and font panels (nothing takes their
+// colour or font yet) and the text-graphics product.
 bool itemAvailable(const QString &identifier)
 {
-    static const QStringList waiting = {kInfo, kInsertPicture, kPrint, kShowColors, kShowFonts, kGlyphora};
+    static const QStringList waiting = {kInfo, kPrint, kShowColors, kShowFonts, kGlyphora};
     return !waiting.contains(identifier);
 }
 
@@ -519,6 +519,11 @@ QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
         action = viewItem(m_toolMatrix, FTLocalizedString("Editing Tools", "cc"));
     } else if (identifier == kZoomMode) {
         action = viewItem(m_zoomMatrix, FTLocalizedString("Zoom", "cc"));
+    } else if (identifier == kInsertPicture) {
+        action = m_toolbar->addAction(FTLocalizedString("Picture", "cc"));
+        action->setToolTip(FTLocalizedString("Insert a picture from a file", "cc"));
+        action->setIcon(QIcon::fromTheme(QStringLiteral("insert-image")));
+        connect(action, &QAction::triggered, this, [this] { CCContentMakers::of(this)->insertImageFromFile(); });
     } else if (identifier == kPagesPreview) {
         action = m_toolbar->addAction(FTLocalizedString("Hide Panel", "cc"));
         action->setToolTip(FTLocalizedString("Show or hide Pages Preview panel", "cc"));

@@ -74,6 +74,17 @@ protected:
         image.save(path);
         return path;
     }
+    // The open panel, once it runs, answers with the file, as a user picks it.
+    static void answerOpenPanel(const QString &path)
+    {
+        QTimer::singleShot(0, [path] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
+                    dialog->selectFile(path);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                }
+        });
+    }
     QAction *item(const char *commandOrKey)
     {
         bar->validateForDisplay();
@@ -113,14 +124,7 @@ TEST_F(ContentInTest, FromFileScalesALargePictureToHalfThePageAndCentresIt)
 {
     setPage(300, 300);
     const QString path = pictureFile(QStringLiteral("large.png"), 2000, 1500);
-    // The open panel answers with the file, as a user picks it.
-    QTimer::singleShot(0, [path] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
-                dialog->selectFile(path);
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
-    });
+    answerOpenPanel(path);
     QTest::keyClick(c->window(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
     lumora::test::drainEvents();
 
@@ -137,6 +141,21 @@ TEST_F(ContentInTest, FromFileScalesALargePictureToHalfThePageAndCentresIt)
     EXPECT_TRUE(QFileInfo::exists(picture->getDataRef().getData()));
     undo();
     EXPECT_TRUE(layer().empty());
+
+    // The same from the toolbar's picture item (offered by "Customize Toolbar…").
+    const QString identifier = QStringLiteral("Insert Picture Item Identifier");
+    ASSERT_TRUE(CCMainWindowController::toolbarAllowedItemIdentifiers().contains(identifier));
+    c->setToolbarItemIdentifiers(c->toolbarItemIdentifiers() << identifier);
+    QAction *toolbarItem = c->toolbarAction(identifier);
+    ASSERT_NE(toolbarItem, nullptr);
+    const QString small = pictureFile(QStringLiteral("small.png"), 40, 30);
+    answerOpenPanel(small);
+    toolbarItem->trigger();
+    lumora::test::drainEvents();
+    ASSERT_EQ(layer().size(), 1u);
+    EXPECT_EQ(layer().front()->GetSizeX(), 40);
+    EXPECT_EQ(undoName(), QStringLiteral("Insert"));
+    undo();
 
     // A picture no larger in area than the page keeps its size, even when wider.
     const CDDImageRef wide = CDDImage::fromFile(pictureFile(QStringLiteral("wide.png"), 400, 100));
