@@ -176,12 +176,29 @@ void CCSpellingWalk::stop()
 
 // ---- The panel -----------------------------------------------------------------------------------
 
-CCSpellingPanel *CCSpellingPanel::shared()
+namespace {
+
+QPointer<CCSpellingPanel> &sharedPanel()
 {
     static QPointer<CCSpellingPanel> panel;
-    if (!panel)
-        panel = new CCSpellingPanel;
     return panel;
+}
+
+// The panel has no parent window: it goes before the application does.
+void releaseSpellingPanel()
+{
+    delete sharedPanel().data();
+}
+
+} // namespace
+
+CCSpellingPanel *CCSpellingPanel::shared()
+{
+    if (!sharedPanel()) {
+        sharedPanel() = new CCSpellingPanel;
+        qAddPostRoutine(releaseSpellingPanel);
+    }
+    return sharedPanel();
 }
 
 QSet<QString> &CCSpellingPanel::ignoredWords()
@@ -215,6 +232,8 @@ CCSpellingPanel::CCSpellingPanel()
     setObjectName(QStringLiteral("SpellingPanel"));
     setWindowTitle(FTLocalizedString("Spelling", "cc"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Showing a word leaves the document window in front (its menus stay its own).
+    setAttribute(Qt::WA_ShowWithoutActivating);
     m_word = new QLineEdit(this);
     m_word->setObjectName(QStringLiteral("word"));
     m_guesses = new QListWidget(this);

@@ -515,6 +515,24 @@ TEST_F(ContentInTest, SpellingPanelChangesIgnoresAndFindsNext)
     // The change is one undo step.
     c->undoManager()->undo();
     EXPECT_EQ(text->plainText(), QStringLiteral("Thiss label is wrng"));
+    CCSpellingPanel::ignoredWords().insert(QStringLiteral("Thiss"));
+
+    // In a text box the word is replaced in the box's storage, in its format; one undo.
+    auto *box = new CFTTextExt(10, 60, 200, 60);
+    box->SetString(CDDString(QStringLiteral("Side Onne")));
+    doc->AddObject(box, 0, false, false);
+    beeps = 0;
+    QApplication::setActiveWindow(c->window());
+    lumora::test::drainEvents();
+    pick("checkSpelling:");
+    ASSERT_EQ(panel->component(), box);
+    EXPECT_EQ(panel->wordField()->text(), QStringLiteral("Onne"));
+    panel->wordField()->setText(QStringLiteral("One"));
+    QTest::mouseClick(panel->changeButton(), Qt::LeftButton);
+    lumora::test::drainEvents();
+    EXPECT_EQ(box->textStorage()->toPlainText(), QStringLiteral("Side One"));
+    c->undoManager()->undo();
+    EXPECT_EQ(box->textStorage()->toPlainText(), QStringLiteral("Side Onne"));
     CCSpellingPanel::ignoredWords().clear();
     panel->close();
     CCSpellingWalk::beeper() = [] { QApplication::beep(); };
