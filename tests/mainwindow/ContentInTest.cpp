@@ -163,6 +163,17 @@ TEST_F(ContentInTest, FromFileScalesALargePictureToHalfThePageAndCentresIt)
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(QRectF(kept->GetOriginX(), kept->GetOriginY(), kept->GetSizeX(), kept->GetSizeY()),
               QRectF(-190, -30, 400, 100));
+
+    // The same unchanged file twice: one copy name; changed since: a new name beside it.
+    const QString twice = pictureFile(QStringLiteral("twice.png"), 20, 20);
+    const auto referenceOfNew = [this](const QString &file) {
+        EXPECT_TRUE(makers->makeNewImageFromContentsOfFile(file, QPointF(50, 50)));
+        return QFileInfo(layer().back()->getDataRef().getData()).fileName();
+    };
+    EXPECT_EQ(referenceOfNew(twice), QStringLiteral("twice.png"));
+    EXPECT_EQ(referenceOfNew(twice), QStringLiteral("twice.png"));
+    pictureFile(QStringLiteral("twice.png"), 30, 30);
+    EXPECT_EQ(referenceOfNew(twice), QStringLiteral("twice-1.png"));
 }
 
 TEST_F(ContentInTest, CataloguePictureFillsShapesAndReplacesPicturesElseInserts)
