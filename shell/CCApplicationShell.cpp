@@ -18,6 +18,7 @@
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCHelpButton.h"
+#include "shell/CCContentCommands.h"
 #include "shell/CCEditCommands.h"
 #include "shell/CCMainMenuBar.h"
 #include "shell/CCMigration.h"
@@ -145,6 +146,7 @@ void registerCommands()
         return;
     registered = true;
     CCEditCommands::registerWithMenuBar();
+    CCContentCommands::registerWithMenuBar();
     const auto docs = [] { return CCDocumentController::sharedDocumentController(); };
 
     // Application menu.
