@@ -72,6 +72,7 @@ CCDocView::CCDocView(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
+    setAcceptDrops(true);
     updateDisplayModeFactor();
     NotificationCenter::defaultCenter()->addObserver(this, QStringLiteral("ImageHasLoadedFromInternet"), nullptr,
                                                      [this](const Notification &) { setNeedsDisplay(); });
@@ -369,6 +370,7 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
 
     drawer->setPainter(&painter);
     view->DrawSelection();
+    drawDropTarget(drawer);
     view->DrawLayoutGuidelineTooltip(R, true);
     drawer->setPainter(nullptr);
     painter.restore();
@@ -494,6 +496,13 @@ void CCDocView::mouseMoveEvent(QMouseEvent *event)
     if (!view || !m_pressed)
         return;
     const QPointF p = pagePointFromWidget(event->position());
+    if ((event->modifiers() & Qt::AltModifier) && view->isMoving()) {
+        // Alt while moving: the move ends and copies are dragged out; the originals stay.
+        m_pressed = false;
+        endDragUndo(handleAnswer(view->MouseUp(p.x(), p.y(), modifierMask(event->modifiers()))));
+        dragSelectionOut(widgetPointFromPage(QPointF(view->downPointX, view->downPointY)));
+        return;
+    }
     handleAnswer(view->MouseMove(p.x(), p.y(), modifierMask(event->modifiers())));
 }
 

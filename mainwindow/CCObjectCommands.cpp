@@ -430,6 +430,15 @@ void CCObjectCommands::endAnyEditing()
         }
 }
 
+void CCObjectCommands::moveSelectedBy(double dx, double dy)
+{
+    if (!m_controller)
+        return;
+    for (CFTComponent *c : wholeObjects())
+        if (CComponent *w = CComponent::componentWithFTComponent(c, m_controller->document()))
+            w->moveBy(dx, dy);
+}
+
 // ---- Edit --------------------------------------------------------------------------------------------
 
 void CCObjectCommands::copy()
@@ -464,7 +473,7 @@ void CCObjectCommands::paste()
         nameAction("Paste");
 }
 
-bool CCObjectCommands::makeNewObjectsWithData(const QByteArray &data, double dx, double dy)
+bool CCObjectCommands::makeNewObjectsWithData(const QByteArray &data, double dx, double dy, const QSizeF &size)
 {
     if (!m_controller || !m_controller->ftView())
         return false;
@@ -479,6 +488,8 @@ bool CCObjectCommands::makeNewObjectsWithData(const QByteArray &data, double dx,
         return false;
     for (CFTComponent *c : list) {
         c->Move(dx, dy, m_controller->ftView());
+        if (size.width() != 0 && size.height() != 0)
+            c->SetSize(size.width(), size.height());
         insertObject(c);
     }
     for (CFTComponent *c : list) {
