@@ -14,17 +14,10 @@
 #include <QDrag>
 #include <QPainter>
 #include <QPixmap>
-#include <QPointer>
 
 #include <cmath>
 
 namespace {
-
-CCCanvasDrag::Runner &runner()
-{
-    static CCCanvasDrag::Runner run;
-    return run;
-}
 
 QByteArray number(double value)
 {
@@ -63,11 +56,6 @@ QVariant CCCanvasDragMimeData::retrieveData(const QString &mimeType, QMetaType) 
     if (mimeType == QLatin1String("image/png"))
         return CCComponentsRendering::whiteBackedPng(m_data);
     return QVariant();
-}
-
-void CCCanvasDrag::setRunner(Runner run)
-{
-    runner() = std::move(run);
 }
 
 void CCDocView::dragSelectionOut(const QPointF &pressPoint)
@@ -110,11 +98,5 @@ void CCDocView::dragSelectionOut(const QPointF &pressPoint)
         drag->setHotSpot(((under - widgetPointFromPage(bounds.topLeft())) * (scale / ratio / m_zoom)).toPoint());
     }
 
-    QPointer<QDrag> guard(drag);
-    if (runner())
-        runner()(drag);
-    else
-        drag->exec(Qt::CopyAction, Qt::CopyAction);
-    if (guard)
-        guard->deleteLater();
+    dragRunner()(drag);
 }

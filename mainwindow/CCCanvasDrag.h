@@ -5,9 +5,6 @@
 #include <QPointF>
 #include <QString>
 
-#include <functional>
-
-class QDrag;
 
 // The private drag and clipboard types the canvas writes and reads.
 namespace CCCanvasDragTypes {
@@ -41,10 +38,3 @@ private:
     QByteArray m_data;
     QByteArray m_startX, m_startY;
 };
-
-namespace CCCanvasDrag {
-// Runs a drag the canvas made; the default runs it with QDrag::exec. Tests install their own
-// (the drag is deleted after the runner returns).
-using Runner = std::function<void(QDrag *drag)>;
-void setRunner(Runner runner);
-} // namespace CCCanvasDrag

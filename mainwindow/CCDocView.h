@@ -5,9 +5,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
+class CCDocViewMouse;
 class CCMainWindowController;
 class CCSmartFieldEditor;
 class CDDDrawer;
+class QDrag;
+class QMenu;
 class CFTComponent;
 class CFTCoreDoc;
 class CFTCoreView;
@@ -74,6 +80,30 @@ public:
     // calls it, and so can a benchmark or a screenshot.
     void drawCanvas(QPainter &painter, const QRect &dirty);
 
+    // ---- Mouse, tools, cursors and the context menu (CCDocViewMouse.cpp, CCDocViewMenu.cpp) ----
+    // Whether a press starts a guide gesture: a guide tool, or the pointer shows a guide cursor.
+    bool isGuideLineState() const;
+    // Undoable frame and crop of a component (the steps a drag registers).
+    void setObjectBound(CFTComponent *component, const QRectF &frame);
+    void setObjectCrop(CFTComponent *component, const QRectF &crop, const QRectF &frame);
+    // Registers the undo step of a finished drag from the engine's answer bits.
+    void endOperation(unsigned flags);
+    // The cursor areas: tool cursor over the whole canvas, then (select tool) guides and the
+    // handles and rotation zones of the selection; rebuilt after each redraw when asked.
+    void rebuildCursorAreas();
+    int cursorAreaCount() const;
+    // The cursor type (the environment's table) the canvas shows at a page point.
+    int cursorTypeAt(const QPointF &pagePoint);
+    int currentCursorType() const;
+    // The context menu for a right press at a page point (the engine picks first).
+    QMenu *menuForEvent(const QPointF &pagePoint, int modifiers);
+    // A press in a ruler drags a new guide out of it.
+    void rulerPressed(Qt::Orientation orientation, QMouseEvent *event, QWidget *ruler);
+    // How a drag of copies out of the canvas runs (QDrag::exec; tests deliver it themselves).
+    static std::function<void(QDrag *)> &dragRunner();
+    // Qt's modifiers as the engine's mask (Shift 0x20000, Meta 0x40000, Alt 0x80000, Ctrl 0x100000).
+    static int modifierMask(Qt::KeyboardModifiers modifiers);
+
     // ---- Keys and gestures (CCDocViewKeys.cpp) ----
     // Pinch zoom by a magnification (0.5 asks for half as much again), kept within 1 % and
     // the largest zoom step.
@@ -108,6 +138,9 @@ protected:
     virtual Qt::DropAction dragOperationFor(const QMimeData *data, const QPointF &p);
     // Performs a drop at `p`.
     virtual void concludeDrop(const QMimeData *data, const QPointF &p);
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     virtual void drawBackground(QPainter &, const QRectF &) {}
     virtual void drawFoldLines(QPainter &painter);
@@ -117,20 +150,17 @@ protected:
 private:
     void drawSurface(QPainter &painter, CFTCoreView *view, CFTCoreDoc *document, double s);
     void drawShadow(QPainter &painter, const QPainterPath &surface, double s);
-    unsigned handleAnswer(unsigned bits);
-    int modifierMask(Qt::KeyboardModifiers modifiers) const;
-    void beginDragUndo();
+    friend class CCDocViewMouse;
+    CCDocViewMouse &mouse();
     void drawDropTarget(CDDDrawer *drawer);
     void dropPicture(const QMimeData *data, const QPointF &p);
     void dropColor(const QColor &colour, const QPointF &p);
-    void endDragUndo(unsigned answer);
 
     QPointer<CCMainWindowController> m_controller;
     QRectF m_bounds;
     double m_zoom = 1;
     float m_displayModeFactor = 1;
     bool m_reject = false;
-    bool m_pressed = false;
     QPainterPath m_surface;
     // The blurred shadow of the surface, kept while surface and zoom stay.
     QImage m_shadow;
@@ -138,14 +168,12 @@ private:
     QPainterPath m_shadowPath;
     double m_shadowScale = 0;
     qreal m_shadowRatio = 0;
-    // Frames of the selection at the press, for the undo step of a drag.
-    struct Frame
-    {
-        CFTComponent *component;
-        double x, y, w, h;
-    };
-    std::vector<Frame> m_pressFrames;
+    // The running mouse gesture, the cursor areas and the context menu's sections.
+    std::unique_ptr<CCDocViewMouse> m_mouse;
+    // The component a drag over the canvas would go into, and whether the drag comes from
+    // this program.
     CFTComponent *m_pickedComponent = nullptr;
+    bool m_dragFromThisProgram = false;
 };
 
 // The product canvas: the printable margins of discs after the fold lines.

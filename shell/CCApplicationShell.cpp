@@ -136,6 +136,20 @@ void registerCommands()
         return;
     registered = true;
     CCEditCommands::registerWithMenuBar();
+    // Tools, new objects and guides of the document window.
+    for (const CCMainWindowController::CanvasCommand &canvas : CCMainWindowController::canvasCommands())
+        CCMainMenuBar::setCommand(QString::fromLatin1(canvas.selector),
+                                  {[run = canvas.run](QAction *item) {
+                                       if (CCMainWindowController *c = front())
+                                           run(c, item);
+                                   },
+                                   [enabled = canvas.enabled](QAction *item) {
+                                       CCMainWindowController *c = front();
+                                       return c && enabled(c, item);
+                                   },
+                                   [] { return front() != nullptr; }});
+    for (const char *key : {"lockAllGuidelines", "cropMode"})
+        CCMainMenuBar::addAnsweredKey(QString::fromLatin1(key));
     const auto docs = [] { return CCDocumentController::sharedDocumentController(); };
 
     // Application menu.

@@ -48,10 +48,11 @@ protected:
         doc = c->ftDocument();
         view = c->ftView();
         undo = c->undoManager();
+        m_runner = CCDocView::dragRunner();
     }
     void TearDown() override
     {
-        CCCanvasDrag::setRunner({});
+        CCDocView::dragRunner() = m_runner;
         c->setCloseGuard({});
         WindowTest::TearDown();
     }
@@ -117,6 +118,7 @@ protected:
     CFTCoreDoc *doc = nullptr;
     CFTCoreView *view = nullptr;
     UndoManager *undo = nullptr;
+    std::function<void(QDrag *)> m_runner;
 };
 
 TEST_F(CanvasInputTest, ArrowsNudgeByWindowUnitsAndKeysTurnAndDelete)
@@ -448,13 +450,13 @@ TEST_F(CanvasInputTest, AltDragCopiesOutLazilyAndDropsBackDisplaced)
     QStringList formats;
     int rendersDuringDrag = -1;
     const int rendersBefore = CCComponentsMimeData::renderCount();
-    CCCanvasDrag::setRunner([&](QDrag *drag) {
+    CCDocView::dragRunner() = [&](QDrag *drag) {
         formats = drag->mimeData()->formats();
         rendersDuringDrag = CCComponentsMimeData::renderCount() - rendersBefore;
         // Dropped 30 points right and 20 down of the press.
         dropAt(drag->mimeData(), QPointF(100, 80));
         EXPECT_TRUE(drag->mimeData()->data(QStringLiteral("application/pdf")).startsWith("%PDF"));
-    });
+    };
     const QPointF press = canvas->widgetPointFromPage(QPointF(70, 60));
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, press.toPoint());
     QMouseEvent move(QEvent::MouseMove, press + QPointF(5, 5), canvas->mapToGlobal(press + QPointF(5, 5)), Qt::NoButton,
