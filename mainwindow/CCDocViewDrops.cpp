@@ -9,7 +9,7 @@
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCCanvasDrag.h"
-#include "mainwindow/CCCanvasDropMakers.h"
+#include "mainwindow/CCContentMakers.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "mainwindow/CCSmartFieldEditor.h"
@@ -216,6 +216,7 @@ void answer(QDragMoveEvent *event, Qt::DropAction action)
 void CCDocView::dragEnterEvent(QDragEnterEvent *event)
 {
     setPickedComponent(nullptr);
+    m_dragFromThisProgram = event->source() != nullptr;
     answer(event, dragOperationFor(event->mimeData(), pagePointFromWidget(event->position())));
     // A colour drag over an unselected place answers none here and may still reach a selected
     // object: the canvas keeps receiving the moves of every drag it can read.
@@ -228,6 +229,7 @@ void CCDocView::dragEnterEvent(QDragEnterEvent *event)
 
 void CCDocView::dragMoveEvent(QDragMoveEvent *event)
 {
+    m_dragFromThisProgram = event->source() != nullptr;
     answer(event, dragOperationFor(event->mimeData(), pagePointFromWidget(event->position())));
 }
 
@@ -244,6 +246,7 @@ void CCDocView::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
+    m_dragFromThisProgram = event->source() != nullptr;
     concludeDrop(data, pagePointFromWidget(event->position()));
     // What was dropped is copied: the source never deletes its own.
     event->setDropAction(Qt::CopyAction);
@@ -274,6 +277,9 @@ Qt::DropAction CCDocView::dragOperationFor(const QMimeData *data, const QPointF 
     }
     if (data->hasText() || data->hasHtml() || data->hasFormat(kComponents))
         return Qt::CopyAction;
+    // A picture file named by a catalogue of this program.
+    if (m_dragFromThisProgram && data->hasFormat(QLatin1String(CCContentMakers::dataRefMimeType())))
+        return Qt::LinkAction;
     return Qt::IgnoreAction;
 }
 
@@ -286,6 +292,8 @@ void CCDocView::concludeDrop(const QMimeData *data, const QPointF &p)
     if (!controller || !view)
         return;
     bool insert = true;
+    UndoManager *undo = controller->undoManager();
+    const quint64 serial = undo ? undo->changeSerial() : 0;
     if (data->hasFormat(kComponents)) {
         QPointF move;
         QSizeF size(0, 0);
@@ -308,7 +316,7 @@ void CCDocView::concludeDrop(const QMimeData *data, const QPointF &p)
     } else if (data->hasUrls() && offersImage(data)) {
         dropPicture(data, p);
     } else if (offersText(data)) {
-        CCDropMakers::textFromMimeData(controller, data, p);
+        CCContentMakers::of(controller)->makeNewTextFromPasteboard(data, p);
     } else if (data->hasColor()) {
         insert = false;
         dropColor(qvariant_cast<QColor>(data->colorData()), p);
@@ -316,17 +324,17 @@ void CCDocView::concludeDrop(const QMimeData *data, const QPointF &p)
         // Each picture 10 points further right and down than the one before.
         QPointF at = p;
         for (const QString &path : files)
-            if (CCDropMakers::imageFromFile(controller, path, at))
+            if (CCContentMakers::of(controller)->makeNewImageFromContentsOfFile(path, at))
                 at += QPointF(10, 10);
         controller->postDocViewBoundsMayBeChanged(false);
     } else if (data->hasUrls()) {
-        CCDropMakers::imageFromUrl(controller, data->urls().constFirst(), p);
+        CCContentMakers::of(controller)->makeNewImageFromURL(data->urls().constFirst(), p);
     } else {
         dropPicture(data, p);
     }
-    if (insert)
-        if (UndoManager *undo = controller->undoManager())
-            undo->setActionName(FTLocalizedString("Insert", "cc"));
+    // Named only when something was inserted: a drop that changed nothing renames no earlier step.
+    if (insert && undo && undo->changeSerial() != serial)
+        undo->setActionName(FTLocalizedString("Insert", "cc"));
 }
 
 void CCDocView::dropPicture(const QMimeData *data, const QPointF &p)
@@ -337,10 +345,11 @@ void CCDocView::dropPicture(const QMimeData *data, const QPointF &p)
     if (hit && !hit->canSetImage())
         hit = nullptr;
     // A filled shape takes the picture as its fill.
+    CCContentMakers *makers = CCContentMakers::of(m_controller);
     if (hit && hit->getClassID() == 19)
-        CCDropMakers::imageFromMimeData(m_controller, data, p, hit->GetFTFillingPicture(), hit, true);
+        makers->makeNewImageFromPasteboard(data, p, hit->GetFTFillingPicture(), hit, true, m_dragFromThisProgram);
     else
-        CCDropMakers::imageFromMimeData(m_controller, data, p, hit, nullptr, false);
+        makers->makeNewImageFromPasteboard(data, p, hit, nullptr, false, m_dragFromThisProgram);
 }
 
 void CCDocView::dropColor(const QColor &colour, const QPointF &p)
@@ -431,8 +440,10 @@ bool CADocView::dropAttributedText(const QMimeData *data, const QPointF &p)
     } else {
         circle->copyAttributesToString(&text);
     }
+    UndoManager *undo = windowController()->undoManager();
+    const quint64 serial = undo ? undo->changeSerial() : 0;
     replaceHolderText(windowController(), text, source->GetFormatString(), source->GetDelimiterString(), target);
-    if (UndoManager *undo = windowController()->undoManager())
+    if (undo && undo->changeSerial() != serial)
         undo->setActionName(FTLocalizedString("Change Text", "vosk"));
     return true;
 }

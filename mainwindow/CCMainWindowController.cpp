@@ -1,5 +1,7 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
+#include "mainwindow/CCCircularCommands.h"
+#include "mainwindow/CCContentMakers.h"
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
@@ -1222,6 +1224,12 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return value;
     if (CCObjectCommands::isCommandKey(key))
         return CCObjectCommands::of(const_cast<CCMainWindowController *>(this))->commandKeyValue(key);
+    if (CCCircularCommands::isKey(key))
+        return CCCircularCommands::of(const_cast<CCMainWindowController *>(this))->valueForKey(key);
+    if (key == QLatin1String("openImageGenerator"))
+        return CCContentMakers::of(const_cast<CCMainWindowController *>(this))->canOpenImageGenerator()
+                   ? QVariant()
+                   : kv::notApplicableMarker();
     if (key == QLatin1String("fitSizeMode"))
         return m_fitSizeMode;
     if (key == QLatin1String("zoomFitWidth"))
@@ -1262,6 +1270,14 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
         return;
     if (CCObjectCommands::isCommandKey(key)) {
         CCObjectCommands::of(this)->runCommandKey(key);
+        return;
+    }
+    if (CCCircularCommands::isKey(key)) {
+        CCCircularCommands::of(this)->setValueForKey(value, key);
+        return;
+    }
+    if (key == QLatin1String("openImageGenerator")) {
+        CCContentMakers::of(this)->openImageGenerator();
         return;
     }
     if (key == QLatin1String("fitSizeMode"))

@@ -15,6 +15,7 @@
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCHelpButton.h"
+#include "shell/CCContentCommands.h"
 #include "shell/CCEditCommands.h"
 #include "shell/CCMainMenuBar.h"
 #include "shell/CCMigration.h"
@@ -150,6 +151,7 @@ void registerCommands()
                                    [] { return front() != nullptr; }});
     for (const char *key : {"lockAllGuidelines", "cropMode"})
         CCMainMenuBar::addAnsweredKey(QString::fromLatin1(key));
+    CCContentCommands::registerWithMenuBar();
     const auto docs = [] { return CCDocumentController::sharedDocumentController(); };
 
     // Application menu.

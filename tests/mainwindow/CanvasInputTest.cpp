@@ -357,12 +357,18 @@ TEST_F(CanvasInputTest, TextAndComponentsDrops)
     EXPECT_NEAR(layer().back()->GetSizeY(), H - 60, 1e-6);
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Insert"));
 
-    // Damaged component data inserts nothing.
+    // Damaged component data and a file that does not read insert nothing and rename no earlier
+    // step.
     const size_t count = layer().size();
+    undo->setActionName(QStringLiteral("Earlier"));
     QMimeData damaged;
     damaged.setData(CCCanvasDragTypes::kComponents, "<plist><dict><key>Components</key><array><dict>");
     dropAt(&damaged, QPointF(50, 60));
+    QMimeData missing;
+    missing.setUrls({QUrl::fromLocalFile(QStringLiteral("/nonexistent/a.png"))});
+    dropAt(&missing, QPointF(50, 60));
     EXPECT_EQ(layer().size(), count);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Earlier"));
 }
 
 TEST_F(CanvasInputTest, TextListsFillTextBoxesButNeverVerticalOnes)
