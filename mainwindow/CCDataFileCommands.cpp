@@ -8,6 +8,8 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTFileField.h"
+#include "model/FTModelNotifications.h"
+#include "platform/NotificationCenter.h"
 #include "platform/KeyValueArrayController.h"
 #include "widgets/IArrayController.h"
 #include "platform/KeyValueObject.h"
@@ -94,6 +96,17 @@ struct CheckedFile
 
 CCDataFileCommands::CCDataFileCommands(CCMainWindowController *controller) : QObject(controller), m_controller(controller)
 {
+    // Bound items follow the selection and every edit (a field added, a file chosen).
+    const auto announce = [this] {
+        if (m_controller)
+            for (const QString &key : {kFileFieldKey, kBarcodeKey, kUpdateKey})
+                m_controller->didChangeValueForKey(key);
+    };
+    NotificationCenter::defaultCenter()->addObserver(this, QString::fromLatin1(kFTSelectionOfObjectsChanged),
+                                                     static_cast<const FTWindowControllerLink *>(controller),
+                                                     [announce](const Notification &) { announce(); });
+    if (UndoManager *undo = controller->undoManager())
+        connect(undo, &UndoManager::didCloseUndoGroup, this, announce);
 }
 
 CCDataFileCommands *CCDataFileCommands::of(CCMainWindowController *controller)
@@ -297,8 +310,11 @@ void CCDataFileCommands::alert(const QString &title, const QString &text, const 
     box.setObjectName(QStringLiteral("DataFileAlert"));
     box.setInformativeText(text);
     box.addButton(button, QMessageBox::AcceptRole);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    // Run as the window's sheet, so the window is the front one again when it ends.
+    if (m_controller)
+        m_controller->runSheet(&box);
+    else
+        box.exec();
 }
 
 QList<CComponent *> CCDataFileCommands::linkedComponents() const
