@@ -10,6 +10,7 @@
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCCanvasDrag.h"
 #include "mainwindow/CCContentMakers.h"
+#include "mainwindow/CCDataHolderCommands.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "mainwindow/CCSmartFieldEditor.h"
@@ -84,91 +85,6 @@ struct ReadComponents
     FTComponentList list;
     bool ok = false;
 };
-
-// What a text list changes in the text box or circle text it fills.
-struct HolderText
-{
-    QByteArray text; // the text engine's own coding
-    CDDString format, delimiter;
-    bool autoTabs = false;
-};
-
-HolderText holderTextOf(CFTComponent *component)
-{
-    HolderText state;
-    if (auto *box = dynamic_cast<CFTTextExt *>(component)) {
-        if (box->textStorage())
-            state.text = CCTextStorageCoding::encode(*box->textStorage());
-        state.format = box->GetFormatString();
-        state.delimiter = box->GetDelimiterString();
-        state.autoTabs = box->needAutoAdjustTabstops();
-    } else if (auto *circle = dynamic_cast<CFTCircleText *>(component)) {
-        if (circle->GetText() && circle->GetText()->contents())
-            state.text = CCTextStorageCoding::encode(*circle->GetText()->contents());
-        state.format = circle->GetFormatString();
-        state.delimiter = circle->GetDelimiterString();
-    }
-    return state;
-}
-
-// Gives a holder its text, format and delimiter (its list type stays), registering the state
-// it had as the way back.
-void setHolderText(QPointer<CCMainWindowController> controller, CFTComponent *component, const HolderText &state)
-{
-    if (!controller || !component)
-        return;
-    QTextDocument text;
-    CCText::prepareStorage(&text);
-    if (!CCTextStorageCoding::decode(state.text, &text))
-        return;
-    const HolderText old = holderTextOf(component);
-    if (UndoManager *undo = controller->undoManager())
-        undo->registerUndo(controller.data(),
-                           [controller, component, old] { setHolderText(controller, component, old); });
-    if (auto *box = dynamic_cast<CFTTextExt *>(component)) {
-        const listType list = box->GetListType();
-        box->setNeedAutoAdjustTabstops(state.autoTabs);
-        box->SetAttributedString(text);
-        box->SetFormatString(state.format);
-        box->SetDelimeterString(state.delimiter);
-        box->SetListType(list);
-    } else if (auto *circle = dynamic_cast<CFTCircleText *>(component)) {
-        const listType list = circle->GetListType();
-        QVariant data = QVariant::fromValue<QObject *>(&text);
-        circle->SetObjectData(&data);
-        circle->SetFormatString(state.format);
-        circle->SetDelimeterString(state.delimiter);
-        circle->SetListType(list);
-    }
-    controller->invalidateObject(component);
-    controller->selectionChanged();
-    controller->setNeedsDisplay();
-}
-
-// A text list applied to one holder: only a text box that is not vertical or a circle text
-// whose format and delimiter are both set takes it.
-void replaceHolderText(CCMainWindowController *controller, const QTextDocument &text, const CDDString &format,
-                       const CDDString &delimiter, CFTComponent *target)
-{
-    if (!target || !target->canSetText())
-        return;
-    auto *box = dynamic_cast<CFTTextExt *>(target);
-    if (box && box->IsVerticalForms())
-        return;
-    const HolderText old = holderTextOf(target);
-    if ((box || dynamic_cast<CFTCircleText *>(target)) && !old.format.getData().isEmpty()
-        && !old.delimiter.getData().isEmpty()) {
-        HolderText state{CCTextStorageCoding::encode(text), format, delimiter, old.autoTabs};
-        // Records not put one on a line lose the automatic tab stops.
-        if (delimiter.getData() != QLatin1String("\n"))
-            state.autoTabs = false;
-        setHolderText(controller, target, state);
-        return;
-    }
-    controller->invalidateObject(target);
-    controller->selectionChanged();
-    controller->setNeedsDisplay();
-}
 
 } // namespace
 
@@ -442,7 +358,8 @@ bool CADocView::dropAttributedText(const QMimeData *data, const QPointF &p)
     }
     UndoManager *undo = windowController()->undoManager();
     const quint64 serial = undo ? undo->changeSerial() : 0;
-    replaceHolderText(windowController(), text, source->GetFormatString(), source->GetDelimiterString(), target);
+    CCDataHolderCommands::of(windowController())
+        ->replaceText(text, source->GetFormatString().getData(), source->GetDelimiterString().getData(), target);
     if (undo && undo->changeSerial() != serial)
         undo->setActionName(FTLocalizedString("Change Text", "vosk"));
     return true;

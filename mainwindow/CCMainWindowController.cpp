@@ -1,4 +1,5 @@
 #include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCDataFileCommands.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "mainwindow/CCCircularCommands.h"
 #include "mainwindow/CCContentMakers.h"
@@ -1261,6 +1262,8 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return m_window && m_window->isFullScreen();
     if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
         return commands->valueForKey(key);
+    if (CCDataFileCommands::handlesKey(key))
+        return CCDataFileCommands::of(const_cast<CCMainWindowController *>(this))->valueForKey(key);
     return KeyValueObject::valueForKey(key);
 }
 
@@ -1303,8 +1306,15 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
             value.toBool() ? m_window->showFullScreen() : m_window->showNormal();
     } else if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
         commands->setValueForKey(value, key);
+    else if (CCDataFileCommands::handlesKey(key))
+        CCDataFileCommands::of(this)->setValueForKey(value, key);
     else
         KeyValueObject::setValueForKey(value, key);
+}
+
+void CCMainWindowController::sendAction(const QString &action)
+{
+    CCDataFileCommands::of(this)->performAction(action);
 }
 
 void CCMainWindowController::installWindowControllerMaker()

@@ -1,4 +1,5 @@
 #include "mainwindow/CCObjectCommands.h"
+#include "mainwindow/CCDataFileCommands.h"
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
@@ -1147,6 +1148,7 @@ QMenu *CCObjectCommands::contextMenu(QWidget *parent)
     for (const char *name : {"convertTextToImage", "startSmartFieldEditorForDateTime", "startSmartFieldEditorForPages",
                              "openSmartFieldEditor"})
         menu->addAction(m_actions.value(QLatin1String(name)));
+    CCDataFileCommands::of(m_controller)->addContextMenuItems(menu);
     return menu;
 }
 

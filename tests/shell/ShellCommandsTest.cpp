@@ -65,6 +65,7 @@ TEST_F(ShellCommands, DocumentWindowsCarryTheMenuBarAndItsItemsWork)
     for (QAction *item : window->menuBar()->actions())
         if (item->isVisible())
             titles << item->text();
+    // Of Insert, "Update Linked Data" is answered.
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Lumora"), QStringLiteral("File"), QStringLiteral("Edit"),
                                    QStringLiteral("Insert"), QStringLiteral("View"), QStringLiteral("Format"),
                                    QStringLiteral("Window"), QStringLiteral("Help")}));
