@@ -22,6 +22,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QNativeGestureEvent>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,6 +105,13 @@ protected:
         QDropEvent drop(canvas->widgetPointFromPage(page), kAll, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(canvas, &drop);
         lumora::test::drainEvents();
+    }
+    QImage render()
+    {
+        QImage image(canvas->size(), QImage::Format_ARGB32);
+        QPainter painter(&image);
+        canvas->drawCanvas(painter, canvas->rect());
+        return image;
     }
     void gesture(Qt::NativeGestureType type, double value, QPointF delta = QPointF())
     {
@@ -309,8 +317,20 @@ TEST_F(CanvasInputTest, PictureDataReplacesASelectedPictureOrMakesANewOne)
     EXPECT_EQ(dragTo(&data, QPointF(30, 30)), Qt::CopyAction);
     EXPECT_EQ(canvas->pickedComponent(), nullptr);
     select({pic});
+    const QImage plain = render();
     EXPECT_EQ(dragTo(&data, QPointF(30, 30)), Qt::MoveAction);
     EXPECT_EQ(canvas->pickedComponent(), pic);
+    // The target shows its drop box around its frame.
+    const QImage marked = render();
+    lumora::test::saveArtifact(marked, QStringLiteral("canvas-drop-target.png"));
+    const QRect frame = QRectF(canvas->widgetPointFromPage(QPointF(10, 10)), canvas->widgetPointFromPage(QPointF(50, 50)))
+                            .toAlignedRect()
+                            .adjusted(-6, -6, 6, 6);
+    int changed = 0;
+    for (int y = frame.top(); y <= frame.bottom(); ++y)
+        for (int x = frame.left(); x <= frame.right(); ++x)
+            changed += plain.pixel(x, y) != marked.pixel(x, y);
+    EXPECT_GT(changed, 20);
     dropAt(&data, QPointF(30, 30));
     EXPECT_EQ(canvas->pickedComponent(), nullptr);
     EXPECT_EQ(layer().size(), 1u);
