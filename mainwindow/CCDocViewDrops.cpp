@@ -191,7 +191,7 @@ Qt::DropAction CCDocView::dragOperationFor(const QMimeData *data, const QPointF 
         setPickedComponent(hit);
         return hit ? Qt::MoveAction : Qt::CopyAction;
     }
-    if (data->hasText() || data->hasHtml() || data->hasFormat(kComponents))
+    if (offersText(data) || data->hasFormat(kComponents))
         return Qt::CopyAction;
     // A picture file named by a catalogue of this program.
     if (m_dragFromThisProgram && data->hasFormat(QLatin1String(CCContentMakers::dataRefMimeType())))
