@@ -219,6 +219,17 @@ TEST_F(CanvasInputTest, SwipesChangeTheDesignElement)
     gesture(Qt::SwipeNativeGesture, 0, QPointF(0, -40));
     EXPECT_EQ(c->document()->currentDesignElementIndex(), 0);
     EXPECT_EQ(c->currentSide(), 0);
+
+    pages->changeDesignElement(41);
+    while (c->ftDocument()->getSidesCount(false) < 3)
+        c->ftDocument()->addPage(2, 0, -1);
+    lumora::test::drainEvents();
+    ASSERT_TRUE(c->document()->isMultipageBooklet());
+    gesture(Qt::SwipeNativeGesture, 0, QPointF(2, -40));
+    EXPECT_EQ(c->currentSide(), 1);
+    // No direction at all counts as downwards: back a page.
+    gesture(Qt::SwipeNativeGesture, 0, QPointF(0, 0));
+    EXPECT_EQ(c->currentSide(), 0);
 }
 
 TEST_F(CanvasInputTest, FilesDropAsPicturesOneAfterTheOtherUnderOneInsert)
@@ -343,6 +354,19 @@ TEST_F(CanvasInputTest, PictureDataReplacesASelectedPictureOrMakesANewOne)
     dropAt(&data, QPointF(200, 200));
     ASSERT_EQ(layer().size(), 2u);
     EXPECT_NEAR(layer()[1]->GetOriginX() + layer()[1]->GetSizeX() / 2, 200, 1e-6);
+
+    // A selected filled shape takes the picture as its fill and nothing is inserted.
+    CFTComponent *shape = FTViewCreation::makeForTool(kToolRectangle, doc);
+    ASSERT_NE(shape, nullptr);
+    shape->SetOrigin(100, 20);
+    shape->SetSize(40, 40);
+    doc->AddObject(shape, 0, false, false);
+    select({shape});
+    EXPECT_EQ(dragTo(&data, QPointF(120, 40)), Qt::MoveAction);
+    dropAt(&data, QPointF(120, 40));
+    EXPECT_EQ(layer().size(), 3u);
+    EXPECT_TRUE(key(shape, "hasFill").toBool());
+    EXPECT_EQ(key(shape, "fillingType").toInt(), 1);
 }
 
 TEST_F(CanvasInputTest, TextAndComponentsDrops)
