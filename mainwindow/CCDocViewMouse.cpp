@@ -158,8 +158,13 @@ void CCDocViewMouse::snapshotFrames()
     FTComponentList list = v->selection;
     if (v->operObject)
         list.push_back(v->operObject);
-    for (CFTComponent *leaf : GetRespondingComponentsFromComponents(list, kSituationContent))
-        m_frames.push_back({leaf, leaf->GetNSBoundRect(), leaf->GetAngle()});
+    for (CFTComponent *leaf : GetRespondingComponentsFromComponents(list, kSituationContent)) {
+        QRectF crop;
+        if (auto *picture = dynamic_cast<CFTPicture *>(leaf); picture && picture->hasSrcRect())
+            crop = QRectF(picture->getSrcRectX(), picture->getSrcRectY(), picture->getSrcRectWidth(),
+                          picture->getSrcRectHeight());
+        m_frames.push_back({leaf, leaf->GetNSBoundRect(), leaf->GetAngle(), crop});
+    }
 }
 
 // ---- Drag ----------------------------------------------------------------------------------------
@@ -355,8 +360,9 @@ void CCDocView::setObjectCrop(CFTComponent *component, const QRectF &crop, const
     auto *picture = dynamic_cast<CFTPicture *>(component);
     if (picture) {
         if (UndoManager *undo = undoOf(this)) {
-            const QRectF oldCrop(picture->getSrcRectX(), picture->getSrcRectY(), picture->getSrcRectWidth(),
-                                 picture->getSrcRectHeight());
+            const QRectF oldCrop = picture->hasSrcRect() ? QRectF(picture->getSrcRectX(), picture->getSrcRectY(),
+                                                                  picture->getSrcRectWidth(), picture->getSrcRectHeight())
+                                                         : QRectF();
             const QRectF oldFrame = picture->GetNSBoundRect();
             QPointer<CCDocView> self(this);
             undo->registerUndo(this, [self, component, oldCrop, oldFrame] {
@@ -364,10 +370,13 @@ void CCDocView::setObjectCrop(CFTComponent *component, const QRectF &crop, const
                     self->setObjectCrop(component, oldCrop, oldFrame);
             });
         }
-        // The size follows from the crop; the frame's origin is put back.
+        // A null crop is none: the whole picture shows again.
+        if (crop.isNull())
+            picture->clearSrcRect();
+        else
+            picture->setSrcRect(crop.x(), crop.y(), crop.width(), crop.height());
         picture->SetOrigin(frame.x(), frame.y());
         picture->SetSize(frame.width(), frame.height());
-        picture->setSrcRect(crop.x(), crop.y(), crop.width(), crop.height());
     }
     invalidateObject(component);
     selectionChanged();
@@ -402,12 +411,14 @@ void CCDocViewMouse::endOperation(unsigned flags)
         for (CFTComponent *x : v->invalidObjects) {
             if (crop) {
                 if (auto *picture = dynamic_cast<CFTPicture *>(x)) {
-                    const QRectF lastCrop(picture->getLastSrcX(), picture->getLastSrcY(), picture->getLastSrcWidth(),
-                                          picture->getLastSrcHeight());
+                    QRectF lastCrop(picture->getLastSrcX(), picture->getLastSrcY(), picture->getLastSrcWidth(),
+                                    picture->getLastSrcHeight());
                     QRectF lastFrame = picture->GetNSLastRect();
                     for (const Frame &f : m_frames)
-                        if (f.component == x)
+                        if (f.component == x) {
                             lastFrame = f.rect;
+                            lastCrop = f.crop;
+                        }
                     QPointer<CCDocView> view(m_view);
                     undo->registerUndo(m_view, [view, x, lastCrop, lastFrame] {
                         if (view)

@@ -62,6 +62,7 @@ private:
         CFTComponent *component;
         QRectF rect;
         double angle;
+        QRectF crop; // a picture's crop at the start; null when it had none
     };
 
     QPointF pagePoint(const QPointF &widgetPoint) const;
