@@ -425,10 +425,25 @@ TEST_F(CanvasMouseTest, MenuCommandsGuidesShapesAndNewObjectsOnTheShownSide)
     undo->undo();
     EXPECT_TRUE(view->GetLayoutGuidelines().empty());
 
-    // Shape sizes from the page height.
-    const double H = view->getDocumentSizeY();
-    EXPECT_NEAR(c->prepareShapeSize(23).width(), H / 3 * 4 / 3, 0.01);
-    EXPECT_NEAR(c->prepareShapeSize(40).height(), 0.75 * H, 0.01);
+    // Shape sizes from the page height: on a page 300 points high.
+    doc->setDocumentSizeY(300, 0, false);
+    EXPECT_NEAR(c->prepareShapeSize(23).width(), 133.33, 0.005);
+    EXPECT_NEAR(c->prepareShapeSize(23).height(), 100, 1e-9);
+    EXPECT_EQ(c->prepareShapeSize(40), QSizeF(225, 225));
+    EXPECT_EQ(c->prepareShapeSize(1), QSizeF(100, 100));
+
+    // "Text Box": 100 x 50, centred on the visible part of the page, in text editing at once.
+    bar->validateForDisplay();
+    bar->itemFor(QStringLiteral("insertTextExtBox:"))->trigger();
+    lumora::test::drainEvents();
+    ASSERT_EQ(view->GetCurrentComponents().size(), 1u);
+    CFTComponent *textBox = view->GetCurrentComponents().front();
+    EXPECT_EQ(textBox->GetNSBoundRect().size(), QSizeF(100, 50));
+    const QPointF visibleCentre = canvas->visiblePageRect().intersected(QRectF(0, 0, view->getDocumentSizeX(), 300)).center();
+    EXPECT_NEAR(textBox->GetNSBoundRect().center().x(), visibleCentre.x(), 0.01);
+    EXPECT_TRUE(textBox->isEditing());
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Create"));
+    c->endTextEditing();
 
     // A barcode from the menu lands on the master page's background and opens its panel.
     QAction *barcodeItem = nullptr;
