@@ -83,6 +83,8 @@ private:
     void startEditing(CFTComponent *component, const QPointF *click);
     void backToSelectUnlessBound();
     int toolCursor() const;
+    // The dragged objects' edges and middle on the rulers; an empty rectangle clears them.
+    void echoToRulers(const QRectF &pageRect);
 
     CCDocView *m_view;
     Gesture m_gesture = Gesture::None;

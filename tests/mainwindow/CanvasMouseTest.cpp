@@ -131,6 +131,17 @@ TEST_F(CanvasMouseTest, RectangleToolMoveAndResizeAreOneNamedStepEach)
     undo->redo();
     EXPECT_NEAR(shape->GetOriginY(), frame.y() + 20, 0.6);
 
+    // While objects move, their edges and middle show on both rulers; the release clears them.
+    const QPointF mid = shape->GetNSBoundRect().center();
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::ControlModifier, at(mid.x(), mid.y()));
+    send(QEvent::MouseMove, at(mid.x() + 10, mid.y()), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(c->scrollView()->horizontalRuler()->echoLines().size(), 3);
+    EXPECT_EQ(c->scrollView()->verticalRuler()->echoLines().size(), 3);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ControlModifier, at(mid.x() + 10, mid.y()));
+    lumora::test::drainEvents();
+    EXPECT_TRUE(c->scrollView()->horizontalRuler()->echoLines().isEmpty());
+    undo->undo();
+
     // The bottom-right handle.
     const QRectF moved = shape->GetNSBoundRect();
     drag(moved.bottomRight(), moved.bottomRight() + QPointF(25, 15), Qt::ControlModifier);
