@@ -65,9 +65,9 @@ TEST_F(ShellCommands, DocumentWindowsCarryTheMenuBarAndItsItemsWork)
     for (QAction *item : window->menuBar()->actions())
         if (item->isVisible())
             titles << item->text();
-    // Nothing of Insert is answered yet.
+    // Insert: guides, barcodes and text boxes.
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Lumora"), QStringLiteral("File"), QStringLiteral("Edit"),
-                                   QStringLiteral("View"), QStringLiteral("Format"),
+                                   QStringLiteral("Insert"), QStringLiteral("View"), QStringLiteral("Format"),
                                    QStringLiteral("Window"), QStringLiteral("Help")}));
     EXPECT_TRUE(window->menuBar()->isVisible());
     lumora::test::saveArtifact(window->grab().toImage(), QStringLiteral("document-window-menu-bar.png"));
