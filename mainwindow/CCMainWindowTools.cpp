@@ -87,11 +87,9 @@ void CCMainWindowController::setToolMode(int tool)
     m_ftView->currentTool = tool;
     m_ftView->bindTool = false;
     m_ftView->cropMode = false;
-    if (m_docView) {
+    // The cursor areas are rebuilt for the new tool at the next pointer move.
+    if (m_docView)
         m_docView->setNeedsDisplay();
-        // The cursor follows the tool at once.
-        m_docView->setCursor(m_docView->cursor());
-    }
     updateToolModeMatrix();
 }
 

@@ -421,7 +421,8 @@ TEST_F(CanvasMouseTest, AGuideGestureEndsThePressEvenOverALinkHandle)
 TEST_F(CanvasMouseTest, MenuCommandsGuidesShapesAndNewObjectsOnTheShownSide)
 {
     CCApplicationShell::registerCommands();
-    // "Horizontal Guide": half the page height, layout elements shown, undo removes it.
+    // "Horizontal Guide" on a page 360 points high: at 180, layout elements shown, undo removes it.
+    doc->setDocumentSizeY(360, 0, false);
     c->setShowLayoutElements(false);
     CCMainMenuBar *bar = CCMainMenuBar::shared();
     bar->validateForDisplay();
@@ -430,7 +431,7 @@ TEST_F(CanvasMouseTest, MenuCommandsGuidesShapesAndNewObjectsOnTheShownSide)
     horizontal->trigger();
     lumora::test::drainEvents();
     ASSERT_EQ(view->GetLayoutGuidelines().size(), 1u);
-    EXPECT_DOUBLE_EQ(view->GetLayoutGuidelines().front()->position, view->getDocumentSizeY() / 2);
+    EXPECT_DOUBLE_EQ(view->GetLayoutGuidelines().front()->position, 180);
     EXPECT_TRUE(c->isShowLayoutElements());
     EXPECT_EQ(c->valueForKey(QStringLiteral("lockAllGuidelines")), QVariant(false));
     undo->undo();
@@ -528,8 +529,14 @@ TEST_F(CanvasMouseTest, Screenshot)
     shot.fill(Qt::white);
     c->window()->render(&shot);
     lumora::test::saveArtifact(shot, QStringLiteral("canvas-mouse.png"));
-    // A text box and a box field on the page, with the guide.
+    // A text box and a rectangle on the page, the guide across it, the seven tools in the toolbar.
     EXPECT_EQ(view->GetCurrentComponents().size(), 2u);
-    EXPECT_EQ(view->GetLayoutGuidelines().size(), 1u);
-    EXPECT_FALSE(shot.isNull());
+    ASSERT_EQ(view->GetLayoutGuidelines().size(), 1u);
+    EXPECT_EQ(c->toolMatrix()->cells().size(), 7);
+    const double gx = view->GetLayoutGuidelines().front()->position;
+    const QPoint guideAt = canvas->mapTo(c->window(), at(gx, view->getDocumentSizeY() * 0.8));
+    const QColor guide = shot.pixelColor(guideAt);
+    EXPECT_GT(guide.blue(), guide.red() + 40) << guide.name().toStdString();
+    const QPoint fillAt = canvas->mapTo(c->window(), at(120, 100));
+    EXPECT_LT(shot.pixelColor(fillAt).lightness(), 200); // the filled rectangle
 }
