@@ -457,6 +457,35 @@ TEST_F(CanvasMouseTest, MenuCommandsGuidesShapesAndNewObjectsOnTheShownSide)
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Create"));
     c->endTextEditing();
 
+    // Insert > Smart Shape: with only a text box selected a new shape goes to the page centre
+    // ("Insert"); with shapes selected their kind changes ("Replace").
+    QAction *star = nullptr;
+    for (QAction *a : bar->itemAt({QStringLiteral("Insert"), QStringLiteral("Smart Shape")})->menu()->actions())
+        if (a->data().toString() == QLatin1String("5-Point Star"))
+            star = a;
+    ASSERT_NE(star, nullptr);
+    view->selectOnly(textBox);
+    c->selectionChanged();
+    star->trigger();
+    lumora::test::drainEvents();
+    CFTComponent *made = view->GetCurrentComponents().back();
+    EXPECT_EQ(made->getType(), 30);
+    EXPECT_EQ(made->GetNSBoundRect().center(), QPointF(view->getDocumentSizeX() / 2, 150));
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Insert"));
+    CFTComponent *other = box(10, 10);
+    view->selectOnly(made);
+    view->select(other);
+    c->selectionChanged();
+    for (QAction *a : bar->itemAt({QStringLiteral("Insert"), QStringLiteral("Smart Shape")})->menu()->actions())
+        if (a->data().toString() == QLatin1String("Cloud"))
+            a->trigger();
+    lumora::test::drainEvents();
+    EXPECT_EQ(made->getType(), 33);
+    EXPECT_EQ(other->getType(), 33);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Replace"));
+    undo->undo();
+    EXPECT_EQ(made->getType(), 30);
+
     // A barcode from the menu lands on the master page's background and opens its panel.
     QAction *barcodeItem = nullptr;
     for (QAction *a : bar->itemAt({QStringLiteral("Insert"), QStringLiteral("Barcode")})->menu()->actions())
