@@ -94,9 +94,14 @@ void CCDocViewMouse::rebuildCursorAreas()
             for (int type : kSelectCursors)
                 add(g->getCursorRectsByType(type, rects, false, tolerance), type);
     }
-    for (CFTComponent *component : GetRespondingComponentsFromComponents(FTComponentList(v->selection), kSituationGeometry))
+    // A multiple selection answers its common frame for every member: asked once.
+    const FTComponentList members = GetRespondingComponentsFromComponents(FTComponentList(v->selection), kSituationGeometry);
+    for (CFTComponent *component : members) {
         for (int type : kSelectCursors)
             add(v->getCursorRectsByType(type, rects, *component), type);
+        if (v->selection.size() > 1)
+            break;
+    }
 }
 
 int CCDocViewMouse::cursorTypeAt(const QPointF &page)

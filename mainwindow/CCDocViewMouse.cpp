@@ -12,6 +12,7 @@
 #include "foundation/FTBundle.h"
 #include "foundation/FTGeometry.h"
 #include "foundation/FTObjectsGeometry.h"
+#include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
@@ -119,6 +120,18 @@ void CCDocViewMouse::press(QMouseEvent *event)
     if (tool == kToolSelect && isRotationCursor(cursorTypeAt(P)))
         c->rotateMode();
 
+    // The ruler echo of the press: the selected objects' frame, or the picked object's.
+    bool selected = false;
+    actionType hit = kActionInside;
+    CFTComponent *O = v->PickObject(P.x(), P.y(), selected, hit, mods);
+    const FTComponentList leaves = GetRespondingComponentsFromComponents(v->selection, kSituationContent);
+    if (O && leaves.size() > 1)
+        echoToRulers(v->getSelObjectsRect());
+    else if (O)
+        echoToRulers(O->GetNSDrawRect(true, 0));
+    else
+        echoToRulers(QRectF());
+
     switch (v->currentTool) {
     case kToolTextBox:
     case kToolLinkNext:
@@ -158,8 +171,13 @@ void CCDocViewMouse::snapshotFrames()
     FTComponentList list = v->selection;
     if (v->operObject)
         list.push_back(v->operObject);
-    for (CFTComponent *leaf : GetRespondingComponentsFromComponents(list, kSituationContent))
-        m_frames.push_back({leaf, leaf->GetNSBoundRect(), leaf->GetAngle()});
+    for (CFTComponent *leaf : GetRespondingComponentsFromComponents(list, kSituationContent)) {
+        QRectF crop;
+        if (auto *picture = dynamic_cast<CFTPicture *>(leaf); picture && picture->hasSrcRect())
+            crop = QRectF(picture->getSrcRectX(), picture->getSrcRectY(), picture->getSrcRectWidth(),
+                          picture->getSrcRectHeight());
+        m_frames.push_back({leaf, leaf->GetNSBoundRect(), leaf->GetAngle(), crop});
+    }
 }
 
 // ---- Drag ----------------------------------------------------------------------------------------
@@ -189,6 +207,7 @@ void CCDocViewMouse::move(QMouseEvent *event)
         }
         const QPointF Q = adjusted(m_lastWidget);
         handleStep(v->MouseMove(Q.x(), Q.y(), CCDocView::modifierMask(event->modifiers())), true);
+        echoToRulers(v->selection.empty() ? QRectF() : v->getSelObjectsRect());
         // Outside the visible area the timer keeps scrolling while the pointer rests.
         const QRectF visible = m_view->visibleRegion().boundingRect();
         if (!visible.contains(m_lastWidget) && !m_autoscroll.isActive())
@@ -267,6 +286,26 @@ void CCDocViewMouse::autoscroll()
     handleStep(v->MouseMove(Q.x(), Q.y(), CCDocView::modifierMask(m_lastModifiers)), true);
 }
 
+void CCDocViewMouse::echoToRulers(const QRectF &page)
+{
+    CCMainWindowController *c = m_view->windowController();
+    CCDocScrollView *scroll = c ? c->scrollView() : nullptr;
+    if (!scroll)
+        return;
+    CCDocRulerView *horizontal = scroll->horizontalRuler(), *vertical = scroll->verticalRuler();
+    if (page.isEmpty() && page.isNull()) {
+        horizontal->setEchoLines({});
+        vertical->setEchoLines({});
+        return;
+    }
+    const QPointF a = m_view->mapToGlobal(m_view->widgetPointFromPage(page.topLeft()));
+    const QPointF b = m_view->mapToGlobal(m_view->widgetPointFromPage(page.bottomRight()));
+    const double x1 = horizontal->mapFromGlobal(a).x(), x2 = horizontal->mapFromGlobal(b).x();
+    const double y1 = vertical->mapFromGlobal(a).y(), y2 = vertical->mapFromGlobal(b).y();
+    horizontal->setEchoLines({x1, (x1 + x2) / 2, x2});
+    vertical->setEchoLines({y1, (y1 + y2) / 2, y2});
+}
+
 // ---- Release ---------------------------------------------------------------------------------------
 
 void CCDocViewMouse::release(QMouseEvent *event)
@@ -274,6 +313,7 @@ void CCDocViewMouse::release(QMouseEvent *event)
     CCMainWindowController *c = m_view->windowController();
     CFTCoreView *v = c ? c->ftView() : nullptr;
     m_autoscroll.stop();
+    echoToRulers(QRectF());
     if (!v) {
         m_gesture = Gesture::None;
         return;
@@ -355,8 +395,9 @@ void CCDocView::setObjectCrop(CFTComponent *component, const QRectF &crop, const
     auto *picture = dynamic_cast<CFTPicture *>(component);
     if (picture) {
         if (UndoManager *undo = undoOf(this)) {
-            const QRectF oldCrop(picture->getSrcRectX(), picture->getSrcRectY(), picture->getSrcRectWidth(),
-                                 picture->getSrcRectHeight());
+            const QRectF oldCrop = picture->hasSrcRect() ? QRectF(picture->getSrcRectX(), picture->getSrcRectY(),
+                                                                  picture->getSrcRectWidth(), picture->getSrcRectHeight())
+                                                         : QRectF();
             const QRectF oldFrame = picture->GetNSBoundRect();
             QPointer<CCDocView> self(this);
             undo->registerUndo(this, [self, component, oldCrop, oldFrame] {
@@ -364,10 +405,13 @@ void CCDocView::setObjectCrop(CFTComponent *component, const QRectF &crop, const
                     self->setObjectCrop(component, oldCrop, oldFrame);
             });
         }
-        // The size follows from the crop; the frame's origin is put back.
+        // A null crop is none: the whole picture shows again.
+        if (crop.isNull())
+            picture->clearSrcRect();
+        else
+            picture->setSrcRect(crop.x(), crop.y(), crop.width(), crop.height());
         picture->SetOrigin(frame.x(), frame.y());
         picture->SetSize(frame.width(), frame.height());
-        picture->setSrcRect(crop.x(), crop.y(), crop.width(), crop.height());
     }
     invalidateObject(component);
     selectionChanged();
@@ -402,12 +446,14 @@ void CCDocViewMouse::endOperation(unsigned flags)
         for (CFTComponent *x : v->invalidObjects) {
             if (crop) {
                 if (auto *picture = dynamic_cast<CFTPicture *>(x)) {
-                    const QRectF lastCrop(picture->getLastSrcX(), picture->getLastSrcY(), picture->getLastSrcWidth(),
-                                          picture->getLastSrcHeight());
+                    QRectF lastCrop(picture->getLastSrcX(), picture->getLastSrcY(), picture->getLastSrcWidth(),
+                                    picture->getLastSrcHeight());
                     QRectF lastFrame = picture->GetNSLastRect();
                     for (const Frame &f : m_frames)
-                        if (f.component == x)
+                        if (f.component == x) {
                             lastFrame = f.rect;
+                            lastCrop = f.crop;
+                        }
                     QPointer<CCDocView> view(m_view);
                     undo->registerUndo(m_view, [view, x, lastCrop, lastFrame] {
                         if (view)

@@ -62,6 +62,7 @@ private:
         CFTComponent *component;
         QRectF rect;
         double angle;
+        QRectF crop; // a picture's crop at the start; null when it had none
     };
 
     QPointF pagePoint(const QPointF &widgetPoint) const;
@@ -82,6 +83,8 @@ private:
     void startEditing(CFTComponent *component, const QPointF *click);
     void backToSelectUnlessBound();
     int toolCursor() const;
+    // The dragged objects' edges and middle on the rulers; an empty rectangle clears them.
+    void echoToRulers(const QRectF &pageRect);
 
     CCDocView *m_view;
     Gesture m_gesture = Gesture::None;

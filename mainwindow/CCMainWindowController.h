@@ -219,6 +219,9 @@ public:
     void insertBarcode(int symbology);
     // The default size of a new basic shape of a kind, in points.
     QSizeF prepareShapeSize(int kind) const;
+    // Gives the selected shapes the kind of a smart-shape name ("Replace"), or inserts a new
+    // shape of that kind at the page centre when none can take it ("Insert").
+    void replaceBasicShapeWithName(const QString &name);
     // The barcode properties panel of this window, made on first use.
     void openBarcodeProperties();
     QWidget *barcodePropertiesPanel() const;

@@ -11,6 +11,7 @@
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCModeMatrix.h"
 #include "mainwindow/CCObjectCommands.h"
+#include "model/CFTBoxField.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTDefComponent.h"
 #include "model/CFTCoreView.h"
@@ -21,6 +22,7 @@
 #include "model/CFTTextExt.h"
 #include "platform/KeyValueObject.h"
 #include "platform/UndoManager.h"
+#include "widgets/IArrayController.h"
 #include "text/CCTextEditingHost.h"
 #include "text/CDDText.h"
 
@@ -87,11 +89,9 @@ void CCMainWindowController::setToolMode(int tool)
     m_ftView->currentTool = tool;
     m_ftView->bindTool = false;
     m_ftView->cropMode = false;
-    if (m_docView) {
+    // The cursor areas are rebuilt for the new tool at the next pointer move.
+    if (m_docView)
         m_docView->setNeedsDisplay();
-        // The cursor follows the tool at once.
-        m_docView->setCursor(m_docView->cursor());
-    }
     updateToolModeMatrix();
 }
 
@@ -221,6 +221,37 @@ QSizeF CCMainWindowController::prepareShapeSize(int kind) const
     if (kind == 40)
         return QSizeF(float(0.75 * H), float(0.75 * H));
     return QSizeF(third, third);
+}
+
+void CCMainWindowController::replaceBasicShapeWithName(const QString &name)
+{
+    CFTCoreDoc *doc = ftDocument();
+    if (name.isEmpty() || !m_ftView || !doc)
+        return;
+    const compType kind = CFTBoxField::componentTypeByFileName(name);
+    bool replaced = false;
+    for (KeyValueObject *object : m_arrContr->selectedObjects()) {
+        auto *wrapper = qobject_cast<CComponent *>(object);
+        if (wrapper && wrapper->ftComponent() && wrapper->ftComponent()->canSetShape()) {
+            wrapper->setValueForKey(int(kind), QStringLiteral("smartShapeType"));
+            replaced = true;
+        }
+    }
+    UndoManager *undo = undoManager();
+    if (undo && !m_ftView->selection.empty())
+        undo->setActionName(FTLocalizedString("Replace", "cc"));
+    if (replaced)
+        return;
+    CFTComponent *shape = FTViewCreation::makeForTool(kToolRectangle, doc);
+    if (!shape)
+        return;
+    shape->setType(kind);
+    const QSizeF size = prepareShapeSize(shape->getType());
+    shape->SetOrigin(m_ftView->getDocumentSizeX() / 2 - size.width() / 2, m_ftView->getDocumentSizeY() / 2 - size.height() / 2);
+    shape->SetSize(size.width(), size.height());
+    CCObjectCommands::of(this)->insertObject(shape);
+    if (undo)
+        undo->setActionName(FTLocalizedString("Insert", "cc"));
 }
 
 void CCMainWindowController::openBarcodeProperties()
@@ -474,5 +505,12 @@ QList<CCMainWindowController::CanvasCommand> CCMainWindowController::canvasComma
         {"addCenteredHorizontalLayoutGuideline:", [](C *c, QAction *) { c->addCenteredHorizontalLayoutGuideline(); }, always},
         {"addCenteredVerticalLayoutGuideline:", [](C *c, QAction *) { c->addCenteredVerticalLayoutGuideline(); }, always},
         {"openBarcodeProperties", [](C *c, QAction *) { c->openBarcodeProperties(); }, always},
+        // The shape's name is the item's object, else its title.
+        {"replaceBasicShapeWithMenu:",
+         [](C *c, QAction *item) {
+             if (item)
+                 c->replaceBasicShapeWithName(item->data().isValid() ? item->data().toString() : item->text());
+         },
+         always},
     };
 }

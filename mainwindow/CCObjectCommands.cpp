@@ -1180,12 +1180,7 @@ void CCObjectCommands::installInWindow(CCMainWindowController *controller, QWidg
     CCObjectCommands *commands = of(controller);
     if (!commands || !canvas)
         return;
-    canvas->setContextMenuPolicy(Qt::CustomContextMenu);
-    QPointer<QWidget> guarded(canvas);
-    connect(canvas, &QWidget::customContextMenuRequested, commands, [commands, guarded](const QPoint &at) {
-        if (guarded)
-            commands->contextMenu(guarded)->popup(guarded->mapToGlobal(at));
-    });
+    // The canvas builds its own context menu from these actions, fitted to the selection.
     if (CCDocScrollView *scroll = controller->scrollView()) {
         QMenu *zoom = scroll->zoomMenu();
         QPointer<CCMainWindowController> owner(controller);
