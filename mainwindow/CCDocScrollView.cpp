@@ -37,6 +37,14 @@ void CCDocRulerView::setOrigin(double zero, double zoom)
     update();
 }
 
+void CCDocRulerView::setEchoLines(const QList<double> &lines)
+{
+    if (lines == m_echo)
+        return;
+    m_echo = lines;
+    update();
+}
+
 void CCDocRulerView::setUnit(int unit)
 {
     m_unit = unit;
@@ -90,6 +98,14 @@ void CCDocRulerView::paintEvent(QPaintEvent *)
                 p.restore();
             }
         }
+    }
+    p.setPen(QPen(QColor(0, 0, 0, 160), 1, Qt::DotLine));
+    for (double at : m_echo) {
+        const double pos = std::floor(at) + 0.5;
+        if (horizontal)
+            p.drawLine(QPointF(pos, 0), QPointF(pos, kThickness));
+        else
+            p.drawLine(QPointF(0, pos), QPointF(kThickness, pos));
     }
 }
 

@@ -23,6 +23,9 @@ public:
     double origin() const { return m_zero; }
     void setUnit(int unit);
     int unit() const { return m_unit; }
+    // The edges and middle of dragged objects echoed as lines across the ruler (ruler pixels).
+    void setEchoLines(const QList<double> &lines);
+    QList<double> echoLines() const { return m_echo; }
     static constexpr int kThickness = 17;
 
 protected:
@@ -33,6 +36,7 @@ private:
     double m_zero = 0;
     double m_zoom = 1;
     int m_unit = 0;
+    QList<double> m_echo;
 };
 
 // The unit's short name in the corner where the rulers meet.

@@ -8,6 +8,7 @@
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCCanvasRendering.h"
 #include "mainwindow/CCDisplayFactor.h"
+#include "mainwindow/CCDocViewMouse.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
 #include "model/CFTComponent.h"
@@ -76,13 +77,21 @@ CCDocView::CCDocView(QWidget *parent) : QWidget(parent)
     CCCanvasRendering::install();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(false);
+    setMouseTracking(true);
+    setAcceptDrops(true);
     updateDisplayModeFactor();
     NotificationCenter::defaultCenter()->addObserver(this, QStringLiteral("ImageHasLoadedFromInternet"), nullptr,
                                                      [this](const Notification &) { setNeedsDisplay(); });
 }
 
 CCDocView::~CCDocView() = default;
+
+CCDocViewMouse &CCDocView::mouse()
+{
+    if (!m_mouse)
+        m_mouse = std::make_unique<CCDocViewMouse>(this);
+    return *m_mouse;
+}
 
 void CCDocView::updateDisplayModeFactor()
 {
@@ -129,6 +138,8 @@ void CCDocView::setNeedsDisplay()
     if (m_reject)
         return;
     update();
+    if (m_mouse)
+        m_mouse->invalidateCursorAreas();
 }
 
 void CCDocView::setNeedsDisplayYESWithUndo()
@@ -402,6 +413,7 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
 
     drawer->setPainter(&painter);
     view->DrawSelection();
+    drawDropTarget(drawer);
     view->DrawLayoutGuidelineTooltip(R, true);
     drawer->setPainter(nullptr);
     painter.restore();
@@ -479,132 +491,3 @@ void CADocView::drawFoldLines(QPainter &painter)
     painter.restore();
 }
 
-// ---- Mouse ---------------------------------------------------------------------------------
-
-int CCDocView::modifierMask(Qt::KeyboardModifiers modifiers) const
-{
-    int mask = 0;
-    if (modifiers & Qt::ShiftModifier)
-        mask |= 0x20000;
-    if (modifiers & Qt::MetaModifier)
-        mask |= 0x40000;
-    if (modifiers & Qt::AltModifier)
-        mask |= 0x80000;
-    if (modifiers & Qt::ControlModifier)
-        mask |= 0x100000;
-    return mask;
-}
-
-unsigned CCDocView::handleAnswer(unsigned bits)
-{
-    CFTCoreView *view = engine();
-    if (!view)
-        return bits;
-    view->invalidObjects.clear();
-    if (bits & kViewSelectionChanged)
-        selectionChanged();
-    update();
-    return bits;
-}
-
-void CCDocView::mousePressEvent(QMouseEvent *event)
-{
-    CFTCoreView *view = engine();
-    if (!view || event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    setFocus(Qt::MouseFocusReason);
-    m_pressed = true;
-    const QPointF p = pagePointFromWidget(event->position());
-    handleAnswer(view->MouseLDown(p.x(), p.y(), modifierMask(event->modifiers())));
-    beginDragUndo();
-}
-
-void CCDocView::mouseMoveEvent(QMouseEvent *event)
-{
-    CFTCoreView *view = engine();
-    if (!view || !m_pressed)
-        return;
-    const QPointF p = pagePointFromWidget(event->position());
-    handleAnswer(view->MouseMove(p.x(), p.y(), modifierMask(event->modifiers())));
-}
-
-void CCDocView::mouseReleaseEvent(QMouseEvent *event)
-{
-    CFTCoreView *view = engine();
-    if (!view || !m_pressed || event->button() != Qt::LeftButton)
-        return;
-    m_pressed = false;
-    const QPointF p = pagePointFromWidget(event->position());
-    const unsigned answer = handleAnswer(view->MouseUp(p.x(), p.y(), modifierMask(event->modifiers())));
-    endDragUndo(answer);
-    if (m_controller)
-        m_controller->postDocViewBoundsMayBeChanged(false);
-}
-
-void CCDocView::beginDragUndo()
-{
-    m_pressFrames.clear();
-    if (CFTCoreView *view = engine())
-        for (CFTComponent *c : view->selection)
-            m_pressFrames.push_back({c, c->GetOriginX(), c->GetOriginY(), c->GetSizeX(), c->GetSizeY()});
-}
-
-namespace {
-
-struct FrameStep
-{
-    CFTComponent *component;
-    double x, y, w, h;
-};
-
-void applyFrames(QPointer<CCMainWindowController> controller, const std::vector<FrameStep> &frames,
-                 const QString &name)
-{
-    if (!controller)
-        return;
-    std::vector<FrameStep> current;
-    for (const FrameStep &f : frames) {
-        current.push_back({f.component, f.component->GetOriginX(), f.component->GetOriginY(), f.component->GetSizeX(),
-                           f.component->GetSizeY()});
-        f.component->SetSize(f.w, f.h);
-        f.component->SetOrigin(f.x, f.y);
-    }
-    if (UndoManager *undo = controller->undoManager()) {
-        undo->registerUndo(controller.data(), [controller, current, name] { applyFrames(controller, current, name); });
-        undo->setActionName(name);
-    }
-    controller->setNeedsDisplay();
-    controller->selectionChanged();
-}
-
-} // namespace
-
-void CCDocView::endDragUndo(unsigned answer)
-{
-    CFTCoreView *view = engine();
-    if (!view || !m_controller)
-        return;
-    UndoManager *undo = m_controller->undoManager();
-    if (!undo)
-        return;
-    QPointer<CCMainWindowController> controller(m_controller);
-    if (answer & kViewCreated) {
-        if (CFTComponent *created = view->operObject)
-            m_controller->registerCreation(created);
-    } else if (answer & kViewGeometryChanged) {
-        std::vector<FrameStep> old;
-        for (const Frame &f : m_pressFrames)
-            if (f.component->GetOriginX() != f.x || f.component->GetOriginY() != f.y
-                || f.component->GetSizeX() != f.w || f.component->GetSizeY() != f.h)
-                old.push_back({f.component, f.x, f.y, f.w, f.h});
-        if (!old.empty()) {
-            const bool resized = view->operMode == kOperResizing;
-            const QString name = FTLocalizedString(resized ? "Resize" : "Move", "vosk");
-            undo->registerUndo(controller.data(), [controller, old, name] { applyFrames(controller, old, name); });
-            undo->setActionName(name);
-        }
-    }
-    m_pressFrames.clear();
-}

@@ -5,10 +5,19 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
+class CCDocViewMouse;
 class CCMainWindowController;
+class CCSmartFieldEditor;
+class CDDDrawer;
+class QDrag;
+class QMenu;
 class CFTComponent;
 class CFTCoreDoc;
 class CFTCoreView;
+class QMimeData;
 
 // The canvas of a document window: draws the shown page through the window's view engine
 // (the surface with its shadow, the page's objects, guides, the veil outside the surface, the
@@ -71,11 +80,67 @@ public:
     // calls it, and so can a benchmark or a screenshot.
     void drawCanvas(QPainter &painter, const QRect &dirty);
 
+    // ---- Mouse, tools, cursors and the context menu (CCDocViewMouse.cpp, CCDocViewMenu.cpp) ----
+    // Whether a press starts a guide gesture: a guide tool, or the pointer shows a guide cursor.
+    bool isGuideLineState() const;
+    // Undoable frame and crop of a component (the steps a drag registers).
+    void setObjectBound(CFTComponent *component, const QRectF &frame);
+    void setObjectCrop(CFTComponent *component, const QRectF &crop, const QRectF &frame);
+    // Registers the undo step of a finished drag from the engine's answer bits.
+    void endOperation(unsigned flags);
+    // The cursor areas: tool cursor over the whole canvas, then (select tool) guides and the
+    // handles and rotation zones of the selection; rebuilt after each redraw when asked.
+    void rebuildCursorAreas();
+    int cursorAreaCount() const;
+    // The cursor type (the environment's table) the canvas shows at a page point.
+    int cursorTypeAt(const QPointF &pagePoint);
+    int currentCursorType() const;
+    // The context menu for a right press at a page point (the engine picks first).
+    QMenu *menuForEvent(const QPointF &pagePoint, int modifiers);
+    // A press in a ruler drags a new guide out of it.
+    void rulerPressed(Qt::Orientation orientation, QMouseEvent *event, QWidget *ruler);
+    // How a drag of copies out of the canvas runs (QDrag::exec; tests deliver it themselves).
+    static std::function<void(QDrag *)> &dragRunner();
+    // Qt's modifiers as the engine's mask (Shift 0x20000, Meta 0x40000, Alt 0x80000, Ctrl 0x100000).
+    static int modifierMask(Qt::KeyboardModifiers modifiers);
+
+    // ---- Keys and gestures (CCDocViewKeys.cpp) ----
+    // Pinch zoom by a magnification (0.5 asks for half as much again), kept within 1 % and
+    // the largest zoom step.
+    void magnify(double magnification);
+
+    // ---- Drag and drop (CCDocViewDrops.cpp, CCCanvasDrag.cpp) ----
+    // The component marked as the target of a drag over the canvas (not owned); setting
+    // another one redraws the canvas.
+    CFTComponent *pickedComponent() const { return m_pickedComponent; }
+    void setPickedComponent(CFTComponent *component);
+    // Places a field the smart-field editor made by the editor's position flags and inserts it.
+    void insertTextualObject(CFTComponent *component, CCSmartFieldEditor *sender);
+    // Starts dragging the selected components out of the window (Alt while moving them);
+    // `pressPoint` is where the press began (widget coordinates).
+    void dragSelectionOut(const QPointF &pressPoint);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // A swipe of the touchpad (deltas in window units, y downwards); the product canvas changes
+    // the design element or the page.
+    virtual void swipe(double, double) {}
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // The drop action a drag at `p` (page points) shows; may mark the drop target.
+    virtual Qt::DropAction dragOperationFor(const QMimeData *data, const QPointF &p);
+    // Performs a drop at `p`.
+    virtual void concludeDrop(const QMimeData *data, const QPointF &p);
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     virtual void drawBackground(QPainter &, const QRectF &) {}
     virtual void drawFoldLines(QPainter &painter);
@@ -85,17 +150,17 @@ protected:
 private:
     void drawSurface(QPainter &painter, CFTCoreView *view, CFTCoreDoc *document, double s);
     void drawShadow(QPainter &painter, const QPainterPath &surface, double s);
-    unsigned handleAnswer(unsigned bits);
-    int modifierMask(Qt::KeyboardModifiers modifiers) const;
-    void beginDragUndo();
-    void endDragUndo(unsigned answer);
+    friend class CCDocViewMouse;
+    CCDocViewMouse &mouse();
+    void drawDropTarget(CDDDrawer *drawer);
+    void dropPicture(const QMimeData *data, const QPointF &p);
+    void dropColor(const QColor &colour, const QPointF &p);
 
     QPointer<CCMainWindowController> m_controller;
     QRectF m_bounds;
     double m_zoom = 1;
     float m_displayModeFactor = 1;
     bool m_reject = false;
-    bool m_pressed = false;
     QPainterPath m_surface;
     // The blurred shadow of the surface, kept while surface and zoom stay.
     QImage m_shadow;
@@ -103,13 +168,12 @@ private:
     QPainterPath m_shadowPath;
     double m_shadowScale = 0;
     qreal m_shadowRatio = 0;
-    // Frames of the selection at the press, for the undo step of a drag.
-    struct Frame
-    {
-        CFTComponent *component;
-        double x, y, w, h;
-    };
-    std::vector<Frame> m_pressFrames;
+    // The running mouse gesture, the cursor areas and the context menu's sections.
+    std::unique_ptr<CCDocViewMouse> m_mouse;
+    // The component a drag over the canvas would go into, and whether the drag comes from
+    // this program.
+    CFTComponent *m_pickedComponent = nullptr;
+    bool m_dragFromThisProgram = false;
 };
 
 // The product canvas: the printable margins of discs after the fold lines.
@@ -121,4 +185,12 @@ public:
 
 protected:
     void drawFoldLines(QPainter &painter) override;
+    void swipe(double dx, double dy) override;
+    Qt::DropAction dragOperationFor(const QMimeData *data, const QPointF &p) override;
+    void concludeDrop(const QMimeData *data, const QPointF &p) override;
+
+private:
+    // The text box or circle text that a dragged text list would fill at `p`, or null.
+    CFTComponent *textDropTarget(const QMimeData *data, const QPointF &p) const;
+    bool dropAttributedText(const QMimeData *data, const QPointF &p);
 };

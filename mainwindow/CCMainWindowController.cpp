@@ -1,4 +1,5 @@
 #include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCDataFileCommands.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "mainwindow/CCCircularCommands.h"
 #include "mainwindow/CCContentMakers.h"
@@ -370,6 +371,9 @@ void CCMainWindowController::buildWindow()
     CCObjectCommands::installInWindow(this, m_docView);
     m_scrollView->setWidget(m_docView);
     m_scrollView->setWindowController(this);
+    // A press in a ruler drags a new guide out onto the canvas.
+    m_scrollView->horizontalRuler()->installEventFilter(m_docView);
+    m_scrollView->verticalRuler()->installEventFilter(m_docView);
     rightLayout->addWidget(m_scrollView, 1);
     m_pagesPreview = new QTabWidget(m_rightSplit);
     m_pagesPreview->setObjectName(QStringLiteral("pagesPreview"));
@@ -499,6 +503,11 @@ void CCMainWindowController::buildToolbar()
     m_toolMatrix->setObjectName(QStringLiteral("toolMatrix"));
     m_toolMatrix->addCell(0, QStringLiteral("arrow"), FTLocalizedString("Selection Tool: Select or resize objects.", "cc"),
                           kToolSelect)->setChecked(true);
+    m_toolMatrix->addCell(1, QStringLiteral("textbox"), FTLocalizedString("Text Box Tool: Draw text boxes.", "cc"), kToolTextBox);
+    m_toolMatrix->addCell(1, QStringLiteral("circletext"), FTLocalizedString("Circular Text Tool: Write text on a circle.", "vosk"),
+                          kToolCircleText);
+    m_toolMatrix->addCell(1, QStringLiteral("vtextbox"), FTLocalizedString("Vertical Text Tool: Draw vertical text boxes.", "cc"),
+                          kToolVerticalTextBox);
     m_toolMatrix->addCell(1, QStringLiteral("box"), FTLocalizedString("Rectangle Tool: Draw rectangles.", "cc"), kToolRectangle);
     m_toolMatrix->addCell(1, QStringLiteral("circle"),
                           FTLocalizedString("Circle Tool: Draw circles (hold Shift to draw ellipses).", "vosk"), kToolCircle);
@@ -705,12 +714,9 @@ void CCMainWindowController::selectTool(CCModeCell *cell, bool bind)
 {
     if (!m_ftView || !cell)
         return;
-    m_ftView->currentTool = cell->representedObject().toInt();
-    m_ftView->bindTool = bind && m_ftView->currentTool != kToolSelect;
-    m_ftView->cropMode = false;
-    for (CCModeCell *other : m_toolMatrix->cells())
-        other->setBindToolMode(other == cell && m_ftView->bindTool);
-    m_toolMatrix->selectCell(cell);
+    setToolMode(cell->representedObject().toInt());
+    if (bind)
+        bindSelectedToolMode();
 }
 
 // ---- Zoom and fit ------------------------------------------------------------------------------
@@ -1259,6 +1265,8 @@ void CCMainWindowController::deselectAll()
 
 QVariant CCMainWindowController::valueForKey(const QString &key) const
 {
+    if (QVariant value; canvasValueForKey(key, &value))
+        return value;
     if (CCObjectCommands::isCommandKey(key))
         return CCObjectCommands::of(const_cast<CCMainWindowController *>(this))->commandKeyValue(key);
     if (CCCircularCommands::isKey(key))
@@ -1298,11 +1306,15 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return m_window && m_window->isFullScreen();
     if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
         return commands->valueForKey(key);
+    if (CCDataFileCommands::handlesKey(key))
+        return CCDataFileCommands::of(const_cast<CCMainWindowController *>(this))->valueForKey(key);
     return KeyValueObject::valueForKey(key);
 }
 
 void CCMainWindowController::setValueForKey(const QVariant &value, const QString &key)
 {
+    if (setCanvasValueForKey(value, key))
+        return;
     if (CCObjectCommands::isCommandKey(key)) {
         CCObjectCommands::of(this)->runCommandKey(key);
         return;
@@ -1338,8 +1350,15 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
             value.toBool() ? m_window->showFullScreen() : m_window->showNormal();
     } else if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
         commands->setValueForKey(value, key);
+    else if (CCDataFileCommands::handlesKey(key))
+        CCDataFileCommands::of(this)->setValueForKey(value, key);
     else
         KeyValueObject::setValueForKey(value, key);
+}
+
+void CCMainWindowController::sendAction(const QString &action)
+{
+    CCDataFileCommands::of(this)->performAction(action);
 }
 
 void CCMainWindowController::installWindowControllerMaker()

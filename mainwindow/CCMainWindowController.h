@@ -27,6 +27,7 @@ class CCModeCell;
 class CCModeMatrix;
 class CFTComponent;
 class CFTCoreView;
+class CFTLayoutGuideline;
 class CFTPicture;
 class IArrayController;
 class KeyValueObjectController;
@@ -189,6 +190,67 @@ public:
     // A component the canvas created: its creation is undoable.
     void registerCreation(CFTComponent *component);
 
+    // ---- Tools and new objects (CCMainWindowTools.cpp) ---------------------------------------------
+    // Sets the engine's tool (clearing the bind and crop flags), the canvas cursor and the matrix.
+    void setToolMode(int tool);
+    void selectMode() { setToolMode(0); }
+    void textMode() { setToolMode(1); }
+    void fieldMode() { setToolMode(2); }
+    void separatorMode() { setToolMode(3); }
+    void textExtMode() { setToolMode(5); }
+    void circleTextMode() { setToolMode(6); }
+    void textExtNextMode() { setToolMode(7); }
+    void textExtPrevMode() { setToolMode(8); }
+    void guidelineHMode() { setToolMode(9); }
+    void guidelineVMode() { setToolMode(10); }
+    void circleMode() { setToolMode(12); }
+    void rotateMode() { setToolMode(13); }
+    void verticalTextExtMode() { setToolMode(14); }
+    // The tool stays after use (a double click on its cell).
+    void bindSelectedToolMode();
+    void updateToolModeMatrix();
+    bool isCropMode() const;
+    void setCropMode();
+    // New objects centred on the visible part of the page, on the shown side and layer.
+    void insertTextExtBox();
+    void insertVerticalTextExt();
+    void insertTextField();
+    void insertCounter();
+    void insertBarcode(int symbology);
+    // The default size of a new basic shape of a kind, in points.
+    QSizeF prepareShapeSize(int kind) const;
+    // Gives the selected shapes the kind of a smart-shape name ("Replace"), or inserts a new
+    // shape of that kind at the page centre when none can take it ("Insert").
+    void replaceBasicShapeWithName(const QString &name);
+    // The barcode properties panel of this window, made on first use.
+    void openBarcodeProperties();
+    QWidget *barcodePropertiesPanel() const;
+    // In-place text editing through this window (the text engine's host).
+    void startTextEditing(CFTComponent *component);
+    void endTextEditing();
+
+    // ---- Layout guidelines (CCMainWindowTools.cpp) -------------------------------------------------
+    void insertLayoutGuideline(CFTLayoutGuideline *guideline, int side, bool master);
+    void deleteLayoutGuideline(CFTLayoutGuideline *guideline, int side, bool master);
+    void setLayoutGuideline(CFTLayoutGuideline *guideline, double position);
+    // Null when the pages hold no guideline, else whether the first one is locked.
+    QVariant lockAllGuidelines() const;
+    void setLockAllGuidelines(bool lock);
+    void setLockTheGuideline(CFTLayoutGuideline *guideline, bool lock);
+    bool lockCurrentGuideline() const;
+    void setLockCurrentGuideline(bool lock);
+    void deleteCurrentLayoutGuideline();
+    void addCenteredHorizontalLayoutGuideline();
+    void addCenteredVerticalLayoutGuideline();
+    // The menu bar's commands of this part of the window: selector, run, enabled.
+    struct CanvasCommand
+    {
+        const char *selector;
+        std::function<void(CCMainWindowController *, QAction *)> run;
+        std::function<bool(CCMainWindowController *, QAction *)> enabled;
+    };
+    static QList<CanvasCommand> canvasCommands();
+
     // ---- The document's view of the window -------------------------------------------------------
     void invalidateObject(CFTComponent *component) override;
     void selectionChanged() override;
@@ -199,6 +261,8 @@ public:
 
     QVariant valueForKey(const QString &key) const override;
     void setValueForKey(const QVariant &value, const QString &key) override;
+    // An action a component asks the window for ("openListImagePathesSelect:").
+    void sendAction(const QString &action) override;
 
     // Window activation (the window calls these).
     void windowDidBecomeMain();
@@ -228,6 +292,8 @@ private:
     void scrollPageCentreTo(const QPointF &centre);
     void scrollPageRectToVisible(const QRectF &rect);
     void announceSideAndLayer();
+    bool canvasValueForKey(const QString &key, QVariant *value) const;
+    bool setCanvasValueForKey(const QVariant &value, const QString &key);
 
     QPointer<CADocument> m_document;
     std::unique_ptr<CFTCoreView> m_ftView;
@@ -252,4 +318,6 @@ private:
     bool m_inSheet = false;
     bool m_closing = false;
     std::function<bool()> m_closeGuard;
+    QPointer<QWidget> m_barcodeProperties;
+    QPointer<QObject> m_textHost;
 };

@@ -90,6 +90,18 @@ void drawGlyph(QPainter &p, const QString &glyph, const QRectF &box, bool bind)
         p.drawEllipse(c, 7, 7);
     } else if (glyph == QLatin1String("line")) {
         p.drawLine(c + QPointF(-7, 6), c + QPointF(7, -6));
+    } else if (glyph == QLatin1String("textbox") || glyph == QLatin1String("vtextbox")) {
+        // A frame with lines of text, across or down.
+        p.drawRect(QRectF(c.x() - 7, c.y() - 6, 14, 12));
+        for (int i = -1; i <= 1; ++i) {
+            if (glyph == QLatin1String("textbox"))
+                p.drawLine(c + QPointF(-4, 3.5 * i), c + QPointF(4, 3.5 * i));
+            else
+                p.drawLine(c + QPointF(3.5 * i, -3.5), c + QPointF(3.5 * i, 3.5));
+        }
+    } else if (glyph == QLatin1String("circletext")) {
+        p.drawArc(QRectF(c.x() - 7, c.y() - 7, 14, 14), 20 * 16, 140 * 16);
+        p.drawText(QRectF(c.x() - 5, c.y() - 3, 10, 10), Qt::AlignCenter, QStringLiteral("T"));
     } else if (glyph == QLatin1String("zoom_in") || glyph == QLatin1String("zoom_out")) {
         p.drawEllipse(c + QPointF(-1.5, -1.5), 5.5, 5.5);
         p.drawLine(c + QPointF(2.5, 2.5), c + QPointF(7, 7));

@@ -1,4 +1,5 @@
 #include "mainwindow/CCObjectCommands.h"
+#include "mainwindow/CCDataFileCommands.h"
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
@@ -431,6 +432,15 @@ void CCObjectCommands::endAnyEditing()
         }
 }
 
+void CCObjectCommands::moveSelectedBy(double dx, double dy)
+{
+    if (!m_controller)
+        return;
+    for (CFTComponent *c : wholeObjects())
+        if (CComponent *w = CComponent::componentWithFTComponent(c, m_controller->document()))
+            w->moveBy(dx, dy);
+}
+
 // ---- Edit --------------------------------------------------------------------------------------------
 
 void CCObjectCommands::copy()
@@ -470,7 +480,7 @@ void CCObjectCommands::paste()
         nameAction("Paste");
 }
 
-bool CCObjectCommands::makeNewObjectsWithData(const QByteArray &data, double dx, double dy)
+bool CCObjectCommands::makeNewObjectsWithData(const QByteArray &data, double dx, double dy, const QSizeF &size)
 {
     if (!m_controller || !m_controller->ftView())
         return false;
@@ -485,6 +495,8 @@ bool CCObjectCommands::makeNewObjectsWithData(const QByteArray &data, double dx,
         return false;
     for (CFTComponent *c : list) {
         c->Move(dx, dy, m_controller->ftView());
+        if (size.width() != 0 && size.height() != 0)
+            c->SetSize(size.width(), size.height());
         insertObject(c);
     }
     for (CFTComponent *c : list) {
@@ -1136,6 +1148,7 @@ QMenu *CCObjectCommands::contextMenu(QWidget *parent)
     for (const char *name : {"convertTextToImage", "startSmartFieldEditorForDateTime", "startSmartFieldEditorForPages",
                              "openSmartFieldEditor"})
         menu->addAction(m_actions.value(QLatin1String(name)));
+    CCDataFileCommands::of(m_controller)->addContextMenuItems(menu);
     return menu;
 }
 
@@ -1167,12 +1180,7 @@ void CCObjectCommands::installInWindow(CCMainWindowController *controller, QWidg
     CCObjectCommands *commands = of(controller);
     if (!commands || !canvas)
         return;
-    canvas->setContextMenuPolicy(Qt::CustomContextMenu);
-    QPointer<QWidget> guarded(canvas);
-    connect(canvas, &QWidget::customContextMenuRequested, commands, [commands, guarded](const QPoint &at) {
-        if (guarded)
-            commands->contextMenu(guarded)->popup(guarded->mapToGlobal(at));
-    });
+    // The canvas builds its own context menu from these actions, fitted to the selection.
     if (CCDocScrollView *scroll = controller->scrollView()) {
         QMenu *zoom = scroll->zoomMenu();
         QPointer<CCMainWindowController> owner(controller);

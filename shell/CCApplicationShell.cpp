@@ -11,6 +11,7 @@
 #include "document/ui/CCFontPanel.h"
 #include "mainwindow/CCColorPanel.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "platform/KeyValueObjectController.h"
 #include "platform/UndoManager.h"
@@ -19,6 +20,7 @@
 #include "shell/CCDocumentController.h"
 #include "shell/CCHelpButton.h"
 #include "shell/CCContentCommands.h"
+#include "shell/CCLaunchScriptController.h"
 #include "shell/CCEditCommands.h"
 #include "shell/CCMainMenuBar.h"
 #include "shell/CCMigration.h"
@@ -139,6 +141,17 @@ void fillRecentMenu(QMenu *menu)
     QObject::connect(clear, &QAction::triggered, clear, [] { QSettings().remove(kRecentDocuments); });
 }
 
+void installLongWorkRunner()
+{
+    const auto runner = [] { return CCLaunchScriptController::sharedLaunchScriptController(); };
+    CCLongWork::setRunner({[runner] { return runner()->isProgressLaunching(); },
+                           [runner](QObject *target, const char *method, QWidget *window, const QVariant &data,
+                                    const QString &status) { runner()->launchScript(method, target, window, data, status); },
+                           [runner](const QString &status) { runner()->setStatusString(status); },
+                           [runner](quint32 count) { runner()->setProgressCount(count); },
+                           [runner](quint32 delta) { runner()->incrementBy(delta); }});
+}
+
 void registerCommands()
 {
     static bool registered = false;
@@ -146,6 +159,20 @@ void registerCommands()
         return;
     registered = true;
     CCEditCommands::registerWithMenuBar();
+    // Tools, new objects and guides of the document window.
+    for (const CCMainWindowController::CanvasCommand &canvas : CCMainWindowController::canvasCommands())
+        CCMainMenuBar::setCommand(QString::fromLatin1(canvas.selector),
+                                  {[run = canvas.run](QAction *item) {
+                                       if (CCMainWindowController *c = front())
+                                           run(c, item);
+                                   },
+                                   [enabled = canvas.enabled](QAction *item) {
+                                       CCMainWindowController *c = front();
+                                       return c && enabled(c, item);
+                                   },
+                                   [] { return front() != nullptr; }});
+    for (const char *key : {"lockAllGuidelines", "cropMode"})
+        CCMainMenuBar::addAnsweredKey(QString::fromLatin1(key));
     CCContentCommands::registerWithMenuBar();
     const auto docs = [] { return CCDocumentController::sharedDocumentController(); };
 
@@ -247,6 +274,9 @@ void registerCommands()
     for (const char *key : {"zoomFitWidth", "zoomFitHeight", "zoomFitPage", "editBackgroundMode", "showForegroundObjects",
                             "fullScreenMode"})
         CCMainMenuBar::addAnsweredKey(QString::fromLatin1(key));
+    // Insert menu: the linked data files read again.
+    CCMainMenuBar::addAnsweredKey(QStringLiteral("updateLinkedData"));
+    installLongWorkRunner();
     // Keys the component wrappers answer for the selection.
     for (const char *key : {"hasShadow", "textIncreseFontSize", "textDecreseFontSize", "imageTiled"})
         CCMainMenuBar::addAnsweredKey(QString::fromLatin1(key));

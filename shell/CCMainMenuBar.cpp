@@ -1,5 +1,7 @@
 #include "shell/CCMainMenuBar.h"
 
+#include "model/CFTBoxField.h"
+
 #include "document/ui/CADocumentController.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
@@ -509,6 +511,7 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
             }
         }
         m.action("File Data", kNone, nullptr, 0, "insertDataField:");
+        m.value("Update Linked Data", kNone, nullptr, 0, false, "updateLinkedData", false);
         m.separator();
         {
             MenuBuilder i(m.submenu("Image"), m_items);

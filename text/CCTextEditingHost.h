@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRectF>
+
 #include <QObject>
 
 class UndoManager;
@@ -30,6 +32,9 @@ public:
     virtual void postNextStepForCheckSpelling() {}
     // The document's undo manager, to which in-place edits go (none: the editor keeps its own).
     virtual UndoManager *undoManager() { return nullptr; }
+    // Where a rectangle of the page (points) lies in the document view's own coordinates: an
+    // editor placed in the view follows its zoom and scrolling.
+    virtual QRectF viewRectForPageRect(const QRectF &pageRect) { return pageRect; }
 
     // The host of the front document window; null when none is registered.
     static CCTextEditingHost *front();

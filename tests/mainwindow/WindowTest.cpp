@@ -192,7 +192,7 @@ TEST_F(WindowTest, LayerSwitchAndToolMatrix)
     EXPECT_FALSE(c->editBackgroundMode());
 
     // Tools: a click chooses, a double click binds; validation follows the engine.
-    CCModeCell *circle = c->toolMatrix()->cellAt(2);
+    CCModeCell *circle = c->toolMatrix()->cellAt(5);
     QTest::mouseDClick(circle, Qt::LeftButton);
     QTest::mouseRelease(circle, Qt::LeftButton);
     EXPECT_EQ(c->ftView()->currentTool, kToolCircle);

@@ -1618,7 +1618,9 @@ void CCTextEditView::focusOutEvent(QFocusEvent *e)
 void CCTextEditView::placeAt(const QRectF &r)
 {
     mFrame = r;
-    setGeometry(r.toAlignedRect());
+    CCTextEditingHost *host = CCTextEditingHost::front();
+    const bool inView = host && parentWidget() && parentWidget() == host->docView();
+    setGeometry((inView ? host->viewRectForPageRect(r) : r).toAlignedRect());
 }
 
 void CCTextEditView::enterDocumentView()
