@@ -483,9 +483,13 @@ void CCDCalibrationController::loadImageView()
         m_view->deleteLater();
     m_view = view;
     m_scrollView->setWidget(view);
+    // The whole sheet fits at first.
+    const QSizeF sheet = m_printInfo->paperSize();
+    const QSize room = m_scrollView->viewport()->size().expandedTo(QSize(400, 400));
+    const double fit = std::min((room.width() - 8) / sheet.width(), (room.height() - 8) / sheet.height());
     const QSignalBlocker block(m_zoomSlider);
-    m_zoomSlider->setValue(100);
-    view->setZoom(1.0);
+    m_zoomSlider->setValue(qBound(m_zoomSlider->minimum(), int(fit * 100), m_zoomSlider->maximum()));
+    view->setZoom(m_zoomSlider->value() / 100.0);
 }
 
 void CCDCalibrationController::updatePopUpPaper()
@@ -547,8 +551,10 @@ void CCDCalibrationController::showPaperTab()
     loadCalibrationVector();
 }
 
-void CCDCalibrationController::setTopImagePosition(const QPointF &millimetres)
+void CCDCalibrationController::setTopImagePosition(const QPointF &position)
 {
+    // Typed values come back from points; a millionth of a millimetre is noise.
+    const QPointF millimetres(std::round(position.x() * 1e6) / 1e6, std::round(position.y() * 1e6) / 1e6);
     m_position = millimetres;
     {
         const QSignalBlocker h(m_hStepper), v(m_vStepper);
