@@ -1,9 +1,9 @@
 #include "printing/ui/CCDDesignElementMatrix.h"
 
 #include "document/CADocument.h"
-#include "formats/ui/CCDFormatsUi.h"
 #include "model/CFTADocument.h"
 #include "printing/CCDDesignElementPreview.h"
+#include "printing/ui/CCDPrintingView.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -118,10 +118,7 @@ void CCDDesignElementMatrix::startDrag(int index)
 {
     if (!m_document || index < 0 || index >= elementCount())
         return;
-    auto *data = new QMimeData;
-    data->setData(CCDDesignElementDrag::kElementIndex, QByteArray::number(index));
-    data->setData(FTLabelDrag::kContainerIndex, QByteArrayLiteral("-1"));
-    FTLabelDrag::markAsOurs(data);
+    QMimeData *data = CCDPrintingDrag::mimeData(index, -1);
     const QImage page = CADocument::createImageWithftDocument(m_document->designByIndex(unsigned(index)), 0, false,
                                                               QSizeF(), 20, true, true);
     QImage picture(page.size() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);

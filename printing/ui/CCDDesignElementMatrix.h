@@ -9,16 +9,9 @@
 
 class CADocument;
 
-// Drags of design elements onto the label sheet: the element's index in the project as
-// decimal text, with the label it comes from ("application/x-lumora-design-container-index",
-// "-1" from the picker).
-namespace CCDDesignElementDrag {
-inline const QString kElementIndex = QStringLiteral("application/x-lumora-design-element-index");
-} // namespace CCDDesignElementDrag
-
 // The print dialog's picker: the project's design elements as 100 × 75 previews in three
 // columns (spacing 5 across, 10 down, a 6-point margin). A click selects an element (one
-// is always selected); dragging one starts a drag onto the label sheet.
+// is always selected); dragging one starts a drag onto the label sheet (CCDPrintingDrag, from label -1).
 class CCDDesignElementMatrix : public QWidget
 {
     Q_OBJECT

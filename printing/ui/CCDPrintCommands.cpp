@@ -23,6 +23,8 @@ namespace CCDPrintCommands {
 
 void install()
 {
+    // Every printed sheet is moved by the printer's calibration.
+    CCDPrintingSheet::setCalibrationProvider(&CCDCalibration::calibrationVectorForPrinter);
     CCPrintCommand::setPrintRunner([](CCDocument *document, QWidget *window) {
         if (auto *project = qobject_cast<CADocument *>(document))
             CCDPrintCommands::printDocument(project, window);

@@ -12,6 +12,7 @@
 #include "printing/ui/CCDDesignElementMatrix.h"
 #include "printing/ui/CCDPrinters.h"
 #include "printing/ui/CCDPrintingOptionsController.h"
+#include "printing/ui/CCDPrintingView.h"
 #include "printing/ui/CCDValueField.h"
 #include "widgets/CCNumberFormatter.h"
 
@@ -125,6 +126,7 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     , m_btnZoomOut(new QToolButton(this))
 {
     setObjectName(QStringLiteral("PrintingView"));
+    CCDPrintingSheet::setCalibrationProvider(&CCDCalibration::calibrationVectorForPrinter);
     if (m_document)
         setWindowTitle(m_document->filePath().isEmpty() ? vosk("Print") : QFileInfo(m_document->filePath()).completeBaseName());
     m_printInfo->dictionary().insert(QStringLiteral("CopiesCount"), 1);
@@ -221,6 +223,7 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     connect(m_cancelButton, &QPushButton::clicked, this, &CCDPrintViewController::cancel);
     connect(m_optionsButton, &QPushButton::clicked, this, &CCDPrintViewController::optionsButton);
     connect(m_btnCalibrate, &QPushButton::clicked, this, &CCDPrintViewController::calibratePrinter);
+    connect(m_zoom, &QSlider::valueChanged, this, [this] { applyZoom(); });
     connect(m_btnZoomIn, &QToolButton::clicked, this, [this] { m_zoom->setValue(qMin(m_zoom->maximum(), int(m_zoom->value() * 1.5))); });
     connect(m_btnZoomOut, &QToolButton::clicked, this, [this] { m_zoom->setValue(qMax(m_zoom->minimum(), int(m_zoom->value() / 1.5))); });
     connect(m_designElementMatrix, &CCDDesignElementMatrix::designElementChanged, this, [this] { designElementChanged(); });
@@ -233,9 +236,9 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     CCDPrintDefaults::setMediaType(medium);
     applyMirrorForPaper();
     updatePopUpPaper();
+    loadImageView();
     updateControls();
     fillControls();
-    loadImageView();
     updateDesignElementsMatrix();
 }
 
@@ -289,7 +292,12 @@ int CCDPrintViewController::currentPage() const
 
 int CCDPrintViewController::pageCount() const
 {
-    return copies();
+    return m_imageView ? m_imageView->sheet()->pageCount() : copies();
+}
+
+CCDPrintingSheet *CCDPrintViewController::printView() const
+{
+    return m_imageView ? m_imageView->sheet() : nullptr;
 }
 
 int CCDPrintViewController::selectedDesignElement() const
@@ -504,12 +512,9 @@ void CCDPrintViewController::showPageSetupDialog()
 
 int CCDPrintViewController::bookletSides() const
 {
-    if (!m_document)
-        return 1;
-    for (unsigned i = 0; i < m_document->designElementsCount(); ++i)
-        if (CFTADocument *element = m_document->designByIndex(i); element && isBookletType(element->getDocumentType()))
-            return std::max(1, int(element->getSidesCount(false)));
-    return 1;
+    const int booklet = printView() ? printView()->designElementForMultipageBooklet() : -1;
+    const CFTADocument *element = booklet >= 0 && m_document ? m_document->designByIndex(unsigned(booklet)) : nullptr;
+    return element ? std::max(1, element->getSidesCount(false)) : 1;
 }
 
 void CCDPrintViewController::setDefaultPrintSide()
@@ -558,7 +563,7 @@ void CCDPrintViewController::updateControls()
 
 void CCDPrintViewController::updateEnabling()
 {
-    m_printButton->setEnabled(m_document && m_document->designElementsCount() > 0);
+    m_printButton->setEnabled(printView() && printView()->notEmpty());
     m_printPanelButton->setEnabled(m_printButton->isEnabled());
     m_btnCalibrate->setEnabled(!m_plainPaper);
 }
@@ -570,6 +575,8 @@ void CCDPrintViewController::copiesChanged()
         m_copiesStepper->setValue(copies());
     }
     m_printInfo->dictionary().insert(QStringLiteral("CopiesCount"), copies());
+    if (printView())
+        printView()->setCopies(copies());
     updatePageCount();
 }
 
@@ -590,8 +597,14 @@ void CCDPrintViewController::updatePageCount()
 
 void CCDPrintViewController::currentPageChanged()
 {
-    const QSignalBlocker block(m_currentPageStepper);
-    m_currentPageStepper->setValue(currentPage());
+    {
+        const QSignalBlocker block(m_currentPageStepper);
+        m_currentPageStepper->setValue(currentPage());
+    }
+    if (printView() && printView()->curPage() != currentPage()) {
+        printView()->setCurPage(currentPage());
+        updateDesignElementsMatrix();
+    }
 }
 
 void CCDPrintViewController::sidePopUpChanged()
@@ -600,8 +613,12 @@ void CCDPrintViewController::sidePopUpChanged()
     if (side == m_printSide)
         return;
     m_printSide = side;
+    if (printView())
+        printView()->setPrintSide(side);
     updatePageCount();
     m_reverseOrderCheck->setEnabled(side == 1);
+    if (printView())
+        printView()->renewDesignElementsMap();
     QSettings settings;
     settings.setValue(QStringLiteral("RecentPrintSide"), side);
 }
@@ -610,13 +627,60 @@ void CCDPrintViewController::reverseOrderChanged()
 {
     const bool on = m_reverseOrderCheck->isChecked();
     m_printInfo->setFlag(QStringLiteral("ReverseOrder"), on);
+    if (printView()) {
+        printView()->setReverseOrder(on);
+        printView()->renewDesignElementsMap();
+    }
     QSettings().setValue(QStringLiteral("ReverseOrder"), on);
 }
 
 void CCDPrintViewController::loadImageView()
 {
-    const QSignalBlocker block(m_zoom);
-    m_zoom->setValue(m_zoom->minimum());
+    if (!m_document)
+        return;
+    const bool vector = QSettings().value(QStringLiteral("FTVectorPrinting"), true).toBool();
+    auto *sheet = new CCDPrintingSheet(this, m_document, m_printInfo->dictionary(), m_plainPaper ? nullptr : m_paperFormat.get(),
+                                       m_printInfo->paperSize(), vector, m_plainPaper, CCDPrintDefaults::customDpi(),
+                                       CCDPrintingSheet::PreviewMode, m_printSide);
+    sheet->setCopies(copies());
+    auto *view = new CCDPrintingView(sheet);
+    connect(view, &CCDPrintingView::mapChanged, this, [this] {
+        updatePageCount();
+        updateEnabling();
+    });
+    if (m_imageView)
+        m_imageView->deleteLater();
+    m_imageView = view;
+    m_scrollView->setWidget(view);
+    {
+        const QSignalBlocker block(m_zoom);
+        m_zoom->setValue(m_zoom->minimum());
+    }
+    applyZoom();
+    updatePageCount();
+    updateEnabling();
+}
+
+void CCDPrintViewController::applyZoom()
+{
+    if (!m_imageView)
+        return;
+    // The slider's minimum shows the whole sheet in the preview area.
+    const QSizeF sheet = m_printInfo->paperSize();
+    const QSize room = m_scrollView->viewport()->size().expandedTo(QSize(440, 440));
+    const double fit = std::min((room.width() - 12) / sheet.width(), (room.height() - 12) / sheet.height());
+    m_imageView->setZoom(fit * m_zoom->value() / 100.0);
+}
+
+void CCDPrintViewController::syncPrintSettings()
+{
+    // The preview's setters keep the flags it draws with; the print takes the same ones.
+    if (!printView())
+        return;
+    const QVariantMap shown = printView()->printSettings();
+    for (auto it = shown.begin(); it != shown.end(); ++it)
+        m_printInfo->dictionary().insert(it.key(), it.value());
+    m_printInfo->dictionary().insert(QStringLiteral("CopiesCount"), copies());
 }
 
 // ---- Picker -------------------------------------------------------------------------------------
@@ -631,7 +695,7 @@ void CCDPrintViewController::designElementChanged()
         return;
     const int type = element->getDocumentType();
     const bool booklet = isBookletType(type);
-    const bool needsPaper = !m_paperFormat || m_paperFormat->labelIndexWithType(type) < 0;
+    const bool needsPaper = m_plainPaper || !m_paperFormat || m_paperFormat->labelIndexWithType(type) < 0;
     if (!needsPaper && !booklet)
         return;
     // A non-disc element resets the remembered medium to paper before the paper is chosen.
@@ -645,21 +709,32 @@ void CCDPrintViewController::designElementChanged()
     const CCDPaperFormatPtr paper = type == 44 ? nullptr
         : FTPaperChoice::paperFormatWithDesignElementType(isDiscOnlyType(type) ? 3 : type, element->mPaperFormatName.getData(),
                                                           others, preferred, CCDPrintDefaults::mediaType());
+    if (booklet)
+        CCDPrintingSheet::saveLastPaperPreferencesWithDesignElementIndex(index, paper.get());
     setPaperFormat(paper, paper ? paper->paperSize() : QStringLiteral("Letter"), true);
     m_designElementMatrix->selectIndex(index);
 }
 
 void CCDPrintViewController::updateDesignElementsMatrix()
 {
-    if (m_designElementMatrix->selectedIndex() >= 0)
-        return;
-    m_designElementMatrix->selectIndex(m_designElementMatrix->elementCount() > 0 ? 0 : -1);
+    // The first element shown on the current page, else the first cell.
+    int chosen = m_designElementMatrix->elementCount() > 0 ? 0 : -1;
+    if (printView())
+        for (int i = 0; i < m_designElementMatrix->elementCount(); ++i)
+            if (printView()->isDesignElementOnPaper(i) != -1) {
+                chosen = i;
+                break;
+            }
+    m_designElementMatrix->selectIndex(chosen);
 }
 
 // ---- End actions, options and calibration -------------------------------------------------------
 
 void CCDPrintViewController::print()
 {
+    if (printView())
+        printView()->saveLastPaperPreferences();
+    syncPrintSettings();
     if (m_plainPaper)
         m_printInfo->setPaperSize(CCDPageSizeFormats::getSizeById(m_paperList->currentText() == usPlainTitle()
                                                                       ? QStringLiteral("Letter") : QStringLiteral("A4")));
@@ -675,6 +750,8 @@ void CCDPrintViewController::printShowingPrintPanel()
 
 void CCDPrintViewController::cancel()
 {
+    if (printView())
+        printView()->saveLastPaperPreferences();
     done(Cancelled);
 }
 
@@ -682,7 +759,7 @@ void CCDPrintViewController::optionsButton()
 {
     QVariantMap options;
     options.insert(QStringLiteral("FTCustomDPI"), CCDPrintDefaults::customDpi());
-    options.insert(QStringLiteral("Bleeds"), QSettings().value(QStringLiteral("FTCustomBleeds"), 0.0).toDouble());
+    options.insert(QStringLiteral("Bleeds"), printView() ? printView()->bleeds() : QSettings().value(QStringLiteral("FTCustomBleeds"), 0.0).toDouble());
     for (const char *key : {"CutLines", "DottedMark", "MirrorImage"})
         options.insert(QLatin1String(key), m_printInfo->flag(QLatin1String(key)));
     CCDPrintingOptionsController *controller = CCDPrintingOptionsController::printingOptionsController();
@@ -701,16 +778,39 @@ void CCDPrintViewController::optionsButton()
     if (controller->bleedsIsChanged())
         settings.setValue(QStringLiteral("FTCustomBleeds"), controller->bleeds());
     settings.sync();
-    loadImageView();
+    if (CCDPrintingSheet *sheet = printView()) {
+        sheet->setResolution(CCDPrintDefaults::customDpi());
+        sheet->setDrawCutMarkers(controller->cutLines());
+        sheet->setDrawDotMarkers(controller->dotMarks());
+        sheet->setMirrorImage(controller->mirrorImageCheck());
+        if (controller->bleedsIsChanged()) {
+            sheet->assignBleedsSizeWithPaperFormat(m_plainPaper ? nullptr : m_paperFormat.get());
+            sheet->clearImageList();
+            sheet->processDesignElementsMap();
+        }
+        m_imageView->update();
+    }
 }
 
 void CCDPrintViewController::calibratePrinter()
 {
-    CFTADocument *element = currentElement();
+    // The largest label of the page that holds a design, else the largest label.
+    CFTADocument *element = nullptr;
     int labelIndex = 0;
-    if (m_paperFormat && element) {
-        const int byType = m_paperFormat->labelIndexWithType(element->getDocumentType());
-        labelIndex = byType >= 0 ? byType : 0;
+    const CCDPrintingPage page = printView() ? printView()->designElementsMap() : CCDPrintingPage();
+    const CCDPrintingDesignElementContainer *largest = nullptr, *largestFilled = nullptr;
+    auto area = [](const CCDPrintingDesignElementContainer *c) { return c->paperLabel.width() * c->paperLabel.height(); };
+    for (const CCDPrintingDesignElementContainer &container : page) {
+        if (!largest || area(&container) > area(largest))
+            largest = &container;
+        if (container.designElementIndex >= 0 && (!largestFilled || area(&container) > area(largestFilled)))
+            largestFilled = &container;
+    }
+    if (const CCDPrintingDesignElementContainer *chosen = largestFilled ? largestFilled : largest) {
+        if (m_document && chosen->designElementIndex >= 0)
+            element = m_document->designByIndex(unsigned(chosen->designElementIndex));
+        if (m_paperFormat)
+            labelIndex = qMax(0, m_paperFormat->labelIndexWithLabel(chosen->paperLabel));
     }
     CCDCalibrationController *dialog = CCDCalibrationController::sharedCalibrationDialog(
         m_paperFormat, labelIndex, m_printInfo->printerName(), element, m_printInfo);

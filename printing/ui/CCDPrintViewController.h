@@ -2,6 +2,8 @@
 
 #include "formats/CCDPaperFormat.h"
 #include "formats/ui/CCDPaperSelectionController.h"
+#include "printing/CCDPrintingSheet.h"
+#include "printing/ui/CCDPrintingView.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -12,6 +14,7 @@
 class CADocument;
 class CCDDesignElementMatrix;
 class CCDPrintInfo;
+class CCDPrintingView;
 class CCDValueField;
 class QCheckBox;
 class QComboBox;
@@ -27,7 +30,7 @@ class QToolButton;
 // chooser, the page setup of a disc tray), the project's design elements to drag onto the
 // sheet, copies, the page shown, the print side of booklets, options and calibration. It ends
 // with 0 (Cancel) or 1 (print); the print start reads the choices and prints the sheet.
-class CCDPrintViewController : public QDialog, public CCDPaperChoiceDelegate
+class CCDPrintViewController : public QDialog, public CCDPaperChoiceDelegate, public CCDPrintingSheetHost
 {
     Q_OBJECT
 public:
@@ -55,8 +58,12 @@ public:
     bool isEpsonDirectCDPrinting() const;
     bool isMultipageBookletSelected() const;
     bool isDuplexPrintingMode() const { return m_printSide == 2; }
-    // The picker's element, -1 when none.
-    int selectedDesignElement() const;
+    // CCDPrintingSheetHost: the picker's element (-1 when none), whether the window was shown.
+    int selectedDesignElement() const override;
+    bool isWindowLoaded() const override { return m_windowLoaded; }
+    // The preview's sheet, which the print start prints (its settings are the dialog's).
+    CCDPrintingSheet *printView() const;
+    CCDPrintingView *imageView() const { return m_imageView; }
 
     // CCDPaperChoiceDelegate: switches to a paper (null: plain paper of `paperSize`).
     void setPaperFormat(const CCDPaperFormatPtr &paper, const QString &paperSize, bool changePageSize) override;
@@ -115,6 +122,8 @@ private:
     void updateEnabling();
     void loadImageView();
     void updatePageCount();
+    void applyZoom();
+    void syncPrintSettings();
     void setDefaultPrintSide();
     void copiesChanged();
     void currentPageChanged();
@@ -137,7 +146,7 @@ private:
 
     CCDDesignElementMatrix *m_designElementMatrix;
     QScrollArea *m_scrollView;
-    QWidget *m_imageView = nullptr;
+    QPointer<CCDPrintingView> m_imageView;
     QLabel *m_dragAndDropText, *m_selectText, *m_mediaText;
     QComboBox *m_mediaTypePopup, *m_paperList, *m_printerList;
     QPushButton *m_btnCalibrate;
