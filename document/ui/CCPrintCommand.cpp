@@ -1,5 +1,7 @@
 #include "document/ui/CCPrintCommand.h"
 
+#include <QString>
+
 namespace CCPrintCommand {
 
 namespace {
@@ -13,6 +15,12 @@ Runner &printRunner()
 Runner &calibrateRunner()
 {
     static Runner runner;
+    return runner;
+}
+
+TrayRunner &trayRunner()
+{
+    static TrayRunner runner;
     return runner;
 }
 
@@ -54,6 +62,21 @@ bool print(CCDocument *document, QWidget *window)
 bool calibrate(CCDocument *document, QWidget *window)
 {
     return run(calibrateRunner(), document, window);
+}
+
+void setTrayPrintRunner(TrayRunner runner)
+{
+    trayRunner() = std::move(runner);
+}
+
+bool printOnDiscTray(CCDocument *document, bool showPanels, QString *error)
+{
+    if (!trayRunner() || !document) {
+        if (error)
+            *error = QStringLiteral("printing is not available");
+        return false;
+    }
+    return trayRunner()(document, showPanels, error);
 }
 
 } // namespace CCPrintCommand

@@ -3,6 +3,7 @@
 #include <functional>
 
 class CCDocument;
+class QString;
 class QWidget;
 
 // Printing a document window ("Print…") and calibrating the printer ("Calibrate Printer…").
@@ -20,5 +21,12 @@ bool isCalibrateInstalled();
 // False when nothing is installed (or no document).
 bool print(CCDocument *document, QWidget *window);
 bool calibrate(CCDocument *document, QWidget *window);
+
+// The scripted print on a disc publisher's tray: the document's current design on the tray
+// paper, with the system's print panel first when `showPanels`. False with `error` when it
+// could not print (or nothing is installed).
+using TrayRunner = std::function<bool(CCDocument *document, bool showPanels, QString *error)>;
+void setTrayPrintRunner(TrayRunner runner);
+bool printOnDiscTray(CCDocument *document, bool showPanels, QString *error = nullptr);
 
 } // namespace CCPrintCommand
