@@ -4,10 +4,10 @@
 #include "document/CCDocument.h"
 #include "document/CCDocumentExport.h"
 #include "foundation/CDDDrawer.h"
-#include "foundation/CDDImage.h"
 #include "foundation/FTDocumentType.h"
 #include "formats/CCDPaperFormats.h"
 #include "model/CFTADocument.h"
+#include "model/CFTComponent.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -341,11 +341,10 @@ void CCDPrintingSheet::processDesignElementsMap()
             CDDDrawer drawer(false);
             drawer.scale = scale;
             if (vector) {
-                const QByteArray data =
-                    CCDocument::PDFDataForComponents(nullptr, e, m_bleed, false, c.designElementSide, &drawer);
-                picture.vector = CDDImage::fromData(data);
-                if (picture.vector)
-                    picture.size = picture.vector->size();
+                // Drawn straight onto the printer when the label is drawn: text stays text.
+                picture.direct = true;
+                const QSizeF es = elementSize(e);
+                picture.size = QSizeF(es.width() + 2 * m_bleed, es.height() + 2 * m_bleed);
             } else {
                 drawer.whiteBackground = false;
                 const CCExportBitmap bitmap = CCDocument::bitmapImageRepForComponents(
@@ -358,7 +357,7 @@ void CCDPrintingSheet::processDesignElementsMap()
             continue;
         }
         ++m_renderCount;
-        if (picture.raster.isNull() && !picture.vector)
+        if (picture.raster.isNull() && !picture.direct)
             continue;
         // Pictures of media burnt in the drive show grey.
         if (m_host && (m_host->isLightScribeMediaSelected() || m_host->isLabelFlashMediaSelected())
@@ -850,6 +849,34 @@ void CCDPrintingSheet::drawPage(QPainter *painter, bool toScreen, int page, cons
     }
 }
 
+void CCDPrintingSheet::drawElementPage(QPainter *painter, CFTADocument *e, int side, const QRectF &target) const
+{
+    const QSizeF es = elementSize(e);
+    CFTCoreDoc::ftSide *page = e->getPage(unsigned(std::max(side, 0)), false);
+    if (!page || es.isEmpty())
+        return;
+    const double b = m_bleed;
+    painter->save();
+    painter->translate(target.topLeft());
+    painter->scale(target.width() / (es.width() + 2 * b), target.height() / (es.height() + 2 * b));
+    painter->translate(b, b);
+    painter->setClipPath(CADocument::documentSurfacePathForRect(QRectF(-b, -b, es.width() + 2 * b, es.height() + 2 * b),
+                                                                e, b),
+                         Qt::IntersectClip);
+    CDDDrawer drawer(painter, double(m_resolution) / 72.0, false);
+    e->clearObjects();
+    if (page->master) {
+        e->validateMasterPageObjectsValueForPage(side);
+        for (const FTComponentList *list : {&page->master->background, &page->master->foreground})
+            for (CFTComponent *component : *list)
+                component->Draw(&drawer, false, false, true);
+    }
+    for (const FTComponentList *list : {&page->background, &page->foreground})
+        for (CFTComponent *component : *list)
+            component->Draw(&drawer, false, false, true);
+    painter->restore();
+}
+
 void CCDPrintingSheet::drawLabel(QPainter *painter, const CCDPrintingPage &labels, int k, bool preview,
                                  bool *cutMarks, bool *dotMarks, bool mirror, int pageNumber)
 {
@@ -934,8 +961,8 @@ void CCDPrintingSheet::drawLabel(QPainter *painter, const CCDPrintingPage &label
             painter->scale(-1, 1);
         }
         const QRectF target(0, 0, r.width(), r.height());
-        if (pic.vector)
-            pic.vector->draw(painter, target);
+        if (pic.direct)
+            drawElementPage(painter, e, c.designElementSide, target);
         else
             painter->drawImage(target, pic.raster);
         // Per-label fields (counters), drawn over the picture in the element's own coordinates.

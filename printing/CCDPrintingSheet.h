@@ -20,7 +20,6 @@
 
 class CADocument;
 class CFTADocument;
-class CDDImage;
 class QPainter;
 
 // One label of one printed page: the label's geometry and kind (an own copy), the design
@@ -188,13 +187,14 @@ private:
     struct Picture
     {
         QImage raster;
-        std::shared_ptr<CDDImage> vector;
+        bool direct = false; // vector printing: the element page is drawn onto the printer
         QSizeF size; // points, bleed included
     };
     bool isDirect() const;
     bool isBooklet() const;
     CFTADocument *element(int index) const;
     CCDPrintingPage buildPage(int page) const;
+    void drawElementPage(QPainter *painter, CFTADocument *e, int side, const QRectF &target) const;
     CCDLabelFormat labelForElement(CFTADocument *element) const;
     void drawLabel(QPainter *painter, const CCDPrintingPage &labels, int k, bool preview, bool *cutMarks,
                    bool *dotMarks, bool mirror, int pageNumber);

@@ -29,6 +29,8 @@ inline CFTADocument *addElement(CADocument *doc, int type, double w, double h, i
     if (type == kDocTypeDisc) {
         e->SetOuterDiameter(w);
         e->SetInnerDiameter(41.0 * 72 / 25.4);
+    } else {
+        e->layout().outerDiameter = e->layout().innerDiameter = e->layout().cornerRadius = 0;
     }
     while (e->getSidesCount(false) < pages)
         e->addPage(2, 0, -1);
