@@ -144,4 +144,46 @@ TEST_F(PrintStartTest, PrintingLeavesTheDesignsAsTheyWere)
     EXPECT_EQ(doc->documentDataForComponents(nullptr), before);
 }
 
+// Three copies of a sheet of four labels with a counter: the printed pages read 1 to 12, label by
+// label, and the printer is asked for one copy.
+TEST_F(PrintStartTest, CopiesArePagesWithCountersNumberedOn)
+{
+    auto doc = emptyProject();
+    CFTADocument *e = addElement(doc.get(), kDocTypeLabel, 100, 50);
+    auto *counter = new CFTCounterField(nullptr);
+    counter->SetNSBoundRect(QRectF(10, 10, 60, 30));
+    e->AddObject(counter, 0, false, false);
+    CCDPaperFormat paper;
+    paper.setId(QStringLiteral("Four counters"));
+    for (int i = 0; i < 4; ++i)
+        paper.addLabel(label(kDocTypeLabel, 10, 10 + i * 60, 100, 50));
+    CCDPrintingSheet sheet(nullptr, doc.get(), {}, &paper, QSizeF(200, 300), true, false, 300,
+                           CCDPrintingSheet::PreviewMode, 0);
+    for (int k = 0; k < 4; ++k)
+        sheet.addDesignElementIntoMap(k, 0);
+    sheet.setCopies(3);
+    sheet.setCurPage(3); // shown first
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("counters.pdf")));
+    CCDPrintRun::preparePrinter(&printer, &sheet, false);
+    ASSERT_TRUE(CCDPrintRun::printSheet(&sheet, &printer));
+    EXPECT_EQ(sheet.curPage(), 3) << "the preview shows the page it showed";
+    std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(dir.filePath(QStringLiteral("counters.pdf"))));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->numPages(), 3);
+    QStringList numbers;
+    for (int p = 0; p < 3; ++p) {
+        std::unique_ptr<Poppler::Page> page(pdf->page(p));
+        auto boxes = page->textList();
+        std::sort(boxes.begin(), boxes.end(), [](const auto &a, const auto &b) {
+            return a->boundingBox().top() < b->boundingBox().top();
+        });
+        for (const auto &box : boxes)
+            numbers << box->text();
+    }
+    EXPECT_EQ(numbers.join(QLatin1Char(' ')), QStringLiteral("1 2 3 4 5 6 7 8 9 10 11 12"));
+}
+
 } // namespace
