@@ -165,7 +165,11 @@ void PrintAccuracyTest::checkSheet(const QString &paperId, bool vector, QPointF 
         for (const Mark &m : marksFor(es)) {
             // A turned design lies a quarter turn clockwise: its top along the label's right edge.
             const QPointF inLabel = turned ? QPointF(es.height() - m.at.y(), m.at.x()) : m.at;
-            const QPointF expected = (QPointF(l->x(), l->y()) + inLabel + offset) * px;
+            // On a disc tray the label's place is the disc's centre.
+            const QPointF origin = paper->directToDisc()
+                                       ? QPointF(l->x() - es.width() / 2, l->y() - es.height() / 2)
+                                       : QPointF(l->x(), l->y());
+            const QPointF expected = (origin + inLabel + offset) * px;
             const std::optional<QPointF> at = centroid(image, m.colour, expected, int(3 / 25.4 * 600));
             ASSERT_TRUE(at) << "label " << k << " mark " << m.colour.name().toStdString();
             const QPointF off = (*at - expected) / 600.0 * 25.4;
@@ -183,7 +187,8 @@ void PrintAccuracyTest::checkSheet(const QString &paperId, bool vector, QPointF 
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, PrintAccuracyTest,
-                         ::testing::Combine(::testing::Values("Avery L6015", "Avery 5931", "Herma 5078"),
+                         ::testing::Combine(::testing::Values("Avery L6015", "Avery 5931", "Herma 5078",
+                                                              "Primera CD/DVD (CD Tray)"),
                                             ::testing::Bool()));
 
 } // namespace
