@@ -160,6 +160,7 @@ void CCDPrintingSheet::createDesignElementsMapWithPaperFormat(const CCDPaperForm
             e = m_host->selectedDesignElement();
         if (e == -1 && m_document)
             e = m_document->currentDesignElementIndex();
+        assignBleedsSizeWithPaperFormat(nullptr);
         addDEOnPlainPaper(e);
         markForDisplay();
         return;
