@@ -23,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 using namespace sheettest;
 
 namespace {
@@ -65,6 +68,8 @@ public:
               QStringLiteral("Listen %1\nDefaultAuthType None\n<Policy default>\n  <Limit All>\n    Order allow,deny\n"
                              "    Allow all\n  </Limit>\n</Policy>\n").arg(socket()));
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        // The server ends with the test, also when the test crashes.
+        m_cupsd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), root.filePath(QStringLiteral("cupsd.conf")),
                               QStringLiteral("-s"), root.filePath(QStringLiteral("cups-files.conf"))});
         if (!m_cupsd.waitForStarted(5000))
