@@ -6,23 +6,7 @@ namespace {
 
 const QString kCalibrationKey = QStringLiteral("FTCalibrationDictionary");
 
-bool storedFlag(const QSettings &settings, const char *key, bool fallback)
-{
-    const QVariant value = settings.value(QLatin1String(key));
-    return value.isValid() ? value.toBool() : fallback;
-}
-
 } // namespace
-
-void CCDPrintInfo::fillFromDefaults()
-{
-    const QSettings settings;
-    setFlag(QStringLiteral("DottedMark"), storedFlag(settings, "DottedMark", false));
-    setFlag(QStringLiteral("CutLines"), storedFlag(settings, "CutLines", false));
-    setFlag(QStringLiteral("MirrorImage"), storedFlag(settings, "MirrorImage", false));
-    setFlag(QStringLiteral("ReverseOrder"), storedFlag(settings, "ReverseOrder", true));
-    m_dictionary.insert(QStringLiteral("CopiesCount"), 1);
-}
 
 namespace CCDPrintDefaults {
 
@@ -42,12 +26,6 @@ void setCustomDpi(int dpi)
 {
     if (isValidDpi(dpi))
         QSettings().setValue(QStringLiteral("FTCustomDPI"), dpi);
-}
-
-int mediaType()
-{
-    const int medium = QSettings().value(QStringLiteral("FTMediaType")).toInt();
-    return medium == 1 ? 1 : 0;
 }
 
 void setMediaType(int medium)

@@ -9,6 +9,7 @@
 #include "printing/ui/CCDCalibrationController.h"
 #include "printing/ui/CCDPrinters.h"
 #include "printing/ui/CCDPrintRun.h"
+#include "printing/ui/CCDPrintStart.h"
 #include "printing/ui/CCDPrintViewController.h"
 #include "formats/CCDPaperFormats.h"
 #include "formats/ui/CCDFormatsUi.h"
@@ -52,16 +53,12 @@ void printDocument(CADocument *document, QWidget *window)
 {
     if (!document)
         return;
+    const CCDPrintStart::Preparation start = CCDPrintStart::preparePrint(document);
     auto printInfo = std::make_shared<CCDPrintInfo>();
-    printInfo->fillFromDefaults();
-    const CFTADocument *element = document->currentElement();
-    const int type = element ? element->getDocumentType() : 3;
-    const CCDPaperFormatPtr paper = type == 44 ? nullptr
-        : FTPaperChoice::paperFormatWithDesignElementType(type, element ? element->mPaperFormatName.getData() : QString(), {},
-                                                          QString(), CCDPrintDefaults::mediaType());
-    if (paper && paper->idString().contains(QLatin1String("Tattoos"), Qt::CaseInsensitive))
-        printInfo->setFlag(QStringLiteral("MirrorImage"), true);
-    auto *dialog = new CCDPrintViewController(document, printInfo, paper, !paper, 0, window);
+    printInfo->dictionary() = start.printSettings;
+    printInfo->setPaperSize(start.paperSize);
+    auto *dialog = new CCDPrintViewController(document, printInfo, start.paper, start.plainPaper, 0, window);
+    dialog->selectPaperPopupItemWithTitle(start.paperTitle);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     QPointer<QWidget> owner = window;
@@ -71,9 +68,7 @@ void printDocument(CADocument *document, QWidget *window)
 
 bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window)
 {
-    // The paper shown becomes the project's preferred one, printed or not.
-    if (CFTDocumentController *root = dialog->document() ? dialog->document()->ftDocumentController() : nullptr)
-        root->preferredPaperID = CDDString(dialog->paperFormatID());
+    CCDPrintStart::finishPrint(dialog->document(), code, dialog->paperFormatID());
     CCDPrintingSheet *sheet = dialog->printView();
     if (code != CCDPrintViewController::PrintOnPaper || !sheet)
         return false;
@@ -86,11 +81,12 @@ bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window)
         printer.setPrinterName(info->printerName());
     }
     sheet->setPrintSettings(info->dictionary());
-    CCDPrintRun::preparePrinter(&printer, sheet, dialog->isMultipageBookletSelected() && dialog->isDuplexPrintingMode());
+    const bool duplex = dialog->isMultipageBookletSelected() && dialog->isDuplexPrintingMode();
+    CCDPrintRun::preparePrinter(&printer, sheet, duplex);
     if (info->showsPrintPanel() && !CCDSharedPrintSettings::runPrintPanel(&printer, window))
         return false;
     QString error;
-    if (CCDPrintRun::printSheet(sheet, &printer, &error))
+    if (CCDPrintStart::printOnPaper(sheet, &printer, duplex, &error))
         return true;
     QMessageBox::warning(window, FTLocalizedString("Print", "vosk"), error);
     return false;
@@ -104,7 +100,7 @@ bool printOnDiscTray(CADocument *document, bool showPanels, QString *error)
             *error = QStringLiteral("the disc publisher's tray paper is missing");
         return false;
     }
-    QVariantMap settings{{QStringLiteral("DottedMark"), false}, {QStringLiteral("CutLines"), false},
+    const QVariantMap settings{{QStringLiteral("DottedMark"), false}, {QStringLiteral("CutLines"), false},
                          {QStringLiteral("MirrorImage"), false}, {QStringLiteral("ReverseOrder"), true},
                          {QStringLiteral("CopiesCount"), 1}};
     // A disc publisher: the current printer when it is one, else the first that is.

@@ -11,6 +11,7 @@
 #include "printing/CCDPrintInfo.h"
 #include "printing/ui/CCDCalibrationController.h"
 #include "printing/ui/CCDDesignElementMatrix.h"
+#include "printing/ui/CCDPrintStart.h"
 #include "printing/ui/CCDPrintViewController.h"
 #include "printing/ui/CCDPrinters.h"
 #include "printing/ui/CCDPrintingOptionsController.h"
@@ -76,7 +77,7 @@ protected:
         });
         project = emptyProject();
         printInfo = std::make_shared<CCDPrintInfo>();
-        printInfo->fillFromDefaults();
+        printInfo->dictionary() = CCDPrintStart::printOptionsFromDefaults();
     }
     void TearDown() override
     {
