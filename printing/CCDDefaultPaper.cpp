@@ -6,26 +6,17 @@
 #include "formats/FTPaperChoice.h"
 #include "model/CFTADocument.h"
 #include "model/CFTDocumentController.h"
+#include "printing/CCDPrintInfo.h"
 
-#include <QSettings>
 
 namespace CCDDefaultPaper {
 
 namespace {
 
-const char kMediaType[] = "FTMediaType";
-
 DriveProbes &probes()
 {
     static DriveProbes p;
     return p;
-}
-
-void storeMediaType(int m)
-{
-    QSettings settings;
-    settings.setValue(kMediaType, m);
-    settings.sync();
 }
 
 bool isDiscKind(int t)
@@ -60,17 +51,6 @@ void setDriveProbes(DriveProbes p)
     probes() = std::move(p);
 }
 
-int storedMediaType()
-{
-    QSettings settings;
-    const int m = settings.value(kMediaType, 0).toInt();
-    if (m == 2 || m == 3) {
-        storeMediaType(0);
-        return 0;
-    }
-    return m;
-}
-
 CCDPaperFormatPtr defaultPaperFormatForFTDocument(CFTADocument *element, CADocument *document, QVariantMap *settings,
                                                   bool ignoreMediaType)
 {
@@ -98,8 +78,8 @@ CCDPaperFormatPtr defaultPaperFormatForFTDocument(CFTADocument *element, CADocum
             }
 
     if (ignoreMediaType && !isDiscKind(t))
-        storeMediaType(0);
-    int m = storedMediaType();
+        CCDPrintDefaults::setMediaType(0);
+    int m = CCDPrintDefaults::mediaType();
 
     if (m == 2 || m == 3 || (t >= kDocTypeLightScribeFull && t <= kDocTypeDiscT2)) {
         const DriveProbes &d = probes();
@@ -111,21 +91,21 @@ CCDPaperFormatPtr defaultPaperFormatForFTDocument(CFTADocument *element, CADocum
             else if (t == kDocTypeLightScribeTitle)
                 p = FTLocalizedString("LightScribe Title Label", "vosk");
             else if (t != kDocTypeDisc)
-                storeMediaType(m = 0);
+                CCDPrintDefaults::setMediaType(m = 0);
         } else if (d.labelFlashPresent && d.labelFlashPresent(t)) {
             if (t == kDocTypeLabelFlashFull)
                 p = FTLocalizedString("Labelflash™ Full Label", "vosk");
             else if (t == kDocTypeDiscT2)
                 p = FTLocalizedString("DiscT@2™ Label", "vosk");
             else if (t != kDocTypeDisc)
-                storeMediaType(m = 0);
+                CCDPrintDefaults::setMediaType(m = 0);
         } else {
             if (t >= kDocTypeLightScribeFull && t <= kDocTypeDiscT2) {
                 t = kDocTypeDisc;
                 m = 0;
                 p.clear();
             }
-            storeMediaType(m);
+            CCDPrintDefaults::setMediaType(m);
         }
     }
 

@@ -11,7 +11,8 @@ class CFTADocument;
 
 // The paper a design element prints on when the print dialog opens or another element is
 // picked in it: from the element's kind and stored paper, the project's preferred paper, the
-// remembered medium ("FTMediaType") and the disc drives of the machine.
+// remembered medium ("FTMediaType", CCDPrintDefaults::mediaType: media burnt in the drive read as
+// paper until the direct-to-disc printers land) and the disc drives of the machine.
 namespace CCDDefaultPaper {
 
 // The machine's burning drives; none installed: no drive.
@@ -22,10 +23,6 @@ struct DriveProbes
     std::function<bool(int documentType)> labelFlashPresent;
 };
 void setDriveProbes(DriveProbes probes);
-
-// The remembered medium (0 paper, 1 disc tray). Media burnt in the drive (2, 3) wait for the
-// direct-to-disc printers and read as paper.
-int storedMediaType();
 
 // The paper, or null for plain paper. `settings` receives "Default Paper Size" (the sheet's
 // page-size id, "Letter" or "A4" for plain paper), "Is Plain Paper" and "Paper Title" (the paper's

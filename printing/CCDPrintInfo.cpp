@@ -8,6 +8,15 @@ const QString kCalibrationKey = QStringLiteral("FTCalibrationDictionary");
 
 } // namespace
 
+void CCDPrintInfo::fillFromDefaults()
+{
+    const QSettings settings;
+    for (const char *key : {"DottedMark", "CutLines", "MirrorImage"})
+        setFlag(QLatin1String(key), settings.value(QLatin1String(key), false).toBool());
+    setFlag(QStringLiteral("ReverseOrder"), settings.value(QStringLiteral("ReverseOrder"), true).toBool());
+    m_dictionary.insert(QStringLiteral("CopiesCount"), 1);
+}
+
 namespace CCDPrintDefaults {
 
 bool isValidDpi(int dpi)
@@ -26,6 +35,11 @@ void setCustomDpi(int dpi)
 {
     if (isValidDpi(dpi))
         QSettings().setValue(QStringLiteral("FTCustomDPI"), dpi);
+}
+
+int mediaType()
+{
+    return QSettings().value(QStringLiteral("FTMediaType")).toInt() == 1 ? 1 : 0;
 }
 
 void setMediaType(int medium)

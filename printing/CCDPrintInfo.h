@@ -28,6 +28,10 @@ public:
     bool showsPrintPanel() const { return m_showsPrintPanel; }
     void setShowsPrintPanel(bool on) { m_showsPrintPanel = on; }
 
+    // The four option flags from the user's settings ("ReverseOrder" YES, the others NO when
+    // absent) and "CopiesCount" 1.
+    void fillFromDefaults();
+
 private:
     QVariantMap m_dictionary;
     QString m_printerName;
@@ -49,7 +53,9 @@ bool isValidDpi(int dpi);
 // "FTCustomDPI": 300 when absent or outside 72 to 1200.
 int customDpi();
 void setCustomDpi(int dpi);
-// Remembers the medium ("FTMediaType"; read through CCDDefaultPaper::storedMediaType).
+// "FTMediaType": 0 paper, 1 a printer's disc tray; anything else (the disc-burning media
+// among them) reads as paper.
+int mediaType();
 void setMediaType(int medium);
 
 } // namespace CCDPrintDefaults

@@ -5,6 +5,7 @@
 #include "document/CCDocumentExport.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTDocumentType.h"
+#include "formats/CCDPageSizeFormats.h"
 #include "formats/CCDPaperFormats.h"
 #include "model/CFTADocument.h"
 #include "model/CFTComponent.h"
@@ -130,6 +131,13 @@ CFTADocument *CCDPrintingSheet::element(int index) const
     if (!m_document || index < 0 || unsigned(index) >= m_document->designElementsCount())
         return nullptr;
     return m_document->designByIndex(unsigned(index));
+}
+
+void CCDPrintingSheet::setPaperSize(const QString &pageSizeId)
+{
+    m_printRect = QRectF(QPointF(0, 0), CCDPageSizeFormats::getSizeById(pageSizeId));
+    Q_EMIT sheetSizeChanged();
+    markForDisplay();
 }
 
 void CCDPrintingSheet::setPrintViewMode(int mode)

@@ -71,6 +71,8 @@ public:
     CADocument *document() const { return m_document; }
     const CCDPaperFormat *paper() const { return m_paper.get(); }
     QRectF printRect() const { return m_printRect; }
+    // The sheet takes the size of a page-size id (Letter for an unknown one).
+    void setPaperSize(const QString &pageSizeId);
     QVariantMap printSettings() const { return m_printSettings; }
     void setPrintSettings(const QVariantMap &settings) { m_printSettings = settings; }
     static int clampedResolution(int dpi);
@@ -182,6 +184,8 @@ public:
 Q_SIGNALS:
     // The sheet wants to be drawn again.
     void needsDisplay();
+    // The sheet's size changed.
+    void sheetSizeChanged();
 
 private:
     struct Picture

@@ -9,7 +9,8 @@
 #include "printing/ui/CCDCalibrationController.h"
 #include "printing/ui/CCDPrinters.h"
 #include "printing/ui/CCDPrintRun.h"
-#include "printing/ui/CCDPrintStart.h"
+#include "printing/CCDDefaultPaper.h"
+#include "formats/CCDPageSizeFormats.h"
 #include "printing/ui/CCDPrintViewController.h"
 #include "formats/CCDPaperFormats.h"
 #include "formats/ui/CCDFormatsUi.h"
@@ -53,12 +54,18 @@ void printDocument(CADocument *document, QWidget *window)
 {
     if (!document)
         return;
-    const CCDPrintStart::Preparation start = CCDPrintStart::preparePrint(document);
     auto printInfo = std::make_shared<CCDPrintInfo>();
-    printInfo->dictionary() = start.printSettings;
-    printInfo->setPaperSize(start.paperSize);
-    auto *dialog = new CCDPrintViewController(document, printInfo, start.paper, start.plainPaper, 0, window);
-    dialog->selectPaperPopupItemWithTitle(start.paperTitle);
+    printInfo->fillFromDefaults();
+    QVariantMap settings;
+    const CCDPaperFormatPtr paper = CCDDefaultPaper::defaultPaperFormatForFTDocument(document->currentElement(), document,
+                                                                                     &settings, false);
+    const bool plain = settings.value(QStringLiteral("Is Plain Paper")).toBool() || !paper;
+    printInfo->setPaperSize(plain ? CCDPageSizeFormats::getSizeById(settings.value(QStringLiteral("Default Paper Size")).toString())
+                                  : CCDPaperFormat::paperSizeForPaperFormat(*paper));
+    if (paper && paper->idString().contains(QLatin1String("Tattoos"), Qt::CaseInsensitive))
+        printInfo->setFlag(QStringLiteral("MirrorImage"), true);
+    auto *dialog = new CCDPrintViewController(document, printInfo, plain ? nullptr : paper, plain, 0, window);
+    dialog->selectPaperPopupItemWithTitle(settings.value(QStringLiteral("Paper Title")).toString());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     QPointer<QWidget> owner = window;
@@ -68,7 +75,9 @@ void printDocument(CADocument *document, QWidget *window)
 
 bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window)
 {
-    CCDPrintStart::finishPrint(dialog->document(), code, dialog->paperFormatID());
+    // The paper shown becomes the project's preferred one, printed or not; nothing else changes.
+    if (CFTDocumentController *root = dialog->document() ? dialog->document()->ftDocumentController() : nullptr)
+        root->preferredPaperID = CDDString(dialog->paperFormatID());
     CCDPrintingSheet *sheet = dialog->printView();
     if (code != CCDPrintViewController::PrintOnPaper || !sheet)
         return false;
@@ -86,7 +95,7 @@ bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window)
     if (info->showsPrintPanel() && !CCDSharedPrintSettings::runPrintPanel(&printer, window))
         return false;
     QString error;
-    if (CCDPrintStart::printOnPaper(sheet, &printer, duplex, &error))
+    if (CCDPrintRun::printSheet(sheet, &printer, &error))
         return true;
     QMessageBox::warning(window, FTLocalizedString("Print", "vosk"), error);
     return false;

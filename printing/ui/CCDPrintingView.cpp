@@ -61,6 +61,7 @@ CCDPrintingView::CCDPrintingView(CCDPrintingSheet *sheet, QWidget *parent) : QWi
     setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(m_sheet, &CCDPrintingSheet::needsDisplay, this, qOverload<>(&QWidget::update));
+    connect(m_sheet, &CCDPrintingSheet::sheetSizeChanged, this, [this] { setZoom(m_zoom); });
     setZoom(1.0);
     updateCursor();
 }

@@ -6,7 +6,8 @@
 #include "formats/FTPaperChoice.h"
 #include "printing/CCDDefaultPaper.h"
 #include "printing/CCDPrintingSheet.h"
-#include "printing/ui/CCDPrintStart.h"
+#include "printing/CCDDiscImage.h"
+#include "printing/ui/CCDPrintRun.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -53,9 +54,10 @@ TEST_F(PrintStartTest, DefaultPaperOfADesignElement)
          "Avery L6015", kDocTypeDisc, -1},
         {"LightScribe without drives is a disc label", kDocTypeLightScribeFull, "", "", 2, false, false, false, "",
          kDocTypeDisc, 0},
-        {"remembered LightScribe medium, cover", kDocTypeCover, "", "", 2, false, true, false, "", kDocTypeCover, 0},
+        // Media burnt in the drive read as paper until their printers land.
+        {"remembered LightScribe medium, cover", kDocTypeCover, "", "", 2, false, true, false, "", kDocTypeCover, 2},
         {"remembered Labelflash medium reads as paper", kDocTypeCover, "", "", 3, false, false, false, "",
-         kDocTypeCover, 0},
+         kDocTypeCover, 3},
         {"LightScribe drive takes its medium", kDocTypeLightScribeFull, "", "", 0, false, true, false,
          "LightScribe Full Label", kDocTypeLightScribeFull, 0},
         {"picking a booklet resets a tray job", kDocTypeDoubleCover, "", "", 1, true, false, false, "",
@@ -93,37 +95,6 @@ TEST_F(PrintStartTest, DefaultPaperOfADesignElement)
     }
 }
 
-TEST_F(PrintStartTest, OptionsDefaultAndTattooPapersMirror)
-{
-    QVariantMap options = CCDPrintStart::printOptionsFromDefaults();
-    EXPECT_EQ(options, (QVariantMap{{"ReverseOrder", true}, {"DottedMark", false}, {"CutLines", false},
-                                   {"MirrorImage", false}}));
-    QSettings().setValue(QStringLiteral("ReverseOrder"), false);
-    QSettings().setValue(QStringLiteral("CutLines"), true);
-    options = CCDPrintStart::printOptionsFromDefaults();
-    EXPECT_FALSE(options.value(QStringLiteral("ReverseOrder")).toBool());
-    EXPECT_TRUE(options.value(QStringLiteral("CutLines")).toBool());
-
-    auto doc = emptyProject();
-    CFTADocument *e = addElement(doc.get(), kDocTypeDisc, 333, 333);
-    e->mPaperFormatName = CDDString(QStringLiteral("Avery L6015"));
-    CCDPrintStart::Preparation prep = CCDPrintStart::preparePrint(doc.get());
-    ASSERT_TRUE(prep.paper);
-    EXPECT_FALSE(prep.plainPaper);
-    EXPECT_NEAR(prep.paperSize.width(), 595.28, 0.1);
-    EXPECT_FALSE(prep.printSettings.value(QStringLiteral("MirrorImage")).toBool());
-
-    CCDPaperFormat tattoo = prep.paper->copy();
-    tattoo.setId(QStringLiteral("Transfer tattoos A4"));
-    ASSERT_TRUE(CCDPaperFormats::addCustomPaperFormat(std::make_shared<CCDPaperFormat>(tattoo)));
-    e->mPaperFormatName = CDDString(tattoo.idString());
-    prep = CCDPrintStart::preparePrint(doc.get());
-    ASSERT_TRUE(prep.paper);
-    EXPECT_EQ(prep.paper->idString(), tattoo.idString());
-    EXPECT_TRUE(prep.printSettings.value(QStringLiteral("MirrorImage")).toBool());
-    CCDPaperFormats::removeCustomPaperFormat(CCDPaperFormats::customFormatByID(tattoo.idString()));
-}
-
 TEST_F(PrintStartTest, DiscImageHasTheCopysCounter)
 {
     auto doc = emptyProject();
@@ -132,18 +103,18 @@ TEST_F(PrintStartTest, DiscImageHasTheCopysCounter)
     auto *counter = new CFTCounterField(nullptr);
     counter->SetNSBoundRect(QRectF(30, 10, 60, 30));
     e->AddObject(counter, 0, false, false);
-    const QImage one = CCDPrintStart::discImage(doc.get(), nullptr, 0, 0, 300, QRectF(0, 0, 120, 120), 1);
-    const QImage three = CCDPrintStart::discImage(doc.get(), nullptr, 0, 0, 300, QRectF(0, 0, 120, 120), 3);
+    const QImage one = CCDDiscImage::render(doc.get(), nullptr, 0, 0, 300, QRectF(0, 0, 120, 120), 1);
+    const QImage three = CCDDiscImage::render(doc.get(), nullptr, 0, 0, 300, QRectF(0, 0, 120, 120), 3);
     ASSERT_FALSE(one.isNull());
     EXPECT_EQ(one.size(), QSize(500, 500));
     EXPECT_NEAR(one.dotsPerMeterX() * 0.0254, 300, 0.5);
     EXPECT_NE(one, three) << "copy 3 shows its own number";
-    EXPECT_EQ(three, CCDPrintStart::discImage(doc.get(), nullptr, 0, 0, 300, QRectF(0, 0, 120, 120), 3));
+    EXPECT_EQ(three, CCDDiscImage::render(doc.get(), nullptr, 0, 0, 300, QRectF(0, 0, 120, 120), 3));
     EXPECT_TRUE(counter->plainText().isEmpty()) << "the design's counter is as before";
-    EXPECT_TRUE(CCDPrintStart::discImage(doc.get(), nullptr, 1, 0, 300, QRectF(0, 0, 120, 120), 1).isNull());
+    EXPECT_TRUE(CCDDiscImage::render(doc.get(), nullptr, 1, 0, 300, QRectF(0, 0, 120, 120), 1).isNull());
 }
 
-TEST_F(PrintStartTest, AfterPrintingOrCancelOnlyThePreferredPaperChanged)
+TEST_F(PrintStartTest, PrintingLeavesTheDesignsAsTheyWere)
 {
     auto doc = emptyProject();
     CFTADocument *e = addElement(doc.get(), kDocTypeDisc, 333, 333);
@@ -151,33 +122,68 @@ TEST_F(PrintStartTest, AfterPrintingOrCancelOnlyThePreferredPaperChanged)
     auto *counter = new CFTCounterField(nullptr);
     counter->SetNSBoundRect(QRectF(100, 40, 60, 30));
     e->AddObject(counter, 0, false, false);
-    e->mPaperFormatName = CDDString(QStringLiteral("Avery L6015"));
     const QByteArray before = doc->documentDataForComponents(nullptr);
 
-    CCDPrintStart::Preparation prep = CCDPrintStart::preparePrint(doc.get());
-    ASSERT_TRUE(prep.paper);
-    for (int code : {0, 1}) {
-        SCOPED_TRACE(code);
-        CCDPrintingSheet sheet(nullptr, doc.get(), prep.printSettings, prep.paper.get(), prep.paperSize, false, false,
-                               300, CCDPrintingSheet::PreviewMode, 0);
-        sheet.setCopies(2);
-        if (code == 1) {
-            QTemporaryDir dir;
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
-            printer.setCopyCount(3);
-            ASSERT_TRUE(CCDPrintStart::printOnPaper(&sheet, &printer, false));
-            EXPECT_EQ(printer.copyCount(), 1) << "copies are pages";
-            std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(dir.filePath(QStringLiteral("out.pdf"))));
-            ASSERT_TRUE(pdf);
-            EXPECT_EQ(pdf->numPages(), 2);
-        }
-        CCDPrintStart::finishPrint(doc.get(), code, prep.paper->idString());
-        EXPECT_EQ(doc->ftDocumentController()->preferredPaperID.getData(), prep.paper->idString());
-        doc->ftDocumentController()->preferredPaperID = CDDString(QStringLiteral(""));
-        EXPECT_EQ(doc->documentDataForComponents(nullptr), before);
+    CCDPaperFormatPtr paper = CCDPaperFormats::getShared().paperFormatById(QStringLiteral("Avery L6015"));
+    ASSERT_TRUE(paper);
+    CCDPrintingSheet sheet(nullptr, doc.get(), {}, paper.get(), CCDPaperFormat::paperSizeForPaperFormat(*paper), false,
+                           false, 300, CCDPrintingSheet::PreviewMode, 0);
+    sheet.setCopies(2);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+    printer.setCopyCount(3);
+    CCDPrintRun::preparePrinter(&printer, &sheet, false);
+    EXPECT_EQ(printer.copyCount(), 1) << "copies are pages";
+    ASSERT_TRUE(CCDPrintRun::printSheet(&sheet, &printer));
+    std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(dir.filePath(QStringLiteral("out.pdf"))));
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->numPages(), 2);
+    EXPECT_TRUE(sheet.previewMode());
+    EXPECT_EQ(doc->documentDataForComponents(nullptr), before);
+}
+
+// Three copies of a sheet of four labels with a counter: the printed pages read 1 to 12, label by
+// label, and the printer is asked for one copy.
+TEST_F(PrintStartTest, CopiesArePagesWithCountersNumberedOn)
+{
+    auto doc = emptyProject();
+    CFTADocument *e = addElement(doc.get(), kDocTypeLabel, 100, 50);
+    auto *counter = new CFTCounterField(nullptr);
+    counter->SetNSBoundRect(QRectF(10, 10, 60, 30));
+    e->AddObject(counter, 0, false, false);
+    CCDPaperFormat paper;
+    paper.setId(QStringLiteral("Four counters"));
+    for (int i = 0; i < 4; ++i)
+        paper.addLabel(label(kDocTypeLabel, 10, 10 + i * 60, 100, 50));
+    CCDPrintingSheet sheet(nullptr, doc.get(), {}, &paper, QSizeF(200, 300), true, false, 300,
+                           CCDPrintingSheet::PreviewMode, 0);
+    for (int k = 0; k < 4; ++k)
+        sheet.addDesignElementIntoMap(k, 0);
+    sheet.setCopies(3);
+    sheet.setCurPage(3); // shown first
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("counters.pdf")));
+    CCDPrintRun::preparePrinter(&printer, &sheet, false);
+    ASSERT_TRUE(CCDPrintRun::printSheet(&sheet, &printer));
+    EXPECT_EQ(sheet.curPage(), 3) << "the preview shows the page it showed";
+    std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(dir.filePath(QStringLiteral("counters.pdf"))));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->numPages(), 3);
+    QStringList numbers;
+    for (int p = 0; p < 3; ++p) {
+        std::unique_ptr<Poppler::Page> page(pdf->page(p));
+        auto boxes = page->textList();
+        std::sort(boxes.begin(), boxes.end(), [](const auto &a, const auto &b) {
+            return a->boundingBox().top() < b->boundingBox().top();
+        });
+        for (const auto &box : boxes)
+            numbers << box->text();
     }
+    EXPECT_EQ(numbers.join(QLatin1Char(' ')), QStringLiteral("1 2 3 4 5 6 7 8 9 10 11 12"));
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "formats/FTPaperChoice.h"
 #include "formats/ui/CCDFormatsUi.h"
 #include "foundation/CCEnvironment.h"
-#include "printing/CCDDefaultPaper.h"
 #include "printing/CCDPrintInfo.h"
 #include "printing/ui/CCDCalibrationController.h"
 #include "printing/ui/CCDPrintCommands.h"
@@ -90,9 +89,9 @@ TEST_F(PrintWindowsTest, StoredSettingsReadWithinTheirRanges)
         settings.setValue(QStringLiteral("FTCustomDPI"), stored);
         EXPECT_EQ(CCDPrintDefaults::customDpi(), read) << stored.toString().toStdString();
     }
-    for (const auto &[stored, read] : std::initializer_list<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 0}, {3, 0}}) {
+    for (const auto &[stored, read] : std::initializer_list<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 0}, {3, 0}, {7, 0}}) {
         settings.setValue(QStringLiteral("FTMediaType"), stored);
-        EXPECT_EQ(CCDDefaultPaper::storedMediaType(), read) << stored;
+        EXPECT_EQ(CCDPrintDefaults::mediaType(), read) << stored;
     }
 }
 

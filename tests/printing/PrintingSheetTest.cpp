@@ -227,6 +227,34 @@ TEST_F(PrintingSheetTest, CountersRunOnAcrossCopiesAlsoWhenALaterPageIsShownFirs
     EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
+TEST_F(PrintingSheetTest, PictureRectangleInItsLabel)
+{
+    QSettings().setValue(QStringLiteral("FTCustomBleeds"), 0.0);
+    CCDPaperFormat paper;
+    paper.addLabel(label(kDocTypeLabel, 0, 0, 100, 50));
+    auto sheet = makeSheet(&paper, QSizeF(200, 200));
+    ASSERT_DOUBLE_EQ(sheet->bleeds(), 0);
+    struct Case
+    {
+        QSizeF image, container;
+        bool sameKind;
+        QRectF want;
+    } cases[] = {
+        {{100.5, 50.5}, {100, 50}, true, {0, 0, 100, 50}},  // within a point: exactly the label
+        {{200, 90}, {100, 50}, true, {0, 0, 100, 50}},      // same kind, reduced: stretched
+        {{200, 200}, {100, 50}, false, {25, 0, 50, 50}},    // another kind: fitted and centred
+        {{40, 20}, {100, 50}, true, {30, 15, 40, 20}},      // smaller: centred, not enlarged
+        {{50, 100}, {100, 50}, true, {0, 0, 50, 100}},      // portrait on landscape: turned target
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sheet->imageRectForImage(c.image, c.container, 0, c.sameKind ? 0 : 4), c.want)
+            << c.image.width() << "x" << c.image.height();
+    QSettings().setValue(QStringLiteral("FTCustomBleeds"), 4.0);
+    sheet->assignBleedsSizeWithPaperFormat(&paper);
+    // Pictures carry the bleed; the rectangle grows by it on every side.
+    EXPECT_EQ(sheet->imageRectForImage({108, 58}, {100, 50}, 0, 0), QRectF(-4, -4, 108, 58));
+}
+
 // Dark pixels of a preview drawn at 4 pixels a point.
 QImage preview(CCDPrintingSheet *sheet)
 {

@@ -66,9 +66,9 @@ protected:
 
 TEST_F(PrintingViewDragTest, DropsCopyReplaceAndEmptyLabels)
 {
-    addElement(doc.get(), kDocTypeDisc, 331.65, 331.65);
-    addElement(doc.get(), kDocTypeDisc, 331.65, 331.65);
-    addElement(doc.get(), kDocTypeDisc, 331.65, 331.65);
+    for (QColor colour : {QColor(200, 60, 60), QColor(60, 140, 200), QColor(90, 170, 90)})
+        printingtest::addFilled(addElement(doc.get(), kDocTypeDisc, 331.65, 331.65), QRectF(0, 0, 331.65, 331.65),
+                                colour);
     const CCDPaperFormat paper = sixDiscSheet();
     makeView(&paper, QSizeF(720, 1080));
     EXPECT_EQ(elements(), (QList<int>{0, 1, 2, -1, -1, -1}));
@@ -99,6 +99,18 @@ TEST_F(PrintingViewDragTest, DropsCopyReplaceAndEmptyLabels)
 
     // An empty label starts no drag.
     EXPECT_EQ(view->dragDataForLabelAt(view->viewPointFromSheet(centreOf(3))), nullptr);
+
+    // The page the preview shows: two designs with cut marks, four empty labels.
+    view->sheet()->setDrawCutMarkers(true);
+    const QImage shot = view->grab().toImage();
+    lumora::test::saveArtifact(shot, QStringLiteral("printing-disc-sheet.png"));
+    // Below the first label's lower left corner, on its vertical cut mark.
+    const QPoint mark = view->viewPointFromSheet(QPointF(10, 10 + 331.65 + 5.67 + 10)).toPoint();
+    EXPECT_LT(qGray(shot.pixel(mark)), 250) << "a cut mark below the first label";
+    EXPECT_EQ(qGray(shot.pixel(mark + QPoint(3, 0))), 255);
+    // A page size chosen for the sheet resizes the preview.
+    view->sheet()->setPaperSize(QStringLiteral("A4"));
+    EXPECT_EQ(view->width(), int(std::ceil(595.28 * 0.5)) + 1);
 }
 
 TEST_F(PrintingViewDragTest, ForeignOrOutOfRangeDropsAreRefused)
