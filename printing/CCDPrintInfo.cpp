@@ -6,21 +6,14 @@ namespace {
 
 const QString kCalibrationKey = QStringLiteral("FTCalibrationDictionary");
 
-bool storedFlag(const QSettings &settings, const char *key, bool fallback)
-{
-    const QVariant value = settings.value(QLatin1String(key));
-    return value.isValid() ? value.toBool() : fallback;
-}
-
 } // namespace
 
 void CCDPrintInfo::fillFromDefaults()
 {
     const QSettings settings;
-    setFlag(QStringLiteral("DottedMark"), storedFlag(settings, "DottedMark", false));
-    setFlag(QStringLiteral("CutLines"), storedFlag(settings, "CutLines", false));
-    setFlag(QStringLiteral("MirrorImage"), storedFlag(settings, "MirrorImage", false));
-    setFlag(QStringLiteral("ReverseOrder"), storedFlag(settings, "ReverseOrder", true));
+    for (const char *key : {"DottedMark", "CutLines", "MirrorImage"})
+        setFlag(QLatin1String(key), settings.value(QLatin1String(key), false).toBool());
+    setFlag(QStringLiteral("ReverseOrder"), settings.value(QStringLiteral("ReverseOrder"), true).toBool());
     m_dictionary.insert(QStringLiteral("CopiesCount"), 1);
 }
 
@@ -46,8 +39,7 @@ void setCustomDpi(int dpi)
 
 int mediaType()
 {
-    const int medium = QSettings().value(QStringLiteral("FTMediaType")).toInt();
-    return medium == 1 ? 1 : 0;
+    return QSettings().value(QStringLiteral("FTMediaType")).toInt() == 1 ? 1 : 0;
 }
 
 void setMediaType(int medium)

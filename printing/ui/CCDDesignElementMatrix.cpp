@@ -67,6 +67,21 @@ void CCDDesignElementMatrix::selectIndex(int index)
     update();
 }
 
+bool CCDDesignElementMatrix::event(QEvent *event)
+{
+    // Each cell's tool tip describes its element.
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int index = indexAt(help->pos());
+        if (index >= 0)
+            QToolTip::showText(help->globalPos(), m_toolTips.value(index), this, cellRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void CCDDesignElementMatrix::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -7,6 +7,7 @@
 #include "foundation/FTBundle.h"
 #include "model/CFTADocument.h"
 #include "model/CFTDocumentController.h"
+#include "printing/CCDDefaultPaper.h"
 #include "printing/CCDPrintInfo.h"
 #include "printing/ui/CCDCalibrationController.h"
 #include "printing/ui/CCDDesignElementMatrix.h"
@@ -698,20 +699,11 @@ void CCDPrintViewController::designElementChanged()
     const bool needsPaper = m_plainPaper || !m_paperFormat || m_paperFormat->labelIndexWithType(type) < 0;
     if (!needsPaper && !booklet)
         return;
-    // A non-disc element resets the remembered medium to paper before the paper is chosen.
-    if (!(type == 3 || type == 17 || type == 18 || type == 33 || type == 34 || isDiscOnlyType(type)))
-        CCDPrintDefaults::setMediaType(0);
-    const QString preferred = m_document->ftDocumentController() ? m_document->ftDocumentController()->preferredPaperID.getData() : QString();
-    QStringList others;
-    for (unsigned i = 0; i < m_document->designElementsCount(); ++i)
-        if (const CFTADocument *e = m_document->designByIndex(i); e && !e->mPaperFormatName.getData().isEmpty())
-            others.append(e->mPaperFormatName.getData());
-    const CCDPaperFormatPtr paper = type == 44 ? nullptr
-        : FTPaperChoice::paperFormatWithDesignElementType(isDiscOnlyType(type) ? 3 : type, element->mPaperFormatName.getData(),
-                                                          others, preferred, CCDPrintDefaults::mediaType());
+    QVariantMap settings;
+    const CCDPaperFormatPtr paper = CCDDefaultPaper::defaultPaperFormatForFTDocument(element, m_document, &settings, true);
     if (booklet)
         CCDPrintingSheet::saveLastPaperPreferencesWithDesignElementIndex(index, paper.get());
-    setPaperFormat(paper, paper ? paper->paperSize() : QStringLiteral("Letter"), true);
+    setPaperFormat(paper, settings.value(QStringLiteral("Default Paper Size")).toString(), true);
     m_designElementMatrix->selectIndex(index);
 }
 

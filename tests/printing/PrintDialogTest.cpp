@@ -3,7 +3,9 @@
 #include "PrintingSheetTestSupport.h"
 #include "PrintingTestSupport.h"
 
+#include "document/ui/CCPrintCommand.h"
 #include "formats/CCDDesignElementFormat.h"
+#include "model/CFTDocumentController.h"
 #include "formats/CCDPageSizeFormats.h"
 #include "formats/CCDPaperFormats.h"
 #include "formats/FTPaperChoice.h"
@@ -11,11 +13,13 @@
 #include "printing/CCDPrintInfo.h"
 #include "printing/ui/CCDCalibrationController.h"
 #include "printing/ui/CCDDesignElementMatrix.h"
+#include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCDPrintViewController.h"
 #include "printing/ui/CCDPrinters.h"
 #include "printing/ui/CCDPrintingOptionsController.h"
 #include "printing/ui/CCDValueField.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -347,6 +351,31 @@ TEST_F(PrintDialogTest, ScreenshotsOfTwoDesignsPlainPaperAndABooklet)
     EXPECT_EQ(QSettings().value(QStringLiteral("RecentPrintSide")).toInt(), 2);
     shot = dialog->grab().toImage();
     lumora::test::saveArtifact(shot, QStringLiteral("print-dialog-booklet.png"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintDialogTest, CancelKeepsTheProjectButItsPreferredPaper)
+{
+    CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
+    addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
+    const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
+    disc->mPaperFormatName = CDDString(discs->idString());
+    CCDPrintCommands::install();
+    ASSERT_TRUE(CCPrintCommand::print(project.get(), nullptr));
+    CCDPrintViewController *opened = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<CCDPrintViewController *>(w); found && found->isVisible())
+            opened = found;
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->paperList()->currentText(), discs->idString());
+    EXPECT_EQ(opened->printInfo()->flag(QStringLiteral("ReverseOrder")), true);
+    QTest::mouseClick(opened->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(project->ftDocumentController()->preferredPaperID.getData(), discs->idString());
+    EXPECT_EQ(project->designElementsCount(), 1u);
+    EXPECT_EQ(disc->getSidesCount(false), 1);
 }
 
 } // namespace
