@@ -799,21 +799,34 @@ QRectF CCDPrintingSheet::imageRectForImage(QSizeF imageSize, QSizeF containerSiz
     return rect;
 }
 
+QHash<QPair<int, int>, int> CCDPrintingSheet::labelCountsBefore(int pageNumber) const
+{
+    QHash<QPair<int, int>, int> counts;
+    for (int p = 1; p < pageNumber; ++p) {
+        // A page not built yet counts as the copy of page 1 it becomes.
+        const CCDPrintingPage labels = m_map.contains(p) ? m_map.value(p) : buildPage(p);
+        for (const CCDPrintingDesignElementContainer &c : labels)
+            ++counts[{c.designElementIndex, c.designElementSide}];
+    }
+    return counts;
+}
+
 int CCDPrintingSheet::counterNumber(int pageNumber, int k) const
 {
     const CCDPrintingPage current = m_map.contains(pageNumber) ? m_map.value(pageNumber) : buildPage(pageNumber);
     if (k < 0 || k >= current.size())
         return 1;
-    const int e = current[k].designElementIndex, s = current[k].designElementSide;
-    int n = 0;
-    for (int p = 1; p <= pageNumber; ++p) {
-        // A page not built yet counts as the copy of page 1 it becomes.
-        const CCDPrintingPage labels = m_map.contains(p) ? m_map.value(p) : buildPage(p);
-        const int limit = p == pageNumber ? k + 1 : int(labels.size());
-        for (int i = 0; i < limit && i < labels.size(); ++i)
-            if (labels[i].designElementIndex == e && labels[i].designElementSide == s)
-                ++n;
-    }
+    return labelNumber(labelCountsBefore(pageNumber), current, k, current[k].designElementIndex,
+                       current[k].designElementSide);
+}
+
+int CCDPrintingSheet::labelNumber(const QHash<QPair<int, int>, int> &before, const CCDPrintingPage &page, int k, int e,
+                                  int s)
+{
+    int n = before.value({e, s});
+    for (int i = 0; i <= k && i < page.size(); ++i)
+        if (page[i].designElementIndex == e && page[i].designElementSide == s)
+            ++n;
     return std::max(1, n);
 }
 
@@ -841,10 +854,12 @@ void CCDPrintingSheet::drawPage(QPainter *painter, bool toScreen, int page, cons
     }
     const int pageNumber = m_curPage;
     const CCDPrintingPage labels = m_map.value(pageNumber);
+    const QHash<QPair<int, int>, int> before = labels.isEmpty() ? QHash<QPair<int, int>, int>()
+                                                                : labelCountsBefore(pageNumber);
     for (int k = 0; k < labels.size(); ++k) {
         if (isDirect() && labels[k].designElementIndex == -1 && k != labels.size() - 1)
             continue;
-        drawLabel(painter, labels, k, preview, &cutMarks, &dotMarks, mirror, pageNumber);
+        drawLabel(painter, labels, k, preview, &cutMarks, &dotMarks, mirror, pageNumber, before);
         if (isDirect() && labels[k].designElementIndex != 0)
             break;
     }
@@ -887,7 +902,8 @@ void CCDPrintingSheet::drawElementPage(QPainter *painter, CFTADocument *e, int s
 }
 
 void CCDPrintingSheet::drawLabel(QPainter *painter, const CCDPrintingPage &labels, int k, bool preview,
-                                 bool *cutMarks, bool *dotMarks, bool mirror, int pageNumber)
+                                 bool *cutMarks, bool *dotMarks, bool mirror, int pageNumber,
+                                 const QHash<QPair<int, int>, int> &before)
 {
     CCDPrintingDesignElementContainer c = labels[k];
     if (isDirect() && c.designElementIndex == -1 && k == labels.size() - 1 && !labels.isEmpty()) {
@@ -975,7 +991,7 @@ void CCDPrintingSheet::drawLabel(QPainter *painter, const CCDPrintingPage &label
         else
             painter->drawImage(target, pic.raster);
         // Per-label fields (counters), drawn over the picture in the element's own coordinates.
-        const int n = counterNumber(pageNumber, k);
+        const int n = labelNumber(before, labels, k, c.designElementIndex, c.designElementSide);
         e->setValueObjects(n);
         if (dx > 0 && dy > 0) {
             painter->translate(b, b);

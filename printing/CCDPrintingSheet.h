@@ -201,7 +201,11 @@ private:
     void drawElementPage(QPainter *painter, CFTADocument *e, int side, const QRectF &target) const;
     CCDLabelFormat labelForElement(CFTADocument *element) const;
     void drawLabel(QPainter *painter, const CCDPrintingPage &labels, int k, bool preview, bool *cutMarks,
-                   bool *dotMarks, bool mirror, int pageNumber);
+                   bool *dotMarks, bool mirror, int pageNumber, const QHash<QPair<int, int>, int> &before);
+    // How many labels of each element page the pages before `pageNumber` hold.
+    QHash<QPair<int, int>, int> labelCountsBefore(int pageNumber) const;
+    static int labelNumber(const QHash<QPair<int, int>, int> &before, const CCDPrintingPage &page, int k, int e,
+                           int s);
     QTransform plainPaperTurn(int position) const;
     bool booleanSetting(const char *key) const;
     void markForDisplay() { Q_EMIT needsDisplay(); }
