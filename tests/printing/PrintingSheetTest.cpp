@@ -310,4 +310,64 @@ TEST_F(PrintingSheetTest, DuplexBacksMirrorTheLabelsAcrossTheSheet)
     EXPECT_TRUE(darkAt(back, {280, 30}));
 }
 
+TEST_F(PrintingSheetTest, MirroredPicturesAndTurnedBacks)
+{
+    // A mark in the design's top left corner.
+    auto *e = addElement(doc.get(), kDocTypeLabel, 100, 50);
+    printingtest::addFilled(e, QRectF(0, 0, 10, 10), Qt::black);
+    CCDPaperFormat paper;
+    paper.setId(QStringLiteral("Mirror"));
+    paper.addLabel(label(kDocTypeLabel, 20, 20, 100, 50));
+    auto sheet = makeSheet(&paper, QSizeF(300, 200));
+    EXPECT_TRUE(darkAt(preview(sheet.get()), {25, 25}));
+    sheet->setMirrorImage(true);
+    QImage mirrored = preview(sheet.get());
+    EXPECT_FALSE(darkAt(mirrored, {25, 25}));
+    EXPECT_TRUE(darkAt(mirrored, {115, 25}));
+
+    // The same landscape design on a portrait label: a quarter turn clockwise on the front (the
+    // top left corner goes to the top right), anticlockwise on a back pass (to the bottom left).
+    doc = emptyProject();
+    e = addElement(doc.get(), kDocTypeLabel, 100, 50);
+    printingtest::addFilled(e, QRectF(0, 0, 10, 10), Qt::black);
+    CCDPaperFormat upright;
+    upright.setId(QStringLiteral("Upright"));
+    upright.addLabel(label(kDocTypeLabel, 20, 20, 50, 100));
+    sheet = makeSheet(&upright, QSizeF(90, 140));
+    QImage front = preview(sheet.get());
+    EXPECT_TRUE(darkAt(front, {65, 25}));
+    EXPECT_FALSE(darkAt(front, {25, 25}));
+    sheet = makeSheet(&upright, QSizeF(90, 140), false, CCDPrintingSheet::BackPass);
+    QImage back = preview(sheet.get());
+    EXPECT_TRUE(darkAt(back, {25, 115})); // the label itself lies mirrored across the sheet: x 20..70 stays
+}
+
+TEST_F(PrintingSheetTest, BookletMarksOnFrontPagesOnly)
+{
+    addElement(doc.get(), kDocTypeCDMultipageBooklet, 100, 100, 8);
+    CCDPaperFormat paper;
+    paper.setId(QStringLiteral("Booklet marks"));
+    auto first = label(kDocTypeCDMultipageBooklet, 50, 50, 100, 100);
+    first.setColumns(2), first.setRows(1);
+    auto second = first;
+    second.setX(150);
+    paper.addLabel(first), paper.addLabel(second);
+    auto sheet = makeSheet(&paper, QSizeF(300, 200), false, CCDPrintingSheet::Duplex,
+                           {{QStringLiteral("CutLines"), true}});
+    const double o = 5.669291 + 10;
+    QImage page1 = preview(sheet.get());
+    // Label 0: both top corners and the horizontal marks of its bottom corners.
+    EXPECT_TRUE(darkAt(page1, {50 - o, 50}));
+    EXPECT_TRUE(darkAt(page1, {50, 50 - o}));
+    EXPECT_TRUE(darkAt(page1, {50 - o, 150}));
+    // Label 1: the four of its bottom corners; none at its top.
+    EXPECT_TRUE(darkAt(page1, {250, 150 + o}));
+    EXPECT_TRUE(darkAt(page1, {250 + o, 150}));
+    EXPECT_FALSE(darkAt(page1, {250, 50 - o}));
+    sheet->setCurPage(2);
+    QImage page2 = preview(sheet.get());
+    EXPECT_FALSE(darkAt(page2, {50 - o, 50}));
+    EXPECT_FALSE(darkAt(page2, {250, 150 + o}));
+}
+
 } // namespace
