@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formats/CCDLabelFormat.h"
+#include "document/CADocument.h"
 #include "formats/CCDPaperFormat.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QTransform>
 #include <QVariantMap>
@@ -18,7 +20,6 @@
 #include <memory>
 #include <optional>
 
-class CADocument;
 class CFTADocument;
 class QPainter;
 
@@ -211,7 +212,7 @@ private:
     void markForDisplay() { Q_EMIT needsDisplay(); }
 
     CCDPrintingSheetHost *m_host = nullptr;
-    CADocument *m_document = nullptr;
+    QPointer<CADocument> m_document; // null once the project is gone
     std::unique_ptr<CCDPaperFormat> m_paper;
     QVariantMap m_printSettings;
     QMap<int, CCDPrintingPage> m_map;
