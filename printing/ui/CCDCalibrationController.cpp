@@ -473,6 +473,8 @@ void CCDCalibrationController::setPaperFormat(const CCDPaperFormatPtr &paper, co
     } else {
         m_paperList->setCurrentIndex(0);
     }
+    // Nothing to calibrate without a paper.
+    m_btnOk->setEnabled(m_paper != nullptr);
     loadImageView();
 }
 

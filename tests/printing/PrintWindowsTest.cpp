@@ -206,6 +206,14 @@ TEST_F(CalibrationTest, TypedValueIsStoredOnOkAndCancelStoresNothing)
     EXPECT_FLOAT_EQ(calibrationOf(kPrinter).value(QStringLiteral("x")).toFloat(), 2);
     EXPECT_FLOAT_EQ(calibrationOf(kPrinter).value(QStringLiteral("y")).toFloat(), 0);
 
+    // A title that names no paper leaves nothing to calibrate.
+    dialog = open(paper);
+    dialog->setPaperFormat(nullptr, QString(), false);
+    EXPECT_FALSE(dialog->okButton()->isEnabled());
+    dialog->setPaperFormat(paper, QString(), false);
+    EXPECT_TRUE(dialog->okButton()->isEnabled());
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+
     // The stored pair comes back for the printer; another printer has its own.
     dialog = open(paper);
     EXPECT_EQ(dialog->topImagePosition(), QPointF(2, 0));
