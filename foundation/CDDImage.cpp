@@ -362,6 +362,14 @@ void CDDImage::draw(QPainter *painter, const QRectF &target) const
         painter->translate(target.topLeft());
         painter->scale(target.width() / page.width(), target.height() / page.height());
         painter->setClipRect(QRectF(QPointF(0, 0), page), Qt::IntersectClip);
+        // Replaying a picture scales it by the device's resolution over the picture's own; the
+        // recording is in points already, whatever the device (a 1200 dpi printer or PDF writer).
+        if (QPaintDevice *device = painter->device()) {
+            const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
+            if (dpiX > 0 && dpiY > 0)
+                painter->scale(double(m_vector->recording->logicalDpiX()) / dpiX,
+                               double(m_vector->recording->logicalDpiY()) / dpiY);
+        }
         painter->drawPicture(0, 0, *m_vector->recording);
     }
     painter->restore();

@@ -1,6 +1,7 @@
 #include "shell/CCApplicationShell.h"
 
 #include "document/ui/CCExportCommand.h"
+#include "document/ui/CCPrintCommand.h"
 
 #include "document/CADocument.h"
 #include "document/ui/CADocumentController.h"
@@ -224,6 +225,11 @@ void registerCommands()
             if (CCDocumentSaving *s = saving())
                 s->saveACopy();
     });
+    // Print… and Calibrate Printer…, where the program has the printing layer.
+    if (CCPrintCommand::isPrintInstalled())
+        windowCommand("printDocument:", [](CCMainWindowController *c) { CCPrintCommand::print(c->document(), c->window()); });
+    if (CCPrintCommand::isCalibrateInstalled())
+        windowCommand("calibratePrinter:", [](CCMainWindowController *c) { CCPrintCommand::calibrate(c->document(), c->window()); });
     // "Change Layout…" (and the Design Element menu's own item): the layout sheet that changes
     // the current design element.
     windowCommand("changeDesignElement:", [](CCMainWindowController *c) {

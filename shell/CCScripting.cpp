@@ -2,6 +2,7 @@
 
 #include "document/CADocument.h"
 #include "document/CCDocumentLinks.h"
+#include "document/ui/CCPrintCommand.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/CDDImageRegistry.h"
 #include "foundation/FTGeometry.h"
@@ -430,6 +431,15 @@ void CCScriptingDocument::Export(const QString &filename, const QString &filetyp
     QString error;
     if (!m_document->exportDocumentToImageFile(filename, type, resolution, &error))
         sendErrorReply(kFailed, error.isEmpty() ? QStringLiteral("cannot export to %1").arg(filename) : error);
+}
+
+void CCScriptingDocument::PrintOnDiscTray(bool showPanels)
+{
+    if (!checkDocument())
+        return;
+    QString error;
+    if (!CCPrintCommand::printOnDiscTray(m_document, showPanels, &error))
+        sendErrorReply(kFailed, error.isEmpty() ? QStringLiteral("cannot print") : error);
 }
 
 bool CCScriptingDocument::IsEdited()

@@ -122,6 +122,9 @@ public Q_SLOTS:
     void SetImageAsBackground(const QString &filename);
     void SetMergeFieldsFromFile(const QString &filename, int lineNumber);
     void Export(const QString &filename, const QString &filetype, int resolution);
+    // Prints the current design on a disc publisher's tray (the print panel first with
+    // `showPanels`); a print that cannot start answers an error.
+    void PrintOnDiscTray(bool showPanels);
     bool IsEdited();
     QString FilePath();
 

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDialog>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -80,12 +81,18 @@ TEST_F(ShellCommands, DocumentWindowsCarryTheMenuBarAndItsItemsWork)
     EXPECT_TRUE(window->menuBar()->isVisible());
     lumora::test::saveArtifact(window->grab().toImage(), QStringLiteral("document-window-menu-bar.png"));
     // Items whose owner has not landed are hidden, never dead.
-    for (const char *waiting : {"printDocument:", "calibratePrinter:", "musicButton:", "generatorsCollection:",
-                                "runAssistant:", "toggleInspector:"})
+    for (const char *waiting : {"musicButton:", "generatorsCollection:", "runAssistant:", "toggleInspector:"})
         EXPECT_FALSE(menu->itemFor(QString::fromLatin1(waiting))->isVisible()) << waiting;
     // The window's editing commands answer theirs.
-    for (const char *answered : {"cut:", "selectedOrderFront:", "superscript:", "alignComponentsLeft"})
+    for (const char *answered : {"cut:", "selectedOrderFront:", "superscript:", "alignComponentsLeft", "printDocument:",
+                                 "calibratePrinter:"})
         EXPECT_TRUE(menu->itemFor(QString::fromLatin1(answered))->isVisible()) << answered;
+    // File > Print… opens the print dialog on the window.
+    menu->itemFor(QStringLiteral("printDocument:"))->trigger();
+    auto *printDialog = window->findChild<QDialog *>(QStringLiteral("PrintingView"));
+    ASSERT_TRUE(printDialog);
+    EXPECT_TRUE(printDialog->isVisible());
+    printDialog->reject();
 
     // Fit Width writes the window's key; the item shows the state.
     QAction *fitWidth = menu->itemFor(QStringLiteral("zoomFitWidth"));

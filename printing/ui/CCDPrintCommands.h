@@ -1,0 +1,27 @@
+#pragma once
+
+class CADocument;
+class CCDPrintViewController;
+class QString;
+class QWidget;
+
+// The document window's printing commands, installed into the menu bar's "Print…" and
+// "Calibrate Printer…" when the program starts (this library is linked whole).
+namespace CCDPrintCommands {
+
+// Installs both commands (done when the program starts).
+void install();
+
+// Opens the print dialog on the window for the current design element.
+void printDocument(CADocument *document, QWidget *window);
+// What the print dialog's end does: the paper shown becomes the project's preferred paper;
+// with code 1 the sheet is printed (the system's print panel first when the dialog asked for
+// it). True when a print was sent.
+bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window);
+// The scripted print on a disc publisher's tray (no dialog).
+bool printOnDiscTray(CADocument *document, bool showPanels, QString *error = nullptr);
+// Opens "Printer Calibration" for the current design element's paper and the default
+// printer (not modal).
+void calibratePrinter(CADocument *document, QWidget *window);
+
+} // namespace CCDPrintCommands

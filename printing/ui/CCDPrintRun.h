@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class CCDPrintingSheet;
+class QPrinter;
+
+// Printing a label sheet on a QPrinter (a printer queue or a PDF file): the sheet lays the copies
+// out as pages, so the printer prints one copy of each.
+namespace CCDPrintRun {
+
+// Full page, no margins, the sheet's exact size, one copy; long-edge duplex for a two-sided
+// booklet (`duplex`), else simplex.
+void preparePrinter(QPrinter *printer, const CCDPrintingSheet *sheet, bool duplex);
+
+// Renders every page at the print resolution (PDF pages when vector printing) and prints them,
+// each moved by the printer's calibration offset. The sheet returns to the preview afterwards
+// and the project's iterated fields to their first values. False with `error` when the printer
+// could not be started.
+bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error = nullptr);
+
+} // namespace CCDPrintRun

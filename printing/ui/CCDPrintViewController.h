@@ -1,0 +1,161 @@
+#pragma once
+
+#include "formats/CCDPaperFormat.h"
+#include "formats/ui/CCDPaperSelectionController.h"
+#include "printing/CCDPrintingSheet.h"
+#include "printing/ui/CCDPrintingView.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class CADocument;
+class CCDDesignElementMatrix;
+class CCDPrintInfo;
+class CCDPrintingView;
+class CCDValueField;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QSpinBox;
+class QToolButton;
+
+// The print dialog: the medium ("Paper" or "Direct to CD/DVD"), the printer (ending with
+// "Save as PDF…"), the paper (plain US or A4, the recent papers of the medium, the paper
+// chooser, the page setup of a disc tray), the project's design elements to drag onto the
+// sheet, copies, the page shown, the print side of booklets, options and calibration. It ends
+// with 0 (Cancel) or 1 (print); the print start reads the choices and prints the sheet.
+class CCDPrintViewController : public QDialog, public CCDPaperChoiceDelegate, public CCDPrintingSheetHost
+{
+    Q_OBJECT
+public:
+    enum EndCode { Cancelled = 0, PrintOnPaper = 1 };
+    static constexpr int kMaximumCopies = 999;
+
+    CCDPrintViewController(CADocument *document, const std::shared_ptr<CCDPrintInfo> &printInfo,
+                           const CCDPaperFormatPtr &paper, bool plainPaper, int printSide, QWidget *parent = nullptr);
+    ~CCDPrintViewController() override;
+
+    CADocument *document() const { return m_document; }
+    const std::shared_ptr<CCDPrintInfo> &printInfo() const { return m_printInfo; }
+    // The paper chosen; null for plain paper.
+    CCDPaperFormatPtr paperFormat() const { return m_paperFormat; }
+    bool isPlainPaper() const { return m_plainPaper; }
+    int mediaType() const;
+    int printSide() const { return m_printSide; }
+    int copies() const;
+    int currentPage() const;
+    int pageCount() const;
+
+    void selectPaperPopupItemWithTitle(const QString &title);
+    // The title of the selected paper item (the project's preferred paper afterwards).
+    QString paperFormatID() const;
+    bool isEpsonDirectCDPrinting() const;
+    bool isMultipageBookletSelected() const;
+    bool isDuplexPrintingMode() const { return m_printSide == 2; }
+    // CCDPrintingSheetHost: the picker's element (-1 when none), whether the window was shown.
+    int selectedDesignElement() const override;
+    bool isWindowLoaded() const override { return m_windowLoaded; }
+    // The preview's sheet, which the print start prints (its settings are the dialog's).
+    CCDPrintingSheet *printView() const;
+    CCDPrintingView *imageView() const { return m_imageView; }
+
+    // CCDPaperChoiceDelegate: switches to a paper (null: plain paper of `paperSize`).
+    void setPaperFormat(const CCDPaperFormatPtr &paper, const QString &paperSize, bool changePageSize) override;
+
+    // The end actions.
+    void print();
+    void printShowingPrintPanel();
+    void cancel();
+    void optionsButton();
+    void calibratePrinter();
+
+    // How the print options and calibration windows are run (modally by default); tests replace it.
+    using ModalRunner = std::function<int(QDialog *dialog)>;
+    static void setModalRunner(ModalRunner runner);
+
+    // Controls, for the print start and tests.
+    QComboBox *mediaTypePopup() const { return m_mediaTypePopup; }
+    QComboBox *printerList() const { return m_printerList; }
+    QComboBox *paperList() const { return m_paperList; }
+    CCDDesignElementMatrix *designElementMatrix() const { return m_designElementMatrix; }
+    CCDValueField *copiesField() const { return m_copies; }
+    QSpinBox *copiesStepper() const { return m_copiesStepper; }
+    CCDValueField *currentPageField() const { return m_currentPage; }
+    QSpinBox *currentPageStepper() const { return m_currentPageStepper; }
+    QLabel *currentPageTotalText() const { return m_currentPageTotalText; }
+    QComboBox *sidePopUpButton() const { return m_sidePopUpButton; }
+    QCheckBox *reverseOrderCheck() const { return m_reverseOrderCheck; }
+    QPushButton *printButton() const { return m_printButton; }
+    QPushButton *printPanelButton() const { return m_printPanelButton; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
+    QPushButton *optionsButtonWidget() const { return m_optionsButton; }
+    QPushButton *calibrateButton() const { return m_btnCalibrate; }
+    QScrollArea *scrollView() const { return m_scrollView; }
+    QSlider *zoomSlider() const { return m_zoom; }
+
+    // The paper pop-up's fixed items.
+    static QString usPlainTitle();
+    static QString a4PlainTitle();
+    static QString allPapersTitle();
+    static QString pageSetupTitle();
+    static QString saveAsPdfTitle();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void mediaTypeChange();
+    void fillControls();
+    void fillPrintersPopup();
+    void setPrinter();
+    void updatePopUpPaper();
+    void popUpPaper();
+    void showPaperTab();
+    void showPageSetupDialog();
+    void updateControls();
+    void updateEnabling();
+    void loadImageView();
+    void updatePageCount();
+    void applyZoom();
+    void syncPrintSettings();
+    void setDefaultPrintSide();
+    void copiesChanged();
+    void currentPageChanged();
+    void sidePopUpChanged();
+    void reverseOrderChanged();
+    void designElementChanged();
+    void updateDesignElementsMatrix();
+    void selectMedium(int medium);
+    void applyMirrorForPaper();
+    CFTADocument *currentElement() const;
+    int currentElementType() const;
+    int bookletSides() const;
+
+    CADocument *m_document;
+    std::shared_ptr<CCDPrintInfo> m_printInfo;
+    CCDPaperFormatPtr m_paperFormat;
+    bool m_plainPaper;
+    int m_printSide = 0;
+    bool m_windowLoaded = false;
+
+    CCDDesignElementMatrix *m_designElementMatrix;
+    QScrollArea *m_scrollView;
+    QPointer<CCDPrintingView> m_imageView;
+    QLabel *m_dragAndDropText, *m_selectText, *m_mediaText;
+    QComboBox *m_mediaTypePopup, *m_paperList, *m_printerList;
+    QPushButton *m_btnCalibrate;
+    CCDValueField *m_copies, *m_currentPage;
+    QSpinBox *m_copiesStepper, *m_currentPageStepper;
+    QLabel *m_currentPageTotalText, *m_printSideLabel;
+    QComboBox *m_sidePopUpButton;
+    QCheckBox *m_reverseOrderCheck;
+    QPushButton *m_printButton, *m_printPanelButton, *m_cancelButton, *m_optionsButton;
+    QSlider *m_zoom;
+    QToolButton *m_btnZoomIn, *m_btnZoomOut;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+
+// The printers the print windows offer (the system's queues through Qt's print support).
+namespace CCDPrinters {
+
+QStringList names();
+QString defaultName();
+// Tests list printers of their own; an empty function restores the system's.
+void setNamesProvider(std::function<QStringList()> provider);
+
+} // namespace CCDPrinters

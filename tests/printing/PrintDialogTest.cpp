@@ -1,0 +1,381 @@
+// The print dialog driven through its widgets: media and their paper lists, the picker, the
+// fields that refuse bad values, tattoo papers, options and calibration from the dialog.
+#include "PrintingSheetTestSupport.h"
+#include "PrintingTestSupport.h"
+
+#include "document/ui/CCPrintCommand.h"
+#include "formats/CCDDesignElementFormat.h"
+#include "model/CFTDocumentController.h"
+#include "formats/CCDPageSizeFormats.h"
+#include "formats/CCDPaperFormats.h"
+#include "formats/FTPaperChoice.h"
+#include "foundation/CCEnvironment.h"
+#include "printing/CCDPrintInfo.h"
+#include "printing/ui/CCDCalibrationController.h"
+#include "printing/ui/CCDDesignElementMatrix.h"
+#include "printing/ui/CCDPrintCommands.h"
+#include "printing/ui/CCDPrintViewController.h"
+#include "printing/ui/CCDPrinters.h"
+#include "printing/ui/CCDPrintingOptionsController.h"
+#include "printing/ui/CCDValueField.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace printingtest;
+using namespace sheettest;
+
+namespace {
+
+const QString kPrinter = QStringLiteral("Office Laser");
+
+void typeInto(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
+QStringList itemsOf(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+void choose(QComboBox *box, const QString &title)
+{
+    const int index = box->findText(title);
+    ASSERT_GE(index, 0) << title.toStdString();
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+class PrintDialogTest : public PrintingTest
+{
+protected:
+    void SetUp() override
+    {
+        PrintingTest::SetUp();
+        qputenv("LUMORA_RESOURCE_DIR", QByteArrayLiteral(LUMORA_SOURCE_DIR "/resources"));
+        resetFormats();
+        CCDRecentPapers::load();
+        CCEnvironment::setMeasurementUnits(0);
+        CCDPrinters::setNamesProvider([] { return QStringList{kPrinter}; });
+        CCDPrintViewController::setModalRunner([this](QDialog *dialog) {
+            dialog->show();
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            const int code = modal ? modal(dialog) : 0;
+            dialog->hide();
+            return code;
+        });
+        project = emptyProject();
+        printInfo = std::make_shared<CCDPrintInfo>();
+        printInfo->fillFromDefaults();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        CCDCalibrationController::resetForTesting();
+        CCDPrintViewController::setModalRunner({});
+        CCDPrinters::setNamesProvider({});
+        qunsetenv("LUMORA_RESOURCE_DIR");
+        resetFormats();
+        PrintingTest::TearDown();
+    }
+    static void resetFormats()
+    {
+        CCDDesignElementFormat::resetForTesting();
+        CCDPageSizeFormats::resetForTesting();
+        CCDPaperFormats::resetForTesting();
+    }
+    static CCDPaperFormatPtr paperFor(int type)
+    {
+        return FTPaperChoice::paperFormatWithDesignElementType(type, QString(), {}, QString(), 0);
+    }
+    void open(const CCDPaperFormatPtr &paper)
+    {
+        dialog = std::make_unique<CCDPrintViewController>(project.get(), printInfo, paper, !paper, 0);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+    void clickCell(int index)
+    {
+        CCDDesignElementMatrix *matrix = dialog->designElementMatrix();
+        QTest::mouseClick(matrix, Qt::LeftButton, {}, matrix->cellRect(index).center());
+    }
+    QImage preview() const { return dialog->imageView()->grab().toImage(); }
+
+    std::unique_ptr<CADocument> project;
+    std::shared_ptr<CCDPrintInfo> printInfo;
+    std::unique_ptr<CCDPrintViewController> dialog;
+    std::function<int(QDialog *)> modal;
+};
+
+TEST_F(PrintDialogTest, MediaListTheirPapersAndThePrinterListEndsWithPdf)
+{
+    addElement(project.get(), kDocTypeDisc, 340, 340);
+    QSettings().setValue(QStringLiteral("FTMediaType"), 2); // a disc-burning medium reads as paper
+    open(nullptr);
+    EXPECT_EQ(itemsOf(dialog->mediaTypePopup()), (QStringList{QStringLiteral("Paper"), QStringLiteral("Direct to CD/DVD")}));
+    EXPECT_EQ(dialog->mediaType(), 0);
+    EXPECT_EQ(itemsOf(dialog->printerList()).first(), kPrinter);
+    EXPECT_EQ(itemsOf(dialog->printerList()).last(), CCDPrintViewController::saveAsPdfTitle());
+    EXPECT_EQ(printInfo->printerName(), kPrinter);
+
+    QStringList papers = itemsOf(dialog->paperList());
+    EXPECT_EQ(papers.mid(0, 2), (QStringList{CCDPrintViewController::usPlainTitle(), CCDPrintViewController::a4PlainTitle()}));
+    EXPECT_EQ(papers.last(), CCDPrintViewController::allPapersTitle());
+    EXPECT_FALSE(papers.contains(CCDPrintViewController::pageSetupTitle()));
+    EXPECT_TRUE(dialog->isPlainPaper());
+    EXPECT_FALSE(dialog->calibrateButton()->isEnabled());
+
+    // The disc tray: tray papers, the paper chooser and the page setup; no plain paper.
+    choose(dialog->mediaTypePopup(), QStringLiteral("Direct to CD/DVD"));
+    papers = itemsOf(dialog->paperList());
+    EXPECT_FALSE(papers.contains(CCDPrintViewController::usPlainTitle()));
+    EXPECT_EQ(papers.last(), CCDPrintViewController::pageSetupTitle());
+    EXPECT_TRUE(papers.contains(CCDPrintViewController::allPapersTitle()));
+    ASSERT_TRUE(dialog->paperFormat());
+    EXPECT_TRUE(dialog->paperFormat()->directToDisc());
+    EXPECT_EQ(dialog->paperList()->currentText(), dialog->paperFormat()->idString());
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTMediaType")).toInt(), 1);
+
+    // Back on paper with A4: the plain A4 item stays selected through a rebuild.
+    choose(dialog->mediaTypePopup(), QStringLiteral("Paper"));
+    choose(dialog->paperList(), CCDPrintViewController::a4PlainTitle());
+    EXPECT_TRUE(dialog->isPlainPaper());
+    EXPECT_EQ(printInfo->paperSize(), CCDPageSizeFormats::getSizeById(QStringLiteral("A4")));
+    choose(dialog->paperList(), CCDPrintViewController::a4PlainTitle());
+    EXPECT_EQ(dialog->paperList()->currentIndex(), 1);
+}
+
+TEST_F(PrintDialogTest, PickingACoverOnADiscSheetSwitchesThePaper)
+{
+    addElement(project.get(), kDocTypeDisc, 340, 340);
+    addElement(project.get(), kDocTypeDisc, 340, 340);
+    addElement(project.get(), kDocTypeCover, 340, 340);
+    const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
+    ASSERT_TRUE(discs);
+    ASSERT_LT(discs->labelIndexWithType(kDocTypeCover), 0);
+    open(discs);
+    EXPECT_EQ(dialog->designElementMatrix()->elementCount(), 3);
+    EXPECT_EQ(dialog->designElementMatrix()->rows(), 1);
+
+    clickCell(1); // another disc label: the sheet stays
+    EXPECT_EQ(dialog->selectedDesignElement(), 1);
+    EXPECT_EQ(dialog->paperFormat()->idString(), discs->idString());
+
+    clickCell(2); // a cover has no label on a disc sheet
+    ASSERT_TRUE(dialog->paperFormat());
+    EXPECT_NE(dialog->paperFormat()->idString(), discs->idString());
+    EXPECT_GE(dialog->paperFormat()->labelIndexWithType(kDocTypeCover), 0);
+    EXPECT_EQ(dialog->paperList()->currentText(), dialog->paperFormat()->idString());
+    EXPECT_EQ(dialog->selectedDesignElement(), 2);
+}
+
+TEST_F(PrintDialogTest, FieldsRefuseBadValuesAndKeepTheirOwn)
+{
+    addElement(project.get(), kDocTypeDisc, 340, 340);
+    open(paperFor(kDocTypeDisc));
+    CCDValueField *copies = dialog->copiesField();
+    typeInto(copies, QStringLiteral("2"));
+    EXPECT_EQ(dialog->copies(), 2);
+    EXPECT_EQ(printInfo->dictionary().value(QStringLiteral("CopiesCount")).toInt(), 2);
+    for (const char *refused : {"0", "-3", "abc", "1000"}) {
+        typeInto(copies, QLatin1String(refused));
+        EXPECT_EQ(copies->text(), QStringLiteral("2")) << refused;
+        EXPECT_EQ(dialog->copies(), 2) << refused;
+    }
+    const int total = dialog->pageCount();
+    ASSERT_GE(total, 1);
+    EXPECT_EQ(dialog->currentPageTotalText()->text(), QString::number(total));
+    typeInto(dialog->currentPageField(), QString::number(total));
+    EXPECT_EQ(dialog->currentPage(), total);
+    typeInto(dialog->currentPageField(), QString::number(total + 1));
+    EXPECT_EQ(dialog->currentPage(), total);
+    EXPECT_EQ(dialog->currentPageField()->text(), QString::number(total));
+    EXPECT_EQ(dialog->printView()->curPage(), total);
+    // Fewer copies pull the page shown back to the new total.
+    typeInto(copies, QStringLiteral("1"));
+    EXPECT_EQ(dialog->currentPage(), dialog->pageCount());
+}
+
+TEST_F(PrintDialogTest, TattooPaperMirrorsAndLeavingItRestoresTheUsersSetting)
+{
+    addElement(project.get(), kDocTypeDisc, 340, 340);
+    auto tattoos = std::make_shared<CCDPaperFormat>(paperFor(kDocTypeDisc)->copy());
+    tattoos->setId(QStringLiteral("Skin tattoos Sheet"));
+    ASSERT_TRUE(CCDPaperFormats::addCustomPaperFormat(tattoos));
+    open(nullptr);
+    EXPECT_FALSE(printInfo->flag(QStringLiteral("MirrorImage")));
+    dialog->setPaperFormat(tattoos, tattoos->paperSize(), true);
+    EXPECT_TRUE(printInfo->flag(QStringLiteral("MirrorImage")));
+    EXPECT_EQ(dialog->paperList()->currentText(), tattoos->idString());
+    choose(dialog->paperList(), CCDPrintViewController::usPlainTitle());
+    EXPECT_FALSE(printInfo->flag(QStringLiteral("MirrorImage")));
+
+    // A user who prints mirrored keeps it after a tattoo paper.
+    QSettings().setValue(QStringLiteral("MirrorImage"), true);
+    choose(dialog->paperList(), tattoos->idString());
+    choose(dialog->paperList(), CCDPrintViewController::a4PlainTitle());
+    EXPECT_TRUE(printInfo->flag(QStringLiteral("MirrorImage")));
+}
+
+TEST_F(PrintDialogTest, OptionsFromTheDialogStoreWhatOkConfirms)
+{
+    addElement(project.get(), kDocTypeDisc, 340, 340);
+    open(paperFor(kDocTypeDisc));
+    modal = [](QDialog *window) {
+        auto *options = qobject_cast<CCDPrintingOptionsController *>(window);
+        EXPECT_TRUE(options);
+        if (!options)
+            return 0;
+        typeInto(options->dpiField(), QStringLiteral("5000"));
+        EXPECT_EQ(options->dpi(), 300);
+        typeInto(options->dpiField(), QStringLiteral("600"));
+        options->cutLineCheck()->setChecked(true);
+        const QImage shot = options->grab().toImage();
+        lumora::test::saveArtifact(shot, QStringLiteral("print-dialog-options.png"));
+        return 1;
+    };
+    QTest::mouseClick(dialog->optionsButtonWidget(), Qt::LeftButton);
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTCustomDPI")).toInt(), 600);
+    EXPECT_EQ(dialog->printView()->resolution(), 600);
+    EXPECT_TRUE(printInfo->flag(QStringLiteral("CutLines")));
+    EXPECT_TRUE(QSettings().value(QStringLiteral("CutLines")).toBool());
+
+    // Cancel stores nothing.
+    modal = [](QDialog *window) {
+        typeInto(static_cast<CCDPrintingOptionsController *>(window)->dpiField(), QStringLiteral("150"));
+        return 0;
+    };
+    QTest::mouseClick(dialog->optionsButtonWidget(), Qt::LeftButton);
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTCustomDPI")).toInt(), 600);
+}
+
+TEST_F(PrintDialogTest, CalibrateFromTheDialogUsesTheFilledLabelAndStoresOnOk)
+{
+    addElement(project.get(), kDocTypeDisc, 340, 340);
+    const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
+    open(discs);
+    dialog->printView()->addDesignElementIntoMap(0, 0);
+    ASSERT_TRUE(dialog->calibrateButton()->isEnabled());
+    modal = [&](QDialog *window) {
+        auto *calibration = qobject_cast<CCDCalibrationController *>(window);
+        EXPECT_TRUE(calibration);
+        if (!calibration)
+            return 0;
+        EXPECT_EQ(calibration->printerList()->currentText(), kPrinter);
+        EXPECT_EQ(calibration->paperFormat()->idString(), discs->idString());
+        typeInto(calibration->hPositionField(), QStringLiteral("2"));
+        QTest::mouseClick(calibration->okButton(), Qt::LeftButton);
+        return calibration->result();
+    };
+    QTest::mouseClick(dialog->calibrateButton(), Qt::LeftButton);
+    const QVariantMap stored = QSettings().value(QStringLiteral("FTCalibrationDictionary")).toMap().value(kPrinter).toMap();
+    EXPECT_FLOAT_EQ(stored.value(QStringLiteral("x")).toFloat(), 2);
+    EXPECT_EQ(dialog->paperFormat()->idString(), discs->idString());
+}
+
+TEST_F(PrintDialogTest, ScreenshotsOfTwoDesignsPlainPaperAndABooklet)
+{
+    CFTADocument *red = addElement(project.get(), kDocTypeDisc, 340, 340);
+    addFilled(red, QRectF(0, 0, 340, 340), Qt::red);
+    CFTADocument *blue = addElement(project.get(), kDocTypeDisc, 340, 340);
+    addFilled(blue, QRectF(0, 0, 340, 340), Qt::blue);
+    const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
+    ASSERT_GE(discs->labelCount(), 2);
+    open(discs);
+    dialog->printView()->addDesignElementIntoMap(0, 0);
+    dialog->printView()->addDesignElementIntoMap(1, 1);
+    dialog->imageView()->update();
+    EXPECT_TRUE(dialog->printButton()->isEnabled());
+    QImage shot = dialog->grab().toImage();
+    lumora::test::saveArtifact(shot, QStringLiteral("print-dialog-two-designs.png"));
+    // Both labels show their design in the preview.
+    const double zoom = dialog->imageView()->zoom();
+    auto colourAtLabel = [&](int index) {
+        const CCDLabelFormat *label = discs->labelAtIndex(index);
+        const QPointF ring(label->x() + label->width() * 0.2, label->y() + label->height() / 2);
+        return preview().pixelColor((ring * zoom).toPoint());
+    };
+    EXPECT_GT(colourAtLabel(0).red(), 200);
+    EXPECT_LT(colourAtLabel(0).blue(), 80);
+    EXPECT_GT(colourAtLabel(1).blue(), 200);
+    EXPECT_LT(colourAtLabel(1).red(), 80);
+
+    // Plain A4: the elements stack on the page.
+    choose(dialog->paperList(), CCDPrintViewController::a4PlainTitle());
+    dialog->printView()->addDEOnPlainPaper(0);
+    dialog->imageView()->update();
+    EXPECT_TRUE(dialog->isPlainPaper());
+    EXPECT_EQ(dialog->imageView()->sheet()->printRect().size(), CCDPageSizeFormats::getSizeById(QStringLiteral("A4")));
+    shot = dialog->grab().toImage();
+    lumora::test::saveArtifact(shot, QStringLiteral("print-dialog-plain-paper.png"));
+    EXPECT_TRUE(dialog->printView()->notEmpty());
+
+    // A CD booklet of four pages on its paper: the side pop-up offers Front, Back and Duplex.
+    CFTADocument *booklet = addElement(project.get(), 41, 340, 340, 4);
+    addFilled(booklet, QRectF(0, 0, 340, 340), Qt::darkGreen);
+    dialog.reset();
+    auto bookletPaper = std::make_shared<CCDPaperFormat>();
+    bookletPaper->setId(QStringLiteral("Test Booklet"));
+    bookletPaper->setPaperSize(QStringLiteral("A4"));
+    bookletPaper->addLabel(label(kDocTypeCDMultipageBooklet, 60, 40, 340, 340));
+    bookletPaper->addLabel(label(kDocTypeCDMultipageBooklet, 60, 420, 340, 340));
+    ASSERT_TRUE(bookletPaper->isMultipageBooklet());
+    ASSERT_TRUE(CCDPaperFormats::addCustomPaperFormat(bookletPaper));
+    CCDPrintingSheet::saveLastPaperPreferencesWithDesignElementIndex(2, bookletPaper.get());
+    open(bookletPaper);
+    EXPECT_EQ(dialog->paperList()->currentText(), bookletPaper->idString());
+    EXPECT_EQ(dialog->printView()->designElementForMultipageBooklet(), 2);
+    EXPECT_TRUE(dialog->sidePopUpButton()->isEnabled());
+    EXPECT_TRUE(dialog->isMultipageBookletSelected());
+    EXPECT_TRUE(dialog->sidePopUpButton()->isVisible());
+    EXPECT_EQ(itemsOf(dialog->sidePopUpButton()), (QStringList{QStringLiteral("Front"), QStringLiteral("Back"), QStringLiteral("Duplex")}));
+    choose(dialog->sidePopUpButton(), QStringLiteral("Back"));
+    EXPECT_TRUE(dialog->reverseOrderCheck()->isEnabled());
+    choose(dialog->sidePopUpButton(), QStringLiteral("Duplex"));
+    EXPECT_FALSE(dialog->reverseOrderCheck()->isEnabled());
+    EXPECT_TRUE(dialog->isDuplexPrintingMode());
+    EXPECT_EQ(QSettings().value(QStringLiteral("RecentPrintSide")).toInt(), 2);
+    shot = dialog->grab().toImage();
+    lumora::test::saveArtifact(shot, QStringLiteral("print-dialog-booklet.png"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintDialogTest, CancelKeepsTheProjectButItsPreferredPaper)
+{
+    CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
+    addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
+    const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
+    disc->mPaperFormatName = CDDString(discs->idString());
+    CCDPrintCommands::install();
+    ASSERT_TRUE(CCPrintCommand::print(project.get(), nullptr));
+    CCDPrintViewController *opened = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<CCDPrintViewController *>(w); found && found->isVisible())
+            opened = found;
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->paperList()->currentText(), discs->idString());
+    EXPECT_EQ(opened->printInfo()->flag(QStringLiteral("ReverseOrder")), true);
+    QTest::mouseClick(opened->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(project->ftDocumentController()->preferredPaperID.getData(), discs->idString());
+    EXPECT_EQ(project->designElementsCount(), 1u);
+    EXPECT_EQ(disc->getSidesCount(false), 1);
+}
+
+} // namespace
