@@ -24,6 +24,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -72,6 +74,9 @@ QString temporaryCopy(const QString &path)
     const QString folder = CCEnvironment::tempPath();
     if (path.isEmpty() || folder.isEmpty())
         return QString();
+    // The readers copy side by side: a free name is taken and filled under one lock.
+    static QMutex naming;
+    QMutexLocker lock(&naming);
     const QString copy = CCEnvironment::nextTempFileGUID(QFileInfo(path).fileName(), folder);
     return QFile::copy(path, copy) ? copy : QString();
 }

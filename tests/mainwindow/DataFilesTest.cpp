@@ -136,6 +136,10 @@ TEST_F(DataFilesTest, RefusedBarcodeLinesAreReportedAndNothingChanges)
         accessory->multipleColumnChoice()->setChecked(true);
         accessory->delimiterComboBox()->setCurrentText(QStringLiteral(";"));
         accessory->skipFirstRowButton()->setChecked(true);
+        // The accessory stands below the panel's file list.
+        EXPECT_TRUE(accessory->view()->isVisibleTo(panel));
+        EXPECT_EQ(accessory->encodingPopUpButton()->currentText(), QStringLiteral("Unicode (UTF-8)"));
+        lumora::test::saveArtifact(panel->grab().toImage(), QStringLiteral("data-file-panel.png"));
     }));
     answers.then(ModalAnswers::noteAlert(&seen));
     c->setValueForKey(QVariant(), QStringLiteral("openDataFileForBarcode"));
