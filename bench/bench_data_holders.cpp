@@ -1,13 +1,17 @@
 // Filling the picture holders of a design from an import: 200 replaceable pictures on a page,
 // 50 JPEG pictures of 1200 x 900. The pass (decoding on a worker, each holder filled on the
 // main thread, one undo step) is measured against decoding the same 50 pictures alone, in the
-// same iteration. Counters: "ratio" (pass / decoding alone, at most 1.3) and "stall_ms", the
-// longest time the main thread's event loop went without turning during the pass (at most 50).
+// same iteration, with the document window shown. Counters: "ratio" (pass / decoding alone, at
+// most 1.3), "stall_ms", the longest time the main thread's event loop went without turning
+// during the pass (at most 50), and "redraw_ms", one redraw of the canvas over the filled page
+// (the canvas draws every picture from its full-size image), and "idle_stall_ms", the longest
+// gap of an idle event loop over half a second (the machine's own noise).
 
 #include "document/CADocument.h"
 #include "document/CCFormatsCatalogs.h"
 #include "foundation/CDDImage.h"
 #include "mainwindow/CCDataHolderCommands.h"
+#include "mainwindow/CCDocView.h"
 #include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTCoreDoc.h"
@@ -19,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -57,7 +62,7 @@ struct Holders
         document = std::make_unique<CADocument>();
         controller = new CCMainWindowController(document.get(), document.get());
         controller->window()->resize(1000, 800);
-        if (qEnvironmentVariableIsSet("HOLDERS_SHOW")) controller->showWindow();
+        controller->showWindow();
         CFTCoreDoc *element = controller->ftDocument();
         for (int i = 0; i < 200; ++i) {
             auto *picture = new CFTPicture();
@@ -121,8 +126,31 @@ void BM_FillPictureHolders(benchmark::State &state)
         h.controller->undoManager()->removeAllActions();
         QCoreApplication::processEvents();
     }
+    // The machine's own noise: the longest gap of an idle event loop over the same time.
+    {
+        QElapsedTimer turns;
+        qint64 last = 0, longest = 0;
+        QTimer beat;
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = turns.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        QEventLoop idle;
+        QTimer::singleShot(500, &idle, &QEventLoop::quit);
+        beat.start();
+        turns.start();
+        idle.exec();
+        state.counters["idle_stall_ms"] = longest / 1e6;
+    }
+    // One redraw of the canvas over the filled page, for comparison with the stall.
+    QElapsedTimer redraw;
+    redraw.start();
+    h.controller->docView()->repaint();
     state.counters["ratio"] = worstRatio;
     state.counters["stall_ms"] = worstStall;
+    state.counters["redraw_ms"] = redraw.nsecsElapsed() / 1e6;
 }
 BENCHMARK(BM_FillPictureHolders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
