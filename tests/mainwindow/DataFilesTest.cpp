@@ -217,3 +217,25 @@ TEST_F(DataFilesTest, PictureListLinesBecomePathsUnderTheListsFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataFilesTest, ABarcodeTakesItsDataFileAndOneUndoPutsBackItsValue)
+{
+    CFTBarCode *b = barcode();
+    select({b});
+    const QString path = write(QStringLiteral("codes.txt"), "5901234123457\n4006381333931\n");
+    ModalAnswers answers;
+    answers.then(ModalAnswers::chooseFile(path));
+    c->setValueForKey(QVariant(), QStringLiteral("openDataFileForBarcode"));
+    waitUntilAnswered(answers);
+    EXPECT_EQ(b->symbology()->inputType(), 1);
+    EXPECT_EQ(b->symbology()->dataArray().size(), 2);
+    EXPECT_EQ(b->symbology()->ftOpenFileDataOptions().file(), path);
+    c->undoManager()->undo();
+    EXPECT_EQ(b->symbology()->inputType(), 0);
+    EXPECT_TRUE(b->symbology()->dataArray().isEmpty());
+    EXPECT_TRUE(b->symbology()->ftOpenFileDataOptions().file().isEmpty());
+}
+
+} // namespace
