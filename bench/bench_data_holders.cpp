@@ -5,7 +5,8 @@
 // most 1.3), "stall_ms", the longest time the main thread's event loop went without turning
 // during the pass (at most 50), and "redraw_ms", one redraw of the canvas over the filled page
 // (the canvas draws every picture from its full-size image), and "idle_stall_ms", the longest
-// gap of an idle event loop over half a second (the machine's own noise).
+// gap of an idle event loop over half a second (the machine's own noise), and "cold_ms", a
+// redraw that composites all 200 pictures afresh.
 
 #include "document/CADocument.h"
 #include "document/CCFormatsCatalogs.h"
@@ -143,6 +144,16 @@ void BM_FillPictureHolders(benchmark::State &state)
         turns.start();
         idle.exec();
         state.counters["idle_stall_ms"] = longest / 1e6;
+    }
+    // The same redraw with every picture's screen composite to be made again.
+    {
+        for (CFTComponent *comp : h.controller->ftDocument()->GetComponents(0, false, false))
+            if (auto *p = dynamic_cast<CFTPicture *>(comp))
+                p->setDataWithoutChangingBounds(p->objectImage(), true);
+        QElapsedTimer cold;
+        cold.start();
+        h.controller->docView()->repaint();
+        state.counters["cold_ms"] = cold.nsecsElapsed() / 1e6;
     }
     // One redraw of the canvas over the filled page, for comparison with the stall.
     QElapsedTimer redraw;
