@@ -2,6 +2,7 @@
 // (background, surface with its shadow, the page through the view engine, veil, selection,
 // fold lines and margins) against the view engine's own DrawAll of the same page in the same
 // run. The redraw must stay under one frame (16 ms) and within 1.3 times DrawAll.
+// Figures are wall times: the canvas draws on a thread of the global pool.
 
 #include "document/CADocument.h"
 #include "mainwindow/CCDocScrollView.h"
@@ -65,18 +66,20 @@ Window &window()
     return w;
 }
 
+// The whole paint event of the canvas, as the window system asks for it (runs of shapes are
+// drawn on a pool thread, so wall time is what counts).
 void BM_CanvasFullRedraw(benchmark::State &state)
 {
     Window &w = window();
     CCDocView *canvas = w.controller->docView();
-    for (auto _ : state) {
-        QPainter painter(&w.image);
-        canvas->drawCanvas(painter, canvas->rect());
-    }
+    for (auto _ : state)
+        canvas->render(&w.image);
     state.counters["objects"] = double(w.controller->ftDocument()->GetComponents(0, false, false).size());
 }
-BENCHMARK(BM_CanvasFullRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasFullRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+
+// The view engine's own drawing of the same page (with the canvas's draw runner installed).
 void BM_ViewEngineDrawAll(benchmark::State &state)
 {
     Window &w = window();
@@ -92,6 +95,6 @@ void BM_ViewEngineDrawAll(benchmark::State &state)
         view->DrawAll(&painter, page);
     }
 }
-BENCHMARK(BM_ViewEngineDrawAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewEngineDrawAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

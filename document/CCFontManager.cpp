@@ -42,3 +42,17 @@ void CCFontManager::setPanelFont(const QFont &font, bool multiple)
     if (m_presenter)
         m_presenter(font, multiple);
 }
+
+void CCFontManager::setSelectedFont(const QFont &font, bool multiple)
+{
+    m_selected = font;
+    m_multiple = multiple;
+    if (m_follower)
+        m_follower(font, multiple);
+}
+
+void CCFontManager::setSelectedAttributes(const CCTextAttributes &attributes, bool multiple)
+{
+    m_attributes = attributes;
+    m_attributesMultiple = multiple;
+}

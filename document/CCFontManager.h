@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/CCTextAttributes.h"
+
 #include <QFont>
 
 #include <functional>
@@ -22,6 +24,16 @@ public:
 
     QFont selectedFont() const { return m_selected; }
     void setSelectedFont(const QFont &font) { m_selected = font; }
+    // The selection's font and attributes, as the canvas reports them when the selection
+    // changes; `multiple` tells that the selection holds more than one. An open font panel
+    // follows the font without taking it as a choice of the user's.
+    void setSelectedFont(const QFont &font, bool multiple);
+    void setSelectedAttributes(const CCTextAttributes &attributes, bool multiple);
+    CCTextAttributes selectedAttributes() const { return m_attributes; }
+    bool isMultiple() const { return m_multiple; }
+    bool isAttributesMultiple() const { return m_attributesMultiple; }
+    using SelectionFollower = std::function<void(const QFont &font, bool multiple)>;
+    void setSelectionFollower(SelectionFollower follower) { m_follower = std::move(follower); }
 
     // The font panel: shows the font (the application installs the dialog); `multiple` tells it
     // the selection has several fonts.
@@ -34,4 +46,8 @@ private:
     QFont m_selected;
     QFont m_panelFont;
     PanelPresenter m_presenter;
+    CCTextAttributes m_attributes;
+    bool m_multiple = false;
+    bool m_attributesMultiple = false;
+    SelectionFollower m_follower;
 };

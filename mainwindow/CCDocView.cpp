@@ -1,9 +1,12 @@
 #include "mainwindow/CCDocView.h"
 
+#include "document/CComponent.h"
+#include "document/CCFontManager.h"
 #include "formats/CCDDesignElementFormat.h"
 #include "formats/CCDLabelFormat.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCCanvasRendering.h"
 #include "mainwindow/CCDisplayFactor.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
@@ -13,6 +16,7 @@
 #include "model/CFTDefComponent.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
+#include "widgets/IArrayController.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,6 +73,7 @@ void boxBlur(QImage &image, int r)
 
 CCDocView::CCDocView(QWidget *parent) : QWidget(parent)
 {
+    CCCanvasRendering::install();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
@@ -142,6 +147,34 @@ void CCDocView::setNeedsDisplayYESWithUndo()
 void CCDocView::selectionChanged()
 {
     NotificationCenter::defaultCenter()->post(QStringLiteral("Change Selection Notification"), this);
+    // The font manager (and an open font panel) follow the first selected text.
+    if (!m_controller || !m_controller->selectedComponentsController())
+        return;
+    CFTComponent *first = nullptr;
+    int texts = 0;
+    for (KeyValueObject *object : m_controller->selectedComponentsController()->selectedObjects()) {
+        auto *wrapper = dynamic_cast<CComponent *>(object);
+        CFTComponent *component = wrapper ? wrapper->ftComponent() : nullptr;
+        if (!component || !component->canChangeTextStyle())
+            continue;
+        if (!first)
+            first = component;
+        ++texts;
+    }
+    if (!first)
+        return;
+    CCFontManager &fonts = CCFontManager::shared();
+    if (texts == 1) {
+        bool attributesMixed = false, fontMixed = false;
+        const CCTextAttributes attributes = first->GetFontAttr(&attributesMixed);
+        fonts.setSelectedAttributes(attributes, attributesMixed);
+        const QFont font = first->GetFont(&fontMixed);
+        fonts.setSelectedFont(font, fontMixed);
+    } else {
+        bool ignored = false;
+        fonts.setSelectedAttributes(first->GetFontAttr(&ignored), true);
+        fonts.setSelectedFont(first->GetFont(&ignored), true);
+    }
 }
 
 void CCDocView::setDataFormat(const QString &format, CFTComponent *component)

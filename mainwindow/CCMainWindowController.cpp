@@ -1,12 +1,17 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCDataFileCommands.h"
 #include "mainwindow/CCObjectCommands.h"
+#include "mainwindow/CCCircularCommands.h"
+#include "mainwindow/CCContentMakers.h"
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
+#include "document/CCFontManager.h"
+#include "document/ui/CCFontPanel.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCDocScrollView.h"
+#include "mainwindow/CCColorPanel.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCModeMatrix.h"
 #include "mainwindow/CCPageCommands.h"
@@ -42,6 +47,7 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -74,11 +80,11 @@ void storeSetting(const QString &key, const QVariant &value)
 }
 
 // Items whose owner is not part of the program yet answer no item (they are never shown
-// rather than dead): the inspector, printing, pictures from files, the colour and font panels
-// (nothing takes their colour or font yet) and the text-graphics product.
+// rather than dead): the inspector, printing, the colour and font panels (nothing takes their
+// colour or font yet) and the text-graphics product.
 bool itemAvailable(const QString &identifier)
 {
-    static const QStringList waiting = {kInfo, kInsertPicture, kPrint, kShowColors, kShowFonts, kGlyphora};
+    static const QStringList waiting = {kInfo, kPrint, kShowColors, kShowFonts, kGlyphora};
     return !waiting.contains(identifier);
 }
 
@@ -283,9 +289,44 @@ CCDocumentWindow *CCMainWindowController::window()
     return m_window;
 }
 
+namespace {
+
+bool g_firstWindowUpdateDone = false;
+
+std::vector<std::function<void()>> &firstWindowUpdateHandlers()
+{
+    static std::vector<std::function<void()>> handlers;
+    return handlers;
+}
+
+} // namespace
+
+void CCMainWindowController::addFirstWindowUpdateHandler(std::function<void()> handler)
+{
+    if (!g_firstWindowUpdateDone && handler)
+        firstWindowUpdateHandlers().push_back(std::move(handler));
+}
+
+bool CCMainWindowController::firstWindowUpdateDone()
+{
+    return g_firstWindowUpdateDone;
+}
+
 void CCMainWindowController::showWindow()
 {
     window()->show();
+    if (!g_firstWindowUpdateDone) {
+        // Set before the work: a panel shown here may bring another window up.
+        g_firstWindowUpdateDone = true;
+        if (CCEnvironment::colorPanelVisible())
+            CCColorPanel::shared()->show();
+        if (CCEnvironment::fontPanelVisible())
+            CCFontPanel::shared()->showFont(CCFontManager::shared().selectedFont(), false);
+        const std::vector<std::function<void()>> handlers = std::move(firstWindowUpdateHandlers());
+        firstWindowUpdateHandlers().clear();
+        for (const std::function<void()> &handler : handlers)
+            handler();
+    }
     window()->raise();
     window()->activateWindow();
     // Sized before the first paint, then fitted again once the window has its real size.
@@ -518,6 +559,11 @@ QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
         action = viewItem(m_toolMatrix, FTLocalizedString("Editing Tools", "cc"));
     } else if (identifier == kZoomMode) {
         action = viewItem(m_zoomMatrix, FTLocalizedString("Zoom", "cc"));
+    } else if (identifier == kInsertPicture) {
+        action = m_toolbar->addAction(FTLocalizedString("Picture", "cc"));
+        action->setToolTip(FTLocalizedString("Insert a picture from a file", "cc"));
+        action->setIcon(QIcon::fromTheme(QStringLiteral("insert-image")));
+        connect(action, &QAction::triggered, this, [this] { CCContentMakers::of(this)->insertImageFromFile(); });
     } else if (identifier == kPagesPreview) {
         action = m_toolbar->addAction(FTLocalizedString("Hide Panel", "cc"));
         action->setToolTip(FTLocalizedString("Show or hide Pages Preview panel", "cc"));
@@ -1216,6 +1262,12 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
 {
     if (CCObjectCommands::isCommandKey(key))
         return CCObjectCommands::of(const_cast<CCMainWindowController *>(this))->commandKeyValue(key);
+    if (CCCircularCommands::isKey(key))
+        return CCCircularCommands::of(const_cast<CCMainWindowController *>(this))->valueForKey(key);
+    if (key == QLatin1String("openImageGenerator"))
+        return CCContentMakers::of(const_cast<CCMainWindowController *>(this))->canOpenImageGenerator()
+                   ? QVariant()
+                   : kv::notApplicableMarker();
     if (key == QLatin1String("fitSizeMode"))
         return m_fitSizeMode;
     if (key == QLatin1String("zoomFitWidth"))
@@ -1256,6 +1308,14 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
 {
     if (CCObjectCommands::isCommandKey(key)) {
         CCObjectCommands::of(this)->runCommandKey(key);
+        return;
+    }
+    if (CCCircularCommands::isKey(key)) {
+        CCCircularCommands::of(this)->setValueForKey(value, key);
+        return;
+    }
+    if (key == QLatin1String("openImageGenerator")) {
+        CCContentMakers::of(this)->openImageGenerator();
         return;
     }
     if (key == QLatin1String("fitSizeMode"))

@@ -211,6 +211,11 @@ public:
     static KeyValueObjectController *mainWCController();
     // Makes the controllers of new document windows (installed in the document services).
     static void installWindowControllerMaker();
+    // Work for the first document window the process shows, and only that one: the colour and
+    // font panels reopen as they were at the last quit, then each handler runs (the inspector
+    // applies its stored visibility). A handler added after that window was shown never runs.
+    static void addFirstWindowUpdateHandler(std::function<void()> handler);
+    static bool firstWindowUpdateDone();
 
 Q_SIGNALS:
     void zoomDidChange();

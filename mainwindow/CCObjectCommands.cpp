@@ -8,6 +8,7 @@
 #include "document/ui/CCFontPanel.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCColorPanel.h"
+#include "mainwindow/CCContentMakers.h"
 #include "mainwindow/CCSmartFieldEditor.h"
 #include "model/CFTSmartField.h"
 #include "model/CFTCircleText.h"
@@ -458,8 +459,13 @@ void CCObjectCommands::paste()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     const QString type = QLatin1String(CCComponentsMimeData::componentsMimeType());
-    if (!data || !data->hasFormat(type))
+    if (!data)
         return;
+    if (!data->hasFormat(type)) {
+        // Files, text and pictures from anywhere; the private picture types only from here.
+        CCContentMakers::of(m_controller)->pasteOutsideData(data, QGuiApplication::clipboard()->ownsClipboard());
+        return;
+    }
     // Pasted components land where the copied ones were; pasting again stacks another set there.
     if (makeNewObjectsWithData(data->data(type), 0, 0))
         nameAction("Paste");
@@ -1082,7 +1088,10 @@ void CCObjectCommands::validate()
     const bool text = front && selected && canChangeTextStyle();
     const QClipboard *clipboard = QGuiApplication::clipboard();
     const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
-    const bool canPaste = data && data->hasFormat(QLatin1String(CCComponentsMimeData::componentsMimeType()));
+    // Components, files, text and pictures from other programs all paste.
+    const bool canPaste = data && (data->hasFormat(QLatin1String(CCComponentsMimeData::componentsMimeType())) ||
+                                   data->hasUrls() || data->hasText() || data->hasHtml() || data->hasImage() ||
+                                   clipboard->ownsClipboard());
 
     for (const char *name : {"cut", "copy", "delete", "duplicate", "selectedStepFront", "selectedStepBack",
                              "selectedOrderFront", "selectedOrderBack", "sendToOtherLayer", "rotateSelectedRightBy90",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "model/CFTComponent.h"
 
 // The shape component: a frame whose outline is one of the shape kinds (rectangle, triangles,
@@ -20,6 +22,8 @@ public:
     static bool isLineKind(compType kind) { return kind >= 36 && kind <= 39; }
     // The kind a smart-shape picture file yields by its name; 1 for any other name.
     static compType componentTypeByFileName(const QString &path);
+    // The names of the smart-shape kinds, in the order the name lookup tries them.
+    static QStringList smartShapeNames();
 
     int getXSnapArrayFrom(float *out) const override;
     int getYSnapArrayFrom(float *out) const override;
@@ -29,6 +33,7 @@ public:
     float getMaxSnapYFrom() const override;
     bool Serialize(const CDDArchive &archive, FTComponentList *list) override;
     int getClassID() const override { return kClassID; }
+    bool drawsWithPainterOnly() const override { return true; }
     bool canRotate() const override { return true; }
     bool canFlipX() const override { return true; }
     bool canFlipY() const override { return true; }

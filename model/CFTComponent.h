@@ -112,6 +112,10 @@ public:
     {
     }
     virtual void DrawSelection(CDDDrawer *drawer, const CFTCoreView *view);
+    // Whether drawing touches nothing but the drawer's painter and plain data of the component
+    // (no text objects, pictures or notifications), so that the view may have it drawn on
+    // another thread while it waits.
+    virtual bool drawsWithPainterOnly() const { return false; }
 
     // --- hit testing and handles ---
     virtual CFTComponent *PickMe(double x, double y, bool &flag, double tol, actionType &action, int n);

@@ -402,6 +402,43 @@ int CFTCoreView::getCursorRectsByType(cursorType type, SRect *rects, CFTComponen
 
 // --- drawing ---------------------------------------------------------------------------------
 
+namespace {
+
+CFTCoreView::DrawRunner g_drawRunner = nullptr;
+
+// Below this many components in a row, handing the drawing over costs more than it saves.
+constexpr size_t kRunnerBatch = 16;
+
+} // namespace
+
+void CFTCoreView::setDrawRunner(DrawRunner runner)
+{
+    g_drawRunner = runner;
+}
+
+void CFTCoreView::drawComponents(const FTComponentList &components, bool markSelection)
+{
+    const auto drawOne = [this, markSelection](CFTComponent *c) {
+        c->Draw(drawer, markSelection && isSelected(c), false, false);
+    };
+    size_t i = 0;
+    while (i < components.size()) {
+        size_t end = i;
+        if (g_drawRunner)
+            while (end < components.size() && components[end]->drawsWithPainterOnly())
+                ++end;
+        if (end - i >= kRunnerBatch) {
+            g_drawRunner([&components, &drawOne, i, end] {
+                for (size_t k = i; k < end; ++k)
+                    drawOne(components[k]);
+            });
+            i = end;
+        } else {
+            drawOne(components[i++]);
+        }
+    }
+}
+
 void CFTCoreView::Draw()
 {
     CFTCoreDoc *doc = ftDocument();
@@ -415,19 +452,15 @@ void CFTCoreView::Draw()
     if (!masterMode && doc->doesPageHasMasterPage(pageIndex)) {
         doc->validateMasterPageObjectsValueForPage(pageIndex);
         for (bool back : {true, false})
-            for (CFTComponent *c : doc->GetMasterPageComponentsForPage(pageIndex, back))
-                c->Draw(drawer, false, false, false);
+            drawComponents(doc->GetMasterPageComponentsForPage(pageIndex, back), false);
     }
-    for (CFTComponent *c : doc->GetComponents(editedPage(), true, masterMode))
-        c->Draw(drawer, isSelected(c), false, false);
+    drawComponents(doc->GetComponents(editedPage(), true, masterMode), true);
     if (!backgroundMode) {
-        for (CFTComponent *c : doc->GetComponents(editedPage(), false, masterMode))
-            c->Draw(drawer, isSelected(c), false, false);
+        drawComponents(doc->GetComponents(editedPage(), false, masterMode), true);
     } else if (ownerController && ownerController->showForegroundObjects()) {
         painter->save();
         painter->setOpacity(painter->opacity() * 0.5);
-        for (CFTComponent *c : doc->GetComponents(editedPage(), false, masterMode))
-            c->Draw(drawer, isSelected(c), false, false);
+        drawComponents(doc->GetComponents(editedPage(), false, masterMode), true);
         painter->restore();
     }
     DrawPostalGuidelines();

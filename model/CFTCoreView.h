@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "model/CFTSnapObject.h"
 #include "model/FTComponentTypes.h"
 
@@ -163,6 +165,11 @@ public:
     // pixels by `scale`) ---
     CDDDrawer *getDrawer() const { return drawer; }
     virtual void Draw();
+    // Runs a drawing job elsewhere while the caller waits (the canvas installs one that draws on
+    // a thread of the global pool, where Qt's raster engine fills without handing work to other
+    // threads). Long runs of components that draw with the painter only go through it.
+    using DrawRunner = void (*)(const std::function<void()> &job);
+    static void setDrawRunner(DrawRunner runner);
     virtual void DrawPostalGuidelines() {}
     virtual void DrawLayoutGuidelines(const QRectF &visible);
     virtual void DrawLayoutGuidelines(double x, double y, double w, double h);
@@ -199,6 +206,8 @@ public:
     float snapHintLines[2][3] = {{0, 0, 0}, {0, 0, 0}};
 
 private:
+    // Draws in order; long runs of painter-only components through the draw runner.
+    void drawComponents(const FTComponentList &components, bool markSelection);
     int editedPage() const { return masterMode ? masterIndex : pageIndex; }
     void invalidateSelection();
     void queueSelectionChanged(unsigned style) const;

@@ -24,6 +24,8 @@ public:
     bool Serialize(const CDDArchive &archive, FTComponentList *list) override;
     int getClassID() const override { return kClassID; }
     void Draw(const CDDDrawer *drawer, bool selected, bool b, bool output) override;
+    // A picture fill draws through the picture layer.
+    bool drawsWithPainterOnly() const override { return !isImageFillActive(); }
     const CDDPicture *GetFillingPicture() const override;
     void SetFillingPicture(const QImage *image, const CDDString &reference) override;
     void SetFillingStyle(fillingMode mode) override;

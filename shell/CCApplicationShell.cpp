@@ -6,7 +6,10 @@
 #include "document/ui/CADocumentController.h"
 #include "document/ui/CCDocumentSaving.h"
 #include "mainwindow/CCPageCommands.h"
+#include "foundation/CCEnvironment.h"
 #include "foundation/CCEnvironmentServices.h"
+#include "document/ui/CCFontPanel.h"
+#include "mainwindow/CCColorPanel.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -16,6 +19,7 @@
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCHelpButton.h"
+#include "shell/CCContentCommands.h"
 #include "shell/CCLaunchScriptController.h"
 #include "shell/CCEditCommands.h"
 #include "shell/CCMainMenuBar.h"
@@ -27,15 +31,21 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 namespace CCApplicationShell {
 
 namespace {
+
+// Quit kept the panels' state before closing the windows.
+bool g_terminationRecorded = false;
 
 QPointer<CCScripting> &sharedScripting()
 {
@@ -149,6 +159,7 @@ void registerCommands()
         return;
     registered = true;
     CCEditCommands::registerWithMenuBar();
+    CCContentCommands::registerWithMenuBar();
     const auto docs = [] { return CCDocumentController::sharedDocumentController(); };
 
     // Application menu.
@@ -157,11 +168,16 @@ void registerCommands()
     CCDMainPropertiesController::setUpdateCheckHandlers(&CCUpdater::isEnabled, &CCUpdater::setEnabled);
     command("showPreferences:", [] { CCDMainPropertiesController::properties()->showWindow(); });
     command("terminate:", [] {
+        // Kept while the panels are still up: closing the windows closes them too.
+        applicationWillTerminate();
+        g_terminationRecorded = true;
         QApplication::closeAllWindows();
         bool documentWindowLeft = false;
         for (QWidget *w : QApplication::topLevelWidgets())
             documentWindowLeft = documentWindowLeft || (w->isVisible() && qobject_cast<CCDocumentWindow *>(w));
-        if (!documentWindowLeft)
+        if (documentWindowLeft)
+            g_terminationRecorded = false;
+        else
             QCoreApplication::quit();
     });
 
@@ -289,8 +305,35 @@ void installDesignElementMenus(QObject *owner)
     });
 }
 
+std::vector<std::function<void()>> &willTerminateHandlers()
+{
+    static std::vector<std::function<void()>> handlers;
+    return handlers;
+}
+
+void applicationWillTerminate()
+{
+    CCEnvironment::setColorPanelVisible(CCColorPanel::shared()->isVisible());
+    QFontDialog *fonts = CCFontPanel::shared()->dialog();
+    CCEnvironment::setFontPanelVisible(fonts && fonts->isVisible());
+    for (const std::function<void()> &handler : willTerminateHandlers())
+        handler();
+}
+
+void addWillTerminateHandler(std::function<void()> handler)
+{
+    if (handler)
+        willTerminateHandlers().push_back(std::move(handler));
+}
+
 void applicationWillFinishLaunching(CCDocumentController *documents)
 {
+    // Other ways out (the last window closing, the session ending) keep the same state, unless
+    // Quit already kept it before closing the windows.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
+        if (!g_terminationRecorded)
+            applicationWillTerminate();
+    });
     CCMigration::migrateAtLaunch();
     installDesignElementMenus(documents);
     CCDMainPropertiesController::properties();

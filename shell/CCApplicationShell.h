@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class CCDocumentController;
 class CCScripting;
 class QMenu;
@@ -30,6 +32,13 @@ QStringList recentDocuments();
 void noteRecentDocument(const QString &path);
 // Fills the "Open Recent" menu (each time it opens).
 void fillRecentMenu(QMenu *menu);
+
+// What the application keeps as it quits: whether the colour and font panels are open (the
+// first window of the next launch reopens them), then each handler's own state (the inspector's
+// visibility and sheet). Runs before the windows close; a quit that a document refuses can run
+// it again.
+void applicationWillTerminate();
+void addWillTerminateHandler(std::function<void()> handler);
 
 // The scripting service started at launch; null when the session bus refused it.
 CCScripting *scripting();

@@ -10,6 +10,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+#include <QImageReader>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -279,4 +283,29 @@ void CCDocumentController::presentError(QWidget *window, const QString &title, c
     if (userCancelled)
         return;
     alert()(window, title, text);
+}
+
+QList<CCDocumentController::SmartShape> CCDocumentController::smartShapes(const QString &folder)
+{
+    QList<SmartShape> shapes;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return shapes;
+    // The picture types the program reads, then PDF (through the picture layer's renderer).
+    QSet<QString> accepted;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        accepted.insert(QString::fromLatin1(format).toLower());
+    accepted.insert(QStringLiteral("pdf"));
+    for (const char *refused : {"eps", "ps", "hpi"})
+        accepted.remove(QString::fromLatin1(refused));
+    QStringList paths;
+    QDirIterator it(folder, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    paths.sort();
+    for (const QString &path : std::as_const(paths)) {
+        const QFileInfo info(path);
+        if (accepted.contains(info.suffix().toLower()))
+            shapes.push_back({info.completeBaseName(), path});
+    }
+    return shapes;
 }

@@ -51,6 +51,16 @@ public:
     void setAssistantShower(std::function<void()> show) { m_showAssistant = std::move(show); }
     void setWelcomeShower(std::function<void()> show) { m_showWelcome = std::move(show); }
 
+    // The smart shapes offered by the Insert menu: every picture below the basic-shapes folder,
+    // sub-folders included, sorted by path (a folder listing has no order of its own here);
+    // PostScript and EPS files are left out. Empty when the folder is missing.
+    struct SmartShape
+    {
+        QString name; // the file name without folder and extension
+        QString path;
+    };
+    static QList<SmartShape> smartShapes(const QString &folder);
+
     // The recovery question: asked once per run; answers whether recovered copies open.
     bool showAutosavedAlertSheet();
     // The documents waiting in the recovery folder.

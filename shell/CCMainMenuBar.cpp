@@ -1,8 +1,10 @@
 #include "shell/CCMainMenuBar.h"
 
 #include "document/ui/CADocumentController.h"
+#include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "shell/CCApplicationShell.h"
+#include "shell/CCDocumentController.h"
 #include "platform/KeyValueApplication.h"
 #include "platform/SelectionKeyPaths.h"
 #include "widgets/CCMenuItems.h"
@@ -11,6 +13,7 @@
 #include "widgets/ValueTransformers.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -518,6 +521,13 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
             QMenu *shapes = m.submenu("Smart Shape");
             shapes->setObjectName(QStringLiteral("SmartShapeMenu"));
             shapes->menuAction()->setProperty(kCommand, QStringLiteral("replaceBasicShapeWithMenu:"));
+            MenuBuilder b(shapes, m_items);
+            for (const CCDocumentController::SmartShape &shape :
+                 CCDocumentController::smartShapes(CCEnvironment::basicShapePath())) {
+                QAction *item = MenuItem2(shape.name, QVariantMap{{QStringLiteral("shapeName"), shape.name}});
+                item->setIcon(QIcon(shape.path));
+                b.addCommand(item, "replaceBasicShapeWithMenu:");
+            }
         }
         m.action("Glyphora", kEllipsis | kRaw, nullptr, 0, "glyphora:");
         m.action("Text Box", kVosk, nullptr, 0, "insertTextExtBox:");

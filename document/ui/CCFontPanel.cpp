@@ -25,6 +25,18 @@ void CCFontPanel::install()
 {
     CCFontManager::shared().setPanelPresenter(
         [](const QFont &font, bool multiple) { CCFontPanel::shared()->showFont(font, multiple); });
+    CCFontManager::shared().setSelectionFollower(
+        [](const QFont &font, bool multiple) { CCFontPanel::shared()->followFont(font, multiple); });
+}
+
+void CCFontPanel::followFont(const QFont &font, bool multiple)
+{
+    Q_UNUSED(multiple);
+    if (!m_dialog || !m_dialog->isVisible())
+        return;
+    m_showing = true;
+    m_dialog->setCurrentFont(font);
+    m_showing = false;
 }
 
 void CCFontPanel::showFont(const QFont &font, bool multiple)

@@ -17,6 +17,8 @@ public:
     static void install();
 
     void showFont(const QFont &font, bool multiple);
+    // An open panel shows the font of a new selection; a closed one stays closed.
+    void followFont(const QFont &font, bool multiple);
     QFontDialog *dialog() const { return m_dialog; }
 
 Q_SIGNALS:

@@ -1,10 +1,15 @@
 #include "WindowTestSupport.h"
 
+#include "mainwindow/CCCanvasRendering.h"
 #include "mainwindow/CCInternetView.h"
 #include "model/CFTADocument.h"
 #include "model/CFTBoxField.h"
+#include "model/CFTFilledBasicShape.h"
+#include "model/CFTText.h"
 
 #include <QPainter>
+
+#include <memory>
 #include <QTextBrowser>
 
 using namespace windowtest;
@@ -176,4 +181,50 @@ TEST(InternetView, AddressesAreEscaped)
     CCInternetView view;
     view.setAddress(QStringLiteral("http://example.org/Grüße?x=<b>"));
     EXPECT_TRUE(view.textView()->toPlainText().contains(QStringLiteral("Grüße?x=<b>")));
+}
+
+// Long runs of shapes are drawn on a pool thread, the rest where the canvas paints: the page must
+// come out exactly as when everything is drawn in place, overlaps and order included.
+TEST_F(CanvasTest, ShapesDrawnOnAPoolThreadKeepThePagesOrder)
+{
+    CCMainWindowController *c = openWindow(QSize(700, 600));
+    CFTCoreDoc *element = c->ftDocument();
+    const auto add = [element](CFTComponent *x) { element->AddObject(x, 0, false, false); };
+    const auto shape = [&](int i, QColor colour, bool pictureFill) {
+        auto *s = new CFTFilledBasicShape(20 + (i % 10) * 14, 30 + (i / 10) * 14, 30, 30, nullptr);
+        s->setType(i % 3 ? 1 : 17);
+        s->SetFilled(true);
+        const CDDColor fill{colour};
+        s->SetFillColor(&fill);
+        if (pictureFill) {
+            QImage stripes(8, 8, QImage::Format_ARGB32);
+            stripes.fill(Qt::darkGreen);
+            s->SetFillingPicture(&stripes, CDDString(QStringLiteral("stripes")));
+            s->SetFillingType(kFillImage);
+        }
+        return s;
+    };
+    // 40 shapes, a text, 40 more with a picture-filled one among them, then a short run.
+    for (int i = 0; i < 40; ++i)
+        add(shape(i, QColor::fromHsv(i * 9 % 360, 200, 220), false));
+    auto *text = new CFTText(60, 60, 160, 40, nullptr, false);
+    text->SetString(CDDString(QStringLiteral("Between")));
+    add(text);
+    for (int i = 40; i < 80; ++i)
+        add(shape(i, QColor::fromHsv(i * 13 % 360, 120, 160), i == 57));
+    for (int i = 80; i < 84; ++i)
+        add(shape(i, Qt::black, false));
+    c->ftView()->selectOnly(text);
+
+    const QImage pooled = render(c->docView());
+    CFTCoreView::setDrawRunner(nullptr);
+    const QImage inPlace = render(c->docView());
+    CCCanvasRendering::install();
+    EXPECT_EQ(pooled, inPlace);
+    lumora::test::saveArtifact(pooled, QStringLiteral("canvas-pool-drawing.png"));
+
+    // Only painter-only components go through the runner.
+    EXPECT_TRUE(std::unique_ptr<CFTComponent>(shape(0, Qt::red, false))->drawsWithPainterOnly());
+    EXPECT_FALSE(std::unique_ptr<CFTComponent>(shape(0, Qt::red, true))->drawsWithPainterOnly());
+    EXPECT_FALSE(text->drawsWithPainterOnly());
 }

@@ -1,7 +1,10 @@
 #include "WindowTestSupport.h"
 
+#include "document/CCFontManager.h"
+#include "document/ui/CCFontPanel.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTUnits.h"
+#include "mainwindow/CCColorPanel.h"
 #include "mainwindow/CCInternetView.h"
 #include "mainwindow/CCModeMatrix.h"
 #include "model/CFTADocument.h"
@@ -9,12 +12,15 @@
 #include "model/CFTGroup.h"
 #include "model/CFTPicture.h"
 #include "model/CFTSmartField.h"
+#include "model/CFTText.h"
 #include "platform/KeyValueObjectController.h"
 #include "platform/UndoManager.h"
 #include "widgets/IArrayController.h"
 
 #include <QComboBox>
+#include <QColorDialog>
 #include <QDialog>
+#include <QFontDialog>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QSplitterHandle>
@@ -361,4 +367,77 @@ TEST_F(WindowTest, ForegroundObjectsWhileTheBackgroundIsEdited)
     c->setValueForKey(true, QStringLiteral("showForegroundObjects"));
     EXPECT_TRUE(c->showForegroundObjects());
     EXPECT_TRUE(QSettings().value(QStringLiteral("FTShowForegroundObjects")).toBool());
+}
+
+TEST_F(WindowTest, TheFirstWindowReopensThePanelsAndRunsItsHandlersOnce)
+{
+    QSettings().setValue(QStringLiteral("FTColorPanelVisible"), true);
+    QSettings().setValue(QStringLiteral("FTFontPanelVisible"), false);
+    int ran = 0;
+    CCMainWindowController::addFirstWindowUpdateHandler([&ran] { ++ran; });
+    EXPECT_FALSE(CCMainWindowController::firstWindowUpdateDone());
+    openWindow();
+    EXPECT_TRUE(CCMainWindowController::firstWindowUpdateDone());
+    EXPECT_TRUE(CCColorPanel::shared()->isVisible());
+    EXPECT_FALSE(CCFontPanel::shared()->dialog() && CCFontPanel::shared()->dialog()->isVisible());
+    EXPECT_EQ(ran, 1);
+
+    // A later window reopens nothing, and a handler that comes too late never runs.
+    CCColorPanel::shared()->dialog()->hide();
+    CCMainWindowController::addFirstWindowUpdateHandler([&ran] { ran += 10; });
+    openWindow();
+    EXPECT_FALSE(CCColorPanel::shared()->isVisible());
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(WindowTest, TheFontManagerFollowsTheSelectedTexts)
+{
+    CCMainWindowController *c = openWindow();
+    CFTCoreDoc *element = c->ftDocument();
+    QFont serif(QStringLiteral("DejaVu Serif"), 20), sans(QStringLiteral("DejaVu Sans"), 11);
+    auto *first = new CFTText(20, 20, 120, 40, nullptr, false);
+    first->SetString(CDDString(QStringLiteral("One")));
+    first->SetFont(serif);
+    auto *second = new CFTText(20, 80, 120, 40, nullptr, false);
+    second->SetString(CDDString(QStringLiteral("Two")));
+    second->SetFont(sans);
+    auto *box = new CFTBoxField(20, 140, 30, 30, nullptr);
+    for (CFTComponent *x : {static_cast<CFTComponent *>(box), static_cast<CFTComponent *>(first),
+                            static_cast<CFTComponent *>(second)})
+        element->AddObject(x, 0, false, false);
+
+    // An open font panel follows the selection without taking that as the user's choice.
+    CCFontPanel::install();
+    CCFontPanel::shared()->showFont(sans, false);
+    int chosen = 0;
+    QObject::connect(CCFontPanel::shared(), &CCFontPanel::fontChosen, [&chosen] { ++chosen; });
+
+    struct Case
+    {
+        const char *name;
+        FTComponentList selection;
+        QString family;
+        bool multiple;
+    };
+    const std::vector<Case> cases{
+        {"one text", {first}, serif.family(), false},
+        {"a shape first, then a text", {box, second}, sans.family(), false},
+        {"two texts: the first, marked multiple", {first, second}, serif.family(), true},
+    };
+    for (const Case &k : cases) {
+        c->ftView()->selection = k.selection;
+        c->handlerFTSelectionOfObjectsChanged();
+        c->docView()->selectionChanged();
+        EXPECT_EQ(CCFontManager::shared().selectedFont().family(), k.family) << k.name;
+        EXPECT_EQ(CCFontManager::shared().isMultiple(), k.multiple) << k.name;
+        EXPECT_EQ(CCFontPanel::shared()->dialog()->currentFont().family(), k.family) << k.name;
+    }
+    EXPECT_EQ(chosen, 0);
+
+    // A selection without text leaves the manager as it was.
+    c->ftView()->selection = {box};
+    c->handlerFTSelectionOfObjectsChanged();
+    c->docView()->selectionChanged();
+    EXPECT_EQ(CCFontManager::shared().selectedFont().family(), serif.family());
+    CCFontPanel::shared()->dialog()->hide();
 }

@@ -3,6 +3,9 @@
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
 #include "document/CCFormatsCatalogs.h"
+#include "document/ui/CCFontPanel.h"
+#include "mainwindow/CCColorPanel.h"
+#include "model/CFTBoxField.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCDMainPropertiesController.h"
@@ -11,6 +14,10 @@
 #include "shell/CCMainMenuBar.h"
 
 #include <QAction>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFontDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -19,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -65,7 +73,6 @@ TEST_F(ShellCommands, DocumentWindowsCarryTheMenuBarAndItsItemsWork)
     for (QAction *item : window->menuBar()->actions())
         if (item->isVisible())
             titles << item->text();
-    // Of Insert, "Update Linked Data" is answered.
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Lumora"), QStringLiteral("File"), QStringLiteral("Edit"),
                                    QStringLiteral("Insert"), QStringLiteral("View"), QStringLiteral("Format"),
                                    QStringLiteral("Window"), QStringLiteral("Help")}));
@@ -179,4 +186,58 @@ TEST_F(ShellCommands, DesignElementMenuAddsAKindToTheFrontProject)
     EXPECT_EQ(document->designElementsCount(), before + 1);
     document->undoManager()->undo();
     EXPECT_EQ(document->designElementsCount(), before);
+}
+
+TEST(SmartShapes, PicturesBelowTheFolderBecomeItems)
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    root.mkpath(QStringLiteral("sub"));
+    for (const char *name : {"Star.pdf", "Star.eps", "Wave.tiff", "sub/Moon.png", "notes.txt", "Back.PS", "Glyph.hpi"}) {
+        QFile file(root.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList names;
+    for (const CCDocumentController::SmartShape &shape : CCDocumentController::smartShapes(dir.path()))
+        names << shape.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Star"), QStringLiteral("Wave"), QStringLiteral("Moon")}));
+    EXPECT_TRUE(CCDocumentController::smartShapes(root.filePath(QStringLiteral("missing"))).isEmpty());
+    EXPECT_TRUE(CCDocumentController::smartShapes(QString()).isEmpty());
+}
+
+TEST_F(ShellCommands, TheSmartShapeMenuOffersEveryShippedShapeByItsKindName)
+{
+    QAction *shapes = menu->itemAt({QStringLiteral("Insert"), QStringLiteral("Smart Shape")});
+    ASSERT_TRUE(shapes && shapes->menu());
+    QStringList titles;
+    for (QAction *item : shapes->menu()->actions()) {
+        titles << item->text();
+        EXPECT_EQ(item->data().toMap().value(QStringLiteral("shapeName")).toString(), item->text());
+        EXPECT_FALSE(item->icon().isNull()) << qPrintable(item->text());
+    }
+    // In the order of their file names.
+    QStringList kinds = CFTBoxField::smartShapeNames();
+    std::sort(kinds.begin(), kinds.end(),
+              [](const QString &a, const QString &b) { return a + QStringLiteral(".png") < b + QStringLiteral(".png"); });
+    EXPECT_EQ(titles, kinds);
+}
+
+TEST_F(ShellCommands, QuitKeepsTheOpenPanelsAndRunsTheHandlers)
+{
+    QSettings().setValue(QStringLiteral("FTColorPanelVisible"), true);
+    QSettings().setValue(QStringLiteral("FTFontPanelVisible"), false);
+    int kept = 0;
+    CCApplicationShell::addWillTerminateHandler([&kept] { ++kept; });
+    menu->itemFor(QStringLiteral("newDocument:"))->trigger();
+    ASSERT_EQ(documents->documents().size(), 1);
+    // The user closes the colour panel and opens the font panel, then quits.
+    ASSERT_TRUE(CCColorPanel::shared()->isVisible());
+    CCColorPanel::shared()->dialog()->hide();
+    CCFontPanel::shared()->showFont(QFont(), false);
+    menu->itemFor(QStringLiteral("terminate:"))->trigger();
+    lumora::test::drainEvents();
+    EXPECT_FALSE(QSettings().value(QStringLiteral("FTColorPanelVisible")).toBool());
+    EXPECT_TRUE(QSettings().value(QStringLiteral("FTFontPanelVisible")).toBool());
+    EXPECT_EQ(kept, 1);
+    EXPECT_FALSE(CCFontPanel::shared()->dialog()->isVisible());
 }
