@@ -323,16 +323,23 @@ QList<CComponent *> CCDataFileCommands::linkedComponents() const
     CFTCoreDoc *element = m_controller ? m_controller->ftDocument() : nullptr;
     if (!element)
         return linked;
+    // Read from the model: only the components that take part get a wrapper.
+    const auto takesPart = [](CFTComponent *c) {
+        if (auto *field = dynamic_cast<CFTFileField *>(c))
+            return !field->ftOpenFileDataOptions().file().isEmpty();
+        auto *b = dynamic_cast<CFTBarCode *>(c);
+        if (!b || b->symbology()->inputType() != 1)
+            return false;
+        // A barcode an older version stored with data but no file takes part (and fails).
+        return !b->symbology()->ftOpenFileDataOptions().file().isEmpty() || !b->symbology()->dataArray().isEmpty();
+    };
     for (bool master : {false, true})
         for (int page = 0; page < element->getSidesCount(master); ++page)
             for (bool back : {false, true})
-                for (CFTComponent *c : GetRespondingComponentsFromComponents(element->GetComponents(page, back, master), 1)) {
-                    CComponent *w = CComponent::componentWithFTComponent(c, m_controller->document());
-                    const bool named = !ownOptions(w).file().isEmpty();
-                    if ((fileField(w) && named) || (barcode(w) && w->isBarcodeFromFile() && named)
-                        || (barcode(w) && w->isBarcodeFromFileSavedInOldVersion()))
-                        linked << w;
-                }
+                for (CFTComponent *c : GetRespondingComponentsFromComponents(element->GetComponents(page, back, master), 1))
+                    if (takesPart(c))
+                        if (CComponent *w = CComponent::componentWithFTComponent(c, m_controller->document()))
+                            linked << w;
     return linked;
 }
 

@@ -24,10 +24,16 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <future>
 
 #include <memory>
 
@@ -68,6 +74,9 @@ QString temporaryCopy(const QString &path)
     const QString folder = CCEnvironment::tempPath();
     if (path.isEmpty() || folder.isEmpty())
         return QString();
+    // The readers copy side by side: a free name is taken and filled under one lock.
+    static QMutex naming;
+    QMutexLocker lock(&naming);
     const QString copy = CCEnvironment::nextTempFileGUID(QFileInfo(path).fileName(), folder);
     return QFile::copy(path, copy) ? copy : QString();
 }
@@ -288,16 +297,19 @@ void CCDataHolderCommands::passEnded()
 
 CCImagePass::CCImagePass(CCDataHolderCommands *owner, QList<Holder> plan, QList<QVariantMap> artWorks)
     : QObject(owner), m_owner(owner), m_plan(std::move(plan)), m_artWorks(std::move(artWorks)),
-      m_loaded(m_artWorks.size())
+      m_loaded(size_t(m_artWorks.size())), m_ready(size_t(m_artWorks.size()))
 {
 }
 
 const CCImagePass::Loaded &CCImagePass::load(int index)
 {
-    Loaded &loaded = m_loaded[index];
-    if (loaded.tried)
-        return loaded;
-    loaded.tried = true;
+    m_ready[size_t(index)].wait();
+    return m_loaded[size_t(index)];
+}
+
+void CCImagePass::read(int index)
+{
+    Loaded &loaded = m_loaded[size_t(index)];
     const QVariantMap &art = m_artWorks.at(index);
     const QString path = art.value(QStringLiteral("Image Path")).toString();
     if (!path.isEmpty())
@@ -309,7 +321,6 @@ const CCImagePass::Loaded &CCImagePass::load(int index)
         if (!image.isNull())
             loaded.image = CDDImage::fromImage(image);
     }
-    return loaded;
 }
 
 void CCImagePass::run(const QVariant &)
@@ -321,6 +332,14 @@ void CCImagePass::run(const QVariant &)
         runner->setCount(quint32(m_plan.size()));
     }
     const int n = int(m_artWorks.size());
+    // The pictures are read a few at a time, in order, while the holders are dealt.
+    QThreadPool readers;
+    readers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+    for (int i = 0; i < n; ++i) {
+        auto task = std::make_shared<std::packaged_task<void()>>([this, i] { read(i); });
+        m_ready[size_t(i)] = task->get_future().share();
+        readers.start([task] { (*task)(); });
+    }
     int k = 0;
     for (int i = 0; i < m_plan.size(); ++i) {
         if (reporting)
@@ -346,6 +365,9 @@ void CCImagePass::run(const QVariant &)
             this, [this, i, image = art.image, ref = art.ref] { apply(i, image, ref); }, Qt::QueuedConnection);
         k = (k + 1) % n;
     }
+    // A cancelled pass reads no further picture.
+    readers.clear();
+    readers.waitForDone();
     QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
 }
 

@@ -9,7 +9,8 @@
 #include <QRectF>
 #include <QVariantMap>
 
-#include <atomic>
+#include <future>
+#include <vector>
 
 class CCImportSource;
 class CCMainWindowController;
@@ -90,10 +91,11 @@ public:
 private:
     struct Loaded
     {
-        bool tried = false;
         CDDImageRef image;
         QString ref;
     };
+    // Reads art work `index` (a reader thread); load waits until it is read.
+    void read(int index);
     const Loaded &load(int index);
     void apply(int holder, const CDDImageRef &image, const QString &ref);
     void finish();
@@ -101,7 +103,8 @@ private:
     QPointer<CCDataHolderCommands> m_owner;
     QList<Holder> m_plan;
     QList<QVariantMap> m_artWorks;
-    QList<Loaded> m_loaded;
+    std::vector<Loaded> m_loaded;
+    std::vector<std::shared_future<void>> m_ready;
     // Main thread: what each filled picture held before.
     QList<std::pair<CFTPicture *, PictureState>> m_before;
     QList<std::pair<CFTPicture *, PictureState>> m_after;

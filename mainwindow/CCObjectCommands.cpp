@@ -1148,7 +1148,8 @@ QMenu *CCObjectCommands::contextMenu(QWidget *parent)
     for (const char *name : {"convertTextToImage", "startSmartFieldEditorForDateTime", "startSmartFieldEditorForPages",
                              "openSmartFieldEditor"})
         menu->addAction(m_actions.value(QLatin1String(name)));
-    CCDataFileCommands::of(m_controller)->addContextMenuItems(menu);
+    if (CCDataFileCommands *dataFiles = CCDataFileCommands::of(m_controller))
+        dataFiles->addContextMenuItems(menu);
     return menu;
 }
 

@@ -136,6 +136,10 @@ TEST_F(DataFilesTest, RefusedBarcodeLinesAreReportedAndNothingChanges)
         accessory->multipleColumnChoice()->setChecked(true);
         accessory->delimiterComboBox()->setCurrentText(QStringLiteral(";"));
         accessory->skipFirstRowButton()->setChecked(true);
+        // The accessory stands below the panel's file list.
+        EXPECT_TRUE(accessory->view()->isVisibleTo(panel));
+        EXPECT_EQ(accessory->encodingPopUpButton()->currentText(), QStringLiteral("Unicode (UTF-8)"));
+        lumora::test::saveArtifact(panel->grab().toImage(), QStringLiteral("data-file-panel.png"));
     }));
     answers.then(ModalAnswers::noteAlert(&seen));
     c->setValueForKey(QVariant(), QStringLiteral("openDataFileForBarcode"));
@@ -210,6 +214,28 @@ TEST_F(DataFilesTest, PictureListLinesBecomePathsUnderTheListsFolder)
     CCDataFileCommands *commands = CCDataFileCommands::of(c);
     commands->listImagePathesChosen(FTOpenFileDataOptions(path, QString(), 0, 4, false));
     EXPECT_EQ(commands->lastOpenFileDataOptions().file(), path);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataFilesTest, ABarcodeTakesItsDataFileAndOneUndoPutsBackItsValue)
+{
+    CFTBarCode *b = barcode();
+    select({b});
+    const QString path = write(QStringLiteral("codes.txt"), "5901234123457\n4006381333931\n");
+    ModalAnswers answers;
+    answers.then(ModalAnswers::chooseFile(path));
+    c->setValueForKey(QVariant(), QStringLiteral("openDataFileForBarcode"));
+    waitUntilAnswered(answers);
+    EXPECT_EQ(b->symbology()->inputType(), 1);
+    EXPECT_EQ(b->symbology()->dataArray().size(), 2);
+    EXPECT_EQ(b->symbology()->ftOpenFileDataOptions().file(), path);
+    c->undoManager()->undo();
+    EXPECT_EQ(b->symbology()->inputType(), 0);
+    EXPECT_TRUE(b->symbology()->dataArray().isEmpty());
+    EXPECT_TRUE(b->symbology()->ftOpenFileDataOptions().file().isEmpty());
 }
 
 } // namespace

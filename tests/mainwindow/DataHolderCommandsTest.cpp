@@ -206,3 +206,30 @@ TEST_F(DataHolderCommandsTest, RecordsFillTextHoldersButNotVerticalBoxes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataHolderCommandsTest, ImportListGoesToTheSelectedCircleTextAndOneUndoRestoresIt)
+{
+    CFTCoreDoc *element = c->ftDocument();
+    auto *circle = new CFTCircleText(0, 0, 300, 300, nullptr);
+    circle->SetFormatString(CDDString("#SN"));
+    circle->SetDelimeterString(CDDString(" / "));
+    element->AddObject(circle, 0, false, false);
+    const QString before = circle->GetAttributedString()->toPlainText();
+    c->ftView()->deselectAll();
+    c->ftView()->select(circle);
+    c->handlerFTSelectionOfObjectsChanged();
+
+    QTextDocument list(QStringLiteral("One, Two"));
+    ASSERT_TRUE(CCDataHolderCommands::of(c)->replaceTextOfSelection(list, QStringLiteral("#SA"), QStringLiteral(", ")));
+    EXPECT_EQ(circle->GetAttributedString()->toPlainText(), QStringLiteral("One, Two"));
+    EXPECT_EQ(circle->GetFormatString().getData(), QStringLiteral("#SA"));
+    lumora::test::drainEvents();
+    c->undoManager()->undo();
+    EXPECT_EQ(circle->GetAttributedString()->toPlainText(), before);
+    EXPECT_EQ(circle->GetFormatString().getData(), QStringLiteral("#SN"));
+    EXPECT_EQ(circle->GetDelimiterString().getData(), QStringLiteral(" / "));
+}
+
+} // namespace

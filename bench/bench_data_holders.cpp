@@ -1,0 +1,168 @@
+// Filling the picture holders of a design from an import: 200 replaceable pictures on a page,
+// 50 JPEG pictures of 1200 x 900. The pass (decoding on a worker, each holder filled on the
+// main thread, one undo step) is measured against decoding the same 50 pictures alone, in the
+// same iteration, with the document window shown. Counters: "ratio" (pass / decoding alone, at
+// most 1.3), "stall_ms", the longest time the main thread's event loop went without turning
+// during the pass (at most 50), and "redraw_ms", one redraw of the canvas over the filled page
+// (the canvas draws every picture from its full-size image), and "idle_stall_ms", the longest
+// gap of an idle event loop over half a second (the machine's own noise), and "cold_ms", a
+// redraw that composites all 200 pictures afresh.
+
+#include "document/CADocument.h"
+#include "document/CCFormatsCatalogs.h"
+#include "foundation/CDDImage.h"
+#include "mainwindow/CCDataHolderCommands.h"
+#include "mainwindow/CCDocView.h"
+#include "mainwindow/CCImportLinks.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "model/CFTCoreDoc.h"
+#include "model/CFTPicture.h"
+#include "model/FTComponentClasses.h"
+#include "platform/UndoManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+namespace {
+
+struct Source : CCImportSource
+{
+    QList<QVariantMap> pictures;
+    std::optional<QList<QVariantMap>> getArtWorks() const override { return pictures; }
+};
+
+struct Holders
+{
+    Holders()
+    {
+        FTRegisterComponentClasses();
+        CCInstallFormatsCatalogs();
+        std::mt19937 random(11);
+        for (int i = 0; i < 50; ++i) {
+            QImage image(1200, 900, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x)
+                    line[x] = qRgb((x + i * 5) & 255, (y * 2) & 255, int(random() & 63));
+            }
+            const QString path = folder.filePath(QStringLiteral("p%1.jpg").arg(i));
+            image.save(path, "JPEG", 85);
+            paths << path;
+            source.pictures << QVariantMap{{QStringLiteral("Image Path"), path}};
+        }
+        document = std::make_unique<CADocument>();
+        controller = new CCMainWindowController(document.get(), document.get());
+        controller->window()->resize(1000, 800);
+        controller->showWindow();
+        CFTCoreDoc *element = controller->ftDocument();
+        for (int i = 0; i < 200; ++i) {
+            auto *picture = new CFTPicture();
+            picture->SetOrigin(5 + (i % 20) * 14, 5 + (i / 20) * 14);
+            picture->SetSize(12, 9);
+            picture->setReplaceable(true);
+            element->AddObject(picture, 0, false, false);
+        }
+        controller->setupGeometryForDisplayCurrentPage();
+    }
+    ~Holders()
+    {
+        controller->window()->close();
+        document.reset();
+    }
+    QTemporaryDir folder;
+    QStringList paths;
+    Source source;
+    std::unique_ptr<CADocument> document;
+    CCMainWindowController *controller = nullptr;
+};
+
+Holders &holders()
+{
+    static Holders h;
+    return h;
+}
+
+void BM_FillPictureHolders(benchmark::State &state)
+{
+    Holders &h = holders();
+    CCDataHolderCommands *commands = CCDataHolderCommands::of(h.controller);
+    double worstRatio = 0, worstStall = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString &path : h.paths)
+            benchmark::DoNotOptimize(CDDImage::fromFile(path));
+        const double decoding = clock.nsecsElapsed() / 1e9;
+
+        // The main thread's turns during the pass: the longest gap is the worst stall.
+        QElapsedTimer turns;
+        qint64 last = 0, longest = 0;
+        QTimer beat;
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = turns.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        beat.start();
+        turns.start();
+        clock.restart();
+        commands->rearrangeImageDataHolders(h.source);
+        const double pass = clock.nsecsElapsed() / 1e9;
+        longest = std::max(longest, turns.nsecsElapsed() - last);
+        beat.stop();
+        state.SetIterationTime(pass);
+        worstRatio = std::max(worstRatio, pass / decoding);
+        worstStall = std::max(worstStall, longest / 1e6);
+        h.controller->undoManager()->removeAllActions();
+        QCoreApplication::processEvents();
+    }
+    // The machine's own noise: the longest gap of an idle event loop over the same time.
+    {
+        QElapsedTimer turns;
+        qint64 last = 0, longest = 0;
+        QTimer beat;
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = turns.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        QEventLoop idle;
+        QTimer::singleShot(500, &idle, &QEventLoop::quit);
+        beat.start();
+        turns.start();
+        idle.exec();
+        state.counters["idle_stall_ms"] = longest / 1e6;
+    }
+    // The same redraw with every picture's screen composite to be made again.
+    {
+        for (CFTComponent *comp : h.controller->ftDocument()->GetComponents(0, false, false))
+            if (auto *p = dynamic_cast<CFTPicture *>(comp))
+                p->setDataWithoutChangingBounds(p->objectImage(), true);
+        QElapsedTimer cold;
+        cold.start();
+        h.controller->docView()->repaint();
+        state.counters["cold_ms"] = cold.nsecsElapsed() / 1e6;
+    }
+    // One redraw of the canvas over the filled page, for comparison with the stall.
+    QElapsedTimer redraw;
+    redraw.start();
+    h.controller->docView()->repaint();
+    state.counters["ratio"] = worstRatio;
+    state.counters["stall_ms"] = worstStall;
+    state.counters["redraw_ms"] = redraw.nsecsElapsed() / 1e6;
+}
+BENCHMARK(BM_FillPictureHolders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
