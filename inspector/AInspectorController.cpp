@@ -218,10 +218,8 @@ void AInspectorController::resizeWindowAndSetSubviews()
         names = composer(this);
     } else {
         QVariant type;
-        if (identifier == QLatin1String("graphic")) {
-            const QVariant merged = KeyValueApplication::instance()->valueForKeyPath(selCompKey(".fillingType"));
-            type = kv::isMarker(merged) ? QVariant() : merged;
-        }
+        if (identifier == QLatin1String("graphic"))
+            type = selectionValue(selCompKey(".fillingType"));
         names = sectionsForSheet(identifier, type);
     }
     QList<QWidget *> views;

@@ -292,9 +292,9 @@ QWidget *mergeView(const char *outlet, const char *title, const char *selector, 
 QStringList imageSheet(InspectorController *)
 {
     QStringList sections{QStringLiteral("imageView")};
-    const QVariant merged = app()->valueForKeyPath(selCompKey(".imageMerged"));
-    const QVariant source = app()->valueForKeyPath(selCompKey(".imageMergedSourceType"));
-    if (kv::isMarker(merged) || !merged.toBool() || !kv::isNumber(source))
+    const QVariant merged = InspectorController::selectionValue(selCompKey(".imageMerged"));
+    const QVariant source = InspectorController::selectionValue(selCompKey(".imageMergedSourceType"));
+    if (!merged.toBool() || !kv::isNumber(source))
         return sections;
     static const char *const views[] = {"imageMergedABView", "imageMergedIPhotoView", "imageMergedListView",
                                         "imageMergedApertureView", "imageMergedPhotosView"};
