@@ -97,11 +97,9 @@ NumberRow lengthRow(QGridLayout *g, QWidget *parent, const char *prefix, const Q
     return row;
 }
 
-void setRowState(const NumberRow &row, bool enabled, bool steppersShown)
+void setStepperShown(const NumberRow &row, bool shown)
 {
-    row.field->setEnabled(enabled);
-    row.stepper->setEnabled(enabled);
-    row.stepper->setVisible(steppersShown);
+    row.stepper->setVisible(shown);
 }
 
 // The kinds and the size fields they show: tab, fields enabled, steppers shown.
@@ -458,9 +456,11 @@ void CCDesignElementSheetView::refresh()
 
     if (const std::optional<KindState> state = kindState(kind)) {
         m_tabs->setCurrentIndex(state->tab);
+        // The page is disabled as a whole: its fields' own state follows their bindings.
+        m_tabs->currentWidget()->setEnabled(state->enabled);
         for (const NumberRow *row : {&m_discOuter, &m_discInner, &m_bcWidth, &m_bcHeight, &m_bcInner, &m_bcCorner, &m_coverWidth,
                                      &m_coverHeight, &m_coverCorner, &m_trayFold, &m_trayWidth, &m_trayHeight, &m_trayCorner})
-            setRowState(*row, state->enabled, state->enabled || state->tab == 1);
+            setStepperShown(*row, state->enabled);
     }
 
     m_designPopup->setEnabled(element != nullptr);
