@@ -75,9 +75,17 @@ void storeSetting(const QString &key, const QVariant &value)
 // Items whose owner is not part of the program yet answer no item (they are never shown
 // rather than dead): the inspector, printing, pictures from files, the colour and font panels
 // (nothing takes their colour or font yet) and the text-graphics product.
+CCMainWindowController::InspectorHooks &inspectorHooks()
+{
+    static CCMainWindowController::InspectorHooks hooks;
+    return hooks;
+}
+
 bool itemAvailable(const QString &identifier)
 {
-    static const QStringList waiting = {kInfo, kInsertPicture, kPrint, kShowColors, kShowFonts, kGlyphora};
+    if (identifier == kInfo)
+        return bool(inspectorHooks().toggle);
+    static const QStringList waiting = {kInsertPicture, kPrint, kShowColors, kShowFonts, kGlyphora};
     return !waiting.contains(identifier);
 }
 
@@ -517,6 +525,14 @@ QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
         action = viewItem(m_toolMatrix, FTLocalizedString("Editing Tools", "cc"));
     } else if (identifier == kZoomMode) {
         action = viewItem(m_zoomMatrix, FTLocalizedString("Zoom", "cc"));
+    } else if (identifier == kInfo) {
+        action = m_toolbar->addAction(FTLocalizedString("Info", "cc"));
+        action->setToolTip(FTLocalizedString("Show or hide Inspector", "cc"));
+        action->setIcon(QIcon(QStringLiteral(":/resources/mainwindow/info.svg")));
+        connect(action, &QAction::triggered, this, [] {
+            if (inspectorHooks().toggle)
+                inspectorHooks().toggle();
+        });
     } else if (identifier == kPagesPreview) {
         action = m_toolbar->addAction(FTLocalizedString("Hide Panel", "cc"));
         action->setToolTip(FTLocalizedString("Show or hide Pages Preview panel", "cc"));
@@ -1090,6 +1106,15 @@ int CCMainWindowController::runSheet(QDialog *dialog)
     return result;
 }
 
+void CCMainWindowController::setInspectorHooks(InspectorHooks hooks)
+{
+    inspectorHooks() = std::move(hooks);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *w = qobject_cast<CCDocumentWindow *>(top))
+            if (w->windowController())
+                w->windowController()->rebuildToolbar();
+}
+
 void CCMainWindowController::windowDidBecomeMain()
 {
     if (m_inSheet)
@@ -1097,6 +1122,11 @@ void CCMainWindowController::windowDidBecomeMain()
     if (KeyValueObjectController *holder = mainWCController())
         holder->setContent(this);
     CCDocumentList::setFrontWindowController(this);
+    static bool firstUpdateDone = false;
+    if (!firstUpdateDone && inspectorHooks().firstUpdate) {
+        firstUpdateDone = true;
+        inspectorHooks().firstUpdate();
+    }
 }
 
 void CCMainWindowController::windowDidResignMain()
@@ -1104,6 +1134,10 @@ void CCMainWindowController::windowDidResignMain()
     // A sheet of this window keeps it the document's front; the holder is emptied by the sheet.
     if (m_inSheet)
         return;
+    // A panel (the inspector) taking the focus keeps this window the front one.
+    if (QWidget *active = QApplication::activeWindow())
+        if (active->property(panelKeepsFrontProperty()).toBool())
+            return;
     if (KeyValueObjectController *holder = mainWCController())
         if (holder->content() == this)
             holder->setContent(nullptr);

@@ -440,6 +440,10 @@ public:
 
     void apply(const Shown &s) override
     {
+        // A "value" well is disabled without a selection, as the standard controls are.
+        if (name() == QLatin1String("value"))
+            if (auto *w = qobject_cast<QWidget *>(control()))
+                w->setEnabled(s.enabled);
         if (s.value.isValid())
             m_property.write(control(), s.value);
     }
@@ -477,6 +481,10 @@ CCBinding *lumora::detail::createControlBinding(QObject *control, const QString 
             return new LabelValueBinding(control, name, object, path, options);
         if (auto *action = qobject_cast<QAction *>(control))
             return new ActionValueBinding(action, name, object, path, options);
+        // A control of our own that declares a "value" property (a colour or picture well).
+        const int index = control->metaObject()->indexOfProperty("value");
+        if (index >= 0 && control->metaObject()->property(index).isWritable())
+            return new PropertyBinding(control, name, object, path, options, control->metaObject()->property(index));
         return nullptr;
     }
     if (name == kSelectedObject || name == kContent || name == kContentObjects || name == kContentValues) {

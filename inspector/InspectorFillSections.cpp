@@ -1,0 +1,5 @@
+#include "inspector/InspectorSections.h"
+
+void InspectorRegisterFillSections()
+{
+}
