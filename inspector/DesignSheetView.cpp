@@ -6,6 +6,7 @@
 #include "foundation/FTBundle.h"
 #include "inspector/CCDPresetDialog.h"
 #include "inspector/DesignElementSize.h"
+#include "inspector/InspectorController.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCPageCommands.h"
 #include "model/CFTADocument.h"
@@ -85,9 +86,10 @@ QGridLayout *grid(QWidget *section)
 
 // Binds a length row of the sheet: the field in the user's unit with its limits, the stepper.
 NumberRow lengthRow(QGridLayout *g, QWidget *parent, const char *prefix, const QString &keyPath, const char *title,
-                    double minimum, double maximum, double increment, const char *tip = nullptr)
+                    double minimum, double maximum, double increment, const char *tip = nullptr,
+                    const char *fieldSuffix = "TextField")
 {
-    NumberRow row = addNumberRow(g, QLatin1String(prefix), true, parent);
+    NumberRow row = addNumberRow(g, QLatin1String(prefix), true, parent, fieldSuffix);
     bindNumberRow(row, keyPath, vosk(title), CCMeasurementUnitsFormatter::withControl(row.field), minimum, maximum,
                   makeOpt(kPlaceholderEmptyString), increment, makeOpt(kPlaceholderNone));
     if (tip) {
@@ -202,7 +204,7 @@ QString designElementImageNameForDocType(int kind)
 
 // ---- the sheet --------------------------------------------------------------------------------------
 
-CCDesignElementSheetView::CCDesignElementSheetView(QWidget *parent)
+CCDesignElementSheetView::CCDesignElementSheetView(InspectorController *inspector, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("_documentView"));
@@ -218,15 +220,10 @@ CCDesignElementSheetView::CCDesignElementSheetView(QWidget *parent)
                                                      [this](const Notification &) { updateCustomDesignList(); });
     updateCustomDesignList();
 
-    // The limits that depend on other values are computed once every field is bound, so the
-    // fixed limits of the binding never replace them.
-    for (const char *key : {"margineOuterDiameter", "margineInnerDiameter", "innerDiameter", "outerDiameter"})
-        m_observations.observe(docKey(key), [this] { updateMarginLimits(); });
-    m_observations.observe(wcKey("currentPageSizeX"), [this] { updatePageLimits(); });
-    m_observations.observe(wcKey("currentPageSizeY"), [this] { updatePageLimits(); });
-    m_observations.observe(docKey("cornerRadius"), [this] { updatePageLimits(); });
-    m_observations.observe(docKey("documentType"), [this] { refresh(); });
-    m_observations.observe(docKey("layoutID"), [this] { refresh(); });
+    // The kind, the layout and the element itself decide the sizes shown, the presets, the
+    // picture and the summary.
+    inspector->observe(docKey("documentType"), [this] { refresh(); });
+    inspector->observe(docKey("layoutID"), [this] { refresh(); });
 }
 
 CCDesignElementSheetView::~CCDesignElementSheetView()
@@ -242,9 +239,9 @@ QWidget *CCDesignElementSheetView::buildMargins()
     auto *header = headerLabel(vosk("Margins"), s);
     header->setObjectName(QStringLiteral("_docMarginLabel"));
     g->addWidget(header, 0, 0, 1, 4);
-    m_outerMargin = lengthRow(g, s, "_docMarginOuterDiameter", docKey("margineOuterDiameter"), "Outer Diameter", 0, kNoLimit,
+    lengthRow(g, s, "_docMarginOuterDiameter", docKey("margineOuterDiameter"), "Outer Diameter", 0, kNoLimit,
                               5, "Set the margin from the outer edge of the disc.");
-    m_innerMargin = lengthRow(g, s, "_docMarginInnerDiameter", docKey("margineInnerDiameter"), "Inner Diameter", 0, kNoLimit,
+    lengthRow(g, s, "_docMarginInnerDiameter", docKey("margineInnerDiameter"), "Inner Diameter", 0, kNoLimit,
                               5, "Set the margin from the inner edge of the disc.");
     auto *wrap = new QCheckBox(s);
     wrap->setObjectName(QStringLiteral("_docMarginCauseTextWrapButton"));
@@ -289,34 +286,35 @@ QWidget *CCDesignElementSheetView::buildSizes()
     {
         QWidget *p = page("disc");
         QGridLayout *pg = grid(p);
-        m_discOuter = lengthRow(pg, p, "_docDiscOuter", docKey("outerDiameter"), "Outer Diameter", 10, 425, 5,
-                                "Set element's outer diameter.");
-        m_discInner = lengthRow(pg, p, "_docDiscInner", docKey("innerDiameter"), "Inner Diameter", 3, 300, 5, diameterTip);
+        m_sizeRows << lengthRow(pg, p, "_docDiscOuter", docKey("outerDiameter"), "Outer Diameter", 10, 425, 5,
+                                "Set element's outer diameter.", "TextFiled");
+        m_sizeRows << lengthRow(pg, p, "_docDiscInner", docKey("innerDiameter"), "Inner Diameter", 3, 300, 5, diameterTip);
     }
     {
         QWidget *p = page("business card");
         QGridLayout *pg = grid(p);
-        m_bcWidth = lengthRow(pg, p, "_docBCWidth", wcKey("currentPageSizeX"), "Width", 194, 280, 5, widthTip);
-        m_bcHeight = lengthRow(pg, p, "_docBCHeight", wcKey("currentPageSizeY"), "Height", 84, 194, 5, heightTip);
-        m_bcInner = lengthRow(pg, p, "_docBCInner", docKey("innerDiameter"), "Inner Diameter", 3, 82, 5, diameterTip);
-        m_bcCorner = lengthRow(pg, p, "_docBCCorner", docKey("cornerRadius"), "Corner Radius", 0, 51, 1, cornerTip);
+        m_sizeRows << lengthRow(pg, p, "_docBCWidth", wcKey("currentPageSizeX"), "Width", 194, 280, 5, widthTip, "TextFiled");
+        m_sizeRows << lengthRow(pg, p, "_docBCHeight", wcKey("currentPageSizeY"), "Height", 84, 194, 5, heightTip, "TextFiled");
+        m_sizeRows << lengthRow(pg, p, "_docBCInner", docKey("innerDiameter"), "Inner Diameter", 3, 82, 5, diameterTip,
+                                "TextFiled");
+        m_sizeRows << lengthRow(pg, p, "_docBCCorner", docKey("cornerRadius"), "Corner Radius", 0, 51, 1, cornerTip, "TextFiled");
     }
     {
         QWidget *p = page("cover");
         QGridLayout *pg = grid(p);
-        m_coverWidth = lengthRow(pg, p, "_docCoverWidth", wcKey("currentPageSizeX"), "Width", 0, kNoLimit, 5, widthTip);
-        m_coverHeight = lengthRow(pg, p, "_docCoverHeight", wcKey("currentPageSizeY"), "Height", 0, kNoLimit, 5, heightTip);
-        m_coverCorner = lengthRow(pg, p, "_docCoverCornerRadius", docKey("cornerRadius"), "Corner Radius", 0, kNoLimit, 5,
-                                  cornerTip);
+        m_sizeRows << lengthRow(pg, p, "_docCoverWidth", wcKey("currentPageSizeX"), "Width", 0, kNoLimit, 5, widthTip);
+        m_sizeRows << lengthRow(pg, p, "_docCoverHeight", wcKey("currentPageSizeY"), "Height", 0, kNoLimit, 5, heightTip);
+        m_sizeRows << lengthRow(pg, p, "_docCoverCornerRadius", docKey("cornerRadius"), "Corner Radius", 0, kNoLimit, 5,
+                                cornerTip);
     }
     {
         QWidget *p = page("tray insert");
         QGridLayout *pg = grid(p);
-        m_trayWidth = lengthRow(pg, p, "_docTrayInsertWidth", wcKey("currentPageSizeX"), "Width", 3, 1699, 5, widthTip);
-        m_trayHeight = lengthRow(pg, p, "_docTrayInsertHeight", wcKey("currentPageSizeY"), "Height", 3, 1699, 5, heightTip);
-        m_trayCorner = lengthRow(pg, p, "_docTrayInsertCornerRadius", docKey("cornerRadius"), "Corner Radius", 0, 51, 5,
-                                 cornerTip);
-        m_trayFold = lengthRow(pg, p, "_docTrayInsertFoldLine", docKey("sizeOfFoldLine"), "Fold Line", 0, kNoLimit, 1);
+        m_sizeRows << lengthRow(pg, p, "_docTrayInsertWidth", wcKey("currentPageSizeX"), "Width", 3, 1699, 5, widthTip);
+        m_sizeRows << lengthRow(pg, p, "_docTrayInsertHeight", wcKey("currentPageSizeY"), "Height", 3, 1699, 5, heightTip);
+        m_sizeRows << lengthRow(pg, p, "_docTrayInsertCornerRadius", docKey("cornerRadius"), "Corner Radius", 0, 51, 5,
+                                cornerTip);
+        m_sizeRows << lengthRow(pg, p, "_docTrayInsertFoldLine", docKey("sizeOfFoldLine"), "Fold Line", 0, kNoLimit, 1);
     }
     g->addWidget(m_tabs, 2, 0, 1, 4);
     return s;
@@ -374,39 +372,6 @@ void CCDesignElementSheetView::updateCustomDesignList()
     ++m_menuBuilds;
 }
 
-// ---- limits that follow other values -------------------------------------------------------------------
-
-void CCDesignElementSheetView::updateMarginLimits()
-{
-    const CFTADocument *e = frontElement();
-    if (!e)
-        return;
-    const double outer = e->getLayout().outerDiameter, inner = e->getLayout().innerDiameter;
-    const double ring = outer / 2 - inner / 2 - 15;
-    setRowMaximum(m_outerMargin, ring - e->GetMargineInnerDiameter());
-    setRowMaximum(m_innerMargin, ring - e->GetMargineOuterDiameter());
-    setRowMinimum(m_discOuter, inner + 10);
-    setRowMaximum(m_discInner, outer * 2 / 3);
-}
-
-void CCDesignElementSheetView::updatePageLimits()
-{
-    CCMainWindowController *controller = frontController();
-    const CFTADocument *e = frontElement();
-    if (!controller || !e)
-        return;
-    const double width = controller->valueForKey(QStringLiteral("currentPageSizeX")).toDouble();
-    const double height = controller->valueForKey(QStringLiteral("currentPageSizeY")).toDouble();
-    const double corner = e->getLayout().cornerRadius;
-    setRowMaximum(m_trayFold, width);
-    setRowMinimum(m_coverWidth, 2 * corner);
-    setRowMinimum(m_coverHeight, 2 * corner);
-    setRowMaximum(m_coverCorner, std::min(width, height) / 2);
-    setRowMinimum(m_trayWidth, 2 * corner);
-    setRowMinimum(m_trayHeight, 2 * corner);
-    setRowMaximum(m_trayCorner, std::min(width, height) / 2);
-}
-
 // ---- the element's kind, presets, picture and summary ---------------------------------------------------
 
 void CCDesignElementSheetView::refresh()
@@ -458,9 +423,8 @@ void CCDesignElementSheetView::refresh()
         m_tabs->setCurrentIndex(state->tab);
         // The page is disabled as a whole: its fields' own state follows their bindings.
         m_tabs->currentWidget()->setEnabled(state->enabled);
-        for (const NumberRow *row : {&m_discOuter, &m_discInner, &m_bcWidth, &m_bcHeight, &m_bcInner, &m_bcCorner, &m_coverWidth,
-                                     &m_coverHeight, &m_coverCorner, &m_trayFold, &m_trayWidth, &m_trayHeight, &m_trayCorner})
-            setStepperShown(*row, state->enabled);
+        for (const NumberRow &row : m_sizeRows)
+            setStepperShown(row, state->enabled);
     }
 
     m_designPopup->setEnabled(element != nullptr);

@@ -8,6 +8,7 @@
 #include <functional>
 
 class CCMainWindowController;
+class InspectorController;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -25,13 +26,14 @@ QString designElementImageNameForDocType(int documentType);
 // cover, tray insert) with the size presets; the kind: a pull-down that changes it, the layout
 // button, a picture of the kind and a summary of type and media.
 //
-// Controls carry their outlet names as object names ("_docCoverWidthTextField", ...). Every
+// It is the inspector's "documentView" section; the limits that depend on other values are the
+// inspector's (AInspectorController). Controls carry their outlet names as object names ("_docCoverWidthTextField", ...). Every
 // change is one undo step of the front document.
 class CCDesignElementSheetView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CCDesignElementSheetView(QWidget *parent = nullptr);
+    explicit CCDesignElementSheetView(InspectorController *inspector, QWidget *parent = nullptr);
     ~CCDesignElementSheetView() override;
 
     // Preset pop-up item tags.
@@ -61,19 +63,12 @@ private:
     QWidget *buildMargins();
     QWidget *buildSizes();
     QWidget *buildDesignElement();
-    void updateMarginLimits();
-    void updatePageLimits();
     void validatePresetItems();
     void selectPresetNamed(const QString &name);
     void presetSheetDidEnd(int result);
     bool reportIfFailed(bool ok, const QString &error);
 
-    inspector::Observations m_observations;
-    inspector::NumberRow m_outerMargin, m_innerMargin;
-    inspector::NumberRow m_discOuter, m_discInner;
-    inspector::NumberRow m_bcWidth, m_bcHeight, m_bcInner, m_bcCorner;
-    inspector::NumberRow m_coverWidth, m_coverHeight, m_coverCorner;
-    inspector::NumberRow m_trayFold, m_trayWidth, m_trayHeight, m_trayCorner;
+    QList<inspector::NumberRow> m_sizeRows;
     QTabWidget *m_tabs = nullptr;
     QComboBox *m_presets = nullptr;
     QPushButton *m_designPopup = nullptr;

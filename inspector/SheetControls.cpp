@@ -1,7 +1,5 @@
 #include "inspector/SheetControls.h"
 
-#include "mainwindow/CCColorPanel.h"
-#include "platform/KeyPathObserver.h"
 #include "platform/KeyValueApplication.h"
 #include "widgets/CCNumberFormatter.h"
 
@@ -12,9 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPointer>
 #include <QToolButton>
 
 #include <cmath>
@@ -141,7 +136,7 @@ CCStepper::CCStepper(QWidget *parent)
 
 // ----------------------------------------------------------------------------------
 
-NumberRow addNumberRow(QGridLayout *grid, const QString &prefix, bool withStepper, QWidget *parent)
+NumberRow addNumberRow(QGridLayout *grid, const QString &prefix, bool withStepper, QWidget *parent, const char *fieldSuffix)
 {
     NumberRow row;
     const int line = grid->rowCount();
@@ -149,7 +144,7 @@ NumberRow addNumberRow(QGridLayout *grid, const QString &prefix, bool withSteppe
     row.label->setObjectName(prefix + QStringLiteral("Label"));
     row.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row.field = new QLineEdit(parent);
-    row.field->setObjectName(prefix + QStringLiteral("TextField"));
+    row.field->setObjectName(prefix + QLatin1String(fieldSuffix));
     row.field->setAlignment(Qt::AlignRight);
     row.field->setMaximumWidth(90);
     grid->addWidget(row.label, line, 0);
@@ -177,141 +172,10 @@ void bindNumberRow(const NumberRow &row, const QString &keyPath, const QString &
     }
 }
 
-void setRowMinimum(const NumberRow &row, double minimum)
-{
-    CCNumberFormatter *formatter = row.field ? CCNumberFormatter::formatterOf(row.field) : nullptr;
-    const QVariant max = formatter ? formatter->maximum() : QVariant();
-    const double maximum = max.isValid() ? max.toDouble() : (row.stepper ? row.stepper->maximum() : kNoLimit);
-    setRowLimits(row, minimum, maximum >= kStepperEnd ? kNoLimit : maximum);
-}
-
-void setRowMaximum(const NumberRow &row, double maximum)
-{
-    CCNumberFormatter *formatter = row.field ? CCNumberFormatter::formatterOf(row.field) : nullptr;
-    const QVariant min = formatter ? formatter->minimum() : QVariant();
-    const double minimum = min.isValid() ? min.toDouble() : (row.stepper ? row.stepper->minimum() : -kNoLimit);
-    setRowLimits(row, minimum <= -kStepperEnd ? -kNoLimit : minimum, maximum);
-}
-
-void setRowLimits(const NumberRow &row, double minimum, double maximum)
-{
-    // A maximum below the minimum would refuse every value, the minimum included.
-    if (maximum < minimum)
-        maximum = minimum;
-    if (row.field)
-        if (CCNumberFormatter *formatter = CCNumberFormatter::formatterOf(row.field)) {
-            formatter->setMinimum(std::isinf(minimum) ? QVariant() : QVariant(minimum));
-            formatter->setMaximum(std::isinf(maximum) ? QVariant() : QVariant(maximum));
-        }
-    if (row.stepper) {
-        const QSignalBlocker block(row.stepper);
-        row.stepper->setRange(stepperBound(minimum), stepperBound(maximum));
-    }
-}
-
 ValueTransformerPtr hasValueTransformer()
 {
     static const ValueTransformerPtr shared = std::make_shared<AnyValueTransformer>();
     return shared;
-}
-
-// ---- observations -------------------------------------------------------------------------------
-
-Observations::Observations() = default;
-Observations::~Observations() = default;
-
-void Observations::observe(const QString &keyPath, std::function<void()> changed)
-{
-    m_observers.push_back(std::make_unique<KeyPathObserver>(KeyValueApplication::instance(), keyPath, changed));
-    changed();
-}
-
-} // namespace inspector
-
-// ---- colour well ----------------------------------------------------------------------------------
-
-namespace inspector {
-
-namespace {
-QPointer<CCColorWell> g_activeWell;
-QMetaObject::Connection g_panelConnection;
-} // namespace
-
-CCColorWell::CCColorWell(QWidget *parent)
-    : QWidget(parent)
-{
-    setFixedSize(44, 22);
-    setCursor(Qt::PointingHandCursor);
-}
-
-CCColorWell::~CCColorWell()
-{
-    if (g_activeWell == this)
-        deactivate();
-}
-
-void CCColorWell::setColor(const QColor &color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    update();
-}
-
-CCColorWell *CCColorWell::activeWell()
-{
-    return g_activeWell && g_activeWell->isEnabled() ? g_activeWell.data() : nullptr;
-}
-
-void CCColorWell::activate()
-{
-    if (g_activeWell && g_activeWell != this)
-        g_activeWell->deactivate();
-    g_activeWell = this;
-    CCColorPanel *panel = CCColorPanel::shared();
-    panel->showColor(m_color);
-    QObject::disconnect(g_panelConnection);
-    g_panelConnection = connect(panel, &CCColorPanel::colorChosen, this, [this](const QColor &c) {
-        if (!isActive() || !isEnabled())
-            return;
-        setColor(c);
-        Q_EMIT colorChanged();
-    });
-    panel->show();
-    update();
-}
-
-void CCColorWell::deactivate()
-{
-    if (g_activeWell == this) {
-        QObject::disconnect(g_panelConnection);
-        g_activeWell = nullptr;
-    }
-    update();
-}
-
-void CCColorWell::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    p.setPen(isActive() ? palette().highlight().color() : palette().mid().color());
-    p.setBrush(palette().button());
-    p.drawRect(r);
-    p.fillRect(r.adjusted(3, 3, -2, -2), isEnabled() ? m_color : palette().window().color());
-}
-
-void CCColorWell::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !isEnabled())
-        return;
-    isActive() ? deactivate() : activate();
-}
-
-void CCColorWell::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        deactivate();
-    QWidget::changeEvent(event);
 }
 
 } // namespace inspector

@@ -2,7 +2,6 @@
 
 #include "widgets/GUIBinder.h"
 
-#include <QColor>
 #include <QDoubleSpinBox>
 #include <QIcon>
 #include <QString>
@@ -79,7 +78,10 @@ class CCStepper : public QDoubleSpinBox
 public:
     explicit CCStepper(QWidget *parent = nullptr);
 };
-NumberRow addNumberRow(QGridLayout *grid, const QString &objectNamePrefix, bool withStepper, QWidget *parent);
+// The field's outlet is the prefix and `fieldSuffix` ("TextField", or "TextFiled" where the
+// outlet is spelled so).
+NumberRow addNumberRow(QGridLayout *grid, const QString &objectNamePrefix, bool withStepper, QWidget *parent,
+                       const char *fieldSuffix = "TextField");
 
 // Binds a number row to a key path (label text with a colon, field through `formatter` with
 // its limits, stepper with the same limits and `increment`).
@@ -87,62 +89,9 @@ void bindNumberRow(const NumberRow &row, const QString &keyPath, const QString &
                    double minimum, double maximum, const BindingOptions &fieldOptions, double increment,
                    const BindingOptions &stepperOptions);
 
-// Sets new limits on a row's formatter and stepper. A maximum below the minimum is raised to
-// the minimum, so that at least the minimum stays acceptable.
-void setRowLimits(const NumberRow &row, double minimum, double maximum);
-void setRowMinimum(const NumberRow &row, double minimum);
-void setRowMaximum(const NumberRow &row, double maximum);
-
 // Answers true for any value (merged or not); markers skip it and show the placeholder. For
 // "enabled" bindings of controls that apply whenever the key has a value at all.
 ValueTransformerPtr hasValueTransformer();
 
-// Watches key paths from the application object and calls back when one changes; the calls
-// stop when the owner goes away.
-class Observations
-{
-public:
-    Observations();
-    ~Observations();
-    void observe(const QString &keyPath, std::function<void()> changed);
-
-private:
-    std::vector<std::unique_ptr<KeyPathObserver>> m_observers;
-};
-
 } // namespace inspector
 
-namespace inspector {
-
-// A colour well: a swatch that, when clicked, becomes the active well and shows the
-// application's colour panel; colours picked there while it is active are its value. One well
-// is active at a time; the window controller and the text editors ask activeWell() so that a
-// picked colour goes to the well and not also to the document.
-class CCColorWell : public QWidget
-{
-    Q_OBJECT
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
-public:
-    explicit CCColorWell(QWidget *parent = nullptr);
-    ~CCColorWell() override;
-
-    QColor color() const { return m_color; }
-    void setColor(const QColor &color);
-    bool isActive() const { return activeWell() == this; }
-    void activate();
-    void deactivate();
-    static CCColorWell *activeWell();
-
-Q_SIGNALS:
-    void colorChanged();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    QColor m_color = Qt::white;
-};
-
-} // namespace inspector

@@ -7,7 +7,10 @@
 #include "barcode/ui/CBarcodeProperties.h"
 #include "document/AComponent.h"
 #include "document/CComponent.h"
+#include "document/ui/CCFontPanel.h"
 #include "foundation/FTBundle.h"
+#include "inspector/IColorWell.h"
+#include "inspector/InspectorController.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "model/CFTTextExt.h"
@@ -183,8 +186,9 @@ CComponent *firstWithDataFields(QList<int> *fields)
 
 // ---- the sheet --------------------------------------------------------------------------------------
 
-CCTextSheetView::CCTextSheetView(QWidget *parent)
+CCTextSheetView::CCTextSheetView(InspectorController *inspector, QWidget *parent)
     : QWidget(parent)
+    , m_inspector(inspector)
 {
     setObjectName(QStringLiteral("_textView"));
     // The typing filter of the data field finds the barcode behind each selected wrapper.
@@ -202,15 +206,15 @@ CCTextSheetView::CCTextSheetView(QWidget *parent)
     column->addWidget(buildColumns());
     column->addStretch(1);
 
-    m_observations.observe(selCompKey(".barcodeInputType"), [this] { updateSections(); });
-    m_observations.observe(selCompKey(".barcodeType"), [this] { updateSections(); });
+    m_inspector->observe(selCompKey(".barcodeInputType"), [this] { updateSections(); });
+    m_inspector->observe(selCompKey(".barcodeType"), [this] { updateSections(); });
     for (const char *key : {".counterStart", ".fileFieldOptions", ".photosTitleDataArray", ".iPhotoTitleDataArray",
                             ".apertureTitleDataArray"})
-        m_observations.observe(selCompKey(key), [this] { updateSections(); });
-    m_observations.observe(selCompKey(".barcodeScale"), [this] { updateScaleLimits(); });
-    m_observations.observe(selCompKey(".barcodeConstrainStandard"), [this] { updateScaleLimits(); });
+        m_inspector->observe(selCompKey(key), [this] { updateSections(); });
+    m_inspector->observe(selCompKey(".barcodeScale"), [this] { updateScaleLimits(); });
+    m_inspector->observe(selCompKey(".barcodeConstrainStandard"), [this] { updateScaleLimits(); });
     for (const char *key : {".addjustTabstopsAttrString", ".defaultTabstopsAttrString"})
-        m_observations.observe(selCompKey(key), [this] { updateDataFields(); });
+        m_inspector->observe(selCompKey(key), [this] { updateDataFields(); });
 }
 
 CCTextSheetView::~CCTextSheetView() = default;
@@ -263,10 +267,10 @@ QWidget *CCTextSheetView::buildFormat()
     // Colour.
     auto *colorLabel = captionLabel(cc("Text Color"), s);
     colorLabel->setObjectName(QStringLiteral("_textColorLabel"));
-    auto *well = new CCColorWell(s);
+    auto *well = new IColorWell(s);
     well->setObjectName(QStringLiteral("_textColorColorWell"));
     well->setToolTip(cc("Click to choose the text color"));
-    CCBinding::bind(well, QStringLiteral("color"), app(), selCompKey(".textColor"), opt(kPlaceholderWhiteColor, oneOrLast()));
+    CCBinding::bind(well, QStringLiteral("value"), app(), selCompKey(".textColor"), opt(kPlaceholderWhiteColor, oneOrLast()));
     CCBinding::bind(well, QStringLiteral("enabled"), app(), selCompKey(".textColor"), opt(kPlaceholderNone, hasValueTransformer()));
     g->addWidget(colorLabel, 3, 0);
     g->addWidget(well, 3, 1, Qt::AlignLeft);
@@ -295,7 +299,13 @@ QWidget *CCTextSheetView::buildFormat()
     auto *fonts = new QPushButton(cc("Fonts (InspectorButton)"), s);
     fonts->setObjectName(QStringLiteral("_textFontsButton"));
     fonts->setToolTip(cc("Click to show the Font window"));
+    // Shows the application's font panel, or hides it when it is shown.
     connect(fonts, &QPushButton::clicked, this, [] {
+        QFontDialog *panel = CCFontPanel::shared()->dialog();
+        if (panel && panel->isVisible()) {
+            panel->hide();
+            return;
+        }
         auto *controller = qobject_cast<CCMainWindowController *>(
             kv::toObject(nilInsteadOfMarker(app()->valueForKeyPath(QStringLiteral("delegate.mainWCController.content")))));
         if (controller)
@@ -592,10 +602,10 @@ QWidget *CCTextSheetView::buildBarcodeSections()
                             opt(kPlaceholderNone, ContentYESTransformer::shared()));
             g->addWidget(box, line++, 0, 1, 4);
         }
-        m_scaleRow = addNumberRow(g, QStringLiteral("_barcodeScale"), true, tail);
-        m_scaleRow.field->setToolTip(cc("Set the barcode size"));
-        m_scaleRow.stepper->setToolTip(cc("Set the barcode size"));
-        bindNumberRow(m_scaleRow, selCompKey(".barcodeScale"), cc("Scale"), new CCPercentFormatter(m_scaleRow.field), 0, 1,
+        NumberRow scale = addNumberRow(g, QStringLiteral("_barcodeScale"), true, tail);
+        scale.field->setToolTip(cc("Set the barcode size"));
+        scale.stepper->setToolTip(cc("Set the barcode size"));
+        bindNumberRow(scale, selCompKey(".barcodeScale"), cc("Scale"), new CCPercentFormatter(scale.field), 0, 1,
                       opt(kPlaceholderEmptyString, oneOrNone()), 0.01, opt(kPlaceholderNone, oneOrLast()));
         auto *constrain = new QCheckBox(tail);
         constrain->setObjectName(QStringLiteral("_barcodeConstarinStandardButton"));
@@ -652,7 +662,7 @@ void CCTextSheetView::updateScaleLimits()
         minimum = std::max(minimum, symbol->minModuleWidth() / symbol->moduleWidthNominal());
         maximum = std::min(maximum, symbol->maxModuleWidth() / symbol->moduleWidthNominal());
     }
-    setRowLimits(m_scaleRow, minimum, maximum);
+    m_inspector->setLimits(QStringLiteral("_barcodeScaleTextField"), QStringLiteral("_barcodeScaleStepper"), minimum, maximum);
 }
 
 // ---- fields ------------------------------------------------------------------------------------------
@@ -755,7 +765,7 @@ QWidget *CCTextSheetView::buildFieldSections()
         table->setFixedHeight(90);
         table->setToolTip(cc("The list of imported titles"));
         const QString key = QLatin1String(t.key);
-        m_observations.observe(selCompKey(key), [table, key] {
+        m_inspector->observe(selCompKey(key), [table, key] {
             const QVariant v = nilInsteadOfMarker(app()->valueForKeyPath(selCompKey(key)));
             const QStringList lines = v.toMap().value(QStringLiteral("value")).toStringList();
             table->setRowCount(int(lines.size()));

@@ -8,6 +8,7 @@
 #include <functional>
 
 class CBarcodeProperties;
+class InspectorController;
 class CCMainWindowController;
 class QCheckBox;
 class QComboBox;
@@ -25,14 +26,14 @@ class QTableWidget;
 // then the value, the data file or the counter by the barcode's input type, then the tail),
 // counter fields, data-file fields and picture-title fields.
 //
-// Every control is bound to the front document window's selection (the first selection list);
+// It is the inspector's "textView" section. Every control is bound to the front document window's selection (the first selection list);
 // each change is one undo step of that document. Controls are found by their object names,
 // which are the outlet names of the sheet ("_textSizeTextField", "_barcodeDataTextField", ...).
 class CCTextSheetView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CCTextSheetView(QWidget *parent = nullptr);
+    explicit CCTextSheetView(InspectorController *inspector, QWidget *parent = nullptr);
     ~CCTextSheetView() override;
 
     // The sections that follow the selection (visible or not): "_barcodeHeadView",
@@ -72,10 +73,9 @@ private:
     void updateDataFields();
     void dataFieldRowSelected();
 
-    inspector::Observations m_observations;
+    InspectorController *m_inspector;
     QList<int> m_importDataFields;
     bool m_barcodeEditing = false;
     QLineEdit *m_barcodeData = nullptr;
     QTableWidget *m_dataFieldsTable = nullptr;
-    inspector::NumberRow m_scaleRow;
 };

@@ -41,7 +41,7 @@ protected:
 
     CCDesignElementSheetView *designSheet()
     {
-        s = show<CCDesignElementSheetView>();
+        s = show<CCDesignElementSheetView>("document", "documentView");
         return s;
     }
     CADocument *document() { return c->document(); }
@@ -120,9 +120,9 @@ TEST_F(DesignSheetTest, KindsChooseTheSizeFields)
         const char *field, *stepper;
         bool enabled, stepperShown;
     } kinds[] = {
-        {3, 0, "_docDiscOuterTextField", "_docDiscOuterStepper", true, true},
+        {3, 0, "_docDiscOuterTextFiled", "_docDiscOuterStepper", true, true},
         {25, 0, "_docDiscInnerTextField", "_docDiscInnerStepper", false, false},
-        {18, 1, "_docBCWidthTextField", "_docBCWidthStepper", true, true},
+        {18, 1, "_docBCWidthTextFiled", "_docBCWidthStepper", true, true},
         {4, 2, "_docCoverWidthTextField", "_docCoverWidthStepper", true, true},
         {41, 2, "_docCoverHeightTextField", "_docCoverHeightStepper", false, false},
         {5, 3, "_docTrayInsertFoldLineTextField", "_docTrayInsertFoldLineStepper", true, true},
@@ -150,7 +150,7 @@ TEST_F(DesignSheetTest, LimitsOfTheSizeFields)
     designSheet();
     // Business card: the width takes 194 to 280 points only.
     changeKind(18);
-    auto *bcWidth = control<QLineEdit>("_docBCWidthTextField");
+    auto *bcWidth = control<QLineEdit>("_docBCWidthTextFiled");
     const double start = pageWidth();
     for (const char *refused : {"193", "281"}) {
         enter(bcWidth, QLatin1String(refused));
@@ -175,11 +175,16 @@ TEST_F(DesignSheetTest, LimitsOfTheSizeFields)
     document()->setValueForKey(150.0, QStringLiteral("innerDiameter"));
     lumora::test::drainEvents();
     EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>("_docDiscOuterStepper")->minimum(), 160);
-    // Diameters that leave less than 15 points of ring keep the minimum acceptable.
+    // Diameters that leave less than 15 points of ring keep the minimum acceptable; new limits
+    // never change the values themselves.
+    undo()->removeAllActions();
     document()->setValueForKey(170.0, QStringLiteral("outerDiameter"));
     lumora::test::drainEvents();
     EXPECT_DOUBLE_EQ(margin->maximum(), 0);
     EXPECT_DOUBLE_EQ(margin->minimum(), 0);
+    EXPECT_DOUBLE_EQ(docValue("innerDiameter").toDouble(), 150);
+    EXPECT_DOUBLE_EQ(docValue("margineInnerDiameter").toDouble(), 20);
+    EXPECT_EQ(undo()->undoCount(), 1);
 
     // Cover on a 500 x 300 page: corner radius at most 150; with 20, sides at least 40.
     changeKind(4);
@@ -388,8 +393,9 @@ TEST_F(DesignSheetTest, Screenshot)
 {
     designSheet();
     changeKind(5);
-    s->adjustSize();
-    const QImage shot = s->grab().toImage();
+    lumora::test::drainEvents();
+    const QImage shot = windowShot();
+    EXPECT_EQ(inspector->window()->windowTitle(), QStringLiteral("Design Element"));
     EXPECT_TRUE(control<QTabWidget>("_docSizesTabView")->currentWidget()->isVisible());
     EXPECT_EQ(control<QTabWidget>("_docSizesTabView")->currentIndex(), 3);
     EXPECT_TRUE(control<QLabel>("_docDesignElemenTypeAndPaperName")->text().contains(QStringLiteral("Media: ")));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/WindowTestSupport.h"
+#include "InspectorTestSupport.h"
 
 #include "barcode/CFTBarCode.h"
 #include "common/TestSupport.h"
@@ -12,61 +12,51 @@
 #include "platform/UndoManager.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
-#include <memory>
-
 namespace sheettest {
 
-// A document window in front and a sheet of the inspector shown beside it, driven through its
-// widgets.
-class SheetTest : public windowtest::WindowTest
+// A document window in front and the inspector showing one of its sheets, driven through its
+// widgets; user presets in a settings file of the test's own.
+class SheetTest : public inspectortest::InspectorTest
 {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        FTRegisterBarcodeComponent();
         FTUserSettingsFile::setPathForTesting(lumora::test::artifactDir() + QStringLiteral("/../CustomPapers-test.plist"));
         QFile::remove(FTUserSettingsFile::path());
         CCDSizePresets::resetForTesting();
-        c = openWindow();
+        InspectorTest::SetUp();
+        FTRegisterBarcodeComponent();
+        c = controller;
         doc = c->ftDocument();
         view = c->ftView();
     }
     void TearDown() override
     {
         c->setCloseGuard({});
-        sheet.reset();
-        WindowTest::TearDown();
+        InspectorTest::TearDown();
         QFile::remove(FTUserSettingsFile::path());
         FTUserSettingsFile::setPathForTesting({});
         CCDSizePresets::resetForTesting();
     }
 
+    // Shows a sheet ("text", "document") and answers its section.
     template<class Sheet>
-    Sheet *show()
+    Sheet *show(const char *identifier, const char *section)
     {
-        auto *s = new Sheet;
-        sheet.reset(s);
-        s->resize(s->sizeHint().expandedTo(QSize(300, 200)));
-        s->setAttribute(Qt::WA_ShowWithoutActivating);
-        s->show();
-        // The document window stays the front one, as it does beside the inspector.
-        QApplication::setActiveWindow(c->window());
-        lumora::test::drainEvents();
-        c->windowDidBecomeMain();
-        lumora::test::drainEvents();
-        return s;
+        showSheet(identifier);
+        sheet = inspector->section(QString::fromLatin1(section));
+        EXPECT_TRUE(sheet && sheet->isVisible()) << section;
+        return qobject_cast<Sheet *>(sheet);
     }
 
     template<class T>
     T *control(const char *name)
     {
-        T *found = sheet->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return outlet<T>(name);
     }
 
     CFTComponent *add(CFTComponent *component)
@@ -91,22 +81,17 @@ protected:
         CComponent::componentWithFTComponent(component, c->document())->setValueForKey(value, QString::fromLatin1(name));
         lumora::test::drainEvents();
     }
-    UndoManager *undo() { return c->undoManager(); }
 
     // Types a value into a field and presses Return, as a user does.
-    void enter(QLineEdit *field, const QString &text)
-    {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-        lumora::test::drainEvents();
-    }
+    void enter(QLineEdit *field, const QString &text) { typeInto(field, text); }
+
+    // The inspector's window as a picture, for a person to look at.
+    QImage windowShot() { return inspector->window()->grab().toImage(); }
 
     CCMainWindowController *c = nullptr;
     CFTCoreDoc *doc = nullptr;
     CFTCoreView *view = nullptr;
-    std::unique_ptr<QWidget> sheet;
+    QWidget *sheet = nullptr;
 };
 
 } // namespace sheettest

@@ -49,7 +49,7 @@ protected:
         add(b);
         return b;
     }
-    CCTextSheetView *textSheet() { return show<CCTextSheetView>(); }
+    CCTextSheetView *textSheet() { return show<CCTextSheetView>("text", "textView"); }
 };
 
 bool same(const QVariant &a, const QVariant &b)
@@ -336,10 +336,11 @@ TEST_F(TextSheetTest, CircularTextDirectionAndTheBarcodePanel)
     EXPECT_EQ(CCTextSheetView::barcodePropertiesFor(c), panel) << "one panel per window";
     panel->dialogClose();
 
-    // Screenshot of the sheet with a barcode selected.
-    s->adjustSize();
-    const QImage shot = s->grab().toImage();
-    EXPECT_FALSE(s->findChild<QWidget *>(QStringLiteral("_barcodeDataTextField"))->isHidden());
-    EXPECT_GT(shot.height(), 300);
+    // The window with a barcode selected, the text sheet's barcode sections laid in.
+    lumora::test::drainEvents();
+    const QImage shot = windowShot();
+    EXPECT_TRUE(s->findChild<QWidget *>(QStringLiteral("_barcodeDataTextField"))->isVisible());
+    EXPECT_EQ(inspector->window()->windowTitle(), QStringLiteral("Text"));
+    EXPECT_GE(inspector->window()->height(), s->sizeHint().height());
     lumora::test::saveArtifact(shot, QStringLiteral("inspector-text-sheet-barcode.png"));
 }
