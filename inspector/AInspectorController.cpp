@@ -238,8 +238,9 @@ void AInspectorController::resizeWindowAndSetSubviews()
     const int m = sideMargin(identifier);
     int height = kGap, width = 0;
     for (QWidget *view : views) {
+        // A section's frame: its preferred size within its own limits (a fixed width holds).
         view->adjustSize();
-        const QSize size = view->sizeHint().expandedTo(view->minimumSizeHint());
+        const QSize size = view->size();
         height += size.height() + kGap;
         width = std::max(width, size.width());
     }
@@ -248,7 +249,7 @@ void AInspectorController::resizeWindowAndSetSubviews()
     content->setFixedSize(width + 2 * m, height);
     int y = kGap;
     for (QWidget *view : views) {
-        const QSize size = view->sizeHint().expandedTo(view->minimumSizeHint());
+        const QSize size = view->size();
         view->setParent(content);
         view->setGeometry(m, y, width, size.height());
         view->show();

@@ -280,7 +280,7 @@ void InspectorController::awakeFromNib()
     // The title follows the shown sheet; the first layout runs now.
     selectionIndexChanged();
     // A change of fill type, barcode input or merge source changes the sections shown.
-    for (const char *key : {".fillingType", ".barcodeInputType", ".imageMergedSourceType"})
+    for (const char *key : {".fillingType", ".barcodeInputType", ".imageMergedSourceType", ".imageMerged"})
         observe(selCompKey(key), [this] { setNeedsLayout(); }, false);
 }
 

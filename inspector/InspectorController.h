@@ -153,6 +153,14 @@ public:
     // Puts the keyboard back on the front document window (Return in a field).
     Q_INVOKABLE void returnFocusToDocument();
 
+    // The Browse buttons: a file chosen in the open panel becomes the selection's fill picture
+    // ("PREFIX_FILE" + path) or its custom mask ("PREFIX_MASK" + path); cancel, or a file
+    // without a picture, changes nothing.
+    Q_INVOKABLE void fillImageBrowseButton();
+    Q_INVOKABLE void imageMaskBrowseButton();
+    // The open panel (a file dialog over the front document window); tests install their own.
+    static void setOpenPanel(std::function<QString(QWidget *parent)> panel);
+
 Q_SIGNALS:
     void sheetChanged(const QString &identifier);
     void visibilityChanged(bool visible);

@@ -166,7 +166,7 @@ public:
         // Only the user's moves write: a range set by code must not change the model.
         QObject::connect(slider, &QAbstractSlider::actionTriggered, this, [this](int action) {
             if (action != QAbstractSlider::SliderNoAction)
-                writeFromControl(double(m_slider->sliderPosition()));
+                writeFromControl(double(m_slider->sliderPosition()) / scale());
         });
         // A drag from press to release is one undo step.
         QObject::connect(slider, &QAbstractSlider::sliderPressed, this, [this] { beginContinuousEdit(); });
@@ -178,10 +178,17 @@ public:
         m_slider->setEnabled(s.enabled);
         if (!kv::isNumber(s.value))
             return;
-        m_slider->setValue(clampToRange(s.value.toDouble(), m_slider->minimum(), m_slider->maximum()));
+        m_slider->setValue(clampToRange(s.value.toDouble() * scale(), m_slider->minimum(), m_slider->maximum()));
     }
 
 private:
+    // A slider over fractions holds them scaled ("lumoraSliderScale", 100 for hundredths).
+    double scale() const
+    {
+        const double f = m_slider->property("lumoraSliderScale").toDouble();
+        return f > 0 ? f : 1.0;
+    }
+
     QAbstractSlider *m_slider;
 };
 

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "inspector/AInspectorController.h"
+#include "model/CFTBoxField.h"
+#include "model/CFTCoreDoc.h"
+#include "model/CFTCoreView.h"
+#include "model/CFTFilledBasicShape.h"
+#include "model/CFTPicture.h"
+#include "foundation/CDDImage.h"
 #include "mainwindow/WindowTestSupport.h"
 #include "platform/KeyValueApplication.h"
 #include "platform/SelectionKeyPaths.h"
@@ -27,6 +33,7 @@ protected:
     }
     void TearDown() override
     {
+        controller->setCloseGuard({});
         inspector->setVisible(false);
         windowtest::WindowTest::TearDown();
     }
@@ -57,6 +64,40 @@ protected:
     }
 
     UndoManager *undo() { return controller->undoManager(); }
+
+    template<class T>
+    T *add(T *component)
+    {
+        controller->ftDocument()->AddObject(component, 0, false, false);
+        return component;
+    }
+    CFTFilledBasicShape *shape(double x, double y, double w = 40, double h = 30)
+    {
+        return add(new CFTFilledBasicShape(x, y, w, h, nullptr));
+    }
+    CFTBoxField *line(double x, double y)
+    {
+        auto *b = new CFTBoxField(x, y, 40, 0, nullptr);
+        b->setType(38);
+        return add(b);
+    }
+    CFTPicture *picture(double x, double y, QColor color = Qt::darkCyan)
+    {
+        auto *p = new CFTPicture;
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(color);
+        p->setObjectImage(CDDImage::fromImage(image));
+        p->SetOrigin(x, y);
+        p->SetSize(40, 30);
+        return add(p);
+    }
+    void select(std::initializer_list<CFTComponent *> list)
+    {
+        controller->ftView()->deselectAll();
+        for (CFTComponent *x : list)
+            controller->ftView()->select(x);
+        lumora::test::drainEvents();
+    }
 
     AInspectorController *inspector = nullptr;
     CCMainWindowController *controller = nullptr;
