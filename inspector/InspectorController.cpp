@@ -520,12 +520,16 @@ void InspectorController::setLimits(const QString &fieldOutlet, const QString &s
             }
         }
     constexpr double big = std::numeric_limits<double>::max();
+    // A stepper whose value falls outside its new range clamps it; that is no edit of the user's
+    // and must not be written to the model.
     if (auto *stepper = control<QDoubleSpinBox>(stepperOutlet)) {
+        const QSignalBlocker quiet(stepper);
         if (setMinimum)
             stepper->setMinimum(std::isfinite(minimum) ? minimum : -big);
         if (setMaximum)
             stepper->setMaximum(std::isfinite(maximum) ? std::max(maximum, stepper->minimum()) : big);
     } else if (auto *spin = control<QSpinBox>(stepperOutlet)) {
+        const QSignalBlocker quiet(spin);
         constexpr int ibig = std::numeric_limits<int>::max();
         if (setMinimum)
             spin->setMinimum(std::isfinite(minimum) ? int(std::ceil(minimum)) : -ibig);

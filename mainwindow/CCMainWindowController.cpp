@@ -1272,6 +1272,8 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return m_pagesPreviewVisible;
     if (key == QLatin1String("clipartPanelExpanded"))
         return isClipartPanelExpanded();
+    if (key == QLatin1String("document"))
+        return kv::fromObject(m_document.data());
     if (key == QLatin1String("selectedComponentsController"))
         return kv::fromObject(m_arrContr);
     if (key == QLatin1String("selectedComponents2Controller"))
