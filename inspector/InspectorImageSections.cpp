@@ -53,11 +53,14 @@ void setOnSelection(const char *key, const QVariant &value)
     app()->setValueForKeyPath(value, selCompKey(key));
 }
 
+QString fileDialog(QWidget *parent)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString());
+}
+
 std::function<QString(QWidget *)> &openPanel()
 {
-    static std::function<QString(QWidget *)> panel = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QString(), QString());
-    };
+    static std::function<QString(QWidget *)> panel = fileDialog;
     return panel;
 }
 
@@ -334,7 +337,7 @@ void InspectorRegisterImageSections()
 
 void InspectorController::setOpenPanel(std::function<QString(QWidget *parent)> panel)
 {
-    openPanel() = std::move(panel);
+    openPanel() = panel ? std::move(panel) : fileDialog;
 }
 
 void InspectorController::fillImageBrowseButton()
