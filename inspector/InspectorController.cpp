@@ -289,9 +289,10 @@ void InspectorController::restoreFrame()
 {
     const QStringList frame = QSettings().value(kFrameKey).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     m_restoringFrame = true;
-    if (frame.size() >= 4)
-        m_window->setGeometry(frame[0].toInt(), frame[1].toInt(), std::max(1, frame[2].toInt()), std::max(1, frame[3].toInt()));
-    else
+    if (frame.size() >= 4) {
+        m_window->move(frame[0].toInt(), frame[1].toInt());
+        m_window->resize(std::max(1, frame[2].toInt()), std::max(1, frame[3].toInt()));
+    } else
         m_window->move(40, 80);
     m_restoringFrame = false;
 }
@@ -300,8 +301,8 @@ void InspectorController::storeFrame()
 {
     if (m_restoringFrame || !m_window || !m_window->isVisible())
         return;
-    const QRect g = m_window->geometry();
-    QSettings().setValue(kFrameKey, QStringLiteral("%1 %2 %3 %4 ").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+    const QPoint at = m_window->pos();
+    QSettings().setValue(kFrameKey, QStringLiteral("%1 %2 %3 %4 ").arg(at.x()).arg(at.y()).arg(m_window->width()).arg(m_window->height()));
 }
 
 void InspectorController::buildToolbar()

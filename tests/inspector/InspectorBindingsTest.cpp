@@ -2,6 +2,7 @@
 
 #include "document/CComponent.h"
 #include "foundation/FTGeometry.h"
+#include "inspector/IColorWell.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -315,4 +316,23 @@ TEST_F(BindingsTest, UndoInTheInspectorAndReturnToTheDocument)
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     lumora::test::drainEvents();
     EXPECT_FALSE(same(keyOf(a, "shadowBlur"), 6.0));
+}
+
+// With nothing selected every control is off: fields empty, wells white, the pattern pop-up
+// marks nothing; an object whose size follows its text keeps width and height off.
+TEST_F(BindingsTest, NothingSelectedTurnsTheSheetsOff)
+{
+    select({});
+    showSheet("geometry");
+    for (const char *name : {"_geomXTextField", "_geomWTextField", "_geomAngleTextField"}) {
+        EXPECT_FALSE(outlet<QLineEdit>(name)->isEnabled()) << name;
+        EXPECT_TRUE(outlet<QLineEdit>(name)->text().isEmpty()) << name;
+    }
+    showSheet("graphic");
+    auto *well = outlet<IColorWell>("_shadowColorColorWell");
+    EXPECT_FALSE(well->isEnabled());
+    EXPECT_EQ(well->color(), QColor(Qt::white));
+    EXPECT_EQ(outlet<QComboBox>("_linePatternPopUpButton")->currentIndex(), -1);
+    showSheet("align");
+    EXPECT_FALSE(outlet<QPushButton>("_moveToCenterDocVButton")->isEnabled());
 }

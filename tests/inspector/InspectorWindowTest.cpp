@@ -74,6 +74,10 @@ TEST_F(InspectorTest, AnUnknownStoredSheetOpensOnDesignElementAndMissingVisibili
 TEST_F(InspectorTest, TheWindowIsAToolThatTakesNoFocusWhenShown)
 {
     InspectorWindow *w = inspector->window();
+    // Its frame is kept under "Properties".
+    w->move(123, 145);
+    lumora::test::drainEvents();
+    EXPECT_TRUE(QSettings().value(QStringLiteral("NSWindow Frame Properties")).toString().startsWith(QStringLiteral("123 145 ")));
     EXPECT_TRUE(w->windowFlags() & Qt::Tool);
     EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
     QToolBar *bar = inspector->toolbar();
