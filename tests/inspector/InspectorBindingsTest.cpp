@@ -3,10 +3,13 @@
 #include "document/CComponent.h"
 #include "foundation/FTGeometry.h"
 #include "inspector/IColorWell.h"
+#include "inspector/IImageView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -335,4 +338,42 @@ TEST_F(BindingsTest, NothingSelectedTurnsTheSheetsOff)
     EXPECT_EQ(outlet<QComboBox>("_linePatternPopUpButton")->currentIndex(), -1);
     showSheet("align");
     EXPECT_FALSE(outlet<QPushButton>("_moveToCenterDocVButton")->isEnabled());
+}
+
+// Browse on the fill picture: the chosen file fills every selected shape in one step; a file
+// without a picture changes nothing.
+TEST_F(BindingsTest, BrowseForAFillPicture)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("fill.png")), bad = dir.filePath(QStringLiteral("fill.txt"));
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(good));
+    QFile text(bad);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no picture");
+    text.close();
+    select({a, b});
+    KeyValueApplication::instance()->setValueForKeyPath(1, selCompKey(".fillingType"));
+    lumora::test::drainEvents();
+    showSheet("graphic");
+    ASSERT_TRUE(inspector->shownSections().contains(QStringLiteral("fillImageView")));
+    undo()->removeAllActions();
+    InspectorController::setOpenPanel([bad](QWidget *) { return bad; });
+    QTest::mouseClick(outlet<QPushButton>("_fillImageBrowseButton"), Qt::LeftButton);
+    lumora::test::drainEvents();
+    EXPECT_FALSE(undo()->canUndo());
+    InspectorController::setOpenPanel([good](QWidget *) { return good; });
+    QTest::mouseClick(outlet<QPushButton>("_fillImageBrowseButton"), Qt::LeftButton);
+    lumora::test::drainEvents();
+    InspectorController::setOpenPanel({});
+    for (CFTComponent *c : {static_cast<CFTComponent *>(a), static_cast<CFTComponent *>(b)}) {
+        const CDDImageRef fill = keyOf(c, "fillImageImage").value<CDDImageRef>();
+        ASSERT_TRUE(fill);
+        EXPECT_EQ(fill->image().pixelColor(5, 5), QColor(Qt::red));
+    }
+    EXPECT_TRUE(outlet<IImageView>("_fillImageContainer")->image());
+    undo()->undo();
+    lumora::test::drainEvents();
+    EXPECT_FALSE(undo()->canUndo());
 }
