@@ -14,6 +14,7 @@
 #include "shell/CCMainMenuBar.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace inspectortest {
@@ -33,7 +34,8 @@ protected:
     }
     void TearDown() override
     {
-        controller->setCloseGuard({});
+        if (controller)
+            controller->setCloseGuard({});
         inspector->setVisible(false);
         windowtest::WindowTest::TearDown();
     }
@@ -100,7 +102,8 @@ protected:
     }
 
     AInspectorController *inspector = nullptr;
-    CCMainWindowController *controller = nullptr;
+    // Guarded: a test may close its window.
+    QPointer<CCMainWindowController> controller;
 };
 
 } // namespace inspectortest
