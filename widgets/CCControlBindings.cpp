@@ -6,6 +6,7 @@
 #include "widgets/CCNumberFormatter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -105,7 +106,9 @@ private:
         if (CCNumberFormatter *formatter = CCNumberFormatter::formatterOf(m_edit)) {
             QVariant value;
             if (!formatter->getObjectValue(&value, text)) {
-                // Refused (empty, not a number, out of range): the field keeps the old value.
+                // Refused (empty, not a number, out of range): a beep, and the field keeps the
+                // old value.
+                QApplication::beep();
                 m_edit->setModified(false);
                 refresh();
                 return;
