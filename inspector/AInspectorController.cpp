@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 
 #include <algorithm>
@@ -133,6 +134,19 @@ void AInspectorController::awakeFromNib()
             });
         }, false);
     observeDependentLimits();
+
+    // The window floats over the front document window (the window manager keeps a utility
+    // window above the window it belongs to), not over other programs.
+    observe(mainWCKey(), [this] {
+        CCMainWindowController *front = qobject_cast<CCMainWindowController *>(
+            kv::toObject(nilInsteadOfMarker(KeyValueApplication::instance()->valueForKeyPath(mainWCKey()))));
+        if (!front || !front->window())
+            return;
+        window()->winId();
+        front->window()->winId();
+        if (QWindow *handle = window()->windowHandle())
+            handle->setTransientParent(front->window()->windowHandle());
+    });
 }
 
 // The limits of the design element's fields that follow other values. They are computed after

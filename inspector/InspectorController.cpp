@@ -61,7 +61,7 @@ std::mutex &instanceLock()
 
 // ---- The window ------------------------------------------------------------------------------
 
-InspectorWindow::InspectorWindow() : QMainWindow(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
+InspectorWindow::InspectorWindow() : QMainWindow(nullptr, Qt::Tool)
 {
     setObjectName(QStringLiteral("Inspector"));
     setAttribute(Qt::WA_ShowWithoutActivating);
