@@ -287,7 +287,13 @@ void InspectorController::awakeFromNib()
 
 void InspectorController::restoreFrame()
 {
-    const QStringList frame = QSettings().value(kFrameKey).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList frame = QSettings().value(kFrameKey).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // Before a frame of its own is stored, the one seeded at first launch: "x y w h" of the
+    // screen "sx sy sw sh" counted from the bottom edge, as the seeds are written.
+    const QStringList seeded =
+        QSettings().value(QStringLiteral("NSWindow Frame PropertiesPanel")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (frame.size() < 4 && seeded.size() >= 8)
+        frame = {seeded[0], QString::number(std::max(0, seeded[7].toInt() - seeded[1].toInt() - seeded[3].toInt())), seeded[2], seeded[3]};
     m_restoringFrame = true;
     if (frame.size() >= 4) {
         m_window->move(frame[0].toInt(), frame[1].toInt());
