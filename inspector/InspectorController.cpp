@@ -65,6 +65,8 @@ InspectorWindow::InspectorWindow() : QMainWindow(nullptr, Qt::Tool)
 {
     setObjectName(QStringLiteral("Inspector"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The application ends with its last document window, whether the inspector is shown or not.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setProperty(CCMainWindowController::panelKeepsFrontProperty(), true);
 }
 

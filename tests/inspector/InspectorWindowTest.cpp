@@ -80,6 +80,7 @@ TEST_F(InspectorTest, TheWindowIsAToolThatTakesNoFocusWhenShown)
     EXPECT_TRUE(QSettings().value(QStringLiteral("NSWindow Frame Properties")).toString().startsWith(QStringLiteral("123 145 ")));
     EXPECT_TRUE(w->windowFlags() & Qt::Tool);
     EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(w->testAttribute(Qt::WA_QuitOnClose));
     QToolBar *bar = inspector->toolbar();
     EXPECT_EQ(bar->actions().size(), 6);
     for (QAction *item : bar->actions()) {
