@@ -1,8 +1,11 @@
 #include "inspector/SheetControls.h"
 
 #include "platform/KeyValueApplication.h"
+#include "platform/SelectionKeyPaths.h"
+#include "shell/CCMainMenuBar.h"
 #include "widgets/CCNumberFormatter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDoubleSpinBox>
@@ -170,6 +173,28 @@ void bindNumberRow(const NumberRow &row, const QString &keyPath, const QString &
         row.stepper->setWrapping(false);
         CCBinding::bind(row.stepper, QStringLiteral("value"), KeyValueApplication::instance(), keyPath, stepperOptions);
     }
+}
+
+void bindCommand(QWidget *control, const char *key)
+{
+    const QString name = QString::fromLatin1(key);
+    if (CCMainMenuBar::answersKey(name))
+        CCBinding::bind(control, QStringLiteral("value"), KeyValueApplication::instance(), mainWCKey(QLatin1Char('.') + name));
+    else
+        control->setEnabled(false);
+}
+
+void connectMenuCommand(QAbstractButton *button, const char *selector)
+{
+    const QString name = QString::fromLatin1(selector);
+    const CCMainMenuBar::Command command = CCMainMenuBar::command(name);
+    button->setEnabled(bool(command.perform));
+    if (command.perform)
+        QObject::connect(button, &QAbstractButton::clicked, button, [name] {
+            const CCMainMenuBar::Command c = CCMainMenuBar::command(name);
+            if (c.perform && (!c.enabled || c.enabled(nullptr)))
+                c.perform(nullptr);
+        });
 }
 
 ValueTransformerPtr hasValueTransformer()

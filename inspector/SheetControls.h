@@ -89,6 +89,13 @@ void bindNumberRow(const NumberRow &row, const QString &keyPath, const QString &
                    double minimum, double maximum, const BindingOptions &fieldOptions, double increment,
                    const BindingOptions &stepperOptions);
 
+// A button that runs a command of the front window controller by writing its key: enabled
+// only once the window controller offers the key (until then it is shown, disabled).
+void bindCommand(QWidget *control, const char *key);
+// A button that sends a menu command ("openPhotosImageNamesSelect:"): enabled only while
+// someone answers it.
+void connectMenuCommand(QAbstractButton *button, const char *selector);
+
 // Answers true for any value (merged or not); markers skip it and show the placeholder. For
 // "enabled" bindings of controls that apply whenever the key has a value at all.
 ValueTransformerPtr hasValueTransformer();
