@@ -192,6 +192,7 @@ TEST_F(DesignSheetTest, LimitsOfTheSizeFields)
     c->setValueForKey(300.0, QStringLiteral("currentPageSizeY"));
     lumora::test::drainEvents();
     EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>("_docCoverCornerRadiusStepper")->maximum(), 150);
+    EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>("_geomCircularOffsetStepper")->maximum(), 250);
     document()->setValueForKey(20.0, QStringLiteral("cornerRadius"));
     lumora::test::drainEvents();
     EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>("_docCoverWidthStepper")->minimum(), 40);
