@@ -1,5 +1,6 @@
 #include "inspector/SheetControls.h"
 
+#include "inspector/InspectorSectionKit.h"
 #include "platform/KeyValueApplication.h"
 #include "platform/SelectionKeyPaths.h"
 #include "shell/CCMainMenuBar.h"
@@ -128,15 +129,6 @@ QLabel *captionLabel(const QString &text, QWidget *parent)
 
 // ---- number rows ----------------------------------------------------------------------------------
 
-CCStepper::CCStepper(QWidget *parent)
-    : QDoubleSpinBox(parent)
-{
-    setDecimals(4);
-    setKeyboardTracking(false);
-    lineEdit()->hide();
-    setFixedWidth(18);
-}
-
 // ----------------------------------------------------------------------------------
 
 NumberRow addNumberRow(QGridLayout *grid, const QString &prefix, bool withStepper, QWidget *parent, const char *fieldSuffix)
@@ -153,8 +145,7 @@ NumberRow addNumberRow(QGridLayout *grid, const QString &prefix, bool withSteppe
     grid->addWidget(row.label, line, 0);
     grid->addWidget(row.field, line, 1);
     if (withStepper) {
-        row.stepper = new CCStepper(parent);
-        row.stepper->setObjectName(prefix + QStringLiteral("Stepper"));
+        row.stepper = ikit::stepper(parent, (prefix + QStringLiteral("Stepper")).toLatin1().constData());
         grid->addWidget(row.stepper, line, 2);
     }
     return row;

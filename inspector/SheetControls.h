@@ -71,13 +71,7 @@ struct NumberRow
     QDoubleSpinBox *stepper = nullptr;
 };
 
-// A stepper: the arrows of a spin box; the field beside it shows the value.
-class CCStepper : public QDoubleSpinBox
-{
-    Q_OBJECT
-public:
-    explicit CCStepper(QWidget *parent = nullptr);
-};
+
 // The field's outlet is the prefix and `fieldSuffix` ("TextField", or "TextFiled" where the
 // outlet is spelled so).
 NumberRow addNumberRow(QGridLayout *grid, const QString &objectNamePrefix, bool withStepper, QWidget *parent,
