@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -118,11 +119,18 @@ void AInspectorController::awakeFromNib()
             setLimits(QStringLiteral("_geom%1TextField").arg(name), QStringLiteral("_geom%1Stepper").arg(name),
                       std::max(0.0, minimum), maximum);
         });
-    // Moving or resizing objects moves their centre around the element's centre.
+    // Moving or resizing objects moves their centre around the element's centre: the angle is
+    // read again once per turn of the event loop, however many of the four keys changed.
     for (const char *key : {".originX", ".originY", ".sizeX", ".sizeY"})
-        observe(selComp2Key(key), [] {
-            if (KeyValueObjectController *holder = CCMainWindowController::mainWCController())
-                holder->didChangeValueForKey(QStringLiteral("angleOfSelectedComponentsCenterFromDocumentsCenter"));
+        observe(selComp2Key(key), [this] {
+            if (m_anglePending)
+                return;
+            m_anglePending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_anglePending = false;
+                if (KeyValueObjectController *holder = CCMainWindowController::mainWCController())
+                    holder->didChangeValueForKey(QStringLiteral("angleOfSelectedComponentsCenterFromDocumentsCenter"));
+            });
         }, false);
     observeDependentLimits();
 }
@@ -218,10 +226,8 @@ void AInspectorController::resizeWindowAndSetSubviews()
         names = composer(this);
     } else {
         QVariant type;
-        if (identifier == QLatin1String("graphic")) {
-            const QVariant merged = KeyValueApplication::instance()->valueForKeyPath(selCompKey(".fillingType"));
-            type = kv::isMarker(merged) ? QVariant() : merged;
-        }
+        if (identifier == QLatin1String("graphic"))
+            type = selectionValue(selCompKey(".fillingType"));
         names = sectionsForSheet(identifier, type);
     }
     QList<QWidget *> views;

@@ -36,6 +36,7 @@ private:
 
     QWidget *m_content = nullptr;
     QStringList m_shown;
+    bool m_anglePending = false;
 };
 
 // The sections of the shared layer (geometry, alignment, fill, line, shadow, picture),

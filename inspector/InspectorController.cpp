@@ -8,6 +8,7 @@
 #include "platform/KeyValueObjectController.h"
 #include "platform/SelectionKeyPaths.h"
 #include "widgets/CCNumberFormatter.h"
+#include "widgets/ValueTransformers.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -490,6 +491,12 @@ void InspectorController::observe(const QString &keyPath, std::function<void()> 
     m_observers.push_back(std::make_unique<KeyPathObserver>(KeyValueApplication::instance(), keyPath, changed));
     if (initial)
         changed();
+}
+
+QVariant InspectorController::selectionValue(const QString &keyPath)
+{
+    const QVariant merged = KeyValueApplication::instance()->valueForKeyPath(keyPath);
+    return nilInsteadOfMarker(OneOrNoneTransformer::shared()->transformedValue(merged));
 }
 
 void InspectorController::setLimits(const QString &fieldOutlet, const QString &stepperOutlet, double minimum,

@@ -137,6 +137,9 @@ public:
     // Calls `changed` whenever the key path (from the application object) may have changed;
     // with `initial` also once at once. Lives as long as the inspector.
     void observe(const QString &keyPath, std::function<void()> changed, bool initial = true);
+    // The selection's one value at a key path ("selCompKey(".fillingType")"): null when the
+    // objects differ, nothing is selected or the key does not apply.
+    static QVariant selectionValue(const QString &keyPath);
 
     // Sets limits on a field's number formatter and a stepper (either may be absent). A maximum
     // below the minimum is raised to the minimum, so the field always accepts its minimum.

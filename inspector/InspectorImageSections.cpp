@@ -53,11 +53,14 @@ void setOnSelection(const char *key, const QVariant &value)
     app()->setValueForKeyPath(value, selCompKey(key));
 }
 
+QString fileDialog(QWidget *parent)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString());
+}
+
 std::function<QString(QWidget *)> &openPanel()
 {
-    static std::function<QString(QWidget *)> panel = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QString(), QString());
-    };
+    static std::function<QString(QWidget *)> panel = fileDialog;
     return panel;
 }
 
@@ -292,9 +295,9 @@ QWidget *mergeView(const char *outlet, const char *title, const char *selector, 
 QStringList imageSheet(InspectorController *)
 {
     QStringList sections{QStringLiteral("imageView")};
-    const QVariant merged = app()->valueForKeyPath(selCompKey(".imageMerged"));
-    const QVariant source = app()->valueForKeyPath(selCompKey(".imageMergedSourceType"));
-    if (kv::isMarker(merged) || !merged.toBool() || !kv::isNumber(source))
+    const QVariant merged = InspectorController::selectionValue(selCompKey(".imageMerged"));
+    const QVariant source = InspectorController::selectionValue(selCompKey(".imageMergedSourceType"));
+    if (!merged.toBool() || !kv::isNumber(source))
         return sections;
     static const char *const views[] = {"imageMergedABView", "imageMergedIPhotoView", "imageMergedListView",
                                         "imageMergedApertureView", "imageMergedPhotosView"};
@@ -334,7 +337,7 @@ void InspectorRegisterImageSections()
 
 void InspectorController::setOpenPanel(std::function<QString(QWidget *parent)> panel)
 {
-    openPanel() = std::move(panel);
+    openPanel() = panel ? std::move(panel) : fileDialog;
 }
 
 void InspectorController::fillImageBrowseButton()

@@ -1,5 +1,7 @@
 #include "mainwindow/CCDocView.h"
 
+#include "platform/KeyValueObject.h"
+
 #include "formats/CCDDesignElementFormat.h"
 #include "formats/CCDLabelFormat.h"
 #include "foundation/CDDDrawer.h"
@@ -494,6 +496,8 @@ void CCDocView::mouseMoveEvent(QMouseEvent *event)
     if (!view || !m_pressed)
         return;
     const QPointF p = pagePointFromWidget(event->position());
+    // A drag step moves every selected object: bound controls refresh once, when it ends.
+    const KeyValueChangeBatch batch;
     handleAnswer(view->MouseMove(p.x(), p.y(), modifierMask(event->modifiers())));
 }
 

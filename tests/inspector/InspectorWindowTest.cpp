@@ -1,6 +1,13 @@
 #include "InspectorTestSupport.h"
 
+#include "document/CComponent.h"
+#include "inspector/IColorWell.h"
+#include "mainwindow/CCColorPanel.h"
+#include "text/editor/CCTextView.h"
+#include "widgets/CCNumberFormatter.h"
+
 #include <QAction>
+#include <QColorDialog>
 #include <QMenu>
 #include <QSettings>
 #include <QToolBar>
@@ -75,4 +82,74 @@ TEST_F(InspectorTest, TheWindowIsAToolThatTakesNoFocusWhenShown)
         EXPECT_TRUE(item->isCheckable());
         EXPECT_FALSE(item->icon().isNull());
     }
+}
+
+// The inspector edits the front one of two documents, and is disabled with none.
+TEST_F(InspectorTest, ItFollowsTheFrontOfTwoDocuments)
+{
+    CFTFilledBasicShape *first = shape(10, 10, 40, 30);
+    select({first});
+    CCMainWindowController *second = openWindow();
+    auto *other = new CFTFilledBasicShape(10, 10, 90, 30, nullptr);
+    second->ftDocument()->AddObject(other, 0, false, false);
+    second->ftView()->select(other);
+    lumora::test::drainEvents();
+    showSheet("geometry");
+    auto *width = outlet<QLineEdit>("_geomWTextField");
+    CCNumberFormatter *f = CCNumberFormatter::formatterOf(width);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(width->text(), f->stringForObjectValue(90.0));
+
+    QApplication::setActiveWindow(controller->window());
+    lumora::test::drainEvents();
+    EXPECT_EQ(width->text(), f->stringForObjectValue(40.0));
+    // Activating the inspector keeps the document in front.
+    QApplication::setActiveWindow(inspector->window());
+    lumora::test::drainEvents();
+    EXPECT_TRUE(width->isEnabled());
+    EXPECT_EQ(width->text(), f->stringForObjectValue(40.0));
+
+    second->setCloseGuard({});
+    second->window()->close();
+    controller->window()->close();
+    lumora::test::drainEvents();
+    EXPECT_FALSE(width->isEnabled());
+    EXPECT_TRUE(width->text().isEmpty());
+}
+
+// One colour well is active at a time; the panel's colour goes to that well's key for every
+// selected object as one step, and not to the document's own colour handling.
+TEST_F(InspectorTest, ColourWellsTakeThePanelsColourOneAtATime)
+{
+    CFTFilledBasicShape *a = shape(10, 10), *b = shape(80, 10);
+    select({a, b});
+    KeyValueApplication::instance()->setValueForKeyPath(true, selCompKey(".hasShadow"));
+    lumora::test::drainEvents();
+    showSheet("graphic");
+    auto *shadow = outlet<IColorWell>("_shadowColorColorWell");
+    auto *lineWell = outlet<IColorWell>("_lineColorColorWell");
+    QTest::mouseClick(shadow, Qt::LeftButton);
+    EXPECT_TRUE(shadow->isActive());
+    EXPECT_TRUE(inspector->isActiveColor());
+    EXPECT_FALSE(inspector->isActiveTextColor());
+    EXPECT_TRUE(CCTextView::isOtherColorWellActive());
+    QTest::mouseClick(lineWell, Qt::LeftButton);
+    EXPECT_TRUE(lineWell->isActive());
+    EXPECT_FALSE(shadow->isActive());
+
+    undo()->removeAllActions();
+    CCColorPanel::shared()->dialog()->setCurrentColor(QColor(0, 128, 0));
+    lumora::test::drainEvents();
+    for (CFTComponent *c : {static_cast<CFTComponent *>(a), static_cast<CFTComponent *>(b)})
+        EXPECT_EQ(CComponent::componentWithFTComponent(c)->valueForKey(QStringLiteral("strokeColor")).value<QColor>(),
+                  QColor(0, 128, 0));
+    undo()->undo();
+    lumora::test::drainEvents();
+    EXPECT_FALSE(undo()->canUndo());
+    EXPECT_NE(CComponent::componentWithFTComponent(a)->valueForKey(QStringLiteral("strokeColor")).value<QColor>(),
+              QColor(0, 128, 0));
+    // A second click lets go; the document takes the panel's colours again.
+    QTest::mouseClick(lineWell, Qt::LeftButton);
+    EXPECT_FALSE(inspector->isActiveColor());
+    CCColorPanel::shared()->dialog()->hide();
 }
