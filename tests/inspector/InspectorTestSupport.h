@@ -33,7 +33,13 @@ protected:
     }
     void TearDown() override
     {
-        controller->setCloseGuard({});
+        // A test may have closed the window, and its controller with it.
+        bool open = false;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *w = qobject_cast<CCDocumentWindow *>(top))
+                open = open || w->windowController() == controller;
+        if (open)
+            controller->setCloseGuard({});
         inspector->setVisible(false);
         windowtest::WindowTest::TearDown();
     }
