@@ -3,6 +3,7 @@
 #include "foundation/FTBundle.h"
 #include "inspector/DesignSheetView.h"
 #include "inspector/InspectorSectionKit.h"
+#include "inspector/SheetControls.h"
 #include "inspector/TextSheetView.h"
 #include "shell/CCMainMenuBar.h"
 #include "widgets/CCNumberFormatter.h"
@@ -32,17 +33,6 @@ QGridLayout *appendPart(QWidget *section)
     else if (auto *box = qobject_cast<QBoxLayout *>(section->layout()))
         box->addWidget(part);
     return g;
-}
-
-// A control that runs a command of the window controller: shown, and enabled only once the
-// window controller offers the command's key.
-void bindCommand(QWidget *control, const char *key)
-{
-    const QString name = QString::fromLatin1(key);
-    if (CCMainMenuBar::answersKey(name))
-        CCBinding::bind(control, QStringLiteral("value"), app(), mainWCKey(QLatin1Char('.') + name));
-    else
-        control->setEnabled(false);
 }
 
 // Geometry: where the selection stands around the element's centre.
@@ -121,10 +111,10 @@ void circularAlignment(QWidget *section, InspectorController *)
     g->addWidget(header, 0, 0, 1, 4);
     QPushButton *spacing = button(part, "_alignCircularSpacing", vosk("Equal Distance"));
     spacing->setToolTip(vosk("Position objects at equal distances from the center of the design element."));
-    bindCommand(spacing, "circularSpacing");
+    inspector::bindCommand(spacing, "circularSpacing");
     QPushButton *middle = button(part, "_alignCircularAlignMiddle", vosk("Equal Angles"));
     middle->setToolTip(vosk("Position objects at equal angles with respect to the center of the design element."));
-    bindCommand(middle, "circularAlignMiddle");
+    inspector::bindCommand(middle, "circularAlignMiddle");
     g->addWidget(spacing, 1, 0, 1, 2);
     g->addWidget(middle, 1, 2, 1, 2);
 }

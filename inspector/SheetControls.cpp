@@ -1,8 +1,12 @@
 #include "inspector/SheetControls.h"
 
+#include "inspector/InspectorSectionKit.h"
 #include "platform/KeyValueApplication.h"
+#include "platform/SelectionKeyPaths.h"
+#include "shell/CCMainMenuBar.h"
 #include "widgets/CCNumberFormatter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDoubleSpinBox>
@@ -125,15 +129,6 @@ QLabel *captionLabel(const QString &text, QWidget *parent)
 
 // ---- number rows ----------------------------------------------------------------------------------
 
-CCStepper::CCStepper(QWidget *parent)
-    : QDoubleSpinBox(parent)
-{
-    setDecimals(4);
-    setKeyboardTracking(false);
-    lineEdit()->hide();
-    setFixedWidth(18);
-}
-
 // ----------------------------------------------------------------------------------
 
 NumberRow addNumberRow(QGridLayout *grid, const QString &prefix, bool withStepper, QWidget *parent, const char *fieldSuffix)
@@ -150,8 +145,7 @@ NumberRow addNumberRow(QGridLayout *grid, const QString &prefix, bool withSteppe
     grid->addWidget(row.label, line, 0);
     grid->addWidget(row.field, line, 1);
     if (withStepper) {
-        row.stepper = new CCStepper(parent);
-        row.stepper->setObjectName(prefix + QStringLiteral("Stepper"));
+        row.stepper = ikit::stepper(parent, (prefix + QStringLiteral("Stepper")).toLatin1().constData());
         grid->addWidget(row.stepper, line, 2);
     }
     return row;
@@ -170,6 +164,28 @@ void bindNumberRow(const NumberRow &row, const QString &keyPath, const QString &
         row.stepper->setWrapping(false);
         CCBinding::bind(row.stepper, QStringLiteral("value"), KeyValueApplication::instance(), keyPath, stepperOptions);
     }
+}
+
+void bindCommand(QWidget *control, const char *key)
+{
+    const QString name = QString::fromLatin1(key);
+    if (CCMainMenuBar::answersKey(name))
+        CCBinding::bind(control, QStringLiteral("value"), KeyValueApplication::instance(), mainWCKey(QLatin1Char('.') + name));
+    else
+        control->setEnabled(false);
+}
+
+void connectMenuCommand(QAbstractButton *button, const char *selector)
+{
+    const QString name = QString::fromLatin1(selector);
+    const CCMainMenuBar::Command command = CCMainMenuBar::command(name);
+    button->setEnabled(bool(command.perform));
+    if (command.perform)
+        QObject::connect(button, &QAbstractButton::clicked, button, [name] {
+            const CCMainMenuBar::Command c = CCMainMenuBar::command(name);
+            if (c.perform && (!c.enabled || c.enabled(nullptr)))
+                c.perform(nullptr);
+        });
 }
 
 ValueTransformerPtr hasValueTransformer()

@@ -71,13 +71,7 @@ struct NumberRow
     QDoubleSpinBox *stepper = nullptr;
 };
 
-// A stepper: the arrows of a spin box; the field beside it shows the value.
-class CCStepper : public QDoubleSpinBox
-{
-    Q_OBJECT
-public:
-    explicit CCStepper(QWidget *parent = nullptr);
-};
+
 // The field's outlet is the prefix and `fieldSuffix` ("TextField", or "TextFiled" where the
 // outlet is spelled so).
 NumberRow addNumberRow(QGridLayout *grid, const QString &objectNamePrefix, bool withStepper, QWidget *parent,
@@ -88,6 +82,13 @@ NumberRow addNumberRow(QGridLayout *grid, const QString &objectNamePrefix, bool 
 void bindNumberRow(const NumberRow &row, const QString &keyPath, const QString &title, CCNumberFormatter *formatter,
                    double minimum, double maximum, const BindingOptions &fieldOptions, double increment,
                    const BindingOptions &stepperOptions);
+
+// A button that runs a command of the front window controller by writing its key: enabled
+// only once the window controller offers the key (until then it is shown, disabled).
+void bindCommand(QWidget *control, const char *key);
+// A button that sends a menu command ("openPhotosImageNamesSelect:"): enabled only while
+// someone answers it.
+void connectMenuCommand(QAbstractButton *button, const char *selector);
 
 // Answers true for any value (merged or not); markers skip it and show the placeholder. For
 // "enabled" bindings of controls that apply whenever the key has a value at all.

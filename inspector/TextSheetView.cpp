@@ -524,8 +524,7 @@ QWidget *CCTextSheetView::buildBarcodeSections()
         auto *choose = new QPushButton(lableFor(cc("Choose"), kLabelEllipsis), file);
         choose->setObjectName(QStringLiteral("_barcodeDataFromFileButton"));
         choose->setToolTip(cc("Select the file with barcode values"));
-        // The window controller offers no data-file command yet: shown, disabled.
-        choose->setEnabled(false);
+        inspector::bindCommand(choose, "openDataFileForBarcode");
         auto *columnLabel = new QLabel(file);
         columnLabel->setObjectName(QStringLiteral("_barcodeDataFromFileColumnLabel"));
         CCBinding::bind(columnLabel, QStringLiteral("value"), app(), selCompKey(".barcodeDataArrayFileColumn"),
@@ -742,16 +741,17 @@ QWidget *CCTextSheetView::buildFieldSections()
     }
     column->addWidget(file);
 
-    // Picture titles: the imported titles; the pickers of the photo libraries are not there
-    // yet, so their buttons are shown disabled.
+    // Picture titles: the imported titles; the buttons open the photo library's picker once
+    // someone answers its command (until then they are shown disabled).
     struct Titles
     {
-        const char *view, *table, *button, *key;
+        const char *view, *table, *button, *key, *command;
     };
     const Titles titles[] = {
-        {"_photosTitleView", "_photosTitleTable", "_photosTitleBrowseButton", ".photosTitleDataArray"},
-        {"_iPhotoTitleView", "_iPhotoTitleTable", "_iPhotoTitleBrowseButton", ".iPhotoTitleDataArray"},
-        {"_apertureTitleView", "_apertureTitleTable", "_apertureTitleBrowseButton", ".apertureTitleDataArray"},
+        {"_photosTitleView", "_photosTitleTable", "_photosTitleBrowseButton", ".photosTitleDataArray", "openPhotosImageNamesSelect:"},
+        {"_iPhotoTitleView", "_iPhotoTitleTable", "_iPhotoTitleBrowseButton", ".iPhotoTitleDataArray", "openIPhotoImageNamesSelect:"},
+        {"_apertureTitleView", "_apertureTitleTable", "_apertureTitleBrowseButton", ".apertureTitleDataArray",
+         "openApertureImageNamesSelect:"},
     };
     for (const Titles &t : titles) {
         QWidget *view = newSection(all, t.view);
@@ -775,7 +775,7 @@ QWidget *CCTextSheetView::buildFieldSections()
         auto *browse = new QPushButton(lableFor(cc("Choose"), kLabelEllipsis), view);
         browse->setObjectName(QLatin1String(t.button));
         browse->setToolTip(cc("Click to import image titles"));
-        browse->setEnabled(false);
+        connectMenuCommand(browse, t.command);
         g->addWidget(table, 0, 0, 1, 4);
         g->addWidget(browse, 1, 3);
         column->addWidget(view);

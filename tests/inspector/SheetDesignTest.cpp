@@ -192,6 +192,7 @@ TEST_F(DesignSheetTest, LimitsOfTheSizeFields)
     c->setValueForKey(300.0, QStringLiteral("currentPageSizeY"));
     lumora::test::drainEvents();
     EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>("_docCoverCornerRadiusStepper")->maximum(), 150);
+    EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>("_geomCircularOffsetStepper")->maximum(), 250);
     document()->setValueForKey(20.0, QStringLiteral("cornerRadius"));
     lumora::test::drainEvents();
     EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>("_docCoverWidthStepper")->minimum(), 40);
@@ -314,9 +315,27 @@ TEST_F(DesignSheetTest, PredefinedAndUserPresetIndexes)
     ASSERT_TRUE(CCDSizePresets::saveAsUserPreset(userPreset(QStringLiteral("Mine"), 5, 400, 320)));
     changeKind(5);
     EXPECT_EQ(presets()->itemText(6), QStringLiteral("Mine"));
+    const auto before = DesignElementSize::of(c);
+    ASSERT_EQ(before->foldLines.size(), 2u);
+    undo()->removeAllActions();
     choosePreset(6);
     EXPECT_DOUBLE_EQ(pageWidth(), 400);
     EXPECT_EQ(document()->presetName(), QStringLiteral("Mine"));
+    EXPECT_TRUE(element()->getFoldLines().empty());
+    // Undo brings back every measure, the fold lines included; redo applies the preset again.
+    undo()->undo();
+    const auto undone = DesignElementSize::of(c);
+    EXPECT_DOUBLE_EQ(undone->width, before->width);
+    EXPECT_DOUBLE_EQ(undone->height, before->height);
+    EXPECT_DOUBLE_EQ(undone->cornerRadius, before->cornerRadius);
+    EXPECT_DOUBLE_EQ(undone->innerDiameter, before->innerDiameter);
+    EXPECT_DOUBLE_EQ(undone->outerDiameter, before->outerDiameter);
+    ASSERT_EQ(undone->foldLines.size(), 2u);
+    EXPECT_FLOAT_EQ(undone->foldLines[1].x1, before->foldLines[1].x1);
+    EXPECT_EQ(undone->presetName, before->presetName);
+    undo()->redo();
+    EXPECT_DOUBLE_EQ(pageWidth(), 400);
+    s->refresh();
     // A predefined preset: Save, Rename and Delete do not apply.
     choosePreset(2);
     EXPECT_EQ(document()->presetName(), CCDSizePresets::predefinedSizePresetsWithDocumentType(5).at(0)->getName());

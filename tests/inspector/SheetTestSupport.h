@@ -36,7 +36,6 @@ protected:
     }
     void TearDown() override
     {
-        c->setCloseGuard({});
         InspectorTest::TearDown();
         QFile::remove(FTUserSettingsFile::path());
         FTUserSettingsFile::setPathForTesting({});

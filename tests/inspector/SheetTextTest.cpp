@@ -18,6 +18,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -160,6 +161,22 @@ TEST_F(TextSheetTest, EveryRowReachesTheSelectionAsOneUndoStep)
             select({});
         }
     }
+}
+
+TEST_F(TextSheetTest, AMixedPairShowsEmptyEnabledFields)
+{
+    textSheet();
+    CFTComponent *a = text(10);
+    CFTComponent *b = text(60);
+    setKey(a, "textFontSize", 12.0);
+    setKey(b, "textFontSize", 24.0);
+    select({a, b});
+    auto *size = control<QLineEdit>("_textSizeTextField");
+    EXPECT_TRUE(size->isEnabled());
+    EXPECT_TRUE(size->text().isEmpty());
+    // The slider goes on from the last selected object.
+    EXPECT_EQ(control<QSlider>("_textSizeSlider")->value(), 24);
+    lumora::test::saveArtifact(windowShot(), QStringLiteral("inspector-text-sheet-mixed.png"));
 }
 
 TEST_F(TextSheetTest, ASelectionWithoutTextDisablesTheSheet)
