@@ -207,3 +207,21 @@ TEST_F(MaskTest, BrowseForAMask)
     EXPECT_EQ(maskOf(pictures[2])->name(), QStringLiteral("PREFIX_MASK") + path);
     InspectorController::setOpenPanel({});
 }
+
+// A merged picture shows its source's section below the picture controls; a source without a
+// chooser in the program shows its button disabled.
+TEST_F(MaskTest, TheImageSheetShowsTheMergeSourcesSection)
+{
+    EXPECT_EQ(inspector->shownSections(), QStringList{QStringLiteral("imageView")});
+    auto *merged = outlet<QCheckBox>("_imageMergedButton");
+    QTest::mouseClick(merged, Qt::LeftButton, {}, QPoint(6, merged->height() / 2));
+    lumora::test::drainEvents();
+    KeyValueApplication::instance()->setValueForKeyPath(2, selCompKey(".imageMergedSourceType"));
+    lumora::test::drainEvents();
+    EXPECT_EQ(inspector->shownSections(), (QStringList{QStringLiteral("imageView"), QStringLiteral("imageMergedListView")}));
+    EXPECT_FALSE(outlet<QPushButton>("_imageMergedListChooseButton")->isEnabled());
+    undo()->undo();
+    undo()->undo();
+    lumora::test::drainEvents();
+    EXPECT_EQ(inspector->shownSections(), QStringList{QStringLiteral("imageView")});
+}
