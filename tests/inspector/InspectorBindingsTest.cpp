@@ -201,6 +201,10 @@ TEST_F(BindingsTest, ThicknessTickAndAngleWrap)
     showSheet("graphic");
     typeInto(outlet<QLineEdit>("_lineThicknessTextField"), QStringLiteral("3"));
     EXPECT_EQ(outlet<QSlider>("_lineThicknessSlider")->value(), 4);
+    // The pattern items show their sample lines.
+    auto *pattern = outlet<QComboBox>("_linePatternPopUpButton");
+    ASSERT_EQ(pattern->count(), 24);
+    EXPECT_FALSE(pattern->itemIcon(5).isNull());
 
     showSheet("geometry");
     typeInto(outlet<QLineEdit>("_geomAngleTextField"), QStringLiteral("359"));
