@@ -101,9 +101,9 @@ void addShapeAndPictureKeys(CComponent::KeyTable &t)
             if (imageOf(old) == image)
                 return;
             w.registerUndoForKey(QStringLiteral("imageMask"), old.isValid() ? old : QVariant());
+            // A picture that is a mask already (the mask catalog's) keeps its image and name.
             QImage pixels = image->image();
-            convertMaskImage(pixels);
-            CDDPicture mask(CDDImage::fromImage(pixels));
+            CDDPicture mask(convertMaskImage(pixels) ? CDDImage::fromImage(pixels) : image);
             const QString reference = resolvePictureReference(image->name(), true);
             if (!reference.isEmpty())
                 mask.setDataRef(CDDString(reference));

@@ -11,7 +11,23 @@ void releasePanelDialog()
     delete CCColorPanel::shared()->dialog();
 }
 
+std::function<bool()> &wellActiveQuery()
+{
+    static std::function<bool()> query;
+    return query;
+}
+
 } // namespace
+
+void CCColorPanel::setWellActiveQuery(std::function<bool()> query)
+{
+    wellActiveQuery() = std::move(query);
+}
+
+bool CCColorPanel::isWellActive()
+{
+    return wellActiveQuery() && wellActiveQuery()();
+}
 
 CCColorPanel *CCColorPanel::shared()
 {

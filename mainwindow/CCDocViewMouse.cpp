@@ -6,6 +6,8 @@
 
 #include "mainwindow/CCDocViewMouse.h"
 
+#include "platform/KeyValueObject.h"
+
 #include "document/CADocument.h"
 #include "document/CComponent.h"
 #include "foundation/CCEnvironmentServices.h"
@@ -206,7 +208,11 @@ void CCDocViewMouse::move(QMouseEvent *event)
             m_stepped = true;
         }
         const QPointF Q = adjusted(m_lastWidget);
-        handleStep(v->MouseMove(Q.x(), Q.y(), CCDocView::modifierMask(event->modifiers())), true);
+        {
+            // A drag step moves every selected object: bound controls refresh once for it.
+            const KeyValueChangeBatch batch;
+            handleStep(v->MouseMove(Q.x(), Q.y(), CCDocView::modifierMask(event->modifiers())), true);
+        }
         echoToRulers(v->selection.empty() ? QRectF() : v->getSelObjectsRect());
         // Outside the visible area the timer keeps scrolling while the pointer rests.
         const QRectF visible = m_view->visibleRegion().boundingRect();
@@ -283,6 +289,7 @@ void CCDocViewMouse::autoscroll()
     m_lastWidget += QPointF(h->value() - h0, vbar->value() - v0);
     CFTCoreView *v = m_view->windowController()->ftView();
     const QPointF Q = adjusted(m_lastWidget);
+    const KeyValueChangeBatch batch;
     handleStep(v->MouseMove(Q.x(), Q.y(), CCDocView::modifierMask(m_lastModifiers)), true);
 }
 

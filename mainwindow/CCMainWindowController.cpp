@@ -80,11 +80,19 @@ void storeSetting(const QString &key, const QVariant &value)
 }
 
 // Items whose owner is not part of the program yet answer no item (they are never shown
-// rather than dead): the inspector, printing, the colour and font panels (nothing takes their
-// colour or font yet) and the text-graphics product.
+// rather than dead): printing, the colour and font panels (nothing takes their colour or font
+// yet) and the text-graphics product; the inspector's Info item once the inspector is installed.
+CCMainWindowController::InspectorHooks &inspectorHooks()
+{
+    static CCMainWindowController::InspectorHooks hooks;
+    return hooks;
+}
+
 bool itemAvailable(const QString &identifier)
 {
-    static const QStringList waiting = {kInfo, kPrint, kShowColors, kShowFonts, kGlyphora};
+    if (identifier == kInfo)
+        return bool(inspectorHooks().toggle);
+    static const QStringList waiting = {kPrint, kShowColors, kShowFonts, kGlyphora};
     return !waiting.contains(identifier);
 }
 
@@ -572,6 +580,14 @@ QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
         action->setToolTip(FTLocalizedString("Insert a picture from a file", "cc"));
         action->setIcon(QIcon::fromTheme(QStringLiteral("insert-image")));
         connect(action, &QAction::triggered, this, [this] { CCContentMakers::of(this)->insertImageFromFile(); });
+    } else if (identifier == kInfo) {
+        action = m_toolbar->addAction(FTLocalizedString("Info", "cc"));
+        action->setToolTip(FTLocalizedString("Show or hide Inspector", "cc"));
+        action->setIcon(QIcon(QStringLiteral(":/resources/mainwindow/info.svg")));
+        connect(action, &QAction::triggered, this, [] {
+            if (inspectorHooks().toggle)
+                inspectorHooks().toggle();
+        });
     } else if (identifier == kPagesPreview) {
         action = m_toolbar->addAction(FTLocalizedString("Hide Panel", "cc"));
         action->setToolTip(FTLocalizedString("Show or hide Pages Preview panel", "cc"));
@@ -1142,6 +1158,15 @@ int CCMainWindowController::runSheet(QDialog *dialog)
     return result;
 }
 
+void CCMainWindowController::setInspectorHooks(InspectorHooks hooks)
+{
+    inspectorHooks() = std::move(hooks);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *w = qobject_cast<CCDocumentWindow *>(top))
+            if (w->windowController())
+                w->windowController()->rebuildToolbar();
+}
+
 void CCMainWindowController::windowDidBecomeMain()
 {
     if (m_inSheet)
@@ -1149,6 +1174,11 @@ void CCMainWindowController::windowDidBecomeMain()
     if (KeyValueObjectController *holder = mainWCController())
         holder->setContent(this);
     CCDocumentList::setFrontWindowController(this);
+    static bool firstUpdateDone = false;
+    if (!firstUpdateDone && inspectorHooks().firstUpdate) {
+        firstUpdateDone = true;
+        inspectorHooks().firstUpdate();
+    }
 }
 
 void CCMainWindowController::windowDidResignMain()
@@ -1156,6 +1186,10 @@ void CCMainWindowController::windowDidResignMain()
     // A sheet of this window keeps it the document's front; the holder is emptied by the sheet.
     if (m_inSheet)
         return;
+    // A panel (the inspector) taking the focus keeps this window the front one.
+    if (QWidget *active = QApplication::activeWindow())
+        if (active->property(panelKeepsFrontProperty()).toBool())
+            return;
     if (KeyValueObjectController *holder = mainWCController())
         if (holder->content() == this)
             holder->setContent(nullptr);
@@ -1298,6 +1332,8 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return m_pagesPreviewVisible;
     if (key == QLatin1String("clipartPanelExpanded"))
         return isClipartPanelExpanded();
+    if (key == QLatin1String("document"))
+        return kv::fromObject(m_document.data());
     if (key == QLatin1String("selectedComponentsController"))
         return kv::fromObject(m_arrContr);
     if (key == QLatin1String("selectedComponents2Controller"))

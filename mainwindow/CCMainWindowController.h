@@ -271,6 +271,18 @@ public:
 
     // The application's holder of the front controller; null without one.
     static KeyValueObjectController *mainWCController();
+    // The floating properties window, installed by its owner: `toggle` shows or hides it (the
+    // toolbar's Info item, offered only once it is installed), `firstUpdate` runs once, when
+    // the first document window of the process becomes main.
+    struct InspectorHooks
+    {
+        std::function<void()> toggle;
+        std::function<void()> firstUpdate;
+    };
+    static void setInspectorHooks(InspectorHooks hooks);
+    // A window with this property set (true) is a panel: activating it keeps the document
+    // window that was in front as the front controller.
+    static const char *panelKeepsFrontProperty() { return "lumoraPanelKeepsFront"; }
     // Makes the controllers of new document windows (installed in the document services).
     static void installWindowControllerMaker();
     // Work for the first document window the process shows, and only that one: the colour and

@@ -96,7 +96,7 @@ CCObjectCommands::CCObjectCommands(CCMainWindowController *controller)
                 lastFront() = m_controller;
         });
     connect(CCColorPanel::shared(), &CCColorPanel::colorChosen, this, [this](const QColor &color) {
-        if (isPanelTarget())
+        if (isPanelTarget() && !CCColorPanel::isWellActive())
             changeColor(color);
     });
     connect(CCFontPanel::shared(), &CCFontPanel::fontChosen, this, [this](const QFont &font) {
@@ -962,7 +962,7 @@ void CCObjectCommands::changeColor(const QColor &color)
 void CCObjectCommands::updateColorPanel()
 {
     CCColorPanel *panel = CCColorPanel::shared();
-    if (!panel->isVisible() || !isPanelTarget())
+    if (!panel->isVisible() || !isPanelTarget() || CCColorPanel::isWellActive())
         return;
     const QList<CComponent *> wrappers = respondingWrappers();
     if (wrappers.size() == 1 && wrappers.front()->ftComponent()->getClassID() != kGroupClassID

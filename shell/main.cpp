@@ -3,6 +3,7 @@
 #include "barcode/CFTBarCode.h"
 #include "foundation/CAEnvironment.h"
 #include "formats/FTFormats.h"
+#include "inspector/AInspectorController.h"
 #include "foundation/FTBundle.h"
 #include "document/ui/CCPaperServices.h"
 #include "model/FTComponentClasses.h"
@@ -54,6 +55,7 @@ int main(int argc, char *argv[])
     CCMainMenuBar::setCommand(QStringLiteral("showWellcomeWindow:"),
                               {[](QAction *) { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); }, {}, {}});
     CCApplicationShell::applicationWillFinishLaunching(&documents);
+    AInspectorController::install();
     if (CCScripting *scripting = CCApplicationShell::scripting())
         scripting->setAssistantOpener([&assistant](const QString &, const QString &category) {
             assistant.showDialogWithCategory(category);

@@ -6,6 +6,7 @@
 #include "widgets/CCNumberFormatter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -105,7 +106,9 @@ private:
         if (CCNumberFormatter *formatter = CCNumberFormatter::formatterOf(m_edit)) {
             QVariant value;
             if (!formatter->getObjectValue(&value, text)) {
-                // Refused (empty, not a number, out of range): the field keeps the old value.
+                // Refused (empty, not a number, out of range): a beep, and the field keeps the
+                // old value.
+                QApplication::beep();
                 m_edit->setModified(false);
                 refresh();
                 return;
@@ -166,7 +169,7 @@ public:
         // Only the user's moves write: a range set by code must not change the model.
         QObject::connect(slider, &QAbstractSlider::actionTriggered, this, [this](int action) {
             if (action != QAbstractSlider::SliderNoAction)
-                writeFromControl(double(m_slider->sliderPosition()));
+                writeFromControl(double(m_slider->sliderPosition()) / scale());
         });
         // A drag from press to release is one undo step.
         QObject::connect(slider, &QAbstractSlider::sliderPressed, this, [this] { beginContinuousEdit(); });
@@ -178,10 +181,17 @@ public:
         m_slider->setEnabled(s.enabled);
         if (!kv::isNumber(s.value))
             return;
-        m_slider->setValue(clampToRange(s.value.toDouble(), m_slider->minimum(), m_slider->maximum()));
+        m_slider->setValue(clampToRange(s.value.toDouble() * scale(), m_slider->minimum(), m_slider->maximum()));
     }
 
 private:
+    // A slider over fractions holds them scaled ("lumoraSliderScale", 100 for hundredths).
+    double scale() const
+    {
+        const double f = m_slider->property("lumoraSliderScale").toDouble();
+        return f > 0 ? f : 1.0;
+    }
+
     QAbstractSlider *m_slider;
 };
 
@@ -440,6 +450,10 @@ public:
 
     void apply(const Shown &s) override
     {
+        // A "value" well is disabled without a selection, as the standard controls are.
+        if (name() == QLatin1String("value"))
+            if (auto *w = qobject_cast<QWidget *>(control()))
+                w->setEnabled(s.enabled);
         if (s.value.isValid())
             m_property.write(control(), s.value);
     }
@@ -477,6 +491,10 @@ CCBinding *lumora::detail::createControlBinding(QObject *control, const QString 
             return new LabelValueBinding(control, name, object, path, options);
         if (auto *action = qobject_cast<QAction *>(control))
             return new ActionValueBinding(action, name, object, path, options);
+        // A control of our own that declares a "value" property (a colour or picture well).
+        const int index = control->metaObject()->indexOfProperty("value");
+        if (index >= 0 && control->metaObject()->property(index).isWritable())
+            return new PropertyBinding(control, name, object, path, options, control->metaObject()->property(index));
         return nullptr;
     }
     if (name == kSelectedObject || name == kContent || name == kContentObjects || name == kContentValues) {

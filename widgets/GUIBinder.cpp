@@ -163,6 +163,11 @@ void GUIBinder::bindTo(KeyValueObject *object, const QString &keyPath, QWidget *
     // Each control is set up before it is bound, so that setting its range never reads as an
     // edit of the user.
     if (slider) {
+        // A slider over fractions holds them scaled ("lumoraSliderScale").
+        if (const double scale = slider->property("lumoraSliderScale").toDouble(); scale > 0) {
+            slMin *= scale;
+            slMax *= scale;
+        }
         if (auto *dial = qobject_cast<QDial *>(slider)) {
             dial->setPageStep(45);
         } else if (auto *linear = qobject_cast<QSlider *>(slider)) {

@@ -1,0 +1,9 @@
+#include "inspector/AInspectorController.h"
+#include "inspector/InspectorSections.h"
+
+void InspectorRegisterSharedSections()
+{
+    InspectorRegisterGeometrySections();
+    InspectorRegisterFillSections();
+    InspectorRegisterImageSections();
+}
