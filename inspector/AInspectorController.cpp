@@ -7,6 +7,7 @@
 #include "platform/KeyValueApplication.h"
 #include "platform/KeyValueObjectController.h"
 #include "platform/SelectionKeyPaths.h"
+#include "shell/CCApplicationShell.h"
 #include "shell/CCMainMenuBar.h"
 #include "text/editor/CCTextView.h"
 
@@ -87,7 +88,11 @@ void AInspectorController::install()
                 menu->addAction(item);
     bar->validate();
 
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, inspector, [inspector] { inspector->saveDefaults(); });
+    // Kept as the application quits, before its windows close.
+    CCApplicationShell::addWillTerminateHandler([] {
+        if (InspectorController *running = existing())
+            running->saveDefaults();
+    });
 }
 
 // ---- Set-up ----------------------------------------------------------------------------------------

@@ -320,21 +320,37 @@ bool CCMainWindowController::firstWindowUpdateDone()
     return g_firstWindowUpdateDone;
 }
 
+void CCMainWindowController::runFirstWindowUpdate(QWidget *front)
+{
+    if (g_firstWindowUpdateDone)
+        return;
+    // Set before the work: a panel shown here may bring another window up.
+    g_firstWindowUpdateDone = true;
+    // The panels come back beside the document without taking the keyboard from it.
+    const auto withoutActivating = [](QWidget *panel, const std::function<void()> &show) {
+        panel->setAttribute(Qt::WA_ShowWithoutActivating);
+        show();
+        panel->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    };
+    const bool colors = CCEnvironment::colorPanelVisible(), fonts = CCEnvironment::fontPanelVisible();
+    if (colors)
+        withoutActivating(CCColorPanel::shared()->dialog(), [] { CCColorPanel::shared()->show(); });
+    if (fonts)
+        withoutActivating(CCFontPanel::shared()->makeDialog(),
+                          [] { CCFontPanel::shared()->showFont(CCFontManager::shared().selectedFont(), false); });
+    // Where the window system activates every window shown all the same (its activation comes
+    // later), the document asks for the keyboard back after it.
+    if (front && (colors || fonts))
+        front->activateWindow();
+    const std::vector<std::function<void()>> handlers = std::move(firstWindowUpdateHandlers());
+    firstWindowUpdateHandlers().clear();
+    for (const std::function<void()> &handler : handlers)
+        handler();
+}
+
 void CCMainWindowController::showWindow()
 {
     window()->show();
-    if (!g_firstWindowUpdateDone) {
-        // Set before the work: a panel shown here may bring another window up.
-        g_firstWindowUpdateDone = true;
-        if (CCEnvironment::colorPanelVisible())
-            CCColorPanel::shared()->show();
-        if (CCEnvironment::fontPanelVisible())
-            CCFontPanel::shared()->showFont(CCFontManager::shared().selectedFont(), false);
-        const std::vector<std::function<void()>> handlers = std::move(firstWindowUpdateHandlers());
-        firstWindowUpdateHandlers().clear();
-        for (const std::function<void()> &handler : handlers)
-            handler();
-    }
     window()->raise();
     window()->activateWindow();
     // Sized before the first paint, then fitted again once the window has its real size.
@@ -1160,6 +1176,8 @@ int CCMainWindowController::runSheet(QDialog *dialog)
 
 void CCMainWindowController::setInspectorHooks(InspectorHooks hooks)
 {
+    // The inspector shows itself as stored when the first document window comes up.
+    addFirstWindowUpdateHandler(hooks.firstUpdate);
     inspectorHooks() = std::move(hooks);
     for (QWidget *top : QApplication::topLevelWidgets())
         if (auto *w = qobject_cast<CCDocumentWindow *>(top))
@@ -1174,11 +1192,8 @@ void CCMainWindowController::windowDidBecomeMain()
     if (KeyValueObjectController *holder = mainWCController())
         holder->setContent(this);
     CCDocumentList::setFrontWindowController(this);
-    static bool firstUpdateDone = false;
-    if (!firstUpdateDone && inspectorHooks().firstUpdate) {
-        firstUpdateDone = true;
-        inspectorHooks().firstUpdate();
-    }
+    // The first window in front of the process: the document is the front one by now.
+    runFirstWindowUpdate(m_window);
 }
 
 void CCMainWindowController::windowDidResignMain()

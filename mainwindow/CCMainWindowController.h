@@ -285,9 +285,9 @@ public:
     static const char *panelKeepsFrontProperty() { return "lumoraPanelKeepsFront"; }
     // Makes the controllers of new document windows (installed in the document services).
     static void installWindowControllerMaker();
-    // Work for the first document window the process shows, and only that one: the colour and
+    // Work for the first document window that comes in front, and only that one: the colour and
     // font panels reopen as they were at the last quit, then each handler runs (the inspector
-    // applies its stored visibility). A handler added after that window was shown never runs.
+    // applies its stored visibility). A handler added after that never runs.
     static void addFirstWindowUpdateHandler(std::function<void()> handler);
     static bool firstWindowUpdateDone();
 
@@ -296,6 +296,7 @@ Q_SIGNALS:
     void windowClosed();
 
 private:
+    static void runFirstWindowUpdate(QWidget *front);
     void buildWindow();
     void buildToolbar();
     void rebuildToolbar();

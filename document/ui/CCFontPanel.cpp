@@ -39,9 +39,8 @@ void CCFontPanel::followFont(const QFont &font, bool multiple)
     m_showing = false;
 }
 
-void CCFontPanel::showFont(const QFont &font, bool multiple)
+QFontDialog *CCFontPanel::makeDialog()
 {
-    Q_UNUSED(multiple);
     if (!m_dialog) {
         m_dialog = new QFontDialog;
         qAddPostRoutine(releasePanelDialog);
@@ -57,6 +56,13 @@ void CCFontPanel::showFont(const QFont &font, bool multiple)
             Q_EMIT fontChosen(chosen);
         });
     }
+    return m_dialog;
+}
+
+void CCFontPanel::showFont(const QFont &font, bool multiple)
+{
+    Q_UNUSED(multiple);
+    makeDialog();
     m_showing = true;
     m_dialog->setCurrentFont(font);
     m_showing = false;

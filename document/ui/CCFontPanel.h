@@ -20,6 +20,8 @@ public:
     // An open panel shows the font of a new selection; a closed one stays closed.
     void followFont(const QFont &font, bool multiple);
     QFontDialog *dialog() const { return m_dialog; }
+    // The dialog, made on first use (hidden).
+    QFontDialog *makeDialog();
 
 Q_SIGNALS:
     void fontChosen(const QFont &font);

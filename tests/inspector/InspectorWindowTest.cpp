@@ -3,6 +3,7 @@
 #include "document/CComponent.h"
 #include "inspector/IColorWell.h"
 #include "mainwindow/CCColorPanel.h"
+#include "shell/CCMainMenuBar.h"
 #include "text/editor/CCTextView.h"
 #include "widgets/CCNumberFormatter.h"
 
@@ -157,4 +158,19 @@ TEST_F(InspectorTest, ColourWellsTakeThePanelsColourOneAtATime)
     QTest::mouseClick(lineWell, Qt::LeftButton);
     EXPECT_FALSE(inspector->isActiveColor());
     CCColorPanel::shared()->dialog()->hide();
+}
+
+// Quit keeps the inspector as the user left it, although closing the windows hides it, and the
+// first document window of the next launch shows it again.
+TEST_F(InspectorTest, QuitKeepsTheInspectorAndTheNextLaunchShowsIt)
+{
+    EXPECT_TRUE(CCMainWindowController::firstWindowUpdateDone());
+    inspector->toolbarItem(QStringLiteral("image"))->trigger();
+    ASSERT_TRUE(inspector->isVisible());
+    QSettings().setValue(QStringLiteral("FTPropertiesWindowVisible"), false);
+    CCMainMenuBar::shared()->itemFor(QStringLiteral("terminate:"))->trigger();
+    lumora::test::drainEvents();
+    EXPECT_FALSE(inspector->isVisible());
+    EXPECT_TRUE(QSettings().value(QStringLiteral("FTPropertiesWindowVisible")).toBool());
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTPropertiesSelectedSheet")).toString(), QStringLiteral("image"));
 }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDial>
 #include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 
@@ -22,7 +23,7 @@ class ProductRowsTest : public SheetTest
 
 // The product's rows on the shared sheets: the offset from the element's centre moves every
 // selected object as one step; the picture's replace flag is one named step; commands the
-// window controller does not offer yet are shown disabled.
+// window controller answers are enabled and act as one undo step.
 TEST_F(ProductRowsTest, OffsetReplaceFlagAndCircularCommands)
 {
     showSheet("geometry");
@@ -43,11 +44,21 @@ TEST_F(ProductRowsTest, OffsetReplaceFlagAndCircularCommands)
     undo()->undo();
     EXPECT_NEAR(a->GetOriginX(), beforeA.x(), 1e-3);
     EXPECT_NEAR(b->GetOriginY(), beforeB.y(), 1e-3);
-    EXPECT_FALSE(outlet<QDial>("_geomCircularAngleSlider")->isEnabled());
+    // The window answers the circular angle and the circular distributions.
+    EXPECT_TRUE(outlet<QDial>("_geomCircularAngleSlider")->isEnabled());
 
     showSheet("align");
-    EXPECT_FALSE(outlet<QPushButton>("_alignCircularSpacing")->isEnabled());
-    EXPECT_FALSE(outlet<QPushButton>("_alignCircularAlignMiddle")->isEnabled());
+    auto *spacing = outlet<QPushButton>("_alignCircularSpacing");
+    EXPECT_TRUE(outlet<QPushButton>("_alignCircularAlignMiddle")->isEnabled());
+    ASSERT_TRUE(spacing->isEnabled());
+    const auto distance = [this](CFTComponent *x) {
+        return key(x, "distanceBetweenDocumentsCenterAndCenterOfComponent").toDouble();
+    };
+    undo()->removeAllActions();
+    QTest::mouseClick(spacing, Qt::LeftButton);
+    lumora::test::drainEvents();
+    EXPECT_NEAR(distance(a), distance(b), 1e-3) << "Average Distance";
+    EXPECT_EQ(undo()->undoCount(), 1);
 
     showSheet("image");
     auto *picture = add(new CFTPicture(CDDPicture(CDDImage::fromImage(QImage(4, 4, QImage::Format_ARGB32)))));

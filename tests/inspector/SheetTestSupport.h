@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace sheettest {
@@ -25,8 +26,8 @@ class SheetTest : public inspectortest::InspectorTest
 protected:
     void SetUp() override
     {
-        FTUserSettingsFile::setPathForTesting(lumora::test::artifactDir() + QStringLiteral("/../CustomPapers-test.plist"));
-        QFile::remove(FTUserSettingsFile::path());
+        // A folder of this test's own: test programs run side by side.
+        FTUserSettingsFile::setPathForTesting(settingsFolder.filePath(QStringLiteral("CustomPapers.plist")));
         CCDSizePresets::resetForTesting();
         InspectorTest::SetUp();
         FTRegisterBarcodeComponent();
@@ -37,10 +38,11 @@ protected:
     void TearDown() override
     {
         InspectorTest::TearDown();
-        QFile::remove(FTUserSettingsFile::path());
         FTUserSettingsFile::setPathForTesting({});
         CCDSizePresets::resetForTesting();
     }
+
+    QTemporaryDir settingsFolder;
 
     // Shows a sheet ("text", "document") and answers its section.
     template<class Sheet>

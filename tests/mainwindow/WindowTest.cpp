@@ -376,9 +376,10 @@ TEST_F(WindowTest, TheFirstWindowReopensThePanelsAndRunsItsHandlersOnce)
     int ran = 0;
     CCMainWindowController::addFirstWindowUpdateHandler([&ran] { ++ran; });
     EXPECT_FALSE(CCMainWindowController::firstWindowUpdateDone());
-    openWindow();
+    CCMainWindowController *first = openWindow();
     EXPECT_TRUE(CCMainWindowController::firstWindowUpdateDone());
     EXPECT_TRUE(CCColorPanel::shared()->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), first->window()) << "the panel does not take the keyboard";
     EXPECT_FALSE(CCFontPanel::shared()->dialog() && CCFontPanel::shared()->dialog()->isVisible());
     EXPECT_EQ(ran, 1);
 

@@ -238,6 +238,8 @@ TEST_F(ShellCommands, QuitKeepsTheOpenPanelsAndRunsTheHandlers)
     CCApplicationShell::addWillTerminateHandler([&kept] { ++kept; });
     menu->itemFor(QStringLiteral("newDocument:"))->trigger();
     ASSERT_EQ(documents->documents().size(), 1);
+    auto *controller = dynamic_cast<CCMainWindowController *>(documents->documents().first()->windowController());
+    ASSERT_TRUE(controller && QTest::qWaitForWindowActive(controller->window()));
     // The user closes the colour panel and opens the font panel, then quits.
     ASSERT_TRUE(CCColorPanel::shared()->isVisible());
     CCColorPanel::shared()->dialog()->hide();
