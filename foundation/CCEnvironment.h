@@ -101,7 +101,9 @@ public:
     static int getCountryCodeFromString(const QString &) { return 0; }
     static QStringList textCategoryTypes() { return {}; }
     static QString getLabelFromTextCategory(const QString &) { return {}; }
-    static bool showGlyphoraInterfaceElements() { return true; }
+    // The separate text-graphics program does not exist here: its items stay hidden (the link
+    // data pictures carry is kept and saved).
+    static bool showGlyphoraInterfaceElements() { return false; }
 
     // The export type chosen last in this run; not persisted.
     static int recentExportSaveType();

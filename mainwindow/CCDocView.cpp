@@ -73,6 +73,7 @@ CCDocView::CCDocView(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
     updateDisplayModeFactor();
     NotificationCenter::defaultCenter()->addObserver(this, QStringLiteral("ImageHasLoadedFromInternet"), nullptr,
                                                      [this](const Notification &) { setNeedsDisplay(); });
@@ -379,6 +380,7 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
 
     drawer->setPainter(&painter);
     view->DrawSelection();
+    drawDropTarget(drawer);
     view->DrawLayoutGuidelineTooltip(R, true);
     drawer->setPainter(nullptr);
     painter.restore();

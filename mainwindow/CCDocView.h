@@ -10,11 +10,14 @@
 
 class CCDocViewMouse;
 class CCMainWindowController;
+class CCSmartFieldEditor;
+class CDDDrawer;
 class QDrag;
 class QMenu;
 class CFTComponent;
 class CFTCoreDoc;
 class CFTCoreView;
+class QMimeData;
 
 // The canvas of a document window: draws the shown page through the window's view engine
 // (the surface with its shadow, the page's objects, guides, the veil outside the surface, the
@@ -101,11 +104,40 @@ public:
     // Qt's modifiers as the engine's mask (Shift 0x20000, Meta 0x40000, Alt 0x80000, Ctrl 0x100000).
     static int modifierMask(Qt::KeyboardModifiers modifiers);
 
+    // ---- Keys and gestures (CCDocViewKeys.cpp) ----
+    // Pinch zoom by a magnification (0.5 asks for half as much again), kept within 1 % and
+    // the largest zoom step.
+    void magnify(double magnification);
+
+    // ---- Drag and drop (CCDocViewDrops.cpp, CCCanvasDrag.cpp) ----
+    // The component marked as the target of a drag over the canvas (not owned); setting
+    // another one redraws the canvas.
+    CFTComponent *pickedComponent() const { return m_pickedComponent; }
+    void setPickedComponent(CFTComponent *component);
+    // Places a field the smart-field editor made by the editor's position flags and inserts it.
+    void insertTextualObject(CFTComponent *component, CCSmartFieldEditor *sender);
+    // Starts dragging the selected components out of the window (Alt while moving them);
+    // `pressPoint` is where the press began (widget coordinates).
+    void dragSelectionOut(const QPointF &pressPoint);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // A swipe of the touchpad (deltas in window units, y downwards); the product canvas changes
+    // the design element or the page.
+    virtual void swipe(double, double) {}
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // The drop action a drag at `p` (page points) shows; may mark the drop target.
+    virtual Qt::DropAction dragOperationFor(const QMimeData *data, const QPointF &p);
+    // Performs a drop at `p`.
+    virtual void concludeDrop(const QMimeData *data, const QPointF &p);
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -120,6 +152,9 @@ private:
     void drawShadow(QPainter &painter, const QPainterPath &surface, double s);
     friend class CCDocViewMouse;
     CCDocViewMouse &mouse();
+    void drawDropTarget(CDDDrawer *drawer);
+    void dropPicture(const QMimeData *data, const QPointF &p);
+    void dropColor(const QColor &colour, const QPointF &p);
 
     QPointer<CCMainWindowController> m_controller;
     QRectF m_bounds;
@@ -135,6 +170,10 @@ private:
     qreal m_shadowRatio = 0;
     // The running mouse gesture, the cursor areas and the context menu's sections.
     std::unique_ptr<CCDocViewMouse> m_mouse;
+    // The component a drag over the canvas would go into, and whether the drag comes from
+    // this program.
+    CFTComponent *m_pickedComponent = nullptr;
+    bool m_dragFromThisProgram = false;
 };
 
 // The product canvas: the printable margins of discs after the fold lines.
@@ -146,4 +185,12 @@ public:
 
 protected:
     void drawFoldLines(QPainter &painter) override;
+    void swipe(double dx, double dy) override;
+    Qt::DropAction dragOperationFor(const QMimeData *data, const QPointF &p) override;
+    void concludeDrop(const QMimeData *data, const QPointF &p) override;
+
+private:
+    // The text box or circle text that a dragged text list would fill at `p`, or null.
+    CFTComponent *textDropTarget(const QMimeData *data, const QPointF &p) const;
+    bool dropAttributedText(const QMimeData *data, const QPointF &p);
 };

@@ -511,12 +511,6 @@ void CCDocViewMouse::dragOut(QMouseEvent *event)
     CCMainWindowController *c = m_view->windowController();
     CFTCoreView *v = c->ftView();
     const FTComponentList list = v->getSelComponentsWithDocZOrder();
-    // The components' own data now; PDF and pictures only when a receiver asks for them.
-    QMimeData *data = c->document() ? c->document()->mimeDataForComponents(list) : nullptr;
-    if (data) {
-        data->setData(QStringLiteral("DragAndDropStartX"), QByteArray::number(m_pressWidget.x(), 'f', 6));
-        data->setData(QStringLiteral("DragAndDropStartY"), QByteArray::number(m_pressWidget.y(), 'f', 6));
-    }
     // The move ends here: the objects stay where they were.
     const QPointF Q = adjusted(event->position());
     const unsigned r = v->MouseUp(Q.x(), Q.y(), CCDocView::modifierMask(event->modifiers()));
@@ -530,17 +524,7 @@ void CCDocViewMouse::dragOut(QMouseEvent *event)
     refreshGroups(list);
     m_frames.clear();
     handleStep(r & ~unsigned(kViewGeometryChanged | kViewCreated), true);
-    if (!data)
-        return;
-    auto *drag = new QDrag(m_view);
-    drag->setMimeData(data);
-    const QRectF bounds = v->getSelObjectsRect();
-    const QSize size(std::max(1, int(bounds.width() * m_view->convertToPoint(1))),
-                     std::max(1, int(bounds.height() * m_view->convertToPoint(1))));
-    QPixmap image(size);
-    image.fill(QColor(128, 128, 128, 60));
-    drag->setPixmap(image);
-    CCDocView::dragRunner()(drag);
+    m_view->dragSelectionOut(m_pressWidget);
 }
 
 // ---- Guides -----------------------------------------------------------------------------------------

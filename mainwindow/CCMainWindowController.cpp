@@ -1,5 +1,8 @@
 #include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCDataFileCommands.h"
 #include "mainwindow/CCObjectCommands.h"
+#include "mainwindow/CCCircularCommands.h"
+#include "mainwindow/CCContentMakers.h"
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
@@ -1222,6 +1225,12 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return value;
     if (CCObjectCommands::isCommandKey(key))
         return CCObjectCommands::of(const_cast<CCMainWindowController *>(this))->commandKeyValue(key);
+    if (CCCircularCommands::isKey(key))
+        return CCCircularCommands::of(const_cast<CCMainWindowController *>(this))->valueForKey(key);
+    if (key == QLatin1String("openImageGenerator"))
+        return CCContentMakers::of(const_cast<CCMainWindowController *>(this))->canOpenImageGenerator()
+                   ? QVariant()
+                   : kv::notApplicableMarker();
     if (key == QLatin1String("fitSizeMode"))
         return m_fitSizeMode;
     if (key == QLatin1String("zoomFitWidth"))
@@ -1253,6 +1262,8 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return m_window && m_window->isFullScreen();
     if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
         return commands->valueForKey(key);
+    if (CCDataFileCommands::handlesKey(key))
+        return CCDataFileCommands::of(const_cast<CCMainWindowController *>(this))->valueForKey(key);
     return KeyValueObject::valueForKey(key);
 }
 
@@ -1262,6 +1273,14 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
         return;
     if (CCObjectCommands::isCommandKey(key)) {
         CCObjectCommands::of(this)->runCommandKey(key);
+        return;
+    }
+    if (CCCircularCommands::isKey(key)) {
+        CCCircularCommands::of(this)->setValueForKey(value, key);
+        return;
+    }
+    if (key == QLatin1String("openImageGenerator")) {
+        CCContentMakers::of(this)->openImageGenerator();
         return;
     }
     if (key == QLatin1String("fitSizeMode"))
@@ -1287,8 +1306,15 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
             value.toBool() ? m_window->showFullScreen() : m_window->showNormal();
     } else if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
         commands->setValueForKey(value, key);
+    else if (CCDataFileCommands::handlesKey(key))
+        CCDataFileCommands::of(this)->setValueForKey(value, key);
     else
         KeyValueObject::setValueForKey(value, key);
+}
+
+void CCMainWindowController::sendAction(const QString &action)
+{
+    CCDataFileCommands::of(this)->performAction(action);
 }
 
 void CCMainWindowController::installWindowControllerMaker()

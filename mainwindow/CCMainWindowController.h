@@ -261,6 +261,8 @@ public:
 
     QVariant valueForKey(const QString &key) const override;
     void setValueForKey(const QVariant &value, const QString &key) override;
+    // An action a component asks the window for ("openListImagePathesSelect:").
+    void sendAction(const QString &action) override;
 
     // Window activation (the window calls these).
     void windowDidBecomeMain();

@@ -1,4 +1,5 @@
 #include "mainwindow/CCObjectCommands.h"
+#include "mainwindow/CCDataFileCommands.h"
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
@@ -7,6 +8,7 @@
 #include "document/ui/CCFontPanel.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCColorPanel.h"
+#include "mainwindow/CCContentMakers.h"
 #include "mainwindow/CCSmartFieldEditor.h"
 #include "model/CFTSmartField.h"
 #include "model/CFTCircleText.h"
@@ -430,6 +432,15 @@ void CCObjectCommands::endAnyEditing()
         }
 }
 
+void CCObjectCommands::moveSelectedBy(double dx, double dy)
+{
+    if (!m_controller)
+        return;
+    for (CFTComponent *c : wholeObjects())
+        if (CComponent *w = CComponent::componentWithFTComponent(c, m_controller->document()))
+            w->moveBy(dx, dy);
+}
+
 // ---- Edit --------------------------------------------------------------------------------------------
 
 void CCObjectCommands::copy()
@@ -457,14 +468,19 @@ void CCObjectCommands::paste()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     const QString type = QLatin1String(CCComponentsMimeData::componentsMimeType());
-    if (!data || !data->hasFormat(type))
+    if (!data)
         return;
+    if (!data->hasFormat(type)) {
+        // Files, text and pictures from anywhere; the private picture types only from here.
+        CCContentMakers::of(m_controller)->pasteOutsideData(data, QGuiApplication::clipboard()->ownsClipboard());
+        return;
+    }
     // Pasted components land where the copied ones were; pasting again stacks another set there.
     if (makeNewObjectsWithData(data->data(type), 0, 0))
         nameAction("Paste");
 }
 
-bool CCObjectCommands::makeNewObjectsWithData(const QByteArray &data, double dx, double dy)
+bool CCObjectCommands::makeNewObjectsWithData(const QByteArray &data, double dx, double dy, const QSizeF &size)
 {
     if (!m_controller || !m_controller->ftView())
         return false;
@@ -479,6 +495,8 @@ bool CCObjectCommands::makeNewObjectsWithData(const QByteArray &data, double dx,
         return false;
     for (CFTComponent *c : list) {
         c->Move(dx, dy, m_controller->ftView());
+        if (size.width() != 0 && size.height() != 0)
+            c->SetSize(size.width(), size.height());
         insertObject(c);
     }
     for (CFTComponent *c : list) {
@@ -1081,7 +1099,10 @@ void CCObjectCommands::validate()
     const bool text = front && selected && canChangeTextStyle();
     const QClipboard *clipboard = QGuiApplication::clipboard();
     const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
-    const bool canPaste = data && data->hasFormat(QLatin1String(CCComponentsMimeData::componentsMimeType()));
+    // Components, files, text and pictures from other programs all paste.
+    const bool canPaste = data && (data->hasFormat(QLatin1String(CCComponentsMimeData::componentsMimeType())) ||
+                                   data->hasUrls() || data->hasText() || data->hasHtml() || data->hasImage() ||
+                                   clipboard->ownsClipboard());
 
     for (const char *name : {"cut", "copy", "delete", "duplicate", "selectedStepFront", "selectedStepBack",
                              "selectedOrderFront", "selectedOrderBack", "sendToOtherLayer", "rotateSelectedRightBy90",
@@ -1127,6 +1148,7 @@ QMenu *CCObjectCommands::contextMenu(QWidget *parent)
     for (const char *name : {"convertTextToImage", "startSmartFieldEditorForDateTime", "startSmartFieldEditorForPages",
                              "openSmartFieldEditor"})
         menu->addAction(m_actions.value(QLatin1String(name)));
+    CCDataFileCommands::of(m_controller)->addContextMenuItems(menu);
     return menu;
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QStringList>
 
 class CCMainWindowController;
@@ -81,6 +82,9 @@ public:
     // its place, unselected.
     void deleteObject(CFTComponent *component, int side, bool back, bool master);
     void endAnyEditing();
+    // Nudges every whole selected object (a group as a whole) through the document's undoable
+    // geometry change.
+    void moveSelectedBy(double dx, double dy);
 
     // ---- Edit ----------------------------------------------------------------------------------
     void copy();
@@ -90,8 +94,9 @@ public:
     void deleteSelection();
     void selectAll();
     // Components read from document data (outside input, through the checked reader), moved by
-    // (dx, dy), inserted and all selected. False when the data does not read.
-    bool makeNewObjectsWithData(const QByteArray &data, double dx, double dy);
+    // (dx, dy), given `size` when both its sides are non-zero, inserted and all selected. False
+    // when the data does not read.
+    bool makeNewObjectsWithData(const QByteArray &data, double dx, double dy, const QSizeF &size = QSizeF(0, 0));
 
     // ---- Arrange -------------------------------------------------------------------------------
     enum class Order { StepFront, StepBack, ToFront, ToBack };

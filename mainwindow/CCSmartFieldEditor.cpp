@@ -284,17 +284,11 @@ void CCSmartFieldEditor::dialogOK()
             value.SetIntValues(currentPageNumber(), pageCount());
         }
         field->SetValue2(value);
-        // Placed and aligned by the position's flags.
-        const int code = positionFieldOnPage();
-        const double pageWidth = view->getDocumentSizeX();
-        const double pageHeight = view->getDocumentSizeY();
-        const double fieldWidth = field->GetSizeX();
-        const double fieldHeight = field->GetSizeY();
-        const double x = (code & 32) ? pageWidth - fieldWidth : (code & 16) ? (pageWidth - fieldWidth) / 2 : 0;
-        const double y = (code & 4) ? pageHeight - fieldHeight : 0;
-        field->SetOrigin(x, y);
-        field->SetAlignment(code & 32 ? kTextAlignmentRight : code & 16 ? kTextAlignmentCenter : kTextAlignmentLeft);
-        CCObjectCommands::of(c)->insertObject(field);
+        // The canvas places and aligns it by the position's flags.
+        if (CCDocView *canvas = c->docView())
+            canvas->insertTextualObject(field, this);
+        else
+            CCObjectCommands::of(c)->insertObject(field);
     }
     if (undo)
         undo->endUndoGrouping();

@@ -8,6 +8,7 @@
 #include "mainwindow/CCPageCommands.h"
 #include "foundation/CCEnvironmentServices.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "platform/KeyValueObjectController.h"
 #include "platform/UndoManager.h"
@@ -15,6 +16,8 @@
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCHelpButton.h"
+#include "shell/CCContentCommands.h"
+#include "shell/CCLaunchScriptController.h"
 #include "shell/CCEditCommands.h"
 #include "shell/CCMainMenuBar.h"
 #include "shell/CCMigration.h"
@@ -129,6 +132,17 @@ void fillRecentMenu(QMenu *menu)
     QObject::connect(clear, &QAction::triggered, clear, [] { QSettings().remove(kRecentDocuments); });
 }
 
+void installLongWorkRunner()
+{
+    const auto runner = [] { return CCLaunchScriptController::sharedLaunchScriptController(); };
+    CCLongWork::setRunner({[runner] { return runner()->isProgressLaunching(); },
+                           [runner](QObject *target, const char *method, QWidget *window, const QVariant &data,
+                                    const QString &status) { runner()->launchScript(method, target, window, data, status); },
+                           [runner](const QString &status) { runner()->setStatusString(status); },
+                           [runner](quint32 count) { runner()->setProgressCount(count); },
+                           [runner](quint32 delta) { runner()->incrementBy(delta); }});
+}
+
 void registerCommands()
 {
     static bool registered = false;
@@ -150,6 +164,7 @@ void registerCommands()
                                    [] { return front() != nullptr; }});
     for (const char *key : {"lockAllGuidelines", "cropMode"})
         CCMainMenuBar::addAnsweredKey(QString::fromLatin1(key));
+    CCContentCommands::registerWithMenuBar();
     const auto docs = [] { return CCDocumentController::sharedDocumentController(); };
 
     // Application menu.
@@ -245,6 +260,9 @@ void registerCommands()
     for (const char *key : {"zoomFitWidth", "zoomFitHeight", "zoomFitPage", "editBackgroundMode", "showForegroundObjects",
                             "fullScreenMode"})
         CCMainMenuBar::addAnsweredKey(QString::fromLatin1(key));
+    // Insert menu: the linked data files read again.
+    CCMainMenuBar::addAnsweredKey(QStringLiteral("updateLinkedData"));
+    installLongWorkRunner();
     // Keys the component wrappers answer for the selection.
     for (const char *key : {"hasShadow", "textIncreseFontSize", "textDecreseFontSize", "imageTiled"})
         CCMainMenuBar::addAnsweredKey(QString::fromLatin1(key));

@@ -21,6 +21,8 @@ void installDesignElementMenus(QObject *owner);
 // Registers, once, the menu bar's commands that the shell, the shared document controller and
 // the front document window answer. The shared menu bar does it when it is made.
 void registerCommands();
+// Gives the document windows the long-work runner (registerCommands does it).
+void installLongWorkRunner();
 
 // The recently opened or saved documents that still exist, newest first (at most ten), and
 // the noting of one.

@@ -2,6 +2,7 @@
 
 #include "barcode/CFTBarCode.h"
 #include "foundation/CDDPicture.h"
+#include "mainwindow/CCCanvasDrag.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "mainwindow/CCSmartFieldEditor.h"
 #include "model/CFTBoxField.h"
@@ -172,7 +173,7 @@ TEST_F(CanvasMouseTest, AGroupComesBackMemberByMemberAndAnAltDragLeavesTheOrigin
     QMimeData *carried = nullptr;
     CCDocView::dragRunner() = [&carried](QDrag *drag) {
         carried = drag->mimeData();
-        EXPECT_TRUE(carried->hasFormat(QStringLiteral("DragAndDropStartX")));
+        EXPECT_TRUE(carried->hasFormat(CCCanvasDragTypes::kStartX));
         drag->deleteLater();
     };
     const int steps = undo->undoCount();

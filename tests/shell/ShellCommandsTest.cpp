@@ -65,7 +65,7 @@ TEST_F(ShellCommands, DocumentWindowsCarryTheMenuBarAndItsItemsWork)
     for (QAction *item : window->menuBar()->actions())
         if (item->isVisible())
             titles << item->text();
-    // Insert: guides, barcodes and text boxes.
+    // Insert: guides, barcodes, text boxes, shapes and "Update Linked Data".
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Lumora"), QStringLiteral("File"), QStringLiteral("Edit"),
                                    QStringLiteral("Insert"), QStringLiteral("View"), QStringLiteral("Format"),
                                    QStringLiteral("Window"), QStringLiteral("Help")}));

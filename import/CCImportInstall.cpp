@@ -1,0 +1,30 @@
+// The import's pieces the document window calls, installed when this library is part of the
+// program (it is linked whole, so this registration is kept).
+#include "import/CCDCatalogMediaView.h"
+#include "import/OpenFilesDataAccessoryViewController.h"
+#include "mainwindow/CCImportLinks.h"
+#include "mainwindow/CCMainWindowController.h"
+
+#include <QFileDialog>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace {
+
+std::optional<FTOpenFileDataOptions> chooseDataFile(CCMainWindowController *controller, const FTOpenFileDataOptions &preset)
+{
+    std::unique_ptr<QFileDialog> panel(newOpenPanelWithOptions(preset));
+    const int result = controller ? controller->runSheet(panel.get()) : panel->exec();
+    if (result != QDialog::Accepted || panel->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dataFileAccessory(panel.get())->options();
+}
+
+const bool g_importInstalled = [] {
+    CCImportLinks::setDataFileChooser(&chooseDataFile);
+    CCImportLinks::setRecordFormatter({&CCDCatalogMediaView::formatList, &CCDCatalogMediaView::isFormatAvailable});
+    return true;
+}();
+
+} // namespace

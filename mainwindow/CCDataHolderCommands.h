@@ -1,0 +1,108 @@
+#pragma once
+
+#include "foundation/CDDImage.h"
+#include "model/CFTComponent.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QVariantMap>
+
+#include <atomic>
+
+class CCImportSource;
+class CCMainWindowController;
+class CFTPicture;
+class QTextDocument;
+
+// The data holders of a document window: text boxes and circle texts that carry a data format
+// and a delimiter, and pictures (or shapes filled with a picture) marked "Replace Image at
+// Import". An import fills them in every design element: each text holder receives all
+// records, formatted by its own format; the picture holders of each element receive the
+// imported pictures in turn. Every change is undoable: the texts as "Change Text", all the
+// pictures of one pass as one "Replace".
+class CCDataHolderCommands : public QObject
+{
+    Q_OBJECT
+public:
+    static CCDataHolderCommands *of(CCMainWindowController *controller);
+
+    // The texts at once, then the pictures on the long-work runner (behind its progress sheet).
+    void rearrangeDataHolders(const CCImportSource &source);
+    void rearrangeTextualDataHolders(const CCImportSource &source);
+    // The pictures are read on a worker thread and put into their holders one by one on the
+    // main thread. Answers at once when the runner takes the pass; otherwise when it is done.
+    void rearrangeImageDataHolders(const CCImportSource &source);
+    // Whether a picture pass is still filling holders.
+    bool isFillingPictures() const { return m_pass != nullptr; }
+
+    // One holder's text, format and delimiter, as an undoable change (its own inverse). A
+    // component that takes no text, a vertical text box and one without a data format are left
+    // alone.
+    void replaceText(const QTextDocument &text, const QString &format, const QString &delimiter,
+                     CFTComponent *component);
+    // A list from the import pane for the selected text holders; false when none took it.
+    bool replaceTextOfSelection(const QTextDocument &list, const QString &format, const QString &delimiter);
+
+Q_SIGNALS:
+    // A picture pass ended (cancelled or not) and its undo step is registered.
+    void picturesFilled(int count);
+
+private:
+    explicit CCDataHolderCommands(CCMainWindowController *controller);
+    friend class CCImagePass;
+    void passEnded();
+
+    QPointer<CCMainWindowController> m_controller;
+    QPointer<QObject> m_pass;
+};
+
+// One picture pass: the plan is made on the main thread, the pictures are decoded (and copied
+// into the run's temporary folder) on a worker, and each holder is filled on the main thread.
+class CCImagePass : public QObject
+{
+    Q_OBJECT
+public:
+    struct Holder
+    {
+        CFTPicture *picture = nullptr; // null: a component visited that holds no picture
+        CFTComponent *component = nullptr;
+        bool crop = false;
+        bool elementStart = false; // the first component of a design element
+    };
+    struct PictureState
+    {
+        CDDImageRef image;
+        bool hasCrop = false;
+        QRectF crop;
+        CDDString ref;
+    };
+
+    CCImagePass(CCDataHolderCommands *owner, QList<Holder> plan, QList<QVariantMap> artWorks);
+
+    // The worker's body (the runner calls it with no data that matters).
+    Q_INVOKABLE void run(const QVariant &data);
+
+    static PictureState stateOf(const CFTPicture *picture);
+    static void restore(CFTPicture *picture, const PictureState &state);
+
+private:
+    struct Loaded
+    {
+        bool tried = false;
+        CDDImageRef image;
+        QString ref;
+    };
+    const Loaded &load(int index);
+    void apply(int holder, const CDDImageRef &image, const QString &ref);
+    void finish();
+
+    QPointer<CCDataHolderCommands> m_owner;
+    QList<Holder> m_plan;
+    QList<QVariantMap> m_artWorks;
+    QList<Loaded> m_loaded;
+    // Main thread: what each filled picture held before.
+    QList<std::pair<CFTPicture *, PictureState>> m_before;
+    QList<std::pair<CFTPicture *, PictureState>> m_after;
+};

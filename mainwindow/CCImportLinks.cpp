@@ -1,0 +1,67 @@
+#include "mainwindow/CCImportLinks.h"
+
+#include <QTextDocument>
+
+namespace CCImportLinks {
+
+namespace {
+
+DataFileChooser &chooser()
+{
+    static DataFileChooser installed;
+    return installed;
+}
+
+RecordFormatter &formatter()
+{
+    static RecordFormatter installed;
+    return installed;
+}
+
+} // namespace
+
+void setDataFileChooser(DataFileChooser c)
+{
+    chooser() = std::move(c);
+}
+
+const DataFileChooser &dataFileChooser()
+{
+    return chooser();
+}
+
+void setRecordFormatter(RecordFormatter f)
+{
+    formatter() = std::move(f);
+}
+
+const RecordFormatter &recordFormatter()
+{
+    return formatter();
+}
+
+} // namespace CCImportLinks
+
+namespace CCLongWork {
+
+namespace {
+
+std::optional<Runner> &installed()
+{
+    static std::optional<Runner> runner;
+    return runner;
+}
+
+} // namespace
+
+void setRunner(Runner runner)
+{
+    installed() = std::move(runner);
+}
+
+const Runner *runner()
+{
+    return installed() ? &*installed() : nullptr;
+}
+
+} // namespace CCLongWork
