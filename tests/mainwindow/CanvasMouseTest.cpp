@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -150,6 +151,27 @@ TEST_F(CanvasMouseTest, RectangleToolMoveAndResizeAreOneNamedStepEach)
     EXPECT_NEAR(shape->GetSizeX(), moved.width() + 25, 0.6);
     undo->undo();
     EXPECT_EQ(shape->GetNSBoundRect(), moved);
+}
+
+TEST_F(CanvasMouseTest, AnObjectDraggedToTheEdgeScrollsWhileThePointerRests)
+{
+    c->setZoomByValue(400);
+    CFTComponent *shape = box(60, 60, 20, 20);
+    QScrollBar *bar = c->scrollView()->horizontalScrollBar();
+    bar->setValue(int(canvas->widgetPointFromPage({40, 0}).x()));
+    lumora::test::drainEvents();
+    const QRect visible = canvas->visibleRegion().boundingRect();
+    const int before = bar->value();
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::ControlModifier, at(70, 70));
+    send(QEvent::MouseMove, at(72, 70), Qt::LeftButton, Qt::ControlModifier);
+    send(QEvent::MouseMove, QPoint(visible.right() + 30, at(72, 70).y()), Qt::LeftButton, Qt::ControlModifier);
+    const double x = shape->GetOriginX();
+    QTest::qWait(200); // no events: the timer goes on
+    EXPECT_GT(bar->value(), before);
+    EXPECT_GT(shape->GetOriginX(), x);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ControlModifier, QPoint(visible.right() + 30, at(72, 70).y()));
+    lumora::test::drainEvents();
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Move"));
 }
 
 TEST_F(CanvasMouseTest, AGroupComesBackMemberByMemberAndAnAltDragLeavesTheOriginals)
