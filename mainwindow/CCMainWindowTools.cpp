@@ -508,8 +508,12 @@ QList<CCMainWindowController::CanvasCommand> CCMainWindowController::canvasComma
         // The shape's name is the item's object, else its title.
         {"replaceBasicShapeWithMenu:",
          [](C *c, QAction *item) {
-             if (item)
-                 c->replaceBasicShapeWithName(item->data().isValid() ? item->data().toString() : item->text());
+             if (!item)
+                 return;
+             const QVariantMap object = item->data().toMap();
+             c->replaceBasicShapeWithName(object.contains(QStringLiteral("shapeName"))
+                                              ? object.value(QStringLiteral("shapeName")).toString()
+                                              : item->text());
          },
          always},
     };

@@ -92,14 +92,6 @@ compType CFTBoxField::componentTypeByFileName(const QString &path)
     return 1;
 }
 
-QStringList CFTBoxField::shapeNames()
-{
-    QStringList names;
-    for (const KindName &k : kKindNames)
-        names << QLatin1String(k.name);
-    return names;
-}
-
 void CFTBoxField::InitStyles(const CFTComponent *tmpl)
 {
     if (tmpl) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QStringList>
-
 #include "model/CFTComponent.h"
 
 // The shape component: a frame whose outline is one of the shape kinds (rectangle, triangles,
@@ -22,8 +20,6 @@ public:
     static bool isLineKind(compType kind) { return kind >= 36 && kind <= 39; }
     // The kind a smart-shape picture file yields by its name; 1 for any other name.
     static compType componentTypeByFileName(const QString &path);
-    // The names of the smart-shape kinds, in the catalogue's order.
-    static QStringList shapeNames();
 
     int getXSnapArrayFrom(float *out) const override;
     int getYSnapArrayFrom(float *out) const override;

@@ -1,7 +1,5 @@
 #include "shell/CCMainMenuBar.h"
 
-#include "model/CFTBoxField.h"
-
 #include "document/ui/CADocumentController.h"
 #include "foundation/FTBundle.h"
 #include "shell/CCApplicationShell.h"
@@ -508,7 +506,6 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
             }
         }
         m.action("File Data", kNone, nullptr, 0, "insertDataField:");
-        m.value("Update Linked Data", kNone, nullptr, 0, false, "updateLinkedData", false);
         m.separator();
         {
             MenuBuilder i(m.submenu("Image"), m_items);
@@ -520,10 +517,6 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
             QMenu *shapes = m.submenu("Smart Shape");
             shapes->setObjectName(QStringLiteral("SmartShapeMenu"));
             shapes->menuAction()->setProperty(kCommand, QStringLiteral("replaceBasicShapeWithMenu:"));
-            // One item per shape kind, carrying the shape's name.
-            MenuBuilder s(shapes, m_items);
-            for (const QString &name : CFTBoxField::shapeNames())
-                s.addCommand(MenuItem2(FTLocalizedString(name, QStringLiteral("vosk")), name), "replaceBasicShapeWithMenu:");
         }
         m.action("Glyphora", kEllipsis | kRaw, nullptr, 0, "glyphora:");
         m.action("Text Box", kVosk, nullptr, 0, "insertTextExtBox:");

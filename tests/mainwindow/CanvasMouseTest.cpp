@@ -480,16 +480,18 @@ TEST_F(CanvasMouseTest, MenuCommandsGuidesShapesAndNewObjectsOnTheShownSide)
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Create"));
     c->endTextEditing();
 
-    // Insert > Smart Shape: with only a text box selected a new shape goes to the page centre
-    // ("Insert"); with shapes selected their kind changes ("Replace").
-    QAction *star = nullptr;
-    for (QAction *a : bar->itemAt({QStringLiteral("Insert"), QStringLiteral("Smart Shape")})->menu()->actions())
-        if (a->data().toString() == QLatin1String("5-Point Star"))
-            star = a;
-    ASSERT_NE(star, nullptr);
+    // Insert > Smart Shape (items carry {"shapeName": name}): with only a text box selected a new
+    // shape goes to the page centre ("Insert"); with shapes selected their kind changes ("Replace").
+    const CCMainMenuBar::Command shapeCommand = CCMainMenuBar::command(QStringLiteral("replaceBasicShapeWithMenu:"));
+    ASSERT_TRUE(shapeCommand.perform);
+    auto shapeItem = [](const char *name) {
+        auto *item = new QAction(QString::fromLatin1(name));
+        item->setData(QVariantMap{{QStringLiteral("shapeName"), QString::fromLatin1(name)}});
+        return std::unique_ptr<QAction>(item);
+    };
     view->selectOnly(textBox);
     c->selectionChanged();
-    star->trigger();
+    shapeCommand.perform(shapeItem("5-Point Star").get());
     lumora::test::drainEvents();
     CFTComponent *made = view->GetCurrentComponents().back();
     EXPECT_EQ(made->getType(), 30);
@@ -499,9 +501,7 @@ TEST_F(CanvasMouseTest, MenuCommandsGuidesShapesAndNewObjectsOnTheShownSide)
     view->selectOnly(made);
     view->select(other);
     c->selectionChanged();
-    for (QAction *a : bar->itemAt({QStringLiteral("Insert"), QStringLiteral("Smart Shape")})->menu()->actions())
-        if (a->data().toString() == QLatin1String("Cloud"))
-            a->trigger();
+    shapeCommand.perform(shapeItem("Cloud").get());
     lumora::test::drainEvents();
     EXPECT_EQ(made->getType(), 33);
     EXPECT_EQ(other->getType(), 33);
