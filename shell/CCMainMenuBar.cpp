@@ -506,6 +506,7 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
             }
         }
         m.action("File Data", kNone, nullptr, 0, "insertDataField:");
+        m.value("Update Linked Data", kNone, nullptr, 0, false, "updateLinkedData", false);
         m.separator();
         {
             MenuBuilder i(m.submenu("Image"), m_items);
