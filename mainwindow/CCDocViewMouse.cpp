@@ -795,7 +795,7 @@ void CCDocViewMouse::startEditing(CFTComponent *component, const QPointF *click)
     for (QWidget *editor : m_view->findChildren<QWidget *>()) {
         if (!editor->isVisible() || !editor->inherits("CCTextEditView"))
             continue;
-        const QPointF at = (m_view->widgetPointFromPage(*click) - QPointF(editor->pos())) / m_view->convertToPoint(1);
+        const QPointF at = m_view->widgetPointFromPage(*click) - QPointF(editor->pos());
         if (!QRectF(QPointF(0, 0), QSizeF(editor->size())).contains(at))
             continue;
         QMouseEvent down(QEvent::MouseButtonPress, at, editor->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,

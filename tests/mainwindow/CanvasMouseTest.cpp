@@ -322,6 +322,9 @@ TEST_F(CanvasMouseTest, DoubleClicksEditTextAtTheClickOpenBarcodesAndSmartFields
         if (e->isVisible())
             editor = e;
     ASSERT_NE(editor, nullptr);
+    // The editor lies over the box at the canvas's zoom.
+    EXPECT_NEAR(editor->viewScale(), canvas->convertToPoint(1), 1e-6);
+    EXPECT_NEAR(editor->x(), canvas->widgetPointFromPage({40, 40}).x(), 1);
     // The caret stands where the click was, not at the start.
     EXPECT_GT(editor->caretPosition(), 5);
     EXPECT_LT(editor->caretPosition(), 21);
@@ -576,11 +579,21 @@ TEST_F(CanvasMouseTest, Screenshot)
     c->addCenteredVerticalLayoutGuideline();
     c->textExtMode();
     drag({200, 60}, {320, 120});
-    c->endTextEditing();
+    // Typing in the new box, edited in place at the canvas's zoom.
+    CCTextEditView *editor = nullptr;
+    for (CCTextEditView *e : canvas->findChildren<CCTextEditView *>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Track list"));
+    lumora::test::drainEvents();
     QImage shot(c->window()->size(), QImage::Format_ARGB32);
     shot.fill(Qt::white);
     c->window()->render(&shot);
     lumora::test::saveArtifact(shot, QStringLiteral("canvas-mouse.png"));
+    c->endTextEditing();
+    EXPECT_EQ(static_cast<CFTTextExt *>(view->GetCurrentComponents().back())->textStorage()->toPlainText(),
+              QStringLiteral("Track list"));
     // A text box and a rectangle on the page, the guide across it, the seven tools in the toolbar.
     EXPECT_EQ(view->GetCurrentComponents().size(), 2u);
     ASSERT_EQ(view->GetLayoutGuidelines().size(), 1u);
