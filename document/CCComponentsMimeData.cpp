@@ -147,16 +147,12 @@ int CCComponentsMimeData::renderCount()
 
 QStringList CCComponentsMimeData::formats() const
 {
-    // Data set directly (a drag's start point) comes after the rendered types.
-    return QStringList{QString::fromLatin1(componentsMimeType()), QStringLiteral("application/pdf"),
-                       QStringLiteral("image/tiff"), QStringLiteral("image/png")}
-           + QMimeData::formats();
+    return {QString::fromLatin1(componentsMimeType()), QStringLiteral("application/pdf"), QStringLiteral("image/tiff"),
+            QStringLiteral("image/png")};
 }
 
 QVariant CCComponentsMimeData::retrieveData(const QString &mimeType, QMetaType type) const
 {
-    if (QMimeData::formats().contains(mimeType))
-        return QMimeData::retrieveData(mimeType, type);
     const QByteArray cache = m_document ? m_document->cacheOfCompsForPasteBoard() : QByteArray();
     if (cache.isEmpty())
         return QVariant();

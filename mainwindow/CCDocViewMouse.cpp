@@ -693,7 +693,10 @@ void CCDocViewMouse::beginTextBox(const QPointF &p, int tool)
         box->SetVerticalForms(true);
     CCObjectCommands::of(c)->insertObject(box);
     if (tool == kToolLinkNext || tool == kToolLinkPrevious) {
-        auto *source = dynamic_cast<CFTTextExt *>(m_linkSource);
+        // The source box may have left the page since its port was pressed.
+        const FTComponentList &onPage = c->ftView()->GetCurrentComponents();
+        const bool present = std::find(onPage.begin(), onPage.end(), m_linkSource) != onPage.end();
+        auto *source = present ? dynamic_cast<CFTTextExt *>(m_linkSource) : nullptr;
         if (source && source->textExtCount() > 0) {
             box->copyInheritedAttributes(source);
             const int index = source->textExtIndex() + (tool == kToolLinkNext ? 1 : 0);
@@ -799,7 +802,7 @@ void CCDocViewMouse::startEditing(CFTComponent *component, const QPointF *click)
     for (QWidget *editor : m_view->findChildren<QWidget *>()) {
         if (!editor->isVisible() || !editor->inherits("CCTextEditView"))
             continue;
-        const QPointF at = (m_view->widgetPointFromPage(*click) - QPointF(editor->pos())) / m_view->convertToPoint(1);
+        const QPointF at = m_view->widgetPointFromPage(*click) - QPointF(editor->pos());
         if (!QRectF(QPointF(0, 0), QSizeF(editor->size())).contains(at))
             continue;
         QMouseEvent down(QEvent::MouseButtonPress, at, editor->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,

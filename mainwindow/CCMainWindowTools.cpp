@@ -61,8 +61,9 @@ public:
     QRectF viewRectForPageRect(const QRectF &r) override
     {
         CCDocView *canvas = m_controller ? m_controller->docView() : nullptr;
-        // The editor keeps its size in points at its place on the zoomed page.
-        return canvas ? QRectF(canvas->widgetPointFromPage(r.topLeft()), r.size()) : r;
+        // At its place on the zoomed page, zoomed with it.
+        return canvas ? QRectF(canvas->widgetPointFromPage(r.topLeft()), canvas->widgetPointFromPage(r.bottomRight()))
+                      : r;
     }
 
 private:

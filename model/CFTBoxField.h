@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QStringList>
-
 #include "model/CFTComponent.h"
 
 // The shape component: a frame whose outline is one of the shape kinds (rectangle, triangles,

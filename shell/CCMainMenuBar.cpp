@@ -1,7 +1,5 @@
 #include "shell/CCMainMenuBar.h"
 
-#include "model/CFTBoxField.h"
-
 #include "document/ui/CADocumentController.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"

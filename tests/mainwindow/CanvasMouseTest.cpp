@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -150,6 +151,27 @@ TEST_F(CanvasMouseTest, RectangleToolMoveAndResizeAreOneNamedStepEach)
     EXPECT_NEAR(shape->GetSizeX(), moved.width() + 25, 0.6);
     undo->undo();
     EXPECT_EQ(shape->GetNSBoundRect(), moved);
+}
+
+TEST_F(CanvasMouseTest, AnObjectDraggedToTheEdgeScrollsWhileThePointerRests)
+{
+    c->setZoomByValue(400);
+    CFTComponent *shape = box(60, 60, 20, 20);
+    QScrollBar *bar = c->scrollView()->horizontalScrollBar();
+    bar->setValue(int(canvas->widgetPointFromPage({40, 0}).x()));
+    lumora::test::drainEvents();
+    const QRect visible = canvas->visibleRegion().boundingRect();
+    const int before = bar->value();
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::ControlModifier, at(70, 70));
+    send(QEvent::MouseMove, at(72, 70), Qt::LeftButton, Qt::ControlModifier);
+    send(QEvent::MouseMove, QPoint(visible.right() + 30, at(72, 70).y()), Qt::LeftButton, Qt::ControlModifier);
+    const double x = shape->GetOriginX();
+    QTest::qWait(200); // no events: the timer goes on
+    EXPECT_GT(bar->value(), before);
+    EXPECT_GT(shape->GetOriginX(), x);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::ControlModifier, QPoint(visible.right() + 30, at(72, 70).y()));
+    lumora::test::drainEvents();
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Move"));
 }
 
 TEST_F(CanvasMouseTest, AGroupComesBackMemberByMemberAndAnAltDragLeavesTheOriginals)
@@ -300,6 +322,9 @@ TEST_F(CanvasMouseTest, DoubleClicksEditTextAtTheClickOpenBarcodesAndSmartFields
         if (e->isVisible())
             editor = e;
     ASSERT_NE(editor, nullptr);
+    // The editor lies over the box at the canvas's zoom.
+    EXPECT_NEAR(editor->viewScale(), canvas->convertToPoint(1), 1e-6);
+    EXPECT_NEAR(editor->x(), canvas->widgetPointFromPage({40, 40}).x(), 1);
     // The caret stands where the click was, not at the start.
     EXPECT_GT(editor->caretPosition(), 5);
     EXPECT_LT(editor->caretPosition(), 21);
@@ -554,11 +579,21 @@ TEST_F(CanvasMouseTest, Screenshot)
     c->addCenteredVerticalLayoutGuideline();
     c->textExtMode();
     drag({200, 60}, {320, 120});
-    c->endTextEditing();
+    // Typing in the new box, edited in place at the canvas's zoom.
+    CCTextEditView *editor = nullptr;
+    for (CCTextEditView *e : canvas->findChildren<CCTextEditView *>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Track list"));
+    lumora::test::drainEvents();
     QImage shot(c->window()->size(), QImage::Format_ARGB32);
     shot.fill(Qt::white);
     c->window()->render(&shot);
     lumora::test::saveArtifact(shot, QStringLiteral("canvas-mouse.png"));
+    c->endTextEditing();
+    EXPECT_EQ(static_cast<CFTTextExt *>(view->GetCurrentComponents().back())->textStorage()->toPlainText(),
+              QStringLiteral("Track list"));
     // A text box and a rectangle on the page, the guide across it, the seven tools in the toolbar.
     EXPECT_EQ(view->GetCurrentComponents().size(), 2u);
     ASSERT_EQ(view->GetLayoutGuidelines().size(), 1u);

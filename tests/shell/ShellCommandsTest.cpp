@@ -74,7 +74,7 @@ TEST_F(ShellCommands, DocumentWindowsCarryTheMenuBarAndItsItemsWork)
     for (QAction *item : window->menuBar()->actions())
         if (item->isVisible())
             titles << item->text();
-    // Insert: guides, barcodes, text boxes and "Update Linked Data" are answered.
+    // Insert: guides, barcodes, text boxes, shapes and "Update Linked Data".
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Lumora"), QStringLiteral("File"), QStringLiteral("Edit"),
                                    QStringLiteral("Insert"), QStringLiteral("View"), QStringLiteral("Format"),
                                    QStringLiteral("Window"), QStringLiteral("Help")}));

@@ -656,6 +656,7 @@ void CCTextEditView::paintEvent(QPaintEvent *)
     if (!lm || !mContainer)
         return;
     QPainter p(this);
+    p.scale(mViewScale, mViewScale);
     const VerticalLayout vertical = verticalLayout();
     const CCTextRange range = vertical.frame ? CCTextRange() : lm->glyphRangeForTextContainer(mContainer);
     if (vertical.frame)
@@ -820,7 +821,7 @@ int CCTextEditView::linesPerPage()
     CCLayoutManager *lm = layoutManager();
     const int l = lm ? lm->lineForInsertionPoint(mCaret) : -1;
     const qreal h = l >= 0 ? lm->lineFragments()[size_t(l)].rect.height() : 0;
-    return h > 0 ? qMax(1, int(height() / h)) : 1;
+    return h > 0 ? qMax(1, int(height() / mViewScale / h)) : 1;
 }
 
 int CCTextEditView::lineStart(int from)
@@ -1194,8 +1195,9 @@ void CCTextEditView::keyPressEvent(QKeyEvent *e)
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
-int CCTextEditView::hitTest(const QPointF &pos) const
+int CCTextEditView::hitTest(const QPointF &viewPos) const
 {
+    const QPointF pos = viewPos / mViewScale;
     if (const VerticalLayout v = verticalLayout(); v.frame)
         return v.frame->characterIndexAtPoint(pos - v.offset);
     CCLayoutManager *lm = layoutManager();
@@ -1342,7 +1344,7 @@ void CCTextEditView::timerEvent(QTimerEvent *e)
             mCaretShown = false;
             mBlinkTimer.stop();
         }
-        update(caretRect().adjusted(-2, -2, 2, 2).toAlignedRect());
+        update(toView(caretRect()).adjusted(-2, -2, 2, 2).toAlignedRect());
         return;
     }
     if (e->timerId() == mScrollTimer.timerId()) {
@@ -1570,7 +1572,7 @@ QVariant CCTextEditView::inputMethodQuery(Qt::InputMethodQuery q) const
             tl.endLayout();
             c.translate(line.cursorToX(mPreeditCursor), 0);
         }
-        return c.toAlignedRect();
+        return toView(c).toAlignedRect();
     }
     case Qt::ImAnchorRectangle:
         return caretRectFor(mAnchor).toAlignedRect();
@@ -1620,7 +1622,14 @@ void CCTextEditView::placeAt(const QRectF &r)
     mFrame = r;
     CCTextEditingHost *host = CCTextEditingHost::front();
     const bool inView = host && parentWidget() && parentWidget() == host->docView();
-    setGeometry((inView ? host->viewRectForPageRect(r) : r).toAlignedRect());
+    const QRectF placed = inView ? host->viewRectForPageRect(r) : r;
+    // The text is drawn at the view's zoom: the placed frame's width over the text's.
+    const qreal scale = inView && r.width() > 0 ? placed.width() / r.width() : 1;
+    if (scale != mViewScale) {
+        mViewScale = scale > 0 ? scale : 1;
+        update();
+    }
+    setGeometry(placed.toAlignedRect());
 }
 
 void CCTextEditView::enterDocumentView()

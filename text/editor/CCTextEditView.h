@@ -96,6 +96,9 @@ public:
     int markedTextCursor() const { return mPreeditCursor; }
     void unmarkText();
 
+    // Window pixels per point of the text: the zoom of the document view the editor is placed in.
+    qreal viewScale() const { return mViewScale; }
+
     // Paints caused by changes since made (for tests and the benchmark of redraws).
     int paintCount() const { return mPaintCount; }
 
@@ -177,6 +180,9 @@ protected:
     void toggleSpellingPreference();
     QRectF mFrame;
     bool mContinuousSpelling = false;
+    qreal mViewScale = 1;
+    // A rectangle of the text in the view's pixels.
+    QRectF toView(const QRectF &r) const { return QRectF(r.topLeft() * mViewScale, r.size() * mViewScale); }
 
 private:
     enum class Run { None, Typing, Deleting };

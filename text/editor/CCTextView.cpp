@@ -456,6 +456,7 @@ void CCTextView::paintEvent(QPaintEvent *e)
     const QString text = CCText::plainText(textStorage());
     const VerticalLayout vertical = verticalLayout();
     QPainter p(this);
+    p.scale(viewScale(), viewScale());
     QPen pen(QColor(220, 0, 0));
     pen.setWidthF(1);
     p.setPen(pen);
