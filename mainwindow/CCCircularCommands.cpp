@@ -218,36 +218,6 @@ void CCCircularCommands::spaceEqually()
     announce();
 }
 
-void CCCircularCommands::setTool(int tool)
-{
-    CFTCoreView *view = m_controller ? m_controller->ftView() : nullptr;
-    if (!view)
-        return;
-    view->currentTool = tool;
-    view->bindTool = false;
-    view->cropMode = false;
-    if (CCModeMatrix *matrix = m_controller->toolMatrix()) {
-        matrix->deselectAllCells();
-        for (CCModeCell *cell : matrix->cells()) {
-            cell->setBindToolMode(false);
-            if (cell->representedObject().toInt() == tool)
-                matrix->selectCell(cell);
-        }
-    }
-    if (m_controller->docView())
-        m_controller->docView()->unsetCursor();
-}
-
-void CCCircularCommands::circleMode()
-{
-    setTool(kToolCircle);
-}
-
-void CCCircularCommands::circleTextMode()
-{
-    setTool(kToolCircleText);
-}
-
 void CCCircularCommands::insertCircleText()
 {
     if (m_controller && m_controller->docView())

@@ -40,9 +40,6 @@ public:
     void alignMiddle();
     void spaceEqually();
 
-    // The circle and circular-text tools.
-    void circleMode();
-    void circleTextMode();
     // A circular text filling a square of half the visible area's smaller side, centred in it.
     void insertCircleText();
     void insertCircleText(const QRectF &visible);
@@ -51,7 +48,6 @@ private:
     explicit CCCircularCommands(CCMainWindowController *controller);
     FTComponentList selection() const;
     QPointF pageCentre() const;
-    void setTool(int tool);
     void announce();
 
     QPointer<CCMainWindowController> m_controller;

@@ -7,6 +7,8 @@
 #include "mainwindow/CCInternetView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTCoreView.h"
+#include "text/editor/CCRulerView.h"
+#include "text/editor/CCTextEditView.h"
 #include "platform/NotificationCenter.h"
 
 #include <QComboBox>
@@ -382,6 +384,32 @@ void CCDocScrollView::tile()
         m_hRuler->setOrigin(exact.x(), canvas->convertToPoint(1));
         m_vRuler->setOrigin(exact.y(), canvas->convertToPoint(1));
     }
+    if (m_textRuler) {
+        const bool shown = m_rulersVisible && m_textEditor && m_textRuler->client();
+        m_textRuler->setVisible(shown);
+        if (shown) {
+            m_textRuler->setGeometry(m_hRuler->geometry());
+            // The text's x = 0 is the editor's left edge, wherever the canvas has scrolled it.
+            m_textRuler->setOriginOffset(m_textEditor->mapTo(this, QPoint(0, 0)).x() - m_hRuler->x());
+            if (auto *view = qobject_cast<CCTextEditView *>(m_textEditor.data()))
+                m_textRuler->setScale(view->viewScale());
+            m_textRuler->raise();
+        }
+    }
+}
+
+void CCDocScrollView::setTextRulerClient(QWidget *editor)
+{
+    auto *client = dynamic_cast<CCRulerClient *>(editor);
+    if (client && !m_textRuler) {
+        m_textRuler = new CCRulerView(this);
+        m_textRuler->setObjectName(QStringLiteral("textRuler"));
+        m_textRuler->setContextMenu(CCRulerView::tabMenu(m_textRuler));
+    }
+    m_textEditor = client ? editor : nullptr;
+    if (m_textRuler)
+        m_textRuler->setClient(client);
+    tile();
 }
 
 void CCDocScrollView::resizeEvent(QResizeEvent *event)

@@ -88,6 +88,8 @@ private:
 // The scroll view of the canvas with the window's small controls: the zoom pop-up beside the
 // horizontal scroller, the split handle, layer switch and front/back pop-up at its left, the
 // rulers and their unit in the viewport margins, and the web-address strip below the content.
+class CCRulerView;
+
 class CCDocScrollView : public QScrollArea
 {
     Q_OBJECT
@@ -119,6 +121,12 @@ public:
     // Lays the controls out.
     void tile();
 
+    // While a text is edited on the canvas, that text's own ruler (its tab stops and indents,
+    // dragged, and the tab menu of a right click) stands over the horizontal ruler; with no
+    // editor the canvas's ruler shows again.
+    void setTextRulerClient(QWidget *editor);
+    CCRulerView *textRuler() const { return m_textRuler; }
+
 Q_SIGNALS:
     // The content area changed size.
     void contentResized();
@@ -138,6 +146,8 @@ private:
     CCDocRulerView *m_vRuler;
     CCUnitsView *m_units;
     CCInternetView *m_internet = nullptr;
+    CCRulerView *m_textRuler = nullptr;
+    QPointer<QWidget> m_textEditor;
     bool m_internetShown = false;
     bool m_rulersVisible = true;
 };

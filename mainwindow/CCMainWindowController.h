@@ -216,6 +216,7 @@ public:
     void insertVerticalTextExt();
     void insertTextField();
     void insertCounter();
+    void insertDataField();
     void insertBarcode(int symbology);
     // The default size of a new basic shape of a kind, in points.
     QSizeF prepareShapeSize(int kind) const;

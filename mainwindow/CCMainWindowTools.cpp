@@ -8,6 +8,7 @@
 #include "document/CADocument.h"
 #include "document/CComponent.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCModeMatrix.h"
 #include "mainwindow/CCObjectCommands.h"
@@ -16,6 +17,7 @@
 #include "model/CFTDefComponent.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTCounterField.h"
+#include "model/CFTFileField.h"
 #include "model/CFTLayoutGuideline.h"
 #include "model/CFTPicture.h"
 #include "model/CFTText.h"
@@ -51,6 +53,12 @@ public:
     {
         if (m_controller)
             m_controller->endTextEditing();
+    }
+    // Editing ended: the canvas's own ruler again.
+    void setupRulerView() override
+    {
+        if (m_controller && m_controller->scrollView())
+            m_controller->scrollView()->setTextRulerClient(nullptr);
     }
     void editedTextDidChange(const QObject *) override
     {
@@ -190,6 +198,18 @@ void CCMainWindowController::insertTextField()
     CCObjectCommands::of(this)->insertObject(text);
 }
 
+void CCMainWindowController::insertDataField()
+{
+    CFTCoreDoc *doc = ftDocument();
+    if (!m_ftView || !doc)
+        return;
+    // Styled from the default text, with no data file yet (Edit File Data… gives it one).
+    auto *field = new CFTFileField(doc->getDefComponentText());
+    const QPointF centre = visibleCentre(this);
+    field->SetOrigin(centre.x() - field->GetSizeX() / 2, centre.y() - field->GetSizeY() / 2);
+    CCObjectCommands::of(this)->insertObject(field);
+}
+
 void CCMainWindowController::insertCounter()
 {
     CFTCoreDoc *doc = ftDocument();
@@ -281,6 +301,11 @@ void CCMainWindowController::startTextEditing(CFTComponent *component)
         if (other != component && other->isEditing())
             endTextEditing();
     component->startEditText(m_docView.data());
+    // A text box's editor brings its own ruler (tab stops and indents) over the window's.
+    if (m_scrollView && m_docView)
+        for (QWidget *editor : m_docView->findChildren<QWidget *>())
+            if (editor->isVisible() && editor->inherits("CCTextView"))
+                m_scrollView->setTextRulerClient(editor);
     // A simple text edits in the shared field editor over its frame.
     if (!dynamic_cast<CFTTextExt *>(component))
         if (CDDText *text = component->GetText(); text && !text->isEditing())
@@ -301,6 +326,8 @@ void CCMainWindowController::endTextEditing()
             c->endEditText();
             invalidateObject(c);
         }
+    if (m_scrollView)
+        m_scrollView->setTextRulerClient(nullptr);
     setNeedsDisplay();
 }
 
@@ -502,6 +529,7 @@ QList<CCMainWindowController::CanvasCommand> CCMainWindowController::canvasComma
     return {
         {"insertTextExtBox:", [](C *c, QAction *) { c->insertTextExtBox(); }, always},
         {"insertVerticalTextExt:", [](C *c, QAction *) { c->insertVerticalTextExt(); }, always},
+        {"insertDataField:", [](C *c, QAction *) { c->insertDataField(); }, always},
         {"insertBarcode:", [](C *c, QAction *item) { c->insertBarcode(item ? item->data().toInt() : 0); }, always},
         {"addCenteredHorizontalLayoutGuideline:", [](C *c, QAction *) { c->addCenteredHorizontalLayoutGuideline(); }, always},
         {"addCenteredVerticalLayoutGuideline:", [](C *c, QAction *) { c->addCenteredVerticalLayoutGuideline(); }, always},

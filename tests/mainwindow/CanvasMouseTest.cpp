@@ -3,11 +3,13 @@
 #include "barcode/CFTBarCode.h"
 #include "foundation/CDDPicture.h"
 #include "mainwindow/CCCanvasDrag.h"
+#include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "mainwindow/CCSmartFieldEditor.h"
 #include "model/CFTBoxField.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTDefComponent.h"
+#include "model/CFTFileField.h"
 #include "model/CFTFilledBasicShape.h"
 #include "model/CFTGroup.h"
 #include "model/CFTLayoutGuideline.h"
@@ -17,6 +19,7 @@
 #include "platform/UndoManager.h"
 #include "shell/CCApplicationShell.h"
 #include "shell/CCMainMenuBar.h"
+#include "text/editor/CCRulerView.h"
 #include "text/editor/CCTextEditView.h"
 #include "text/editor/CCTextView.h"
 
@@ -483,6 +486,20 @@ TEST_F(CanvasMouseTest, MenuCommandsGuidesShapesAndNewObjectsOnTheShownSide)
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Create"));
     c->endTextEditing();
 
+    // "File Data": a file field of its own size on the same centre, selected, one "Create".
+    bar->validateForDisplay();
+    QAction *fileData = bar->itemFor(QStringLiteral("insertDataField:"));
+    ASSERT_TRUE(fileData && fileData->isVisible());
+    fileData->trigger();
+    lumora::test::drainEvents();
+    auto *field = dynamic_cast<CFTFileField *>(view->GetCurrentComponents().back());
+    ASSERT_NE(field, nullptr);
+    EXPECT_NEAR(field->GetNSBoundRect().center().x(), visibleCentre.x(), 0.01);
+    EXPECT_EQ(view->selection, FTComponentList{field});
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Create"));
+    undo->undo();
+    EXPECT_EQ(view->GetCurrentComponents().size(), 1u);
+
     // Insert > Smart Shape: with only a text box selected a new shape goes to the page centre
     // ("Insert"); with shapes selected their kind changes ("Replace").
     QAction *star = nullptr;
@@ -604,4 +621,76 @@ TEST_F(CanvasMouseTest, Screenshot)
     EXPECT_GT(guide.blue(), guide.red() + 40) << guide.name().toStdString();
     const QPoint fillAt = canvas->mapTo(c->window(), at(120, 100));
     EXPECT_LT(shot.pixelColor(fillAt).lightness(), 200); // the filled rectangle
+}
+
+// While a text box is edited, its own ruler stands over the window's: a right click on it offers
+// the four tab types, adds a tab where there was none and changes the type of one under the
+// click, at the canvas's zoom; ending the edit brings the window's ruler back.
+TEST_F(CanvasMouseTest, TheEditedTextsRulerChangesTabTypesFromItsMenu)
+{
+    c->setZoomByValue(200);
+    auto *textBox = new CFTTextExt(40, 40, 200, 60);
+    QTextDocument text;
+    text.setPlainText(QStringLiteral("Track\tArtist"));
+    textBox->SetAttributedString(text);
+    doc->AddObject(textBox, 0, false, false);
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, at(60, 50));
+    lumora::test::drainEvents();
+    ASSERT_TRUE(textBox->isEditing());
+    CCRulerView *ruler = c->scrollView()->textRuler();
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_TRUE(ruler->isVisible());
+    EXPECT_DOUBLE_EQ(ruler->scale(), canvas->convertToPoint(1));
+    // The text's x = 0 lies over the box's left edge on the window's ruler.
+    const int boxLeft = canvas->mapTo(c->scrollView(), at(40, 40)).x() - c->scrollView()->horizontalRuler()->x();
+    EXPECT_NEAR(ruler->toRuler(0), boxLeft, 3);
+
+    const auto tabs = [ruler] {
+        QList<CCRulerMarker> found;
+        for (const CCRulerMarker &m : ruler->markers())
+            if (!m.isIndent())
+                found << m;
+        return found;
+    };
+    const QList<CCRulerMarker> before = tabs();
+    const auto choose = [ruler](qreal location, const char *title) {
+        const QPoint p(int(std::lround(ruler->toRuler(location))), int(ruler->baselineLocation()) - 4);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, p, ruler->mapToGlobal(p));
+        QApplication::sendEvent(ruler, &event);
+        QMenu *menu = ruler->contextMenu();
+        EXPECT_TRUE(menu->isVisible());
+        QAction *picked = nullptr;
+        QString checked;
+        for (QAction *a : menu->actions()) {
+            if (a->text() == QLatin1String(title))
+                picked = a;
+            if (a->isChecked())
+                checked = a->text();
+        }
+        menu->hide();
+        if (picked)
+            picked->trigger();
+        lumora::test::drainEvents();
+        return checked;
+    };
+    // Where no tab stands: a new right tab there, none of the types checked.
+    EXPECT_EQ(choose(150, "Right Tab"), QString());
+    QList<CCRulerMarker> now = tabs();
+    ASSERT_EQ(now.size(), before.size() + 1);
+    const auto at150 = [&now] {
+        for (const CCRulerMarker &m : now)
+            if (std::abs(m.location - 150) < 1)
+                return m;
+        return CCRulerMarker{-1, QVariant()};
+    };
+    EXPECT_EQ(at150().tabType(), 1);
+    // On it: its type is checked, and "Center Tab" replaces it in place.
+    EXPECT_EQ(choose(150, "Center Tab"), QStringLiteral("Right Tab"));
+    now = tabs();
+    EXPECT_EQ(now.size(), before.size() + 1);
+    EXPECT_EQ(at150().tabType(), 2);
+
+    c->endTextEditing();
+    lumora::test::drainEvents();
+    EXPECT_FALSE(ruler->isVisible());
 }

@@ -69,7 +69,7 @@ QList<CCRulerMarker> CCRulerView::markers() const
         if (draggedOff())
             ms.removeAt(i);
         else
-            ms[i].location = qMax<qreal>(0, mDragX - mOrigin);
+            ms[i].location = qMax<qreal>(0, toLocation(mDragX));
         break;
     }
     return ms;
@@ -82,7 +82,7 @@ bool CCRulerView::draggedOff() const
 
 QRectF CCRulerView::imageRectForMarker(const CCRulerMarker &m) const
 {
-    const qreal x = mOrigin + m.location;
+    const qreal x = toRuler(m.location);
     if (m.isIndent()) {
         const bool first = m.representedObject.toString() == QLatin1String("NSFirstLineHeadIndentRulerMarkerTag");
         return QRectF(x - kImageSize / 2, first ? baselineLocation() - kImageSize : baselineLocation(), kImageSize, kImageSize);
@@ -144,8 +144,8 @@ void CCRulerView::paintEvent(QPaintEvent *)
     QFont f = font();
     f.setPixelSize(8);
     p.setFont(f);
-    for (int i = 0; mOrigin + i * 9 < width(); ++i) {
-        const qreal x = mOrigin + i * 9;
+    for (int i = 0; toRuler(i * 9) < width(); ++i) {
+        const qreal x = toRuler(i * 9);
         const qreal len = i % 8 == 0 ? 8 : (i % 4 == 0 ? 5 : 3);
         p.drawLine(QPointF(x + 0.5, height() - len), QPointF(x + 0.5, height()));
         if (i % 8 == 0 && i > 0)
@@ -197,7 +197,7 @@ void CCRulerView::mousePressEvent(QMouseEvent *e)
         update();
     } else if (e->position().y() >= baselineLocation() - kImageSize) {
         // A click on the empty ruler adds a left tab there.
-        CCRulerMarker m{e->position().x() - mOrigin, 0};
+        CCRulerMarker m{toLocation(e->position().x()), 0};
         mClient->rulerDidAddMarker(this, m);
         update();
     }
@@ -223,7 +223,7 @@ void CCRulerView::mouseReleaseEvent(QMouseEvent *e)
         mClient->rulerDidRemoveMarker(this, mDragFrom); // dragged off the ruler
     } else {
         CCRulerMarker to = mDragFrom;
-        to.location = qMax<qreal>(0, e->position().x() - mOrigin);
+        to.location = qMax<qreal>(0, toLocation(e->position().x()));
         if (to.location != mDragFrom.location)
             mClient->rulerDidMoveMarker(this, mDragFrom, to);
     }
@@ -239,13 +239,18 @@ QMenu *CCRulerView::menuForPosition(const QPointF &pos)
     if (hit >= 0 && ms[hit].isIndent())
         return nullptr;
     // No marker under the click: a new one there, not yet on the ruler.
-    const CCRulerMarker marker = hit >= 0 ? ms[hit] : CCRulerMarker{pos.x() - mOrigin, QVariant()};
+    const CCRulerMarker marker = hit >= 0 ? ms[hit] : CCRulerMarker{toLocation(pos.x()), QVariant()};
     QVariantMap info;
     info.insert(QStringLiteral("NSRulerView"), QVariant::fromValue(static_cast<QObject *>(this)));
     info.insert(QStringLiteral("NSRulerMarker"), QVariant::fromValue(marker));
     info.insert(QStringLiteral("FTAddNewMarker"), hit < 0);
-    for (QAction *a : mPopupMenu->actions())
+    // The type of the tab under the click is checked (none for a new one).
+    const int current = hit >= 0 && marker.tabType() >= 0 && marker.tabType() <= 3 ? marker.tabType() : -1;
+    for (QAction *a : mPopupMenu->actions()) {
         a->setData(info);
+        a->setCheckable(true);
+        a->setChecked(a->property("tag").toInt() == current);
+    }
     return mPopupMenu;
 }
 

@@ -50,6 +50,13 @@ public:
     CCRulerClient *client() const { return mClient; }
     // Where the client's x = 0 lies on the ruler, pixels.
     void setOriginOffset(qreal x) { mOrigin = x; update(); }
+    // Pixels per client point (the zoom of a text edited on the canvas); 1 by default.
+    void setScale(qreal scale) { mScale = scale > 0 ? scale : 1; update(); }
+    qreal originOffset() const { return mOrigin; }
+    qreal scale() const { return mScale; }
+    // Client points to ruler pixels and back.
+    qreal toRuler(qreal location) const { return mOrigin + location * mScale; }
+    qreal toLocation(qreal x) const { return (x - mOrigin) / mScale; }
 
     // The tab context menu (items "Left Tab", "Right Tab", "Center Tab", "Decimal Tab" with
     // tags 0-3 as their data); the window controller builds it with tabMenu().
@@ -89,6 +96,7 @@ private:
     bool mClientIsCanvas = true;
     QPointer<QMenu> mPopupMenu;
     qreal mOrigin = 0;
+    qreal mScale = 1;
     int mDragging = -1;
     CCRulerMarker mDragFrom;
     qreal mDragX = 0, mDragY = 0;
