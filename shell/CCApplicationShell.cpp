@@ -228,8 +228,14 @@ void registerCommands()
     // Print… and Calibrate Printer…, where the program has the printing layer.
     if (CCPrintCommand::isPrintInstalled())
         windowCommand("printDocument:", [](CCMainWindowController *c) { CCPrintCommand::print(c->document(), c->window()); });
+    // Calibration needs the paper the design element prints on, and a LightScribe disc has no
+    // printer to calibrate.
     if (CCPrintCommand::isCalibrateInstalled())
-        windowCommand("calibratePrinter:", [](CCMainWindowController *c) { CCPrintCommand::calibrate(c->document(), c->window()); });
+        windowCommand("calibratePrinter:", [](CCMainWindowController *c) { CCPrintCommand::calibrate(c->document(), c->window()); },
+                      [](CCMainWindowController *c, QAction *) {
+                          const QString paper = c->document() ? c->document()->paperName() : QString();
+                          return !paper.isEmpty() && !paper.startsWith(QLatin1String("LightScribe"));
+                      });
     // "Change Layout…" (and the Design Element menu's own item): the layout sheet that changes
     // the current design element.
     windowCommand("changeDesignElement:", [](CCMainWindowController *c) {

@@ -5,6 +5,7 @@
 #include "document/CCFormatsCatalogs.h"
 #include "document/ui/CCFontPanel.h"
 #include "mainwindow/CCColorPanel.h"
+#include "model/CFTADocument.h"
 #include "model/CFTBoxField.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/FTComponentClasses.h"
@@ -87,6 +88,18 @@ TEST_F(ShellCommands, DocumentWindowsCarryTheMenuBarAndItsItemsWork)
     for (const char *answered : {"cut:", "selectedOrderFront:", "superscript:", "alignComponentsLeft", "printDocument:",
                                  "calibratePrinter:"})
         EXPECT_TRUE(menu->itemFor(QString::fromLatin1(answered))->isVisible()) << answered;
+    // Calibrate Printer… needs a paper that is no LightScribe disc.
+    QAction *calibrate = menu->itemFor(QStringLiteral("calibratePrinter:"));
+    CFTADocument *element = controller->document()->currentElement();
+    const CDDString paper = element->mPaperFormatName;
+    for (const auto &[name, enabled] : std::vector<std::pair<QString, bool>>{
+             {QStringLiteral("LightScribe CD"), false}, {QString(), false}, {QStringLiteral("Avery L6015"), true}}) {
+        element->mPaperFormatName = CDDString(name);
+        menu->validateForDisplay();
+        EXPECT_EQ(calibrate->isEnabled(), enabled) << name.toStdString();
+    }
+    element->mPaperFormatName = paper;
+    menu->validate();
     // File > Print… opens the print dialog on the window.
     menu->itemFor(QStringLiteral("printDocument:"))->trigger();
     auto *printDialog = window->findChild<QDialog *>(QStringLiteral("PrintingView"));
