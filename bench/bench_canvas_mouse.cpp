@@ -3,49 +3,23 @@
 // redraw request) must stay within 2 ms; rebuilding the cursor areas for 20 guides and 50
 // selected shapes within 1 ms.
 
-#include "document/CADocument.h"
-#include "document/CCFormatsCatalogs.h"
-#include "mainwindow/CCDocView.h"
-#include "mainwindow/CCMainWindowController.h"
-#include "model/CFTComponent.h"
-#include "model/CFTCoreDoc.h"
-#include "model/CFTCoreView.h"
+#include "BenchShapesWindow.h"
+
 #include "model/CFTLayoutGuideline.h"
-#include "model/FTComponentClasses.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 
-#include <memory>
-#include <random>
 
 namespace {
 
-struct MouseWindow
+struct MouseWindow : BenchShapesWindow
 {
-    MouseWindow()
+    MouseWindow() : BenchShapesWindow(11)
     {
-        FTRegisterComponentClasses();
-        CCInstallFormatsCatalogs();
-        document = std::make_unique<CADocument>();
-        controller = new CCMainWindowController(document.get(), document.get());
-        controller->window()->resize(1000, 800);
-        controller->docView()->setDisplayModeFactor(1);
-        controller->setupGeometryForDisplayCurrentPage();
-        CFTCoreDoc *element = controller->ftDocument();
-        const double W = controller->ftView()->getDocumentSizeX(), H = controller->ftView()->getDocumentSizeY();
-        std::mt19937 random(11);
-        std::uniform_real_distribution<double> x(0, W - 30), y(0, H - 30), size(4, 30);
-        for (int i = 0; i < 1000; ++i) {
-            CFTComponent *shape = FTViewCreation::makeForTool(i % 2 ? kToolRectangle : kToolCircle, element);
-            if (!shape)
-                break;
-            shape->SetOrigin(x(random), y(random));
-            shape->SetSize(size(random), size(random));
-            element->AddObject(shape, 0, false, false);
-        }
+        const double H = controller->ftView()->getDocumentSizeY();
         for (int i = 0; i < 20; ++i)
             controller->ftView()->AddLayoutGuideline(
                 new CFTLayoutGuideline(i % 2 ? kGuidelineVertical : kGuidelineHorizontal, 10 + i * (H - 20) / 20));
@@ -54,11 +28,6 @@ struct MouseWindow
         QApplication::processEvents();
         controller->setupGeometryForDisplayCurrentPage();
     }
-    ~MouseWindow()
-    {
-        controller->window()->close();
-        document.reset();
-    }
     void send(QEvent::Type type, const QPointF &page, Qt::MouseButtons buttons)
     {
         CCDocView *canvas = controller->docView();
@@ -66,8 +35,6 @@ struct MouseWindow
         QMouseEvent e(type, at, canvas->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(canvas, &e);
     }
-    std::unique_ptr<CADocument> document;
-    CCMainWindowController *controller = nullptr;
 };
 
 MouseWindow &mouseWindow()

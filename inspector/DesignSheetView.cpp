@@ -74,16 +74,6 @@ CCDesignElementSheetView::ErrorPresenter &errorPresenter()
     return presenter;
 }
 
-QGridLayout *grid(QWidget *section)
-{
-    auto *g = new QGridLayout(section);
-    g->setContentsMargins(8, 4, 8, 4);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(4);
-    g->setColumnStretch(3, 1);
-    return g;
-}
-
 // Binds a length row of the sheet: the field in the user's unit with its limits, the stepper.
 NumberRow lengthRow(QGridLayout *g, QWidget *parent, const char *prefix, const QString &keyPath, const char *title,
                     double minimum, double maximum, double increment, const char *tip = nullptr,
@@ -235,7 +225,7 @@ QWidget *CCDesignElementSheetView::buildMargins()
 {
     auto *s = new QWidget(this);
     s->setObjectName(QStringLiteral("_docMarginsSection"));
-    QGridLayout *g = grid(s);
+    QGridLayout *g = sheetGrid(s);
     auto *header = headerLabel(vosk("Margins"), s);
     header->setObjectName(QStringLiteral("_docMarginLabel"));
     g->addWidget(header, 0, 0, 1, 4);
@@ -256,7 +246,7 @@ QWidget *CCDesignElementSheetView::buildSizes()
 {
     auto *s = new QWidget(this);
     s->setObjectName(QStringLiteral("_docSizesSection"));
-    QGridLayout *g = grid(s);
+    QGridLayout *g = sheetGrid(s);
     auto *header = headerLabel(vosk("Sizes"), s);
     header->setObjectName(QStringLiteral("_docSizesLabel"));
     g->addWidget(header, 0, 0, 1, 4);
@@ -285,14 +275,14 @@ QWidget *CCDesignElementSheetView::buildSizes()
     const char *cornerTip = "Set element's corner radius.";
     {
         QWidget *p = page("disc");
-        QGridLayout *pg = grid(p);
+        QGridLayout *pg = sheetGrid(p);
         m_sizeRows << lengthRow(pg, p, "_docDiscOuter", docKey("outerDiameter"), "Outer Diameter", 10, 425, 5,
                                 "Set element's outer diameter.", "TextFiled");
         m_sizeRows << lengthRow(pg, p, "_docDiscInner", docKey("innerDiameter"), "Inner Diameter", 3, 300, 5, diameterTip);
     }
     {
         QWidget *p = page("business card");
-        QGridLayout *pg = grid(p);
+        QGridLayout *pg = sheetGrid(p);
         m_sizeRows << lengthRow(pg, p, "_docBCWidth", wcKey("currentPageSizeX"), "Width", 194, 280, 5, widthTip, "TextFiled");
         m_sizeRows << lengthRow(pg, p, "_docBCHeight", wcKey("currentPageSizeY"), "Height", 84, 194, 5, heightTip, "TextFiled");
         m_sizeRows << lengthRow(pg, p, "_docBCInner", docKey("innerDiameter"), "Inner Diameter", 3, 82, 5, diameterTip,
@@ -301,7 +291,7 @@ QWidget *CCDesignElementSheetView::buildSizes()
     }
     {
         QWidget *p = page("cover");
-        QGridLayout *pg = grid(p);
+        QGridLayout *pg = sheetGrid(p);
         m_sizeRows << lengthRow(pg, p, "_docCoverWidth", wcKey("currentPageSizeX"), "Width", 0, kNoLimit, 5, widthTip);
         m_sizeRows << lengthRow(pg, p, "_docCoverHeight", wcKey("currentPageSizeY"), "Height", 0, kNoLimit, 5, heightTip);
         m_sizeRows << lengthRow(pg, p, "_docCoverCornerRadius", docKey("cornerRadius"), "Corner Radius", 0, kNoLimit, 5,
@@ -309,7 +299,7 @@ QWidget *CCDesignElementSheetView::buildSizes()
     }
     {
         QWidget *p = page("tray insert");
-        QGridLayout *pg = grid(p);
+        QGridLayout *pg = sheetGrid(p);
         m_sizeRows << lengthRow(pg, p, "_docTrayInsertWidth", wcKey("currentPageSizeX"), "Width", 3, 1699, 5, widthTip);
         m_sizeRows << lengthRow(pg, p, "_docTrayInsertHeight", wcKey("currentPageSizeY"), "Height", 3, 1699, 5, heightTip);
         m_sizeRows << lengthRow(pg, p, "_docTrayInsertCornerRadius", docKey("cornerRadius"), "Corner Radius", 0, 51, 5,
@@ -324,7 +314,7 @@ QWidget *CCDesignElementSheetView::buildDesignElement()
 {
     auto *s = new QWidget(this);
     s->setObjectName(QStringLiteral("_docDesignElemSection"));
-    QGridLayout *g = grid(s);
+    QGridLayout *g = sheetGrid(s);
     auto *header = headerLabel(vosk("Design Element"), s);
     header->setObjectName(QStringLiteral("_docDesignElemLabel"));
     g->addWidget(header, 0, 0, 1, 4);

@@ -131,6 +131,16 @@ QLabel *captionLabel(const QString &text, QWidget *parent)
 
 // ----------------------------------------------------------------------------------
 
+QGridLayout *sheetGrid(QWidget *section)
+{
+    auto *g = new QGridLayout(section);
+    g->setContentsMargins(8, 4, 8, 4);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(4);
+    g->setColumnStretch(3, 1);
+    return g;
+}
+
 NumberRow addNumberRow(QGridLayout *grid, const QString &prefix, bool withStepper, QWidget *parent, const char *fieldSuffix)
 {
     NumberRow row;

@@ -74,6 +74,10 @@ struct NumberRow
 
 // The field's outlet is the prefix and `fieldSuffix` ("TextField", or "TextFiled" where the
 // outlet is spelled so).
+// A new grid layout for a section of the Text and Design Element sheets: 8-point sides, the
+// fourth column taking the spare width.
+QGridLayout *sheetGrid(QWidget *section);
+
 NumberRow addNumberRow(QGridLayout *grid, const QString &objectNamePrefix, bool withStepper, QWidget *parent,
                        const char *fieldSuffix = "TextField");
 

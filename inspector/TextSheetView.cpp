@@ -35,7 +35,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 using namespace inspector;
 
@@ -136,21 +138,39 @@ void bindActionButton(QPushButton *button, const QString &suffix, const QString 
         CCBinding::bind(button, QStringLiteral("enabled"), app(), selCompKey(enabledSuffix), opt(kPlaceholderNone, oneOrLast()));
 }
 
-QGridLayout *grid(QWidget *section)
-{
-    auto *g = new QGridLayout(section);
-    g->setContentsMargins(8, 4, 8, 4);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(4);
-    g->setColumnStretch(3, 1);
-    return g;
-}
-
 QWidget *newSection(QWidget *parent, const char *name)
 {
     auto *w = new QWidget(parent);
     w->setObjectName(QLatin1String(name));
     return w;
+}
+
+// A counter's three rows (starting number, increment, minimum digits) in a section of its own,
+// bound to the selection's keys; the rows in that order.
+std::vector<NumberRow> addCounterRows(QWidget *section, const std::array<const char *, 3> &outlets,
+                                      const std::array<const char *, 3> &keys)
+{
+    QGridLayout *g = sheetGrid(section);
+    struct Row
+    {
+        const char *title, *tip;
+        double minimum;
+    };
+    const Row rows[] = {
+        {"Starting Number", "Set the starting number for the counter", -kNoLimit},
+        {"Increment", "Set the counter step (negative values decrease the counter)", -kNoLimit},
+        {"Minimum Digits", "Set the minimum number of digits by adding leading zeros", 1},
+    };
+    std::vector<NumberRow> made;
+    for (size_t i = 0; i < 3; ++i) {
+        NumberRow row = addNumberRow(g, QLatin1String(outlets[i]), true, section);
+        row.field->setToolTip(cc(rows[i].tip));
+        row.stepper->setToolTip(cc(rows[i].tip));
+        bindNumberRow(row, selCompKey(keys[i]), cc(rows[i].title), CCNumberFormatter::formatterWithFormat(QStringLiteral("0")),
+                      rows[i].minimum, kNoLimit, opt(kPlaceholderEmptyString, oneOrNone()), 1, opt(kPlaceholderNone, oneOrLast()));
+        made.push_back(row);
+    }
+    return made;
 }
 
 CCTextSheetView::FieldLabel &fieldLabel()
@@ -227,7 +247,7 @@ QWidget *CCTextSheetView::section(const QString &name) const
 QWidget *CCTextSheetView::buildFormat()
 {
     QWidget *s = newSection(this, "_textFormatSection");
-    QGridLayout *g = grid(s);
+    QGridLayout *g = sheetGrid(s);
     auto *header = headerLabel(cc("Format"), s);
     header->setObjectName(QStringLiteral("_textFormatLabel"));
     g->addWidget(header, 0, 0, 1, 4);
@@ -360,7 +380,7 @@ QWidget *CCTextSheetView::buildFormat()
 QWidget *CCTextSheetView::buildCapitalisationAndWrap()
 {
     QWidget *s = newSection(this, "_textCapitalisationSection");
-    QGridLayout *g = grid(s);
+    QGridLayout *g = sheetGrid(s);
     auto *caps = captionLabel(cc("Capitalization"), s);
     caps->setObjectName(QStringLiteral("_textChangingLabel"));
     g->addWidget(caps, 0, 0);
@@ -425,7 +445,7 @@ QWidget *CCTextSheetView::buildCapitalisationAndWrap()
 QWidget *CCTextSheetView::buildColumns()
 {
     QWidget *s = newSection(this, "_textColumnsSection");
-    QGridLayout *g = grid(s);
+    QGridLayout *g = sheetGrid(s);
     auto *header = headerLabel(vosk("Columns"), s);
     header->setObjectName(QStringLiteral("_textColumnsLabel"));
     g->addWidget(header, 0, 0, 1, 4);
@@ -470,7 +490,7 @@ QWidget *CCTextSheetView::buildBarcodeSections()
     // Head: the symbology and where its data come from.
     QWidget *head = newSection(all, "_barcodeHeadView");
     {
-        QGridLayout *g = grid(head);
+        QGridLayout *g = sheetGrid(head);
         auto *label = headerLabel(cc("Barcode"), head);
         label->setObjectName(QStringLiteral("_barcodeLabel"));
         g->addWidget(label, 0, 0, 1, 4);
@@ -502,7 +522,7 @@ QWidget *CCTextSheetView::buildBarcodeSections()
     // The typed value.
     QWidget *value = newSection(all, "_barcodeValueView");
     {
-        QGridLayout *g = grid(value);
+        QGridLayout *g = sheetGrid(value);
         m_barcodeData = new QLineEdit(value);
         m_barcodeData->setObjectName(QStringLiteral("_barcodeDataTextField"));
         g->addWidget(m_barcodeData, 0, 0, 1, 4);
@@ -513,7 +533,7 @@ QWidget *CCTextSheetView::buildBarcodeSections()
     // A data file: its name, the column and how many values it gave.
     QWidget *file = newSection(all, "_barcodeFileView");
     {
-        QGridLayout *g = grid(file);
+        QGridLayout *g = sheetGrid(file);
         auto *name = new QLineEdit(file);
         name->setObjectName(QStringLiteral("_barcodeDataFromFileNameTextField"));
         name->setReadOnly(true);
@@ -543,39 +563,20 @@ QWidget *CCTextSheetView::buildBarcodeSections()
     // A counter.
     QWidget *counter = newSection(all, "_barcodeCounterView");
     {
-        QGridLayout *g = grid(counter);
-        struct Row
-        {
-            const char *prefix, *key, *title, *tip;
-            double minimum;
-        };
-        const Row rows[] = {
-            {"_barcodeCounterStart", ".barcodeCounterStart", "Starting Number", "Set the starting number for the counter", -kNoLimit},
-            {"_barcodeCounterIncrement", ".barcodeCounterIncrement", "Increment",
-             "Set the counter step (negative values decrease the counter)", -kNoLimit},
-            {"_barcodeCounterMakeDigits", ".barcodeCounterQtyDigits", "Minimum Digits",
-             "Set the minimum number of digits by adding leading zeros", 1},
-        };
-        for (const Row &r : rows) {
-            NumberRow row = addNumberRow(g, QLatin1String(r.prefix), true, counter);
-            row.field->setToolTip(cc(r.tip));
-            row.stepper->setToolTip(cc(r.tip));
-            bindNumberRow(row, selCompKey(r.key), cc(r.title), CCNumberFormatter::formatterWithFormat(QStringLiteral("0")),
-                          r.minimum, kNoLimit, opt(kPlaceholderEmptyString, oneOrNone()), 1, opt(kPlaceholderNone, oneOrLast()));
-            if (QLatin1String(r.key) == QLatin1String(".barcodeCounterQtyDigits")) {
-                CCBinding::bind(row.field, QStringLiteral("enabled"), app(), selCompKey(".barcodeCanChangeQtyDigits"),
-                                opt(kPlaceholderNone, ContentYESTransformer::shared()));
-                CCBinding::bind(row.stepper, QStringLiteral("enabled"), app(), selCompKey(".barcodeCanChangeQtyDigits"),
-                                opt(kPlaceholderNone, ContentYESTransformer::shared()));
-            }
-        }
+        const std::vector<NumberRow> rows =
+            addCounterRows(counter, {"_barcodeCounterStart", "_barcodeCounterIncrement", "_barcodeCounterMakeDigits"},
+                           {".barcodeCounterStart", ".barcodeCounterIncrement", ".barcodeCounterQtyDigits"});
+        // Some symbologies fix the number of digits.
+        for (QWidget *control : {static_cast<QWidget *>(rows[2].field), static_cast<QWidget *>(rows[2].stepper)})
+            CCBinding::bind(control, QStringLiteral("enabled"), app(), selCompKey(".barcodeCanChangeQtyDigits"),
+                            opt(kPlaceholderNone, ContentYESTransformer::shared()));
     }
     column->addWidget(counter);
 
     // Tail: the options and the scale.
     QWidget *tail = newSection(all, "_barcodeTailView");
     {
-        QGridLayout *g = grid(tail);
+        QGridLayout *g = sheetGrid(tail);
         struct Check
         {
             const char *name, *title, *key, *enabledKey, *tip;
@@ -675,7 +676,7 @@ QWidget *CCTextSheetView::buildFieldSections()
 
     QWidget *head = newSection(all, "_textFieldsHeaderView");
     {
-        QGridLayout *g = grid(head);
+        QGridLayout *g = sheetGrid(head);
         auto *label = headerLabel(cc("Field"), head);
         label->setObjectName(QStringLiteral("_textFieldsLabel"));
         g->addWidget(label, 0, 0, 1, 4);
@@ -691,32 +692,14 @@ QWidget *CCTextSheetView::buildFieldSections()
 
     QWidget *counter = newSection(all, "_textFieldsCounterView");
     {
-        QGridLayout *g = grid(counter);
-        struct Row
-        {
-            const char *prefix, *key, *title, *tip;
-            double minimum;
-        };
-        const Row rows[] = {
-            {"_textFieldsCounterStart", ".counterStart", "Starting Number", "Set the starting number for the counter", -kNoLimit},
-            {"_textFieldsCounterIncrement", ".counterIncrement", "Increment",
-             "Set the counter step (negative values decrease the counter)", -kNoLimit},
-            {"_textFieldsCounterQtyDigits", ".counterQtyDigits", "Minimum Digits",
-             "Set the minimum number of digits by adding leading zeros", 1},
-        };
-        for (const Row &r : rows) {
-            NumberRow row = addNumberRow(g, QLatin1String(r.prefix), true, counter);
-            row.field->setToolTip(cc(r.tip));
-            row.stepper->setToolTip(cc(r.tip));
-            bindNumberRow(row, selCompKey(r.key), cc(r.title), CCNumberFormatter::formatterWithFormat(QStringLiteral("0")),
-                          r.minimum, kNoLimit, opt(kPlaceholderEmptyString, oneOrNone()), 1, opt(kPlaceholderNone, oneOrLast()));
-        }
+        addCounterRows(counter, {"_textFieldsCounterStart", "_textFieldsCounterIncrement", "_textFieldsCounterQtyDigits"},
+                       {".counterStart", ".counterIncrement", ".counterQtyDigits"});
     }
     column->addWidget(counter);
 
     QWidget *file = newSection(all, "_textFieldsFromFileView");
     {
-        QGridLayout *g = grid(file);
+        QGridLayout *g = sheetGrid(file);
         auto *name = new QLineEdit(file);
         name->setObjectName(QStringLiteral("_textFieldsFileDataNameTextField"));
         name->setReadOnly(true);
@@ -755,7 +738,7 @@ QWidget *CCTextSheetView::buildFieldSections()
     };
     for (const Titles &t : titles) {
         QWidget *view = newSection(all, t.view);
-        QGridLayout *g = grid(view);
+        QGridLayout *g = sheetGrid(view);
         auto *table = new QTableWidget(0, 1, view);
         table->setObjectName(QLatin1String(t.table));
         table->horizontalHeader()->hide();
