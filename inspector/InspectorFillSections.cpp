@@ -260,18 +260,29 @@ QImage patternImage(int style)
     return images.value(style);
 }
 
+// The first two rows of the line and shadow sections: the check box that turns the property on
+// (its outlet `<prefix>HasButton`) and the colour (`<prefix>ColorLabel`, `<prefix>ColorColorWell`).
+IColorWell *switchAndColor(QWidget *view, const char *prefix, const char *title, const char *hasKey,
+                           const char *colorKey, QCheckBox **has)
+{
+    const QByteArray p(prefix);
+    *has = check(view, (p + "HasButton").constData());
+    headerCheck(*has, title);
+    CCBinding::bind(*has, QStringLiteral("value"), app(), selCompKey(hasKey), oneOrNone(kPlaceholderNone));
+    grid(view)->addWidget(*has, 0, 0, 1, 4);
+    QLabel *colorLabel = label(view, (p + "ColorLabel").constData());
+    setLable(lableFor(cc("Color"), kLabelColon), colorLabel);
+    IColorWell *color = well(view, (p + "ColorColorWell").constData(), colorKey);
+    grid(view)->addWidget(colorLabel, 1, 0);
+    grid(view)->addWidget(color, 1, 1, Qt::AlignLeft);
+    return color;
+}
+
 QWidget *lineView(InspectorController *inspector)
 {
     QWidget *view = section();
-    QCheckBox *has = check(view, "_lineHasButton");
-    headerCheck(has, "Line");
-    CCBinding::bind(has, QStringLiteral("value"), app(), selCompKey(".hasStroke"), oneOrNone(kPlaceholderNone));
-    grid(view)->addWidget(has, 0, 0, 1, 4);
-    QLabel *colorLabel = label(view, "_lineColorLabel");
-    setLable(lableFor(cc("Color"), kLabelColon), colorLabel);
-    IColorWell *color = well(view, "_lineColorColorWell", ".strokeColor");
-    grid(view)->addWidget(colorLabel, 1, 0);
-    grid(view)->addWidget(color, 1, 1, Qt::AlignLeft);
+    QCheckBox *has = nullptr;
+    IColorWell *color = switchAndColor(view, "_line", "Line", ".hasStroke", ".strokeColor", &has);
     const ValueRow thickness = row(view, 2, "_lineThickness", true, true, true);
     if (auto *s = qobject_cast<QSlider *>(thickness.slider))
         s->setPageStep(1);
@@ -301,15 +312,8 @@ QWidget *lineView(InspectorController *inspector)
 QWidget *shadowView(InspectorController *)
 {
     QWidget *view = section();
-    QCheckBox *has = check(view, "_shadowHasButton");
-    headerCheck(has, "Shadow");
-    CCBinding::bind(has, QStringLiteral("value"), app(), selCompKey(".hasShadow"), oneOrNone(kPlaceholderNone));
-    grid(view)->addWidget(has, 0, 0, 1, 4);
-    QLabel *colorLabel = label(view, "_shadowColorLabel");
-    setLable(lableFor(cc("Color"), kLabelColon), colorLabel);
-    IColorWell *color = well(view, "_shadowColorColorWell", ".shadowColor");
-    grid(view)->addWidget(colorLabel, 1, 0);
-    grid(view)->addWidget(color, 1, 1, Qt::AlignLeft);
+    QCheckBox *has = nullptr;
+    IColorWell *color = switchAndColor(view, "_shadow", "Shadow", ".hasShadow", ".shadowColor", &has);
     const ValueRow distance = row(view, 2, "_shadowDistance", true, true, true);
     bindRow(distance, selCompKey(".shadowDistance"), "Distance", 0, 99.9, 0, oneOrLast(),
             CCMeasurementUnitsFormatter::withUnits(kPoints), 0, kInf, oneOrNone(), 1, false, oneOrLast());

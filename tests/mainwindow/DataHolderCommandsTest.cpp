@@ -1,5 +1,6 @@
 #include "WindowTestSupport.h"
 
+#include "common/DataHolderSupport.h"
 #include "foundation/CAEnvironment.h"
 #include "mainwindow/CCDataHolderCommands.h"
 #include "mainwindow/CCImportLinks.h"
@@ -44,19 +45,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         c->document()->addDesignElement(new CFTADocument());
         for (unsigned e = 0; e < 2; ++e) {
-            CFTCoreDoc *element = c->document()->designByIndex(e);
-            QList<CFTPicture *> mine;
-            for (int i = 0; i < 4; ++i) {
-                auto *picture = new CFTPicture();
-                picture->setObjectImage(CDDImage::fromImage(filled(Qt::gray)));
-                picture->SetOrigin(10 + 50 * i, 10);
-                picture->SetSize(40, 30);
-                picture->setReplaceable(i != 2);
-                element->AddObject(picture, 0, i == 3, false);
-                if (i != 2)
-                    mine << picture;
-            }
-            pictures << mine;
+            pictures << lumora::test::addHolderPictures(c->document()->designByIndex(e));
         }
         red = writePicture(QStringLiteral("red.png"), Qt::red);
         green = writePicture(QStringLiteral("green.png"), Qt::green);
@@ -66,12 +55,7 @@ protected:
         c->setCloseGuard({});
         WindowTest::TearDown();
     }
-    static QImage filled(const QColor &colour)
-    {
-        QImage image(8, 6, QImage::Format_RGB32);
-        image.fill(colour);
-        return image;
-    }
+    static QImage filled(const QColor &colour) { return lumora::test::filledPicture(colour); }
     QString writePicture(const QString &name, const QColor &colour)
     {
         const QString path = folder.filePath(name);

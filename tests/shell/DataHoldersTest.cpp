@@ -1,3 +1,4 @@
+#include "common/DataHolderSupport.h"
 #include "document/CADocument.h"
 #include "model/CFTADocument.h"
 #include "model/CFTCircleText.h"
@@ -16,9 +17,7 @@ namespace {
 
 QImage filled(const QColor &colour)
 {
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
+    return lumora::test::filledPicture(colour);
 }
 
 // Two design elements, each with three replaceable pictures and one that is not, a formatted
@@ -36,18 +35,7 @@ struct Project
         for (int e = 0; e < 2; ++e) {
             auto *element = new CFTADocument();
             document.addDesignElement(element);
-            QList<CFTPicture *> mine;
-            for (int i = 0; i < 4; ++i) {
-                auto *picture = new CFTPicture();
-                picture->setObjectImage(CDDImage::fromImage(filled(Qt::gray)));
-                picture->SetOrigin(10 + 50 * i, 10);
-                picture->SetSize(40, 30);
-                picture->setReplaceable(i != 2);
-                element->AddObject(picture, 0, i == 3, false);
-                if (i != 2)
-                    mine << picture;
-            }
-            pictures << mine;
+            pictures << lumora::test::addHolderPictures(element);
             auto *box = new CFTTextExt(10, 100, 200, 80);
             box->SetString(CDDString("sample"));
             box->SetFormatString(CDDString("#NO. #SN"));
