@@ -10,6 +10,7 @@
 #include "model/CFTDefComponent.h"
 #include "model/CFTSmartField.h"
 #include "platform/UndoManager.h"
+#include "text/editor/CCTextView.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -284,11 +285,22 @@ void CCSmartFieldEditor::dialogOK()
             value.SetIntValues(currentPageNumber(), pageCount());
         }
         field->SetValue2(value);
-        // The canvas places and aligns it by the position's flags.
+        // A text being edited in place types the field's current text at its insertion point;
+        // otherwise the canvas places the field and aligns it by the position's flags.
+        CCTextView *editing = nullptr;
         if (CCDocView *canvas = c->docView())
+            for (CCTextView *view : canvas->findChildren<CCTextView *>())
+                if (view->isVisible())
+                    editing = view;
+        if (editing) {
+            field->ExpandByText();
+            editing->insertTextualObject(field->GetText());
+            delete field;
+        } else if (CCDocView *canvas = c->docView()) {
             canvas->insertTextualObject(field, this);
-        else
+        } else {
             CCObjectCommands::of(c)->insertObject(field);
+        }
     }
     if (undo)
         undo->endUndoGrouping();

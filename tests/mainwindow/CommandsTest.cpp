@@ -8,6 +8,7 @@
 #include "mainwindow/CCCircleTextEditor.h"
 #include "model/CFTCircleText.h"
 #include "text/CDDText.h"
+#include "text/editor/CCTextView.h"
 #include <QSlider>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -594,6 +595,28 @@ TEST_F(CommandsTest, SmartFieldSheet)
     EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Set Data Format"));
     undo()->undo();
     EXPECT_EQ(made->GetDataFormat().getData(), FTLocalizedString("#P of #C", "cc"));
+
+    // A text box being edited in place takes the new field's text at its insertion point; no
+    // field is added to the page.
+    CCTextView::install();
+    auto *box = new CFTTextExt(20, 200, 200, 40);
+    box->SetString(CDDString(QStringLiteral("Side ")));
+    doc->AddObject(box, 2, false, false);
+    c->startTextEditing(box);
+    lumora::test::drainEvents();
+    CCTextView *typing = nullptr;
+    for (CCTextView *v : c->docView()->findChildren<CCTextView *>())
+        if (v->isVisible())
+            typing = v;
+    ASSERT_NE(typing, nullptr);
+    typing->setSelection(CCTextRange{5, 0});
+    editor->prepareForCategory(131);
+    editor->setDataFormat(QStringLiteral("#P of #C"));
+    editor->dialogOK();
+    lumora::test::drainEvents();
+    c->endTextEditing();
+    EXPECT_EQ(box->textStorage()->toPlainText(), QStringLiteral("Side 3 of 8"));
+    EXPECT_EQ(doc->GetComponents(2, false, false).size(), 2u) << "the field itself is not inserted";
 }
 
 TEST_F(CommandsTest, CircleTextWindow)
