@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -29,6 +30,11 @@ std::vector<std::string> childEnvironment(const QString &home)
     }
     for (const char *folder : {"runtime", "config", "data", "cache"})
         QDir().mkpath(home + QLatin1Char('/') + QLatin1String(folder));
+    // Straight to the untitled window: neither the new-project assistant nor the welcome window.
+    QDir().mkpath(home + QStringLiteral("/config/Lumora"));
+    QFile settings(home + QStringLiteral("/config/Lumora/Lumora.conf"));
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("[General]\nFTAssistantStart=false\nFTNeedShowWellcomeWindow=false\n");
     QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const std::string h = home.toStdString();
     env.insert(env.end(), {"HOME=" + h, "XDG_RUNTIME_DIR=" + h + "/runtime", "XDG_CONFIG_HOME=" + h + "/config",

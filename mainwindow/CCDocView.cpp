@@ -25,7 +25,9 @@
 #include <QScrollBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -42,31 +44,46 @@ void boxBlur(QImage &image, int r)
     if (r < 1)
         return;
     const int w = image.width(), h = image.height();
-    std::vector<int> line(std::max(w, h));
+    if (w <= 0 || h <= 0)
+        return;
+    uchar *bits = image.bits(); // one detach, then plain rows
+    const qsizetype bpl = image.bytesPerLine();
+    const int d = 2 * r + 1;
+    std::vector<int> line(static_cast<size_t>(w));
+    std::vector<int> sums(static_cast<size_t>(w));
+    std::vector<uchar> out(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int pass = 0; pass < 3; ++pass) {
+        // Across each row, with a running sum.
         for (int y = 0; y < h; ++y) {
-            uchar *row = image.scanLine(y);
+            uchar *row = bits + y * bpl;
             int sum = 0;
             for (int x = -r; x <= r; ++x)
                 sum += row[std::clamp(x, 0, w - 1)];
             for (int x = 0; x < w; ++x) {
-                line[x] = sum / (2 * r + 1);
+                line[size_t(x)] = sum / d;
                 sum += row[std::min(x + r + 1, w - 1)] - row[std::max(x - r, 0)];
             }
             for (int x = 0; x < w; ++x)
-                row[x] = uchar(line[x]);
+                row[x] = uchar(line[size_t(x)]);
         }
-        for (int x = 0; x < w; ++x) {
-            int sum = 0;
-            for (int y = -r; y <= r; ++y)
-                sum += image.scanLine(std::clamp(y, 0, h - 1))[x];
-            for (int y = 0; y < h; ++y) {
-                line[y] = sum / (2 * r + 1);
-                sum += image.scanLine(std::min(y + r + 1, h - 1))[x] - image.scanLine(std::max(y - r, 0))[x];
-            }
-            for (int y = 0; y < h; ++y)
-                image.scanLine(y)[x] = uchar(line[y]);
+        // Down the columns, row by row: one running sum per column.
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = -r; y <= r; ++y) {
+            const uchar *row = bits + std::clamp(y, 0, h - 1) * bpl;
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)] += row[x];
         }
+        for (int y = 0; y < h; ++y) {
+            uchar *target = out.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                target[x] = uchar(sums[size_t(x)] / d);
+            const uchar *add = bits + std::min(y + r + 1, h - 1) * bpl;
+            const uchar *sub = bits + std::max(y - r, 0) * bpl;
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)] += add[x] - sub[x];
+        }
+        for (int y = 0; y < h; ++y)
+            std::copy_n(out.data() + size_t(y) * size_t(w), w, bits + y * bpl);
     }
 }
 
