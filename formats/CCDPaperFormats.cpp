@@ -126,11 +126,16 @@ QVariantList dictionaries(const QList<CCDPaperFormatPtr> &papers)
     return list;
 }
 
+CCDPaperFormatPtr paperFrom(const QVariant &entry)
+{
+    return std::make_shared<CCDPaperFormat>(CCDPaperFormat::paperFormatFromDictionary(entry.toMap()));
+}
+
 QList<CCDPaperFormatPtr> papersFrom(const QVariantList &stored)
 {
     QList<CCDPaperFormatPtr> list;
     for (const QVariant &entry : stored)
-        list.append(std::make_shared<CCDPaperFormat>(CCDPaperFormat::paperFormatFromDictionary(entry.toMap())));
+        list.append(paperFrom(entry));
     return list;
 }
 
@@ -139,30 +144,7 @@ QList<CCDPaperFormatPtr> papersFrom(const QVariantList &stored)
 bool changeCustomList(const std::function<void(QList<CCDPaperFormatPtr> &)> &change, QString *error)
 {
     CustomState &state = custom();
-    QVariant written;
-    QList<CCDPaperFormatPtr> result;
-    const bool ok = FTUserSettingsFile::update(
-        [&](QVariantMap &root, FTUserSettingsFile::State) {
-            QList<CCDPaperFormatPtr> list = state.list;
-            change(list);
-            const QVariantList theirs = root.value(kCustomKey).toList();
-            if (root.value(kCustomKey) != state.stored)
-                list = FTUserSettingsFile::merged(list, FTUserSettingsFile::normalized(dictionaries(list)).toList(), state.stored.toList(), theirs,
-                                                  [](const QVariant &v) {
-                                                      return std::make_shared<CCDPaperFormat>(
-                                                          CCDPaperFormat::paperFormatFromDictionary(v.toMap()));
-                                                  });
-            written = dictionaries(list);
-            root.insert(kCustomKey, written);
-            result = list;
-            return true;
-        },
-        error);
-    if (!ok)
-        return false;
-    state.list = result;
-    state.stored = FTUserSettingsFile::normalized(written);
-    return true;
+    return FTUserSettingsFile::changeList(kCustomKey, state.list, state.stored, change, dictionaries, paperFrom, error);
 }
 
 void ensureCustomLoaded()

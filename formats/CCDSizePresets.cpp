@@ -199,27 +199,9 @@ bool changeUserList(const std::function<void(QList<CCDSizePresetsPtr> &)> &chang
     if (!user().loaded)
         CCDSizePresets::loadUserPresets();
     UserState &state = user();
-    QVariant written;
-    QList<CCDSizePresetsPtr> result;
-    const bool ok = FTUserSettingsFile::update(
-        [&](QVariantMap &root, FTUserSettingsFile::State) {
-            QList<CCDSizePresetsPtr> list = state.list;
-            change(list);
-            if (root.value(kUserKey) != state.stored)
-                list = FTUserSettingsFile::merged(list, FTUserSettingsFile::normalized(storedForm(list)).toList(), state.stored.toList(),
-                                                  root.value(kUserKey).toList(),
-                                                  [](const QVariant &v) { return presetFromStored(v.toMap()); });
-            written = storedForm(list);
-            root.insert(kUserKey, written);
-            result = list;
-            return true;
-        },
-        error);
-    if (!ok)
-        return false;
-    state.list = result;
-    state.stored = FTUserSettingsFile::normalized(written);
-    return true;
+    return FTUserSettingsFile::changeList(
+        kUserKey, state.list, state.stored, change, storedForm,
+        [](const QVariant &v) { return presetFromStored(v.toMap()); }, error);
 }
 
 } // namespace

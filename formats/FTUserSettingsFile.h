@@ -58,4 +58,33 @@ QList<Item> merged(const QList<Item> &ours, const QVariantList &oursStored, cons
     return out;
 }
 
+// Applies `change` to this instance's list of one key and stores it under the file's lock,
+// merged (above) with what another instance wrote since `stored`, the key's stored form when this
+// instance last read or wrote it. On success `list` and `stored` hold what was written. `toStored`
+// gives a list's stored form, `make` an item from one stored entry.
+template <typename Item, typename ToStored, typename Make>
+bool changeList(const QString &key, QList<Item> &list, QVariant &stored, const std::function<void(QList<Item> &)> &change,
+                ToStored toStored, Make make, QString *error)
+{
+    QVariant written;
+    QList<Item> result;
+    const bool ok = update(
+        [&](QVariantMap &root, State) {
+            QList<Item> changed = list;
+            change(changed);
+            if (root.value(key) != stored)
+                changed = merged(changed, normalized(toStored(changed)).toList(), stored.toList(), root.value(key).toList(), make);
+            written = toStored(changed);
+            root.insert(key, written);
+            result = changed;
+            return true;
+        },
+        error);
+    if (!ok)
+        return false;
+    list = result;
+    stored = normalized(written);
+    return true;
+}
+
 } // namespace FTUserSettingsFile

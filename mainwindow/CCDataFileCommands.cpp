@@ -55,11 +55,11 @@ FTOpenFileDataOptions ownOptions(const CComponent *w)
 // places).
 QString formatWithArguments(const QString &format, const QVariantList &args)
 {
-    static const QRegularExpression spec(QStringLiteral("%(?:(\\d+)\\$)?(\\d*)([@i])"));
+    static const QRegularExpression placeholder(QStringLiteral("%(?:(\\d+)\\$)?(\\d*)([@i])"));
     QString out;
     qsizetype last = 0;
     int next = 0;
-    auto it = spec.globalMatch(format);
+    auto it = placeholder.globalMatch(format);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         out += format.mid(last, m.capturedStart() - last);

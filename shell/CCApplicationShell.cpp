@@ -228,6 +228,9 @@ void registerCommands()
     // Print… and Calibrate Printer…, where the program has the printing layer.
     if (CCPrintCommand::isPrintInstalled())
         windowCommand("printDocument:", [](CCMainWindowController *c) { CCPrintCommand::print(c->document(), c->window()); });
+    // The picture list of merged pictures (the inspector's "Browse…" of the list source).
+    windowCommand("openListImagePathesSelect:",
+                  [](CCMainWindowController *c) { c->sendAction(QStringLiteral("openListImagePathesSelect:")); });
     // Calibration needs the paper the design element prints on, and a LightScribe disc has no
     // printer to calibrate.
     if (CCPrintCommand::isCalibrateInstalled())
@@ -286,8 +289,10 @@ void registerCommands()
     for (const char *key : {"zoomFitWidth", "zoomFitHeight", "zoomFitPage", "editBackgroundMode", "showForegroundObjects",
                             "fullScreenMode"})
         CCMainMenuBar::addAnsweredKey(QString::fromLatin1(key));
-    // Insert menu: the linked data files read again.
-    CCMainMenuBar::addAnsweredKey(QStringLiteral("updateLinkedData"));
+    // Insert menu: the linked data files read again; the data files of fields and barcodes (the
+    // canvas's menu and the inspector's "Choose…").
+    for (const char *key : {"updateLinkedData", "openDataFileForFileField", "openDataFileForBarcode"})
+        CCMainMenuBar::addAnsweredKey(QString::fromLatin1(key));
     installLongWorkRunner();
     // Keys the component wrappers answer for the selection.
     for (const char *key : {"hasShadow", "textIncreseFontSize", "textDecreseFontSize", "imageTiled"})

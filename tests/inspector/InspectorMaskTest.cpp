@@ -5,6 +5,8 @@
 #include "foundation/CDDImageRegistry.h"
 #include "inspector/IImageView.h"
 #include "inspector/IMaskCatalog.h"
+#include "mainwindow/CCImportLinks.h"
+#include "model/FTOpenFileDataOptions.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -14,7 +16,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace inspectortest;
 
@@ -208,10 +213,18 @@ TEST_F(MaskTest, BrowseForAMask)
     InspectorController::setOpenPanel({});
 }
 
-// A merged picture shows its source's section below the picture controls; a source without a
-// chooser in the program shows its button disabled.
+// A merged picture shows its source's section below the picture controls; the list source's
+// Browse… reads a picture list into the selected pictures.
 TEST_F(MaskTest, TheImageSheetShowsTheMergeSourcesSection)
 {
+    QTemporaryDir folder;
+    QFile list(folder.filePath(QStringLiteral("pictures.txt")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("a.jpg\n\n/p/b.jpg\n");
+    list.close();
+    CCImportLinks::setDataFileChooser([&list](CCMainWindowController *, const FTOpenFileDataOptions &) {
+        return std::optional<FTOpenFileDataOptions>(FTOpenFileDataOptions(list.fileName(), QString(), 0, 4, false));
+    });
     EXPECT_EQ(inspector->shownSections(), QStringList{QStringLiteral("imageView")});
     auto *merged = outlet<QCheckBox>("_imageMergedButton");
     QTest::mouseClick(merged, Qt::LeftButton, {}, QPoint(6, merged->height() / 2));
@@ -219,7 +232,15 @@ TEST_F(MaskTest, TheImageSheetShowsTheMergeSourcesSection)
     KeyValueApplication::instance()->setValueForKeyPath(2, selCompKey(".imageMergedSourceType"));
     lumora::test::drainEvents();
     EXPECT_EQ(inspector->shownSections(), (QStringList{QStringLiteral("imageView"), QStringLiteral("imageMergedListView")}));
-    EXPECT_FALSE(outlet<QPushButton>("_imageMergedListChooseButton")->isEnabled());
+    auto *browse = outlet<QPushButton>("_imageMergedListChooseButton");
+    ASSERT_TRUE(browse->isEnabled());
+    QTest::mouseClick(browse, Qt::LeftButton);
+    lumora::test::drainEvents();
+    const QStringList paths{folder.filePath(QStringLiteral("a.jpg")), QStringLiteral("/p/b.jpg")};
+    for (CFTPicture *p : pictures)
+        EXPECT_EQ(CComponent::componentWithFTComponent(p)->valueForKey(QStringLiteral("imageMergedDataArray")).toStringList(), paths);
+    CCImportLinks::setDataFileChooser({});
+    undo()->undo();
     undo()->undo();
     undo()->undo();
     lumora::test::drainEvents();

@@ -4,6 +4,7 @@
 #include "barcode/ui/CBarcodeProperties.h"
 #include "inspector/SheetControls.h"
 #include "inspector/TextSheetView.h"
+#include "mainwindow/CCImportLinks.h"
 #include "model/CFTBoxField.h"
 #include "model/CFTCounterField.h"
 #include "model/CFTText.h"
@@ -24,6 +25,7 @@
 #include <QTextDocument>
 
 #include <cmath>
+#include <optional>
 
 using namespace sheettest;
 
@@ -277,6 +279,12 @@ TEST_F(TextSheetTest, BarcodeDataIsCheckedPerKeystrokeAndUndoneAsOneStep)
 
 TEST_F(TextSheetTest, DataFileLabelsAndScaleLimits)
 {
+    // The data-file panel, as the program installs it.
+    int asked = 0;
+    CCImportLinks::setDataFileChooser([&asked](CCMainWindowController *, const FTOpenFileDataOptions &) {
+        ++asked;
+        return std::optional<FTOpenFileDataOptions>();
+    });
     CCTextSheetView *s = textSheet();
     CFTBarCode *code = barcode(0);
     const FTOpenFileDataOptions options(QStringLiteral("/tmp/values.txt"), QStringLiteral(","), 2, 4, false);
@@ -288,8 +296,13 @@ TEST_F(TextSheetTest, DataFileLabelsAndScaleLimits)
     EXPECT_EQ(control<QLabel>("_barcodeDataFromFileColumnLabel")->text(), QStringLiteral("Column: 2"));
     EXPECT_EQ(control<QLabel>("_barcodeDataFromFileQtyLabel")->text(), QStringLiteral("3 barcodes accepted"));
     EXPECT_EQ(control<QLineEdit>("_barcodeDataFromFileNameTextField")->toolTip(), QStringLiteral("/tmp/values.txt"));
-    // No data-file command yet: the button is there, disabled.
-    EXPECT_FALSE(control<QPushButton>("_barcodeDataFromFileButton")->isEnabled());
+    // Choose… asks for a data file (the window's command) for the selected barcode.
+    auto *choose = control<QPushButton>("_barcodeDataFromFileButton");
+    ASSERT_TRUE(choose->isEnabled());
+    QTest::mouseClick(choose, Qt::LeftButton);
+    lumora::test::drainEvents();
+    EXPECT_EQ(asked, 1);
+    CCImportLinks::setDataFileChooser({});
 
     // A barcode kept to its standard size bounds the scale of the pair.
     CFTBarCode *ean = barcode(4, 100);

@@ -1,3 +1,5 @@
+#include "mainwindow/WindowTestSupport.h"
+
 #include "document/CADocument.h"
 #include "foundation/CAEnvironment.h"
 #include "document/CCFormatsCatalogs.h"
@@ -73,37 +75,18 @@ TEST(Startup, FrameSeedsByScreenWidth)
     settings.clear();
 }
 
-class ShellTest : public ::testing::Test
+// The document window's test fixture, with the launch state of the environment reset.
+class ShellTest : public windowtest::WindowTest
 {
 protected:
     void SetUp() override
     {
-        qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
-        QSettings().clear();
-        FTRegisterComponentClasses();
-        CCInstallFormatsCatalogs();
-        documents = std::make_unique<CCDocumentController>();
-        // Windows of edited documents close without asking.
-        CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
-        CCDocumentController::setAlert([this](QWidget *, const QString &title, const QString &text) {
-            alerts << title + QStringLiteral(": ") + text;
-        });
+        WindowTest::SetUp();
         CCEnvironment *environment = CAEnvironment::sharedEnvironment();
         environment->setNoAssistantRunMode(false);
         environment->setIsAutoSavedDialogRunning(false);
         environment->setLoadAutoSavedFiles(true);
     }
-    void TearDown() override
-    {
-        for (CADocument *document : documents->documents())
-            if (auto *c = dynamic_cast<CCMainWindowController *>(document->windowController()))
-                c->close();
-        lumora::test::drainEvents();
-        documents.reset();
-        lumora::test::drainEvents();
-    }
-    std::unique_ptr<CCDocumentController> documents;
-    QStringList alerts;
 };
 
 TEST_F(ShellTest, UntitledDecision)
