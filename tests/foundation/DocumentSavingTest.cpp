@@ -211,8 +211,38 @@ TEST(DocumentSaving, AKilledSaveAlwaysLeavesAWholePackage)
         }
         if (swap)
             EXPECT_EQ(recovered, 0); // with the swap there is never a moment without the package
-        else
-            EXPECT_GT(recovered, 0);
+    }
+
+    // Random kills land in the moment without a package only by luck on a busy machine; these
+    // land there for certain: the save is held in it until the parent sees the package gone.
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_TRUE(FTDocumentPackage::save(package, rootOf(QStringLiteral("A")), picturesOf(QStringLiteral("A"), 20000)));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FTDocumentPackage::setSwapAvailable(false, 20 * 1000 * 1000);
+            FTDocumentPackage::save(package, rootOf(QStringLiteral("B")), picturesOf(QStringLiteral("B"), 20000));
+            ::_exit(0);
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (QFileInfo::exists(package) && waited.elapsed() < 15000)
+            ::usleep(500);
+        const bool gone = !QFileInfo::exists(package);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ASSERT_TRUE(gone) << "run " << run;
+
+        QVariantMap root;
+        QString error;
+        FTDocumentPackage::ReadReport report;
+        ASSERT_TRUE(FTDocumentPackage::read(package, &root, &error, &report)) << error.toStdString() << " run " << run;
+        EXPECT_TRUE(report.recovered) << "run " << run;
+        const QString version = root.value(QStringLiteral("Version")).toString();
+        ASSERT_EQ(version.size(), 1);
+        EXPECT_EQ(snapshot(package).value(QStringLiteral("pic.png")), picturesOf(version, 20000).first().data) << "run " << run;
+        ASSERT_TRUE(FTDocumentPackage::save(package, rootOf(QStringLiteral("A")), picturesOf(QStringLiteral("A"), 20000)));
+        EXPECT_TRUE(leftovers(dir.path(), QStringLiteral("Disc.lumora")).isEmpty()) << "run " << run;
     }
 }
 
