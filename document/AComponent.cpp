@@ -4,6 +4,7 @@
 #include "document/CComponentKeys_p.h"
 #include "model/CFTCircleText.h"
 #include "model/CFTTextExt.h"
+#include "platform/KeyIdentityCache.h"
 #include "platform/KeyValueArrayController.h"
 #include "text/CDDTextBlock.h"
 #include "text/CCTextStorageCoding.h"
@@ -136,9 +137,13 @@ const CComponent::KeyTable &productKeys()
 
 const CComponent::Key *AComponent::findKey(const QString &key) const
 {
-    const CComponent::KeyTable &table = productKeys();
-    const auto it = table.constFind(key);
-    return it == table.constEnd() ? nullptr : &it.value();
+    // The table never changes once made, so its entries can be remembered by address.
+    const KeyTable &table = productKeys();
+    thread_local KeyIdentityCache<const Key *> cache;
+    return cache.value(&table, key, [&table](const QString &k) -> const Key * {
+        const auto it = table.constFind(k);
+        return it == table.constEnd() ? nullptr : &it.value();
+    });
 }
 
 void AComponent::setAttrString(const QByteArray &text)

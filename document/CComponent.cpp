@@ -14,6 +14,7 @@
 #include "model/CFTComponent.h"
 #include "foundation/FTBundle.h"
 #include "model/CFTGroup.h"
+#include "platform/KeyIdentityCache.h"
 #include "platform/KeyValueArrayController.h"
 
 #include <QHash>
@@ -309,9 +310,13 @@ void CComponent::setValueForKey(const QVariant &value, const QString &key)
 
 const CComponent::Key *CComponent::findKey(const QString &key) const
 {
+    // The table never changes once made, so its entries can be remembered by address.
     const KeyTable &table = sharedKeys();
-    const auto it = table.constFind(key);
-    return it == table.constEnd() ? nullptr : &it.value();
+    thread_local KeyIdentityCache<const Key *> cache;
+    return cache.value(&table, key, [&table](const QString &k) -> const Key * {
+        const auto it = table.constFind(k);
+        return it == table.constEnd() ? nullptr : &it.value();
+    });
 }
 
 const CComponent::KeyTable &CComponent::sharedKeys()

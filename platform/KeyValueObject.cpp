@@ -1,10 +1,13 @@
 #include "platform/KeyValueObject.h"
 
+#include "platform/KeyIdentityCache.h"
+
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMetaProperty>
 
 #include <algorithm>
+#include <atomic>
 
 Q_LOGGING_CATEGORY(lcKeyValue, "lumora.keyvalue", QtWarningMsg)
 
@@ -42,6 +45,26 @@ const QHash<QString, QStringList> &dependentKeysOf(const QMetaObject *cls)
             merged[it.key()] += it.value();
     }
     return *flat.insert(cls, merged);
+}
+
+// Announcements ask for the same few keys of the same few classes over and over; the answers
+// are cached per thread and dropped whenever the table changes.
+std::atomic<quint64> g_dependentsGeneration{1};
+
+QStringList cachedDependentKeys(const QMetaObject *cls, const QString &key)
+{
+    thread_local KeyIdentityCache<QStringList> cache;
+    thread_local quint64 cacheGeneration = 0;
+    const quint64 generation = g_dependentsGeneration.load(std::memory_order_acquire);
+    if (cacheGeneration != generation) {
+        cache.clear();
+        cacheGeneration = generation;
+    }
+    return cache.value(cls, key, [cls](const QString &k) {
+        const QHash<QString, QStringList> &table = dependentKeysOf(cls);
+        const auto found = table.constFind(k);
+        return found == table.constEnd() ? QStringList() : *found;
+    });
 }
 
 int g_batchDepth = 0;
@@ -292,12 +315,8 @@ void KeyValueObject::announce(const QString &key, int depth)
 
     if (dependentKeyTable().isEmpty() || depth > 8)
         return;
-    const QHash<QString, QStringList> &table = dependentKeysOf(metaObject());
-    const auto dependents = table.constFind(key);
-    if (dependents == table.constEnd())
-        return;
     // A copy: an observer told below may add dependent keys, which rebuilds the table.
-    const QStringList keys = *dependents;
+    const QStringList keys = cachedDependentKeys(metaObject(), key);
     for (const QString &dependent : keys)
         announce(dependent, depth + 1);
 }
@@ -332,6 +351,7 @@ void KeyValueObject::removeObserver(KeyValueObserver *observer)
 void KeyValueObject::setDependentKeys(const QMetaObject *cls, const QString &key, const QStringList &dependents)
 {
     flattenedDependentKeys().clear();
+    g_dependentsGeneration.fetch_add(1, std::memory_order_release);
     QStringList &list = dependentKeyTable()[cls][key];
     for (const QString &d : dependents)
         if (!list.contains(d) && d != key)

@@ -1,4 +1,5 @@
 #include "platform/CCMainWCHolder.h"
+#include "platform/KeyIdentityCache.h"
 #include "platform/KeyPathObserver.h"
 #include "platform/KeyValueApplication.h"
 #include "platform/KeyValueArrayController.h"
@@ -88,7 +89,49 @@ TEST(KeyValueObject, DependentKeysAreAnnouncedWithTheirKey)
     item.setValueForKey(3, QStringLiteral("width"));
     EXPECT_EQ(all.seen, (QStringList{QStringLiteral("width"), QStringLiteral("area"), QStringLiteral("size"),
                                      QStringLiteral("label")}));
+
+    // A dependency made after announcements of the same key, announced with the very same
+    // string, is told from then on.
+    const QString width = QStringLiteral("width");
+    item.setValueForKey(4, width);
+    KeyValueObject::setDependentKeys(&Item::staticMetaObject, width, {QStringLiteral("perimeter")});
+    all.seen.clear();
+    item.setValueForKey(5, width);
+    EXPECT_TRUE(all.seen.contains(QStringLiteral("perimeter"))) << all.seen.join(u',').toStdString();
     item.removeObserver(&all);
+}
+
+// The cache in front of key lookups answers by the key's text and its owner, whether the
+// string is a copy sharing the cached data or a new string with the same letters, and keeps
+// the right answers when many keys meet in few entries.
+TEST(KeyIdentityCache, AnswersFollowTheKeysTextAndOwner)
+{
+    KeyIdentityCache<int, 4> cache;
+    int lookups = 0;
+    const int ownerA = 0, ownerB = 0;
+    const auto answer = [&](const void *owner) {
+        return [&, owner](const QString &key) {
+            ++lookups;
+            return key.size() * 10 + (owner == &ownerA ? 1 : 2);
+        };
+    };
+    QStringList keys;
+    for (int i = 0; i < 40; ++i)
+        keys << QString(i + 1, QLatin1Char('k'));
+    for (int round = 0; round < 2; ++round)
+        for (const QString &key : keys) {
+            const QString fresh = QString(key.size(), QLatin1Char('k')); // new data, same text
+            EXPECT_EQ(cache.value(&ownerA, key, answer(&ownerA)), key.size() * 10 + 1);
+            EXPECT_EQ(cache.value(&ownerA, fresh, answer(&ownerA)), key.size() * 10 + 1);
+            EXPECT_EQ(cache.value(&ownerB, key, answer(&ownerB)), key.size() * 10 + 2);
+        }
+    lookups = 0;
+    const QString copy = keys.first();
+    EXPECT_EQ(cache.value(&ownerA, copy, answer(&ownerA)), 11);
+    EXPECT_EQ(cache.value(&ownerA, copy, answer(&ownerA)), 11);
+    EXPECT_LE(lookups, 1); // the second ask is answered from the cache
+    cache.clear();
+    EXPECT_EQ(cache.value(&ownerA, copy, answer(&ownerA)), 11);
 }
 
 TEST(KeyValueObject, ObserverRemovedDuringAnAnnouncementIsNotCalled)
