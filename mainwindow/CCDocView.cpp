@@ -38,9 +38,12 @@ bool isLightScribe(int type)
     return type == 25 || type == 26 || type == 27;
 }
 
-// Blurs an 8-bit coverage image in place with a box of radius r, three passes.
+// Blurs an 8-bit coverage image in place with a box of radius r, three passes. Sums are divided
+// by multiplying with a fixed-point reciprocal, and each row is padded with its edge values so
+// that the running sums need no bounds checks.
 void boxBlur(QImage &image, int r)
 {
+    r = std::min(r, 63);
     if (r < 1)
         return;
     const int w = image.width(), h = image.height();
@@ -49,22 +52,27 @@ void boxBlur(QImage &image, int r)
     uchar *bits = image.bits(); // one detach, then plain rows
     const qsizetype bpl = image.bytesPerLine();
     const int d = 2 * r + 1;
-    std::vector<int> line(static_cast<size_t>(w));
-    std::vector<int> sums(static_cast<size_t>(w));
+    // Exact for every sum of d bytes while d stays below 128; radii are a few pixels.
+    const quint32 reciprocal = (quint32(1) << 22) / quint32(d) + 1;
+    const auto divide = [reciprocal](quint32 sum) { return uchar((sum * reciprocal) >> 22); };
+    std::vector<uchar> padded(static_cast<size_t>(w) + 2 * static_cast<size_t>(r) + 1);
+    std::vector<quint32> sums(static_cast<size_t>(w));
     std::vector<uchar> out(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int pass = 0; pass < 3; ++pass) {
-        // Across each row, with a running sum.
+        // Across each row, with a running sum over the padded copy.
         for (int y = 0; y < h; ++y) {
             uchar *row = bits + y * bpl;
-            int sum = 0;
-            for (int x = -r; x <= r; ++x)
-                sum += row[std::clamp(x, 0, w - 1)];
+            std::fill_n(padded.begin(), r, row[0]);
+            std::copy_n(row, w, padded.begin() + r);
+            std::fill(padded.begin() + r + w, padded.end(), row[w - 1]);
+            const uchar *p = padded.data();
+            quint32 sum = 0;
+            for (int x = 0; x < d; ++x)
+                sum += p[x];
             for (int x = 0; x < w; ++x) {
-                line[size_t(x)] = sum / d;
-                sum += row[std::min(x + r + 1, w - 1)] - row[std::max(x - r, 0)];
+                row[x] = divide(sum);
+                sum += quint32(p[x + d]) - quint32(p[x]);
             }
-            for (int x = 0; x < w; ++x)
-                row[x] = uchar(line[size_t(x)]);
         }
         // Down the columns, row by row: one running sum per column.
         std::fill(sums.begin(), sums.end(), 0);
@@ -76,15 +84,73 @@ void boxBlur(QImage &image, int r)
         for (int y = 0; y < h; ++y) {
             uchar *target = out.data() + size_t(y) * size_t(w);
             for (int x = 0; x < w; ++x)
-                target[x] = uchar(sums[size_t(x)] / d);
+                target[x] = divide(sums[size_t(x)]);
             const uchar *add = bits + std::min(y + r + 1, h - 1) * bpl;
             const uchar *sub = bits + std::max(y - r, 0) * bpl;
             for (int x = 0; x < w; ++x)
-                sums[size_t(x)] += add[x] - sub[x];
+                sums[size_t(x)] += quint32(add[x]) - quint32(sub[x]);
         }
         for (int y = 0; y < h; ++y)
             std::copy_n(out.data() + size_t(y) * size_t(w), w, bits + y * bpl);
     }
+}
+
+// The shadow picture: an 8-bit coverage scaled up to `to` with bilinear weights in 8-bit fixed
+// point (rows are stretched once each, then neighbouring stretched rows are mixed), as black at a
+// third of the coverage.
+QImage shadowFromCoverage(const QImage &in, const QSize &to)
+{
+    const int sw = in.width(), sh = in.height(), w = to.width(), h = to.height();
+    QImage out(to, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull() || sw <= 0 || sh <= 0)
+        return QImage();
+    struct Tap
+    {
+        int first, second, weight; // weight of `second`, 0..256
+    };
+    const auto taps = [](int from, int count) {
+        std::vector<Tap> list(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            // Centre of target pixel i in source pixels, in 1/256.
+            const qint64 at = std::max<qint64>(0, ((2 * qint64(i) + 1) * from * 256) / (2 * qint64(count)) - 128);
+            const int first = std::min(int(at >> 8), from - 1);
+            list[size_t(i)] = {first, std::min(first + 1, from - 1), int(at & 255)};
+        }
+        return list;
+    };
+    const std::vector<Tap> across = taps(sw, w), down = taps(sh, h);
+    std::vector<quint16> rowA(static_cast<size_t>(w)), rowB(static_cast<size_t>(w));
+    int haveA = -1, haveB = -1;
+    const auto stretchRow = [&](int y, std::vector<quint16> &row) {
+        const uchar *src = in.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const Tap &t = across[size_t(x)];
+            row[size_t(x)] = quint16(src[t.first] * (256 - t.weight) + src[t.second] * t.weight);
+        }
+    };
+    for (int y = 0; y < h; ++y) {
+        const Tap &t = down[size_t(y)];
+        if (haveA != t.first) {
+            if (haveB == t.first) {
+                std::swap(rowA, rowB);
+                std::swap(haveA, haveB);
+            } else {
+                stretchRow(t.first, rowA);
+                haveA = t.first;
+            }
+        }
+        if (haveB != t.second) {
+            stretchRow(t.second, rowB);
+            haveB = t.second;
+        }
+        auto *target = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint32 coverage = (quint32(rowA[size_t(x)]) * quint32(256 - t.weight)
+                                      + quint32(rowB[size_t(x)]) * quint32(t.weight)) >> 16;
+            target[x] = qRgba(0, 0, 0, int(coverage / 3));
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -282,23 +348,25 @@ void CCDocView::drawShadow(QPainter &painter, const QPainterPath &surface, doubl
             m_shadow = QImage();
             return;
         }
-        QImage coverage(pixels, QImage::Format_Grayscale8);
+        // A soft shadow loses nothing at half the resolution: it is blurred there, on a quarter
+        // of the pixels, and scaled up once.
+        const double half = ratio / 2;
+        const QSize small = (box.size() * half).toSize().expandedTo(QSize(1, 1));
+        QImage coverage(small, QImage::Format_Grayscale8);
         coverage.fill(0);
         {
             QPainter p(&coverage);
             p.setRenderHint(QPainter::Antialiasing);
-            p.scale(ratio, ratio);
+            p.scale(half, half);
             p.translate(-box.topLeft());
             p.scale(s, s);
             p.fillPath(surface, Qt::white);
         }
-        boxBlur(coverage, std::max(1, int(std::lround(blur * ratio / 3))));
-        QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < pixels.height(); ++y) {
-            const uchar *in = coverage.constScanLine(y);
-            auto *out = reinterpret_cast<QRgb *>(shadow.scanLine(y));
-            for (int x = 0; x < pixels.width(); ++x)
-                out[x] = qRgba(0, 0, 0, in[x] / 3);
+        boxBlur(coverage, std::max(1, int(std::lround(blur * half / 3))));
+        QImage shadow = shadowFromCoverage(coverage, pixels);
+        if (shadow.isNull()) {
+            m_shadow = QImage();
+            return;
         }
         shadow.setDevicePixelRatio(ratio);
         m_shadow = shadow;

@@ -521,13 +521,23 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
             QMenu *shapes = m.submenu("Smart Shape");
             shapes->setObjectName(QStringLiteral("SmartShapeMenu"));
             shapes->menuAction()->setProperty(kCommand, QStringLiteral("replaceBasicShapeWithMenu:"));
-            MenuBuilder b(shapes, m_items);
-            for (const CCDocumentController::SmartShape &shape :
-                 CCDocumentController::smartShapes(CCEnvironment::basicShapePath())) {
-                QAction *item = MenuItem2(shape.name, QVariantMap{{QStringLiteral("shapeName"), shape.name}});
-                item->setIcon(QIcon(shape.path));
-                b.addCommand(item, "replaceBasicShapeWithMenu:");
-            }
+            // The shapes are listed, and their pictures read, when the Insert menu first opens:
+            // asking which picture types the program reads loads every picture plug-in, which
+            // a launch should not wait for.
+            const auto fill = [this, shapes] {
+                if (shapes->property("lumoraFilled").toBool())
+                    return;
+                shapes->setProperty("lumoraFilled", true);
+                MenuBuilder b(shapes, m_items);
+                for (const CCDocumentController::SmartShape &shape :
+                     CCDocumentController::smartShapes(CCEnvironment::basicShapePath())) {
+                    QAction *item = MenuItem2(shape.name, QVariantMap{{QStringLiteral("shapeName"), shape.name}});
+                    item->setIcon(QIcon(shape.path));
+                    b.addCommand(item, "replaceBasicShapeWithMenu:");
+                }
+            };
+            connect(m.menu(), &QMenu::aboutToShow, this, fill);
+            connect(shapes, &QMenu::aboutToShow, this, fill);
         }
         m.action("Glyphora", kEllipsis | kRaw, nullptr, 0, "glyphora:");
         m.action("Text Box", kVosk, nullptr, 0, "insertTextExtBox:");

@@ -22,6 +22,8 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
     if (CCStartup::hasNoAssistantArgument(argc, argv))
@@ -48,17 +50,24 @@ int main(int argc, char *argv[])
     CCInstallPaperServices();
 
     CCDocumentController documents;
-    CCDAssistantController assistant(&documents);
-    documents.setAssistantShower([&assistant] { assistant.showDialog(); });
+    // The assistant's window is made when it is first asked for; a launch straight to a document
+    // never makes it.
+    std::unique_ptr<CCDAssistantController> assistantWindow;
+    const auto assistant = [&]() -> CCDAssistantController & {
+        if (!assistantWindow)
+            assistantWindow = std::make_unique<CCDAssistantController>(&documents);
+        return *assistantWindow;
+    };
+    documents.setAssistantShower([assistant] { assistant().showDialog(); });
     documents.setWelcomeShower([] { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); });
-    CCMainMenuBar::setCommand(QStringLiteral("runAssistant:"), {[&assistant](QAction *) { assistant.showDialog(); }, {}, {}});
+    CCMainMenuBar::setCommand(QStringLiteral("runAssistant:"), {[assistant](QAction *) { assistant().showDialog(); }, {}, {}});
     CCMainMenuBar::setCommand(QStringLiteral("showWellcomeWindow:"),
                               {[](QAction *) { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); }, {}, {}});
     CCApplicationShell::applicationWillFinishLaunching(&documents);
     AInspectorController::install();
     if (CCScripting *scripting = CCApplicationShell::scripting())
-        scripting->setAssistantOpener([&assistant](const QString &, const QString &category) {
-            assistant.showDialogWithCategory(category);
+        scripting->setAssistantOpener([assistant](const QString &, const QString &category) {
+            assistant().showDialogWithCategory(category);
         });
     QStringList files;
     const QStringList arguments = QCoreApplication::arguments();

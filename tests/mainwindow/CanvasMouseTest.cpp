@@ -503,6 +503,11 @@ TEST_F(CanvasMouseTest, MenuCommandsGuidesShapesAndNewObjectsOnTheShownSide)
     // Insert > Smart Shape: with only a text box selected a new shape goes to the page centre
     // ("Insert"); with shapes selected their kind changes ("Replace").
     QAction *star = nullptr;
+    QMenu *insert = bar->itemAt({QStringLiteral("Insert")})->menu();
+    insert->popup(QPoint(0, 0)); // the shapes are listed when the menu first opens
+    insert->hide();
+    c->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c->window()));
     for (QAction *a : bar->itemAt({QStringLiteral("Insert"), QStringLiteral("Smart Shape")})->menu()->actions())
         if (a->data().toMap().value(QStringLiteral("shapeName")).toString() == QLatin1String("5-Point Star"))
             star = a;

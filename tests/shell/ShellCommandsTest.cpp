@@ -230,6 +230,12 @@ TEST_F(ShellCommands, TheSmartShapeMenuOffersEveryShippedShapeByItsKindName)
 {
     QAction *shapes = menu->itemAt({QStringLiteral("Insert"), QStringLiteral("Smart Shape")});
     ASSERT_TRUE(shapes && shapes->menu());
+    // Listed when the Insert menu first opens, not at launch.
+    EXPECT_TRUE(shapes->menu()->actions().isEmpty());
+    QMenu *insert = menu->itemAt({QStringLiteral("Insert")})->menu();
+    insert->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(insert));
+    insert->hide();
     QStringList titles;
     for (QAction *item : shapes->menu()->actions()) {
         titles << item->text();
