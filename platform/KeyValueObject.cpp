@@ -277,6 +277,11 @@ void KeyValueObject::didChangeValueForKey(const QString &key)
 
 void KeyValueObject::announce(const QString &key, int depth)
 {
+    // No one to tell, for this key or any that depends on it: a write to a large selection of
+    // objects that nothing observes stays a plain loop.
+    static const QMetaMethod changedSignal = QMetaMethod::fromSignal(&KeyValueObject::valueChanged);
+    if (m_observers.empty() && !isSignalConnected(changedSignal))
+        return;
     if (!m_observers.empty()) {
         // Observers may add or remove observations while being told; call only those that
         // matched when the announcement began and are still registered.
