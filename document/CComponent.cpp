@@ -278,9 +278,9 @@ void CComponent::setValueForKey(const QVariant &value, const QString &key)
         return;
     }
     // The geometry keys go through the document's undoable move and resize.
-    static const char *const geometry[] = {"originX", "originY", "sizeX", "sizeY"};
+    static constexpr QStringView geometry[] = {u"originX", u"originY", u"sizeX", u"sizeY"};
     for (int i = 0; i < 4; ++i) {
-        if (key != QLatin1String(geometry[i]))
+        if (key != geometry[i])
             continue;
         bool ok = false;
         const double v = value.toDouble(&ok);
@@ -411,13 +411,21 @@ void CComponent::nameAction(const char *english, const char *table, bool onlyIfE
     UndoManager *undo = undoManager();
     if (!undo || !english)
         return;
-    // Names are looked up once: a write to a large selection names its step once per object.
+    // Names are looked up once: a write to a large selection names its step once per object,
+    // with the same name, which the last lookup keeps at hand.
     static QHash<QPair<const char *, const char *>, QString> names;
-    const auto key = qMakePair(english, table);
-    auto it = names.constFind(key);
-    if (it == names.constEnd())
-        it = names.insert(key, FTLocalizedString(english, table));
-    const QString &name = *it;
+    static const char *lastEnglish = nullptr, *lastTable = nullptr;
+    static QString last;
+    if (english != lastEnglish || table != lastTable) {
+        const auto key = qMakePair(english, table);
+        auto it = names.constFind(key);
+        if (it == names.constEnd())
+            it = names.insert(key, FTLocalizedString(english, table));
+        last = *it;
+        lastEnglish = english;
+        lastTable = table;
+    }
+    const QString &name = last;
     if (onlyIfEmpty)
         undo->setActionNameOnlyIfEmpty(name);
     else

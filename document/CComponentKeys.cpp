@@ -12,7 +12,23 @@ namespace ckeys {
 
 QVariant asBool(const QVariant &v)
 {
+    if (v.typeId() == QMetaType::Bool)
+        return v;
     return kv::isNumber(v) ? QVariant(v.toBool()) : QVariant();
+}
+
+// QVariant's own comparison goes through the meta-type system; the values most keys carry,
+// flags and whole numbers, are compared directly.
+static bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const int type = a.typeId();
+    if (type == b.typeId()) {
+        if (type == QMetaType::Bool)
+            return *static_cast<const bool *>(a.constData()) == *static_cast<const bool *>(b.constData());
+        if (type == QMetaType::Int)
+            return *static_cast<const int *>(a.constData()) == *static_cast<const int *>(b.constData());
+    }
+    return a == b;
 }
 
 QVariant asInt(const QVariant &v)
@@ -66,7 +82,7 @@ CComponent::Key pattern(const char *name, Get get, Convert convert, Change chang
     key.set = [keyName, get, convert, change, action, options](CComponent &w, const QVariant &written) {
         const QVariant old = get(w);
         const QVariant value = convert(written);
-        if (!old.isValid() || !value.isValid() || old == value)
+        if (!old.isValid() || !value.isValid() || sameValue(old, value))
             return;
         if (options.sticky && w.currentCoreDoc())
             options.sticky(w, value);

@@ -279,8 +279,7 @@ void KeyValueObject::announce(const QString &key, int depth)
 {
     // No one to tell, for this key or any that depends on it: a write to a large selection of
     // objects that nothing observes stays a plain loop.
-    static const QMetaMethod changedSignal = QMetaMethod::fromSignal(&KeyValueObject::valueChanged);
-    if (m_observers.empty() && !isSignalConnected(changedSignal))
+    if (m_observers.empty() && !m_changeListened.load(std::memory_order_relaxed))
         return;
     if (!m_observers.empty()) {
         // Observers may add or remove observations while being told; call only those that
@@ -324,6 +323,14 @@ void KeyValueObject::announce(const QString &key, int depth)
     const QStringList keys = cachedDependentKeys(metaObject(), key);
     for (const QString &dependent : keys)
         announce(dependent, depth + 1);
+}
+
+void KeyValueObject::connectNotify(const QMetaMethod &signal)
+{
+    static const QMetaMethod changed = QMetaMethod::fromSignal(&KeyValueObject::valueChanged);
+    if (signal == changed)
+        m_changeListened.store(true, std::memory_order_relaxed);
+    QObject::connectNotify(signal);
 }
 
 void KeyValueObject::addObserver(KeyValueObserver *observer, const QString &key)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <vector>
 
 class KeyValueObject;
@@ -119,6 +120,9 @@ public:
 Q_SIGNALS:
     void valueChanged(const QString &key);
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
     void announce(const QString &key, int depth);
 
@@ -129,6 +133,9 @@ private:
     };
     std::vector<Observation> m_observers;
     unsigned m_generation = 0; // bumped when an observer is removed
+    // Set once anything connects to valueChanged, and kept: an object that no one observes and
+    // no one ever listened to can skip its announcements.
+    std::atomic<bool> m_changeListened{false};
 };
 
 // Opens a change batch for its lifetime.

@@ -182,10 +182,15 @@ void UndoManager::undoNestedGroup()
 
 void UndoManager::setActionName(const QString &name)
 {
+    QString *target = nullptr;
     if (m_open)
-        m_open->name = name;
+        target = &m_open->name;
     else if (m_state == State::Idle && !m_undoStack.empty())
-        m_undoStack.back()->name = name;
+        target = &m_undoStack.back()->name;
+    if (target && *target == name)
+        return; // a step named again with its own name: nothing changes
+    if (target)
+        *target = name;
     Q_EMIT checkpoint();
 }
 
