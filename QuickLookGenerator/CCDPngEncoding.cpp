@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <cstring>
+#include <limits>
 
 bool CCDEncodePng(const QImage &image, QByteArray *png, QString *error)
 {
@@ -28,9 +29,16 @@ bool CCDEncodePng(const QImage &image, QByteArray *png, QString *error)
 #endif
     description.flags = PNG_IMAGE_FLAG_FAST;
     const png_int_32 stride = png_int_32(pixels.bytesPerLine());
-    png_alloc_size_t size = 0;
-    // The first call measures, the second writes.
-    if (png_image_write_to_memory(&description, nullptr, &size, 0, pixels.constBits(), stride, nullptr) && size > 0) {
+    // Written once into room for the largest PNG the pixels can make (compressing is most of the
+    // work); only where that bound is out of reach does a first call measure.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(description);
+    constexpr png_alloc_size_t kLargestBuffer = png_alloc_size_t(256) * 1024 * 1024;
+    if (size == 0 || size > kLargestBuffer) {
+        size = 0;
+        if (!png_image_write_to_memory(&description, nullptr, &size, 0, pixels.constBits(), stride, nullptr))
+            size = 0;
+    }
+    if (size > 0 && size <= png_alloc_size_t(std::numeric_limits<qsizetype>::max())) {
         png->resize(qsizetype(size));
         if (png_image_write_to_memory(&description, png->data(), &size, 0, pixels.constBits(), stride, nullptr)) {
             png->resize(qsizetype(size));
