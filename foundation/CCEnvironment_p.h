@@ -5,6 +5,8 @@
 // read. Each thread keeps one QSettings object, because opening one costs microseconds and
 // some preferences are read per component while dragging.
 
+#include "platform/SettingsWriting.h"
+
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -31,9 +33,9 @@ inline QVariant read(const QString &key, const QVariant &fallback, bool writeBac
 inline void write(const QString &key, const QVariant &value, bool sync = false)
 {
     QSettings &settings = store();
-    settings.setValue(key, value);
+    setSettingIfChanged(settings, key, value);
     if (sync)
-        settings.sync();
+        settings.sync(); // writes only what is pending
 }
 
 inline bool readBool(const char *key, bool fallback, bool writeBack)

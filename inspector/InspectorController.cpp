@@ -1,5 +1,7 @@
 #include "inspector/InspectorController.h"
 
+#include "platform/SettingsWriting.h"
+
 #include "foundation/FTBundle.h"
 #include "inspector/IColorWell.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -379,8 +381,8 @@ void InspectorController::applyDefaults()
 void InspectorController::saveDefaults()
 {
     QSettings settings;
-    settings.setValue(kVisibleKey, isVisible());
-    settings.setValue(kSheetKey, m_selectedSheet);
+    setSettingIfChanged(settings, kVisibleKey, isVisible());
+    setSettingIfChanged(settings, kSheetKey, m_selectedSheet);
     settings.sync();
 }
 

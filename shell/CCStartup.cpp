@@ -1,5 +1,7 @@
 #include "shell/CCStartup.h"
 
+#include "platform/SettingsWriting.h"
+
 #include <QSettings>
 
 #include <cstring>
@@ -16,7 +18,7 @@ bool hasNoAssistantArgument(int argc, const char *const *argv)
 
 void seedPreferences(QSettings &settings, int mainScreenWidth)
 {
-    settings.setValue(QStringLiteral("AppleAntiAliasingThreshold"), QStringLiteral("5"));
+    setSettingIfChanged(settings, QStringLiteral("AppleAntiAliasingThreshold"), QStringLiteral("5"));
     const bool wide = mainScreenWidth >= 1200;
     const std::pair<const char *, const char *> wideFrames[] = {
         {"NSWindow Frame NSColorPanel", "924 80 201 309 0 0 1280 1002 "},

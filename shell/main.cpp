@@ -8,6 +8,7 @@
 #include "document/ui/CCPaperServices.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCApplication.h"
+#include "shell/CCApplicationStyle.h"
 #include "shell/CCDAssistantController.h"
 #include "shell/CCScripting.h"
 #include "shell/CCApplicationShell.h"
@@ -19,6 +20,7 @@
 #include "text/editor/CCTextView.h"
 
 #include <QScreen>
+#include <QStyle>
 #include <QSettings>
 #include <QTimer>
 
@@ -30,6 +32,7 @@ int main(int argc, char *argv[])
         CAEnvironment::sharedEnvironment()->setNoAssistantRunMode(true);
 
     CCApplication app(argc, argv);
+    QApplication::setStyle(new CCApplicationStyle(QApplication::style()->name()));
     QCoreApplication::setOrganizationName(QStringLiteral("Lumora"));
     QCoreApplication::setApplicationName(FTBundleInfo(QStringLiteral("CFBundleName")).toString());
     QCoreApplication::setApplicationVersion(FTBundleInfo(QStringLiteral("CFBundleShortVersionString")).toString());
