@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeyValueObject.h"
+
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -15,20 +17,9 @@ inline bool setSettingIfChanged(QSettings &settings, const QString &key, const Q
         const QVariant stored = settings.value(key);
         if (stored == value)
             return false;
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::QString:
-            if (stored.typeId() == QMetaType::QString && stored.toString() == value.toString())
-                return false;
-            break;
-        default:
-            break;
-        }
+        const bool plain = kv::isNumber(value) || value.typeId() == QMetaType::QString;
+        if (plain && stored.typeId() == QMetaType::QString && stored.toString() == value.toString())
+            return false;
     }
     settings.setValue(key, value);
     return true;
