@@ -1,5 +1,7 @@
 #include "foundation/CDDImage.h"
 
+#include "foundation/FTPdf.h"
+
 #include "platform/SafeFile.h"
 
 #include <algorithm>
@@ -17,16 +19,13 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
-#include <poppler-qt6.h>
-
 #include <atomic>
 #include <cmath>
 
 struct CDDImage::Vector
 {
     std::unique_ptr<QSvgRenderer> svg;
-    std::unique_ptr<Poppler::Document> pdf;
-    std::unique_ptr<Poppler::Page> page;
+    std::unique_ptr<FTPdfPage> pdf;
     QSizeF pageSize; // points
     // The page's drawing commands, recorded once: the renderer sets absolute transforms, so it
     // records onto a painter of its own and the recording is replayed under the caller's.
@@ -215,23 +214,16 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
     }
 
     if (!pdfData.isEmpty()) {
-        std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(pdfData);
-        if (!doc || doc->isLocked() || doc->numPages() < 1)
-            return fail(QStringLiteral("The PDF picture cannot be read."));
-        doc->setRenderBackend(Poppler::Document::QPainterBackend);
-        doc->setRenderHint(Poppler::Document::Antialiasing);
-        doc->setRenderHint(Poppler::Document::TextAntialiasing);
-        std::unique_ptr<Poppler::Page> page = doc->page(0);
+        std::unique_ptr<FTPdfPage> page = FTPdfPage::open(pdfData);
         if (!page)
-            return fail(QStringLiteral("The PDF picture has no page."));
+            return fail(QStringLiteral("The PDF picture cannot be read."));
         img->m_kind = Pdf;
         img->m_vector = std::make_unique<Vector>();
-        img->m_vector->pageSize = page->pageSizeF();
+        img->m_vector->pageSize = page->size();
         img->m_size = img->m_vector->pageSize;
         if (img->m_size.isEmpty())
             return fail(QStringLiteral("The PDF picture has an empty page."));
-        img->m_vector->pdf = std::move(doc);
-        img->m_vector->page = std::move(page);
+        img->m_vector->pdf = std::move(page);
         return img;
     }
 
@@ -356,7 +348,7 @@ void CDDImage::draw(QPainter *painter, const QRectF &target) const
         if (!m_vector->recording) {
             m_vector->recording = std::make_unique<QPicture>();
             QPainter recorder(m_vector->recording.get());
-            m_vector->page->renderToPainter(&recorder, 72.0, 72.0, -1, -1, -1, -1, Poppler::Page::Rotate0);
+            m_vector->pdf->render(&recorder);
             recorder.end();
         }
         painter->translate(target.topLeft());

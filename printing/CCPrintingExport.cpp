@@ -3,6 +3,7 @@
 #include "document/CADocument.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTBundle.h"
+#include "foundation/FTPdf.h"
 #include "printing/CCPDFWriteOperation.h"
 #include "printing/CCRenderingView.h"
 #include "printing/PTAutomatorWorkflow.h"
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <poppler-qt6.h>
 
 #include <cmath>
 #include <memory>
@@ -87,21 +87,7 @@ QByteArray CCPrintingExport::epsData(const FTComponentList *components, CFTCoreD
 
 QByteArray CCPrintingExport::epsFromPdf(const QByteArray &pdf, const QSizeF &pageSize)
 {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
-    if (!document || document->isLocked() || document->numPages() < 1)
-        return QByteArray();
-    QByteArray eps;
-    QBuffer buffer(&eps);
-    buffer.open(QIODevice::WriteOnly);
-    std::unique_ptr<Poppler::PSConverter> converter = document->psConverter();
-    converter->setOutputDevice(&buffer);
-    converter->setPageList({1}); // pages count from 1
-    converter->setPaperWidth(int(std::ceil(pageSize.width())));
-    converter->setPaperHeight(int(std::ceil(pageSize.height())));
-    converter->setPSOptions(Poppler::PSConverter::PrintToEPS | Poppler::PSConverter::HideAnnotations);
-    if (!converter->convert())
-        return QByteArray();
-    buffer.close();
+    const QByteArray eps = FTPdfToEps(pdf, pageSize);
     // A wrong page still answers success with a broken file: check what came out.
     if (!eps.startsWith("%!PS-Adobe-3.0 EPSF-3.0") || !eps.contains("%%BoundingBox:") || !eps.contains("showpage"))
         return QByteArray();

@@ -360,6 +360,12 @@ TEST(Lumorapeek, InstalledTypeAndThumbnailer)
                                             QStringLiteral("lumorapeek")});
     ASSERT_TRUE(install.waitForFinished(60000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    // The PDF module comes with the command, below the prefix's library folder.
+    QStringList modules;
+    for (QDirIterator it(prefix.path(), {QStringLiteral("lumora-pdf.so")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        modules << QDir(prefix.path()).relativeFilePath(it.next());
+    EXPECT_EQ(modules.size(), 1) << modules.join(u' ').toStdString();
+    EXPECT_TRUE(!modules.isEmpty() && modules.first().startsWith(QLatin1String("lib"))) << modules.join(u' ').toStdString();
     QProcess update;
     update.start(QStringLiteral("update-mime-database"), {prefix.filePath(QStringLiteral("share/mime"))});
     ASSERT_TRUE(update.waitForFinished(60000));
@@ -410,7 +416,8 @@ TEST(Lumorapeek, InstalledTypeAndThumbnailer)
     EXPECT_EQ(QImageReader(png).size(), QSize(256, 256));
 }
 
-TEST(Lumorapeek, LinksNoWidgets)
+// Neither the widgets nor Poppler: PDF pictures are read by a module loaded when one is met.
+TEST(Lumorapeek, LinksNoWidgetsAndNoPoppler)
 {
     QProcess ldd;
     ldd.start(QStringLiteral("ldd"), {QStringLiteral(LUMORAPEEK_PATH)});
@@ -418,4 +425,5 @@ TEST(Lumorapeek, LinksNoWidgets)
     const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
     EXPECT_TRUE(libraries.contains(QLatin1String("libQt6Gui")));
     EXPECT_FALSE(libraries.contains(QLatin1String("Widgets"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QLatin1String("libpoppler"))) << libraries.toStdString();
 }

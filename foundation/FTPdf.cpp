@@ -1,0 +1,93 @@
+#include "foundation/FTPdf.h"
+
+#include "foundation/pdf/FTPdfModuleApi.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QLoggingCategory>
+
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcPdf, "lumora.pdf", QtWarningMsg)
+
+namespace {
+
+// Where the module lies: beside an installed program (the same way from its bin folder as the
+// installation put it), else in the build tree the program was built in.
+QStringList moduleCandidates()
+{
+    QStringList candidates;
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (!program.isEmpty())
+        candidates << QDir::cleanPath(QFileInfo(program).absolutePath() + QLatin1Char('/')
+                                      + QStringLiteral(LUMORA_PDF_MODULE_INSTALLED));
+    candidates << QStringLiteral(LUMORA_PDF_MODULE_BUILT);
+    return candidates;
+}
+
+const FTPdfModuleApi *module()
+{
+    static const FTPdfModuleApi *api = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const QString &path : moduleCandidates()) {
+            if (!QFileInfo::exists(path))
+                continue;
+            // Kept loaded for the life of the process: pages it made may live until the end.
+            auto *library = new QLibrary(path);
+            using Entry = const FTPdfModuleApi *(*)();
+            const auto entry = reinterpret_cast<Entry>(library->resolve("lumoraPdfModule"));
+            const FTPdfModuleApi *found = entry ? entry() : nullptr;
+            if (found && found->version == kFTPdfModuleVersion) {
+                api = found;
+                return;
+            }
+            qCWarning(lcPdf) << "The PDF module" << path << "cannot be used:" << library->errorString();
+            library->unload();
+            delete library;
+        }
+        qCWarning(lcPdf) << "No PDF module: PDF pictures cannot be read.";
+    });
+    return api;
+}
+
+} // namespace
+
+FTPdfPage::FTPdfPage(const FTPdfModuleApi *api, void *handle, const QSizeF &size)
+    : m_api(api), m_handle(handle), m_size(size)
+{
+}
+
+FTPdfPage::~FTPdfPage()
+{
+    m_api->close(m_handle);
+}
+
+std::unique_ptr<FTPdfPage> FTPdfPage::open(const QByteArray &data)
+{
+    const FTPdfModuleApi *api = module();
+    if (!api || data.isEmpty())
+        return nullptr;
+    QSizeF size;
+    void *handle = api->open(data, &size);
+    if (!handle)
+        return nullptr;
+    return std::unique_ptr<FTPdfPage>(new FTPdfPage(api, handle, size));
+}
+
+void FTPdfPage::render(QPainter *painter) const
+{
+    m_api->render(m_handle, painter);
+}
+
+QByteArray FTPdfToEps(const QByteArray &pdf, const QSizeF &paperSize)
+{
+    const FTPdfModuleApi *api = module();
+    return api && !pdf.isEmpty() ? api->toEps(pdf, paperSize) : QByteArray();
+}
+
+bool FTPdfAvailable()
+{
+    return module() != nullptr;
+}
