@@ -31,21 +31,22 @@ const FTPdfModuleApi *module()
     static const FTPdfModuleApi *api = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
+        // Kept loaded for the life of the process: pages it made may live until the end (the
+        // library object does not unload it when it goes).
+        static QLibrary library;
         for (const QString &path : moduleCandidates()) {
             if (!QFileInfo::exists(path))
                 continue;
-            // Kept loaded for the life of the process: pages it made may live until the end.
-            auto *library = new QLibrary(path);
+            library.setFileName(path);
             using Entry = const FTPdfModuleApi *(*)();
-            const auto entry = reinterpret_cast<Entry>(library->resolve("lumoraPdfModule"));
+            const auto entry = reinterpret_cast<Entry>(library.resolve("lumoraPdfModule"));
             const FTPdfModuleApi *found = entry ? entry() : nullptr;
             if (found && found->version == kFTPdfModuleVersion) {
                 api = found;
                 return;
             }
-            qCWarning(lcPdf) << "The PDF module" << path << "cannot be used:" << library->errorString();
-            library->unload();
-            delete library;
+            qCWarning(lcPdf) << "The PDF module" << path << "cannot be used:" << library.errorString();
+            library.unload();
         }
         qCWarning(lcPdf) << "No PDF module: PDF pictures cannot be read.";
     });
