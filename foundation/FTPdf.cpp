@@ -14,15 +14,20 @@ Q_LOGGING_CATEGORY(lcPdf, "lumora.pdf", QtWarningMsg)
 namespace {
 
 // Where the module lies: beside an installed program (the same way from its bin folder as the
-// installation put it), else in the build tree the program was built in.
+// installation put it); for a program that runs inside the build tree it was built in, there.
+// The build tree is never searched from anywhere else: an installed program must not load
+// whatever lies at a path that only existed on the machine that built it.
 QStringList moduleCandidates()
 {
     QStringList candidates;
     const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    if (!program.isEmpty())
-        candidates << QDir::cleanPath(QFileInfo(program).absolutePath() + QLatin1Char('/')
-                                      + QStringLiteral(LUMORA_PDF_MODULE_INSTALLED));
-    candidates << QStringLiteral(LUMORA_PDF_MODULE_BUILT);
+    if (program.isEmpty())
+        return candidates;
+    candidates << QDir::cleanPath(QFileInfo(program).absolutePath() + QLatin1Char('/')
+                                  + QStringLiteral(LUMORA_PDF_MODULE_INSTALLED));
+    const QString buildTree = QFileInfo(QStringLiteral(LUMORA_BUILD_TREE)).canonicalFilePath();
+    if (!buildTree.isEmpty() && program.startsWith(buildTree + QLatin1Char('/')))
+        candidates << QStringLiteral(LUMORA_PDF_MODULE_BUILT);
     return candidates;
 }
 

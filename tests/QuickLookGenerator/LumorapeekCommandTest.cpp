@@ -4,6 +4,7 @@
 #include "common/TestSupport.h"
 
 #include "foundation/CDDArchive.h"
+#include "foundation/CDDImage.h"
 #include "foundation/FTDocumentPackage.h"
 #include "model/CFTADocument.h"
 #include "model/CFTDocumentController.h"
@@ -17,6 +18,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -393,7 +397,25 @@ TEST(Lumorapeek, InstalledTypeAndThumbnailer)
     ASSERT_EQ(exec.size(), 5) << exec.join(QLatin1Char(' ')).toStdString();
     QTemporaryDir documents;
     const QString package = documents.filePath(QStringLiteral("Mein Über Disc – Ærø.voskdoc"));
-    ASSERT_TRUE(peek::writeProject(package, {[](CFTADocument &e) { peek::makeDisc(e, kPaper); }}));
+    // A PDF picture, which the installed command reads with the module installed beside it.
+    QByteArray redPdf;
+    {
+        QBuffer buffer(&redPdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QSizeF(100, 100), QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        painter.fillRect(painter.viewport(), Qt::red);
+    }
+    ASSERT_TRUE(peek::writeProject(package, {[&](CFTADocument &e) {
+        peek::makeDisc(e, kPaper);
+        auto *picture = new CFTPicture;
+        picture->setObjectImage(CDDImage::fromData(redPdf));
+        picture->SetOrigin(140, 40);
+        picture->SetSize(60, 60);
+        e.AddObject(picture, 0, false, false);
+    }}));
     const QString png = documents.filePath(QStringLiteral("thumb.png"));
     for (QString &arg : exec) {
         if (arg == QLatin1String("%s"))
@@ -414,6 +436,13 @@ TEST(Lumorapeek, InstalledTypeAndThumbnailer)
     ASSERT_TRUE(thumbnailer.waitForFinished(20000));
     EXPECT_EQ(thumbnailer.exitCode(), 0) << thumbnailer.readAllStandardError().toStdString();
     EXPECT_EQ(QImageReader(png).size(), QSize(256, 256));
+    // The red page shows, about 40 pixels square.
+    const QImage thumbnail(png);
+    int red = 0;
+    for (int y = 0; y < thumbnail.height(); ++y)
+        for (int x = 0; x < thumbnail.width(); ++x)
+            red += peek::near(thumbnail.pixelColor(x, y), Qt::red);
+    EXPECT_GT(red, 30 * 30);
 }
 
 // Neither the widgets nor Poppler: PDF pictures are read by a module loaded when one is met.
