@@ -92,8 +92,3 @@ QByteArray FTPdfToEps(const QByteArray &pdf, const QSizeF &paperSize)
     const FTPdfModuleApi *api = module();
     return api && !pdf.isEmpty() ? api->toEps(pdf, paperSize) : QByteArray();
 }
-
-bool FTPdfAvailable()
-{
-    return module() != nullptr;
-}

@@ -33,6 +33,3 @@ private:
 // The first page of a PDF as EPS on a paper of `paperSize` points; empty when that fails or
 // the module is missing.
 QByteArray FTPdfToEps(const QByteArray &pdf, const QSizeF &paperSize);
-
-// Whether the PDF module could be loaded (it is, on the first call).
-bool FTPdfAvailable();
