@@ -92,6 +92,36 @@ Holders &holders()
     return h;
 }
 
+// The longest time the main thread's event loop goes without turning, from construction on: a
+// timer beats every millisecond and the gaps between beats are measured.
+class LoopGaps
+{
+public:
+    LoopGaps()
+    {
+        m_beat.setInterval(1);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] { note(); });
+        m_beat.start();
+        m_clock.start();
+    }
+    double longestMs()
+    {
+        note();
+        return m_longest / 1e6;
+    }
+
+private:
+    void note()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QElapsedTimer m_clock;
+    QTimer m_beat;
+    qint64 m_last = 0, m_longest = 0;
+};
+
 void BM_FillPictureHolders(benchmark::State &state)
 {
     Holders &h = holders();
@@ -105,45 +135,23 @@ void BM_FillPictureHolders(benchmark::State &state)
         const double decoding = clock.nsecsElapsed() / 1e9;
 
         // The main thread's turns during the pass: the longest gap is the worst stall.
-        QElapsedTimer turns;
-        qint64 last = 0, longest = 0;
-        QTimer beat;
-        beat.setInterval(1);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            const qint64 now = turns.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        beat.start();
-        turns.start();
+        LoopGaps gaps;
         clock.restart();
         commands->rearrangeImageDataHolders(h.source);
         const double pass = clock.nsecsElapsed() / 1e9;
-        longest = std::max(longest, turns.nsecsElapsed() - last);
-        beat.stop();
         state.SetIterationTime(pass);
         worstRatio = std::max(worstRatio, pass / decoding);
-        worstStall = std::max(worstStall, longest / 1e6);
+        worstStall = std::max(worstStall, gaps.longestMs());
         h.controller->undoManager()->removeAllActions();
         QCoreApplication::processEvents();
     }
     // The machine's own noise: the longest gap of an idle event loop over the same time.
     {
-        QElapsedTimer turns;
-        qint64 last = 0, longest = 0;
-        QTimer beat;
-        beat.setInterval(1);
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            const qint64 now = turns.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
         QEventLoop idle;
         QTimer::singleShot(500, &idle, &QEventLoop::quit);
-        beat.start();
-        turns.start();
+        LoopGaps gaps;
         idle.exec();
-        state.counters["idle_stall_ms"] = longest / 1e6;
+        state.counters["idle_stall_ms"] = gaps.longestMs();
     }
     // The same redraw with every picture's screen composite to be made again.
     {

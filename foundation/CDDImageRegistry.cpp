@@ -82,3 +82,16 @@ QString CDDImage::name() const
 {
     return CDDImageRegistry::nameOf(this);
 }
+
+CDDImageRef CDDImageRegistry::imageOfFile(const QString &path, const QString &name, bool keepAlive)
+{
+    if (CDDImageRef known = imageNamed(name))
+        return known;
+    CDDImageRef image = CDDImage::fromFile(path);
+    if (image && !setName(image, name, keepAlive)) {
+        // Another thread read the same file meanwhile: share its image.
+        if (CDDImageRef known = imageNamed(name))
+            return known;
+    }
+    return image;
+}

@@ -27,4 +27,7 @@ public:
     static QString nameOf(const CDDImage *image);
     // Forgets the image's name.
     static void clearName(const CDDImageRef &image);
+    // The image registered under `name`, else the picture of the file at `path`, read and
+    // registered under `name` (null when the file holds none).
+    static CDDImageRef imageOfFile(const QString &path, const QString &name, bool keepAlive = false);
 };

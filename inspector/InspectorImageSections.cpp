@@ -69,13 +69,7 @@ CDDImageRef imageForFile(const QString &path, const QString &prefix)
 {
     if (path.isEmpty())
         return {};
-    const QString name = prefix + path;
-    if (CDDImageRef known = CDDImageRegistry::imageNamed(name))
-        return known;
-    CDDImageRef image = CDDImage::fromFile(path);
-    if (image)
-        CDDImageRegistry::setName(image, name);
-    return image;
+    return CDDImageRegistry::imageOfFile(path, prefix + path);
 }
 
 IImageView *maskWell(InspectorController *inspector)

@@ -58,13 +58,8 @@ CDDImageRef imageOfListedFile(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         return {};
-    const QString name = info.absoluteFilePath() + kModDate + info.lastModified().toString(Qt::ISODateWithMs);
-    if (CDDImageRef known = CDDImageRegistry::imageNamed(name))
-        return known;
-    CDDImageRef image = CDDImage::fromFile(info.absoluteFilePath());
-    if (image)
-        CDDImageRegistry::setName(image, name);
-    return image;
+    return CDDImageRegistry::imageOfFile(info.absoluteFilePath(),
+                                         info.absoluteFilePath() + kModDate + info.lastModified().toString(Qt::ISODateWithMs));
 }
 
 // The picture of a local file, named "PREFIX_FILE<path>"; null when it holds none.
@@ -73,13 +68,7 @@ CDDImageRef imageOfFile(const QString &path)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || !info.isReadable())
         return {};
-    const QString name = kPrefixFile + info.absoluteFilePath();
-    if (CDDImageRef known = CDDImageRegistry::imageNamed(name))
-        return known;
-    CDDImageRef image = CDDImage::fromFile(info.absoluteFilePath());
-    if (image)
-        CDDImageRegistry::setName(image, name);
-    return image;
+    return CDDImageRegistry::imageOfFile(info.absoluteFilePath(), kPrefixFile + info.absoluteFilePath());
 }
 
 // The picture data of a clipboard or drop: the first picture type that holds a readable

@@ -186,6 +186,15 @@ void CCPageCommands::refreshAfterStructureChange()
     validateActions();
 }
 
+// After master pages were added, removed or reassigned: the refresh, and the pages and the
+// master pages told at once.
+void CCPageCommands::refreshAfterMasterPagesChange()
+{
+    refreshAfterStructureChange();
+    postNow(CCPageNotices::PagesChanges);
+    postNow(CCPageNotices::MasterPagesChanged);
+}
+
 // Makes a side current even when it keeps its index (the page there changed).
 void CCPageCommands::setSide(int index)
 {
@@ -572,9 +581,7 @@ void CCPageCommands::setMasterPageForPage(int page, int masterIndex)
     const int old = doc->getMasterPageIndexForPage(page);
     doc->setMasterPageForPage(page, masterIndex);
     registerUndo([page, old](CCPageCommands *c) { c->setMasterPageForPage(page, old); });
-    refreshAfterStructureChange();
-    postNow(CCPageNotices::PagesChanges);
-    postNow(CCPageNotices::MasterPagesChanged);
+    refreshAfterMasterPagesChange();
 }
 
 void CCPageCommands::selectMasterPageMenu(int tag)
@@ -640,9 +647,7 @@ void CCPageCommands::addMasterPage()
         switchToMasterPagePreview();
     else
         m_controller->didChangeValueForKey(QStringLiteral("currentSide"));
-    refreshAfterStructureChange();
-    postNow(CCPageNotices::PagesChanges);
-    postNow(CCPageNotices::MasterPagesChanged);
+    refreshAfterMasterPagesChange();
 }
 
 void CCPageCommands::restoreMasterPage(int index, const QList<int> &pages, int oldMaster,
@@ -671,9 +676,7 @@ void CCPageCommands::restoreMasterPage(int index, const QList<int> &pages, int o
     if (editMasterPageMode())
         setSide(n);
     registerUndo([n, pages, oldMaster](CCPageCommands *c) { c->deleteMasterPage(n, pages, oldMaster); });
-    refreshAfterStructureChange();
-    postNow(CCPageNotices::PagesChanges);
-    postNow(CCPageNotices::MasterPagesChanged);
+    refreshAfterMasterPagesChange();
 }
 
 void CCPageCommands::deleteMasterPage(int index, const QList<int> &pages, int oldMaster)
@@ -700,9 +703,7 @@ void CCPageCommands::deleteMasterPage(int index, const QList<int> &pages, int ol
         }
     }
     setSelectedPages({});
-    refreshAfterStructureChange();
-    postNow(CCPageNotices::PagesChanges);
-    postNow(CCPageNotices::MasterPagesChanged);
+    refreshAfterMasterPagesChange();
     queue(CCPageNotices::CurrentPageChanges);
 }
 
@@ -723,9 +724,7 @@ void CCPageCommands::removeMasterPage()
     doc->removeMasterPageAt(m);
     setSide(m > 0 ? m - 1 : 0);
     setSelectedPages({});
-    refreshAfterStructureChange();
-    postNow(CCPageNotices::PagesChanges);
-    postNow(CCPageNotices::MasterPagesChanged);
+    refreshAfterMasterPagesChange();
     queue(CCPageNotices::CurrentPageChanges);
 }
 
@@ -746,9 +745,7 @@ void CCPageCommands::duplicateForMasterPage(int index)
     registerUndo([copy](CCPageCommands *c) { c->deleteMasterPage(copy, {}, -1); });
     if (editMasterPageMode())
         setSide(copy);
-    refreshAfterStructureChange();
-    postNow(CCPageNotices::PagesChanges);
-    postNow(CCPageNotices::MasterPagesChanged);
+    refreshAfterMasterPagesChange();
 }
 
 // ---- Layers and geometry -----------------------------------------------------------------------------

@@ -191,6 +191,7 @@ private:
     void postNow(const QString &name);
     void queue(const QString &name);
     void refreshAfterStructureChange();
+    void refreshAfterMasterPagesChange();
     void setSide(int index);
     void showPage(int index);
     void removeComponentsOf(int side, bool master);

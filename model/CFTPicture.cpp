@@ -21,13 +21,8 @@ constexpr int kFullSizePrefixLength = 9; // "FULLSIZE_"
 // The picture shown for a merged image file that cannot be read; loaded once and kept.
 CDDImageRef blankMergedImage()
 {
-    const QString name = QStringLiteral("merged_image_blank");
-    if (CDDImageRef image = CDDImageRegistry::imageNamed(name))
-        return image;
-    CDDImageRef image = CDDImage::fromFile(QStringLiteral(":/resources/model/merged_image_blank.png"));
-    if (image)
-        CDDImageRegistry::setName(image, name, true);
-    return image;
+    return CDDImageRegistry::imageOfFile(QStringLiteral(":/resources/model/merged_image_blank.png"),
+                                         QStringLiteral("merged_image_blank"), true);
 }
 
 } // namespace

@@ -124,6 +124,18 @@ void CCDCustomPaperFormatController::unifyFormatName(CCDPaperFormat &paper) cons
     paper.setId(uniqueName(paper.idString(), names));
 }
 
+// A custom paper made from another: no printers of its own, maker "Custom", named after the
+// source with " copy", made unique.
+CCDPaperFormatPtr CCDCustomPaperFormatController::customCopyOf(const CCDPaperFormat &source) const
+{
+    auto copy = std::make_shared<CCDPaperFormat>(source.copy());
+    copy->removePrintersArray();
+    copy->setManufacturer(QStringLiteral("Custom"));
+    copy->setId(copy->idString() + QStringLiteral(" copy"));
+    unifyFormatName(*copy);
+    return copy;
+}
+
 void CCDCustomPaperFormatController::startEditing(const CCDPaperFormatPtr &paper)
 {
     const int label = m_chooser->paperView()->selectedLabelIndex();
@@ -146,11 +158,7 @@ void CCDCustomPaperFormatController::customizeFormat()
     const CCDPaperFormatPtr source = m_chooser->getSelectedFormat();
     if (!source)
         return;
-    auto copy = std::make_shared<CCDPaperFormat>(source->copy());
-    copy->removePrintersArray();
-    copy->setManufacturer(QStringLiteral("Custom"));
-    copy->setId(copy->idString() + QStringLiteral(" copy"));
-    unifyFormatName(*copy);
+    const CCDPaperFormatPtr copy = customCopyOf(*source);
     startEditing(copy);
 }
 
@@ -165,11 +173,7 @@ void CCDCustomPaperFormatController::duplicateFormat()
     const CCDPaperFormatPtr source = selectedFormat();
     if (!source)
         return;
-    auto copy = std::make_shared<CCDPaperFormat>(source->copy());
-    copy->removePrintersArray();
-    copy->setManufacturer(QStringLiteral("Custom"));
-    copy->setId(copy->idString() + QStringLiteral(" copy"));
-    unifyFormatName(*copy);
+    const CCDPaperFormatPtr copy = customCopyOf(*source);
     const int index = int(CCDPaperFormats::sharedCustomFormats().indexOf(source)) + 1;
     QString error;
     if (!CCDPaperFormats::insertCustomPaperFormat(copy, index, &error))

@@ -33,6 +33,7 @@ public:
     void selectFormat(const CCDPaperFormatPtr &paper);
     CCDPaperFormatPtr selectedFormat() const;
     void unifyFormatName(CCDPaperFormat &paper) const;
+    CCDPaperFormatPtr customCopyOf(const CCDPaperFormat &source) const;
     void setCustomControlsEnabled(bool enabled);
 
     QTableWidget *tableView() const { return m_tableView; }
