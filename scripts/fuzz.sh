@@ -9,7 +9,7 @@
 #
 # LUMORA_FUZZ_LIBPLIST=1 builds in build-fuzz-plist/ instead, with libplist compiled from
 # Debian's source package (fetched here with apt-get source through a private apt
-# configuration) under the same sanitizers and coverage, so the fuzzer sees inside the parser.
+# configuration whose deb-src entries come from the machine's own apt sources) under the same sanitizers and coverage, so the fuzzer sees inside the parser.
 #   [LUMORA_FUZZ_TARGET=project|formats] [LUMORA_FUZZ_LIBPLIST=1] scripts/fuzz.sh [seconds, default 60] [libFuzzer options...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,12 +24,17 @@ if [ "${LUMORA_FUZZ_LIBPLIST:-0}" = 1 ]; then
     apt_dir="$build/apt"
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$build/libplist-download"
     version=$(dpkg-query -W -f='${source:Version}' libplist3 2>/dev/null || true)
-    # Debian's archive as the system's own sources name it, as a source repository.
-    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
-      >"$apt_dir/sources.list"
+    # The repositories the machine's own apt sources name, as source repositories.
+    bash "$root/scripts/apt-deb-src-lines.sh" >"$apt_dir/sources.list"
+    if [ ! -s "$apt_dir/sources.list" ]; then
+      echo "fuzz.sh: no package repository in the apt sources to fetch libplist's source from" >&2
+      exit 1
+    fi
     apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
       -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root)
-    apt-get "${apt_options[@]}" update >/dev/null
+    # A repository that publishes no sources fails its part of the update; the others serve.
+    apt-get "${apt_options[@]}" update >/dev/null ||
+      echo "fuzz.sh: some source indexes could not be fetched; trying the others" >&2
     (cd "$build/libplist-download" &&
       apt-get "${apt_options[@]}" source --download-only "libplist${version:+=$version}" >/dev/null &&
       dpkg-source -x --no-check libplist_*.dsc "$plist" >/dev/null)
