@@ -1,4 +1,5 @@
 #include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
 #include "platform/UndoManager.h"
 
 #include <benchmark/benchmark.h>
@@ -35,3 +36,23 @@ static void BM_UndoRegister(benchmark::State &state)
     }
 }
 BENCHMARK(BM_UndoRegister);
+
+// Reading a long array from a binary property list and the same from XML: both grow linearly
+// with the number of items (50,000 and 200,000).
+static void BM_PropertyListLongArray(benchmark::State &state)
+{
+    const auto format = state.range(1) ? PropertyList::Format::Binary : PropertyList::Format::Xml;
+    QVariantList items;
+    for (int i = 0; i < state.range(0); ++i)
+        items << qint64(i);
+    QByteArray bytes;
+    PropertyList::write(items, format, &bytes);
+    for (auto _ : state) {
+        const auto result = PropertyList::read(bytes);
+        benchmark::DoNotOptimize(result.ok);
+        if (!result.ok)
+            state.SkipWithError("the list does not read");
+    }
+    state.SetLabel(format == PropertyList::Format::Binary ? "binary" : "XML");
+}
+BENCHMARK(BM_PropertyListLongArray)->Args({50000, 1})->Args({200000, 1})->Args({200000, 0})->Unit(benchmark::kMillisecond);

@@ -364,16 +364,29 @@ public:
             return true;
         }
         case PLIST_ARRAY: {
+            // Walked with the iterator: asking for each item by index walks the list from its
+            // start every time for a list read from the binary form.
             const uint32_t n = plist_array_get_size(node);
             QVariantList list;
             list.reserve(qsizetype(std::min<uint32_t>(n, 1u << 20)));
+            plist_array_iter it = nullptr;
+            plist_array_new_iter(node, &it);
+            if (!it)
+                return fail(QStringLiteral("The property list holds a damaged array."));
+            bool ok = true;
             for (uint32_t i = 0; i < n; ++i) {
-                plist_t item = plist_array_get_item(node, i);
+                plist_t item = nullptr;
+                plist_array_next_item(node, it, &item);
                 QVariant v;
-                if (!item || !convert(item, depth + 1, &v))
-                    return fail(QStringLiteral("The property list holds a damaged array."));
+                if (!item || !convert(item, depth + 1, &v)) {
+                    ok = false;
+                    break;
+                }
                 list.append(std::move(v));
             }
+            std::free(it);
+            if (!ok)
+                return fail(QStringLiteral("The property list holds a damaged array."));
             *out = std::move(list);
             return true;
         }

@@ -90,7 +90,8 @@ int lumoraFuzzArchive(const uint8_t *data, size_t size)
 {
     lumoraFuzzEnsureGuiApplication();
     PropertyListLimits limits;
-    limits.maxNodes = 200000;
+    // Room for the seed of a 200,000-item array (and its root), which must read quickly.
+    limits.maxNodes = 250000;
     const auto result = PropertyList::read(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)), limits);
     if (!result.ok)
         return 0;

@@ -1,12 +1,15 @@
 #include "platform/PropertyList.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QtEndian>
 #include <QPointF>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -224,4 +227,34 @@ TEST(PropertyList, WriteFileReplacesWholeOrNotAtAll)
     const auto again = PropertyList::readFile(path);
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(again.value, QVariant(everyKind()));
+}
+
+// Arrays read from the binary form come back whole and in order, a long one included (the
+// archive fuzz seed of 200,000 references to one integer).
+TEST(PropertyList, LongBinaryArraysReadWholeAndInOrder)
+{
+    QVariantList items;
+    for (int i = 0; i < 5000; ++i)
+        items << (i % 3 == 0 ? QVariant(qint64(i)) : i % 3 == 1 ? QVariant(QString::number(i)) : QVariant(QVariantList{qint64(i)}));
+    const QVariantMap root{{QStringLiteral("items"), items}};
+    QByteArray bytes;
+    ASSERT_TRUE(PropertyList::write(root, PropertyList::Format::Binary, &bytes));
+    const auto result = PropertyList::read(bytes);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.value, QVariant(root));
+
+    QFile seed(QStringLiteral(LUMORA_SOURCE_DIR "/tests/fuzz/corpus/archive/array-200000-items.bin"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    const auto big = PropertyList::read(seed.readAll());
+    ASSERT_TRUE(big.ok) << big.error.toStdString();
+    EXPECT_EQ(big.format, PropertyList::Format::Binary);
+    const QVariantList list = big.value.toList();
+    ASSERT_EQ(list.size(), 200000);
+    EXPECT_TRUE(std::all_of(list.cbegin(), list.cend(), [](const QVariant &v) { return v == QVariant(qint64(7)); }));
+
+    // A damaged item inside a long array still fails the whole read with its own message.
+    seed.seek(0);
+    QByteArray damaged = seed.readAll();
+    damaged[8] = char(0x5f); // the shared item becomes a string with a count that runs off
+    EXPECT_FALSE(PropertyList::read(damaged).ok);
 }
