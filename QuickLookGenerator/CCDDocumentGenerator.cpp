@@ -8,6 +8,7 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +169,25 @@ double deviceScale(const QPainter *painter)
     return std::max(pdf ? scale * 300.0 / 72.0 : scale, 0.01);
 }
 
+// Adds the dashes of `line` to `path` as open pieces: `on` long, `off` apart, the first at the
+// line's start (the last may be shorter). A line too long for that many pieces (only damaged
+// data gives one) is added whole.
+void addDashes(QPainterPath *path, const QLineF &line, double on, double off)
+{
+    const double length = line.length();
+    if (!std::isfinite(length) || !std::isfinite(line.x1()) || !std::isfinite(line.y1()))
+        return;
+    if (length / (on + off) > 100000) {
+        path->moveTo(line.p1());
+        path->lineTo(line.p2());
+        return;
+    }
+    for (double from = 0; from < length; from += on + off) {
+        path->moveTo(line.pointAt(from / length));
+        path->lineTo(line.pointAt(std::min(from + on, length) / length));
+    }
+}
+
 } // namespace
 
 CCDDocumentGenerator::CCDDocumentGenerator(const QString &packagePath)
@@ -301,16 +321,17 @@ void CCDDocumentGenerator::drawInContext(QPainter *painter, int designElementInd
         element->DrawComponents(element->GetComponents(0, false, false), &drawer, false);
     }
 
-    // Fold lines: 0.5 points wide, dashed 6 on and 4 off, half-transparent black.
+    // Fold lines: 0.5 points wide, dashed 6 on and 4 off in page points, half-transparent
+    // black. The dashes are laid out here as pieces of a solid line: a device's own dashing
+    // counts in pen widths or in device pixels (thin lines), which gives other lengths on a
+    // PDF page and on a small thumbnail.
     QPen fold(QColor::fromRgbF(0, 0, 0, 0.5f), 0.5);
     fold.setCapStyle(Qt::FlatCap);
-    // Qt counts dashes in pen widths, but never in less than one unit.
-    const double unit = std::max(fold.widthF(), 1.0);
-    fold.setDashPattern({6 / unit, 4 / unit});
-    fold.setDashOffset(0);
     painter->setPen(fold);
     painter->setBrush(Qt::NoBrush);
+    QPainterPath dashes;
     for (const _foldLine &line : element->getFoldLines())
-        painter->drawLine(QLineF(line.x1, line.y1, line.x2, line.y2));
+        addDashes(&dashes, QLineF(line.x1, line.y1, line.x2, line.y2), 6, 4);
+    painter->drawPath(dashes);
     painter->restore();
 }

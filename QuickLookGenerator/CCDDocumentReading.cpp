@@ -25,7 +25,9 @@ std::unique_ptr<CFTDocumentController> CCDReadDocumentPackage(const QString &pac
         return nullptr;
     }
     QVariantMap root;
-    if (!FTDocumentPackage::read(packagePath, &root, error))
+    // A preview only looks: copies that an interrupted save left beside a missing package
+    // stay where they are, for Lumora to put back when the document is opened.
+    if (!FTDocumentPackage::read(packagePath, &root, error, nullptr, FTDocumentPackage::ReadMode::LookOnly))
         return nullptr;
     CDDArchive archive(false, kPackageDocument, QFileInfo(packagePath).absoluteFilePath());
     archive.Attach(root);

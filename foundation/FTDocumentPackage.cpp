@@ -319,7 +319,8 @@ bool FTDocumentPackage::write(const QString &packagePath, const QVariantMap &roo
     return result.ok();
 }
 
-bool FTDocumentPackage::read(const QString &packagePath, QVariantMap *root, QString *error, ReadReport *report)
+bool FTDocumentPackage::read(const QString &packagePath, QVariantMap *root, QString *error, ReadReport *report,
+                             ReadMode mode)
 {
     const auto fail = [error](const QString &message) {
         if (error)
@@ -327,6 +328,8 @@ bool FTDocumentPackage::read(const QString &packagePath, QVariantMap *root, QStr
         return false;
     };
     if (!packagePath.isEmpty() && !QFileInfo::exists(packagePath)) {
+        if (mode == ReadMode::LookOnly)
+            return fail(QStringLiteral("The document \"%1\" is missing.").arg(packagePath));
         QStringList notes;
         if (recover(packagePath, &notes) && report) {
             report->notes << notes;

@@ -41,11 +41,16 @@ public:
     static bool write(const QString &packagePath, const QVariantMap &root, const QList<CDDPackageEntry> &entries,
                       QString *error = nullptr);
 
+    // Whether reading may put back a package that an interrupted save left missing. A reader
+    // that only looks (a previewer) never writes: for it a missing package is missing.
+    enum class ReadMode { Repair, LookOnly };
+
     // The root dictionary of the package's "doc.thread". Fails with a message for a missing,
     // damaged or oversized list, a root that is no dictionary, or a "doc.thread" that leads
-    // outside the package. A package missing after an interrupted save is put back first
-    // (noted in `report`).
-    static bool read(const QString &packagePath, QVariantMap *root, QString *error = nullptr, ReadReport *report = nullptr);
+    // outside the package. With ReadMode::Repair a package missing after an interrupted save
+    // is put back first (noted in `report`); with ReadMode::LookOnly nothing on disk changes.
+    static bool read(const QString &packagePath, QVariantMap *root, QString *error = nullptr, ReadReport *report = nullptr,
+                     ReadMode mode = ReadMode::Repair);
 
     // Puts back a package that an interrupted save left missing, from its finished new copy or
     // from the old one moved aside. Answers whether the path now holds a package; `notes` gains

@@ -119,6 +119,105 @@ TEST(Lumorapeek, PreviewHasOnePagePerDesignElement)
     }
 }
 
+namespace {
+
+// The dark runs across columns [from, to) of the rows [y0, y1] of a white picture: per column
+// the darkest of the rows, a run where that passes `threshold`. Lengths and starts in pixels.
+struct Runs
+{
+    std::vector<double> on, off;
+};
+Runs darkRuns(const QImage &image, int from, int to, int y0, int y1, int threshold)
+{
+    Runs runs;
+    int start = -1, lastEnd = -1;
+    for (int x = from; x <= to; ++x) {
+        int dark = 0;
+        for (int y = y0; y <= y1 && x < to; ++y)
+            dark = std::max(dark, 255 - image.pixelColor(x, y).red());
+        const bool isDark = x < to && dark > threshold;
+        if (isDark && start < 0) {
+            start = x;
+            if (lastEnd >= 0)
+                runs.off.push_back(x - lastEnd);
+        } else if (!isDark && start >= 0) {
+            runs.on.push_back(x - start);
+            lastEnd = x;
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+double mean(const std::vector<double> &values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+} // namespace
+
+// Fold lines are dashed 6 points on and 4 off in page points, scaled with the drawing, on
+// every output: the PDF preview (read back at 4 pixels per point) and a 256-pixel thumbnail.
+TEST(Lumorapeek, FoldLineDashesKeepTheirLengthOnEveryOutput)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *name;
+        double width, height; // the page, in points
+        double scale;         // of the drawing: 1, or 400 / width for a wider page
+        double left, foldY;   // where the page starts across and the fold line, in drawing points
+    };
+    // 380 × 300 at scale 1 starts 10 points across and 98 down; 800 × 400 at half size starts at
+    // 0 across and 198 down.
+    const Case cases[] = {{"page at scale 1", 380, 300, 1, 10, 98 + 150.5}, {"page at half size", 800, 400, 0.5, 0, 198 + 100.5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString package = dir.filePath(QStringLiteral("%1.voskdoc").arg(c.width));
+        const double foldInPage = (c.foldY - (398 - c.height * c.scale)) / c.scale;
+        ASSERT_TRUE(peek::writeProject(package, {[&](CFTADocument &e) {
+            peek::makeRectangle(e, c.width, c.height, Qt::white);
+            e.setFoldLines({_foldLine{0, foldInPage, c.width, foldInPage}});
+        }}));
+        const double on = 6 * c.scale, off = 4 * c.scale; // in drawing points
+        const int dashes = int(std::ceil(c.width / 10));
+
+        const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(c.width));
+        peek::Run run = peek::runPeek({QStringLiteral("--preview"), package, pdf});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        std::unique_ptr<Poppler::Document> document = Poppler::Document::load(pdf);
+        ASSERT_TRUE(document);
+        document->setRenderHint(Poppler::Document::Antialiasing, false);
+        std::unique_ptr<Poppler::Page> page = document->page(0);
+        ASSERT_TRUE(page);
+        const QImage shown = page->renderToImage(288, 288);
+        lumora::test::saveArtifact(shown, QStringLiteral("lumorapeek-fold-%1.png").arg(c.width));
+        const int y = int(c.foldY * 4);
+        Runs runs = darkRuns(shown, int(c.left * 4) + 2, int((c.left + c.width * c.scale) * 4) - 2, y - 2, y + 2, 20);
+        EXPECT_NEAR(double(runs.on.size()), dashes, 1);
+        EXPECT_NEAR(mean(runs.on) / 4, on, 0.5);
+        EXPECT_NEAR(mean(runs.off) / 4, off, 0.5);
+
+        // The thumbnail: 0.64 pixels per drawing point (at half size a dash of 1.9 pixels is
+        // too fine to measure).
+        if (c.scale != 1)
+            continue;
+        const QString png = dir.filePath(QStringLiteral("%1.png").arg(c.width));
+        run = peek::runPeek({QStringLiteral("--thumbnail"), QStringLiteral("256"), package, png});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QImage thumb(png);
+        ASSERT_EQ(thumb.size(), QSize(256, 256));
+        const double f = 0.64;
+        const int ty = int(c.foldY * f);
+        runs = darkRuns(thumb, int(c.left * f) + 1, int((c.left + c.width * c.scale) * f) - 1, ty - 1, ty + 1, 8);
+        EXPECT_NEAR(double(runs.on.size()), dashes, 2);
+        EXPECT_NEAR(mean(runs.on) + mean(runs.off), (on + off) * f, 0.5);
+    }
+}
+
 TEST(Lumorapeek, BadInputWritesNothing)
 {
     QTemporaryDir dir;
@@ -178,6 +277,49 @@ TEST(Lumorapeek, BadInputWritesNothing)
                   QStringList{QStringLiteral("thumb.png")})
             << c.name;
     }
+}
+
+// A package missing after an interrupted save, with the save's copies beside it: a preview
+// looks and reports it missing; it puts nothing back (that is Lumora's, when it opens it).
+TEST(Lumorapeek, LeftoversOfAnInterruptedSaveStayUntouched)
+{
+    QTemporaryDir dir;
+    const QString finished = dir.filePath(QStringLiteral(".Disc.voskdoc.saving-AbC123"));
+    const QString aside = dir.filePath(QStringLiteral(".Disc.voskdoc.saving-AbC123.old"));
+    ASSERT_TRUE(peek::writeProject(finished, {[](CFTADocument &e) { peek::makeDisc(e, kPaper); }}));
+    ASSERT_TRUE(peek::writeProject(aside, {[](CFTADocument &e) { peek::makeDisc(e, kPaper); }}));
+    // Every file below the folder with its bytes, hidden ones included.
+    const auto snapshot = [&] {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(QDir(dir.path()).relativeFilePath(path), QFileInfo(path).isFile() ? readAll(path) : QByteArray("<dir>"));
+        }
+        return files;
+    };
+    const auto before = snapshot();
+    ASSERT_TRUE(before.contains(QStringLiteral(".Disc.voskdoc.saving-AbC123/doc.thread")));
+
+    const QString package = dir.filePath(QStringLiteral("Disc.voskdoc"));
+    const QString out = dir.filePath(QStringLiteral("thumb.png"));
+    for (const QStringList &arguments : {QStringList{QStringLiteral("--thumbnail"), QStringLiteral("128"), package, out},
+                                         QStringList{QStringLiteral("--preview"), package, dir.filePath(QStringLiteral("p.pdf"))}}) {
+        const peek::Run run = peek::runPeek(arguments);
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String("missing"))) << run.errors.toStdString();
+        const auto after = snapshot();
+        EXPECT_TRUE(after == before) << arguments.first().toStdString() << ": "
+                                     << QStringList(after.keys()).join(QLatin1Char(' ')).toStdString();
+    }
+
+    // Reading to open it (not only to look) still puts the package back.
+    QVariantMap root;
+    FTDocumentPackage::ReadReport report;
+    ASSERT_TRUE(FTDocumentPackage::read(package, &root, nullptr, &report));
+    EXPECT_TRUE(report.recovered);
 }
 
 TEST(Lumorapeek, LimitsEndTheRunCleanly)
