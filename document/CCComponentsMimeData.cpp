@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -59,18 +60,48 @@ struct ReadComponents
     FTComponentList list;
 };
 
+// Rendered pictures are 150/72 pixels per point, scaled down where that would pass this many
+// pixels: a clipboard reader (a clipboard manager asks unprompted) never makes us allocate more
+// than a quarter of a gigabyte for one picture.
+constexpr double kMaxRasterPixels = 64.0 * 1000 * 1000;
+
+// The pixels per point and the picture size for `bounds`: 150/72, or less so that the picture
+// holds at most kMaxRasterPixels.
+double rasterScale(const QRectF &bounds, QSize *size)
+{
+    const auto sizeAt = [&](double scale) {
+        return QSize(std::max(1, int(std::ceil(bounds.width() * scale))), std::max(1, int(std::ceil(bounds.height() * scale))));
+    };
+    double scale = double(float(150.0 / 72.0));
+    QSize s = sizeAt(scale);
+    if (double(s.width()) * s.height() > kMaxRasterPixels) {
+        scale = std::sqrt(kMaxRasterPixels / (bounds.width() * bounds.height()));
+        s = sizeAt(scale);
+        // Rounding up may pass the cap by a row or column: step down until it holds.
+        while (double(s.width()) * s.height() > kMaxRasterPixels) {
+            scale *= 0.999;
+            s = sizeAt(scale);
+        }
+    }
+    *size = s;
+    return scale;
+}
+
+// One picture, drawn once: on transparency for the TIFF, on white for the PNG (the white is
+// laid first, which gives what drawing on transparency and putting white behind gives, without
+// a second picture).
 QImage raster(const QByteArray &documentData, bool whiteBackground)
 {
     ReadComponents components(documentData);
     QRectF bounds;
     if (!components.bounds(&bounds))
         return QImage();
-    const double scale = double(float(150.0 / 72.0));
-    const QSize size(int(std::ceil(bounds.width() * scale)), int(std::ceil(bounds.height() * scale)));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QSize size;
+    const double scale = rasterScale(bounds, &size);
+    QImage image(size, whiteBackground ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return QImage();
-    image.fill(Qt::transparent);
+    image.fill(whiteBackground ? Qt::white : Qt::transparent);
     QPainter painter(&image);
     components.draw(&painter, scale, bounds, whiteBackground);
     painter.end();
@@ -127,15 +158,7 @@ QByteArray CCComponentsRendering::tiff(const QByteArray &documentData)
 
 QByteArray CCComponentsRendering::whiteBackedPng(const QByteArray &documentData)
 {
-    QImage image = raster(documentData, true);
-    if (image.isNull())
-        return QByteArray();
-    {
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-        painter.fillRect(image.rect(), Qt::white);
-    }
-    return encode(image.convertToFormat(QImage::Format_RGB32), "png", -1);
+    return encode(raster(documentData, true), "png", -1);
 }
 
 CCComponentsMimeData::CCComponentsMimeData(CCDocument *document) : m_document(document) {}

@@ -5,7 +5,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <poppler-qt6.h>
 
@@ -100,6 +102,38 @@ TEST_F(ClipboardTest, CopiedComponentsRenderOnlyWhenAsked)
     document.pasteboardChangedOwner();
     EXPECT_TRUE(data->data(QStringLiteral("application/x-lumora-components")).isEmpty());
     EXPECT_TRUE(data->data(QStringLiteral("image/png")).isEmpty());
+}
+
+// A component 14,000 points square: the pictures are scaled down to at most 64 megapixels
+// (keeping their shape) instead of the 29,167 pixels square that 150/72 would give.
+TEST_F(ClipboardTest, HugeComponentsRenderWithinThePixelCap)
+{
+    auto *huge = addBox(document.ftDocument(), 0, 0, 14000, 14000);
+    huge->SetFilled(true);
+    huge->SetFillingType(kFillColor);
+    const CDDColor blue(0, 0, 1, 1);
+    huge->SetFillColor(&blue);
+    std::unique_ptr<QMimeData> data(document.mimeDataForComponents({huge}));
+    ASSERT_TRUE(data);
+    for (const char *type : {"image/png", "image/tiff"}) {
+        SCOPED_TRACE(type);
+        QByteArray bytes = data->data(QLatin1String(type));
+        ASSERT_FALSE(bytes.isEmpty());
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        EXPECT_LE(qint64(size.width()) * size.height(), qint64(64) * 1000 * 1000);
+        EXPECT_GT(qint64(size.width()) * size.height(), qint64(63) * 1000 * 1000);
+        EXPECT_EQ(size.width(), size.height());
+    }
+    // The drawing is scaled with the picture: a corner is blue, not cut off.
+    QByteArray png = data->data(QStringLiteral("image/png"));
+    QBuffer buffer(&png);
+    QImageReader reader(&buffer);
+    reader.setScaledSize(QSize(100, 100));
+    const QImage small = reader.read();
+    ASSERT_FALSE(small.isNull());
+    EXPECT_EQ(small.pixelColor(98, 98), QColor(Qt::blue));
 }
 
 TEST_F(ClipboardTest, DamagedDataPastesWhatReads)
