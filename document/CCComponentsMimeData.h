@@ -19,6 +19,8 @@ public:
     static const char *componentsMimeType() { return "application/x-lumora-components"; }
 
     QStringList formats() const override;
+    // The document whose components these are (null once it is gone).
+    CCDocument *document() const { return m_document; }
     // How many renderings were made in this process (PDF, TIFF, PNG).
     static int renderCount();
 

@@ -5,6 +5,7 @@
 #include "document/CComponent.h"
 #include "document/CCComponentsMimeData.h"
 #include "document/CCFontManager.h"
+#include "document/ui/CCDocumentClipboard.h"
 #include "document/ui/CCFontPanel.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCColorPanel.h"
@@ -450,9 +451,9 @@ void CCObjectCommands::copy()
     const FTComponentList list = m_controller->ftView()->getSelComponentsWithDocZOrder();
     if (list.empty())
         return;
-    // PDF and pictures are rendered only when another program asks for them.
-    if (QMimeData *data = m_controller->document()->mimeDataForComponents(list))
-        QGuiApplication::clipboard()->setMimeData(data);
+    // PDF and pictures are rendered only when another program asks for them; the copied data
+    // is dropped once another program takes the clipboard.
+    CCDocumentClipboard::copy(m_controller->document(), list);
 }
 
 void CCObjectCommands::cut()
@@ -484,13 +485,9 @@ bool CCObjectCommands::makeNewObjectsWithData(const QByteArray &data, double dx,
 {
     if (!m_controller || !m_controller->ftView())
         return false;
+    // Partly damaged data inserts the components that read.
     FTComponentList list;
-    if (!CCDocument::listObjectsWithData(data, &list)) {
-        // What did read is dropped too: a damaged clipboard inserts nothing.
-        for (CFTComponent *c : list)
-            delete c;
-        return false;
-    }
+    CCDocument::listObjectsWithData(data, &list);
     if (list.empty())
         return false;
     for (CFTComponent *c : list) {

@@ -14,13 +14,19 @@ bool CCDocumentClipboard::copy(CCDocument *document, const FTComponentList &comp
     QMimeData *data = document->mimeDataForComponents(components);
     if (!data)
         return false;
+    // One watch per document: the one of an earlier copy goes, so that replacing our own data
+    // with a newer copy is not taken for another owner.
+    static const QString watchName = QStringLiteral("CCDocumentClipboard watch");
+    for (QObject *old : document->findChildren<QObject *>(watchName, Qt::FindDirectChildrenOnly))
+        delete old;
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setMimeData(data);
     QPointer<CCDocument> owner(document);
-    QPointer<QMimeData> ours(data);
     auto *watch = new QObject(document);
-    QObject::connect(clipboard, &QClipboard::dataChanged, watch, [clipboard, owner, ours, watch] {
-        if (ours && clipboard->mimeData() == ours.data())
+    watch->setObjectName(watchName);
+    QObject::connect(clipboard, &QClipboard::dataChanged, watch, [clipboard, owner, watch] {
+        const auto *now = qobject_cast<const CCComponentsMimeData *>(clipboard->mimeData());
+        if (now && owner && now->document() == owner.data())
             return;
         if (owner)
             owner->pasteboardChangedOwner();

@@ -192,6 +192,51 @@ TEST_F(CommandsTest, DamagedComponentDataPastesNothing)
     }
 }
 
+// Copied data with one component of an unknown kind: Paste inserts the one that reads.
+TEST_F(CommandsTest, PartlyDamagedPastePastesWhatReads)
+{
+    CFTBoxField *a = box(30, 40), *b = box(60, 70);
+    select({a, b});
+    pick("Edit", "copy");
+    const QString type = QLatin1String(CCComponentsMimeData::componentsMimeType());
+    QByteArray bytes = QGuiApplication::clipboard()->mimeData()->data(type);
+    const QByteArray kind = "<string>Square Field</string>";
+    const int at = bytes.indexOf(kind);
+    ASSERT_GE(at, 0) << bytes.toStdString();
+    bytes.replace(at, kind.size(), "<string>Table</string>");
+    auto *data = new QMimeData;
+    data->setData(type, bytes);
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    pick("Edit", "paste");
+    ASSERT_EQ(layer().size(), 3u);
+    EXPECT_EQ(view->getSelComponentsWithDocZOrder(), FTComponentList{layer().back()});
+    EXPECT_DOUBLE_EQ(layer().back()->GetOriginX(), 60);
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Paste"));
+    undo()->undo();
+    EXPECT_EQ(layer().size(), 2u);
+}
+
+// The copied data is the document's only while the clipboard holds it: once another program
+// takes the clipboard it is dropped; a second copy of our own keeps the newer one.
+TEST_F(CommandsTest, CopyCacheGoesWhenAnotherProgramTakesTheClipboard)
+{
+    CFTBoxField *a = box(30, 40), *b = box(60, 70);
+    select({a});
+    pick("Edit", "copy");
+    select({a, b});
+    pick("Edit", "copy");
+    const QByteArray copied = c->document()->cacheOfCompsForPasteBoard();
+    ASSERT_FALSE(copied.isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QLatin1String(CCComponentsMimeData::componentsMimeType())), copied);
+    pick("Edit", "paste");
+    EXPECT_EQ(layer().size(), 4u);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("from another program"));
+    lumora::test::drainEvents();
+    EXPECT_TRUE(c->document()->cacheOfCompsForPasteBoard().isEmpty());
+}
+
 TEST_F(CommandsTest, StackingUndoRestoresRecordedPlaces)
 {
     CFTBoxField *a = box(0, 0), *b = box(5, 5), *d = box(10, 10);
