@@ -18,6 +18,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Union that keeps zero-width rectangles (QRectF::united drops them).
@@ -91,6 +93,7 @@ void CCLayoutManager::storageChanged(int position, int removed, int added)
     });
     int first = after != mBlocks.end() && (*after)->complete ? int(std::distance(mBlocks.begin(), after)) : -1;
     if (first >= 0) {
+        const size_t tailStart = size_t(mBlocks[first]->firstLine);
         for (int j = first; j < int(mBlocks.size()) && mBlocks[j]->complete; ++j) {
             const size_t from = size_t(mBlocks[j]->firstLine);
             const size_t to = j + 1 < int(mBlocks.size()) ? size_t(mBlocks[j + 1]->firstLine) : mLines.size();
@@ -98,6 +101,8 @@ void CCLayoutManager::storageChanged(int position, int removed, int added)
             tail.push_back(std::move(mBlocks[j]));
         }
         mBlocks.resize(first);
+        // The tail's lines leave the layout for now: they are no change unless not taken back.
+        mLines.resize(tailStart);
     }
     invalidateLayoutForCharacterRange(position);
     if (!tail.empty()) {
@@ -111,6 +116,7 @@ void CCLayoutManager::storageChanged(int position, int removed, int added)
 bool CCLayoutManager::reuseTail(int block)
 {
     while (!mTail.empty() && mTailFirstBlock < block) {
+        linesChanged(mTailLines.front());
         mTail.pop_front();
         mTailLines.pop_front();
         ++mTailFirstBlock;
@@ -166,6 +172,34 @@ void CCLayoutManager::insertTextContainer(CCTextContainer *c, int index)
         textContainerChangedGeometry(c);
 }
 
+void CCLayoutManager::lineChanged(const CCLineFragment &f)
+{
+    if (CCTextContainer *c = mContainers.value(f.container)) {
+        QRectF &r = mChanged[c];
+        r = r.isNull() ? f.rect.united(f.used) : r.united(f.rect).united(f.used);
+    }
+}
+
+void CCLayoutManager::linesChanged(const std::vector<CCLineFragment> &lines, size_t from)
+{
+    for (size_t i = from; i < lines.size(); ++i)
+        lineChanged(lines[i]);
+}
+
+void CCLayoutManager::dropTail()
+{
+    for (const std::vector<CCLineFragment> &lines : mTailLines)
+        linesChanged(lines);
+    mTail.clear();
+    mTailLines.clear();
+}
+
+QRectF CCLayoutManager::takeChangedRect(const CCTextContainer *c)
+{
+    ensureLayout();
+    return mChanged.take(c);
+}
+
 void CCLayoutManager::removeTextContainerAtIndex(int index)
 {
     if (index < 0 || index >= mContainers.size())
@@ -177,6 +211,7 @@ void CCLayoutManager::removeTextContainerAtIndex(int index)
     textContainerChangedGeometry(mContainers[index]);
     CCTextContainer *c = mContainers.takeAt(index);
     c->setLayoutManager(nullptr);
+    mChanged.remove(c);
     renumberFrom(index);
 }
 
@@ -187,6 +222,7 @@ void CCLayoutManager::forgetTextContainer(CCTextContainer *c)
         return;
     textContainerChangedGeometry(c);
     mContainers.removeAt(i);
+    mChanged.remove(c);
     renumberFrom(i);
 }
 
@@ -233,8 +269,7 @@ void CCLayoutManager::truncateFromBlock(int block)
 {
     if (mInLayout)
         return;
-    mTail.clear();
-    mTailLines.clear();
+    dropTail();
     int limit = int(mBlocks.size());
     if (limit > 0 && !mBlocks.back()->complete)
         --limit;
@@ -243,11 +278,13 @@ void CCLayoutManager::truncateFromBlock(int block)
         const BlockLayout &b = *mBlocks[block];
         mNextContainer = b.startContainer;
         mNextY = b.startY;
+        linesChanged(mLines, size_t(b.firstLine));
         mLines.resize(b.firstLine);
         mBlocks.resize(block);
     } else if (block == 0) {
         mNextContainer = 0;
         mNextY = 0;
+        linesChanged(mLines);
         mLines.clear();
     }
     mBlocksDone = block;
@@ -282,6 +319,8 @@ void CCLayoutManager::layoutFrom()
     mComplete = true;
     mOverflow = overflow;
     mInLayout = false;
+    // Paragraphs set aside that layout did not take back went from where they were.
+    dropTail();
 
     CCTextContainer *last = nullptr;
     if (!overflow && !mContainers.isEmpty())
@@ -387,6 +426,7 @@ bool CCLayoutManager::layoutBlock(int bn)
                 f.used = r.used;
                 f.baseline = r.baseline;
                 mLines.push_back(f);
+                lineChanged(f);
                 mNextY = r.rect.bottom();
                 placed = true;
                 break;
@@ -527,7 +567,11 @@ QRectF CCLayoutManager::boundingRectForGlyphRange(const CCTextRange &range, cons
     const int ci = indexOfTextContainer(c);
     QRectF out;
     bool have = false;
-    for (const CCLineFragment &f : mLines) {
+    // Lines are in character order: from the first one that reaches the range.
+    auto from = std::partition_point(mLines.begin(), mLines.end(),
+                                     [&](const CCLineFragment &f) { return f.characters.end() <= range.location; });
+    for (auto it = from; it != mLines.end() && it->characters.location <= range.end(); ++it) {
+        const CCLineFragment &f = *it;
         if (f.container != ci)
             continue;
         const bool meets = range.isEmpty() ? (range.location >= f.characters.location && range.location < f.characters.end())
@@ -545,8 +589,17 @@ QRectF CCLayoutManager::boundingRectForGlyphRange(const CCTextRange &range, cons
     return out;
 }
 
-QRectF CCLayoutManager::caretRectForCharacterIndex(int index, const CCTextContainer *c)
+QRectF CCLayoutManager::caretRectForCharacterIndex(int index, const CCTextContainer *c, bool upstream)
 {
+    if (upstream && isSoftLineEnd(index)) {
+        // After the last character of the line the place ends.
+        const int l = lineForInsertionPoint(index, true);
+        const CCLineFragment &f = mLines[size_t(l)];
+        if (f.container != indexOfTextContainer(c))
+            return QRectF();
+        const qreal x = mBlocks[f.block]->layout->lineAt(f.line).cursorToX(index - mBlocks[f.block]->position);
+        return QRectF(x, f.rect.y(), 0, f.rect.height());
+    }
     // The line that starts last at or before the index (lines are in character order).
     const int l = lineForInsertionPoint(index);
     if (l < 0)
@@ -582,7 +635,7 @@ int CCLayoutManager::characterIndexForPoint(const QPointF &point, const CCTextCo
     return mBlocks[best->block]->position + line.xToCursor(point.x());
 }
 
-int CCLayoutManager::lineForInsertionPoint(int index)
+int CCLayoutManager::lineForInsertionPoint(int index, bool upstream)
 {
     ensureLayout();
     if (mLines.empty() || index < 0 || index > mLines.back().characters.end())
@@ -591,12 +644,24 @@ int CCLayoutManager::lineForInsertionPoint(int index)
                                [](int g, const CCLineFragment &f) { return g < f.characters.location; });
     if (it == mLines.begin())
         return -1;
-    return int(std::distance(mLines.begin(), it)) - 1;
+    const int l = int(std::distance(mLines.begin(), it)) - 1;
+    // Upstream, a soft line end belongs to the line it ends.
+    if (upstream && l > 0 && mLines[size_t(l)].characters.location == index && mLines[size_t(l - 1)].block == mLines[size_t(l)].block
+        && mLines[size_t(l - 1)].characters.end() == index)
+        return l - 1;
+    return l;
 }
 
-qreal CCLayoutManager::insertionPointX(int index)
+bool CCLayoutManager::isSoftLineEnd(int index)
 {
     const int l = lineForInsertionPoint(index);
+    return l > 0 && mLines[size_t(l)].characters.location == index && mLines[size_t(l - 1)].block == mLines[size_t(l)].block
+           && mLines[size_t(l - 1)].characters.end() == index;
+}
+
+qreal CCLayoutManager::insertionPointX(int index, bool upstream)
+{
+    const int l = lineForInsertionPoint(index, upstream);
     if (l < 0)
         return 0;
     const CCLineFragment &f = mLines[size_t(l)];
@@ -672,15 +737,21 @@ void CCLayoutManager::paintHighlight(QPainter *p, const CCLineFragment &f, const
     }
 }
 
-void CCLayoutManager::drawGlyphsForGlyphRange(QPainter *p, const CCTextRange &range, const CCTextContainer *c, const QPointF &origin)
+int CCLayoutManager::drawGlyphsForGlyphRange(QPainter *p, const CCTextRange &range, const CCTextContainer *c, const QPointF &origin)
 {
     ensureLayout();
     const int ci = indexOfTextContainer(c);
+    int drawn = 0;
     p->save();
     p->setPen(Qt::black); // runs without a colour draw in black
-    for (const CCLineFragment &f : mLines) {
+    // Lines are in character order: start at the first one that reaches into the range.
+    auto from = std::partition_point(mLines.begin(), mLines.end(),
+                                     [&](const CCLineFragment &f) { return f.characters.end() <= range.location; });
+    for (auto it = from; it != mLines.end() && it->characters.location < range.end(); ++it) {
+        const CCLineFragment &f = *it;
         if (f.container != ci || f.characters.intersected(range).isEmpty())
             continue;
+        ++drawn;
         paintHighlight(p, f, origin);
         const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
         line.draw(p, origin);
@@ -697,6 +768,19 @@ void CCLayoutManager::drawGlyphsForGlyphRange(QPainter *p, const CCTextRange &ra
         }
     }
     p->restore();
+    return drawn;
+}
+
+std::pair<int, int> CCLayoutManager::lineRangeForRect(const QRectF &rect, const CCTextContainer *c)
+{
+    ensureLayout();
+    const int ci = indexOfTextContainer(c);
+    // The container's lines follow each other, top to bottom.
+    auto first = std::partition_point(mLines.begin(), mLines.end(), [ci](const CCLineFragment &f) { return f.container < ci; });
+    auto last = std::partition_point(first, mLines.end(), [ci](const CCLineFragment &f) { return f.container <= ci; });
+    first = std::partition_point(first, last, [&](const CCLineFragment &f) { return f.rect.bottom() <= rect.top(); });
+    last = std::partition_point(first, last, [&](const CCLineFragment &f) { return f.rect.top() < rect.bottom(); });
+    return {int(first - mLines.begin()), int(last - mLines.begin())};
 }
 
 QList<QGlyphRun> CCLayoutManager::glyphRunsForGlyph(int glyph)

@@ -3,6 +3,7 @@
 #include "text/CCTextAttributes.h"
 #include "text/CCTextRange.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -105,17 +106,22 @@ public:
     QRectF usedRectForTextContainer(const CCTextContainer *c);
     // The insertion point before character `index` (the end of the text included) as a
     // zero-width rectangle of its line's height, container coordinates; a null rectangle when
-    // that place is not laid out in `c`.
-    QRectF caretRectForCharacterIndex(int index, const CCTextContainer *c);
+    // that place is not laid out in `c`. `upstream`: a place at a soft line end stands at the end
+    // of the line it ends (after a line's last character) rather than at the next line's start.
+    QRectF caretRectForCharacterIndex(int index, const CCTextContainer *c, bool upstream = false);
     // The insertion point nearest to `point` (container coordinates) among the lines of `c`;
     // -1 when nothing is laid out in it.
     int characterIndexForPoint(const QPointF &point, const CCTextContainer *c);
     // ---- Moving the insertion point (line numbers index lineFragments()) ----
     // The line that shows the insertion point before character `index` (a place at a soft line
-    // end belongs to the next line); -1 when that place is not laid out.
-    int lineForInsertionPoint(int index);
+    // end belongs to the next line, or upstream to the line it ends); -1 when that place is not
+    // laid out.
+    int lineForInsertionPoint(int index, bool upstream = false);
     // The x of the insertion point before `index` in its line, container coordinates.
-    qreal insertionPointX(int index);
+    qreal insertionPointX(int index, bool upstream = false);
+    // Whether `index` is the end of a line that its paragraph goes on from (a soft line end),
+    // where the insertion point may stand upstream.
+    bool isSoftLineEnd(int index);
     // The insertion point of line `line` nearest to `x` (container coordinates).
     int insertionPointForX(int line, qreal x);
     // The insertion point one place to the left (or right) of `index` on screen, following
@@ -130,7 +136,15 @@ public:
     // ---- Drawing ----
     // Draws the glyphs of whole lines that meet `range` and lie in `c`, at `origin` (the
     // container's top left on the painter): highlighted field, backgrounds, glyphs, decorations.
-    void drawGlyphsForGlyphRange(QPainter *p, const CCTextRange &range, const CCTextContainer *c, const QPointF &origin);
+    // Answers the number of lines drawn.
+    int drawGlyphsForGlyphRange(QPainter *p, const CCTextRange &range, const CCTextContainer *c, const QPointF &origin);
+    // The lines of `c` whose rectangles meet the band from `rect`'s top to its bottom, as indexes
+    // [first, last) into lineFragments(): what a view repainting `rect` has to draw.
+    std::pair<int, int> lineRangeForRect(const QRectF &rect, const CCTextContainer *c);
+    // The area of `c` (container coordinates) where lines changed since the last call for `c`:
+    // lines laid out anew and lines that went. Lines that stay where they were, also those after
+    // an edit whose characters only moved on, are no change. Null when nothing changed.
+    QRectF takeChangedRect(const CCTextContainer *c);
     // Glyph runs of one glyph with positions relative to its baseline origin.
     QList<QGlyphRun> glyphRunsForGlyph(int glyph);
     // Outline of one glyph with its baseline origin at (0, 0), y downwards; empty for blanks.
@@ -155,6 +169,10 @@ private:
     void hyphenateLine(int block, QTextLine &line, int textLength);
     QTextLayout *layoutForBlock(int block);
     void paintHighlight(QPainter *p, const CCLineFragment &f, const QPointF &origin);
+    // Notes that the place of line `f` needs redrawing (it was laid out, or it went).
+    void lineChanged(const CCLineFragment &f);
+    void linesChanged(const std::vector<CCLineFragment> &lines, size_t from = 0);
+    void dropTail();
     friend class CCTextContainer;
     void forgetTextContainer(CCTextContainer *c);
 
@@ -177,6 +195,8 @@ private:
     int mTailShift = 0;      // characters added (negative: removed) before the tail
     int mKnownBlockCount = 0;
     int mParagraphsLaidOut = 0;
+
+    QHash<const CCTextContainer *, QRectF> mChanged; // per container, since its view last asked
 
     textTagAttribute mHighlightedTextTag = 0;
     CCTextRange mLastSelectedRange;

@@ -750,9 +750,14 @@ const CCVerticalTextFrame::Frame &CCVerticalTextFrame::frame(const QRectF &rect,
 
 // ---- Carets ----------------------------------------------------------------------------------
 
-QRectF CCVerticalTextFrame::Frame::caretRect(int index) const
+QRectF CCVerticalTextFrame::Frame::caretRect(int index, bool upstream) const
 {
     auto bar = [](const QRectF &column, qreal y) { return QRectF(column.left(), y - 0.5, column.width(), 1); };
+    if (upstream) {
+        for (const Line &line : lines)
+            if (!line.cells.isEmpty() && line.characters.end() == index)
+                return bar(line.rect, line.cells.last().rect.bottom());
+    }
     for (const Line &line : lines) {
         for (const Cell &cell : line.cells) {
             if (cell.characters.location == index)
@@ -820,9 +825,9 @@ int CCVerticalTextFrame::Frame::movedCaret(int index, Move m, std::optional<qrea
     return characterIndexAtPoint(QPointF(lines[target].rect.center().x(), height.value_or(caretRect(index).center().y())));
 }
 
-const CCVerticalTextFrame::Line *CCVerticalTextFrame::Frame::lineForCaret(int index) const
+const CCVerticalTextFrame::Line *CCVerticalTextFrame::Frame::lineForCaret(int index, bool upstream) const
 {
-    const QRectF caret = caretRect(index);
+    const QRectF caret = caretRect(index, upstream);
     if (caret.isNull())
         return nullptr;
     for (const Line &line : lines) {

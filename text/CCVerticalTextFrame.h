@@ -75,7 +75,9 @@ public:
         CCTextRange visibleRange() const { return {start, visibleLength - start}; }
         // The caret before character `index`: a bar across its column at the top of the cell
         // (after the last cell of a column: at its end). Empty when the index is not shown.
-        QRectF caretRect(int index) const;
+        // `upstream`: where a column ends and the next begins, the caret stands at the end of the
+        // column it ends.
+        QRectF caretRect(int index, bool upstream = false) const;
         // The caret position nearest to `p`: the nearest column, then the nearest cell edge.
         // -1 for a frame without lines.
         int characterIndexAtPoint(const QPointF &p) const;
@@ -85,7 +87,7 @@ public:
         // go inside the frame.
         int movedCaret(int index, Move m, std::optional<qreal> height = std::nullopt) const;
         // The column that shows the caret before character `index` (none when it is not shown).
-        const Line *lineForCaret(int index) const;
+        const Line *lineForCaret(int index, bool upstream = false) const;
         // The cells whose characters pass `which`, one rectangle per stretch of neighbouring
         // cells in a column (selections, highlighted fields, misspelled words).
         QList<QRectF> cellRects(const std::function<bool(const CCTextRange &)> &which) const;

@@ -3,10 +3,13 @@
 #include "common/TestSupport.h"
 
 #include "platform/UndoManager.h"
+#include "text/CCTextRuns_p.h"
+#include "text/CCTextStorageCoding.h"
 #include "text/editor/CCTextView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QMimeData>
@@ -503,4 +506,47 @@ TEST_F(TextEditingTest, EditingKeysWinOverTheWindowsShortcuts)
     EXPECT_GT(view->selection().length, 0);
     EXPECT_EQ(fired, 0);
     qDeleteAll(actions);
+}
+
+// Text of the engine's own type may come from anywhere: pasted or dropped, it loses its lone
+// surrogates as plain text does, and keeps its styles and its valid pairs.
+TEST_F(TextEditingTest, PastedAndDroppedTextNeverHoldsLoneSurrogates)
+{
+    QTextDocument carried;
+    CCText::prepareStorage(&carried);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    const QString withLone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00) + QStringLiteral("\U0001F44Dc")
+                             + QChar(0xDBFF);
+    QTextCursor(&carried).insertText(withLone, bold);
+    const QByteArray own = CCTextStorageCoding::encode(carried);
+    ASSERT_FALSE(own.isEmpty());
+    const QString clean = QStringLiteral("ab\U0001F44Dc");
+
+    auto ownMime = [&own] {
+        auto *mime = new QMimeData;
+        mime->setData(QString::fromLatin1(CCTextEditView::mimeType()), own);
+        mime->setText(QStringLiteral("plain"));
+        return mime;
+    };
+    // Paste.
+    view->setFocus();
+    view->setSelection({0, 0});
+    QGuiApplication::clipboard()->setMimeData(ownMime());
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(isValidUtf16(text()));
+    EXPECT_TRUE(text().startsWith(clean + kFirst)) << qPrintable(text());
+    EXPECT_EQ(CCTextRuns::charFormatAt(a.block.textStorage(), 1).fontWeight(), QFont::Bold);
+
+    // Drop from another program.
+    reset();
+    std::unique_ptr<QMimeData> dropped(ownMime());
+    const QRectF r = a.block.layoutManager()->caretRectForCharacterIndex(0, a.block.textContainer());
+    const QPointF at(r.x() + 0.5, r.center().y());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QDropEvent drop(at, Qt::CopyAction, dropped.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    EXPECT_TRUE(isValidUtf16(text()));
+    EXPECT_EQ(text(), clean + kFirst + QLatin1Char('\n') + kSecond);
 }

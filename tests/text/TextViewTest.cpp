@@ -142,6 +142,44 @@ TEST_F(TextViewTest, TypingFlowsThroughThreeLinkedBoxes)
     EXPECT_EQ(displays, before + 2);
 }
 
+// A run of typing belongs to the text: typing that flows on from a full box into the next one
+// is one undo step, which takes back all of it.
+TEST_F(TextViewTest, TypingThatFlowsIntoTheNextBoxIsOneUndoStep)
+{
+    UndoManager undo;
+    undo.setGroupsByEvent(false);
+    host.undo = &undo;
+    TestBox a(QRectF(0, 0, 120, 40)), b(QRectF(0, 60, 120, 40));
+    linkAfter(a, b, 1);
+    a.startEditText(nullptr);
+    CCTextView *view = editorOf(a);
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    for (int i = 0; i < 60 && b.startedEditing == 0; ++i)
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : view, QStringLiteral("rd "));
+    ASSERT_EQ(b.startedEditing, 1);
+    CCTextView *second = editorOf(b);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->hasFocus());
+    QTest::keyClicks(second, QStringLiteral("more"));
+    EXPECT_FALSE(b.block.characterRange().isEmpty());
+    EXPECT_TRUE(plain(a.block).endsWith(QStringLiteral("more")));
+    EXPECT_EQ(undo.undoCount(), 1);
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("Typing"));
+    undo.undo();
+    EXPECT_EQ(plain(a.block), QString());
+
+    // A move ends the run as before, whichever box it is in.
+    undo.redo();
+    const QString typed = plain(a.block);
+    second->setSelection({int(typed.size()), 0});
+    QTest::keyClick(second, Qt::Key_Left);
+    QTest::keyClick(second, Qt::Key_Right);
+    QTest::keyClicks(second, QStringLiteral("!"));
+    EXPECT_EQ(undo.undoCount(), 2);
+    host.undo = nullptr;
+}
+
 TEST_F(TextViewTest, DeleteRemovesTheHighlightedFieldAsOneUndoStep)
 {
     TestBox box(QRectF(0, 0, 300, 100));

@@ -84,9 +84,9 @@ protected:
         return static_cast<QWidget *>(v)->inputMethodQuery(q).toRect();
     }
     // Where a box's layout puts the caret before `index`, in the coordinates of the box's view.
-    static QRectF caretIn(TestBox &box, int index)
+    static QRectF caretIn(TestBox &box, int index, bool upstream = false)
     {
-        return box.block.verticalFrame()->caretRect(index).translated(-box.GetOriginX(), -box.GetOriginY());
+        return box.block.verticalFrame()->caretRect(index, upstream).translated(-box.GetOriginX(), -box.GetOriginY());
     }
     // A key that types `text` (beyond what QTest can name).
     static void type(QWidget *v, const QString &text)
@@ -138,8 +138,9 @@ TEST_F(VerticalTextEditingTest, KeysMoveAlongColumnsAcrossColumnsAndFromBoxToBox
         {false, 1, 1, Qt::Key_Right, none, false, 1, 1},    // nothing right of the first column
         {false, 9, 9, Qt::Key_Home, none, false, 5, 5},     // the column's start and end
         {false, 6, 6, Qt::Key_End, none, false, 12, 12},
-        {false, 1, 1, Qt::Key_End, none, false, 4, 4},      // a broken column ends before its last cell
-        {false, 14, 14, Qt::Key_End, none, false, 17, 17},
+        {false, 1, 1, Qt::Key_End, none, false, 5, 5},      // a full column ends after its last cell
+        {false, 14, 14, Qt::Key_End, none, false, 18, 18},  // also the box's last one
+        {false, 14, 14, Qt::Key_End, shift, false, 14, 18},
         {false, 0, 0, Qt::Key_Down, shift, false, 0, 1},    // Shift extends
         {false, 1, 1, Qt::Key_Left, shift, false, 1, 6},
         {false, 0, 3, Qt::Key_Up, none, false, 0, 0},       // a selection collapses
@@ -170,7 +171,7 @@ TEST_F(VerticalTextEditingTest, KeysMoveAlongColumnsAcrossColumnsAndFromBoxToBox
         const CCTextRange sel = v->selection();
         EXPECT_EQ(sel.location == c.expectedCaret ? sel.end() : sel.location, c.expectedAnchor);
         // The caret, and the input method's cursor, lie where the box's columns put it.
-        const QRectF caret = caretIn(c.toB ? b : a, c.expectedCaret);
+        const QRectF caret = caretIn(c.toB ? b : a, c.expectedCaret, v->isCaretUpstream());
         ASSERT_FALSE(caret.isNull());
         EXPECT_GT(caret.width(), caret.height()); // across the column
         EXPECT_EQ(imRect(v, Qt::ImCursorRectangle), caret.toAlignedRect());
@@ -182,6 +183,18 @@ TEST_F(VerticalTextEditingTest, KeysMoveAlongColumnsAcrossColumnsAndFromBoxToBox
         }
         EXPECT_EQ(text(), kText);
     }
+
+    // After End the caret stands at the end of the full column, below its last cell, not atop
+    // the next column; Home from there goes to this column's start.
+    viewA->setFocus();
+    viewA->setSelection({1, 0});
+    QTest::keyClick(viewA, Qt::Key_End);
+    EXPECT_TRUE(viewA->isCaretUpstream());
+    const QRectF end = caretIn(a, 5, true), lastCell = caretIn(a, 4);
+    EXPECT_NEAR(end.center().x(), lastCell.center().x(), 0.5);
+    EXPECT_GT(end.center().y(), lastCell.center().y());
+    QTest::keyClick(viewA, Qt::Key_Home);
+    EXPECT_EQ(viewA->caretPosition(), 0);
 }
 
 // A click puts the caret at the nearest cluster edge of the nearest column, never inside "e" with

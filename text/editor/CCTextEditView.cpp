@@ -10,6 +10,7 @@
 #include "text/CCTextList.h"
 #include "text/CCTextRuns_p.h"
 #include "text/CCTextStorageCoding.h"
+#include "text/CCTextWords.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,7 +24,6 @@
 #include <QScrollArea>
 #include <QStyleHints>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
@@ -83,6 +83,7 @@ void CCTextEditView::setTextContainer(CCTextContainer *c)
     }
     setSelection(mSelection);
     update();
+    mSelectionArea = selectionArea();
 }
 
 CCLayoutManager *CCTextEditView::layoutManager() const
@@ -128,8 +129,65 @@ void CCTextEditView::storageChanged()
     mSelection = {s, e - s};
     mCaret = caretAtEnd ? e : s;
     mAnchor = caretAtEnd ? s : e;
-    update();
+    updateChangedLines();
+    updateSelectionArea(!mSelection.isEmpty());
     emit textChanged();
+}
+
+namespace {
+// How far glyphs may reach beyond their line (accents, italics, raised text), in points.
+constexpr qreal kOverhang = 12;
+} // namespace
+
+void CCTextEditView::updateChangedLines()
+{
+    if (verticalLayout().frame) {
+        update();
+        return;
+    }
+    CCLayoutManager *lm = layoutManager();
+    if (!lm || !mContainer)
+        return;
+    // Typing in one box of a chain leaves the other boxes alone unless their lines change.
+    const QRectF changed = lm->takeChangedRect(mContainer);
+    if (changed.isNull())
+        return;
+    const QRectF band(0, changed.top() - kOverhang, width() / mViewScale, changed.height() + 2 * kOverhang);
+    update(toView(band).toAlignedRect());
+}
+
+QRect CCTextEditView::selectionArea() const
+{
+    CCLayoutManager *lm = layoutManager();
+    if (!lm || !mContainer)
+        return {};
+    if (verticalLayout().frame)
+        return rect();
+    QRectF r;
+    if (mSelection.isEmpty()) {
+        r = caretRect();
+        if (r.isNull())
+            return {};
+        if (!mMarkedText.isEmpty())
+            r.setRight(width() / mViewScale); // the text being composed stands to the right
+        r.adjust(-2, -1, 2, 1);
+    } else {
+        const QRectF lines = lm->boundingRectForGlyphRange(mSelection, mContainer);
+        if (lines.isNull())
+            return {};
+        r = QRectF(0, lines.top(), width() / mViewScale, lines.height());
+    }
+    return toView(r).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void CCTextEditView::updateSelectionArea(bool always)
+{
+    const QRect now = selectionArea();
+    if (!always && now == mSelectionArea)
+        return;
+    update(mSelectionArea);
+    update(now);
+    mSelectionArea = now;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -168,6 +226,30 @@ QString withoutLoneSurrogates(const QString &text)
         }
     }
     return out;
+}
+
+// The same for text that comes in whole, with its styles (the engine's own pasteboard type, which
+// may come from anywhere): the lone surrogates go, the styles of the rest stay.
+void removeLoneSurrogates(QTextDocument *doc)
+{
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        QList<int> lone;
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+            else if (c.isSurrogate())
+                lone.append(i);
+        }
+        // From the end, so the places before stay valid.
+        for (int k = int(lone.size()) - 1; k >= 0; --k) {
+            QTextCursor c(doc);
+            c.setPosition(b.position() + lone[k]);
+            c.setPosition(b.position() + lone[k] + 1, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        }
+    }
 }
 
 CCTextEditView::DragRunner &dragRunner()
@@ -232,7 +314,7 @@ int CCTextEditView::nextWordPosition(int from) const
     const int rel = from - b.position();
     if (rel >= b.length() - 1)
         return from + 1;
-    return b.position() + paragraphLayout(b)->nextCursorPosition(rel, QTextLayout::SkipWords);
+    return snapped(b.position() + CCTextWords::nextWordStart(b.text(), rel), true);
 }
 
 int CCTextEditView::previousWordPosition(int from) const
@@ -244,7 +326,7 @@ int CCTextEditView::previousWordPosition(int from) const
     const int rel = from - b.position();
     if (rel == 0)
         return from - 1;
-    return b.position() + paragraphLayout(b)->previousCursorPosition(rel, QTextLayout::SkipWords);
+    return snapped(b.position() + CCTextWords::previousWordStart(b.text(), rel), false);
 }
 
 int CCTextEditView::snapped(int pos, bool forward) const
@@ -297,17 +379,30 @@ void CCTextEditView::setSelection(const CCTextRange &r, bool upstream)
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImSurroundingText | Qt::ImCursorPosition
                                                | Qt::ImAnchorPosition | Qt::ImCurrentSelection);
-    if (clamped == mSelection)
+    if (clamped == mSelection) {
+        updateSelectionArea(false); // the caret may stand elsewhere (upstream)
         return;
+    }
     mSelection = clamped;
     mTypingSet = false;
-    update();
+    updateSelectionArea(true);
     emit selectionChanged();
 }
 
 void CCTextEditView::takeSelectionFrom(const CCTextEditView &other)
 {
+    // A run of typing belongs to the text, not to the box: typing that flows on into this box
+    // goes on growing the step the other view began.
+    const bool sameText = other.textStorage() == textStorage();
+    mKeepRun = sameText && other.mRun != Run::None;
     setSelection(other.mSelection, other.mUpstream);
+    mKeepRun = false;
+    if (sameText) {
+        mRun = other.mRun;
+        mRunRecord = other.mRunRecord;
+        mRunSerial = other.mRunSerial;
+        mRunUndo = other.mRunUndo;
+    }
     mAnchor = other.mAnchor;
     mCaret = other.mCaret;
     mGoalX = other.mGoalX;
@@ -529,7 +624,6 @@ void CCTextEditView::deleteBackward()
         const int from = previousCharacterPosition(mSelection.location);
         deleteRange({from, mSelection.location - from});
     }
-    update();
 }
 
 void CCTextEditView::deleteForward()
@@ -538,7 +632,6 @@ void CCTextEditView::deleteForward()
         deleteRange(mSelection);
     else if (mSelection.location < textLength())
         deleteRange({mSelection.location, nextCharacterPosition(mSelection.location) - mSelection.location});
-    update();
 }
 
 void CCTextEditView::selectAll()
@@ -591,6 +684,7 @@ void CCTextEditView::paste()
             return;
         QTextCursor(&pasted).insertText(withoutLoneSurrogates(mime->text()), formatForTyping());
     }
+    removeLoneSurrogates(&pasted);
     preparePastedText(&pasted);
     replaceCharacters(mSelection, QTextDocumentFragment(&pasted));
 }
@@ -608,13 +702,13 @@ void CCTextEditView::unmarkText()
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-QRectF CCTextEditView::caretRectFor(int index) const
+QRectF CCTextEditView::caretRectFor(int index, bool upstream) const
 {
     // In vertical text: a bar across the column.
     if (const VerticalLayout v = verticalLayout(); v.frame)
-        return v.frame->caretRect(index).translated(v.offset);
+        return v.frame->caretRect(index, upstream).translated(v.offset);
     CCLayoutManager *lm = layoutManager();
-    return lm && mContainer ? lm->caretRectForCharacterIndex(index, mContainer) : QRectF();
+    return lm && mContainer ? lm->caretRectForCharacterIndex(index, mContainer, upstream) : QRectF();
 }
 
 QRectF CCTextEditView::caretRect() const
@@ -622,7 +716,7 @@ QRectF CCTextEditView::caretRect() const
     CCLayoutManager *lm = layoutManager();
     if (!lm || !mContainer)
         return {};
-    const QRectF r = caretRectFor(mCaret);
+    const QRectF r = caretRectFor(mCaret, mUpstream);
     if (!r.isNull() || textLength() > 0 || verticalLayout().frame)
         return r;
     // An empty text: the caret stands at the start of the first line.
@@ -649,7 +743,7 @@ void drawCaret(QPainter &p, const QRectF &c, const QPalette &pal)
 }
 } // namespace
 
-void CCTextEditView::paintEvent(QPaintEvent *)
+void CCTextEditView::paintEvent(QPaintEvent *e)
 {
     ++mPaintCount;
     CCLayoutManager *lm = layoutManager();
@@ -658,23 +752,35 @@ void CCTextEditView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.scale(mViewScale, mViewScale);
     const VerticalLayout vertical = verticalLayout();
-    const CCTextRange range = vertical.frame ? CCTextRange() : lm->glyphRangeForTextContainer(mContainer);
-    if (vertical.frame)
+    if (vertical.frame) {
         paintVertical(p, vertical);
-    if (!mSelection.isEmpty() && !vertical.frame) {
-        const QColor hl = palette().color(QPalette::Highlight);
-        for (const CCLineFragment &f : lm->lineFragmentsForTextContainer(mContainer)) {
-            const CCTextRange part = f.characters.intersected(mSelection);
-            if (part.isEmpty())
-                continue;
-            QRectF r = lm->boundingRectForGlyphRange(part, mContainer);
-            r.setTop(f.rect.top());
-            r.setHeight(f.rect.height());
-            p.fillRect(r, hl);
+    } else {
+        // A paint of the whole view shows every change so far.
+        if (e->rect().contains(rect()))
+            lm->takeChangedRect(mContainer);
+        // Only the lines that meet the area being repainted.
+        const QRectF exposed(QPointF(e->rect().topLeft()) / mViewScale, QSizeF(e->rect().size()) / mViewScale);
+        const auto [first, last] = lm->lineRangeForRect(exposed.adjusted(0, -kOverhang, 0, kOverhang), mContainer);
+        const std::vector<CCLineFragment> &lines = lm->lineFragments();
+        if (first < last) {
+            const int from = lines[size_t(first)].characters.location;
+            const CCTextRange range{from, lines[size_t(last - 1)].characters.end() - from};
+            if (!range.intersected(mSelection).isEmpty()) {
+                const QColor hl = palette().color(QPalette::Highlight);
+                for (int i = first; i < last; ++i) {
+                    const CCLineFragment &f = lines[size_t(i)];
+                    const CCTextRange part = f.characters.intersected(mSelection);
+                    if (part.isEmpty())
+                        continue;
+                    QRectF r = lm->boundingRectForGlyphRange(part, mContainer);
+                    r.setTop(f.rect.top());
+                    r.setHeight(f.rect.height());
+                    p.fillRect(r, hl);
+                }
+            }
+            mLinesDrawn += lm->drawGlyphsForGlyphRange(&p, range, mContainer, QPointF(0, 0));
         }
     }
-    if (!vertical.frame)
-        lm->drawGlyphsForGlyphRange(&p, range, mContainer, QPointF(0, 0));
     if (!mMarkedText.isEmpty()) {
         paintMarkedText(p);
     } else if (isCaretShown() && mSelection.isEmpty() && lm->getHighlightedDataField() == 0) {
@@ -793,14 +899,16 @@ void CCTextEditView::restartBlink()
 // ---------------------------------------------------------------------------------------------
 // Moving the insertion point
 
-int CCTextEditView::lineMove(int from, int lines)
+int CCTextEditView::lineMove(int from, int lines, bool *upstream)
 {
+    *upstream = false;
     CCLayoutManager *lm = layoutManager();
-    const int l = lm ? lm->lineForInsertionPoint(from) : -1;
+    const bool fromUpstream = mUpstream && from == mCaret;
+    const int l = lm ? lm->lineForInsertionPoint(from, fromUpstream) : -1;
     if (l < 0)
         return lines < 0 ? paragraphStart(from) : paragraphEnd(from);
     if (qIsNaN(mGoalX))
-        mGoalX = lm->insertionPointX(from);
+        mGoalX = lm->insertionPointX(from, fromUpstream);
     const int count = int(lm->lineFragments().size());
     const int t = l + lines;
     if (t < 0)
@@ -808,18 +916,34 @@ int CCTextEditView::lineMove(int from, int lines)
     if (t >= count)
         return textLength();
     int to = lm->insertionPointForX(t, mGoalX);
-    // The end of a wrapped line shows at the start of the next one: stay before it.
+    // The end of a wrapped line: after its last character, on this line (before a space it
+    // broke at, which hangs).
     const CCLineFragment &f = lm->lineFragments()[size_t(t)];
-    if (to >= f.characters.end() && t + 1 < count && lm->lineFragments()[size_t(t + 1)].characters.location == f.characters.end()
-        && lm->lineFragments()[size_t(t + 1)].block == f.block)
-        to = previousCharacterPosition(f.characters.end());
+    const int end = f.characters.end();
+    const bool wrapped = t + 1 < count && lm->lineFragments()[size_t(t + 1)].characters.location == end
+                         && lm->lineFragments()[size_t(t + 1)].block == f.block;
+    // (Qt answers the place before the last character of a wrapped line for any x past it.)
+    const int beforeEnd = wrapped ? previousCharacterPosition(end) : end;
+    const bool pastEnd = wrapped
+                         && (to >= end
+                             || (to == beforeEnd && mGoalX > (lm->insertionPointX(beforeEnd) + lm->insertionPointX(end, true)) / 2));
+    if (pastEnd) {
+        const QString text = textStorage()->findBlock(end - 1).text();
+        const int rel = end - 1 - paragraphStart(end - 1);
+        if (rel >= 0 && rel < text.size() && text.at(rel).isSpace()) {
+            to = end - 1;
+        } else {
+            to = end;
+            *upstream = true;
+        }
+    }
     return to;
 }
 
 int CCTextEditView::linesPerPage()
 {
     CCLayoutManager *lm = layoutManager();
-    const int l = lm ? lm->lineForInsertionPoint(mCaret) : -1;
+    const int l = lm ? lm->lineForInsertionPoint(mCaret, mUpstream) : -1;
     const qreal h = l >= 0 ? lm->lineFragments()[size_t(l)].rect.height() : 0;
     return h > 0 ? qMax(1, int(height() / mViewScale / h)) : 1;
 }
@@ -827,24 +951,29 @@ int CCTextEditView::linesPerPage()
 int CCTextEditView::lineStart(int from)
 {
     CCLayoutManager *lm = layoutManager();
-    const int l = lm ? lm->lineForInsertionPoint(from) : -1;
+    const int l = lm ? lm->lineForInsertionPoint(from, mUpstream && from == mCaret) : -1;
     return l < 0 ? paragraphStart(from) : lm->lineFragments()[size_t(l)].characters.location;
 }
 
-int CCTextEditView::lineEnd(int from)
+int CCTextEditView::lineEnd(int from, bool *upstream)
 {
+    *upstream = false;
     CCLayoutManager *lm = layoutManager();
-    const int l = lm ? lm->lineForInsertionPoint(from) : -1;
+    const int l = lm ? lm->lineForInsertionPoint(from, mUpstream && from == mCaret) : -1;
     const int pe = paragraphEnd(from);
     if (l < 0)
         return pe;
     const int end = lm->lineFragments()[size_t(l)].characters.end();
     if (end > pe || end == textLength())
         return qMin(end, pe);
-    // A wrapped line ends before the space it broke at.
+    // A wrapped line ends before the space it broke at (it hangs), else after its last
+    // character: the insertion point stands there upstream, at the end of this line.
     const QString text = textStorage()->findBlock(from).text();
     const int rel = end - 1 - paragraphStart(from);
-    return rel >= 0 && rel < text.size() && text.at(rel).isSpace() ? end - 1 : previousCharacterPosition(end);
+    if (rel >= 0 && rel < text.size() && text.at(rel).isSpace())
+        return end - 1;
+    *upstream = true;
+    return end;
 }
 
 int CCTextEditView::visualMove(int from, bool left)
@@ -870,17 +999,17 @@ int CCTextEditView::visualMove(int from, bool left)
     return forward ? nextCharacterPosition(from) : previousCharacterPosition(from);
 }
 
-void CCTextEditView::moveCaret(int to, bool extend, bool keepGoalX)
+void CCTextEditView::moveCaret(int to, bool extend, bool keepGoalX, bool upstream)
 {
     const qreal goal = mGoalX;
     to = snapped(qBound(0, to, textLength()), false);
     if (extend) {
         const int anchor = mAnchor;
-        setSelection({qMin(anchor, to), qAbs(to - anchor)});
+        setSelection({qMin(anchor, to), qAbs(to - anchor)}, upstream);
         mAnchor = anchor;
         mCaret = to;
     } else {
-        setSelection({to, 0});
+        setSelection({to, 0}, upstream);
     }
     mGoalX = keepGoalX ? goal : qQNaN();
 }
@@ -892,7 +1021,7 @@ int CCTextEditView::columnMove(int from, bool left, ColumnExit *exit)
         return from;
     // Left and Right keep the height of the first of them.
     if (qIsNaN(mGoalX)) {
-        const QRectF c = caretRectFor(from);
+        const QRectF c = caretRectFor(from, mUpstream && from == mCaret);
         if (!c.isNull())
             mGoalX = c.center().y();
     }
@@ -959,13 +1088,15 @@ bool CCTextEditView::handleVerticalKey(QKeyEvent *e)
         if (!extend && !e->matches(k.move))
             continue;
         int to = caret;
+        bool upstream = false;
         switch (k.step) {
         case Step::Cluster:
             if (!extend && !mSelection.isEmpty()) {
                 to = k.forward ? mSelection.end() : mSelection.location; // a selection collapses
                 break;
             }
-            to = v.frame->movedCaret(caret, k.forward ? M::Down : M::Up);
+            // Up from the end of a column (upstream): onto its last cell.
+            to = mUpstream && !k.forward ? previousCharacterPosition(caret) : v.frame->movedCaret(caret, k.forward ? M::Down : M::Up);
             if (to == caret) // the box's first or last place: on into the neighbouring box
                 to = k.forward ? nextCharacterPosition(caret) : previousCharacterPosition(caret);
             break;
@@ -978,17 +1109,23 @@ bool CCTextEditView::handleVerticalKey(QKeyEvent *e)
             return true;
         }
         case Step::ColumnEdge: {
-            const CCVerticalTextFrame::Line *line = v.frame->lineForCaret(caret);
+            const CCVerticalTextFrame::Line *line = v.frame->lineForCaret(caret, mUpstream);
             if (!line) {
                 to = k.forward ? paragraphEnd(caret) : paragraphStart(caret);
             } else if (!k.forward) {
                 to = line->characters.location;
             } else {
-                // A column the paragraph goes on from ends before its last cell (a hanging
-                // space, a line separator or a character): its end shows atop the next column.
+                // A column the paragraph goes on from ends before a hanging space or a line
+                // separator; after a character it ends after it, the caret standing upstream
+                // at the column's end (the same place shows atop the next column).
                 to = line->characters.end();
-                if (!line->cells.isEmpty() && paragraphEnd(to) != to)
-                    to = line->cells.last().characters.location;
+                if (!line->cells.isEmpty() && paragraphEnd(to) != to) {
+                    const QChar last = textStorage()->characterAt(line->cells.last().characters.location);
+                    if (last.isSpace())
+                        to = line->cells.last().characters.location;
+                    else
+                        upstream = true;
+                }
             }
             break;
         }
@@ -1002,7 +1139,7 @@ bool CCTextEditView::handleVerticalKey(QKeyEvent *e)
             break;
         }
         }
-        moveCaret(to, extend);
+        moveCaret(to, extend, false, upstream);
         return true;
     }
     return false;
@@ -1017,6 +1154,7 @@ bool CCTextEditView::handleStandardKey(QKeyEvent *e)
     const bool hasSelection = !mSelection.isEmpty();
     QTextDocument *s = textStorage();
     const bool rtl = s && paragraphIsRightToLeft(s->findBlock(caret));
+    bool upstream = false; // where the place a move finds stands (see lineEnd)
     struct Move
     {
         K::StandardKey move, select;
@@ -1028,12 +1166,12 @@ bool CCTextEditView::handleStandardKey(QKeyEvent *e)
         {K::MoveToPreviousChar, K::SelectPreviousChar, [&] { return visualMove(caret, true); }, false},
         {K::MoveToNextWord, K::SelectNextWord, [&] { return rtl ? previousWordPosition(caret) : nextWordPosition(caret); }, false},
         {K::MoveToPreviousWord, K::SelectPreviousWord, [&] { return rtl ? nextWordPosition(caret) : previousWordPosition(caret); }, false},
-        {K::MoveToNextLine, K::SelectNextLine, [&] { return lineMove(caret, 1); }, true},
-        {K::MoveToPreviousLine, K::SelectPreviousLine, [&] { return lineMove(caret, -1); }, true},
-        {K::MoveToNextPage, K::SelectNextPage, [&] { return lineMove(caret, linesPerPage()); }, true},
-        {K::MoveToPreviousPage, K::SelectPreviousPage, [&] { return lineMove(caret, -linesPerPage()); }, true},
+        {K::MoveToNextLine, K::SelectNextLine, [&] { return lineMove(caret, 1, &upstream); }, true},
+        {K::MoveToPreviousLine, K::SelectPreviousLine, [&] { return lineMove(caret, -1, &upstream); }, true},
+        {K::MoveToNextPage, K::SelectNextPage, [&] { return lineMove(caret, linesPerPage(), &upstream); }, true},
+        {K::MoveToPreviousPage, K::SelectPreviousPage, [&] { return lineMove(caret, -linesPerPage(), &upstream); }, true},
         {K::MoveToStartOfLine, K::SelectStartOfLine, [&] { return lineStart(caret); }, false},
-        {K::MoveToEndOfLine, K::SelectEndOfLine, [&] { return lineEnd(caret); }, false},
+        {K::MoveToEndOfLine, K::SelectEndOfLine, [&] { return lineEnd(caret, &upstream); }, false},
         {K::MoveToStartOfBlock, K::SelectStartOfBlock, [&] { return paragraphStart(caret); }, false},
         {K::MoveToEndOfBlock, K::SelectEndOfBlock, [&] { return paragraphEnd(caret); }, false},
         {K::MoveToStartOfDocument, K::SelectStartOfDocument, [] { return 0; }, false},
@@ -1049,7 +1187,8 @@ bool CCTextEditView::handleStandardKey(QKeyEvent *e)
             moveCaret(toEnd ? mSelection.end() : mSelection.location, false);
             return true;
         }
-        moveCaret(m.to(), extend, m.vertical);
+        const int to = m.to();
+        moveCaret(to, extend, m.vertical, upstream);
         return true;
     }
     // Paragraph steps (Ctrl+Up, Ctrl+Down), as text fields of this desktop do.
@@ -1068,7 +1207,6 @@ bool CCTextEditView::handleStandardKey(QKeyEvent *e)
             deleteRange(mSelection);
         else if (to != caret)
             deleteRange({qMin(to, caret), qAbs(to - caret)});
-        update();
     };
     if (e->matches(K::DeleteStartOfWord)) {
         deleteTo(previousWordPosition(caret));
@@ -1079,7 +1217,6 @@ bool CCTextEditView::handleStandardKey(QKeyEvent *e)
     } else if (e->matches(K::DeleteCompleteLine)) {
         const int from = paragraphStart(caret), to = paragraphEnd(caret);
         deleteRange({from, to - from});
-        update();
     } else if (e->matches(K::Backspace) || (e->key() == Qt::Key_Backspace && !(mods & ~Qt::ShiftModifier))) {
         deleteBackward();
     } else if (e->matches(K::Delete)) {
@@ -1213,21 +1350,10 @@ void CCTextEditView::selectUnitAt(int index, Unit unit)
     if (unit == Unit::Paragraph) {
         mUnitAnchor = {paragraphStart(index), paragraphEnd(index) - paragraphStart(index)};
     } else if (unit == Unit::Word) {
+        // The same words as the word moves find.
         const QTextBlock b = s->findBlock(index);
-        const QString text = b.text();
-        const int rel = index - b.position();
-        QTextBoundaryFinder f(QTextBoundaryFinder::Word, text);
-        // The word at the point, or the one that ends there at the end of a paragraph.
-        int from = rel, to = rel;
-        f.setPosition(rel);
-        const bool startsHere = f.isAtBoundary() && (f.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
-        if (!startsHere && rel > 0)
-            from = qMax(0, f.toPreviousBoundary());
-        f.setPosition(from);
-        to = rel < text.size() || from < rel ? f.toNextBoundary() : rel;
-        if (to < 0)
-            to = int(text.size());
-        mUnitAnchor = {b.position() + from, qMax(0, to - from)};
+        const CCTextRange word = CCTextWords::wordAt(b.text(), index - b.position());
+        mUnitAnchor = {b.position() + word.location, word.length};
     } else {
         mUnitAnchor = {index, 0};
     }
@@ -1360,7 +1486,8 @@ void CCTextEditView::timerEvent(QTimerEvent *e)
             return;
         }
         const int anchor = mAnchor;
-        const int to = snapped(vertical ? columnMove(mCaret, lines > 0, nullptr) : lineMove(mCaret, lines), false);
+        bool upstream = false;
+        const int to = snapped(vertical ? columnMove(mCaret, lines > 0, nullptr) : lineMove(mCaret, lines, &upstream), false);
         const qreal goal = mGoalX;
         setSelection({qMin(anchor, to), qAbs(to - anchor)});
         mAnchor = anchor;
@@ -1496,6 +1623,7 @@ void CCTextEditView::dropText(const QMimeData *mime, int at, bool move)
         return;
     }
     at = snapped(qBound(0, at, textLength()), false);
+    removeLoneSurrogates(&dropped);
     preparePastedText(&dropped);
     UndoManager *undo = undoManagerForEdits();
     undo->beginUndoGrouping();
@@ -1548,6 +1676,7 @@ void CCTextEditView::inputMethodEvent(QInputMethodEvent *e)
         }
     }
     update();
+    mSelectionArea = selectionArea();
     e->accept();
 }
 
@@ -1603,7 +1732,7 @@ void CCTextEditView::focusInEvent(QFocusEvent *e)
 {
     QWidget::focusInEvent(e);
     restartBlink();
-    update();
+    updateSelectionArea(true); // the caret shows
 }
 
 void CCTextEditView::focusOutEvent(QFocusEvent *e)
@@ -1611,7 +1740,7 @@ void CCTextEditView::focusOutEvent(QFocusEvent *e)
     QWidget::focusOutEvent(e);
     mBlinkTimer.stop();
     mCaretShown = false;
-    update();
+    updateSelectionArea(true);
 }
 
 // ---------------------------------------------------------------------------------------------

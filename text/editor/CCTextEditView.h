@@ -66,6 +66,9 @@ public:
     virtual void setSelection(const CCTextRange &r, bool upstream = false);
     // The moving end of the selection (the insertion point when it is empty).
     int caretPosition() const { return mCaret; }
+    // Whether the insertion point at a soft line end stands after the last character of the
+    // line it ends (End and Up or Down put it there) rather than at the start of the next line.
+    bool isCaretUpstream() const { return mUpstream; }
     // Whether the blinking caret is drawn at this moment.
     bool isCaretShown() const { return mCaretShown && hasFocus(); }
     CCTextAttributes typingFormat() const { return mTyping; }
@@ -99,8 +102,11 @@ public:
     // Window pixels per point of the text: the zoom of the document view the editor is placed in.
     qreal viewScale() const { return mViewScale; }
 
-    // Paints caused by changes since made (for tests and the benchmark of redraws).
+    // Paints caused by changes since made, and the lines they drew (for tests and the benchmark
+    // of redraws): a paint draws only the lines that meet the area being repainted, and an edit
+    // repaints only where this box's lines changed.
     int paintCount() const { return mPaintCount; }
+    int linesDrawn() const { return mLinesDrawn; }
 
     static const char *mimeType(); // the engine's own pasteboard type: the lossless text coding
     // Plain, rich and lossless forms of a range of the text (clipboard, drags).
@@ -190,10 +196,19 @@ private:
     enum class Unit { Character, Word, Paragraph };
 
     void storageChanged();
-    void moveCaret(int to, bool extend, bool keepGoalX = false);
-    int lineMove(int from, int lines);
+    // Asks to repaint where this box's lines changed.
+    void updateChangedLines();
+    // The area the selection (or the caret) covers, in the view's pixels.
+    QRect selectionArea() const;
+    // Repaints where the selection was and where it is now (`always`: also when that area
+    // stayed the same, as its characters may have changed).
+    void updateSelectionArea(bool always);
+    void moveCaret(int to, bool extend, bool keepGoalX = false, bool upstream = false);
+    // Moves by lines, and to a line's start and end, from the insertion point `from` (upstream
+    // as the caret is); `upstream` tells where the place found stands.
+    int lineMove(int from, int lines, bool *upstream);
     int lineStart(int from);
-    int lineEnd(int from);
+    int lineEnd(int from, bool *upstream);
     int paragraphStart(int from) const;
     int paragraphEnd(int from) const;
     int visualMove(int from, bool left);
@@ -212,7 +227,7 @@ private:
     bool canDecode(const QMimeData *mime) const;
     void dropText(const QMimeData *mime, int at, bool move);
     void paintMarkedText(QPainter &p);
-    QRectF caretRectFor(int index) const;
+    QRectF caretRectFor(int index, bool upstream = false) const;
     bool handleVerticalKey(QKeyEvent *e);
     int columnMove(int from, bool left, ColumnExit *exit);
     QList<QTextLayout::FormatRange> markedTextFormats() const;
@@ -251,6 +266,8 @@ private:
     QPointer<QTextDocument> mUndoStorage; // the text this view's undo steps edit
     std::unique_ptr<UndoManager> mOwnUndo;
     int mPaintCount = 0;
+    int mLinesDrawn = 0;
+    QRect mSelectionArea; // as last asked to be painted
     bool mCaretShown = true;
     ColumnExit mColumnExit = ColumnExit::None;
     bool mColumnExitExtends = false;

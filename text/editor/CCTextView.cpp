@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
+#include <QTextCursor>
 
 namespace {
 QHash<const CCTextContainer *, CCTextView *> &registry()
@@ -400,9 +401,12 @@ void CCTextView::didInterpretKey(const CCTextRange &before)
     if (now.location == before.location && now.end() != before.end())
         glyph = now.end();
     glyph = qMin(glyph, n - 1);
-    // The insertion point after the last character of a box belongs to that box.
+    // The insertion point after the last character of a box belongs to that box, and so does
+    // one that stands upstream at the end of the box's last line.
     if (glyph > 0 && now.isEmpty() && now.location == n)
         glyph = n - 1;
+    else if (glyph > 0 && glyph == caretPosition() && isCaretUpstream())
+        glyph -= 1;
     CCTextContainer *c = verticalLayout().frame ? verticalContainerShowing(glyph) : lm->textContainerForGlyphAtIndex(glyph);
     auto *ext = dynamic_cast<CCTextExtContainer *>(c);
     if (!ext || ext == mExtContainer)
@@ -451,19 +455,47 @@ void CCTextView::paintEvent(QPaintEvent *e)
     if (!mContinuousSpelling || !checker || !lm || !mExtContainer)
         return;
     // Misspelled words of this box get a red wavy line (in vertical text down the left side of
-    // their cells, where an underline goes).
-    const CCTextRange box = shownRange();
-    const QString text = CCText::plainText(textStorage());
+    // their cells, where an underline goes): those of the lines being repainted.
     const VerticalLayout vertical = verticalLayout();
+    CCTextRange box = shownRange();
+    QTextDocument *storage = textStorage();
+    if (!vertical.frame) {
+        const qreal scale = viewScale();
+        const QRectF exposed(QPointF(e->rect().topLeft()) / scale, QSizeF(e->rect().size()) / scale);
+        const auto [first, last] = lm->lineRangeForRect(exposed.adjusted(0, -12, 0, 12), mExtContainer);
+        if (first >= last)
+            return;
+        const std::vector<CCLineFragment> &lines = lm->lineFragments();
+        const int from = lines[size_t(first)].characters.location;
+        box = box.intersected({from, lines[size_t(last - 1)].characters.end() - from});
+        // Whole words: a word broken at a line's end is checked whole.
+        const int n = textLength();
+        auto inWord = [storage](int i) {
+            const QChar c = storage->characterAt(i);
+            return c.isLetterOrNumber() || c == u'\'' || c == QChar(0x2019);
+        };
+        int start = box.location, end = box.end();
+        while (start > 0 && inWord(start - 1))
+            --start;
+        while (end < n && inWord(end))
+            ++end;
+        box = {start, end - start};
+    }
+    // The words are found in the part of the text that holds them.
+    QTextCursor part(storage);
+    part.setPosition(box.location);
+    part.setPosition(box.end(), QTextCursor::KeepAnchor);
+    const QString shown = part.selectedText();
     QPainter p(this);
     p.scale(viewScale(), viewScale());
     QPen pen(QColor(220, 0, 0));
     pen.setWidthF(1);
     p.setPen(pen);
-    for (int at = box.location; at < box.end();) {
-        const CCTextRange w = checker->checkSpellingOfString(text, at, box.end());
-        if (w.isEmpty())
+    for (int at = 0; at < int(shown.size());) {
+        const CCTextRange found = checker->checkSpellingOfString(shown, at, int(shown.size()));
+        if (found.isEmpty())
             break;
+        const CCTextRange w{box.location + found.location, found.length};
         const bool underCaret = w.location <= selection().location && selection().location <= w.end();
         if (underCaret) {
             // the word being typed
@@ -486,7 +518,7 @@ void CCTextView::paintEvent(QPaintEvent *e)
                 wave.lineTo(x + 2, y + ((int(x - r.left()) / 2) % 2 ? -1 : 1));
             p.drawPath(wave);
         }
-        at = w.end();
+        at = found.end();
     }
 }
 
