@@ -77,9 +77,9 @@ void BM_KeyToPaintedFrameInThreeBoxesOf5000Lines(benchmark::State &state)
     }
     CCLayoutManager lm;
     lm.setTextStorage(&doc);
-    // Each box holds a third of the lines.
+    // Each box holds about a third of the lines.
     const int lineHeight = qCeil(lm.defaultLineHeightForFont(CCText::layoutFont(doc.defaultFont())));
-    const QSizeF boxSize(400, qreal(lineHeight) * 1700);
+    const QSizeF boxSize(640, qreal(lineHeight) * 2300);
     std::vector<std::unique_ptr<CCTextContainer>> boxes;
     for (int i = 0; i < 3; ++i) {
         boxes.push_back(std::make_unique<CCTextContainer>(boxSize));
@@ -88,13 +88,13 @@ void BM_KeyToPaintedFrameInThreeBoxesOf5000Lines(benchmark::State &state)
     lm.ensureLayout();
 
     QScrollArea window;
-    window.resize(1280, 800);
+    window.resize(1980, 800);
     auto *canvas = new QWidget;
-    canvas->resize(1260, int(boxSize.height()));
+    canvas->resize(1960, int(boxSize.height()));
     std::vector<CCTextEditView *> views;
     for (int i = 0; i < 3; ++i) {
         auto *view = new CCTextEditView(canvas);
-        view->setGeometry(i * 420, 0, int(boxSize.width()), int(boxSize.height()));
+        view->setGeometry(i * 660, 0, int(boxSize.width()), int(boxSize.height()));
         view->setTextContainer(boxes[size_t(i)].get());
         views.push_back(view);
     }
@@ -119,6 +119,7 @@ void BM_KeyToPaintedFrameInThreeBoxesOf5000Lines(benchmark::State &state)
     }
     const int thirdPaints = qMax(1, third->paintCount() - thirdPaintsBefore);
     state.counters["lines"] = lm.numberOfLines();
+    state.counters["fits"] = lm.enoughContainers();
     state.counters["first_box_paints"] = views.front()->paintCount() - paintsBefore;
     state.counters["lines_drawn_per_paint"] = double(third->linesDrawn() - linesBefore) / thirdPaints;
 }

@@ -165,12 +165,12 @@ QRect CCTextEditView::selectionArea() const
         return rect();
     QRectF r;
     if (mSelection.isEmpty()) {
+        // The caret's line: the text being composed stands to its right, and a misspelled word
+        // is marked once the caret has left it.
         r = caretRect();
         if (r.isNull())
             return {};
-        if (!mMarkedText.isEmpty())
-            r.setRight(width() / mViewScale); // the text being composed stands to the right
-        r.adjust(-2, -1, 2, 1);
+        r = QRectF(0, r.top() - 1, width() / mViewScale, r.height() + 2);
     } else {
         const QRectF lines = lm->boundingRectForGlyphRange(mSelection, mContainer);
         if (lines.isNull())
