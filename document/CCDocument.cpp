@@ -252,18 +252,16 @@ void CCDocument::wrapCurrentElement()
 
 // ---- Reading -----------------------------------------------------------------------------------
 
-bool CCDocument::readFromPath(const QString &path, QString *error)
+bool CCDocument::readRootFromPath(const QString &path, QVariantMap *root, QStringList *notes, QString *error)
 {
     const QFileInfo info(path);
-    QVariantMap root;
-    m_fileNotes.clear();
     if (info.isDir() || !info.exists()) {
         // A package an interrupted save left missing is put back by the reader.
         QString message;
         FTDocumentPackage::ReadReport packageReport;
-        if (!FTDocumentPackage::read(path, &root, &message, &packageReport))
+        if (!FTDocumentPackage::read(path, root, &message, &packageReport))
             return fail(error, info.exists() ? message : QStringLiteral("The document \"%1\" does not exist.").arg(path));
-        m_fileNotes = packageReport.notes;
+        *notes = packageReport.notes;
     } else if (info.isFile()) {
         // A plain file is the list itself; it carries no embedded files.
         const auto result = PropertyList::readFile(path);
@@ -271,8 +269,23 @@ bool CCDocument::readFromPath(const QString &path, QString *error)
             return fail(error, QStringLiteral("The document \"%1\" cannot be read. %2").arg(path, result.error));
         if (result.value.typeId() != QMetaType::QVariantMap)
             return fail(error, QStringLiteral("The document \"%1\" is damaged.").arg(path));
-        root = result.value.toMap();
+        *root = result.value.toMap();
     }
+    return true;
+}
+
+bool CCDocument::readFromPath(const QString &path, QString *error)
+{
+    QVariantMap root;
+    QStringList notes;
+    if (!readRootFromPath(path, &root, &notes, error))
+        return false;
+    return readFromRoot(path, root, notes, error);
+}
+
+bool CCDocument::readFromRoot(const QString &path, const QVariantMap &root, const QStringList &notes, QString *error)
+{
+    m_fileNotes = notes;
     const QString previous = m_loadingFilePath;
     m_loadingFilePath = path;
     QString message;
@@ -399,12 +412,22 @@ bool CCDocument::revertToSaved(QString *error)
 {
     if (m_filePath.isEmpty())
         return fail(error, QStringLiteral("The document has never been saved."));
+    // The saved file is read before anything is let go: a revert that fails changes nothing
+    // (the project, its undo steps and its edited mark stay as they were).
+    QVariantMap root;
+    QStringList notes;
+    if (!readRootFromPath(m_filePath, &root, &notes, error))
+        return false;
     if (CCWindowController *front = CCDocumentList::frontWindowController())
         front->deselectAll();
-    dropWrappersAndLinks();
-    setCacheOfCompsForPasteBoard(QByteArray());
     prepareForRevert();
-    const bool ok = readFromPath(m_filePath, error);
+    const QStringList previousNotes = m_fileNotes;
+    if (!readFromRoot(m_filePath, root, notes, error)) {
+        m_fileNotes = previousNotes;
+        return false;
+    }
+    // The project was replaced (its wrappers and links went with the old one).
+    setCacheOfCompsForPasteBoard(QByteArray());
     afterRevert();
     postBoundsNotice();
     if (CCWindowController *controller = windowController()) {
@@ -415,7 +438,7 @@ bool CCDocument::revertToSaved(QString *error)
     NotificationCenter::defaultCenter()->post(QStringLiteral("Page Count Changed"), this);
     if (CCWindowController *controller = windowController())
         controller->updateMediaMatrix();
-    return ok;
+    return true;
 }
 
 // ---- Clipboard data ----------------------------------------------------------------------------

@@ -101,6 +101,10 @@ public:
     // Reads a document package (a folder holding "doc.thread") or a plain file holding the
     // list itself. On failure the document keeps what it held and `error` names the file.
     bool readFromPath(const QString &path, QString *error = nullptr);
+    // The two halves of it: the archive's root of the file (nothing changes) and the project
+    // made from it.
+    static bool readRootFromPath(const QString &path, QVariantMap *root, QStringList *notes, QString *error = nullptr);
+    bool readFromRoot(const QString &path, const QVariantMap &root, const QStringList &notes, QString *error = nullptr);
     // Reads the root dictionary of a project; the archive path finds the embedded files.
     bool readFromData(const QByteArray &data, QString *error = nullptr);
     bool readFromDictionary(const QVariantMap &root, QString *error = nullptr);

@@ -3,6 +3,8 @@
 
 #include "document/CCDocumentExport.h"
 
+#include "platform/SafeFile.h"
+
 #include "document/CADocument.h"
 #include "document/CCDocument.h"
 #include "foundation/CAEnvironment.h"
@@ -14,7 +16,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSettings>
 #include <QVariantList>
 
@@ -41,16 +42,10 @@ bool fail(QString *error, const QString &message)
 // Writes the whole file or nothing: a failure leaves what was at the path as it was.
 bool writeFileSafely(const QString &path, const QByteArray &data, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, QObject::tr("\"%1\" cannot be written: %2").arg(path, file.errorString()));
-    if (file.write(data) != data.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(error, QObject::tr("\"%1\" cannot be written: %2").arg(path, reason));
-    }
-    if (!file.commit())
-        return fail(error, QObject::tr("\"%1\" cannot be written: %2").arg(path, file.errorString()));
+    // Whole and on the disk, or not at all: the earlier file stays as it was.
+    const SafeFile::Result written = SafeFile::writeFile(path, data);
+    if (!written)
+        return fail(error, written.message.isEmpty() ? QObject::tr("\"%1\" cannot be written.").arg(path) : written.message);
     return true;
 }
 

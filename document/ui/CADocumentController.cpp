@@ -56,15 +56,25 @@ void clear(QMenu *menu)
 
 } // namespace
 
+namespace {
+
+// Controllers alive: the autosave handler stays while any of them does (a short-lived one, made
+// to redraw the documents, must not take it away from the application's own).
+int g_liveControllers = 0;
+
+} // namespace
+
 CADocumentController::CADocumentController(QObject *parent) : QObject(parent)
 {
     // A changed autosave delay reaches every open document.
-    CCEnvironment::setAutosavingDelayHandler([](double seconds) { CCDocumentSaving::setAutosavingDelayForAll(seconds); });
+    if (g_liveControllers++ == 0)
+        CCEnvironment::setAutosavingDelayHandler([](double seconds) { CCDocumentSaving::setAutosavingDelayForAll(seconds); });
 }
 
 CADocumentController::~CADocumentController()
 {
-    CCEnvironment::setAutosavingDelayHandler(nullptr);
+    if (--g_liveControllers == 0)
+        CCEnvironment::setAutosavingDelayHandler(nullptr);
 }
 
 void CADocumentController::setDiscPrinters(CCDiscPrinter *lightScribe, CCDiscPrinter *labelFlash)
@@ -126,6 +136,11 @@ void CADocumentController::runAssistant()
 }
 
 void CADocumentController::validateDocumentsView()
+{
+    validateAllDocumentsViews();
+}
+
+void CADocumentController::validateAllDocumentsViews()
 {
     for (CCDocument *document : CCDocumentList::documents()) {
         for (CCWindowController *controller : document->windowControllers()) {

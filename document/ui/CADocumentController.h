@@ -57,6 +57,7 @@ public:
     void runAssistant();
     // Every open document's windows recompute their selection and redraw.
     void validateDocumentsView();
+    static void validateAllDocumentsViews();
 
     // The quit guard: asks both disc printers. Later: the application quits when every printer
     // that asked for time has replied (terminateNow is emitted).

@@ -1,11 +1,16 @@
 #include "document/ui/CCDocumentSaving.h"
 
 #include "document/CCDocumentExport.h"
+#include "document/ui/CCDocumentFileDialog.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
+#include "platform/ProcessTag.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
@@ -18,16 +23,12 @@
 namespace {
 
 const char kExtension[] = "voskdoc";
+const char kOriginalSuffix[] = ".original";
 
 CCDocumentSaving::FileChooser &fileChooser()
 {
     static CCDocumentSaving::FileChooser chooser = [](QWidget *parent, const QString &title, const QString &folder) {
-        QFileDialog dialog(parent, title, folder);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QLatin1String(kExtension));
-        dialog.setNameFilter(QObject::tr("Lumora documents (*.%1)").arg(QLatin1String(kExtension)));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                        : QString();
+        return CCDocumentFileDialog::chooseDocument(parent, title, folder, CCDocumentFileDialog::Mode::Save);
     };
     return chooser;
 }
@@ -35,16 +36,23 @@ CCDocumentSaving::FileChooser &fileChooser()
 CCDocumentSaving::Question &question()
 {
     static CCDocumentSaving::Question ask = [](QWidget *parent, const QString &title, const QString &text) {
-        return QMessageBox::question(parent, title, text, QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel)
-            == QMessageBox::Save;
+        QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text,
+                        QMessageBox::Save | QMessageBox::Cancel, parent);
+        box.setDefaultButton(QMessageBox::Cancel);
+        Q_UNUSED(title);
+        return box.exec() == QMessageBox::Save;
     };
     return ask;
 }
 
 CCDocumentSaving::Alert &alert()
 {
+    // The message is the box's text (a window title is cut short); the title names the program.
     static CCDocumentSaving::Alert show = [](QWidget *parent, const QString &title, const QString &text) {
-        QMessageBox::warning(parent, title, text);
+        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), title, QMessageBox::Ok, parent);
+        box.setInformativeText(text);
+        box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+        box.exec();
     };
     return show;
 }
@@ -83,15 +91,22 @@ void CCDocumentSaving::setAutosavingDelayForAll(double seconds)
 
 void CCDocumentSaving::removeRecoveryCopy()
 {
-    if (!m_recoveryName.isEmpty())
-        QDir(recoveryPath()).removeRecursively();
+    if (m_recoveryPath.isEmpty())
+        return;
+    QDir(m_recoveryPath).removeRecursively();
+    QFile::remove(m_recoveryPath + QLatin1String(kOriginalSuffix));
+    // The process's folder goes with its last copy.
+    QDir().rmdir(QFileInfo(m_recoveryPath).absolutePath());
 }
 
-QString CCDocumentSaving::chooseFile(const QString &title, const QString &settingsKey)
+QString CCDocumentSaving::chooseFile(const QString &title, const QString &settingsKey, const QString &startFolder)
 {
-    QString folder = QSettings().value(settingsKey).toString();
+    QString folder = startFolder.isEmpty() ? QSettings().value(settingsKey).toString() : startFolder;
+    // A folder that is not there would be offered as the file's name.
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     return fileChooser()(m_window, title, folder);
 }
 
@@ -160,7 +175,13 @@ bool CCDocumentSaving::saveAsTemplate()
     if (!m_document)
         return false;
     CCDocumentSaveModeScope mode(m_document, 1);
-    return saveAs();
+    m_document->setExport(false);
+    // Templates are offered in the user's templates folder ("My Templates"), made when missing.
+    const QString templates = CCEnvironment::userTemplatesPath();
+    if (!templates.isEmpty())
+        QDir().mkpath(templates);
+    return saveTo(chooseFile(FTLocalizedString("Save As", "vosk"), QStringLiteral("FTLastSaveDirectory"), templates),
+                  CCDocument::SaveOperation::SaveAs);
 }
 
 bool CCDocumentSaving::revert()
@@ -180,15 +201,49 @@ QString CCDocumentSaving::recoveryFolder()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("Recovery"));
 }
 
+QString CCDocumentSaving::sessionRecoveryFolder()
+{
+    return QDir(recoveryFolder()).filePath(ProcessTag::current());
+}
+
 QString CCDocumentSaving::recoveryPath() const
 {
-    if (m_recoveryName.isEmpty()) {
+    if (m_recoveryPath.isEmpty()) {
         const QString base = m_document && !m_document->filePath().isEmpty()
             ? QFileInfo(m_document->filePath()).completeBaseName() : QStringLiteral("Untitled");
-        const_cast<CCDocumentSaving *>(this)->m_recoveryName =
-            QStringLiteral("%1-%2.%3").arg(base, QUuid::createUuid().toString(QUuid::Id128).left(8), QLatin1String(kExtension));
+        const_cast<CCDocumentSaving *>(this)->m_recoveryPath = QDir(sessionRecoveryFolder()).filePath(
+            QStringLiteral("%1-%2.%3").arg(base, QUuid::createUuid().toString(QUuid::Id128).left(8), QLatin1String(kExtension)));
     }
-    return QDir(recoveryFolder()).filePath(m_recoveryName);
+    return m_recoveryPath;
+}
+
+QString CCDocumentSaving::originalPathOfRecoveryCopy(const QString &copy)
+{
+    QByteArray data;
+    if (!SafeFile::readRegularFile(copy + QLatin1String(kOriginalSuffix), &data, 64 * 1024))
+        return QString();
+    return QString::fromUtf8(data).trimmed();
+}
+
+bool CCDocumentSaving::adoptRecoveryCopy(const QString &copy)
+{
+    const QFileInfo info(copy);
+    if (!info.exists())
+        return false;
+    if (!QDir().mkpath(sessionRecoveryFolder()))
+        return false;
+    const QString target = QDir(sessionRecoveryFolder()).filePath(info.fileName());
+    if (info.absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
+        if (QFileInfo::exists(target) || !QDir().rename(info.absoluteFilePath(), target))
+            return false;
+        QFile::remove(target + QLatin1String(kOriginalSuffix));
+        QFile::rename(info.absoluteFilePath() + QLatin1String(kOriginalSuffix), target + QLatin1String(kOriginalSuffix));
+        // The folder of the process that left the copy goes with its last copy.
+        QDir().rmdir(info.absolutePath());
+    }
+    removeRecoveryCopy();
+    m_recoveryPath = target;
+    return true;
 }
 
 void CCDocumentSaving::startAutosaving(double seconds)
@@ -208,8 +263,12 @@ bool CCDocumentSaving::autosaveNow()
         QTimer::singleShot(1000, this, [this] { autosaveNow(); });
         return false;
     }
-    if (!QDir().mkpath(recoveryFolder()))
+    if (!QDir().mkpath(sessionRecoveryFolder()))
         return false;
     // A copy in the recovery folder; the user's own file is written only by a save.
-    return m_document->writeToPath(recoveryPath(), CCDocument::SaveOperation::Autosave);
+    if (!m_document->writeToPath(recoveryPath(), CCDocument::SaveOperation::Autosave))
+        return false;
+    // Which file the copy stands for, so that a recovery opens it under its own name.
+    SafeFile::writeFile(recoveryPath() + QLatin1String(kOriginalSuffix), m_document->filePath().toUtf8());
+    return true;
 }

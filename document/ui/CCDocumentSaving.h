@@ -52,15 +52,27 @@ public:
     static void setAutosavingDelayForAll(double seconds);
     bool autosaveNow();
     QString recoveryPath() const;
+    // Every process autosaves into a folder of its own below the recovery folder, named by its
+    // process tag (platform/ProcessTag.h), so that one instance never takes another's copies
+    // for leftovers of a crash.
     static QString recoveryFolder();
+    static QString sessionRecoveryFolder();
+    // Beside each copy a small file names the document's own file ("<copy>.original", empty for
+    // an untitled document).
+    static QString originalPathOfRecoveryCopy(const QString &copy);
+    // Takes over a recovered copy (moved into this process's folder): autosaves go on into it,
+    // and it goes when the document is saved or closed. False when it cannot be moved.
+    bool adoptRecoveryCopy(const QString &copy);
 
 private:
     bool saveTo(const QString &path, CCDocument::SaveOperation operation);
-    QString chooseFile(const QString &title, const QString &settingsKey);
+    // The start folder: `startFolder` when given, else the one `settingsKey` remembers, else the
+    // documents folder, else the home folder (the first that exists).
+    QString chooseFile(const QString &title, const QString &settingsKey, const QString &startFolder = QString());
     void removeRecoveryCopy();
 
     QPointer<CCDocument> m_document;
     QPointer<QWidget> m_window;
     QTimer m_autosave;
-    QString m_recoveryName;
+    QString m_recoveryPath;
 };

@@ -3,9 +3,14 @@
 #include "common/TestSupport.h"
 #include "document/ui/CADocumentController.h"
 #include "document/ui/CCDocumentSaving.h"
+#include "document/ui/CCEditableComponent.h"
+#include "platform/UndoManager.h"
 #include "foundation/CCEnvironment.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <functional>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -143,4 +148,94 @@ TEST_F(SavingTest, AutosaveWritesARecoveryCopyOnly)
     EXPECT_FALSE(saving.isAutosaving());
     CCEnvironment::setAutosavingDelay(30);
     EXPECT_TRUE(saving.isAutosaving());
+}
+
+TEST_F(SavingTest, AShortLivedControllerLeavesTheAutosaveDelayReachingTheDocuments)
+{
+    CADocument document;
+    CCDocumentSaving saving(&document);
+    CADocumentController application;
+    // The preferences window makes one of its own to redraw the documents when it closes.
+    { CADocumentController redraw; }
+    CCEnvironment::setAutosavingDelay(0);
+    EXPECT_FALSE(saving.isAutosaving());
+    CCEnvironment::setAutosavingDelay(30);
+    EXPECT_TRUE(saving.isAutosaving());
+}
+
+TEST_F(SavingTest, AFailedRevertChangesNothing)
+{
+    CCEditableComponent::install();
+    CADocument document;
+    CCDocumentSaving saving(&document);
+    CFTBoxField *box = addBox(document.ftDocument(), 10, 10, 50, 50);
+    const QString mine = dir.filePath(QStringLiteral("Revert.voskdoc"));
+    nextFile = mine;
+    ASSERT_TRUE(saving.saveAs());
+    // Two edits: one of the document, one through the box's wrapper.
+    document.setValueForKey(250.0, QStringLiteral("outerDiameter"));
+    lumora::test::drainEvents();
+    CComponent::componentWithFTComponent(box, &document)->setValueForKey(true, QStringLiteral("hasFill"));
+    lumora::test::drainEvents();
+    ASSERT_TRUE(box->IsFilled());
+    ASSERT_EQ(document.undoManager()->undoCount(), 2);
+    ASSERT_TRUE(saving.canRevert());
+
+    struct Damage
+    {
+        const char *what;
+        std::function<void()> apply;
+    };
+    const QString thread = QDir(mine).filePath(QStringLiteral("doc.thread"));
+    const auto write = [thread](const QByteArray &bytes) {
+        QFile file(thread);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const QByteArray saved = fileBytes(thread);
+    QByteArray noElement = saved;
+    noElement.replace("<key>", "<key>x");
+    for (const Damage &damage : {Damage{"no list", [&] { write("not a property list"); }},
+                                 Damage{"no design element", [&] { write(noElement); }},
+                                 Damage{"gone", [&] { QDir(mine).removeRecursively(); }}}) {
+        SCOPED_TRACE(damage.what);
+        damage.apply();
+        alerts.clear();
+        EXPECT_FALSE(saving.revert());
+        EXPECT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(document.isDocumentEdited());
+        EXPECT_DOUBLE_EQ(document.valueForKey(QStringLiteral("outerDiameter")).toDouble(), 250);
+        EXPECT_EQ(document.undoManager()->undoCount(), 2);
+        EXPECT_EQ(document.filePath(), mine);
+        EXPECT_EQ(document.ftDocument()->GetComponents(0, false, false).size(), 1u);
+    }
+    // The undo steps still do what they say.
+    document.undoManager()->undo();
+    EXPECT_FALSE(box->IsFilled());
+    EXPECT_TRUE(document.isDocumentEdited());
+    document.undoManager()->undo();
+    EXPECT_DOUBLE_EQ(document.valueForKey(QStringLiteral("outerDiameter")).toDouble(), 330);
+}
+
+TEST_F(SavingTest, TheSaveDialogStartsInAFolderThatExists)
+{
+    const QByteArray home = qgetenv("HOME");
+    QTemporaryDir emptyHome; // no "Documents" in it
+    qputenv("HOME", emptyHome.path().toLocal8Bit());
+    QSettings().remove(QStringLiteral("FTLastSaveDirectory"));
+    CADocument document;
+    CCDocumentSaving saving(&document);
+    nextFile.clear();
+    EXPECT_FALSE(saving.saveAs());
+    ASSERT_EQ(offeredFolders.size(), 1);
+    EXPECT_EQ(offeredFolders.back(), QDir::homePath());
+
+    // A template is offered in the user's templates folder, whatever the last save used.
+    nextFile = dir.filePath(QStringLiteral("Saved.voskdoc"));
+    ASSERT_TRUE(saving.saveAs());
+    nextFile.clear();
+    EXPECT_FALSE(saving.saveAsTemplate());
+    EXPECT_EQ(offeredFolders.back(), CCEnvironment::userTemplatesPath());
+    EXPECT_TRUE(QFileInfo(CCEnvironment::userTemplatesPath()).isDir());
+    qputenv("HOME", home);
 }
