@@ -1,6 +1,7 @@
 #include "shell/CCApplication.h"
 
 #include "foundation/FTBundle.h"
+#include "platform/ProcessTag.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,14 +90,52 @@ void CCApplication::setExceptionTeller(Teller t)
     teller() = std::move(t);
 }
 
+namespace {
+
+const QString kMarkerPrefix = QStringLiteral("running-");
+// The marker of releases that kept one for all instances; it holds the pid.
+const QString kSharedMarker = QStringLiteral("running");
+
+QDir markerFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+} // namespace
+
 QString CCApplication::crashMarkerPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("running"));
+    return markerFolder().filePath(kMarkerPrefix + ProcessTag::current());
+}
+
+QStringList CCApplication::crashedMarkers()
+{
+    QStringList crashed;
+    const QDir folder = markerFolder();
+    for (const QString &name : folder.entryList({kMarkerPrefix + QLatin1Char('*'), kSharedMarker}, QDir::Files)) {
+        QString tag = name.mid(kMarkerPrefix.size());
+        if (name == kSharedMarker) {
+            QFile marker(folder.filePath(name));
+            tag = marker.open(QIODevice::ReadOnly) ? QString::fromLatin1(marker.read(64)).trimmed() : QString();
+        }
+        // Another instance that still runs has not crashed.
+        if (!ProcessTag::isAlive(tag))
+            crashed << folder.filePath(name);
+    }
+    return crashed;
 }
 
 bool CCApplication::previousLaunchCrashed()
 {
-    return QFile::exists(crashMarkerPath());
+    return !crashedMarkers().isEmpty();
+}
+
+void CCApplication::forgetCrashes(const QStringList &markers)
+{
+    const QString own = QFileInfo(crashMarkerPath()).absoluteFilePath();
+    for (const QString &marker : markers)
+        if (QFileInfo(marker).absoluteFilePath() != own)
+            QFile::remove(marker);
 }
 
 void CCApplication::writeCrashMarker()
@@ -104,7 +143,7 @@ void CCApplication::writeCrashMarker()
     QDir().mkpath(QFileInfo(crashMarkerPath()).absolutePath());
     QFile marker(crashMarkerPath());
     if (marker.open(QIODevice::WriteOnly))
-        marker.write(QByteArray::number(QCoreApplication::applicationPid()));
+        marker.write(ProcessTag::current().toLatin1());
 }
 
 void CCApplication::removeCrashMarker()

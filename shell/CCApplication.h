@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,10 +31,15 @@ public:
     using Teller = std::function<void(const QString &message)>;
     static void setExceptionTeller(Teller teller);
 
-    // The crash marker: where it lives, whether the previous launch left it, and its writing
-    // and removal. The terminate and fatal-signal handlers leave it in place.
+    // The crash marker: one for each running instance ("running-<process tag>" in the data
+    // folder), its writing and removal. The terminate and fatal-signal handlers leave it in place.
+    // A launch crashed when its marker is left and its process no longer runs; the markers of
+    // other instances that still run are theirs, never taken for a crash nor removed.
     static QString crashMarkerPath();
+    static QStringList crashedMarkers();
     static bool previousLaunchCrashed();
+    // Removes the markers of crashed launches once their recovery has been offered.
+    static void forgetCrashes(const QStringList &markers);
     static void writeCrashMarker();
     static void removeCrashMarker();
     static void installCrashHandlers();

@@ -47,6 +47,8 @@ namespace {
 
 // Quit kept the panels' state before closing the windows.
 bool g_terminationRecorded = false;
+// Quit is closing the windows.
+bool g_quitting = false;
 
 QPointer<CCScripting> &sharedScripting()
 {
@@ -179,14 +181,18 @@ void registerCommands()
 
     // Application menu.
     command("aboutWindow:", [] { CCAboutController::aboutWindow(); });
+    // Offered only once an update address is set (Preferences): without one it cannot succeed.
     command("checkForUpdates:", [] { CCUpdater::sharedUpdater()->checkForUpdatesInteractively(QApplication::activeWindow()); });
+    CCMainMenuBar::setCommandShown(QStringLiteral("checkForUpdates:"), &CCUpdater::hasFeed);
     CCDMainPropertiesController::setUpdateCheckHandlers(&CCUpdater::isEnabled, &CCUpdater::setEnabled);
     command("showPreferences:", [] { CCDMainPropertiesController::properties()->showWindow(); });
     command("terminate:", [] {
         // Kept while the panels are still up: closing the windows closes them too.
         applicationWillTerminate();
         g_terminationRecorded = true;
+        g_quitting = true;
         QApplication::closeAllWindows();
+        g_quitting = false;
         bool documentWindowLeft = false;
         for (QWidget *w : QApplication::topLevelWidgets())
             documentWindowLeft = documentWindowLeft || (w->isVisible() && qobject_cast<CCDocumentWindow *>(w));
@@ -379,13 +385,20 @@ void applicationWillFinishLaunching(CCDocumentController *documents)
 
     QPointer<CCDocumentController> docs(documents);
     CCScripting::Opener opener;
-    opener.open = [docs](const QString &path) { return docs ? docs->openDocumentWithContentsOfFile(path) : nullptr; };
+    opener.open = [docs](const QString &path, QString *error) {
+        return docs ? docs->openDocumentWithContentsOfFile(path, error) : nullptr;
+    };
     opener.openUntitled = [docs] { return docs ? docs->openUntitledDocument() : nullptr; };
     auto *scripting = new CCScripting(QDBusConnection::sessionBus(), opener, documents);
     if (scripting->start())
         sharedScripting() = scripting;
     else
         delete scripting;
+}
+
+bool isQuitting()
+{
+    return g_quitting;
 }
 
 CCScripting *scripting()

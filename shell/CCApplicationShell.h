@@ -39,6 +39,8 @@ void fillRecentMenu(QMenu *menu);
 // it again.
 void applicationWillTerminate();
 void addWillTerminateHandler(std::function<void()> handler);
+// Whether Quit is closing the windows (windows that otherwise refuse to close, close then).
+bool isQuitting();
 
 // The scripting service started at launch; null when the session bus refused it.
 CCScripting *scripting();

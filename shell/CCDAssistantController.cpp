@@ -8,11 +8,13 @@
 #include "model/CFTDefComponent.h"
 #include "model/CFTDocumentController.h"
 #include "platform/UndoManager.h"
+#include "shell/CCApplicationShell.h"
 #include "shell/CCDCoverView.h"
 #include "shell/CCDDataHolders.h"
 #include "shell/CCDTemplateCategories.h"
 #include "shell/CCDTemplateView.h"
 #include "shell/CCDocumentController.h"
+#include "shell/CCHelpButton.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,9 +66,10 @@ CCDAssistantController::FolderChooser &folderChooser()
 
 CCDAssistantController::RecentsSource &recentsSource()
 {
-    static CCDAssistantController::RecentsSource source = [] {
-        return QSettings().value(QStringLiteral("RecentDocuments")).toStringList();
-    };
+    static CCDAssistantController::RecentsSource source;
+    // The shell's own list ("FTRecentDocuments"), the documents that still exist.
+    if (!source)
+        source = [] { return CCApplicationShell::recentDocuments(); };
     return source;
 }
 
@@ -159,7 +162,10 @@ CCDAssistantController::CCDAssistantController(CCDocumentController *documents, 
     m_nextButton = new QPushButton(vosk("Finish"), this);
     m_nextButton->setObjectName(QStringLiteral("next"));
     m_nextButton->setDefault(true);
+    auto *help = new CCHelpButton(QStringLiteral("getting_started.html"), this);
+    help->setObjectName(QStringLiteral("help"));
     auto *bottom = new QHBoxLayout;
+    bottom->addWidget(help);
     bottom->addWidget(m_newButton);
     bottom->addWidget(m_recents);
     bottom->addStretch(1);
@@ -468,6 +474,13 @@ void CCDAssistantController::cancel()
 
 void CCDAssistantController::closeEvent(QCloseEvent *event)
 {
+    // Quit closes it like any window; otherwise closing is Cancel (which leaves a blank document
+    // when none is open).
+    if (CCApplicationShell::isQuitting()) {
+        saveParameters();
+        event->accept();
+        return;
+    }
     event->ignore();
     cancel();
 }

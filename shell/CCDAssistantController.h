@@ -51,7 +51,7 @@ public:
     static void setFolderChooser(FolderChooser chooser);
 
     // The documents "Open Recent" lists, most recent first (the shell's recent list; tests
-    // replace it).
+    // replace it, null restores it).
     using RecentsSource = std::function<QStringList()>;
     static void setRecentsSource(RecentsSource source);
 

@@ -3,6 +3,9 @@
 #include "document/ui/CADocumentController.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
+#include "shell/CCHelpButton.h"
+#include "shell/CCMainMenuBar.h"
+#include "shell/CCUpdater.h"
 #include "widgets/GUIBinder.h"
 
 #include <QAction>
@@ -14,7 +17,9 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QSettings>
@@ -167,7 +172,7 @@ void CCDMainPropertiesController::refreshDocuments()
     if (documentsRefresher())
         documentsRefresher()();
     else
-        CADocumentController().validateDocumentsView();
+        CADocumentController::validateAllDocumentsViews();
 }
 
 void CCDMainPropertiesController::build()
@@ -177,6 +182,12 @@ void CCDMainPropertiesController::build()
     auto *outer = new QVBoxLayout(central);
     m_tabView = new QStackedWidget(central);
     outer->addWidget(m_tabView);
+    auto *helpRow = new QHBoxLayout;
+    auto *help = new CCHelpButton(QStringLiteral("preferences.html"), central);
+    help->setObjectName(QStringLiteral("help"));
+    helpRow->addStretch(1);
+    helpRow->addWidget(help);
+    outer->addLayout(helpRow);
     setCentralWidget(central);
 
     // General.
@@ -208,6 +219,11 @@ void CCDMainPropertiesController::build()
     m_checkAutoUpdateEnableButton = new QCheckBox(vosk("Check for updates daily"), general);
     m_checkAutoUpdateEnableButton->setVisible(bool(updateGetter()));
     form->addRow(QString(), m_checkAutoUpdateEnableButton);
+    m_updateFeedField = new QLineEdit(general);
+    m_updateFeedField->setObjectName(QStringLiteral("updateFeedField"));
+    m_updateFeedField->setPlaceholderText(QStringLiteral("https://"));
+    m_updateFeedField->setToolTip(vosk("The address of the update information (an https address)."));
+    form->addRow(lableFor(vosk("Update address"), kLabelColon), m_updateFeedField);
     m_tabView->addWidget(general);
 
     // Importing.
@@ -266,6 +282,22 @@ void CCDMainPropertiesController::build()
     connect(m_autosavingDelayPopUpButton, &QComboBox::activated, this, [this](int index) {
         CCEnvironment::setAutosavingDelay(m_autosavingDelayPopUpButton->itemData(index).toInt());
     });
+    // The address is taken when the field is left or Return is pressed: an https address, or
+    // none; anything else is refused with a beep and the stored address comes back.
+    connect(m_updateFeedField, &QLineEdit::editingFinished, this, [this] {
+        const QString text = m_updateFeedField->text().trimmed();
+        const QUrl url(text);
+        if (!text.isEmpty() && !CCUpdater::isUsableFeed(url)) {
+            QApplication::beep();
+            m_updateFeedField->setText(CCUpdater::feedUrl().toString());
+            return;
+        }
+        if (url != CCUpdater::feedUrl()) {
+            CCUpdater::setFeedUrl(url);
+            CCMainMenuBar::revalidateAll();
+        }
+        m_checkAutoUpdateEnableButton->setEnabled(CCUpdater::hasFeed());
+    });
     connect(m_checkAutoUpdateEnableButton, &QCheckBox::toggled, this, [](bool on) {
         if (updateSetter())
             updateSetter()(on);
@@ -307,6 +339,8 @@ void CCDMainPropertiesController::refreshFromSettings()
     m_checkAutomaticallyRearrangeDataHolders->setChecked(CAEnvironment::isNeedAutomaticallyRearrangeDataHolders());
     if (updateGetter())
         m_checkAutoUpdateEnableButton->setChecked(updateGetter()());
+    m_checkAutoUpdateEnableButton->setEnabled(CCUpdater::hasFeed());
+    m_updateFeedField->setText(CCUpdater::feedUrl().toString());
     m_lockedLayoutGuidelineColorWell->setColor(CCEnvironment::lockedLayoutGuidelineColor());
     m_unlockedLayoutGuidelineColorWell->setColor(CCEnvironment::unlockedLayoutGuidelineColor());
     // A stored value that matches no entry marks none.

@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 
+class QLineEdit;
+
 #include <functional>
 
 class QCheckBox;
@@ -73,6 +75,8 @@ public:
     QCheckBox *centerSnapCheck() const { return m_centerSnapCheck; }
     QCheckBox *rearrangeCheck() const { return m_checkAutomaticallyRearrangeDataHolders; }
     QCheckBox *updateCheck() const { return m_checkAutoUpdateEnableButton; }
+    // The update address ("FTUpdateFeedURL"): an https address, or empty for none.
+    QLineEdit *updateFeedField() const { return m_updateFeedField; }
     QComboBox *measurementUnitsPopUp() const { return m_measurementUnitsPopUpButton; }
     QComboBox *autosavingDelayPopUp() const { return m_autosavingDelayPopUpButton; }
     CCColorWell *lockedGuideColorWell() const { return m_lockedLayoutGuidelineColorWell; }
@@ -105,6 +109,7 @@ private:
     QCheckBox *m_centerSnapCheck = nullptr;
     QCheckBox *m_checkAutomaticallyRearrangeDataHolders = nullptr;
     QCheckBox *m_checkAutoUpdateEnableButton = nullptr;
+    QLineEdit *m_updateFeedField = nullptr;
     QComboBox *m_measurementUnitsPopUpButton = nullptr;
     QComboBox *m_autosavingDelayPopUpButton = nullptr;
     CCColorWell *m_lockedLayoutGuidelineColorWell = nullptr;

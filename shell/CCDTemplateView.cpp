@@ -256,9 +256,18 @@ void CCDTemplateView::mousePressEvent(QMouseEvent *event)
 
 void CCDTemplateView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const int index = indexAt(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    const int index = indexAt(point);
     if (index < 0)
         return;
+    // A double click on a design element's arrow is two steps through the design elements, not
+    // a choice of the template.
+    if (index == m_selected && m_cells[index].isMultiDesignElements())
+        for (int type : {1, 0})
+            if (designElementButtonRect(index, type).contains(point)) {
+                mousePressEvent(event);
+                return;
+            }
     selectIndex(index);
     Q_EMIT templateActivated();
 }

@@ -1,11 +1,14 @@
 #include "shell/CCDocumentController.h"
 
 #include "document/CADocument.h"
+#include "document/ui/CCDocumentFileDialog.h"
 #include "document/ui/CCDocumentSaving.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "platform/KeyValueApplication.h"
+#include "platform/ProcessTag.h"
+#include "shell/CCApplication.h"
 #include "shell/CCMainMenuBar.h"
 
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -25,8 +29,10 @@ CCDocumentController *g_shared = nullptr;
 
 CCDocumentController::Alert &alert()
 {
+    // The message is the box's text (a window title is cut short); the title names the program.
     static CCDocumentController::Alert a = [](QWidget *window, const QString &title, const QString &text) {
-        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, window);
+        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), title, QMessageBox::Ok, window);
+        box.setInformativeText(text);
         box.exec();
     };
     return a;
@@ -36,7 +42,8 @@ CCDocumentController::Question &question()
 {
     static CCDocumentController::Question q = [](QWidget *window, const QString &title, const QString &text,
                                                  const QString &yes, const QString &no) {
-        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, window);
+        QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), title, QMessageBox::NoButton, window);
+        box.setInformativeText(text);
         QPushButton *open = box.addButton(yes, QMessageBox::AcceptRole);
         box.addButton(no, QMessageBox::RejectRole);
         box.setDefaultButton(open);
@@ -49,13 +56,12 @@ CCDocumentController::Question &question()
 CCDocumentController::Chooser &chooser()
 {
     static CCDocumentController::Chooser c = [](QWidget *window) {
-        // A document is a folder package: the dialog picks folders ending in ".voskdoc".
-        QFileDialog dialog(window, FTLocalizedString("Open", "cc"));
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setNameFilter(FTLocalizedString("Lumora documents (*.voskdoc)", "cc"));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                       : QString();
+        // A document is a folder package: the dialog shows packages as documents and picks them.
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+        return CCDocumentFileDialog::chooseDocument(window, FTLocalizedString("Open", "cc"), folder,
+                                                    CCDocumentFileDialog::Mode::Open);
     };
     return c;
 }
@@ -63,11 +69,11 @@ CCDocumentController::Chooser &chooser()
 CCDocumentController::CloseQuestion &closeQuestion()
 {
     static CCDocumentController::CloseQuestion q = [](QWidget *window, const QString &name) {
-        QMessageBox box(QMessageBox::Warning,
+        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
                         FTLocalizedString("Do you want to save the changes made to the document “%@”?", "cc")
                             .replace(QStringLiteral("%@"), name),
-                        FTLocalizedString("Your changes will be lost if you don’t save them.", "cc"), QMessageBox::NoButton,
-                        window);
+                        QMessageBox::NoButton, window);
+        box.setInformativeText(FTLocalizedString("Your changes will be lost if you don’t save them.", "cc"));
         QPushButton *save = box.addButton(FTLocalizedString("Save", "cc"), QMessageBox::AcceptRole);
         QPushButton *discard = box.addButton(FTLocalizedString("Don’t Save", "cc"), QMessageBox::DestructiveRole);
         box.addButton(QMessageBox::Cancel);
@@ -79,7 +85,39 @@ CCDocumentController::CloseQuestion &closeQuestion()
     return q;
 }
 
+CCDocumentController::ReadReportMessage &readReportMessage()
+{
+    static CCDocumentController::ReadReportMessage m = [](QWidget *window, const QString &title, const QString &text) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), title, QMessageBox::Ok, window);
+        box->setInformativeText(text);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
+    };
+    return m;
+}
+
+// What a read left out, in a few sentences (empty when the file read whole).
+QString readLosses(const FTReadReport &report)
+{
+    if (report.isClean())
+        return QString();
+    QStringList parts;
+    if (report.droppedComponents > 0)
+        parts << QObject::tr("%n object(s) could not be read and were left out.", nullptr, report.droppedComponents);
+    const QStringList messages = report.messages.mid(0, 5);
+    parts += messages;
+    if (report.messages.size() > messages.size())
+        parts << QObject::tr("(%n more)", nullptr, int(report.messages.size() - messages.size()));
+    return parts.join(QLatin1Char('\n'));
+}
+
 } // namespace
+
+void CCDocumentController::setReadReportMessage(ReadReportMessage message)
+{
+    readReportMessage() = std::move(message);
+}
 
 void CCDocumentController::setCloseQuestion(CloseQuestion question)
 {
@@ -185,7 +223,7 @@ CADocument *CCDocumentController::openUntitledDocument()
     return showDocument(new CADocument());
 }
 
-CADocument *CCDocumentController::openDocumentWithContentsOfFile(const QString &path)
+CADocument *CCDocumentController::openDocumentWithContentsOfFile(const QString &path, QString *error)
 {
     // A document already open comes to the front.
     for (CADocument *open : documents())
@@ -195,15 +233,53 @@ CADocument *CCDocumentController::openDocumentWithContentsOfFile(const QString &
             return open;
         }
     auto *document = new CADocument();
-    QString error;
-    if (!document->readFromPath(path, &error)) {
+    QString message;
+    if (!document->readFromPath(path, &message)) {
         delete document;
-        presentError(QApplication::activeWindow(), FTLocalizedString("The document could not be opened.", "cc"), error);
+        if (error)
+            *error = message;
+        else
+            presentError(QApplication::activeWindow(), FTLocalizedString("The document could not be opened.", "cc"), message);
         return nullptr;
     }
     document->setFilePath(QFileInfo(path).absoluteFilePath());
     document->undoManager()->removeAllActions();
-    return showDocument(document);
+    if (!showDocument(document))
+        return nullptr;
+    // What was left out is told now, not first at the next save.
+    const QString losses = readLosses(document->readReport());
+    if (!error && !losses.isEmpty())
+        if (auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController()))
+            readReportMessage()(controller->window(),
+                                FTLocalizedString("Parts of the document “%@” could not be read.", "cc")
+                                    .replace(QStringLiteral("%@"), QFileInfo(path).completeBaseName()),
+                                losses);
+    return document;
+}
+
+CADocument *CCDocumentController::openRecoveredDocument(const QString &copy)
+{
+    auto *document = new CADocument();
+    QString message;
+    if (!document->readFromPath(copy, &message)) {
+        delete document;
+        presentError(QApplication::activeWindow(), FTLocalizedString("The document could not be opened.", "cc"), message);
+        return nullptr;
+    }
+    // Named as the file it stands for (untitled when it had none); saving writes there.
+    const QString original = CCDocumentSaving::originalPathOfRecoveryCopy(copy);
+    document->setFilePath(original.isEmpty() ? QString() : QFileInfo(original).absoluteFilePath());
+    document->undoManager()->removeAllActions();
+    if (!showDocument(document))
+        return nullptr;
+    if (CCDocumentSaving *saving = document->findChild<CCDocumentSaving *>())
+        saving->adoptRecoveryCopy(copy);
+    // Its changes are not in any file of the user's: it asks before it closes.
+    document->updateChangeCount(1);
+    Q_EMIT document->documentEditedChanged();
+    if (auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController()))
+        controller->updateWindowTitle();
+    return document;
 }
 
 void CCDocumentController::openDocument()
@@ -236,10 +312,18 @@ bool CCDocumentController::applicationShouldOpenUntitledFile()
 QStringList CCDocumentController::recoveredDocuments()
 {
     QStringList found;
-    const QDir folder(CCDocumentSaving::recoveryFolder());
-    for (const QFileInfo &entry : folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
-        if (entry.suffix() == QLatin1String("voskdoc"))
-            found << entry.absoluteFilePath();
+    const QDir root(CCDocumentSaving::recoveryFolder());
+    const auto copiesIn = [&found](const QDir &folder) {
+        for (const QFileInfo &entry : folder.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+            if (entry.suffix() == QLatin1String("voskdoc"))
+                found << entry.absoluteFilePath();
+    };
+    // Copies of earlier releases lie in the folder itself; each process keeps its own in a
+    // folder named by its tag, and only those whose process has ended are left behind.
+    copiesIn(root);
+    for (const QString &owner : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (!owner.endsWith(QLatin1String(".voskdoc")) && !ProcessTag::isAlive(owner))
+            copiesIn(QDir(root.filePath(owner)));
     return found;
 }
 
@@ -265,11 +349,13 @@ bool CCDocumentController::showAutosavedAlertSheet()
 void CCDocumentController::applicationDidFinishLaunching(const QStringList &files, bool previousLaunchCrashed)
 {
     if (previousLaunchCrashed) {
+        const QStringList crashes = CCApplication::crashedMarkers();
         const QStringList recovered = recoveredDocuments();
         if (!recovered.isEmpty() && showAutosavedAlertSheet())
             for (const QString &path : recovered)
-                if (CADocument *document = openDocumentWithContentsOfFile(path))
-                    document->setFilePath(QString()); // a recovered copy is saved where the user chooses
+                openRecoveredDocument(path);
+        // Offered once: the next launch is no crash (declined copies wait for a later one).
+        CCApplication::forgetCrashes(crashes);
     }
     for (const QString &file : files)
         openDocumentWithContentsOfFile(file);

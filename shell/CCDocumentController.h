@@ -33,8 +33,13 @@ public:
     // that fails shows its error and the others still open), then the untitled decision.
     void applicationDidFinishLaunching(const QStringList &files, bool previousLaunchCrashed);
 
-    // Opens a document window; null (and the error shown) when the file does not read.
-    CADocument *openDocumentWithContentsOfFile(const QString &path);
+    // Opens a document window; null (and the error shown) when the file does not read. What a
+    // damaged file left out is shown once, in a message on the new window. With `error` given
+    // (a script's call) nothing is shown: a failure is told through it.
+    CADocument *openDocumentWithContentsOfFile(const QString &path, QString *error = nullptr);
+    // Opens an autosaved copy as the document it stands for: edited, named as its own file (or
+    // untitled), the copy taken over so that it goes once the document is saved or closed.
+    CADocument *openRecoveredDocument(const QString &copy);
     CADocument *openUntitledDocument();
     // Opens the window of a document made elsewhere (the new-project assistant's).
     CADocument *addDocument(CADocument *document) { return showDocument(document); }
@@ -63,8 +68,13 @@ public:
 
     // The recovery question: asked once per run; answers whether recovered copies open.
     bool showAutosavedAlertSheet();
-    // The documents waiting in the recovery folder.
+    // The copies waiting in the recovery folder whose process no longer runs (another running
+    // instance's copies are its own).
     static QStringList recoveredDocuments();
+
+    // What a damaged document left out, shown in a window-modal message (tests answer it).
+    using ReadReportMessage = std::function<void(QWidget *window, const QString &title, const QString &text)>;
+    static void setReadReportMessage(ReadReportMessage message);
 
     // Shows an error unless it is a cancel by the user (with a beep either way).
     void presentError(QWidget *window, const QString &title, const QString &text, bool userCancelled = false);

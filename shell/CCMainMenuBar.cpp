@@ -28,6 +28,7 @@ const char *const kBoundKind = "lumoraBoundKind";
 struct Registry
 {
     QHash<QString, CCMainMenuBar::Command> commands;
+    QHash<QString, std::function<bool()>> shown;
     QSet<QString> keys;
     QList<QPointer<CCMainMenuBar>> bars;
 };
@@ -298,6 +299,17 @@ void CCMainMenuBar::watchFrontController()
         connect(holder, &KeyValueObject::valueChanged, this, &CCMainMenuBar::validate);
 }
 
+void CCMainMenuBar::setCommandShown(const QString &selector, std::function<bool()> shown)
+{
+    registry().shown.insert(selector, std::move(shown));
+    registryChanged();
+}
+
+void CCMainMenuBar::revalidateAll()
+{
+    registryChanged();
+}
+
 void CCMainMenuBar::validate()
 {
     watchFrontController();
@@ -313,7 +325,8 @@ void CCMainMenuBar::validate()
                 if (!command.isEmpty()) {
                     const auto it = registry().commands.constFind(command);
                     const bool answered = it != registry().commands.constEnd();
-                    item->setVisible(answered);
+                    const auto shown = registry().shown.constFind(command);
+                    item->setVisible(answered && (shown == registry().shown.constEnd() || !*shown || (*shown)()));
                     // A shown menu greys what may not run now; otherwise items stay enabled so
                     // their shortcuts reach dispatch, which asks again.
                     if (answered)

@@ -65,6 +65,10 @@ public:
     static Command command(const QString &selector);
     // Registers that the front window controller or the selection answers a bound key.
     static void addAnsweredKey(const QString &key);
+    // Whether a command's item is offered at all (hidden while `shown` answers false), and the
+    // check of every menu bar's items again after a setting that shows or hides one changed.
+    static void setCommandShown(const QString &selector, std::function<bool()> shown);
+    static void revalidateAll();
     static bool answersKey(const QString &key);
 
     // The standard barcode type list.

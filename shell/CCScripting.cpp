@@ -12,6 +12,7 @@
 #include "model/CFTDocumentController.h"
 #include "model/CFTPicture.h"
 #include "model/CFTText.h"
+#include "platform/SafeFile.h"
 #include "platform/UndoManager.h"
 #include "shell/CCLaunchScriptController.h"
 #include "text/CDDText.h"
@@ -24,6 +25,8 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QThread>
+#include <QApplication>
 #include <QTimer>
 
 #include <memory>
@@ -114,25 +117,42 @@ QStringList DivideString(const QString &line, const QString &separator)
     return fields;
 }
 
-bool fillTextMergeFieldsWithFile(CADocument *document, const QString &path, int lineNumber)
+bool readMergeFields(const QString &path, int lineNumber, QStringList *fields, QString *error)
 {
-    if (!document)
+    fields->clear();
+    QByteArray bytes;
+    QString why;
+    if (!SafeFile::readRegularFile(path, &bytes, kMaxMergeFileBytes, &why)) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be read: %2").arg(path, why);
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QString all = QString::fromUtf8(file.readAll());
+    }
+    const QString all = QString::fromUtf8(bytes);
+    bytes.clear();
     QStringList lines = all.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     // A final line end does not start another line.
     if (!lines.isEmpty() && lines.last().isEmpty() && !all.isEmpty())
         lines.removeLast();
     if (lines.isEmpty())
-        return false;
+        return true;
     const int index = std::clamp(lineNumber, 0, int(lines.size()) - 1);
-    const QStringList fields = DivideString(lines.at(index).trimmed(), QStringLiteral(","));
-    if (fields.isEmpty())
-        return false;
+    const QString line = lines.at(index).trimmed();
+    // An empty line (or file) holds no fields: it blanks nothing.
+    if (!line.isEmpty())
+        *fields = DivideString(line, QStringLiteral(","));
+    return true;
+}
 
+bool fillTextMergeFieldsWithFile(CADocument *document, const QString &path, int lineNumber)
+{
+    QStringList fields;
+    return document && readMergeFields(path, lineNumber, &fields) && fillTextMergeFields(document, fields);
+}
+
+bool fillTextMergeFields(CADocument *document, const QStringList &fields)
+{
+    if (!document || fields.isEmpty())
+        return false;
     auto changes = std::make_shared<TextContents>();
     for (CFTText *text : mergeTexts(document)) {
         const int column = text->lineNumber();
@@ -201,6 +221,44 @@ bool makeNewBackgroundFromContentsOfFile(CADocument *document, const QString &pa
     document->updateChangeCount(1);
     Q_EMIT document->documentEditedChanged();
     return true;
+}
+
+QString scriptedExportTarget(const QString &path, const QString &type, QString *error)
+{
+    const auto refuse = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
+    if (!isAbsoluteFilePath(path))
+        return refuse(QStringLiteral("not an absolute path: %1").arg(path));
+    const QFileInfo given(path);
+    // The path asked for is a file to replace or a new name too: a device ("/dev/zero") is not
+    // turned into a neighbour of itself ("/dev/zero.jpg").
+    if ((given.exists() || given.isSymLink()) && !given.isFile())
+        return refuse(QStringLiteral("not a regular file: %1").arg(path));
+    const QString target = given.dir().filePath(given.completeBaseName() + QLatin1Char('.') + type);
+    const QFileInfo info(target);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return refuse(QStringLiteral("not an absolute path in an existing folder: %1").arg(target));
+    // An existing name must be a regular file (a device, a pipe or a folder is no picture's place).
+    if ((info.exists() || info.isSymLink()) && !info.isFile())
+        return refuse(QStringLiteral("not a regular file: %1").arg(target));
+    // Nothing is written inside a document's package: the exported picture would take the place
+    // of one of its files.
+    const QString real = folder.canonicalFilePath();
+    for (QString ancestor = real; !ancestor.isEmpty() && ancestor != QLatin1String("/");
+         ancestor = QFileInfo(ancestor).path())
+        if (QFileInfo(ancestor).suffix().compare(QLatin1String("voskdoc"), Qt::CaseInsensitive) == 0)
+            return refuse(QStringLiteral("inside a document package: %1").arg(target));
+    for (CCDocument *open : CCDocumentList::documents()) {
+        const QString package = QFileInfo(open->filePath()).canonicalFilePath();
+        if (!package.isEmpty() && QFileInfo(package).isDir()
+            && (real == package || real.startsWith(package + QLatin1Char('/'))))
+            return refuse(QStringLiteral("inside the package of an open document: %1").arg(target));
+    }
+    return target;
 }
 
 QVariantMap assistantParametersForType(const QString &type)
@@ -336,9 +394,10 @@ QDBusObjectPath CCScriptingApplication::OpenDocument(const QString &filename, bo
     const CCScripting::Opener &opener = m_scripting->opener();
     CADocument *document = nullptr;
     if (info.exists()) {
-        document = opener.open ? opener.open(filename) : nullptr;
+        QString error;
+        document = opener.open ? opener.open(filename, &error) : nullptr;
         if (!document) {
-            sendErrorReply(kFailed, QStringLiteral("cannot open %1").arg(filename));
+            sendErrorReply(kFailed, error.isEmpty() ? QStringLiteral("cannot open %1").arg(filename) : error);
             return {};
         }
     } else {
@@ -406,7 +465,30 @@ void CCScriptingDocument::SetMergeFieldsFromFile(const QString &filename, int li
         sendErrorReply(kInvalidArgs, QStringLiteral("not an absolute path of a file: %1").arg(filename));
         return;
     }
-    fillTextMergeFieldsWithFile(m_document, filename, std::max(lineNumber, 0));
+    // The file is read on a thread of its own (it may be large or slow); the fields go into the
+    // texts on the main thread, and the call is answered then.
+    setDelayedReply(true);
+    const QDBusMessage call = message();
+    QDBusConnection bus = connection();
+    auto fields = std::make_shared<QStringList>();
+    auto error = std::make_shared<QString>();
+    auto ok = std::make_shared<bool>(false);
+    QThread *reader = QThread::create([filename, lineNumber, fields, error, ok] {
+        *ok = readMergeFields(filename, std::max(lineNumber, 0), fields.get(), error.get());
+    });
+    QPointer<CADocument> document(m_document);
+    QObject::connect(reader, &QThread::finished, qApp, [reader, document, call, bus, fields, error, ok]() mutable {
+        reader->deleteLater();
+        if (!*ok)
+            bus.send(call.createErrorReply(kFailed, *error));
+        else if (!document)
+            bus.send(call.createErrorReply(kFailed, QStringLiteral("the document is closed")));
+        else {
+            fillTextMergeFields(document, *fields);
+            bus.send(call.createReply());
+        }
+    });
+    reader->start();
 }
 
 void CCScriptingDocument::Export(const QString &filename, const QString &filetype, int resolution)
@@ -415,12 +497,13 @@ void CCScriptingDocument::Export(const QString &filename, const QString &filetyp
         return;
     static const QStringList types = {QStringLiteral("jpg"), QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("pdf")};
     const QString type = filetype.isEmpty() ? QStringLiteral("jpg") : filetype;
-    if (!isAbsoluteFilePath(filename) || QFileInfo(filename).isDir() || !QFileInfo(QFileInfo(filename).absolutePath()).isDir()) {
-        sendErrorReply(kInvalidArgs, QStringLiteral("not an absolute path in an existing folder: %1").arg(filename));
-        return;
-    }
     if (!types.contains(type)) {
         sendErrorReply(kInvalidArgs, QStringLiteral("unknown export type: %1").arg(filetype));
+        return;
+    }
+    QString refused;
+    if (scriptedExportTarget(filename, type, &refused).isEmpty()) {
+        sendErrorReply(kInvalidArgs, refused);
         return;
     }
     if (resolution < kMinResolution || resolution > kMaxResolution) {

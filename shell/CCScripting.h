@@ -25,6 +25,19 @@ QStringList DivideString(const QString &line, const QString &separator);
 // c ("Line Number") is at least 0 and below the number of fields gets field c. The document is
 // marked edited; with a window the change is one undo step. Answers whether a text changed.
 bool fillTextMergeFieldsWithFile(CADocument *document, const QString &path, int lineNumber);
+// The two halves of it: reading the fields of a line (any thread; a regular file of at most
+// kMaxMergeFileBytes; false with `error` when it cannot be read; no fields for an empty file or
+// an empty line) and putting them into the merge texts (main thread; nothing changes without
+// fields).
+constexpr qint64 kMaxMergeFileBytes = qint64(256) << 20;
+bool readMergeFields(const QString &path, int lineNumber, QStringList *fields, QString *error = nullptr);
+bool fillTextMergeFields(CADocument *document, const QStringList &fields);
+
+// Where a scripted export of `path` as `type` writes: the path with the type's extension in
+// place of its own. Empty, with the reason in `error`, when that is no place to write: a
+// relative path, anything but a regular file or a new name in an existing folder, or a place
+// inside a document package (an open document's or any other).
+QString scriptedExportTarget(const QString &path, const QString &type, QString *error);
 
 // Puts the picture of a file at the bottom of the first page's foreground of the current design
 // element, scaled to cover the page and centred on it. With a window the insertion is one undo
@@ -47,7 +60,8 @@ public:
     // How the application opens documents (the document controller by default).
     struct Opener
     {
-        std::function<CADocument *(const QString &path)> open;
+        // Never shows a window of its own: a failure is told through `error`.
+        std::function<CADocument *(const QString &path, QString *error)> open;
         std::function<CADocument *()> openUntitled;
     };
 

@@ -58,9 +58,22 @@ QUrl CCUpdater::feedUrl()
     return QUrl(QSettings().value(kFeedKey).toString());
 }
 
+bool CCUpdater::isUsableFeed(const QUrl &url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+bool CCUpdater::hasFeed()
+{
+    return isUsableFeed(feedUrl());
+}
+
 void CCUpdater::setFeedUrl(const QUrl &url)
 {
-    QSettings().setValue(kFeedKey, url.toString());
+    if (url.isEmpty())
+        QSettings().remove(kFeedKey);
+    else
+        QSettings().setValue(kFeedKey, url.toString());
 }
 
 void CCUpdater::finish(const Result &result)
@@ -183,7 +196,7 @@ void CCUpdater::checkForUpdates()
 
 void CCUpdater::checkForUpdatesInteractively(QWidget *window, bool quiet)
 {
-    if (!isEnabled() && quiet)
+    if ((!isEnabled() || !hasFeed()) && quiet)
         return;
     if (!isEnabled()) {
         if (QMessageBox::question(window, FTLocalizedString("Check for Updates", "cc"),

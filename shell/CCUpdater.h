@@ -38,6 +38,9 @@ public:
     static void setEnabled(bool enabled);
     static QUrl feedUrl();
     static void setFeedUrl(const QUrl &url);
+    // Whether an address is set that a check can use (an https address).
+    static bool hasFeed();
+    static bool isUsableFeed(const QUrl &url);
     static constexpr qint64 kMaximumFeedSize = 1024 * 1024;
 
     // Starts a check; `finished` reports it. Off: no request is made.

@@ -8,6 +8,7 @@
 #include "model/CFTPicture.h"
 #include "model/CFTTextExt.h"
 #include "model/FTComponentClasses.h"
+#include "shell/CCApplicationShell.h"
 #include "shell/CCDAssistantController.h"
 #include "shell/CCDCoverView.h"
 #include "shell/CCDTemplateCategories.h"
@@ -227,6 +228,26 @@ TEST(TemplateGrid, ArrowsStepThroughDesignElements)
     }
     EXPECT_FALSE(grid.cellAt(0)->canChangeDesignElement(true));
     EXPECT_TRUE(grid.cellAt(0)->canChangeDesignElement(false));
+}
+
+TEST(TemplateGrid, ADoubleClickOnAnArrowStepsAndChoosesNothing)
+{
+    useSourceResources();
+    CCDTemplateView grid;
+    grid.changeTemplateCategory({{{"Path", kTemplates + "/Music_Night_Drive.voskdoc"}, {"Name", "Night Drive"}}}, {});
+    grid.resize(600, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    int activated = 0;
+    QObject::connect(&grid, &CCDTemplateView::templateActivated, &grid, [&activated] { ++activated; });
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.cellFrame(0).center());
+    grid.previewOf(0);
+    QTest::mouseDClick(&grid, Qt::LeftButton, {}, grid.designElementButtonRect(0, 1).center());
+    EXPECT_EQ(activated, 0);
+    EXPECT_GE(grid.cellAt(0)->currentDesignElement, 1);
+    // On the preview itself a double click chooses.
+    QTest::mouseDClick(&grid, Qt::LeftButton, {}, grid.cellFrame(0).topLeft() + QPoint(20, 20));
+    EXPECT_EQ(activated, 1);
 }
 
 TEST(TemplatePreview, CacheIsKeyedByFolderAndRenderedAgainWhenStale)
@@ -535,4 +556,19 @@ TEST_F(AssistantTest, RecentsNewBlankAndOpenPanel)
     EXPECT_FALSE(assistant->isVisible());
     CCDAssistantController::setRecentsSource(nullptr);
     CCDocumentController::setOpenChooser([](QWidget *) { return QString(); });
+}
+
+TEST_F(AssistantTest, OpenRecentListsTheShellsRecentDocuments)
+{
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("Recent.voskdoc");
+    copyPackage(kTemplates + "/Photos_Family_Moments.voskdoc", saved);
+    CCDAssistantController::setRecentsSource(nullptr);
+    CCApplicationShell::noteRecentDocument(saved);
+    assistant->showDialogWithCategory(QStringLiteral("All"));
+    QMenu *menu = assistant->recentsButton()->menu();
+    Q_EMIT menu->aboutToShow();
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Recent"));
+    QSettings().remove(QStringLiteral("FTRecentDocuments"));
 }

@@ -8,11 +8,17 @@
 #include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/FTComponentClasses.h"
+#include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
+#include "shell/CCHelpButton.h"
+#include "shell/CCMainMenuBar.h"
+#include "shell/CCUpdater.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTest>
 
@@ -171,4 +177,44 @@ TEST_F(Preferences, ScreenshotShowsTheGeneralPage)
         }
     EXPECT_TRUE(found);
     lumora::test::saveArtifact(shot, QStringLiteral("preferences-general.png"));
+}
+
+TEST_F(Preferences, CheckForUpdatesIsOfferedOnceAnUpdateAddressIsSet)
+{
+    CCApplicationShell::registerCommands();
+    CCMainMenuBar *menu = CCMainMenuBar::shared();
+    QAction *check = menu->itemFor(QStringLiteral("checkForUpdates:"));
+    ASSERT_TRUE(check);
+    CCUpdater::setFeedUrl(QUrl());
+    CCMainMenuBar::revalidateAll();
+    EXPECT_FALSE(check->isVisible());
+
+    QLineEdit *field = prefs->updateFeedField();
+    ASSERT_TRUE(field);
+    prefs->preferencesTabChange(0);
+    struct Row
+    {
+        const char *typed;
+        const char *stored;
+        bool offered;
+    };
+    for (const Row &row : {Row{"http://updates.example.org/feed.xml", "", false},
+                           Row{"https://updates.example.org/feed.xml", "https://updates.example.org/feed.xml", true},
+                           Row{"not an address", "https://updates.example.org/feed.xml", true},
+                           Row{"", "", false}}) {
+        field->setText(QString::fromLatin1(row.typed));
+        Q_EMIT field->editingFinished();
+        EXPECT_EQ(QSettings().value(QStringLiteral("FTUpdateFeedURL")).toString(), QString::fromLatin1(row.stored)) << row.typed;
+        EXPECT_EQ(check->isVisible(), row.offered) << row.typed;
+        EXPECT_EQ(prefs->updateCheck()->isEnabled(), row.offered) << row.typed;
+    }
+}
+
+TEST_F(Preferences, TheWindowHasAHelpButton)
+{
+    auto *help = prefs->findChild<CCHelpButton *>(QStringLiteral("help"));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->pageName(), QStringLiteral("preferences.html"));
+    EXPECT_TRUE(QFileInfo(helpPagePath(help->pageName())).isFile());
 }

@@ -2,6 +2,7 @@
 
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
+#include "document/ui/CCDocumentSaving.h"
 #include "foundation/CAEnvironment.h"
 #include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -82,7 +83,7 @@ protected:
         CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
         documents = std::make_unique<CCDocumentController>();
         CCScripting::Opener opener;
-        opener.open = [this](const QString &path) { return documents->openDocumentWithContentsOfFile(path); };
+        opener.open = [this](const QString &path, QString *error) { return documents->openDocumentWithContentsOfFile(path, error); };
         opener.openUntitled = [this] { return documents->openUntitledDocument(); };
         server = QDBusConnection::connectToBus(bus->address(), QStringLiteral("lumora-test-server"));
         client = QDBusConnection::connectToBus(bus->address(), QStringLiteral("lumora-test-client"));
@@ -383,4 +384,117 @@ TEST_F(Scripting, OpenAssistantMapsTheTypeCodeToACategory)
         ASSERT_EQ(shown.size(), 1) << type.toStdString();
         EXPECT_EQ(shown.first(), expected) << type.toStdString();
     }
+}
+
+TEST_F(Scripting, AnEmptyOrUnreadableMergeFileChangesNothing)
+{
+    CADocument *document = documents->openUntitledDocument();
+    ASSERT_TRUE(document);
+    CFTText *t0 = addMergeText(document, 0);
+    document->undoManager()->removeAllActions();
+    const QString path = scripting->pathForDocument(document).path();
+
+    const QString empty = folder.filePath(QStringLiteral("empty.csv"));
+    const QString blankLine = folder.filePath(QStringLiteral("blank.csv"));
+    const QString huge = folder.filePath(QStringLiteral("huge.csv"));
+    const QString fifo = folder.filePath(QStringLiteral("pipe.csv"));
+    for (const auto &[name, bytes] : {std::pair<QString, QByteArray>{empty, ""}, {blankLine, "a,b\n   \n"}}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kMaxMergeFileBytes + 1)); // sparse: no time to write
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
+
+    struct Row
+    {
+        QString file;
+        int line;
+        QDBusMessage::MessageType answer;
+    };
+    for (const Row &row : {Row{empty, 0, QDBusMessage::ReplyMessage}, Row{blankLine, 1, QDBusMessage::ReplyMessage},
+                           Row{huge, 0, QDBusMessage::ErrorMessage}, Row{fifo, 0, QDBusMessage::ErrorMessage}}) {
+        const QDBusMessage reply = call(path, kDocument, QStringLiteral("SetMergeFieldsFromFile"), {row.file, row.line});
+        EXPECT_EQ(reply.type(), row.answer) << row.file.toStdString();
+        EXPECT_EQ(t0->plainText(), QStringLiteral("field 0")) << row.file.toStdString();
+        EXPECT_FALSE(document->isDocumentEdited()) << row.file.toStdString();
+        EXPECT_EQ(document->undoManager()->undoCount(), 0) << row.file.toStdString();
+    }
+}
+
+TEST_F(Scripting, ExportRefusesDevicesFoldersAndPackages)
+{
+    CADocument *document = documents->openUntitledDocument();
+    ASSERT_TRUE(document);
+    // An open document saved in a package, and a package that is not open.
+    const QString package = folder.filePath(QStringLiteral("open.voskdoc"));
+    const QString closed = folder.filePath(QStringLiteral("closed.voskdoc"));
+    {
+        CADocument other;
+        ASSERT_TRUE(other.writeToPath(closed, CCDocument::SaveOperation::SaveAs));
+    }
+    CCDocumentSaving::setFileChooser([package](QWidget *, const QString &, const QString &) { return package; });
+    CADocument *saved = documents->openUntitledDocument();
+    ASSERT_TRUE(saved->findChild<CCDocumentSaving *>()->saveAs());
+    const QString picture = QDir(package).filePath(QStringLiteral("picture.jpg"));
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the document's own picture");
+    }
+    QDir(folder.path()).mkdir(QStringLiteral("folder.jpg"));
+    const QString fifo = folder.filePath(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
+    QDir().mkpath(QDir(package).filePath(QStringLiteral("inner")));
+
+    const QString path = scripting->pathForDocument(document).path();
+    for (const QString &target : {QStringLiteral("/dev/zero"), fifo,
+                                  folder.filePath(QStringLiteral("folder.tif")), picture,
+                                  QDir(package).filePath(QStringLiteral("inner/new.jpg")),
+                                  QDir(closed).filePath(QStringLiteral("new.jpg"))}) {
+        const QDBusMessage reply = call(path, kDocument, QStringLiteral("Export"), {target, QStringLiteral("jpg"), 72});
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << target.toStdString();
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << target.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/dev/zero.jpg")));
+    QFile kept(picture);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the document's own picture"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(package).filePath(QStringLiteral("inner/new.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(closed).filePath(QStringLiteral("new.jpg"))));
+
+    // A regular file is replaced whole.
+    const QString old = folder.filePath(QStringLiteral("old.jpg"));
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    ASSERT_EQ(call(path, kDocument, QStringLiteral("Export"), {old, QStringLiteral("jpg"), 72}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(QImageReader(old).format(), QByteArray("jpeg"));
+}
+
+TEST_F(Scripting, OpeningANonDocumentAnswersAnErrorAndShowsNothing)
+{
+    QStringList alerts;
+    CCDocumentController::setAlert([&alerts](QWidget *, const QString &title, const QString &) { alerts << title; });
+    const QString text = folder.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no document");
+    }
+    const QDBusMessage reply = call(QStringLiteral("/Lumora"), kApplication, QStringLiteral("OpenDocument"), {text, true});
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_FALSE(reply.errorMessage().isEmpty());
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(documents->documents().isEmpty());
+    // The menu's way still tells the user.
+    EXPECT_FALSE(documents->openDocumentWithContentsOfFile(text));
+    EXPECT_EQ(alerts.size(), 1);
+    CCDocumentController::setAlert([](QWidget *, const QString &, const QString &) {});
 }

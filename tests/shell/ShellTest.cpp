@@ -5,6 +5,9 @@
 #include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/FTComponentClasses.h"
+#include "model/CFTBoxField.h"
+#include "model/CFTCoreDoc.h"
+#include "platform/ProcessTag.h"
 #include "shell/CCApplication.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCMainMenuBar.h"
@@ -20,6 +23,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -134,6 +138,54 @@ TEST_F(ShellTest, ADamagedFileShowsItsErrorAndStartUpGoesOn)
     EXPECT_EQ(QFileInfo(documents->documents().first()->filePath()).fileName(), QStringLiteral("good.voskdoc"));
 }
 
+TEST_F(ShellTest, WhatADamagedDocumentLeftOutIsShownOnceWhenItOpens)
+{
+    QTemporaryDir folder;
+    const QString package = folder.filePath(QStringLiteral("Lossy.voskdoc"));
+    {
+        CADocument source;
+        source.ftDocument()->AddObject(new CFTBoxField(1, 1, 5, 5, nullptr), 0, false, false);
+        ASSERT_TRUE(source.writeToPath(package, CCDocument::SaveOperation::Save));
+    }
+    const QString thread = QDir(package).filePath(QStringLiteral("doc.thread"));
+    QFile file(thread);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray list = file.readAll();
+    file.close();
+    ASSERT_TRUE(list.contains("<string>Square Field</string>"));
+    list.replace("<string>Square Field</string>", "<string>Table</string>");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(list);
+    file.close();
+
+    struct Shown
+    {
+        QWidget *window;
+        QString title, text;
+    };
+    QList<Shown> shown;
+    CCDocumentController::setReadReportMessage([&shown](QWidget *window, const QString &title, const QString &text) {
+        shown << Shown{window, title, text};
+    });
+    CADocument *document = documents->openDocumentWithContentsOfFile(package);
+    ASSERT_TRUE(document);
+    ASSERT_EQ(shown.size(), 1);
+    auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+    EXPECT_EQ(shown.first().window, controller->window());
+    EXPECT_TRUE(shown.first().title.contains(QStringLiteral("Lossy"))) << shown.first().title.toStdString();
+    EXPECT_TRUE(shown.first().text.contains(QStringLiteral("1 object"))) << shown.first().text.toStdString();
+    // Once: bringing the open document to the front says nothing again, nor does a clean file.
+    EXPECT_EQ(documents->openDocumentWithContentsOfFile(package), document);
+    const QString clean = folder.filePath(QStringLiteral("Clean.voskdoc"));
+    {
+        CADocument source;
+        ASSERT_TRUE(source.writeToPath(clean, CCDocument::SaveOperation::Save));
+    }
+    ASSERT_TRUE(documents->openDocumentWithContentsOfFile(clean));
+    EXPECT_EQ(shown.size(), 1);
+    CCDocumentController::setReadReportMessage([](QWidget *, const QString &, const QString &) {});
+}
+
 TEST_F(ShellTest, RecoveredDocumentsAreOfferedOnceAfterACrash)
 {
     const QString recovery = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("Recovery"));
@@ -191,14 +243,161 @@ TEST_F(ShellTest, AnExceptionIsReportedAndTheWindowStaysUsable)
     EXPECT_GT(c->zoomPercent(), 100);
 }
 
-TEST(CrashMarker, WrittenAndRemoved)
+namespace {
+
+QString dataFolder()
 {
-    CCApplication::removeCrashMarker();
-    EXPECT_FALSE(CCApplication::previousLaunchCrashed());
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A process of the test's own that runs until it is killed: another instance, for the markers.
+struct OtherInstance
+{
+    OtherInstance()
+    {
+        process.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        process.waitForStarted();
+        tag = ProcessTag::ofProcess(process.processId());
+    }
+    ~OtherInstance()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    QProcess process;
+    QString tag;
+};
+
+// A tag no process has: a pid beyond any system's limit.
+const QString kDeadTag = QStringLiteral("999999999-12345");
+
+} // namespace
+
+TEST(CrashMarker, OnePerProcessAndOnlyADeadOneIsACrash)
+{
+    QDir(dataFolder()).removeRecursively();
     CCApplication::writeCrashMarker();
-    EXPECT_TRUE(CCApplication::previousLaunchCrashed());
-    CCApplication::removeCrashMarker();
+    EXPECT_TRUE(QFileInfo(CCApplication::crashMarkerPath()).fileName().contains(QString::number(QCoreApplication::applicationPid())));
+    EXPECT_FALSE(CCApplication::previousLaunchCrashed()); // this process runs
+
+    // Another instance that runs has not crashed, and its marker stays.
+    OtherInstance other;
+    ASSERT_FALSE(other.tag.isEmpty());
+    const QString live = QDir(dataFolder()).filePath(QStringLiteral("running-") + other.tag);
+    writeFile(live, other.tag.toLatin1());
     EXPECT_FALSE(CCApplication::previousLaunchCrashed());
+
+    // A marker whose process has ended is a crash, so is the shared marker of earlier releases.
+    const QString dead = QDir(dataFolder()).filePath(QStringLiteral("running-") + kDeadTag);
+    writeFile(dead, kDeadTag.toLatin1());
+    const QString shared = QDir(dataFolder()).filePath(QStringLiteral("running"));
+    writeFile(shared, "999999998");
+    EXPECT_TRUE(CCApplication::previousLaunchCrashed());
+    QStringList crashed = CCApplication::crashedMarkers();
+    crashed.sort();
+    EXPECT_EQ(crashed, QStringList({shared, dead}));
+    CCApplication::forgetCrashes(crashed);
+    EXPECT_FALSE(CCApplication::previousLaunchCrashed());
+
+    // Quitting removes this process's marker only.
+    CCApplication::removeCrashMarker();
+    EXPECT_FALSE(QFileInfo::exists(CCApplication::crashMarkerPath()));
+    EXPECT_TRUE(QFileInfo::exists(live));
+    // A pid used again by another process is not the marker's owner.
+    EXPECT_FALSE(ProcessTag::isAlive(QStringLiteral("%1-1").arg(QCoreApplication::applicationPid())));
+    EXPECT_TRUE(ProcessTag::isAlive(ProcessTag::current()));
+    QDir(dataFolder()).removeRecursively();
+}
+
+TEST_F(ShellTest, ARecoveredCopyOpensAsItsDocumentAndGoesWhenSavedOrDiscarded)
+{
+    QDir(dataFolder()).removeRecursively();
+    const QString recovery = CCDocumentSaving::recoveryFolder();
+    QTemporaryDir folder;
+    const QString original = folder.filePath(QStringLiteral("Party.voskdoc"));
+    {
+        CADocument saved;
+        ASSERT_TRUE(saved.writeToPath(original, CCDocument::SaveOperation::SaveAs));
+    }
+    const auto copy = [](const QString &path, double diameter, const QString &stands) {
+        CADocument document;
+        document.setValueForKey(diameter, QStringLiteral("outerDiameter"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(document.writeToPath(path, CCDocument::SaveOperation::Autosave));
+        writeFile(path + QStringLiteral(".original"), stands.toUtf8());
+    };
+    // A crashed instance left two copies; one that still runs has one of its own.
+    OtherInstance other;
+    const QString named = QDir(recovery).filePath(kDeadTag + QStringLiteral("/Party-1a2b3c4d.voskdoc"));
+    const QString untitled = QDir(recovery).filePath(kDeadTag + QStringLiteral("/Untitled-5e6f7a8b.voskdoc"));
+    const QString theirs = QDir(recovery).filePath(other.tag + QStringLiteral("/Untitled-00000000.voskdoc"));
+    copy(named, 250, original);
+    copy(untitled, 240, QString());
+    copy(theirs, 230, QString());
+    writeFile(QDir(dataFolder()).filePath(QStringLiteral("running-") + kDeadTag), kDeadTag.toLatin1());
+    writeFile(QDir(dataFolder()).filePath(QStringLiteral("running-") + other.tag), other.tag.toLatin1());
+
+    EXPECT_EQ(CCDocumentController::recoveredDocuments(), QStringList({named, untitled}));
+    CCDocumentController::setQuestion([](QWidget *, const QString &, const QString &, const QString &, const QString &) {
+        return true; // "Open Files"
+    });
+    documents->applicationDidFinishLaunching({}, CCApplication::previousLaunchCrashed());
+    ASSERT_EQ(documents->documents().size(), 2);
+    CADocument *party = documents->documents().at(0);
+    CADocument *blank = documents->documents().at(1);
+    EXPECT_EQ(party->filePath(), QFileInfo(original).absoluteFilePath());
+    EXPECT_TRUE(blank->filePath().isEmpty());
+    auto *partyWindow = dynamic_cast<CCMainWindowController *>(party->windowController());
+    auto *blankWindow = dynamic_cast<CCMainWindowController *>(blank->windowController());
+    EXPECT_TRUE(partyWindow->window()->windowTitle().startsWith(QStringLiteral("Party")))
+        << partyWindow->window()->windowTitle().toStdString();
+    EXPECT_TRUE(blankWindow->window()->windowTitle().startsWith(QStringLiteral("Untitled")))
+        << blankWindow->window()->windowTitle().toStdString();
+    for (CADocument *document : {party, blank}) {
+        EXPECT_TRUE(document->isDocumentEdited());
+        EXPECT_FALSE(document->undoManager()->canUndo());
+    }
+    EXPECT_DOUBLE_EQ(party->valueForKey(QStringLiteral("outerDiameter")).toDouble(), 250);
+    // Offered once: no crash is left, and the running instance's copy was never offered.
+    EXPECT_FALSE(CCApplication::previousLaunchCrashed());
+    EXPECT_TRUE(CCDocumentController::recoveredDocuments().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(theirs));
+    CCDocumentSaving *partySaving = party->findChild<CCDocumentSaving *>();
+    const QString partyCopy = partySaving->recoveryPath();
+    const QString blankCopy = blank->findChild<CCDocumentSaving *>()->recoveryPath();
+    EXPECT_TRUE(QFileInfo(partyCopy).isDir());
+    EXPECT_TRUE(partyCopy.startsWith(CCDocumentSaving::sessionRecoveryFolder()));
+
+    // Closing asks; "Don't Save" takes the copy away.
+    int asked = 0;
+    CCDocumentController::setCloseQuestion([&asked](QWidget *, const QString &name) {
+        ++asked;
+        EXPECT_EQ(name, QStringLiteral("Untitled"));
+        return 2;
+    });
+    QPointer<QWidget> closing = blankWindow->window();
+    blankWindow->close();
+    lumora::test::drainEvents();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(closing);
+    EXPECT_FALSE(QFileInfo::exists(blankCopy));
+
+    // A save writes the original file and takes the copy away.
+    ASSERT_TRUE(partySaving->save());
+    EXPECT_FALSE(QFileInfo::exists(partyCopy));
+    CADocument reread;
+    ASSERT_TRUE(reread.readFromPath(original));
+    EXPECT_DOUBLE_EQ(reread.valueForKey(QStringLiteral("outerDiameter")).toDouble(), 250);
+    CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
+    QDir(dataFolder()).removeRecursively();
 }
 
 TEST_F(ShellTest, EveryErrorButACancelIsShown)
