@@ -66,22 +66,26 @@ CCDocumentController::Chooser &chooser()
     return c;
 }
 
+// The question asked before an edited document closes (a window-modal message box).
+int askBeforeClosing(QWidget *window, const QString &name)
+{
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                    FTLocalizedString("Do you want to save the changes made to the document “%@”?", "cc")
+                        .replace(QStringLiteral("%@"), name),
+                    QMessageBox::NoButton, window);
+    box.setInformativeText(FTLocalizedString("Your changes will be lost if you don’t save them.", "cc"));
+    QPushButton *save = box.addButton(FTLocalizedString("Save", "cc"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(FTLocalizedString("Don’t Save", "cc"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(save);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+    return box.clickedButton() == save ? 1 : box.clickedButton() == discard ? 2 : 0;
+}
+
 CCDocumentController::CloseQuestion &closeQuestion()
 {
-    static CCDocumentController::CloseQuestion q = [](QWidget *window, const QString &name) {
-        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                        FTLocalizedString("Do you want to save the changes made to the document “%@”?", "cc")
-                            .replace(QStringLiteral("%@"), name),
-                        QMessageBox::NoButton, window);
-        box.setInformativeText(FTLocalizedString("Your changes will be lost if you don’t save them.", "cc"));
-        QPushButton *save = box.addButton(FTLocalizedString("Save", "cc"), QMessageBox::AcceptRole);
-        QPushButton *discard = box.addButton(FTLocalizedString("Don’t Save", "cc"), QMessageBox::DestructiveRole);
-        box.addButton(QMessageBox::Cancel);
-        box.setDefaultButton(save);
-        box.setWindowModality(Qt::WindowModal);
-        box.exec();
-        return box.clickedButton() == save ? 1 : box.clickedButton() == discard ? 2 : 0;
-    };
+    static CCDocumentController::CloseQuestion q = &askBeforeClosing;
     return q;
 }
 
@@ -121,7 +125,7 @@ void CCDocumentController::setReadReportMessage(ReadReportMessage message)
 
 void CCDocumentController::setCloseQuestion(CloseQuestion question)
 {
-    closeQuestion() = std::move(question);
+    closeQuestion() = question ? std::move(question) : CloseQuestion(&askBeforeClosing);
 }
 
 CCDocumentController::CCDocumentController(QObject *parent) : KeyValueObject(parent)

@@ -86,7 +86,8 @@ public:
     static void setAlert(Alert alert);
     static void setQuestion(Question question);
     static void setOpenChooser(Chooser chooser);
-    // Before closing an edited document: 0 cancel, 1 save, 2 close without saving.
+    // Before closing an edited document: 0 cancel, 1 save, 2 close without saving (null: the
+    // program's own message box).
     using CloseQuestion = std::function<int(QWidget *, const QString &documentName)>;
     static void setCloseQuestion(CloseQuestion question);
 

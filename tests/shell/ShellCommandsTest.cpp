@@ -9,6 +9,7 @@
 #include "model/CFTBoxField.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/FTComponentClasses.h"
+#include "shell/CCDAssistantController.h"
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCHelpButton.h"
@@ -22,6 +23,9 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -269,4 +273,56 @@ TEST_F(ShellCommands, QuitKeepsTheOpenPanelsAndRunsTheHandlers)
     EXPECT_TRUE(QSettings().value(QStringLiteral("FTFontPanelVisible")).toBool());
     EXPECT_EQ(kept, 1);
     EXPECT_FALSE(CCFontPanel::shared()->dialog()->isVisible());
+}
+
+TEST_F(ShellCommands, QuitClosesTheAssistantAndEveryWindowInOneStep)
+{
+    CCDAssistantController assistant(documents.get());
+    menu->itemFor(QStringLiteral("newDocument:"))->trigger();
+    ASSERT_EQ(documents->documents().size(), 1);
+    QPointer<QWidget> window = dynamic_cast<CCMainWindowController *>(documents->documents().first()->windowController())->window();
+    assistant.showDialogWithCategory(QStringLiteral("All"));
+    QApplication::setActiveWindow(&assistant);
+    ASSERT_TRUE(assistant.isVisible());
+    // The assistant offers its help page.
+    auto *help = assistant.findChild<CCHelpButton *>(QStringLiteral("help"));
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->pageName(), QStringLiteral("getting_started.html"));
+
+    menu->itemFor(QStringLiteral("terminate:"))->trigger();
+    lumora::test::drainEvents();
+    EXPECT_FALSE(assistant.isVisible());
+    EXPECT_FALSE(window && window->isVisible());
+    EXPECT_EQ(documents->documents().size(), 0);
+    // Outside a quit, closing the assistant is still Cancel (a blank document when none is open).
+    assistant.showDialogWithCategory(QStringLiteral("All"));
+    assistant.close();
+    lumora::test::drainEvents();
+    EXPECT_EQ(documents->documents().size(), 1);
+}
+
+TEST_F(ShellCommands, TheCloseQuestionIsTheMessageNotTheTitle)
+{
+    CCDocumentController::setCloseQuestion(nullptr); // the program's own message box
+    menu->itemFor(QStringLiteral("newDocument:"))->trigger();
+    CADocument *document = documents->documents().first();
+    document->updateChangeCount(1);
+    auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+    QString title, text;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible()) {
+                title = box->windowTitle();
+                text = box->text();
+                for (QAbstractButton *button : box->buttons())
+                    if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+                        button->click();
+            }
+    });
+    controller->close();
+    lumora::test::drainEvents();
+    EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Do you want to save the changes made to the document"))) << text.toStdString();
+    EXPECT_TRUE(documents->documents().isEmpty());
+    CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
 }
