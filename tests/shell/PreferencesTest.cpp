@@ -2,6 +2,7 @@
 
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
+#include "document/ui/CCDocumentSaving.h"
 #include "foundation/CAEnvironment.h"
 #include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
@@ -217,4 +218,21 @@ TEST_F(Preferences, TheWindowHasAHelpButton)
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->pageName(), QStringLiteral("preferences.html"));
     EXPECT_TRUE(QFileInfo(helpPagePath(help->pageName())).isFile());
+}
+
+TEST_F(Preferences, TheAutosaveDelayReachesOpenDocumentsAfterTheWindowWasClosed)
+{
+    CCDocumentController documents;
+    CCApplicationShell::installDesignElementMenus(&documents); // the application's document controller
+    CADocument *document = documents.openUntitledDocument();
+    auto *saving = document->findChild<CCDocumentSaving *>();
+    ASSERT_TRUE(saving);
+    prefs->close(); // redraws the documents as it closes
+    lumora::test::drainEvents();
+    prefs->showWindow();
+    for (int seconds : {0, 60, 0}) {
+        choose(prefs->autosavingDelayPopUp(), seconds);
+        EXPECT_EQ(saving->isAutosaving(), seconds > 0) << seconds;
+    }
+    choose(prefs->autosavingDelayPopUp(), 300);
 }
