@@ -73,8 +73,9 @@ textTagAttribute textTagAttributeFromFormatSpecifier(const QString &specifier)
     for (const Row &row : kRows)
         if (specifier.compare(QLatin1String(row.specifier), Qt::CaseInsensitive) == 0)
             return row.tag;
+    // Custom fields are numbered from 00 to 99: a sign ("#-5") names none.
     const int value = leadingInteger(specifier);
-    if (value != 0)
+    if (value > 0 && value <= 99)
         return 30 + value;
     return specifier == QLatin1String("00") ? 30 : 0;
 }

@@ -122,6 +122,7 @@ std::unique_ptr<QTextDocument> CCDCatalogMediaView::formatList(const QVariantLis
     QString groupFormat;
     bool haveGroupFormat = false;
     int number = 1;
+    bool wrote = false;
     for (qsizetype r = first; r < list.size(); ++r) {
         const QVariantMap record = list.at(r).toMap();
         MarkedText t{format, std::vector<int>(size_t(format.size()), -1)};
@@ -147,19 +148,23 @@ std::unique_ptr<QTextDocument> CCDCatalogMediaView::formatList(const QVariantLis
                 grouping = true;
                 p = at;
             } else if (tag == 24) {
+                // The present values of the custom fields, one tab between two of them (keys
+                // that are no custom field, such as a dialog's "Row ID", play no part).
                 MarkedText all;
+                bool anyValue = false;
                 for (qsizetype i = 0; i < custom.size(); ++i) {
                     const auto it = record.constFind(custom.at(i));
                     if (it == record.constEnd())
                         continue;
+                    if (anyValue) {
+                        all.text += QLatin1Char('\t');
+                        all.marks.push_back(-1);
+                    }
+                    anyValue = true;
                     tags.emplace_back(textTagAttribute(30 + i));
                     const QString value = description(it.value());
                     all.text += value;
                     all.marks.insert(all.marks.end(), size_t(value.size()), int(tags.size() - 1));
-                    if (i < record.size() - 1) {
-                        all.text += QLatin1Char('\t');
-                        all.marks.push_back(-1);
-                    }
                 }
                 t.text.replace(at, 3, all.text);
                 t.marks.erase(t.marks.begin() + at, t.marks.begin() + at + 3);
@@ -185,9 +190,14 @@ std::unique_ptr<QTextDocument> CCDCatalogMediaView::formatList(const QVariantLis
             groupTagsSet = true;
         }
         t.widen();
-        appendMarked(cursor, t, tags);
-        if (r + 1 < list.size() && !t.text.isEmpty())
-            cursor.insertText(delimiter, QTextCharFormat());
+        // The delimiter stands between two texts: an empty record adds neither text nor
+        // delimiter, so the list never ends in one.
+        if (!t.text.isEmpty()) {
+            if (wrote)
+                cursor.insertText(delimiter, QTextCharFormat());
+            appendMarked(cursor, t, tags);
+            wrote = true;
+        }
         ++number;
     }
     if (groupSeen && haveGroupFormat && !groupTags.isEmpty())
@@ -218,6 +228,9 @@ bool CCDCatalogMediaView::isFormatAvailable(const QVariantList &list, const QStr
 {
     if (list.isEmpty() || format.isNull())
         return false;
+    // As in formatting: a data file's names name its custom fields ("#00" is its first column).
+    if (isHeader(list.first()))
+        setCustomFields(list.first().toStringList());
     const QVariant sample = list.size() > 1 ? list.at(1) : list.at(0);
     if (sample.typeId() != QMetaType::QVariantMap)
         return false;

@@ -5,27 +5,93 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QHash>
+#include <QPointer>
 #include <QVariant>
+#include <QWidget>
 
 #include <memory>
 
 class QTextDocument;
 
-// The import pane's formatting of imported records into text, usable without a pane (the
-// document window refills its data holders with it, on the main thread or on the long-work
-// runner's worker).
+class CCImportSource;
+class CCDCatalogMediaView;
+class CCDDragTextImageView;
+class CCDImportDialogController;
+class CCMainWindowController;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+// The import pane of the catalog panel: a pop-up of every import source in four groups (music,
+// pictures, video, text data; a source whose dialog is not part of the program is listed but
+// disabled), the Import button, the data-format pop-up and the records view of each group.
+// Choosing a source runs its dialog as a sheet on the document window (or, when it has run
+// before and Import was not pressed, shows its last result again); the records are shown as
+// tagged text in the chosen format and, with automatic refilling on, refill the document's
+// text holders (one undo step).
+//
+// Its class operations format records without a pane (the document window refills its data
+// holders with them, on the main thread or on the long-work runner's worker).
 //
 // A record list is a QVariantList of records (QVariantMap: record key to value); a list read
 // from a data file begins with the list of its field names (a QStringList or QVariantList),
 // and its records are keyed by those names. A format is literal text with "#" and a two-letter
 // field specifier ("#NO.\t#SN\t(#SD)"); "#GP" groups the records by the fields after it and
 // "#AF" stands for all custom fields.
-class CCDCatalogMediaView
+class CCDCatalogMediaView : public QWidget
 {
+    Q_OBJECT
 public:
-    // The records formatted one after another, joined by `delimiter`. Each value carries the
-    // "FTTextTag" of its field, widened over the punctuation glued to it. A data-file list makes
-    // its names the class-wide custom field names.
+    explicit CCDCatalogMediaView(QWidget *parent = nullptr);
+    ~CCDCatalogMediaView() override;
+
+    // The window whose sheets, refills and selection the pane serves.
+    void setWindowController(CCMainWindowController *controller);
+    CCMainWindowController *windowController() const;
+
+    // Shows a group ("music", "photo", "video", "data") with its last source; after the first
+    // time the source's action runs.
+    void selectMediaViewWithIdentifier(const QString &identifier);
+    // The group shown ("" for none).
+    QString identifierOfSelectedMediaView() const;
+    // The selected source ID.
+    QString selectedSource() const;
+    // Runs a source as chosen in the pop-up (its dialog, or its last result again).
+    void sourceAction(const QString &sourceId);
+    // The Import button: the selected source's dialog always opens.
+    void importButton();
+    // Whether a source can be chosen (its dialog is part of the program).
+    static bool isSourceAvailable(const QString &sourceId);
+    // The source IDs of a group, in pop-up order.
+    static QStringList sourcesOfGroup(const QString &group);
+
+    // The records of the last import, the formats offered and the format in use.
+    const QVariantList &importedList() const { return m_importedList; }
+    const QList<QVariantMap> &dataFormats() const { return m_dataFormats; }
+    const QList<textTagAttribute> &textTagAttributes() const { return m_textTagAttributes; }
+    const QString &dataFormatString() const { return m_dataFormatString; }
+    void setDataFormatString(const QString &format);
+    const QString &delimiter() const { return m_delimiter; }
+    void setDelimiter(const QString &delimiter) { m_delimiter = delimiter; }
+    // The formatted text of the records.
+    std::unique_ptr<QTextDocument> importData() const;
+    // The dialog of a source, once made.
+    CCDImportDialogController *dialogForSource(const QString &sourceId) const { return m_dialogs.value(sourceId); }
+
+    QComboBox *importSourcePopup() const { return m_importSourcePopup; }
+    QComboBox *importDataFormatsPopUp() const { return m_importDataFormatsPopUp; }
+    QPushButton *importButtonWidget() const { return m_btnImport; }
+    QStackedWidget *tabView() const { return m_tabView; }
+    CCDDragTextImageView *recordsView(const QString &group) const;
+
+    // ---- Formatting, usable without a pane ----------------------------------------------------------
+
+    // The records formatted one after another, joined by `delimiter` (an empty record adds
+    // neither text nor delimiter). Each value carries the "FTTextTag" of its field, widened over
+    // the punctuation glued to it. A data-file list makes its names the class-wide custom field
+    // names.
     static std::unique_ptr<QTextDocument> formatList(const QVariantList &list, const QString &format,
                                                      const QString &delimiter);
     // Whether some field of `format` has a value in the list's sample record (its second
@@ -40,4 +106,45 @@ public:
 
     // A record's value for a key (null when absent).
     static QVariant valueFromData(const QVariant &record, const QString &key);
+
+Q_SIGNALS:
+    // An import ended and its records are shown (or none came).
+    void importFinished();
+
+private:
+    void fillSourcePopup();
+    void selectSourceItem(const QString &sourceId);
+    void directoryImportSheetDidEnd(int code, CCDImportDialogController *dialog);
+    void keepFormatSelection(const QString &sourceId);
+    void validateDataFormats();
+    void updateFormatsMenu();
+    void validateTextTagAttributes();
+    void importDataFormatsPopUp(int index);
+    void customFormatEditorDidEnd(int code);
+    void updateTabView();
+    void updateControls();
+    void saveImportFromValue();
+    void refillDataHolders(const CCImportSource &source);
+    void pourIntoSelection(CCDDragTextImageView *view);
+
+    QPointer<CCMainWindowController> m_controller;
+    QStackedWidget *m_tabView = nullptr;
+    QHash<QString, CCDDragTextImageView *> m_recordsViews;
+    QPushButton *m_btnImport = nullptr;
+    QLabel *m_labelFormat = nullptr;
+    QComboBox *m_importSourcePopup = nullptr;
+    QComboBox *m_importDataFormatsPopUp = nullptr;
+    QLabel *m_status = nullptr;
+    QVariantList m_importedList;
+    QList<QVariantMap> m_dataFormats;
+    QString m_dataFormatString;
+    QList<textTagAttribute> m_textTagAttributes;
+    QString m_delimiter = QStringLiteral("\n");
+    QHash<QString, CCDImportDialogController *> m_dialogs;
+    QString m_lastSelectedSource = QStringLiteral("music iTunes");
+    QString m_lastFormatTitle;
+    bool m_importButton = false;
+    bool m_importResult = true;
+    bool m_bIsFirstLoading = true;
+    bool m_customEditorOpen = false;
 };

@@ -48,6 +48,14 @@ constexpr int kCommaRow = 2;
 
 } // namespace
 
+QString encodingDisplayName(unsigned encoding)
+{
+    for (const auto &e : kEncodings)
+        if (e.number == encoding)
+            return QString::fromLatin1(e.name);
+    return QString::number(qint32(encoding));
+}
+
 OpenFilesDataAccessoryViewController::OpenFilesDataAccessoryViewController(QObject *parent) : QObject(parent)
 {
 }

@@ -64,3 +64,6 @@ private:
 // showing `options`; the accessory is the panel's child `dataFileAccessory(panel)`.
 QFileDialog *newOpenPanelWithOptions(const FTOpenFileDataOptions &options, QWidget *parent = nullptr);
 OpenFilesDataAccessoryViewController *dataFileAccessory(QFileDialog *panel);
+
+// The name an encoding number is offered under ("Unicode (UTF-8)").
+QString encodingDisplayName(unsigned encoding);

@@ -15,6 +15,7 @@
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCModeMatrix.h"
 #include "mainwindow/CCPageCommands.h"
+#include "mainwindow/CCSourcePanel.h"
 #include "mainwindow/CCZoomSteps.h"
 #include "model/CFTComponent.h"
 #include "model/CFTCoreDoc.h"
@@ -447,6 +448,7 @@ void CCMainWindowController::buildWindow()
     m_sourcePanel->setVisible(!expanded.isValid() || expanded.toBool());
     connect(m_scrollView, &CCDocScrollView::contentResized, this, [this] { setupGeometryForDisplayCurrentPage(); });
 
+    CCSourcePanel::fill(this);
     updateMediaMatrix();
     m_docView->setFocus();
     m_fitSizeMode = CCZoom::kFitNone;

@@ -101,7 +101,7 @@ TEST_F(ImportFormatTest, GroupsUnknownCodesAndEmptyLastRecords)
               QStringLiteral("#XY A #"));
     const QVariantList lastNameless{track("A", "1:00"), QVariantMap{{QStringLiteral("Total Time"), QStringLiteral("2:00")}}};
     EXPECT_EQ(CCDCatalogMediaView::formatList(lastNameless, QStringLiteral("#SN"), QStringLiteral(", "))->toPlainText(),
-              QStringLiteral("A, "));
+              QStringLiteral("A")) << "an empty last record leaves no delimiter behind";
 }
 
 TEST_F(ImportFormatTest, DataFileListsNumberRecordsAndListAllFields)

@@ -1,0 +1,178 @@
+// The import of delimited text files. A CSV of 100,000 rows and 5 columns is read and its
+// records (the 10,000 the text-file dialog hands over) formatted into tagged text; each
+// iteration also reads the same file with QFile::readAll and a plain split at line ends and
+// commas, and the counter "ratio" is the import over that baseline (the goal is at most 2).
+// Reading alone is measured for 1 MB and 100 MB files ("ratio" against the same baseline), and
+// the text-file dialog's read on the long-work runner is watched from the main thread:
+// "stall_ms" is the longest time its event loop went without turning while the worker read
+// (at most 50).
+
+#include "import/CCDCatalogMediaView.h"
+#include "import/CCDDelimitedText.h"
+#include "import/CCDTextFileImportDialog.h"
+#include "mainwindow/CCImportLinks.h"
+#include "shell/CCApplicationShell.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+struct CsvFiles
+{
+    QTemporaryDir dir;
+    QString rows100k, oneMB, hundredMB;
+
+    CsvFiles()
+    {
+        rows100k = write(QStringLiteral("rows.csv"), 100000);
+        oneMB = writeSize(QStringLiteral("1mb.csv"), 1 << 20);
+        hundredMB = writeSize(QStringLiteral("100mb.csv"), 100 << 20);
+    }
+    static QByteArray line(int i)
+    {
+        return "Track " + QByteArray::number(i) + ",Artist " + QByteArray::number(i % 97) + ",\"Album, " +
+               QByteArray::number(i % 13) + "\"," + QByteArray::number(i % 600) + ",Genre\n";
+    }
+    QString write(const QString &name, int rows)
+    {
+        QByteArray bytes = "Name,Artist,Album,Time,Genre\n";
+        for (int i = 0; i < rows; ++i)
+            bytes += line(i);
+        return save(name, bytes);
+    }
+    QString writeSize(const QString &name, int size)
+    {
+        QByteArray bytes = "Name,Artist,Album,Time,Genre\n";
+        for (int i = 0; bytes.size() < size; ++i)
+            bytes += line(i);
+        return save(name, bytes);
+    }
+    QString save(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+};
+
+CsvFiles &files()
+{
+    static CsvFiles f;
+    return f;
+}
+
+// The baseline: the file's bytes, as text, split at line ends and commas.
+size_t plainSplit(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const QString text = QString::fromUtf8(f.readAll());
+    size_t fields = 0;
+    for (const QStringView line : QStringView(text).split(u'\n'))
+        fields += size_t(line.split(u',').size());
+    return fields;
+}
+
+std::unique_ptr<CCDDelimitedText> readCsv(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return std::make_unique<CCDDelimitedText>(f.readAll());
+}
+
+void BM_ImportCsvToTaggedText(benchmark::State &state)
+{
+    const QString path = files().rows100k;
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(plainSplit(path));
+        const double baseline = clock.nsecsElapsed() / 1e9;
+
+        clock.restart();
+        const std::unique_ptr<CCDDelimitedText> reader = readCsv(path);
+        QVariantList list{reader->fieldsName()};
+        const int taken = std::min(reader->recordsCount(), CCDTextFileImportDialog::kMaxRows);
+        for (int r = 0; r < taken; ++r) {
+            QVariantMap record;
+            for (int f = 0; f < reader->fieldsCount(); ++f)
+                record.insert(reader->fieldsName().at(f), reader->dataForLine(r, f).value_or(QString()));
+            list << record;
+        }
+        const std::unique_ptr<QTextDocument> text = CCDCatalogMediaView::formatList(list, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+        benchmark::DoNotOptimize(text->characterCount());
+        const double import = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(import);
+        worst = std::max(worst, import / baseline);
+    }
+    state.counters["ratio"] = worst;
+}
+BENCHMARK(BM_ImportCsvToTaggedText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadCsv(benchmark::State &state)
+{
+    const QString path = state.range(0) == 1 ? files().oneMB : files().hundredMB;
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(plainSplit(path));
+        const double baseline = clock.nsecsElapsed() / 1e9;
+        clock.restart();
+        benchmark::DoNotOptimize(readCsv(path)->recordsCount());
+        const double read = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(read);
+        worst = std::max(worst, read / baseline);
+    }
+    state.counters["ratio"] = worst;
+}
+BENCHMARK(BM_ReadCsv)->Arg(1)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The longest gap between turns of the main thread's event loop while the worker reads.
+void BM_TextFileDialogStaysResponsive(benchmark::State &state)
+{
+    CCApplicationShell::installLongWorkRunner();
+    double worst = 0;
+    for (auto _ : state) {
+        CCDTextFileImportDialog dialog;
+        QSignalSpy loaded(&dialog, &CCDTextFileImportDialog::fileLoaded);
+        QElapsedTimer clock;
+        QTimer beat;
+        qint64 last = 0, longest = 0;
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        beat.start();
+        dialog.loadFile(files().rows100k);
+        // Until the worker is done (the table is then filled on the main thread).
+        const CCLongWork::Runner *runner = CCLongWork::runner();
+        while (runner && runner->isRunning() && loaded.isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        beat.stop();
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        worst = std::max(worst, longest / 1e6);
+        QCoreApplication::processEvents();
+    }
+    state.counters["stall_ms"] = worst;
+}
+BENCHMARK(BM_TextFileDialogStaysResponsive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

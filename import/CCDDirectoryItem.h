@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// How one listing runs: the "File ID" numbers (one counter per dialog, so every record of a
+// run has its own number), whether folders are measured, and the cancel test read after each
+// entry.
+struct CCDListingContext
+{
+    std::shared_ptr<std::atomic<quint64>> fileIds = std::make_shared<std::atomic<quint64>>(0);
+    bool calculateFolderSize = true;
+    std::function<bool()> cancelled;
+};
+
+// A byte count as the folder import shows it ("12 KB", "3.4 MB"); "" for 0.
+QString CCDSizeString(qint64 bytes);
+// The total size of a folder in bytes, measured by the system's disk-usage tool (run with an
+// argument list, so no name is read as an option or by a shell); 0 when it cannot be measured.
+qint64 CCDSizeForFolder(const QString &path);
+
+// One folder of the folder import: listed on creation into file records (plain folders,
+// packages and files; names starting with "." are skipped) and sub-folder records, from which
+// the child folders are made when first asked for. A link to a folder counts as a folder, but
+// one that leads back to this folder or a folder above it is never listed again, so a link
+// loop ends.
+class CCDDirectoryItem
+{
+public:
+    CCDDirectoryItem(const QString &name, const QString &path, const CCDListingContext &context,
+                     const QStringList &ancestors = {});
+
+    const QString &name() const { return m_name; }
+    const QString &path() const { return m_path; }
+    const QList<QVariantMap> &folderContent() const { return m_folderContent; }
+    const QList<QVariantMap> &subFolders() const { return m_subFoldersDictionary; }
+    int childCount() const { return int(m_subFoldersDictionary.size()); }
+    // The child folder at `index`, listed (on the calling thread) when first asked for.
+    CCDDirectoryItem *childAtIndex(int index);
+    // Whether the listing stopped at the cancel test.
+    bool wasCancelled() const { return m_cancelled; }
+
+private:
+    QString m_name;
+    QString m_path;
+    CCDListingContext m_context;
+    QStringList m_ancestors; // canonical paths of this folder and those above it
+    std::vector<std::unique_ptr<CCDDirectoryItem>> m_subFolders;
+    QList<QVariantMap> m_subFoldersDictionary;
+    QList<QVariantMap> m_folderContent;
+    bool m_cancelled = false;
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "mainwindow/CCImportLinks.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+// What every import dialog answers, so that the import pane (and the new-project assistant)
+// treat them alike. A dialog is a window-modal sheet on the document window; when it ends it
+// emits sheetDidEnd with its return code: 0 closed without importing, 1 import, and for the
+// text-file dialog 2, import all rows. The defaults answer nothing and do nothing.
+class CCDImportDialogController : public QObject, public CCImportSource
+{
+    Q_OBJECT
+public:
+    explicit CCDImportDialogController(QObject *parent = nullptr) : QObject(parent) {}
+
+    // Shows the dialog as a sheet on `window` (does not wait).
+    virtual void beginSheetModalForWindow(QWidget *window) { Q_UNUSED(window); }
+    virtual int tag() const { return 0; }
+    virtual QString importSourceID() const { return QString(); }
+    // Whether the dialog holds loaded data.
+    virtual bool isImported() const { return false; }
+    // Whether the user has imported from the dialog at least once.
+    virtual bool isLaunched() const { return false; }
+    // The text-file dialog: whether its last import took all rows.
+    virtual bool isImportedAll() const { return false; }
+    // The chosen records (the text-file dialog puts its field names first).
+    std::optional<QVariantList> getData() const override { return std::nullopt; }
+    // The text-file dialog's variant: all rows, or the selected ones.
+    virtual std::optional<QVariantList> getData(bool all) const { Q_UNUSED(all); return getData(); }
+    std::optional<QList<QVariantMap>> getArtWorks() const override { return std::nullopt; }
+    virtual QStringList selectedImageKeys() const { return {}; }
+    virtual void setFilter(const QString &filter) { Q_UNUSED(filter); }
+    virtual QString getFilterString() const { return QString(); }
+    virtual QString labelSelectTextValue() const { return QString(); }
+    virtual void saveDialogPosition() {}
+    virtual void fitTableColumns() {}
+    // The sheet's window (null until made).
+    virtual QDialog *window() const { return nullptr; }
+
+Q_SIGNALS:
+    void sheetDidEnd(int returnCode);
+};
+
+// The dialogs of the import sources, by source ID. A source whose dialog is not registered is
+// listed in the pane's pop-up but disabled.
+namespace CCDImportDialogs {
+
+using Factory = std::function<CCDImportDialogController *(QObject *parent)>;
+void registerDialog(const QString &sourceId, Factory factory);
+bool isRegistered(const QString &sourceId);
+// A new dialog of the source (owned by `parent`), or null when none is registered.
+CCDImportDialogController *make(const QString &sourceId, QObject *parent);
+
+} // namespace CCDImportDialogs
+
+// The records and pictures a refill takes, held apart from any dialog.
+class CCDImportedData : public CCImportSource
+{
+public:
+    CCDImportedData(std::optional<QVariantList> data, std::optional<QList<QVariantMap>> artWorks = std::nullopt)
+        : m_data(std::move(data)), m_artWorks(std::move(artWorks))
+    {
+    }
+    std::optional<QVariantList> getData() const override { return m_data; }
+    std::optional<QList<QVariantMap>> getArtWorks() const override { return m_artWorks; }
+
+private:
+    std::optional<QVariantList> m_data;
+    std::optional<QList<QVariantMap>> m_artWorks;
+};

@@ -1,0 +1,13 @@
+#include "import/CCImportSources.h"
+
+#include "import/CCDFinderImportDialog.h"
+#include "import/CCDImportDialogController.h"
+#include "import/CCDTextFileImportDialog.h"
+
+void installImportSources()
+{
+    CCDImportDialogs::registerDialog(QStringLiteral("data folder"),
+                                     [](QObject *parent) { return new CCDFinderImportDialog(parent); });
+    CCDImportDialogs::registerDialog(QStringLiteral("data file"),
+                                     [](QObject *parent) { return new CCDTextFileImportDialog(parent); });
+}

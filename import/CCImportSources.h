@@ -1,0 +1,7 @@
+#pragma once
+
+// Registers the import dialogs of this library with the import pane: "data folder" (the
+// folder import) and "data file" (the text-file import). Sources whose dialogs come later stay
+// listed but disabled. Called once by the program's start-up (through the catalog panel's
+// install).
+void installImportSources();

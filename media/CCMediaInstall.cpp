@@ -1,0 +1,70 @@
+#include "media/CCMediaInstall.h"
+
+#include "import/CCDCatalogMediaView.h"
+#include "import/CCImportSources.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCSourcePanel.h"
+#include "media/CCatalogTabView.h"
+#include "platform/KeyValueObjectController.h"
+#include "shell/CCMainMenuBar.h"
+
+namespace {
+
+CCMainWindowController *front()
+{
+    KeyValueObjectController *holder = CCMainWindowController::mainWCController();
+    return holder ? qobject_cast<CCMainWindowController *>(holder->content()) : nullptr;
+}
+
+bool groupOffered(const QString &group)
+{
+    for (const QString &source : CCDCatalogMediaView::sourcesOfGroup(group))
+        if (CCDCatalogMediaView::isSourceAvailable(source))
+            return true;
+    return false;
+}
+
+// A command that shows the Media pane with one group.
+void groupCommand(const char *selector, const QString &group)
+{
+    CCMainMenuBar::setCommand(QString::fromLatin1(selector),
+                              {[group](QAction *) {
+                                   CCMainWindowController *c = front();
+                                   CCatalogTabView *panel = CCatalogTabView::of(c);
+                                   if (!panel)
+                                       return;
+                                   panel->selectTabViewWithIdentifier(QStringLiteral("import"));
+                                   panel->selectMediaSubViewWithIdentifier(group);
+                                   c->selectSourceTab(QStringLiteral("import")); // shows the panel
+                               },
+                               [group](QAction *) { return front() && groupOffered(group); },
+                               [group] { return front() != nullptr && groupOffered(group); }});
+}
+
+} // namespace
+
+void installCatalogPanel()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    installImportSources();
+    CCSourcePanel::setInstaller([](CCMainWindowController *controller) {
+        CCatalogTabView::install(controller);
+    });
+    updateImportCommands();
+}
+
+void updateImportCommands()
+{
+    // A group none of whose sources can be imported has no item (hidden, not dead).
+    const std::pair<const char *, const char *> groups[] = {
+        {"musicButton:", "music"}, {"photoButton:", "photo"}, {"videoButton:", "video"}, {"filesButton:", "data"}};
+    for (const auto &[selector, group] : groups) {
+        if (groupOffered(QString::fromLatin1(group)))
+            groupCommand(selector, QString::fromLatin1(group));
+        else
+            CCMainMenuBar::setCommand(QString::fromLatin1(selector), {});
+    }
+}

@@ -1,0 +1,288 @@
+// The import dialogs, the custom format editor, the drop-accept field and the records view,
+// through their widgets.
+#include "import/CCDCustomImportFormatController.h"
+#include "import/CCDDragTextImageView.h"
+#include "import/CCDDropAcceptTextField.h"
+#include "import/CCDFinderImportDialog.h"
+#include "import/CCDImportDataFormats.h"
+#include "import/CCDTextFileImportDialog.h"
+#include "import/CCImportMimeTypes.h"
+#include "import/CATextTags.h"
+#include "import/CCDCatalogMediaView.h"
+#include "text/CCTextAttributes.h"
+#include "text/CCTextStorageCoding.h"
+#include "common/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+class ImportDialogsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QSettings().clear(); }
+    void TearDown() override { CCDCatalogMediaView::setCustomFields({}); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ImportDialogsTest, TextFileDialogReadsSortsFiltersAndHandsOverRows)
+{
+    CCDTextFileImportDialog dialog;
+    QSignalSpy ended(&dialog, &CCDImportDialogController::sheetDidEnd);
+    // A column named "Row ID" in the file is a column like the others.
+    dialog.loadFile(writeFile(dir, QStringLiteral("tracks.csv"),
+                              "Name;Time;Row ID\nZeta;3:00;x\nalpha;1:00;y\nBeta;2:00;z\nCaf\xe9;5:00;w\n;;\n\"open;4:00\n"));
+    ASSERT_NE(dialog.reader(), nullptr);
+    EXPECT_EQ(dialog.delimiterButton()->currentText(), QStringLiteral("Semicolon"));
+    EXPECT_EQ(dialog.encodingButton()->currentText(), QStringLiteral("Western (ISO Latin 1)")) << "not UTF-8: read as Latin 1";
+    EXPECT_TRUE(dialog.headerCheck()->isChecked());
+    QTableView *table = dialog.tableView();
+    ASSERT_EQ(table->model()->rowCount(), 5);
+    EXPECT_TRUE(dialog.noteLabel()->text().contains(QStringLiteral("7"))) << "the unclosed quote is reported";
+
+    // The first click on the first column sorts it descending, the next ascending.
+    table->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(table->model()->index(0, 0).data().toString(), QStringLiteral("Zeta"));
+    table->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(table->model()->index(0, 0).data().toString(), QStringLiteral("alpha"));
+    EXPECT_EQ(table->model()->index(1, 0).data().toString(), QStringLiteral("Beta"));
+
+    // Selection survives a filter that keeps its row; the selected rows go over in display order.
+    table->selectRow(1);
+    QTest::keyClicks(dialog.searchField(), QStringLiteral("ET"));
+    ASSERT_EQ(table->model()->rowCount(), 2);
+    EXPECT_EQ(table->model()->index(0, 0).data().toString(), QStringLiteral("Beta"));
+    EXPECT_TRUE(table->selectionModel()->isRowSelected(0));
+    QTest::mouseClick(dialog.importButton(), Qt::LeftButton);
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended.takeFirst().at(0).toInt(), 1);
+    EXPECT_TRUE(dialog.isLaunched());
+    EXPECT_FALSE(dialog.isImportedAll());
+    const QVariantList selected = *dialog.getData();
+    ASSERT_EQ(selected.size(), 2);
+    EXPECT_EQ(selected.at(0).toStringList(), (QStringList{QStringLiteral("Name"), QStringLiteral("Time"), QStringLiteral("Row ID")}));
+    EXPECT_EQ(selected.at(1).toMap().value(QStringLiteral("Name")), QStringLiteral("Beta"));
+    EXPECT_EQ(selected.at(1).toMap().value(QStringLiteral("Row ID")), QStringLiteral("z"));
+
+    // Import All takes the rows shown; a new encoding re-reads and the header box follows it.
+    QTest::mouseClick(dialog.importAllButton(), Qt::LeftButton);
+    EXPECT_EQ(ended.takeFirst().at(0).toInt(), 2);
+    EXPECT_EQ(dialog.getData(true)->size(), 3);
+    dialog.setFilter(QString());
+    dialog.headerCheck()->click();
+    EXPECT_EQ(table->model()->rowCount(), 6);
+    const int utf8 = dialog.encodingButton()->findText(QStringLiteral("Unicode (UTF-8)"));
+    dialog.encodingButton()->setCurrentIndex(utf8);
+    emit dialog.encodingButton()->activated(utf8);
+    EXPECT_EQ(table->model()->rowCount(), 0);
+    EXPECT_FALSE(dialog.importAllButton()->isEnabled());
+    EXPECT_FALSE(dialog.getData(true).value_or(QVariantList{1}).size() > 1);
+}
+
+TEST_F(ImportDialogsTest, TextFileDialogCapsRowsAndSaysHowManyAreLeftOut)
+{
+    QByteArray csv = "Name,Price\n";
+    for (int i = 0; i < 10050; ++i)
+        csv += "c" + QByteArray::number(i) + "," + QByteArray::number(i) + "\n";
+    CCDTextFileImportDialog dialog;
+    dialog.loadFile(writeFile(dir, QStringLiteral("big.tsv"), csv));
+    EXPECT_EQ(dialog.tableView()->model()->rowCount(), 10050);
+    EXPECT_TRUE(dialog.noteLabel()->text().contains(QStringLiteral("50 rows are left out")));
+    const QVariantList all = *dialog.getData(true);
+    EXPECT_EQ(all.size(), 1 + CCDTextFileImportDialog::kMaxRows);
+    EXPECT_EQ(all.at(1).toMap().value(QStringLiteral("Row ID")).toInt(), 0);
+    dialog.tableView()->selectAll();
+    EXPECT_EQ(dialog.getData(false)->size(), 1 + CCDTextFileImportDialog::kMaxRows);
+    EXPECT_EQ(CCDCatalogMediaView::formatList(all.mid(0, 3), QStringLiteral("#NO\t#AF"), QStringLiteral("\n"))->toPlainText(),
+              QStringLiteral("1\tc0\t0\n2\tc1\t1"));
+}
+
+TEST_F(ImportDialogsTest, FolderDialogListsFiltersAndCaps)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("Album/Disc 2"));
+    writeFile(dir, QStringLiteral("Album/01 Intro.mp3"), "x");
+    writeFile(dir, QStringLiteral("Album/02 Song.mp3"), "xx");
+    writeFile(dir, QStringLiteral("Album/.DS_Store"), "x");
+    writeFile(dir, QStringLiteral("Album/Disc 2/03 Outro.mp3"), "x");
+    QSettings().setValue(QStringLiteral("CalculateFolderSize"), false);
+    CCDFinderImportDialog dialog;
+    QSignalSpy loaded(&dialog, &CCDFinderImportDialog::folderLoaded);
+    dialog.listFolder(dir.filePath(QStringLiteral("Album")));
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(QSettings().value(QStringLiteral("FinderCustomFolder")).toString(), dir.filePath(QStringLiteral("Album")));
+    ASSERT_EQ(dialog.folderOutlineView()->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog.filesTableView()->rowCount(), 3);
+    EXPECT_TRUE(dialog.importButton()->isEnabled());
+    // With the root selected and no row, the whole list goes over.
+    EXPECT_EQ(dialog.getData()->size(), 3);
+    QTest::keyClicks(dialog.searchField(), QStringLiteral("song"));
+    EXPECT_EQ(dialog.filesTableView()->rowCount(), 1);
+    dialog.setFilter(QString());
+    // Expanding lists the sub-folder; selecting it shows its files.
+    QTreeWidgetItem *root = dialog.folderOutlineView()->topLevelItem(0);
+    root->setExpanded(true);
+    ASSERT_EQ(root->childCount(), 1);
+    dialog.folderOutlineView()->setCurrentItem(root->child(0));
+    EXPECT_EQ(dialog.filesTableView()->rowCount(), 1);
+    EXPECT_EQ(dialog.filesTableView()->item(0, 1)->text(), QStringLiteral("03 Outro.mp3"));
+    dialog.window()->resize(640, 400);
+    dialog.saveDialogPosition();
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTFinderDialogPosition")).toMap().value(QStringLiteral("width_window")).toInt(), 640);
+
+    // More than 10,000 files: 10,000 go over and the dialog says how many are left out.
+    QDir(dir.path()).mkpath(QStringLiteral("many"));
+    for (int i = 0; i < CCDFinderImportDialog::kMaxRecords + 3; ++i)
+        writeFile(dir, QStringLiteral("many/f%1.txt").arg(i), QByteArray());
+    dialog.listFolder(dir.filePath(QStringLiteral("many")));
+    EXPECT_EQ(dialog.getData()->size(), CCDFinderImportDialog::kMaxRecords);
+    EXPECT_TRUE(dialog.noteLabel()->isVisibleTo(dialog.window()));
+    EXPECT_TRUE(dialog.noteLabel()->text().contains(QStringLiteral("3 are left out")));
+}
+
+TEST_F(ImportDialogsTest, CustomFormatEditorMakesTokensAndStoresPerKind)
+{
+    QSettings().setValue(QStringLiteral("CustomImportFormats"),
+                         QVariantMap{{QStringLiteral("photo"), QVariantList{QVariantMap{{QStringLiteral("description"), QStringLiteral("P")},
+                                                                                        {QStringLiteral("format"), QStringLiteral("#PN")},
+                                                                                        {QStringLiteral("delimiter"), QStringLiteral("\n")}}}}});
+    CCDCustomImportFormatController editor;
+    QSignalSpy finished(&editor, &CCDCustomImportFormatController::finished);
+    editor.showDialog(QStringLiteral("music"), {22, 12, 13}, nullptr, QString());
+    // No stored format: one untitled format, OK disabled until a token is there.
+    ASSERT_EQ(editor.formats().size(), 1);
+    EXPECT_EQ(editor.formatName(), QStringLiteral("Untitled Format"));
+    EXPECT_FALSE(editor.okButton()->isEnabled());
+    EXPECT_EQ(editor.fieldList()->count(), 3 + 1 + 4);
+
+    editor.setFormatString(QStringLiteral("#SA - #SN"));
+    const QList<CCDFormatToken> tokens = editor.tokenField()->tokens();
+    EXPECT_EQ(tokens, (QList<CCDFormatToken>{CCDFormatToken::field(13), CCDFormatToken::field(-1),
+                                             CCDFormatToken::literal(QStringLiteral("-")), CCDFormatToken::field(-1),
+                                             CCDFormatToken::field(12)}));
+    EXPECT_EQ(editor.formatString(), QStringLiteral("#SA - #SN"));
+    // A double click on a field appends its token; typing "#SY" makes a token at once.
+    emit editor.fieldList()->itemDoubleClicked(editor.fieldList()->item(0));
+    editor.tokenField()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor.tokenField(), QStringLiteral(" #SY"));
+    EXPECT_EQ(editor.formatString(), QStringLiteral("#SA - #SN#NO #SY"));
+    editor.delimitersPopUp()->setCurrentIndex(3); // Comma
+    EXPECT_EQ(editor.delimiter(), QStringLiteral(", "));
+    editor.groupFieldsCheckBox()->setChecked(true);
+    EXPECT_TRUE(editor.okButton()->isEnabled());
+
+    // A second format, left empty, is not stored.
+    editor.addFormat();
+    EXPECT_TRUE(editor.formatName().startsWith(QStringLiteral("Untitled Format "))) << editor.formatName().toStdString();
+    editor.closeButton(true);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), 1);
+    const QList<QVariantMap> stored = CCDImportDataFormats::userFormats(QStringLiteral("music"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.at(0).value(QStringLiteral("format")), QStringLiteral("#GP#SA - #SN#NO #SY"));
+    EXPECT_EQ(stored.at(0).value(QStringLiteral("delimiter")), QStringLiteral(", "));
+    EXPECT_EQ(CCDImportDataFormats::userFormats(QStringLiteral("photo")).size(), 1) << "other kinds stay";
+
+    // Reopened: the grouping box shows "#GP"; a delimiter that no item names is a custom one.
+    QVariantMap custom = stored.at(0);
+    custom.insert(QStringLiteral("delimiter"), QStringLiteral(" | "));
+    CCDImportDataFormats::setUserFormats(QStringLiteral("music"), {custom});
+    editor.showDialog(QStringLiteral("music"), {22, 12, 13}, nullptr, QString());
+    EXPECT_TRUE(editor.groupFieldsCheckBox()->isChecked());
+    EXPECT_EQ(editor.delimiter(), QStringLiteral(" | "));
+    EXPECT_EQ(editor.customDelimiterField()->text(), QStringLiteral(" | "));
+    editor.closeButton(false);
+    EXPECT_EQ(finished.last().at(0).toInt(), 0);
+}
+
+TEST_F(ImportDialogsTest, DropAcceptFieldTreatsTagsAsUnits)
+{
+    CCDDropAcceptTextField field;
+    field.show();
+    QSignalSpy changed(&field, &CCDDropAcceptTextField::dropFieldChanged);
+    field.appendTextTag(12);
+    field.appendTextTag(12);
+    const QString title = CATextTags::labelForTextTagAttribute(12);
+    EXPECT_EQ(field.toPlainText(), title + title);
+    EXPECT_EQ(field.tokens().size(), 2) << "two tags of one field stay two";
+    EXPECT_EQ(changed.size(), 2);
+    // Typing after a tag is plain text.
+    field.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&field, QStringLiteral("x"));
+    EXPECT_EQ(field.tokens().last(), CCDFormatToken::literal(QStringLiteral("x")));
+    // Backspace after a tag removes it whole; Delete before a tag too.
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(field.toPlainText(), title);
+    field.moveCursor(QTextCursor::Start);
+    QTest::keyClick(&field, Qt::Key_Delete);
+    EXPECT_TRUE(field.toPlainText().isEmpty());
+    // A position inside a tag belongs to the whole tag.
+    field.appendTextTag(13);
+    EXPECT_EQ(field.tagRangeAt(1), (std::pair<int, int>(0, int(CATextTags::labelForTextTagAttribute(13).size()))));
+    EXPECT_EQ(field.tagRangeAt(50), (std::pair<int, int>(-1, -1)));
+}
+
+TEST_F(ImportDialogsTest, RecordsViewDragsATextBoxWithItsTags)
+{
+    CCDDragTextImageView view;
+    view.resize(300, 200);
+    EXPECT_FALSE(view.hasData());
+    EXPECT_EQ(view.createDragData(), nullptr);
+    const QVariantList tracks = {QVariantMap{{QStringLiteral("Name"), QStringLiteral("One")}},
+                                 QVariantMap{{QStringLiteral("Name"), QStringLiteral("Two")}}};
+    const std::unique_ptr<QTextDocument> text = CCDCatalogMediaView::formatList(tracks, QStringLiteral("#SN"), QStringLiteral(", "));
+    view.setDataText(text.get(), QStringLiteral("#SN"), QStringLiteral(", "));
+    EXPECT_EQ(view.lineWrapMode(), QTextEdit::WidgetWidth) << "records not one per line wrap";
+    view.setDataText(text.get(), QString(), QStringLiteral("\n"));
+    EXPECT_EQ(view.lineWrapMode(), QTextEdit::NoWrap);
+    EXPECT_EQ(view.formatString(), QStringLiteral("#SN")) << "a null format keeps the old one";
+    int written = 0;
+    view.setComponentWriter([&](CFTTextExt *) {
+        ++written;
+        return QByteArray("components");
+    });
+    std::unique_ptr<QMimeData> data(view.createDragData());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(data->data(CCImportMimeTypes::kComponents), QByteArray("components"));
+    EXPECT_EQ(data->data(CCImportMimeTypes::kNewTextBox), QByteArray("YES"));
+    QTextDocument decoded;
+    CCText::prepareStorage(&decoded);
+    ASSERT_TRUE(CCTextStorageCoding::decode(data->data(CCImportMimeTypes::kAttributedText), &decoded));
+    EXPECT_EQ(decoded.toPlainText(), QStringLiteral("One, Two"));
+    QTextCursor cursor(&decoded);
+    cursor.setPosition(1);
+    EXPECT_EQ(CCText::textTag(cursor.charFormat()).tag(), 12);
+}
+
+} // namespace

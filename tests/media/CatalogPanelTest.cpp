@@ -1,0 +1,268 @@
+// The catalog panel in a document window: the source buttons and menus show it, the import
+// pane imports a text file through its dialog, the records show as tagged text, a drag puts
+// them on the page and the template's text holder is refilled as one undo step.
+#include "foundation/CAEnvironment.h"
+#include "import/CCDCatalogMediaView.h"
+#include "import/CCDDragTextImageView.h"
+#include "import/CCDTextFileImportDialog.h"
+#include "mainwindow/CCDocView.h"
+#include "mainwindow/CCImportLinks.h"
+#include "mainwindow/CCModeMatrix.h"
+#include "mainwindow/CCSourcePanel.h"
+#include "media/CCCatalogScroller.h"
+#include "media/CCDCatalogDesignController.h"
+#include "media/CCMediaInstall.h"
+#include "media/CCatalogTabView.h"
+#include "model/CFTCoreDoc.h"
+#include "model/CFTTextExt.h"
+#include "platform/UndoManager.h"
+#include "shell/CCApplicationShell.h"
+#include "shell/CCMainMenuBar.h"
+#include "text/CCTextAttributes.h"
+#include "mainwindow/ModalAnswers.h"
+#include "mainwindow/WindowTestSupport.h"
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+using windowtest::ModalAnswers;
+
+constexpr Qt::DropActions kAll = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+// Runs the event loop until `done` (the long-work runner reads on its own thread).
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class CatalogPanelTest : public windowtest::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        CCApplicationShell::registerCommands();
+        installCatalogPanel();
+        CCImportLinks::setRecordFormatter({&CCDCatalogMediaView::formatList, &CCDCatalogMediaView::isFormatAvailable});
+        c = openWindow();
+    }
+    void TearDown() override
+    {
+        c->setCloseGuard({});
+        WindowTest::TearDown();
+    }
+    CCDCatalogMediaView *pane() const
+    {
+        QWidget *page = CCSourcePanel::pages(c)->widget(0);
+        return page ? page->findChild<CCDCatalogMediaView *>() : nullptr;
+    }
+    bool sourceEnabled(const QString &source) const
+    {
+        QComboBox *popup = pane()->importSourcePopup();
+        auto *model = qobject_cast<QStandardItemModel *>(popup->model());
+        return model->item(popup->findData(source, Qt::UserRole + 1))->isEnabled();
+    }
+    int tagAt(const QTextDocument *text, int at) const
+    {
+        QTextCursor cursor(const_cast<QTextDocument *>(text));
+        cursor.setPosition(at + 1);
+        return CCText::hasTextTag(cursor.charFormat()) ? CCText::textTag(cursor.charFormat()).tag() : 0;
+    }
+    CCMainWindowController *c = nullptr;
+    QTemporaryDir dir;
+};
+
+TEST_F(CatalogPanelTest, SourceButtonAndMenuShowTheImportPane)
+{
+    // The pane is built when first shown, by the toolbar's source button.
+    CCatalogTabView *panel = CCatalogTabView::of(c);
+    ASSERT_NE(panel, nullptr);
+    CCModeMatrix *matrix = c->mediaMatrix();
+    CCModeCell *importCell = nullptr;
+    for (CCModeCell *cell : matrix->cells())
+        if (cell->representedObject().toString() == QLatin1String("import"))
+            importCell = cell;
+    ASSERT_NE(importCell, nullptr);
+    c->selectSourceTab(QStringLiteral("clipart"));
+    c->selectSourceTab(importCell->representedObject().toString());
+    ASSERT_NE(pane(), nullptr);
+    EXPECT_EQ(CAEnvironment::catalogDesignItemId(), QStringLiteral("import"));
+    // Every source is listed; those without a dialog are disabled.
+    EXPECT_TRUE(sourceEnabled(QStringLiteral("data file")));
+    EXPECT_TRUE(sourceEnabled(QStringLiteral("data folder")));
+    for (const char *later : {"music iTunes", "music cd", "photo iPhoto", "video folder", "data lyrics"})
+        EXPECT_FALSE(sourceEnabled(QString::fromLatin1(later))) << later;
+
+    // Window > Import: "Files and Data" shows the data group; groups with no source are hidden.
+    CCMainMenuBar *bar = CCMainMenuBar::shared();
+    bar->validate();
+    QAction *files = bar->itemFor(QStringLiteral("filesButton:"));
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(files->isVisible());
+    EXPECT_FALSE(bar->itemFor(QStringLiteral("musicButton:"))->isVisible());
+    c->collapseClipartPanel();
+    ASSERT_FALSE(c->isClipartPanelExpanded());
+    c->selectSourceTab(QStringLiteral("design"));
+    // The menu opens the folder dialog as the data group's last source: cancel it.
+    ModalAnswers answers;
+    answers.then([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    files->trigger();
+    lumora::test::drainEvents();
+    EXPECT_TRUE(c->isClipartPanelExpanded());
+    EXPECT_EQ(c->sourceTab(), QStringLiteral("import"));
+    EXPECT_EQ(pane()->identifierOfSelectedMediaView(), QStringLiteral("data"));
+    if (QDialog *folder = pane()->dialogForSource(QStringLiteral("data folder"))->window())
+        folder->reject();
+    lumora::test::drainEvents();
+
+    // The design pane: its pop-up picks the sub-view and remembers it.
+    panel->selectTabViewWithIdentifier(QStringLiteral("design"));
+    ASSERT_NE(panel->designController(), nullptr);
+    CCDCatalogDesignView *design = panel->designController()->view();
+    design->importSourcePopup()->setCurrentIndex(1);
+    emit design->importSourcePopup()->activated(1);
+    EXPECT_EQ(panel->designSubViewWithIdentifier(), QStringLiteral("collages"));
+    EXPECT_EQ(CAEnvironment::designViewItemId(), QStringLiteral("collages"));
+    panel->designController()->changeDesignView(3);
+    EXPECT_EQ(panel->designSubViewWithIdentifier(), QStringLiteral("collages"));
+}
+
+TEST_F(CatalogPanelTest, TextFileImportShowsTaggedTextRefillsHoldersAndDragsOntoThePage)
+{
+    // A template text box that takes the records.
+    auto *holder = new CFTTextExt(20, 20, 200, 80);
+    holder->SetFormatString(CDDString(QStringLiteral("#00 (#01)")));
+    holder->SetDelimeterString(CDDString(QStringLiteral("\n")));
+    QTextDocument old;
+    old.setPlainText(QStringLiteral("Old"));
+    holder->SetAttributedString(old);
+    c->ftDocument()->AddObject(holder, 0, false, false);
+    UndoManager *undo = c->undoManager();
+    undo->removeAllActions();
+
+    const QString path = dir.filePath(QStringLiteral("tracks.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name,Time\nIntro,1:05\nSong,3:30\n");
+    file.close();
+
+    c->selectSourceTab(QStringLiteral("import"));
+    CCDCatalogMediaView *p = pane();
+    ASSERT_NE(p, nullptr);
+    QComboBox *popup = p->importSourcePopup();
+    const int textFile = popup->findData(QStringLiteral("data file"), Qt::UserRole + 1);
+    ModalAnswers answers;
+    answers.then(ModalAnswers::chooseFile(path));
+    popup->setCurrentIndex(textFile);
+    emit popup->activated(textFile);
+    auto *dialog = qobject_cast<CCDTextFileImportDialog *>(p->dialogForSource(QStringLiteral("data file")));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitFor([&] { return dialog->reader() != nullptr; }));
+    lumora::test::drainEvents();
+    ASSERT_TRUE(dialog->window()->isVisible());
+    ASSERT_EQ(dialog->tableView()->model()->rowCount(), 2);
+    QTest::mouseClick(dialog->importAllButton(), Qt::LeftButton);
+    lumora::test::drainEvents();
+    EXPECT_FALSE(dialog->window()->isVisible());
+
+    // The records as tagged text, in the text-file format "First Field Column".
+    CCDDragTextImageView *records = p->recordsView(QStringLiteral("data"));
+    EXPECT_EQ(records->document()->toPlainText(), QStringLiteral("Intro\nSong"));
+    EXPECT_EQ(tagAt(records->document(), 0), 30);
+    EXPECT_TRUE(p->importDataFormatsPopUp()->isEnabled());
+    // Another format from the pop-up.
+    const int all = p->importDataFormatsPopUp()->findText(QStringLiteral("All Fields"));
+    ASSERT_GE(all, 0);
+    p->importDataFormatsPopUp()->setCurrentIndex(all);
+    emit p->importDataFormatsPopUp()->activated(all);
+    EXPECT_EQ(records->document()->toPlainText(), QStringLiteral("1\tIntro\t1:05\n2\tSong\t3:30"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("VoskImportDataFormatTitle")).toString(), QStringLiteral("All Fields"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTImportLastItemID")).toString(), QStringLiteral("data file"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTImportDataLastItemID")).toString(), QStringLiteral("data file"));
+    EXPECT_TRUE(QSettings().contains(QStringLiteral("FTTextFileDialogPosition")));
+
+    // The holder was refilled, as one undo step.
+    EXPECT_EQ(holder->textStorage()->toPlainText(), QStringLiteral("Intro (1:05)\nSong (3:30)"));
+    undo->undo();
+    EXPECT_EQ(holder->textStorage()->toPlainText(), QStringLiteral("Old"));
+    EXPECT_FALSE(undo->canUndo());
+    undo->redo();
+    EXPECT_EQ(holder->textStorage()->toPlainText(), QStringLiteral("Intro (1:05)\nSong (3:30)"));
+
+    // Choosing the source again shows the last result without the dialog, and refills nothing.
+    emit popup->activated(textFile);
+    EXPECT_FALSE(dialog->window()->isVisible());
+    EXPECT_EQ(records->document()->toPlainText(), QStringLiteral("1\tIntro\t1:05\n2\tSong\t3:30"));
+
+    // Dragging the records onto an empty spot makes a text box with the tags.
+    std::unique_ptr<QMimeData> data(records->createDragData());
+    ASSERT_NE(data, nullptr);
+    CCDocView *canvas = c->docView();
+    const size_t before = c->ftDocument()->GetComponents(0, false, false).size();
+    const QPoint at = canvas->widgetPointFromPage(QPointF(40, 200)).toPoint();
+    QDragEnterEvent enter(at, kAll, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    QDragMoveEvent move(at, kAll, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QDropEvent drop(at, kAll, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drop);
+    lumora::test::drainEvents();
+    const FTComponentList &layer = c->ftDocument()->GetComponents(0, false, false);
+    ASSERT_EQ(layer.size(), before + 1);
+    auto *made = dynamic_cast<CFTTextExt *>(layer.back());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->textStorage()->toPlainText(), QStringLiteral("1\tIntro\t1:05\n2\tSong\t3:30"));
+    EXPECT_EQ(tagAt(made->textStorage(), 2), 30);
+    EXPECT_EQ(made->GetFormatString().getData(), QStringLiteral("#NO\t#AF"));
+
+    c->window()->resize(1000, 700);
+    lumora::test::drainEvents();
+    lumora::test::saveArtifact(c->window()->grab().toImage(), QStringLiteral("catalog_panel_text_import.png"));
+}
+
+TEST_F(CatalogPanelTest, ScrollerTellsItsDelegateOnlyWhenTheKnobIsLetGo)
+{
+    CCCatalogScroller scroller;
+    scroller.setRange(0, 1000);
+    scroller.setPageStep(100);
+    scroller.resize(16, 300);
+    scroller.show();
+    int told = 0;
+    scroller.setDelegate([&](CCCatalogScroller *s) {
+        EXPECT_EQ(s, &scroller);
+        ++told;
+    });
+    // The arrows and the track scroll without telling.
+    QTest::mouseClick(&scroller, Qt::LeftButton, {}, QPoint(8, 290));
+    QTest::mouseClick(&scroller, Qt::LeftButton, {}, QPoint(8, 200));
+    EXPECT_GT(scroller.value(), 0);
+    EXPECT_EQ(told, 0);
+    // A drag of the knob tells once it is let go.
+    scroller.setValue(0);
+    scroller.setSliderDown(true);
+    scroller.setSliderPosition(300);
+    scroller.setSliderDown(false);
+    EXPECT_EQ(told, 1);
+    scroller.setDelegate({});
+    scroller.setSliderDown(true);
+    scroller.setSliderDown(false);
+    EXPECT_EQ(told, 1);
+}
+
+} // namespace
