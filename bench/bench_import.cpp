@@ -19,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -149,7 +148,8 @@ void BM_TextFileDialogStaysResponsive(benchmark::State &state)
     double worst = 0;
     for (auto _ : state) {
         CCDTextFileImportDialog dialog;
-        QSignalSpy loaded(&dialog, &CCDTextFileImportDialog::fileLoaded);
+        bool loaded = false;
+        QObject::connect(&dialog, &CCDTextFileImportDialog::fileLoaded, [&] { loaded = true; });
         QElapsedTimer clock;
         QTimer beat;
         qint64 last = 0, longest = 0;
@@ -164,7 +164,7 @@ void BM_TextFileDialogStaysResponsive(benchmark::State &state)
         dialog.loadFile(files().rows100k);
         // Until the worker is done (the table is then filled on the main thread).
         const CCLongWork::Runner *runner = CCLongWork::runner();
-        while (runner && runner->isRunning() && loaded.isEmpty())
+        while (runner && !loaded)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         beat.stop();
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);

@@ -3,6 +3,7 @@
 #include "import/CATextTags.h"
 #include "text/CCTextAttributes.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTextCursor>
@@ -64,7 +65,40 @@ struct MarkedText
     }
 };
 
-void appendMarked(QTextCursor &cursor, const MarkedText &t, const std::vector<CCTextTagAttribute> &tags)
+// The formats of the marked runs. Two runs of one field side by side need two tags of their
+// own; runs apart may share one. So a long list keeps a handful of distinct formats: every
+// distinct format is compared with all the others the document holds (their tag values do not
+// hash apart), which made one tag per value quadratic in the number of records.
+class RunFormats
+{
+public:
+    QTextCharFormat plain()
+    {
+        m_lastSide = -1;
+        return QTextCharFormat();
+    }
+    QTextCharFormat marked(textTagAttribute tag)
+    {
+        auto it = m_formats.find(tag);
+        if (it == m_formats.end()) {
+            std::pair<QTextCharFormat, QTextCharFormat> pair;
+            CCText::setTextTag(pair.first, CCTextTagAttribute(tag));
+            CCText::setTextTag(pair.second, CCTextTagAttribute(tag));
+            it = m_formats.insert(tag, pair);
+        }
+        const int side = m_lastSide == 0 && m_lastTag == tag ? 1 : 0;
+        m_lastTag = tag;
+        m_lastSide = side;
+        return side ? it->second : it->first;
+    }
+
+private:
+    QHash<textTagAttribute, std::pair<QTextCharFormat, QTextCharFormat>> m_formats;
+    textTagAttribute m_lastTag = 0;
+    int m_lastSide = -1;
+};
+
+void appendMarked(QTextCursor &cursor, const MarkedText &t, const std::vector<CCTextTagAttribute> &tags, RunFormats &formats)
 {
     qsizetype start = 0;
     const auto n = qsizetype(t.marks.size());
@@ -72,10 +106,8 @@ void appendMarked(QTextCursor &cursor, const MarkedText &t, const std::vector<CC
         qsizetype end = start;
         while (end < n && t.marks[size_t(end)] == t.marks[size_t(start)])
             ++end;
-        QTextCharFormat format;
-        if (const int mark = t.marks[size_t(start)]; mark >= 0)
-            CCText::setTextTag(format, tags[size_t(mark)]);
-        cursor.insertText(t.text.mid(start, end - start), format);
+        const int mark = t.marks[size_t(start)];
+        cursor.insertText(t.text.mid(start, end - start), mark >= 0 ? formats.marked(tags[size_t(mark)].tag()) : formats.plain());
         start = end;
     }
 }
@@ -123,6 +155,7 @@ std::unique_ptr<QTextDocument> CCDCatalogMediaView::formatList(const QVariantLis
     bool haveGroupFormat = false;
     int number = 1;
     bool wrote = false;
+    RunFormats runFormats;
     for (qsizetype r = first; r < list.size(); ++r) {
         const QVariantMap record = list.at(r).toMap();
         MarkedText t{format, std::vector<int>(size_t(format.size()), -1)};
@@ -193,9 +226,9 @@ std::unique_ptr<QTextDocument> CCDCatalogMediaView::formatList(const QVariantLis
         // The delimiter stands between two texts: an empty record adds neither text nor
         // delimiter, so the list never ends in one.
         if (!t.text.isEmpty()) {
-            if (wrote)
-                cursor.insertText(delimiter, QTextCharFormat());
-            appendMarked(cursor, t, tags);
+            if (wrote && !delimiter.isEmpty())
+                cursor.insertText(delimiter, runFormats.plain());
+            appendMarked(cursor, t, tags, runFormats);
             wrote = true;
         }
         ++number;

@@ -171,6 +171,19 @@ TEST_F(ImportReadersTest, FormattedRunsAndFaultsMended)
     for (int i = 0; i < line.size(); ++i)
         EXPECT_EQ(tagAt(*text, i), expected[i]) << i;
 
+    // Two values of one field side by side stay two tags.
+    const std::unique_ptr<QTextDocument> twice = CCDCatalogMediaView::formatList({rec({{"Name", "A"}})}, QStringLiteral("#SN#SN"),
+                                                                                 QStringLiteral(""));
+    ASSERT_EQ(twice->toPlainText(), QStringLiteral("AA"));
+    auto occurrence = [&](int at) {
+        QTextCursor cursor(twice.get());
+        cursor.setPosition(at + 1);
+        return CCText::textTag(cursor.charFormat());
+    };
+    EXPECT_EQ(occurrence(0).tag(), 12);
+    EXPECT_EQ(occurrence(1).tag(), 12);
+    EXPECT_FALSE(occurrence(0) == occurrence(1));
+
     // An unknown code stays; an empty last record adds no delimiter.
     EXPECT_EQ(CCDCatalogMediaView::formatList(tracks, QStringLiteral("#XY #SN"), QStringLiteral(", "))->toPlainText(),
               QStringLiteral("#XY A, #XY B, #XY C"));
