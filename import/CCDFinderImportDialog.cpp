@@ -3,6 +3,7 @@
 #include "foundation/CCEnvironment.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
+#include "import/CCDDialogPosition.h"
 #include "widgets/GUIBinder.h"
 
 #include <QCheckBox>
@@ -210,21 +211,7 @@ void CCDFinderImportDialog::buildWindow()
         updateFilteredAll();
     });
 
-    const QVariantMap position = QSettings().value(kPositionKey).toMap();
-    const QStringList keys = {QStringLiteral("split_left_part"), QStringLiteral("split_right_part"),
-                              QStringLiteral("width_window"), QStringLiteral("height_window")};
-    if (std::all_of(keys.begin(), keys.end(), [&](const QString &k) { return position.contains(k); })) {
-        int left = position.value(keys[0]).toInt(), right = position.value(keys[1]).toInt();
-        if (left < 100) {
-            left = 100;
-            right -= 100;
-        }
-        dialog->resize(std::max(300, position.value(keys[2]).toInt()), std::max(200, position.value(keys[3]).toInt()));
-        m_splitView->setSizes({left, std::max(100, right)});
-    } else {
-        dialog->resize(720, 460);
-        m_splitView->setSizes({200, 520});
-    }
+    CCDDialogPosition::restore(kPositionKey, dialog, m_splitView, QSize(720, 460), {200, 520});
     updateControls();
 }
 
@@ -444,15 +431,7 @@ std::optional<QVariantList> CCDFinderImportDialog::getData() const
 
 void CCDFinderImportDialog::saveDialogPosition()
 {
-    if (!m_window)
-        return;
-    const QList<int> sizes = m_splitView->sizes();
-    QSettings settings;
-    settings.setValue(kPositionKey, QVariantMap{{QStringLiteral("split_left_part"), sizes.value(0)},
-                                                {QStringLiteral("split_right_part"), sizes.value(1)},
-                                                {QStringLiteral("width_window"), m_window->width()},
-                                                {QStringLiteral("height_window"), m_window->height()}});
-    settings.sync();
+    CCDDialogPosition::save(kPositionKey, m_window, m_splitView);
 }
 
 void CCDFinderImportDialog::end(int code)

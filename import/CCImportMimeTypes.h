@@ -28,6 +28,12 @@ inline const QString kComponents = QStringLiteral("application/x-lumora-componen
 inline const QString kAttributedText = QStringLiteral("application/x-lumora-text");
 inline const QString kNewTextBox = QStringLiteral("application/x-lumora-new-text-box");
 
+// Tracks dragged from the audio CD dialog and videos from the video files dialog: the dragged
+// records as a JSON array of objects ("Songs List PasteBoard Type", "Videos List PasteBoard
+// Type" in the design's words).
+inline const QString kSongsList = QStringLiteral("application/x-lumora-songs-list");
+inline const QString kVideosList = QStringLiteral("application/x-lumora-videos-list");
+
 constexpr int kMaxTokens = 4096;
 
 QByteArray encodeTagList(const QList<int> &tokens);

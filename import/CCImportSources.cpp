@@ -1,5 +1,6 @@
 #include "import/CCImportSources.h"
 
+#include "import/CCDDiscVideoSources.h"
 #include "import/CCDFinderImportDialog.h"
 #include "import/CCDImportDialogController.h"
 #include "import/CCDTextFileImportDialog.h"
@@ -10,4 +11,5 @@ void installImportSources()
                                      [](QObject *parent) { return new CCDFinderImportDialog(parent); });
     CCDImportDialogs::registerDialog(QStringLiteral("data file"),
                                      [](QObject *parent) { return new CCDTextFileImportDialog(parent); });
+    installDiscAndVideoSources();
 }

@@ -33,6 +33,9 @@ namespace {
 const QString kAssistantStart = QStringLiteral("FTAssistantStart");
 const QString kVectorPrinting = QStringLiteral("FTVectorPrinting");
 const QString kAppleScriptImport = QStringLiteral("FTAppleScriptImport");
+const QString kCddbServer = QStringLiteral("FTCDDBServer");
+const QString kCddbEmail = QStringLiteral("FTCDDBEmail");
+const QString kDefaultCddbServer = QStringLiteral("gnudb.gnudb.org");
 
 QString vosk(const char *key)
 {
@@ -231,6 +234,19 @@ void CCDMainPropertiesController::build()
     auto *importLayout = new QVBoxLayout(importing);
     m_checkAutomaticallyRearrangeDataHolders = new QCheckBox(vosk("Update replaceable text and images at import"), importing);
     importLayout->addWidget(m_checkAutomaticallyRearrangeDataHolders);
+    // The online CD database of the audio CD import: its server and the address it requires.
+    auto *cddb = new QFormLayout;
+    m_cddbServerField = new QLineEdit(importing);
+    m_cddbServerField->setObjectName(QStringLiteral("cddbServerField"));
+    m_cddbServerField->setPlaceholderText(kDefaultCddbServer);
+    m_cddbServerField->setToolTip(vosk("The server of the online CD database, reached over https (host, or host:port)."));
+    cddb->addRow(lableFor(vosk("CD database server"), kLabelColon), m_cddbServerField);
+    m_cddbEmailField = new QLineEdit(importing);
+    m_cddbEmailField->setObjectName(QStringLiteral("cddbEmailField"));
+    m_cddbEmailField->setPlaceholderText(QStringLiteral("name@example.org"));
+    cddb->addRow(lableFor(vosk("E-mail address"), kLabelColon), m_cddbEmailField);
+    cddb->addRow(QString(), descriptionLabel(vosk("The CD database asks for an e-mail address with each lookup of an audio CD's titles; no lookup is made without one."), importing));
+    importLayout->addLayout(cddb);
     importLayout->addStretch();
     m_tabView->addWidget(importing);
 
@@ -257,6 +273,17 @@ void CCDMainPropertiesController::build()
     connect(m_checkAutomaticallyRearrangeDataHolders, &QCheckBox::toggled, this, [this](bool on) {
         m_automaticallyRearrangeDataHolders = on;
         CAEnvironment::setNeedAutomaticallyRearrangeDataHolders(on);
+    });
+    connect(m_cddbServerField, &QLineEdit::editingFinished, this, [this] {
+        const QString host = m_cddbServerField->text().trimmed();
+        QSettings settings;
+        if (host.isEmpty())
+            settings.remove(kCddbServer);
+        else
+            settings.setValue(kCddbServer, host);
+    });
+    connect(m_cddbEmailField, &QLineEdit::editingFinished, this, [this] {
+        QSettings().setValue(kCddbEmail, m_cddbEmailField->text().trimmed());
     });
     connect(m_edgeSnapCheck, &QCheckBox::toggled, this, [this](bool on) {
         m_isEdgeSnap = on;
@@ -333,6 +360,8 @@ void CCDMainPropertiesController::refreshFromSettings()
     const QSignalBlocker b1(m_assistantStartCheck), b2(m_vectorPrintingCheck), b3(m_edgeSnapCheck),
         b4(m_centerSnapCheck), b5(m_checkAutomaticallyRearrangeDataHolders), b6(m_checkAutoUpdateEnableButton);
     m_assistantStartCheck->setChecked(m_isStartWithAssistant);
+    m_cddbServerField->setText(QSettings().value(kCddbServer).toString());
+    m_cddbEmailField->setText(QSettings().value(kCddbEmail).toString());
     m_vectorPrintingCheck->setChecked(!m_vectorPrinting);
     m_edgeSnapCheck->setChecked(CCEnvironment::edgeComponentsSnapping());
     m_centerSnapCheck->setChecked(CCEnvironment::centerComponentsSnapping());

@@ -77,6 +77,10 @@ public:
     QCheckBox *updateCheck() const { return m_checkAutoUpdateEnableButton; }
     // The update address ("FTUpdateFeedURL"): an https address, or empty for none.
     QLineEdit *updateFeedField() const { return m_updateFeedField; }
+    // The online CD database's server ("FTCDDBServer", empty for the default) and the e-mail
+    // address sent with each lookup ("FTCDDBEmail").
+    QLineEdit *cddbServerField() const { return m_cddbServerField; }
+    QLineEdit *cddbEmailField() const { return m_cddbEmailField; }
     QComboBox *measurementUnitsPopUp() const { return m_measurementUnitsPopUpButton; }
     QComboBox *autosavingDelayPopUp() const { return m_autosavingDelayPopUpButton; }
     CCColorWell *lockedGuideColorWell() const { return m_lockedLayoutGuidelineColorWell; }
@@ -110,6 +114,8 @@ private:
     QCheckBox *m_checkAutomaticallyRearrangeDataHolders = nullptr;
     QCheckBox *m_checkAutoUpdateEnableButton = nullptr;
     QLineEdit *m_updateFeedField = nullptr;
+    QLineEdit *m_cddbServerField = nullptr;
+    QLineEdit *m_cddbEmailField = nullptr;
     QComboBox *m_measurementUnitsPopUpButton = nullptr;
     QComboBox *m_autosavingDelayPopUpButton = nullptr;
     CCColorWell *m_lockedLayoutGuidelineColorWell = nullptr;

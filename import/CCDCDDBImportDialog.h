@@ -1,0 +1,99 @@
+#pragma once
+
+#include "import/CCDImportDialogController.h"
+
+#include <QPointer>
+#include <QVariantList>
+
+class CCDCDDBRequest;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QPushButton;
+class QSplitter;
+class QTableWidget;
+class QTreeWidget;
+
+// The import source "music cd": identifies the audio CD in the drive, has its titles fetched
+// from the online CD database while a progress sheet is up (the lookup ends at its time-out),
+// and shows the disc of the cache ("FTCDDBDiscs", "FTCDDBSongs") in a disc list and its tracks
+// in a sortable, searchable table. Without a drive, without a disc, or when the database gives
+// nothing, the sheet says so and shows what the cache holds.
+class CCDCDDBImportDialog : public CCDImportDialogController
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxRecords = 10000;
+    // Track table columns.
+    enum Column { Number, Title, Artist, Duration, Album, Year, ColumnCount };
+
+    explicit CCDCDDBImportDialog(QObject *parent = nullptr);
+    ~CCDCDDBImportDialog() override;
+
+    void beginSheetModalForWindow(QWidget *window) override;
+    int tag() const override { return 3; }
+    QString importSourceID() const override { return QStringLiteral("music cd"); }
+    bool isLaunched() const override { return m_wasLaunched; }
+    std::optional<QVariantList> getData() const override;
+    void setFilter(const QString &filter) override;
+    QString getFilterString() const override { return m_filterString; }
+    QString labelSelectTextValue() const override;
+    void saveDialogPosition() override;
+    QDialog *window() const override;
+
+    // Reads the drive and, for a disc the cache does not hold, looks it up (the wait runs on
+    // the long-work runner when it is installed); then shows the cache.
+    void loadDataFromCDDB();
+    // The worker's part: waits for the lookup, polling the cancel flag.
+    Q_INVOKABLE void loadData(const QVariant &unused);
+    void loadCDDBDataFromPreferences();
+    // Sorts the table as a click on a column's header does.
+    void clickColumn(int column);
+    // The drag data of table rows; null when the drag is refused.
+    QMimeData *dragData(const QList<int> &rows) const;
+
+    const QVariantList &playList() const { return m_playList; }
+    const QList<QVariantMap> &filteredSongList() const { return m_filteredSongList; }
+    CCDCDDBRequest *request() const { return m_cddbRequest; }
+    QTreeWidget *discList() const { return m_playListsOutlineView; }
+    QTableWidget *trackTable() const { return m_songsTableView; }
+    QLineEdit *searchField() const { return m_searchTextField; }
+    QPushButton *importButton() const { return m_btnImport; }
+    QPushButton *cancelButton() const { return m_btnCancel; }
+    QLabel *noteLabel() const { return m_note; }
+    QSplitter *splitView() const { return m_splitView; }
+
+Q_SIGNALS:
+    // The cache was shown after a lookup (or at once, when none was needed).
+    void discLoaded();
+
+private:
+    void buildWindow();
+    void updateControls();
+    void updateFilteredAll();
+    void showLookupEnd();
+    void end(int code);
+
+    QPointer<QDialog> m_window;
+    QSplitter *m_splitView = nullptr;
+    QTreeWidget *m_playListsOutlineView = nullptr;
+    QTableWidget *m_songsTableView = nullptr;
+    QLineEdit *m_searchTextField = nullptr;
+    QPushButton *m_btnImport = nullptr;
+    QPushButton *m_btnCancel = nullptr;
+    QLabel *m_labelSelect = nullptr;
+    QLabel *m_note = nullptr;
+
+    QVariantList m_playList;
+    QVariantList m_songList;
+    QList<QVariantMap> m_filteredSongList;
+    QString m_filterString;
+    QList<bool> m_sortDirectionsArray;
+    int m_lastClickedColumn = Number;
+    int m_sortColumn = Number;
+    bool m_wasLaunched = false;
+    bool m_firstFilter = true;
+    QString m_driveNote;
+    CCDCDDBRequest *m_cddbRequest = nullptr;
+};

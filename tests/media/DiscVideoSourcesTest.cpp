@@ -1,0 +1,118 @@
+// The disc and video sources of the import pane in a document window: each opens its dialog
+// from the pane's pop-up, and what it imports shows as tagged text in its group.
+#include "import/CCDAudioCDToc.h"
+#include "import/CCDCDDBImportDialog.h"
+#include "import/CCDCatalogMediaView.h"
+#include "import/CCDDragTextImageView.h"
+#include "mainwindow/CCImportLinks.h"
+#include "mainwindow/CCSourcePanel.h"
+#include "media/CCMediaInstall.h"
+#include "shell/CCApplicationShell.h"
+#include "shell/CCDMainPropertiesController.h"
+#include "shell/CCMainMenuBar.h"
+#include "mainwindow/ModalAnswers.h"
+#include "mainwindow/WindowTestSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextDocument>
+
+namespace {
+
+class DiscVideoSourcesTest : public windowtest::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        CCApplicationShell::registerCommands();
+        installCatalogPanel();
+        CCImportLinks::setRecordFormatter({&CCDCatalogMediaView::formatList, &CCDCatalogMediaView::isFormatAvailable});
+        c = openWindow();
+        c->selectSourceTab(QStringLiteral("import"));
+    }
+    void TearDown() override
+    {
+        CCDSetTocReader({});
+        c->setCloseGuard({});
+        WindowTest::TearDown();
+    }
+    CCDCatalogMediaView *pane() const
+    {
+        QWidget *page = CCSourcePanel::pages(c)->widget(0);
+        return page ? page->findChild<CCDCatalogMediaView *>() : nullptr;
+    }
+    // Chooses a source in the pane's pop-up as the user does.
+    void choose(const QString &source)
+    {
+        QComboBox *popup = pane()->importSourcePopup();
+        const int index = popup->findData(source, Qt::UserRole + 1);
+        ASSERT_GE(index, 0);
+        auto *model = qobject_cast<QStandardItemModel *>(popup->model());
+        ASSERT_TRUE(model->item(index)->isEnabled()) << source.toStdString();
+        popup->setCurrentIndex(index);
+        emit popup->activated(index);
+    }
+    CCMainWindowController *c = nullptr;
+};
+
+TEST_F(DiscVideoSourcesTest, AudioCDSaysThereIsNoDriveAndImportsTheCachedDisc)
+{
+    CCDSetTocReader([] { return CCDDiscLookup{CCDDiscLookup::NoDrive, {}, {}}; });
+    QSettings settings;
+    settings.setValue(QStringLiteral("FTCDDBDiscs"),
+                      QVariantList{QVariantMap{{"Name", "Disc"}, {"CDDisc", true}, {"DISC CDDB ID", "13031e03"}}});
+    settings.setValue(QStringLiteral("FTCDDBSongs"),
+                      QVariantList{QVariant(QVariantList{
+                          QVariantMap{{"Name", "Intro"}, {"Total Time", "3:58"}, {"Total Time Seconds", 238}, {"Track ID", 0}},
+                          QVariantMap{{"Name", "Song"}, {"Total Time", "4:53"}, {"Total Time Seconds", 293}, {"Track ID", 1}}})});
+    ASSERT_NE(pane(), nullptr);
+    choose(QStringLiteral("music cd"));
+    auto *dialog = qobject_cast<CCDCDDBImportDialog *>(pane()->dialogForSource(QStringLiteral("music cd")));
+    ASSERT_NE(dialog, nullptr);
+    lumora::test::drainEvents();
+    ASSERT_TRUE(dialog->window()->isVisible());
+    EXPECT_TRUE(dialog->noteLabel()->isVisibleTo(dialog->window()));
+    EXPECT_TRUE(dialog->noteLabel()->text().contains(QStringLiteral("No CD drive was found.")));
+    ASSERT_EQ(dialog->trackTable()->rowCount(), 2);
+    QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+    lumora::test::drainEvents();
+    EXPECT_FALSE(dialog->window()->isVisible());
+    EXPECT_EQ(pane()->identifierOfSelectedMediaView(), QStringLiteral("music"));
+    EXPECT_EQ(pane()->importedList().size(), 2);
+    EXPECT_TRUE(pane()->recordsView(QStringLiteral("music"))->document()->toPlainText().contains(QStringLiteral("Song")));
+    // Window > Import > Music is offered now that the group has a source.
+    CCMainMenuBar *bar = CCMainMenuBar::shared();
+    bar->validate();
+    EXPECT_TRUE(bar->itemFor(QStringLiteral("musicButton:"))->isVisible());
+}
+
+TEST_F(DiscVideoSourcesTest, PreferencesHoldTheCDDatabaseServerAndAddress)
+{
+    CCDMainPropertiesController *properties = CCDMainPropertiesController::properties();
+    properties->showWindow();
+    properties->preferencesTabChange(1);
+    QLineEdit *server = properties->cddbServerField();
+    QLineEdit *email = properties->cddbEmailField();
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->placeholderText(), QStringLiteral("gnudb.gnudb.org"));
+    email->setText(QStringLiteral("me@example.org"));
+    emit email->editingFinished();
+    server->setText(QStringLiteral("cddb.example.org"));
+    emit server->editingFinished();
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTCDDBEmail")).toString(), QStringLiteral("me@example.org"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTCDDBServer")).toString(), QStringLiteral("cddb.example.org"));
+    server->clear();
+    emit server->editingFinished();
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("FTCDDBServer")));
+    properties->close();
+}
+
+} // namespace
