@@ -8,6 +8,7 @@
 #include "import/CCDDragTextImageView.h"
 #include "import/CCDImportDataFormats.h"
 #include "import/CCDImportDialogController.h"
+#include "import/CCDImportVideoView.h"
 #include "mainwindow/CCDataHolderCommands.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTTextExt.h"
@@ -49,7 +50,7 @@ constexpr SourceRow kSources[] = {
     {"iTunes", false, "music iTunes", 0},
     {"Music Files", true, "music mp3", 0},
     {"Audio CD", true, "music cd", 0},
-    {"Crispel", false, "music crispel", 0},
+    {"Disc Project", true, "music crispel", 0},
     {"Pictures", true, "photo", -2},
     {"Photos", false, "photo photos", 0},
     {"iPhoto", false, "photo iPhoto", 0},
@@ -130,6 +131,11 @@ CCDCatalogMediaView::CCDCatalogMediaView(QWidget *parent) : QWidget(parent)
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(records);
+        if (qstrcmp(group, "video") == 0) {
+            // The video group shows the imported videos' pictures below their records.
+            m_videoView = new CCDImportVideoView(page);
+            layout->addWidget(m_videoView);
+        }
         m_tabView->addWidget(page);
         m_recordsViews.insert(QString::fromLatin1(group), records);
         connect(records, &CCDDragTextImageView::clicked, this, [this, records] { pourIntoSelection(records); });
@@ -346,6 +352,10 @@ void CCDCatalogMediaView::directoryImportSheetDidEnd(int code, CCDImportDialogCo
         updateFormatsMenu();
     }
     const QString group = CCDImportDataFormats::groupOfSource(sourceId);
+    if (group == QLatin1String("video") && m_videoView) {
+        m_videoView->setImportedImages(dialog->getArtWorks().value_or(QList<QVariantMap>()));
+        m_videoView->loadVideosPreview();
+    }
     if (group != QLatin1String("music") && CAEnvironment::isNeedAutomaticallyRearrangeDataHolders() && m_importResult
         && !m_importedList.isEmpty())
         refillDataHolders(*dialog);
@@ -520,6 +530,15 @@ void CCDCatalogMediaView::updateControls()
             view->setDataText(text.get(), m_dataFormatString, m_delimiter);
         }
         m_importDataFormatsPopUp->setEnabled(true);
+    } else if (!m_importedList.isEmpty() && source == QLatin1String("video iDvd")) {
+        // An iDVD project's texts are plain lines, without fields to format.
+        QStringList lines;
+        for (const QVariant &line : std::as_const(m_importedList))
+            lines << line.toString();
+        QTextDocument text(lines.join(QLatin1Char('\n')));
+        if (CCDDragTextImageView *view = recordsView(group))
+            view->setDataText(&text, QString(), m_delimiter);
+        m_importDataFormatsPopUp->setEnabled(false);
     } else {
         m_importDataFormatsPopUp->setEnabled(false);
     }

@@ -18,6 +18,7 @@ class CCImportSource;
 class CCDCatalogMediaView;
 class CCDDragTextImageView;
 class CCDImportDialogController;
+class CCDImportVideoView;
 class CCMainWindowController;
 class QComboBox;
 class QLabel;
@@ -85,6 +86,8 @@ public:
     QPushButton *importButtonWidget() const { return m_btnImport; }
     QStackedWidget *tabView() const { return m_tabView; }
     CCDDragTextImageView *recordsView(const QString &group) const;
+    // The pictures of the video group's last import.
+    CCDImportVideoView *videoView() const { return m_videoView; }
 
     // ---- Formatting, usable without a pane ----------------------------------------------------------
 
@@ -130,6 +133,7 @@ private:
     QPointer<CCMainWindowController> m_controller;
     QStackedWidget *m_tabView = nullptr;
     QHash<QString, CCDDragTextImageView *> m_recordsViews;
+    CCDImportVideoView *m_videoView = nullptr;
     QPushButton *m_btnImport = nullptr;
     QLabel *m_labelFormat = nullptr;
     QComboBox *m_importSourcePopup = nullptr;

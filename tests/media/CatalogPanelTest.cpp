@@ -106,7 +106,7 @@ TEST_F(CatalogPanelTest, SourceButtonAndMenuShowTheImportPane)
     // Every source is listed; those without a dialog are disabled.
     EXPECT_TRUE(sourceEnabled(QStringLiteral("data file")));
     EXPECT_TRUE(sourceEnabled(QStringLiteral("data folder")));
-    for (const char *later : {"music iTunes", "photo iPhoto", "video folder", "data lyrics"})
+    for (const char *later : {"music iTunes", "photo iPhoto", "data lyrics"})
         EXPECT_FALSE(sourceEnabled(QString::fromLatin1(later))) << later;
 
     // Window > Import: "Files and Data" shows the data group; groups with no source are hidden.

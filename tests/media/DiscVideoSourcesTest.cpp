@@ -1,9 +1,12 @@
 // The disc and video sources of the import pane in a document window: each opens its dialog
 // from the pane's pop-up, and what it imports shows as tagged text in its group.
+#include "common/VideoClips.h"
 #include "import/CCDAudioCDToc.h"
 #include "import/CCDCDDBImportDialog.h"
 #include "import/CCDCatalogMediaView.h"
 #include "import/CCDDragTextImageView.h"
+#include "import/CCDImportVideoView.h"
+#include "import/CCDVideoFilesImportDialog.h"
 #include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCSourcePanel.h"
 #include "media/CCMediaInstall.h"
@@ -14,6 +17,11 @@
 #include "mainwindow/WindowTestSupport.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +33,17 @@
 #include <QTextDocument>
 
 namespace {
+
+using windowtest::ModalAnswers;
+
+bool waitFor(const std::function<bool()> &done, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
 
 class DiscVideoSourcesTest : public windowtest::WindowTest
 {
@@ -113,6 +132,61 @@ TEST_F(DiscVideoSourcesTest, PreferencesHoldTheCDDatabaseServerAndAddress)
     emit server->editingFinished();
     EXPECT_FALSE(QSettings().contains(QStringLiteral("FTCDDBServer")));
     properties->close();
+}
+
+TEST_F(DiscVideoSourcesTest, VideoFilesAskForAFolderAndImportRecordsWithPosters)
+{
+    QTemporaryDir dir;
+    const QString clips = dir.filePath(QStringLiteral("Clips"));
+    QDir().mkpath(clips);
+    ASSERT_TRUE(lumora::test::writeVideoClip(clips + QStringLiteral("/a.mp4"), "mpeg4", 20));
+    ASSERT_TRUE(lumora::test::writeVideoClip(clips + QStringLiteral("/b.webm"), "libvpx", 20));
+    ModalAnswers answers;
+    answers.then(ModalAnswers::chooseFile(clips));
+    choose(QStringLiteral("video folder"));
+    auto *dialog = qobject_cast<CCDVideoFilesImportDialog *>(pane()->dialogForSource(QStringLiteral("video folder")));
+    ASSERT_NE(dialog, nullptr);
+    // The first opening asks for the folder.
+    ASSERT_TRUE(waitFor([&] { return dialog->rootFolder() != nullptr; }));
+    lumora::test::drainEvents();
+    ASSERT_TRUE(dialog->window()->isVisible());
+    ASSERT_EQ(dialog->videosTableView()->rowCount(), 2);
+    QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+    lumora::test::drainEvents();
+    EXPECT_EQ(pane()->identifierOfSelectedMediaView(), QStringLiteral("video"));
+    EXPECT_EQ(pane()->importedList().size(), 2);
+    ASSERT_NE(pane()->videoView(), nullptr);
+    EXPECT_EQ(pane()->videoView()->catalog()->count(), 2);
+    EXPECT_FALSE(pane()->recordsView(QStringLiteral("video"))->document()->toPlainText().isEmpty());
+    // Window > Import > Video is offered.
+    CCMainMenuBar::shared()->validate();
+    EXPECT_TRUE(CCMainMenuBar::shared()->itemFor(QStringLiteral("videoButton:"))->isVisible());
+}
+
+TEST_F(DiscVideoSourcesTest, DiscProjectAndIDVDReadTheChosenProject)
+{
+    QTemporaryDir dir;
+    const QString brasero = dir.filePath(QStringLiteral("mix.brasero"));
+    QFile::copy(QStringLiteral(LUMORA_SOURCE_DIR "/tests/import/data/project.brasero"), brasero);
+    ModalAnswers answers;
+    answers.then(ModalAnswers::chooseFile(brasero));
+    choose(QStringLiteral("music crispel"));
+    ASSERT_TRUE(waitFor([&] { return pane()->importedList().size() == 2; }));
+    EXPECT_EQ(pane()->identifierOfSelectedMediaView(), QStringLiteral("music"));
+    EXPECT_EQ(pane()->importSourcePopup()->currentText().trimmed(), QStringLiteral("Disc Project"));
+    EXPECT_TRUE(pane()->recordsView(QStringLiteral("music"))->document()->toPlainText().contains(QStringLiteral("Opening Song")));
+
+    const QString package = dir.filePath(QStringLiteral("Holiday.dvdproj"));
+    QDir().mkpath(package + QStringLiteral("/Contents/Resources"));
+    QFile::copy(QStringLiteral(LUMORA_SOURCE_DIR "/tests/import/data/idvd6-ProjectData"),
+                package + QStringLiteral("/Contents/Resources/ProjectData"));
+    QImage(8, 8, QImage::Format_RGB32).save(package + QStringLiteral("/Contents/Resources/menu.png"));
+    answers.then(ModalAnswers::chooseFile(package));
+    choose(QStringLiteral("video iDvd"));
+    ASSERT_TRUE(waitFor([&] { return pane()->importedList().size() == 7; }));
+    EXPECT_EQ(pane()->identifierOfSelectedMediaView(), QStringLiteral("video"));
+    EXPECT_TRUE(pane()->recordsView(QStringLiteral("video"))->document()->toPlainText().startsWith(QStringLiteral("Wedding\nOur Day")));
+    EXPECT_EQ(pane()->videoView()->catalog()->count(), 1);
 }
 
 } // namespace

@@ -1,0 +1,121 @@
+// The video files import over a folder of 200 short clips (MP4, 2 seconds, 160x120): the walk
+// with each file's duration and poster, as the video dialog does it, against FFmpeg's own
+// open + find_stream_info + one decoded frame per file in the same run. The counter "ratio" is
+// the walk over that baseline (the goal is at most 1.3), both in this thread's processor time,
+// so that other work on the machine does not tilt it.
+
+#include "import/CCDVideoFolderItem.h"
+#include "tests/common/VideoClips.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <ctime>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+struct VideoFolder
+{
+    QTemporaryDir dir;
+    QStringList files;
+    VideoFolder()
+    {
+        const QString first = dir.filePath(QStringLiteral("clip000.mp4"));
+        lumora::test::writeVideoClip(first, "mpeg4", 50, 25, 160, 120);
+        files << first;
+        for (int i = 1; i < 200; ++i) {
+            const QString path = dir.filePath(QStringLiteral("clip%1.mp4").arg(i, 3, 10, QLatin1Char('0')));
+            QFile::copy(first, path);
+            files << path;
+        }
+    }
+};
+
+VideoFolder &folder()
+{
+    static VideoFolder shared;
+    return shared;
+}
+
+// FFmpeg alone: open, find the streams, decode the first frame of the video.
+int baseline(const QStringList &files)
+{
+    int frames = 0;
+    for (const QString &path : files) {
+        AVFormatContext *format = nullptr;
+        const QByteArray name = QFile::encodeName(path);
+        if (avformat_open_input(&format, name.constData(), nullptr, nullptr) < 0)
+            continue;
+        if (avformat_find_stream_info(format, nullptr) >= 0) {
+            const AVCodec *codec = nullptr;
+            const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+            AVCodecContext *decoder = stream >= 0 ? avcodec_alloc_context3(codec) : nullptr;
+            if (decoder && avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar) >= 0
+                && avcodec_open2(decoder, codec, nullptr) >= 0) {
+                AVPacket *packet = av_packet_alloc();
+                AVFrame *frame = av_frame_alloc();
+                bool done = false;
+                while (!done && av_read_frame(format, packet) >= 0) {
+                    if (packet->stream_index == stream && avcodec_send_packet(decoder, packet) >= 0
+                        && avcodec_receive_frame(decoder, frame) == 0) {
+                        ++frames;
+                        done = true;
+                    }
+                    av_packet_unref(packet);
+                }
+                av_frame_free(&frame);
+                av_packet_free(&packet);
+            }
+            avcodec_free_context(&decoder);
+        }
+        avformat_close_input(&format);
+    }
+    return frames;
+}
+
+void BM_VideoFolderWalk(benchmark::State &state)
+{
+    VideoFolder &videos = folder();
+    // Once before measuring: the MIME database and the codecs are loaded on first use.
+    {
+        CCDVideoScan warm;
+        CCDVideoFolderItem root(QStringLiteral("videos"), videos.dir.path(), warm);
+        baseline(videos.files);
+    }
+    double walkSeconds = 0, baselineSeconds = 0;
+    for (auto _ : state) {
+        double start = threadSeconds();
+        CCDVideoScan scan;
+        CCDVideoFolderItem root(QStringLiteral("videos"), videos.dir.path(), scan);
+        benchmark::DoNotOptimize(scan.files.size());
+        walkSeconds += threadSeconds() - start;
+        if (scan.files.size() != 200 || scan.posters.size() != 200)
+            state.SkipWithError("not every clip was read");
+
+        state.PauseTiming();
+        start = threadSeconds();
+        benchmark::DoNotOptimize(baseline(videos.files));
+        baselineSeconds += threadSeconds() - start;
+        state.ResumeTiming();
+    }
+    state.counters["baseline_ms"] = benchmark::Counter(baselineSeconds * 1000 / double(state.iterations()));
+    state.counters["ratio"] = baselineSeconds > 0 ? walkSeconds / baselineSeconds : 0;
+}
+BENCHMARK(BM_VideoFolderWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

@@ -1,0 +1,50 @@
+#include "DiscVideoFuzzEntry.h"
+
+#include "import/CCDAudioCDToc.h"
+#include "import/CCDCDDBRequest.h"
+#include "import/CCDDiscProjects.h"
+#include "import/CCDVideoProbe.h"
+#include "platform/PropertyList.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+int lumoraFuzzCddbReplies(const uint8_t *data, size_t size)
+{
+    const QString reply = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    CCDRawToc table;
+    table.tracks = {CCDTocEntry{1, 0, false}, CCDTocEntry{2, 17850, false}, CCDTocEntry{3, 39850, false}};
+    table.leadout = 59850;
+    QVariantMap information = CCDTocData(table);
+    CCDCDDBRequest::parseQueryReply(reply, information);
+    CCDCDDBRequest::parseReadData(reply, information);
+    return 0;
+}
+
+int lumoraFuzzDiscProjects(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QString error;
+    CCDDiscProjects::braseroRecords(bytes, &error);
+    const PropertyList::ReadResult read = PropertyList::read(bytes);
+    if (read.ok) {
+        CCDDiscProjects::iDVD4TextData(read.value.toMap());
+        CCDDiscProjects::iDVD6TextData(read.value.toMap());
+        CCDDiscProjects::pictureEntries(CCDDiscProjects::usedFiles(read.value, QStringLiteral("/home")));
+    }
+    return 0;
+}
+
+int lumoraFuzzVideoProbe(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("input.mkv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    file.write(reinterpret_cast<const char *>(data), qint64(size));
+    file.close();
+    CCDVideoProbe::probe(path, true, QSize(64, 48));
+    return 0;
+}
