@@ -206,55 +206,67 @@ void CCDCDDBImportDialog::loadDataFromCDDB()
     const CCLongWork::Runner *runner = CCLongWork::runner();
     if (runner && runner->isRunning())
         return;
-    const CCDDiscLookup disc = getTOCData();
+    if (runner) {
+        // The drive is read on the worker too: a disc spinning up does not stop the window.
+        m_note->setText(vosk("Reading the disc in the drive…"));
+        m_note->show();
+        runner->launch(this, "loadData", m_window, QVariant(0), lableFor(vosk("Reading the audio CD"), kLabelEllipsis));
+        return;
+    }
+    if (!startLookup(getTOCData()))
+        showLookupEnd(); // else when the request ends
+}
+
+bool CCDCDDBImportDialog::startLookup(const CCDDiscLookup &disc)
+{
+    m_lookedUp = false;
     switch (disc.state) {
     case CCDDiscLookup::NoDrive: m_driveNote = vosk("No CD drive was found."); break;
     case CCDDiscLookup::NoDisc: m_driveNote = vosk("There is no audio CD in the drive."); break;
     case CCDDiscLookup::NoAudio: m_driveNote = vosk("The disc in the drive holds no audio tracks."); break;
     case CCDDiscLookup::Audio: m_driveNote.clear(); break;
     }
-    bool lookingUp = false;
-    if (disc.state == CCDDiscLookup::Audio) {
-        const QString id = disc.toc.value(QStringLiteral("CD ID")).toString();
-        const bool cached = std::any_of(m_playList.begin(), m_playList.end(), [&](const QVariant &entry) {
+    if (disc.state != CCDDiscLookup::Audio)
+        return false;
+    // A disc the cache holds is not looked up again.
+    const QString id = disc.toc.value(QStringLiteral("CD ID")).toString();
+    const QVariantList discs = QSettings().value(QStringLiteral("FTCDDBDiscs")).toList();
+    if (std::any_of(discs.begin(), discs.end(), [&](const QVariant &entry) {
             return entry.toMap().value(QStringLiteral("DISC CDDB ID")).toString() == id;
+        }))
+        return false;
+    if (!m_cddbRequest) {
+        m_cddbRequest = new CCDCDDBRequest(this);
+        connect(m_cddbRequest, &CCDCDDBRequest::finished, this, [this] {
+            if (!CCLongWork::runner())
+                showLookupEnd();
         });
-        // The cache may have changed since the sheet was last shown.
-        const QVariantList discs = QSettings().value(QStringLiteral("FTCDDBDiscs")).toList();
-        const bool stored = std::any_of(discs.begin(), discs.end(), [&](const QVariant &entry) {
-            return entry.toMap().value(QStringLiteral("DISC CDDB ID")).toString() == id;
-        });
-        if (!cached && !stored) {
-            if (!m_cddbRequest) {
-                m_cddbRequest = new CCDCDDBRequest(this);
-                connect(m_cddbRequest, &CCDCDDBRequest::finished, this, [this] {
-                    if (!CCLongWork::runner())
-                        showLookupEnd();
-                });
-            }
-            lookingUp = m_cddbRequest->startCDDBQueryReqest(disc.toc) || !m_cddbRequest->isFinished();
-        }
     }
-    if (!lookingUp) {
-        showLookupEnd();
-        return;
-    }
+    m_lookedUp = true;
+    if (!m_cddbRequest->startCDDBQueryReqest(disc.toc) && m_cddbRequest->isFinished())
+        return false; // nothing sent (no e-mail address): said by the request's message
     m_note->setText(vosk("Looking up the disc in the online CD database…"));
     m_note->show();
-    if (runner)
-        runner->launch(this, "loadData", m_window, QVariant(),
-                       lableFor(vosk("Connecting to the online CD database"), kLabelEllipsis));
+    return true;
 }
 
 void CCDCDDBImportDialog::loadData(const QVariant &)
 {
-    // The worker only polls: the lookup runs on the main thread's event loop and ends at its
-    // time-out at the latest.
-    CCEnvironment *environment = CAEnvironment::sharedEnvironment();
-    while (m_cddbRequest && !m_cddbRequest->isFinished()) {
-        if (environment && environment->isTerminateScriptExecutionFlag())
-            break;
-        QThread::msleep(100);
+    // On the runner's worker: reads the drive, has the main thread start the lookup, then only
+    // polls; the lookup runs on the main thread's event loop and ends at its time-out at the
+    // latest.
+    const CCDDiscLookup disc = getTOCData();
+    bool lookingUp = false;
+    QMetaObject::invokeMethod(this, [&] { lookingUp = startLookup(disc); }, Qt::BlockingQueuedConnection);
+    if (lookingUp) {
+        if (const CCLongWork::Runner *runner = CCLongWork::runner(); runner && runner->setStatus)
+            runner->setStatus(lableFor(vosk("Connecting to the online CD database"), kLabelEllipsis));
+        CCEnvironment *environment = CAEnvironment::sharedEnvironment();
+        while (m_cddbRequest && !m_cddbRequest->isFinished()) {
+            if (environment && environment->isTerminateScriptExecutionFlag())
+                break;
+            QThread::msleep(100);
+        }
     }
     QMetaObject::invokeMethod(this, [this] { showLookupEnd(); }, Qt::QueuedConnection);
 }
@@ -265,7 +277,7 @@ void CCDCDDBImportDialog::showLookupEnd()
     QStringList notes;
     if (!m_driveNote.isEmpty())
         notes << m_driveNote;
-    if (m_cddbRequest && m_cddbRequest->isFinished() && !m_cddbRequest->message().isEmpty())
+    if (m_lookedUp && m_cddbRequest && m_cddbRequest->isFinished() && !m_cddbRequest->message().isEmpty())
         notes << m_cddbRequest->message();
     if (!m_playList.isEmpty() && !notes.isEmpty())
         notes << vosk("The disc shown is the one looked up last.");

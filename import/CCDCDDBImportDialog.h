@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 class CCDCDDBRequest;
+struct CCDDiscLookup;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -42,10 +43,12 @@ public:
     void saveDialogPosition() override;
     QDialog *window() const override;
 
-    // Reads the drive and, for a disc the cache does not hold, looks it up (the wait runs on
-    // the long-work runner when it is installed); then shows the cache.
+    // Reads the drive and, for a disc the cache does not hold, looks it up; then shows the
+    // cache. With the long-work runner installed the drive is read and the lookup awaited on
+    // its worker, behind its progress sheet.
     void loadDataFromCDDB();
-    // The worker's part: waits for the lookup, polling the cancel flag.
+    // The worker's part: reads the drive, starts the lookup on the dialog's thread and waits
+    // for it, polling the cancel flag.
     Q_INVOKABLE void loadData(const QVariant &unused);
     void loadCDDBDataFromPreferences();
     // Sorts the table as a click on a column's header does.
@@ -72,6 +75,9 @@ private:
     void buildWindow();
     void updateControls();
     void updateFilteredAll();
+    // Notes what the drive holds and starts the lookup of a disc the cache does not hold;
+    // true while that lookup runs.
+    bool startLookup(const CCDDiscLookup &disc);
     void showLookupEnd();
     void end(int code);
 
@@ -94,6 +100,7 @@ private:
     int m_sortColumn = Number;
     bool m_wasLaunched = false;
     bool m_firstFilter = true;
+    bool m_lookedUp = false;
     QString m_driveNote;
     CCDCDDBRequest *m_cddbRequest = nullptr;
 };

@@ -17,6 +17,8 @@ const QString kEmailKey = QStringLiteral("FTCDDBEmail");
 const QString kDefaultServer = QStringLiteral("gnudb.gnudb.org");
 constexpr qint64 kMaxReply = 1 << 20; // an xmcd entry is a few kilobytes
 
+int g_defaultTimeoutMs = CCDCDDBRequest::kDefaultTimeoutMs;
+
 QSslConfiguration &defaultSsl()
 {
     static QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -74,7 +76,12 @@ void CCDCDDBRequest::setDefaultSslConfiguration(const QSslConfiguration &configu
     defaultSsl() = configuration;
 }
 
-CCDCDDBRequest::CCDCDDBRequest(QObject *parent) : QObject(parent), m_ssl(defaultSsl())
+void CCDCDDBRequest::setDefaultTimeout(int ms)
+{
+    g_defaultTimeoutMs = ms;
+}
+
+CCDCDDBRequest::CCDCDDBRequest(QObject *parent) : QObject(parent), m_timeoutMs(g_defaultTimeoutMs), m_ssl(defaultSsl())
 {
     m_network = new QNetworkAccessManager(this);
     m_timer = new QTimer(this);

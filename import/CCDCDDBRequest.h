@@ -54,6 +54,8 @@ public:
     const QVariantMap &discInformation() const { return m_discInformation; }
 
     void setTimeout(int ms) { m_timeoutMs = ms; }
+    // The time-out of clients made later (tests shorten it).
+    static void setDefaultTimeout(int ms);
     // The TLS settings of this client's requests, and of clients made later (tests trust their
     // own server's certificate); the system's defaults unless set.
     void setSslConfiguration(const QSslConfiguration &configuration) { m_ssl = configuration; }
@@ -98,6 +100,6 @@ private:
     bool m_bQueryCommand = true;
     Outcome m_outcome = Idle;
     QString m_error;
-    int m_timeoutMs = kDefaultTimeoutMs;
+    int m_timeoutMs;
     QSslConfiguration m_ssl;
 };

@@ -418,4 +418,26 @@ TEST_F(CddbNetworkTest, DialogLooksUpANewDiscAndShowsIt)
     EXPECT_FALSE(dialog.noteLabel()->isVisibleTo(dialog.window()));
 }
 
+TEST_F(CddbNetworkTest, DialogWaitsNoLongerThanTheTimeOutAndSaysSo)
+{
+    cacheDisc();
+    server.handler = [](const QByteArray &) { return CddbMockServer::Reply{200, {}, true}; };
+    CCDSetTocReader([this] { return CCDDiscLookup{CCDDiscLookup::Audio, QStringLiteral("/dev/sr0"), toc}; });
+    QSettings().setValue(QStringLiteral("FTCDDBDiscs"),
+                         QVariantList{QVariantMap{{"Name", "Disc"}, {"CDDisc", true}, {"DISC CDDB ID", "0a0b0c0d"}}});
+    CCDCDDBRequest::setDefaultSslConfiguration(server.clientConfiguration());
+    CCDCDDBRequest::setDefaultTimeout(300);
+    CCDCDDBImportDialog dialog;
+    QSignalSpy loaded(&dialog, &CCDCDDBImportDialog::discLoaded);
+    dialog.loadDataFromCDDB();
+    CCDCDDBRequest::setDefaultSslConfiguration(QSslConfiguration::defaultConfiguration());
+    CCDCDDBRequest::setDefaultTimeout(CCDCDDBRequest::kDefaultTimeoutMs);
+    ASSERT_TRUE(waitFor([&] { return !loaded.isEmpty(); }, 5000));
+    EXPECT_EQ(server.bodies.size(), 1);
+    EXPECT_TRUE(dialog.noteLabel()->text().contains(QStringLiteral("did not answer in time")));
+    // The disc cached before is still shown.
+    EXPECT_EQ(dialog.discList()->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog.trackTable()->rowCount(), 3);
+}
+
 } // namespace

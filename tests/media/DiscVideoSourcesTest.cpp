@@ -96,10 +96,11 @@ TEST_F(DiscVideoSourcesTest, AudioCDSaysThereIsNoDriveAndImportsTheCachedDisc)
     choose(QStringLiteral("music cd"));
     auto *dialog = qobject_cast<CCDCDDBImportDialog *>(pane()->dialogForSource(QStringLiteral("music cd")));
     ASSERT_NE(dialog, nullptr);
+    // The drive is read on the long-work runner.
+    ASSERT_TRUE(waitFor([&] { return dialog->noteLabel()->text().contains(QStringLiteral("No CD drive was found.")); }));
     lumora::test::drainEvents();
     ASSERT_TRUE(dialog->window()->isVisible());
     EXPECT_TRUE(dialog->noteLabel()->isVisibleTo(dialog->window()));
-    EXPECT_TRUE(dialog->noteLabel()->text().contains(QStringLiteral("No CD drive was found.")));
     ASSERT_EQ(dialog->trackTable()->rowCount(), 2);
     QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
     lumora::test::drainEvents();
