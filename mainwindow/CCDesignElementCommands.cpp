@@ -81,13 +81,12 @@ QString typeName(int type)
     return QString::number(type);
 }
 
-// The element a label of a paper makes: the label's size with the shape of the predefined
-// format of its kind. None when the label or its kind's format is missing.
-std::optional<CCDesignElementShape> formatOfLabel(const CCDPaperFormatPtr &paper, int labelIndex)
+// The element the chosen label makes: the label's size with the shape of the predefined format
+// of its kind. None when the label or its kind's format is missing.
+std::optional<CCDesignElementShape> formatOfLabel(const CCDLabelFormat *label)
 {
-    if (!paper || labelIndex < 0 || labelIndex >= paper->labelCount())
+    if (!label)
         return std::nullopt;
-    const CCDLabelFormat *label = paper->labelAtIndex(labelIndex);
     const std::optional<CCDDesignElementFormat> templ =
         CCDDesignElementFormat::designElementFormat(label->labelType(), label->name());
     if (!templ)
@@ -249,11 +248,11 @@ void CCPageCommands::runLayoutSheet(bool adding, bool customTab)
     }
     QPointer<CCPageCommands> self(this);
     CCDPaperInterface::openPaperChooser(
-        m_controller->window(), adding, [self, adding, customTab](int code, const CCDPaperFormatPtr &paper, int labelIndex) {
+        m_controller->window(), adding, [self, adding, customTab](int code, const CCDPaperFormatPtr &paper, const CCDLabelFormat *label) {
             const bool replacing = code == 2 && !customTab;
-            if (!self || !self->m_controller || (code != 3 && !replacing))
+            if (!self || !self->m_controller || !paper || (code != 3 && !replacing))
                 return;
-            const std::optional<CCDesignElementShape> format = formatOfLabel(paper, labelIndex);
+            const std::optional<CCDesignElementShape> format = formatOfLabel(label);
             if (!format)
                 return;
             // A DiscT@2 disc is measured when the chooser's answer matches the command that

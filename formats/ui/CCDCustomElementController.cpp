@@ -244,6 +244,9 @@ void CCDCustomElementController::prepareToRun(const QString &name)
     for (int i = 0; i < list().count(); ++i)
         if (CE::name(list().array().at(i)) == name)
             m_tableView->selectRow(i);
+    // The fields show the selected row, also one the table selected by itself.
+    if (selectedDesignIndex() != m_lastRow)
+        selectionChanged();
 }
 
 void CCDCustomElementController::updateControls()
@@ -284,17 +287,27 @@ void CCDCustomElementController::storeElementAtIndex(int index)
     CE::setUnits(e, m_units->currentIndex() != 0 ? 1 : 0);
     rearrangeTextEditFormattersForElement(index);
     const double f = factorToPoints();
+    // The fields show lengths rounded to their decimals: a field still showing the stored length
+    // keeps it exactly, so showing another unit (or moving between rows) changes no size.
+    auto length = [&](int field, double stored) {
+        const QDoubleSpinBox *box = m_fields[field];
+        const double toShown = f == 72.0 ? double(float(1 / 72.0)) : double(float(25.4 / 72));
+        const double shown = QString::number(stored * toShown, 'f', box->decimals()).toDouble();
+        return stored != 0 && box->value() == shown ? stored : box->value() * f;
+    };
     if (CE::isRectangular(e)) {
-        CE::setCornerRadius(e, m_fields[Corner]->value() * f);
-        CE::setWidth(e, m_fields[Width]->value() * f);
-        CE::setHeight(e, m_fields[Height]->value() * f);
-        CE::setHoleDiameter(e, m_fields[HoleRect]->value() * f);
+        const double hole = length(HoleRect, CE::holeDiameter(e));
+        CE::setCornerRadius(e, length(Corner, CE::cornerRadius(e)));
+        CE::setWidth(e, length(Width, CE::width(e)));
+        CE::setHeight(e, length(Height, CE::height(e)));
+        CE::setHoleDiameter(e, hole);
         CE::setOuterDiameter(e, 0);
-        CE::setInnerDiameter(e, m_fields[HoleRect]->value() * f);
+        CE::setInnerDiameter(e, hole);
     } else {
-        CE::setOuterDiameter(e, m_fields[OuterCirc]->value() * f);
-        CE::setInnerDiameter(e, m_fields[Inner]->value() * f);
-        CE::setHoleDiameter(e, m_fields[Inner]->value() * f);
+        const double inner = length(Inner, CE::innerDiameter(e));
+        CE::setOuterDiameter(e, length(OuterCirc, CE::outerDiameter(e)));
+        CE::setInnerDiameter(e, inner);
+        CE::setHoleDiameter(e, inner);
         CE::setCornerRadius(e, 0);
     }
 }
@@ -433,14 +446,22 @@ void CCDCustomElementController::btnRemove()
 
 void CCDCustomElementController::btnOk()
 {
+    // Only the row the fields show takes their values.
     const int row = selectedDesignIndex();
-    if (row >= 0)
+    if (row >= 0 && row == m_lastRow)
         storeElementAtIndex(row);
     hide();
     list().store();
     CCDDesignElementFormat::loadCustomDesignElementFormats();
     done(2);
     NotificationCenter::defaultCenter()->post(listChangedNotification());
+}
+
+void CCDCustomElementController::reject()
+{
+    // Escape and the window's close button: Cancel, so nothing added or changed in this run
+    // stays in the list for a later OK to store.
+    btnCancel();
 }
 
 void CCDCustomElementController::btnCancel()
@@ -453,6 +474,11 @@ void CCDCustomElementController::btnCancel()
     }
     list().load();
     reloadTable();
+    {
+        // Rows removed by the reload may move the table's selection: none is shown now.
+        const QSignalBlocker block(m_tableView);
+        m_tableView->clearSelection();
+    }
     updatePreView();
     done(0);
 }

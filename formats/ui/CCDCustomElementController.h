@@ -55,6 +55,8 @@ public:
     void btnOk();
     void btnCancel();
     void btnRectangularOrCircle();
+    // Escape and the window's close button act as Cancel.
+    void reject() override;
     void changeUnits();
 
     QTableWidget *tableView() const { return m_tableView; }

@@ -81,7 +81,8 @@ void CCDCustomPaperFormatController::reloadTable()
 bool CCDCustomPaperFormatController::usable() const
 {
     const CCDPaperFormatPtr p = m_chooser->getSelectedFormat();
-    return p && !p->isMultipageBooklet();
+    // Plain paper is no sheet to copy: its one label is the element's own shape.
+    return p && !p->isMultipageBooklet() && !m_chooser->isPlainPaper(p);
 }
 
 void CCDCustomPaperFormatController::updateControls()

@@ -39,6 +39,8 @@ QLabel *caption(const char *text, int kind, QWidget *parent)
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
+        // The header's rule runs to the edge of its column and is cut there: it widens nothing.
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     return l;
 }
@@ -103,7 +105,8 @@ CCDCustomPaperFormatEditor::CCDCustomPaperFormatEditor(CCDCustomPaperFormatContr
     m_paperView = new CCDCustomPaperView(this);
     m_paperScrollView->setWidget(m_paperView);
     m_paperScrollView->setWidgetResizable(false);
-    m_paperScrollView->setMinimumSize(640, 640);
+    // Small enough for the page to fit a 1366 x 768 screen; the sheet scrolls and zooms.
+    m_paperScrollView->setMinimumSize(400, 360);
     m_zoomSlider = new QSlider(Qt::Horizontal, this);
     m_zoomSlider->setRange(1 * kZoomScale, 2 * kZoomScale);
     m_zoomOutBtn = new QPushButton(QStringLiteral("\u2212"), this);

@@ -31,7 +31,7 @@ void openPaperChooser(QWidget *window, bool addElements, ChooserDone done)
     QObject::disconnect(chooser, &QDialog::finished, nullptr, nullptr);
     if (done)
         QObject::connect(chooser, &QDialog::finished, chooser, [chooser, done](int code) {
-            done(code, chooser->getSelectedFormat(), chooser->selectedLabelIndex());
+            done(code, chooser->getSelectedFormat(), chooser->getSelectedLabel());
         });
     showOver(chooser, window);
 }

@@ -12,9 +12,10 @@ class QWidget;
 // its window window-modally over `window`.
 namespace CCDPaperInterface {
 
-// What the chooser ended with: its code (3 add, 2 replace, 0 cancel), the paper and the
-// selected label position.
-using ChooserDone = std::function<void(int code, const CCDPaperFormatPtr &paper, int labelIndex)>;
+// What the chooser ended with: its code (3 add, 2 replace, 0 cancel), the paper and the chosen
+// label (null when none): on a direct-to-disc paper and on plain paper the design element's own
+// shape, else the label picked on the sheet. The label lives as long as the call.
+using ChooserDone = std::function<void(int code, const CCDPaperFormatPtr &paper, const CCDLabelFormat *label)>;
 
 // Opens the shared paper chooser over the window (selectable labels). `addElements` chooses
 // the OK that adds design elements (end code 3) over the one that replaces a paper (2).

@@ -11,8 +11,10 @@
 #include "model/CFTADocument.h"
 #include "widgets/GUIBinder.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QPointer>
+#include <QScreen>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,12 +29,17 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kManufacturerKey = QStringLiteral("FTPaperManufacturer");
 const QString kSizeKey = QStringLiteral("FTPaperSize");
 const QString kElementKey = QStringLiteral("FTPaperElementType");
 const QString kSplitterKey = QStringLiteral("FTPaperSplitterPosition");
+// The sizes the two pages open at (less where the screen is smaller).
+const QSize kPageOneSize(900, 620);
+const QSize kEditorPageSize(1240, 700);
 const int kTabIds[] = {CCDPaperSelectionController::Predefined, CCDPaperSelectionController::Custom,
                        CCDPaperSelectionController::Recent};
 
@@ -192,12 +199,21 @@ CCDPaperSelectionController::CCDPaperSelectionController(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(m_pages);
-    resize(900, 620);
+    showOnly(m_view1);
+    resize(kPageOneSize);
 
     QSettings settings;
     for (const QString &key : {kManufacturerKey, kSizeKey, kElementKey})
         if (!settings.contains(key))
             settings.setValue(key, FTVosk("All"));
+    for (const auto &[id, size] : {std::pair{"US Plain", "Letter"}, std::pair{"A4 Plain", "A4"}}) {
+        auto plain = std::make_shared<CCDPaperFormat>();
+        plain->setManufacturer(FTVosk("Plain Paper"));
+        plain->setId(FTVosk(id));
+        plain->setPaperSize(QString::fromLatin1(size));
+        m_plainPapers << plain;
+    }
+    setPlainPaperLabel(std::nullopt);
     fillPopUps();
     m_preview->setDocumentType(3);
     setAddElements(true);
@@ -229,7 +245,13 @@ CCDPaperSelectionController::CCDPaperSelectionController(QWidget *parent)
     updateButtons();
 }
 
-CCDPaperSelectionController::~CCDPaperSelectionController() = default;
+CCDPaperSelectionController::~CCDPaperSelectionController()
+{
+    // Going while a stored paper is being edited (its window closed): the edits, made on the
+    // stored paper itself, must not reach the next write of the custom papers.
+    if (m_pages->currentWidget() != m_view1)
+        CCDPaperFormats::loadCustomFormats();
+}
 
 void CCDPaperSelectionController::fillPopUps()
 {
@@ -264,6 +286,7 @@ void CCDPaperSelectionController::fillPopUps()
 
 void CCDPaperSelectionController::setAddElements(bool add)
 {
+    m_addElements = add;
     m_btnAdd->setVisible(add);
     m_btnReplace->setVisible(!add);
 }
@@ -301,8 +324,53 @@ void CCDPaperSelectionController::setPaperSizeText(const QString &text)
 
 void CCDPaperSelectionController::confirmChoice()
 {
-    if (isPaperRowSelected())
+    // A double click does what the OK button shown does.
+    if (!isPaperRowSelected())
+        return;
+    if (m_addElements)
+        btnAdd();
+    else
         btnReplace();
+}
+
+bool CCDPaperSelectionController::isPlainPaper(const CCDPaperFormatPtr &paper) const
+{
+    return paper && m_plainPapers.contains(paper);
+}
+
+const CCDLabelFormat *CCDPaperSelectionController::getSelectedLabel() const
+{
+    if (isPlainPaper(getSelectedFormat()) && m_plainLabel)
+        return &*m_plainLabel;
+    return m_preview->getSelectedLabel();
+}
+
+void CCDPaperSelectionController::setPlainPaperLabel(std::optional<CCDLabelFormat> label)
+{
+    m_plainLabel = label ? std::move(label) : labelForType(m_preview->getDocumentType(), false);
+    placePlainPaperLabels();
+}
+
+// The shape centred on each plain page; turned a quarter when only so it fits.
+void CCDPaperSelectionController::placePlainPaperLabels()
+{
+    for (const CCDPaperFormatPtr &paper : m_plainPapers) {
+        paper->removeAll();
+        if (!m_plainLabel)
+            continue;
+        CCDLabelFormat label = m_plainLabel->copy();
+        label.setX(0);
+        label.setY(0);
+        const QSizeF page = CCDPaperFormat::paperSizeForPaperFormat(*paper);
+        const bool upright = label.width() <= page.width() && label.height() <= page.height();
+        if (!upright && label.height() <= page.width() && label.width() <= page.height()) {
+            label.rotateFoldLines();
+            label.rotate();
+        }
+        label.setX(float((page.width() - label.width()) / 2));
+        label.setY(float((page.height() - label.height()) / 2));
+        paper->addLabel(label);
+    }
 }
 
 // ---- Preparing -----------------------------------------------------------------------------
@@ -314,6 +382,8 @@ void CCDPaperSelectionController::setCurrentFormat(const QString &paperId, int t
     const QString all = FTVosk("All");
     const QString maker = settings.value(kManufacturerKey).toString();
     const QString size = settings.value(kSizeKey).toString();
+    // The element's own shape: its label on direct-to-disc and on plain paper.
+    std::optional<CCDLabelFormat> own;
     if (element) {
         CCDDesignElementFormat f = CCDDesignElementFormat::designElementFormat(element->getDocumentType(),
                                                                                element->GetID().getData())
@@ -327,15 +397,27 @@ void CCDPaperSelectionController::setCurrentFormat(const QString &paperId, int t
         f.setRightHeightIndent(element->GetRightHeightIndent());
         f.setSkewHeight(element->GetSkewHeight());
         f.setSkewLength(element->GetSkewLength());
-        m_preview->setFormatForDirectPrinting(CCDLabelFormat::labelFormatWithDesignElementFormat(f, false));
-    } else {
-        m_preview->setFormatForDirectPrinting(std::nullopt);
+        const FTLayoutRecord &layout = element->getLayout();
+        f.setOuterDiameter(layout.outerDiameter);
+        f.setCornerRadius(layout.cornerRadius);
+        f.setInnerDiameterLarge(layout.innerDiameter);
+        f.setUnits(element->getUnits());
+        f.setFoldLines(element->getFoldLines());
+        f.setEllipse(layout.ellipse);
+        own = CCDLabelFormat::labelFormatWithDesignElementFormat(f, false);
     }
+    m_preview->setFormatForDirectPrinting(own);
     m_tabView->setCurrentIndex(0);
     m_preview->setDocumentType(type);
+    setPlainPaperLabel(own);
     m_btnManufacturer->setCurrentIndex(std::max(0, m_btnManufacturer->findText(maker.isEmpty() ? all : maker)));
     m_btnPaperSize->setCurrentIndex(std::max(0, m_btnPaperSize->findText(size.isEmpty() ? all : size)));
-    CCDPaperFormatPtr paper = CCDPaperFormats::getShared().paperFormatById(paperId);
+    CCDPaperFormatPtr paper;
+    for (const CCDPaperFormatPtr &plain : m_plainPapers)
+        if (!paperId.isEmpty() && plain->idString() == paperId)
+            paper = plain;
+    if (!paper)
+        paper = CCDPaperFormats::getShared().paperFormatById(paperId);
     if (!paper)
         paper = CCDPaperFormats::customFormatByID(paperId);
     if (!m_filterString.isNull()) {
@@ -365,10 +447,12 @@ void CCDPaperSelectionController::setCurrentFormat(const QString &paperId, int t
         m_tabView->setCurrentIndex(0);
         m_predefinedTableView->selectRow(row);
         m_predefinedTableView->scrollToItem(m_predefinedTableView->item(row, 0));
-    } else {
+    } else if (paper && CCDPaperFormats::sharedCustomFormats().contains(paper)) {
         m_tabView->setCurrentIndex(1);
         m_customPaperFormatController->selectFormat(paper);
     }
+    // A paper found nowhere, or one the list does not show, leaves the predefined tab on the
+    // papers for the element (plain paper at least) rather than on an unrelated custom paper.
     setSplitViewPostion();
     updateButtons();
 }
@@ -408,7 +492,10 @@ bool CCDPaperSelectionController::passes(const CCDPaperFormat &paper, const CCDL
         && m_btnPaperSize->currentText() != CCDPageSizeFormats::getLocalizedIdFromString(paper.paperSize()))
         return false;
     const int tag = m_btnElement->currentData().toInt();
-    if (tag != -1 && tag != label.labelType()) {
+    // Plain paper takes every kind: its label is the element's own shape.
+    const bool plain = std::any_of(m_plainPapers.cbegin(), m_plainPapers.cend(),
+                                   [&paper](const CCDPaperFormatPtr &p) { return p.get() == &paper; });
+    if (tag != -1 && tag != label.labelType() && !plain) {
         const bool disc = tag == 3 || tag == 9 || tag == 17 || tag == 18 || tag == 33 || tag == 34;
         if (!(paper.directToDisc() && disc))
             return false;
@@ -422,7 +509,7 @@ void CCDPaperSelectionController::updateFilterForTab()
         const int row = selectedRow(m_predefinedTableView);
         const CCDPaperFormatPtr before = row >= 0 && row < m_filteredLayouts.size() ? m_filteredLayouts.at(row) : nullptr;
         m_filteredLayouts.clear();
-        for (const CCDPaperFormatPtr &p : CCDPaperFormats::getShared().formatArray()) {
+        for (const CCDPaperFormatPtr &p : CCDPaperFormats::getShared().formatArray() + m_plainPapers) {
             bool blank = false;
             if (!matchesSearch(*p, &blank))
                 continue;
@@ -462,8 +549,13 @@ void CCDPaperSelectionController::setFilter(const QString &text)
 
 void CCDPaperSelectionController::updateTable(QComboBox *sender)
 {
-    if (sender == m_btnElement && m_btnElement->currentIndex() > 0)
+    if (sender == m_btnElement && m_btnElement->currentIndex() > 0) {
         m_preview->setFormatForDirectPrinting(labelForType(m_btnElement->currentData().toInt(), true));
+        setPlainPaperLabel(labelForType(m_btnElement->currentData().toInt(), false));
+        // The plain page shown takes the new shape.
+        if (isPlainPaper(m_preview->paperFormat()))
+            m_preview->setFormat(m_preview->paperFormat(), this, 0);
+    }
     updateFilterForTab();
     setModelsTextView();
     setSplitViewPostion();
@@ -493,8 +585,9 @@ CCDPaperFormatPtr CCDPaperSelectionController::getSelectedFormat() const
 CCDPaperFormatPtr CCDPaperSelectionController::getSelectedFormatAndAddItToRecent()
 {
     const CCDPaperFormatPtr paper = getSelectedFormat();
-    if (!paper)
-        return nullptr;
+    // Plain paper is no paper of the database: nothing to remember.
+    if (!paper || isPlainPaper(paper))
+        return paper;
     CCDRecentPapers::record(paper->idString());
     fillTable(m_recentTableView, CCDRecentPapers::recentArray());
     const QSignalBlocker block(m_recentTableView);
@@ -608,7 +701,8 @@ void CCDPaperSelectionController::finish(int code, bool recordWithoutDelegate)
     hide();
     if (m_printViewDelegate) {
         if (const CCDPaperFormatPtr paper = getSelectedFormatAndAddItToRecent())
-            m_printViewDelegate->setPaperFormat(paper, paper->paperSize(), true);
+            // Plain paper reaches the print dialog as no paper, with its page size.
+            m_printViewDelegate->setPaperFormat(isPlainPaper(paper) ? nullptr : paper, paper->paperSize(), true);
     } else if (recordWithoutDelegate) {
         getSelectedFormatAndAddItToRecent();
     }
@@ -659,16 +753,86 @@ void CCDPaperSelectionController::sendPaperMail()
     FTPaperChoice::sendPaperFormat(getSelectedFormat().get());
 }
 
+void CCDPaperSelectionController::reject()
+{
+    // On the editor page Escape is the editor's Cancel: the stored papers are read again, so
+    // the next write of the custom papers holds none of the edits. The window's close button
+    // then closes the chooser as its Cancel does.
+    if (m_pages->currentWidget() != m_view1) {
+        m_customPaperFormatController->editor()->cancelBtn();
+        if (!m_closing)
+            return;
+    }
+    btnCancel();
+}
+
+void CCDPaperSelectionController::closeEvent(QCloseEvent *event)
+{
+    m_closing = true;
+    QDialog::closeEvent(event);
+    m_closing = false;
+}
+
+// The window's limits are those of the page shown: the page hidden does not count.
+void CCDPaperSelectionController::showOnly(QWidget *page)
+{
+    for (int i = 0; i < m_pages->count(); ++i) {
+        QWidget *w = m_pages->widget(i);
+        w->setSizePolicy(w == page ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
+                                   : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+    }
+}
+
+QRect CCDPaperSelectionController::frameForPage(const QRect &from, const QSize &size) const
+{
+    QSize wanted = size;
+    QRect area;
+    if (const QScreen *s = screen()) {
+        // The window manager's frame around the contents (none known until the window shows).
+        const QRect outer = frameGeometry();
+        const QMargins decoration = isVisible() && outer.isValid()
+            ? QMargins(geometry().left() - outer.left(), geometry().top() - outer.top(),
+                       outer.right() - geometry().right(), outer.bottom() - geometry().bottom())
+            : QMargins(0, 0, 0, 0);
+        area = s->availableGeometry().marginsRemoved(decoration);
+        // Smaller where the screen is, never below the page's minimum.
+        wanted.setWidth(std::min(wanted.width(), std::max(area.width(), minimumWidth())));
+        wanted.setHeight(std::min(wanted.height(), std::max(area.height(), minimumHeight())));
+    }
+    QRect frame(from.x() + (from.width() - wanted.width()) / 2, from.y(), wanted.width(), wanted.height());
+    // Moved onto the screen along each side the screen can hold.
+    if (area.isValid() && frame.width() <= area.width())
+        frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+    if (area.isValid() && frame.height() <= area.height())
+        frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    return frame;
+}
+
 void CCDPaperSelectionController::showPage(int page)
 {
     QWidget *target = page == 1 ? m_view1 : static_cast<QWidget *>(m_customPaperFormatController->editor());
     if (m_pages->currentWidget() == target)
         return;
-    // The window keeps its top edge and its horizontal centre.
     const QRect before = geometry();
     m_pages->setCurrentWidget(target);
-    const QMargins m = layout()->contentsMargins();
-    const QSize wanted = target->sizeHint().expandedTo(target->minimumSizeHint()).grownBy(m);
-    const QSize size = page == 1 ? QSize(900, 620) : wanted.expandedTo(QSize(1300, 820));
-    setGeometry(before.x() + (before.width() - size.width()) / 2, before.y(), size.width(), size.height());
+    showOnly(target);
+    // The window's minimum follows the page shown (the layout sets it).
+    m_pages->updateGeometry();
+    layout()->invalidate();
+    layout()->activate();
+    const QSize minimum = minimumSize();
+    if (page == 1) {
+        // Back where page 1 stood, unless the user moved the editor page: then its top edge and
+        // centre.
+        const QRect frame = before == m_editorFrame && m_pageOneFrame.isValid()
+            ? m_pageOneFrame
+            : frameForPage(before, m_pageOneFrame.isValid() ? m_pageOneFrame.size() : kPageOneSize);
+        setGeometry(frame);
+        return;
+    }
+    // The window keeps its top edge and its horizontal centre and stays on its screen.
+    m_pageOneFrame = before;
+    m_editorFrame = frameForPage(before, kEditorPageSize.expandedTo(minimum));
+    setGeometry(m_editorFrame);
+    m_editorFrame = geometry();
 }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class CCDCustomPaperFormatController;
 class CFTADocument;
 class QComboBox;
@@ -29,6 +31,11 @@ public:
 // search, the user's custom papers, and the recent papers, beside a preview of the selected
 // paper's sheet on which a label position is picked. One chooser serves the whole process; it
 // ends with 3 (OK while adding design elements), 2 (OK while replacing a paper) or 0 (Cancel).
+//
+// Below the papers of the database the predefined tab lists plain paper ("US Plain" on Letter,
+// "A4 Plain" on A4) for every kind of design element, so the list is never empty: its one label
+// is the design element's own shape, centred on the page. Escape and the window's close button
+// act as Cancel: on the editor page they throw the edits of the paper away.
 class CCDPaperSelectionController : public QDialog, public CCDPaperPreviewClient
 {
     Q_OBJECT
@@ -57,10 +64,15 @@ public:
 
     CCDPaperFormatPtr getSelectedFormat() const;
     CCDPaperFormatPtr getSelectedFormatAndAddItToRecent();
-    const CCDLabelFormat *getSelectedLabel() const { return m_preview->getSelectedLabel(); }
+    // The chosen label: on plain paper the design element's own shape (unturned), on a
+    // direct-to-disc paper the element's disc, else the label picked on the sheet.
+    const CCDLabelFormat *getSelectedLabel() const;
     int selectedLabelIndex() const { return m_preview->selectedLabelIndex(); }
     void selectLabelAtIndex(int index) { m_preview->selectLabelAtIndex(index); }
     int currentTabIdentifier() const;
+    // Plain paper: the chooser's "US Plain" and "A4 Plain", which stand for no paper.
+    bool isPlainPaper(const CCDPaperFormatPtr &paper) const;
+    const QList<CCDPaperFormatPtr> &plainPapers() const { return m_plainPapers; }
 
     void updateRecentList();
     void setFilter(const QString &text);
@@ -101,6 +113,13 @@ public:
     void btnDeleteSelectedRecent();
     void sendPaperMail();
 
+    // Escape and the close button: Cancel of the page shown (the editor's, then the chooser's
+    // when the window closes).
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void updateTable(QComboBox *sender);
     void updateFilterForTab();
@@ -116,6 +135,13 @@ private:
     bool matchesSearch(const CCDPaperFormat &paper, bool *blankOnly) const;
     void fillPopUps();
     void finish(int code, bool recordWithoutDelegate);
+    // The shape plain paper shows: `label`, or without one the stored shape of the kind.
+    void setPlainPaperLabel(std::optional<CCDLabelFormat> label);
+    void placePlainPaperLabels();
+    // The window's frame for a page of `size`, keeping `from`'s top edge and horizontal centre,
+    // on the screen.
+    QRect frameForPage(const QRect &from, const QSize &size) const;
+    void showOnly(QWidget *page);
 
     QStackedWidget *m_pages;
     QWidget *m_view1;
@@ -134,4 +160,11 @@ private:
     QTextEdit *m_modelsTextView;
     bool m_wasSplitView = false;
     bool m_isDialogMode = false;
+    bool m_addElements = true;
+    bool m_closing = false;
+    QList<CCDPaperFormatPtr> m_plainPapers;
+    std::optional<CCDLabelFormat> m_plainLabel;
+    // Where page 1 stood when the editor page was shown, and where the editor page was put: a
+    // return from an editor page the user did not move puts the window back exactly.
+    QRect m_pageOneFrame, m_editorFrame;
 };

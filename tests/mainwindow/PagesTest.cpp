@@ -666,6 +666,57 @@ TEST_F(PagesTest, DesignElementsFromAPaperLayoutWithUndo)
     CCDPaperSelectionController::resetForTesting();
 }
 
+// Changing the paper of a disc label to a disc tray (direct to disc) or to plain paper, picked
+// in the chooser as the user does, keeps the element's own outline (size, hole, kind) and
+// remembers the paper; the tray's nominal disc does not replace the design.
+TEST_F(PagesTest, TrayOrPlainPaperKeepsTheElementsOwnOutline)
+{
+    CCMainWindowController *c = openWindow();
+    commands = CCPageCommands::of(c);
+    CADocument *project = c->document();
+    UndoManager *undo = project->undoManager();
+    auto *chooser = CCDPaperSelectionController::sharedPaperSelectionController();
+    CFTADocument *element = project->currentElement();
+    ASSERT_EQ(element->getDocumentType(), 3);
+    const double width = element->getDocumentSizeX(0, false), height = element->getDocumentSizeY(0, false);
+    const double hole = element->getLayout().innerDiameter;
+    const CCDPaperFormatPtr tray = CCDPaperFormats::getShared().paperFormatById(QStringLiteral("Epson Tray Type 1 (CD Tray)"));
+    ASSERT_TRUE(tray && tray->directToDisc());
+    ASSERT_GT(std::abs(tray->labelAtIndex(0)->width() - width), 1.0) << "the tray's disc differs from the element's";
+
+    for (const char *paper : {"Epson Tray Type 1 (CD Tray)", "A4 Plain"}) {
+        SCOPED_TRACE(paper);
+        undo->removeAllActions();
+        commands->changeDesignElement(-2);
+        lumora::test::drainEvents();
+        ASSERT_TRUE(chooser->isVisible());
+        ASSERT_TRUE(chooser->replaceButton()->isVisible());
+        QTableWidget *table = chooser->predefinedTable();
+        int row = -1;
+        for (int i = 0; i < table->rowCount(); ++i)
+            if (table->item(i, 0)->text() == QLatin1String(paper))
+                row = i;
+        ASSERT_GE(row, 0) << "the chooser lists the paper for a disc label";
+        table->scrollToItem(table->item(row, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 0)).center());
+        QTest::mouseClick(chooser->replaceButton(), Qt::LeftButton);
+        lumora::test::drainEvents();
+        EXPECT_FALSE(chooser->isVisible());
+
+        CFTADocument *now = project->currentElement();
+        EXPECT_EQ(now, element);
+        EXPECT_EQ(now->getDocumentType(), 3);
+        EXPECT_NEAR(now->getDocumentSizeX(0, false), width, 0.01);
+        EXPECT_NEAR(now->getDocumentSizeY(0, false), height, 0.01);
+        EXPECT_NEAR(now->getLayout().innerDiameter, hole, 0.01);
+        EXPECT_EQ(now->mPaperFormatName.getData(), QString::fromLatin1(paper));
+        EXPECT_EQ(undo->undoActionName(), QStringLiteral("Change Design Element"));
+        undo->undo();
+        lumora::test::drainEvents();
+    }
+    CCDPaperSelectionController::resetForTesting();
+}
+
 TEST_F(PagesTest, PageCommentWindowEditsTheCurrentPageComment)
 {
     CCMainWindowController *c = openBooklet(3);

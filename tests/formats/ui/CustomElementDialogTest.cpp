@@ -119,3 +119,90 @@ TEST_F(PaperUiTest, ElementDialogAddsShapesAndStores)
     QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(names().size(), 3);
 }
+
+// Showing another unit changes the display only: after inches and back, and after OK in
+// inches, the stored lengths are the very numbers they were. Escape and the window's close
+// button act as Cancel: an element added in the run is not kept for a later OK to store, and
+// that OK stores the other elements as they were.
+TEST_F(PaperUiTest, ElementDialogUnitsChangeTheDisplayOnlyAndEscapeCancels)
+{
+    F *d = F::sharedCustomElementController();
+    d->prepareToRun(QString());
+    d->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    ASSERT_EQ(names(), QStringList{"Untitled Element"});
+    const QVariantMap disc = CCDCustomElementList::getShared().array().at(0);
+    const QVariant storedList = QSettings().value("CustomDesignElementList");
+
+    auto pickUnit = [d](int item) {
+        QComboBox *units = d->unitsPopUp();
+        units->setFocus();
+        QTest::keyClick(units, item > units->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(units->currentIndex(), item);
+    };
+    auto stored = [](int i) { return CCDCustomElementList::getShared().array().at(i); };
+
+    // Inches and back to millimetres, then OK: the stored list holds the same values.
+    d->prepareToRun(QStringLiteral("Untitled Element"));
+    d->open();
+    pickUnit(1);
+    EXPECT_DOUBLE_EQ(d->field(F::OuterCirc)->value(), 4.72);
+    EXPECT_DOUBLE_EQ(d->field(F::Inner)->value(), 1.46);
+    EXPECT_EQ(CE::outerDiameter(stored(0)), CE::outerDiameter(disc));
+    pickUnit(0);
+    EXPECT_DOUBLE_EQ(d->field(F::OuterCirc)->value(), 120);
+    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    EXPECT_EQ(QSettings().value("CustomDesignElementList"), storedList);
+
+    // OK in inches: the unit is stored, the lengths are not rounded to the inch field.
+    d->prepareToRun(QStringLiteral("Untitled Element"));
+    d->open();
+    pickUnit(1);
+    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    EXPECT_EQ(CE::units(stored(0)), 1);
+    EXPECT_EQ(CE::outerDiameter(stored(0)), CE::outerDiameter(disc));
+    EXPECT_EQ(CE::innerDiameter(stored(0)), CE::innerDiameter(disc));
+    EXPECT_EQ(CE::holeDiameter(stored(0)), CE::holeDiameter(disc));
+    // A length the user types is taken in the unit shown.
+    d->prepareToRun(QStringLiteral("Untitled Element"));
+    d->open();
+    typeInto(d->field(F::OuterCirc), 4.5);
+    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    EXPECT_NEAR(CE::outerDiameter(stored(0)), 4.5 * 72, 1e-9);
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        // The first Escape ends the editing of the new element's name, the second the dialog.
+        {"Escape", [d] {
+             for (int i = 0; i < 2 && d->isVisible(); ++i)
+                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+         }},
+        {"close button", [d] { d->close(); }},
+        // Cancel itself: the rows the reload removes leave no row selected whose fields show
+        // another element's values for the next OK to store.
+        {"Cancel", [d] { QTest::mouseClick(d->cancelButton(), Qt::LeftButton); }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        d->prepareToRun(QString());
+        d->open();
+        QTest::mouseClick(d->addButton(), Qt::LeftButton);
+        ASSERT_EQ(names().size(), 2);
+        k.leave();
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->result(), 0);
+        EXPECT_EQ(names(), QStringList{"Untitled Element"});
+        // The next OK stores the list as it was.
+        d->prepareToRun(QString());
+        d->open();
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        CCDCustomElementList::resetForTesting();
+        EXPECT_EQ(names(), QStringList{"Untitled Element"});
+        EXPECT_NEAR(CE::outerDiameter(stored(0)), 4.5 * 72, 1e-9);
+    }
+}

@@ -163,6 +163,74 @@ TEST_F(PaperUiTest, CancelAfterRenamingKeepsTheStoredPaperAndOkStoresIt)
     EXPECT_TRUE(QVariant(papers.first()).toMap().values().contains(QStringLiteral("New Name")));
 }
 
+// Escape and the window's close button while a stored paper is edited act as Cancel: the edits
+// made on the stored paper are thrown away, and the next write of "CustomPapers.plist" (OK on an
+// unchanged edit) writes the very bytes it held before.
+TEST_F(PaperUiTest, EscapeOrCloseWhileEditingAStoredPaperKeepsTheFile)
+{
+    auto stored = std::make_shared<CCDPaperFormat>(CCDPaperFormats::getShared().paperFormatById("Avery Two Discs")->copy());
+    stored->setId(QStringLiteral("Kept Name"));
+    ASSERT_TRUE(CCDPaperFormats::addCustomPaperFormat(stored));
+    const int labels = stored->labelCount();
+    auto bytes = [] {
+        QFile f(FTUserSettingsFile::path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(Editing &)> leave;
+        bool windowCloses;
+    };
+    const Case cases[] = {
+        {"Escape", [](Editing &e) { QTest::keyClick(e.editor->nameEdit(), Qt::Key_Escape); }, false},
+        {"close button", [](Editing &e) { e.chooser->close(); }, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Editing e;
+        QTableWidget *table = e.list->tableView();
+        auto editRow = [&] {
+            e.chooser->tabView()->setCurrentIndex(1);
+            e.list->updateControls();
+            const QPoint row = table->visualItemRect(table->item(0, 0)).center();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row);
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, row);
+        };
+        editRow();
+        ASSERT_EQ(e.chooser->pages()->currentWidget(), e.editor);
+        e.editor->nameEdit()->setFocus();
+        e.editor->nameEdit()->selectAll();
+        QTest::keyClicks(e.editor->nameEdit(), QStringLiteral("Renamed"));
+        e.sheet->selectLabelWithIndex(0);
+        e.editor->updateControls();
+        QTest::mouseClick(e.editor->removeButton(), Qt::LeftButton);
+        ASSERT_EQ(CCDPaperFormats::sharedCustomFormats().value(0)->idString(), QStringLiteral("Renamed"));
+
+        k.leave(e);
+        EXPECT_EQ(e.chooser->isVisible(), !k.windowCloses);
+        EXPECT_EQ(e.chooser->pages()->currentIndex(), 0);
+        if (k.windowCloses)
+            EXPECT_EQ(e.chooser->result(), int(CCDPaperSelectionController::Cancelled));
+        EXPECT_EQ(customIds(), QStringList{"Kept Name"});
+        EXPECT_EQ(CCDPaperFormats::sharedCustomFormats().value(0)->labelCount(), labels);
+        EXPECT_EQ(bytes(), before);
+
+        // The next write: the paper opened again and confirmed unchanged.
+        if (k.windowCloses)
+            e.chooser->show();
+        editRow();
+        ASSERT_EQ(e.chooser->pages()->currentWidget(), e.editor);
+        EXPECT_EQ(e.editor->nameEdit()->text(), QStringLiteral("Kept Name"));
+        QTest::mouseClick(e.editor->okButton(), Qt::LeftButton);
+        EXPECT_EQ(bytes(), before);
+        CCDPaperSelectionController::resetForTesting();
+    }
+}
+
 TEST_F(PaperUiTest, EditorPlacesMovesRotatesAndZoomsLabels)
 {
     Editing e;

@@ -5,15 +5,21 @@
 #include "common/TestSupport.h"
 #include "formats/CCDPaperFormats.h"
 #include "formats/FTPaperChoice.h"
+#include "formats/CCDDesignElementFormat.h"
 #include "formats/ui/CCDCustomPaperFormatController.h"
+#include "formats/ui/CCDCustomPaperFormatEditor.h"
+#include "formats/ui/CCDPaperInterface.h"
 #include "formats/ui/CCDPaperSelectionController.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -42,8 +48,9 @@ TEST_F(PaperUiTest, ChooserListsFiltersAndSearches)
     c->setCurrentFormat(QStringLiteral("Memorex Cover Glossy"), 4, nullptr, false);
     c->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c));
-    // Prepared for a CD cover: the papers with a cover label, the paper selected.
-    EXPECT_EQ(listed(c->predefinedTable()), (QStringList{"Avery Cover Sheet", "Memorex Cover Glossy"}));
+    // Prepared for a CD cover: the papers with a cover label, then plain paper; the paper selected.
+    EXPECT_EQ(listed(c->predefinedTable()),
+              (QStringList{"Avery Cover Sheet", "Memorex Cover Glossy", "US Plain", "A4 Plain"}));
     EXPECT_EQ(c->getSelectedFormat()->idString(), QStringLiteral("Memorex Cover Glossy"));
     EXPECT_EQ(c->paperNameText()->text(), QStringLiteral("Memorex Cover Glossy"));
 
@@ -70,7 +77,7 @@ TEST_F(PaperUiTest, ChooserListsFiltersAndSearches)
         {"epson r300", {"Epson Tray Type 1 (CD Tray)"}},
         {" ", {}},
         {"", {"Avery Two Discs", "Avery Cover Sheet", "Memorex Cover Glossy", "Epson Tray Type 1 (CD Tray)",
-              "LightScribe Full Label", "LightScribe Title Label"}},
+              "LightScribe Full Label", "LightScribe Title Label", "US Plain", "A4 Plain"}},
     };
     for (const Case &k : cases) {
         c->searchField()->clear();
@@ -292,4 +299,168 @@ TEST_F(PaperUiTest, MailedPaperOpensTheMailAddressWithTheText)
     EXPECT_TRUE(body.contains(QStringLiteral("Avery Cover Sheet")));
     FTPaperChoice::sendPaperFormat(nullptr);
     EXPECT_EQ(mails.size(), 1);
+}
+
+namespace {
+
+// The print dialog's side of the chooser: the paper it was handed (null: plain paper).
+struct PrintDialogStandIn : CCDPaperChoiceDelegate
+{
+    int calls = 0;
+    CCDPaperFormatPtr paper;
+    QString size;
+    void setPaperFormat(const CCDPaperFormatPtr &p, const QString &s, bool) override
+    {
+        ++calls;
+        paper = p;
+        size = s;
+    }
+};
+
+int rowOf(const QTableWidget *t, const QString &text)
+{
+    for (int i = 0; i < t->rowCount(); ++i)
+        if (t->item(i, 0)->text() == text)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// A double click on a paper, or on a label of its sheet, does what the OK button shown does:
+// adds design elements when the chooser was opened to add, replaces the paper otherwise.
+TEST_F(PaperUiTest, DoubleClickDoesWhatOkDoes)
+{
+    QMainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *c = CCDPaperSelectionController::sharedPaperSelectionController();
+    for (const bool adding : {true, false}) {
+        for (const bool onSheet : {false, true}) {
+            SCOPED_TRACE(adding ? "opened to add" : "opened to replace");
+            SCOPED_TRACE(onSheet ? "on the sheet" : "on the list");
+            int code = -1;
+            QString paper;
+            int kind = -1;
+            c->setCurrentFormat(QStringLiteral("Avery Two Discs"), 3, nullptr, false);
+            CCDPaperInterface::openPaperChooser(&window, adding,
+                                                [&](int end, const CCDPaperFormatPtr &p, const CCDLabelFormat *l) {
+                                                    code = end;
+                                                    paper = p ? p->idString() : QString();
+                                                    kind = l ? l->labelType() : -1;
+                                                });
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(c));
+            ASSERT_EQ(c->addButton()->isVisible(), adding);
+            if (onSheet) {
+                const QRectF disc = c->paperView()->labelOutlineInView(1).boundingRect();
+                QTest::mouseDClick(c->paperView(), Qt::LeftButton, {},
+                                   (disc.center() + QPointF(0, disc.height() * 0.35)).toPoint());
+            } else {
+                QTableWidget *t = c->predefinedTable();
+                const QPoint row = t->visualItemRect(t->item(0, 0)).center();
+                QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, row);
+                QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, row);
+            }
+            EXPECT_FALSE(c->isVisible());
+            EXPECT_EQ(code, adding ? 3 : 2);
+            EXPECT_EQ(paper, QStringLiteral("Avery Two Discs"));
+            EXPECT_EQ(kind, 3);
+        }
+    }
+}
+
+// Both pages of the chooser fit a 1366 x 768 screen with room for a panel and a title bar, and
+// a visit to the custom paper editor puts the window back where it stood, however often.
+TEST_F(PaperUiTest, ChooserFitsASmallScreenAndStaysPut)
+{
+    auto *c = CCDPaperSelectionController::sharedPaperSelectionController();
+    c->setCurrentFormat(QStringLiteral("Avery Two Discs"), 3, nullptr, false);
+    c->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c));
+    c->move(120, 60);
+    lumora::test::drainEvents();
+    const QRect start = c->geometry();
+    const QSize room(1366, 768 - 90);
+    auto fits = [&](const char *page) {
+        SCOPED_TRACE(page);
+        c->layout()->activate();
+        EXPECT_LE(c->minimumSizeHint().width(), room.width());
+        EXPECT_LE(c->minimumSizeHint().height(), room.height());
+        EXPECT_LE(c->minimumWidth(), room.width());
+        EXPECT_LE(c->minimumHeight(), room.height());
+    };
+    fits("papers");
+    EXPECT_LE(start.width(), room.width());
+    EXPECT_LE(start.height(), room.height());
+    CCDCustomPaperFormatController *list = c->customPaperController();
+    for (int visit = 0; visit < 3; ++visit) {
+        SCOPED_TRACE(visit);
+        c->tabView()->setCurrentIndex(1);
+        QTest::mouseClick(list->createButton(), Qt::LeftButton);
+        ASSERT_EQ(c->pages()->currentWidget(), list->editor());
+        fits("editor");
+        EXPECT_EQ(c->geometry().top(), start.top());
+        QTest::mouseClick(list->editor()->cancelButton(), Qt::LeftButton);
+        ASSERT_EQ(c->pages()->currentIndex(), 0);
+        EXPECT_EQ(c->geometry(), start);
+    }
+    fits("papers again");
+}
+
+// Every kind of design element finds at least plain paper ("US Plain", "A4 Plain"), listed
+// below the sheets of its kind; plain paper shows the element's own shape centred on the page,
+// turned when only so it fits, and hands the print dialog no paper with its page size.
+TEST_F(PaperUiTest, EveryKindOffersPlainPaper)
+{
+    auto *c = CCDPaperSelectionController::sharedPaperSelectionController();
+    c->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c));
+    const QStringList plain{QStringLiteral("US Plain"), QStringLiteral("A4 Plain")};
+    QComboBox *kinds = c->elementPopUp();
+    ASSERT_EQ(kinds->count(), 43); // "All" and 42 kinds
+    for (int i = 1; i < kinds->count(); ++i) {
+        const int kind = kinds->itemData(i).toInt();
+        SCOPED_TRACE(kind);
+        const CCDPaperFormatPtr chosen = FTPaperChoice::paperFormatWithDesignElementType(kind, {}, {}, {}, 0);
+        c->setCurrentFormat(chosen ? chosen->idString() : QString(), kind, nullptr, false);
+        EXPECT_EQ(c->currentTabIdentifier(), CCDPaperSelectionController::Predefined);
+        const QStringList papers = listed(c->predefinedTable());
+        ASSERT_GE(papers.size(), 2);
+        EXPECT_EQ(papers.mid(papers.size() - 2), plain);
+        ASSERT_TRUE(c->getSelectedFormat());
+        EXPECT_EQ(c->getSelectedFormat()->idString(), chosen ? chosen->idString() : plain.first());
+        EXPECT_TRUE(c->addButton()->isEnabled());
+    }
+
+    // A DVD cover (273 x 183 mm) lies turned and centred on A4; the chosen label is the cover
+    // itself, unturned.
+    const CCDDesignElementFormat cover = *CCDDesignElementFormat::designElementFormat(10);
+    c->setCurrentFormat(QString(), 10, nullptr, false);
+    clickRow(c->predefinedTable(), rowOf(c->predefinedTable(), QStringLiteral("A4 Plain")));
+    const CCDPaperFormatPtr a4 = c->getSelectedFormat();
+    ASSERT_TRUE(a4);
+    EXPECT_EQ(c->paperView()->paperFormat(), a4);
+    ASSERT_EQ(a4->labelCount(), 1);
+    const CCDLabelFormat &onPage = a4->labelArray().at(0);
+    const QSizeF page = CCDPaperFormat::paperSizeForPaperFormat(*a4);
+    EXPECT_NEAR(onPage.width(), cover.getHeight(), 0.01);
+    EXPECT_NEAR(onPage.height(), cover.getWidth(), 0.01);
+    EXPECT_NEAR(onPage.x() + onPage.width() / 2, page.width() / 2, 0.01);
+    EXPECT_NEAR(onPage.y() + onPage.height() / 2, page.height() / 2, 0.01);
+    ASSERT_TRUE(c->getSelectedLabel());
+    EXPECT_EQ(c->getSelectedLabel()->labelType(), 10);
+    EXPECT_NEAR(c->getSelectedLabel()->width(), cover.getWidth(), 0.01);
+    // Plain paper is no sheet to customize and is not remembered among the recent papers.
+    EXPECT_FALSE(c->customPaperController()->customizeButton()->isEnabled());
+
+    // In the print dialog's chooser it stands for no paper, with its page size.
+    PrintDialogStandIn dialog;
+    c->setPrintViewDelegate(&dialog);
+    c->setDialogMode(true);
+    QTest::mouseClick(c->addButton(), Qt::LeftButton);
+    c->setPrintViewDelegate(nullptr);
+    EXPECT_EQ(dialog.calls, 1);
+    EXPECT_FALSE(dialog.paper);
+    EXPECT_EQ(dialog.size, QStringLiteral("A4"));
+    EXPECT_FALSE(CCDRecentPapers::recentArray().contains(QStringLiteral("A4 Plain")));
 }

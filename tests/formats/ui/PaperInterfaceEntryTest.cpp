@@ -21,7 +21,7 @@ TEST_F(PaperUiTest, EntryPointsOpenTheWindowsOverTheMainWindow)
     int code = -1;
     CCDPaperFormatPtr chosen;
     QAction *change = CCDPaperInterface::makePaperChooserAction(&window, &window,
-                                                                 [&](int c, const CCDPaperFormatPtr &p, int) {
+                                                                 [&](int c, const CCDPaperFormatPtr &p, const CCDLabelFormat *) {
                                                                      code = c;
                                                                      chosen = p;
                                                                  });
