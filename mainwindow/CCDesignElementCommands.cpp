@@ -243,8 +243,13 @@ void CCPageCommands::runLayoutSheet(bool adding, bool customTab)
         const CCDPaperFormatPtr paper = FTPaperChoice::paperFormatWithDesignElementType(
             element->getDocumentType(), element->mPaperFormatName.getData(), otherIds,
             root ? root->preferredPaperID.getData() : QString(), 0);
-        CCDPaperSelectionController::sharedPaperSelectionController()->setCurrentFormat(
-            paper ? paper->idString() : QString(), element->getDocumentType(), element, false);
+        CCDPaperSelectionController *chooser = CCDPaperSelectionController::sharedPaperSelectionController();
+        // An element kept on plain paper opens on it; plain paper is no paper of the database.
+        QString id = paper ? paper->idString() : QString();
+        for (const CCDPaperFormatPtr &plain : chooser->plainPapers())
+            if (plain->idString() == element->mPaperFormatName.getData())
+                id = plain->idString();
+        chooser->setCurrentFormat(id, element->getDocumentType(), element, false);
     }
     QPointer<CCPageCommands> self(this);
     CCDPaperInterface::openPaperChooser(

@@ -668,7 +668,8 @@ TEST_F(PagesTest, DesignElementsFromAPaperLayoutWithUndo)
 
 // Changing the paper of a disc label to a disc tray (direct to disc) or to plain paper, picked
 // in the chooser as the user does, keeps the element's own outline (size, hole, kind) and
-// remembers the paper; the tray's nominal disc does not replace the design.
+// remembers the paper, on which the chooser opens next time; the tray's nominal disc does not
+// replace the design.
 TEST_F(PagesTest, TrayOrPlainPaperKeepsTheElementsOwnOutline)
 {
     CCMainWindowController *c = openWindow();
@@ -711,6 +712,13 @@ TEST_F(PagesTest, TrayOrPlainPaperKeepsTheElementsOwnOutline)
         EXPECT_NEAR(now->getLayout().innerDiameter, hole, 0.01);
         EXPECT_EQ(now->mPaperFormatName.getData(), QString::fromLatin1(paper));
         EXPECT_EQ(undo->undoActionName(), QStringLiteral("Change Design Element"));
+        // Opened again, the chooser starts on the element's paper, plain paper included.
+        commands->changeDesignElement(-2);
+        lumora::test::drainEvents();
+        ASSERT_TRUE(chooser->getSelectedFormat());
+        EXPECT_EQ(chooser->getSelectedFormat()->idString(), QString::fromLatin1(paper));
+        QTest::keyClick(chooser, Qt::Key_Escape);
+        EXPECT_FALSE(chooser->isVisible());
         undo->undo();
         lumora::test::drainEvents();
     }
