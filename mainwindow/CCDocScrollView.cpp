@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -410,6 +411,28 @@ void CCDocScrollView::setTextRulerClient(QWidget *editor)
     if (m_textRuler)
         m_textRuler->setClient(client);
     tile();
+}
+
+bool CCDocScrollView::zoomByWheel(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier) || !m_controller) {
+        m_wheelZoom = 0;
+        return false;
+    }
+    event->accept();
+    const QPoint turn = event->angleDelta();
+    m_wheelZoom += std::abs(turn.y()) >= std::abs(turn.x()) ? turn.y() : turn.x();
+    for (; m_wheelZoom >= 120; m_wheelZoom -= 120)
+        m_controller->zoomIn();
+    for (; m_wheelZoom <= -120; m_wheelZoom += 120)
+        m_controller->zoomOut();
+    return true;
+}
+
+void CCDocScrollView::wheelEvent(QWheelEvent *event)
+{
+    if (!zoomByWheel(event))
+        QScrollArea::wheelEvent(event);
 }
 
 void CCDocScrollView::resizeEvent(QResizeEvent *event)

@@ -114,6 +114,10 @@ public:
     void setShowGoogleImageSearchWarningPanel(bool show);
     bool isInternetViewShown() const;
 
+    // Ctrl with the wheel zooms a step per notch (a touchpad's small turns add up), over the
+    // canvas and around it; answers false for a turn without Ctrl, which scrolls.
+    bool zoomByWheel(QWheelEvent *event);
+
     // Re-titles the zoom pop-up from the canvas ("0%" without one).
     void zoomChanged();
     // Re-reads the side and layer of the window.
@@ -134,9 +138,12 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     QPointer<CCMainWindowController> m_controller;
+    // Turns of the wheel with Ctrl not yet made into zoom steps (eighths of a degree).
+    int m_wheelZoom = 0;
     QToolButton *m_zoomPopUp;
     QMenu *m_zoomMenu;
     QComboBox *m_side;

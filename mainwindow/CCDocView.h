@@ -127,6 +127,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Ctrl with the wheel zooms (through the scroll view); the wheel alone scrolls.
+    void wheelEvent(QWheelEvent *event) override;
     // A swipe of the touchpad (deltas in window units, y downwards); the product canvas changes
     // the design element or the page.
     virtual void swipe(double, double) {}

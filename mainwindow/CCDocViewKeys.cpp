@@ -1,16 +1,20 @@
 // The keys and touchpad gestures of the canvas: nudging, turning and deleting the selection,
-// zoom keys, ending in-place editing, pinch zoom and swipes between design elements and pages.
+// zoom keys and Ctrl with the wheel, ending in-place editing, pinch zoom and swipes between
+// design elements and pages.
 
 #include "mainwindow/CCDocView.h"
 
 #include "document/CADocument.h"
+#include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "mainwindow/CCPageCommands.h"
 #include "mainwindow/CCZoomSteps.h"
+#include "widgets/IArrayController.h"
 
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -46,9 +50,27 @@ bool isReturn(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// Ctrl++ and Ctrl+- (with or without Shift, on the keypad too): Format > Font's Bigger and
+// Smaller while they apply, else the zoom keys of Linux programs.
+bool isTextSizeKey(int key, Qt::KeyboardModifiers mods)
+{
+    return (key == Qt::Key_Plus || key == Qt::Key_Minus) && (mods & Qt::ControlModifier)
+           && !(mods & (Qt::AltModifier | Qt::MetaModifier));
+}
+
+// Whether Bigger and Smaller would change the selection's text.
+bool selectionTakesTextSize(const CCMainWindowController *controller)
+{
+    const IArrayController *selection = controller ? controller->selectedComponentsController() : nullptr;
+    if (!selection)
+        return false;
+    const QVariant merged = selection->mergedValueForKey(QStringLiteral("textIncreseFontSize"));
+    return merged.toMap().value(QStringLiteral("value")).toBool();
+}
+
 // The keys the canvas takes before the window's shortcuts: nudges, deletes, turns, the zoom
-// keys with Ctrl and Meta, and Ctrl+Return.
-bool isCanvasKey(const QKeyEvent *event)
+// keys with Ctrl and Meta, Ctrl++ and Ctrl+- while no text takes them, and Ctrl+Return.
+bool isCanvasKey(const QKeyEvent *event, const CCMainWindowController *controller)
 {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
@@ -57,6 +79,8 @@ bool isCanvasKey(const QKeyEvent *event)
         return true;
     if ((key == Qt::Key_Left || key == Qt::Key_Right) && (mods & Qt::AltModifier))
         return true;
+    if (isTextSizeKey(key, mods))
+        return !selectionTakesTextSize(controller);
     return isReturn(key) && (mods & Qt::ControlModifier);
 }
 
@@ -66,7 +90,7 @@ bool CCDocView::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isCanvasKey(key)) {
+        if (isCanvasKey(key, m_controller)) {
             key->accept();
             return true;
         }
@@ -131,6 +155,12 @@ void CCDocView::keyPressEvent(QKeyEvent *event)
         controller->zoomIn();
     if (ctrl && meta && key == Qt::Key_Underscore)
         controller->zoomOut();
+    // Reached only while no text takes them (the canvas claimed them before the menu's Bigger
+    // and Smaller).
+    if (isTextSizeKey(key, mods) && !selectionTakesTextSize(controller)) {
+        key == Qt::Key_Plus ? controller->zoomIn() : controller->zoomOut();
+        return;
+    }
 
     // The standard bindings: arrows nudge by one window unit (Shift: five), Delete and
     // Backspace delete the selection.
@@ -150,6 +180,13 @@ void CCDocView::keyPressEvent(QKeyEvent *event)
     // Anything else goes on to the scroll view and the window.
     event->ignore();
     QWidget::keyPressEvent(event);
+}
+
+void CCDocView::wheelEvent(QWheelEvent *event)
+{
+    CCMainWindowController *controller = m_controller;
+    if (!controller || !controller->scrollView() || !controller->scrollView()->zoomByWheel(event))
+        QWidget::wheelEvent(event);
 }
 
 void CCDocView::magnify(double magnification)

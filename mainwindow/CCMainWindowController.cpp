@@ -11,6 +11,8 @@
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCDocScrollView.h"
+#include "mainwindow/CCDocumentWindowPlacement.h"
+#include "mainwindow/CCMainWindowToolbar_p.h"
 #include "mainwindow/CCColorPanel.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCModeMatrix.h"
@@ -52,22 +54,6 @@
 
 namespace {
 
-const QString kToolbarIdentifier = QStringLiteral("Main Window Toolbar Identifier");
-const QString kCollapseClipart = QStringLiteral("Collapse Clipart Item Identifier");
-const QString kMediaMode = QStringLiteral("MediaMode Item Identifier");
-const QString kRadioMode = QStringLiteral("RadioMode Item Identifier");
-const QString kZoomMode = QStringLiteral("ZoomMode Item Identifier");
-const QString kInfo = QStringLiteral("Info Item Identifier");
-const QString kInsertPicture = QStringLiteral("Insert Picture Item Identifier");
-const QString kPrint = QStringLiteral("Print cards Item Identifier");
-const QString kShowColors = QStringLiteral("Show Colors Item Identifier");
-const QString kShowFonts = QStringLiteral("Show Fonts Item Identifier");
-const QString kGlyphora = QStringLiteral("Glyphora Item Identifier");
-const QString kPagesPreview = QStringLiteral("Show Document Pages Preview Item Identifier");
-const QString kSeparator = QStringLiteral("NSToolbarSeparatorItem");
-const QString kSpace = QStringLiteral("NSToolbarSpaceItem");
-const QString kFlexibleSpace = QStringLiteral("NSToolbarFlexibleSpaceItem");
-
 QVariant setting(const QString &key)
 {
     return QSettings().value(key);
@@ -80,24 +66,13 @@ void storeSetting(const QString &key, const QVariant &value)
     settings.sync();
 }
 
-// Items whose owner is not part of the program yet answer no item (they are never shown
-// rather than dead): printing, the colour and font panels (nothing takes their colour or font
-// yet) and the text-graphics product; the inspector's Info item once the inspector is installed.
-CCMainWindowController::InspectorHooks &inspectorHooks()
+} // namespace
+
+CCMainWindowController::InspectorHooks &CCMainWindowToolbar::inspectorHooks()
 {
     static CCMainWindowController::InspectorHooks hooks;
     return hooks;
 }
-
-bool itemAvailable(const QString &identifier)
-{
-    if (identifier == kInfo)
-        return bool(inspectorHooks().toggle);
-    static const QStringList waiting = {kPrint, kShowColors, kShowFonts, kGlyphora};
-    return !waiting.contains(identifier);
-}
-
-} // namespace
 
 // ---- The window ------------------------------------------------------------------------------
 
@@ -412,14 +387,10 @@ void CCMainWindowController::buildWindow()
     m_splitView->setStretchFactor(1, 1);
     window->setCentralWidget(m_splitView);
 
-    // Its frame: the stored one, else the seeded default.
-    QSettings settings;
-    const QStringList frame = settings.value(QStringLiteral("NSWindow Frame Document")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (frame.size() >= 4)
-        window->setGeometry(frame[0].toInt(), frame[1].toInt(), std::max(400, frame[2].toInt()), std::max(300, frame[3].toInt()));
-    else
-        window->resize(1024, 720);
+    // Its frame: the stored one (else the seeded default), on screen, cascaded from the others.
+    CCDocumentWindowPlacement::place(window);
 
+    QSettings settings;
     const double leftWidth = settings.value(QStringLiteral("FTMainSplitterPosition"), 200.0).toDouble();
     m_splitView->setSizes({int(std::lround(leftWidth)), std::max(200, window->width() - int(leftWidth))});
     connect(m_splitView, &QSplitter::splitterMoved, this, [this] {
@@ -466,282 +437,6 @@ void CCMainWindowController::updateWindowTitle()
     if (CCEnvironment::saveAsTemplate())
         title = FTLocalizedString("[Template Maker Mode] %@", "cc").replace(QStringLiteral("%@"), title);
     m_window->setWindowTitle(title + QStringLiteral("[*]"));
-}
-
-// ---- Toolbar ------------------------------------------------------------------------------------
-
-QStringList CCMainWindowController::toolbarDefaultItemIdentifiers()
-{
-    QStringList items = {kCollapseClipart, kSeparator, kMediaMode, kSpace, kRadioMode, kZoomMode, kSpace,
-                         kSeparator, kInfo, kShowColors, kShowFonts, kSeparator, kGlyphora, kSeparator,
-                         kPrint, kFlexibleSpace};
-    if (!CCEnvironment::showGlyphoraInterfaceElements()) {
-        const int at = int(items.indexOf(kGlyphora));
-        items.removeAt(at);
-        items.removeAt(at);
-    }
-    return items;
-}
-
-QStringList CCMainWindowController::toolbarAllowedItemIdentifiers()
-{
-    QStringList items = {kCollapseClipart, kMediaMode, kRadioMode, kZoomMode, kInsertPicture, kInfo, kGlyphora,
-                         kPrint, kShowColors, kShowFonts, kFlexibleSpace, kSpace, kSeparator};
-    if (!CCEnvironment::showGlyphoraInterfaceElements())
-        items.removeAll(kGlyphora);
-    return items;
-}
-
-QStringList CCMainWindowController::toolbarItemIdentifiers() const
-{
-    const QVariant saved = setting(kToolbarIdentifier);
-    return saved.isValid() ? saved.toStringList() : toolbarDefaultItemIdentifiers();
-}
-
-void CCMainWindowController::setToolbarItemIdentifiers(const QStringList &identifiers)
-{
-    storeSetting(kToolbarIdentifier, identifiers);
-    // Every document window shows the same configuration.
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *w = qobject_cast<CCDocumentWindow *>(top))
-            if (w->windowController())
-                w->windowController()->rebuildToolbar();
-    if (!m_window || !QApplication::topLevelWidgets().contains(m_window))
-        rebuildToolbar();
-}
-
-void CCMainWindowController::buildToolbar()
-{
-    m_toolbar = new QToolBar(FTLocalizedString("Toolbar", "cc"), m_window);
-    m_toolbar->setObjectName(kToolbarIdentifier);
-    m_toolbar->setMovable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolbar->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_toolbar, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        QMenu menu;
-        menu.addAction(FTLocalizedString("Customize Toolbar…", "cc"), this, [this] { runCustomizeToolbarDialog(); });
-        menu.exec(m_toolbar->mapToGlobal(at));
-    });
-    m_window->addToolBar(Qt::TopToolBarArea, m_toolbar);
-
-    // The tool matrix: the tools whose gestures the canvas handles.
-    m_toolMatrix = new CCModeMatrix(true, m_toolbar);
-    m_toolMatrix->setObjectName(QStringLiteral("toolMatrix"));
-    m_toolMatrix->addCell(0, QStringLiteral("arrow"), FTLocalizedString("Selection Tool: Select or resize objects.", "cc"),
-                          kToolSelect)->setChecked(true);
-    m_toolMatrix->addCell(1, QStringLiteral("textbox"), FTLocalizedString("Text Box Tool: Draw text boxes.", "cc"), kToolTextBox);
-    m_toolMatrix->addCell(1, QStringLiteral("circletext"), FTLocalizedString("Circular Text Tool: Write text on a circle.", "vosk"),
-                          kToolCircleText);
-    m_toolMatrix->addCell(1, QStringLiteral("vtextbox"), FTLocalizedString("Vertical Text Tool: Draw vertical text boxes.", "cc"),
-                          kToolVerticalTextBox);
-    m_toolMatrix->addCell(1, QStringLiteral("box"), FTLocalizedString("Rectangle Tool: Draw rectangles.", "cc"), kToolRectangle);
-    m_toolMatrix->addCell(1, QStringLiteral("circle"),
-                          FTLocalizedString("Circle Tool: Draw circles (hold Shift to draw ellipses).", "vosk"), kToolCircle);
-    m_toolMatrix->addCell(2, QStringLiteral("line"), FTLocalizedString("Line Tool: Draw lines (hold Shift to draw at 45°).", "cc"),
-                          kToolLine);
-    connect(m_toolMatrix, &CCModeMatrix::cellClicked, this, [this](CCModeCell *cell) { selectTool(cell, false); });
-    connect(m_toolMatrix, &CCModeMatrix::cellDoubleClicked, this, [this](CCModeCell *cell) { selectTool(cell, true); });
-
-    m_zoomMatrix = new CCModeMatrix(false, m_toolbar);
-    m_zoomMatrix->setObjectName(QStringLiteral("zoomMatrix"));
-    m_zoomMatrix->addCell(0, QStringLiteral("zoom_in"), FTLocalizedString("Click to zoom in", "cc"))->setStateAlwaysOff(true);
-    m_zoomMatrix->addCell(2, QStringLiteral("zoom_out"), FTLocalizedString("Click to zoom out", "cc"))->setStateAlwaysOff(true);
-    connect(m_zoomMatrix, &CCModeMatrix::cellClicked, this, [this](CCModeCell *cell) {
-        cell->tag() == 0 ? zoomIn() : zoomOut();
-    });
-
-    m_mediaMatrix = new CCModeMatrix(true, m_toolbar);
-    m_mediaMatrix->setObjectName(QStringLiteral("mediaMatrix"));
-    m_mediaMatrix->addCell(0, QStringLiteral("import_icon"), FTLocalizedString("Import tracks, pictures and videos.", "vosk"),
-                           QStringLiteral("import"));
-    m_mediaMatrix->addCell(1, QStringLiteral("gallery_icon"),
-                           FTLocalizedString("Show Gallery of backgrounds, collages and images.", "vosk"), QStringLiteral("design"));
-    m_mediaMatrix->addCell(2, QStringLiteral("clipart_icon"), FTLocalizedString("Show clipart collections and Smart Shapes.", "cc"),
-                           QStringLiteral("clipart"));
-    connect(m_mediaMatrix, &CCModeMatrix::cellClicked, this, [this](CCModeCell *cell) {
-        selectSourceTab(cell->representedObject().toString());
-    });
-    rebuildToolbar();
-}
-
-QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
-{
-    if (!itemAvailable(identifier))
-        return nullptr;
-    QAction *action = nullptr;
-    // A matrix lives as long as the window; its toolbar item holds it in a container that the
-    // toolbar may delete with the item.
-    auto viewItem = [this](QWidget *view, const QString &label) {
-        auto *holder = new QWidget(m_toolbar);
-        auto *layout = new QHBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        view->show();
-        QAction *a = m_toolbar->addWidget(holder);
-        a->setText(label);
-        a->setEnabled(true);
-        return a;
-    };
-    if (identifier == kCollapseClipart) {
-        action = m_toolbar->addAction(FTLocalizedString("Hide Panel", "cc"));
-        action->setToolTip(FTLocalizedString("Show or hide Source panel", "cc"));
-        action->setIcon(QIcon::fromTheme(QStringLiteral("view-split-left-right")));
-        connect(action, &QAction::triggered, this, [this] { collapseClipartPanel(); });
-    } else if (identifier == kMediaMode) {
-        action = viewItem(m_mediaMatrix, FTLocalizedString("Source Panel", "cc"));
-    } else if (identifier == kRadioMode) {
-        action = viewItem(m_toolMatrix, FTLocalizedString("Editing Tools", "cc"));
-    } else if (identifier == kZoomMode) {
-        action = viewItem(m_zoomMatrix, FTLocalizedString("Zoom", "cc"));
-    } else if (identifier == kInsertPicture) {
-        action = m_toolbar->addAction(FTLocalizedString("Picture", "cc"));
-        action->setToolTip(FTLocalizedString("Insert a picture from a file", "cc"));
-        action->setIcon(QIcon::fromTheme(QStringLiteral("insert-image")));
-        connect(action, &QAction::triggered, this, [this] { CCContentMakers::of(this)->insertImageFromFile(); });
-    } else if (identifier == kInfo) {
-        action = m_toolbar->addAction(FTLocalizedString("Info", "cc"));
-        action->setToolTip(FTLocalizedString("Show or hide Inspector", "cc"));
-        action->setIcon(QIcon(QStringLiteral(":/resources/mainwindow/info.svg")));
-        connect(action, &QAction::triggered, this, [] {
-            if (inspectorHooks().toggle)
-                inspectorHooks().toggle();
-        });
-    } else if (identifier == kPagesPreview) {
-        action = m_toolbar->addAction(FTLocalizedString("Hide Panel", "cc"));
-        action->setToolTip(FTLocalizedString("Show or hide Pages Preview panel", "cc"));
-        connect(action, &QAction::triggered, this, [this] { togglePagesPreviewPanel(); });
-    } else if (identifier == kSeparator) {
-        action = m_toolbar->addSeparator();
-    } else if (identifier == kSpace || identifier == kFlexibleSpace) {
-        auto *space = new QWidget(m_toolbar);
-        if (identifier == kSpace)
-            space->setFixedWidth(12);
-        else
-            space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        action = m_toolbar->addWidget(space);
-    }
-    if (action)
-        action->setObjectName(identifier);
-    return action;
-}
-
-void CCMainWindowController::rebuildToolbar()
-{
-    if (!m_toolbar)
-        return;
-    // The matrices live as long as the window; only their items are rebuilt.
-    for (CCModeMatrix *matrix : {m_toolMatrix, m_zoomMatrix, m_mediaMatrix}) {
-        matrix->hide();
-        matrix->setParent(m_window);
-    }
-    m_toolbar->clear();
-    m_toolbarActions.clear();
-    // Items not offered leave no doubled separators behind.
-    QStringList shown;
-    for (const QString &identifier : toolbarItemIdentifiers()) {
-        if (!itemAvailable(identifier))
-            continue;
-        if (identifier == kSeparator && (shown.isEmpty() || shown.last() == kSeparator))
-            continue;
-        shown << identifier;
-    }
-    while (!shown.isEmpty() && (shown.last() == kSeparator || shown.last() == kFlexibleSpace || shown.last() == kSpace))
-        shown.removeLast();
-    QStringList seen;
-    for (const QString &identifier : shown) {
-        // A matrix can stand in one place only.
-        if ((identifier == kMediaMode || identifier == kRadioMode || identifier == kZoomMode) && seen.contains(identifier))
-            continue;
-        seen << identifier;
-        if (QAction *action = makeToolbarItem(identifier))
-            m_toolbarActions << action;
-    }
-    validateToolbarItems();
-}
-
-QAction *CCMainWindowController::toolbarAction(const QString &identifier) const
-{
-    for (QAction *action : m_toolbarActions)
-        if (action->objectName() == identifier)
-            return action;
-    return nullptr;
-}
-
-void CCMainWindowController::validateToolbarItems()
-{
-    if (QAction *collapse = toolbarAction(kCollapseClipart))
-        collapse->setText(isClipartPanelExpanded() ? FTLocalizedString("Hide Panel", "cc") : FTLocalizedString("Show Panel", "cc"));
-    if (QAction *pages = toolbarAction(kPagesPreview)) {
-        pages->setText(m_pagesPreviewVisible ? FTLocalizedString("Hide Panel", "cc") : FTLocalizedString("Show Panel", "cc"));
-        pages->setEnabled(m_document && m_document->isMultipageBooklet());
-    }
-    // The tool matrix follows the engine's tool unless a cell is being pressed.
-    if (m_toolMatrix && m_ftView) {
-        CCModeCell *selected = m_toolMatrix->selectedCell();
-        if ((!selected || selected->representedObject().toInt() != m_ftView->currentTool) && !(selected && selected->isDown())) {
-            m_toolMatrix->deselectAllCells();
-            for (CCModeCell *cell : m_toolMatrix->cells()) {
-                cell->setBindToolMode(false);
-                if (cell->representedObject().toInt() == m_ftView->currentTool)
-                    m_toolMatrix->selectCell(cell);
-            }
-        }
-        m_toolMatrix->update();
-    }
-}
-
-void CCMainWindowController::runCustomizeToolbarDialog()
-{
-    QDialog dialog;
-    dialog.setWindowTitle(FTLocalizedString("Customize Toolbar", "cc"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("toolbarItems"));
-    const QStringList current = toolbarItemIdentifiers();
-    auto label = [](const QString &identifier) {
-        static const QMap<QString, const char *> names = {
-            {kCollapseClipart, "Hide Panel"}, {kMediaMode, "Source Panel"}, {kRadioMode, "Editing Tools"},
-            {kZoomMode, "Zoom"},            {kSeparator, "Separator"},     {kSpace, "Space"},
-            {kFlexibleSpace, "Flexible Space"}};
-        return FTLocalizedString(names.value(identifier, "Item"), "cc");
-    };
-    for (const QString &identifier : toolbarAllowedItemIdentifiers()) {
-        if (!itemAvailable(identifier))
-            continue;
-        auto *item = new QListWidgetItem(label(identifier), list);
-        item->setData(Qt::UserRole, identifier);
-        item->setCheckState(current.contains(identifier) ? Qt::Checked : Qt::Unchecked);
-    }
-    layout->addWidget(list);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, &dialog);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    bool defaults = false;
-    connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, &dialog, [&] {
-        defaults = true;
-        dialog.accept();
-    });
-    if (runSheet(&dialog) != QDialog::Accepted)
-        return;
-    if (defaults) {
-        QSettings().remove(kToolbarIdentifier);
-        setToolbarItemIdentifiers(toolbarDefaultItemIdentifiers());
-        return;
-    }
-    // Chosen items keep the order of the current configuration; new ones go to the end.
-    QStringList chosen;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked)
-            chosen << list->item(i)->data(Qt::UserRole).toString();
-    QStringList identifiers;
-    for (const QString &identifier : current)
-        if (chosen.contains(identifier) || !itemAvailable(identifier))
-            identifiers << identifier;
-    for (const QString &identifier : chosen)
-        if (!identifiers.contains(identifier))
-            identifiers << identifier;
-    setToolbarItemIdentifiers(identifiers);
 }
 
 void CCMainWindowController::selectTool(CCModeCell *cell, bool bind)
@@ -1180,7 +875,7 @@ void CCMainWindowController::setInspectorHooks(InspectorHooks hooks)
 {
     // The inspector shows itself as stored when the first document window comes up.
     addFirstWindowUpdateHandler(hooks.firstUpdate);
-    inspectorHooks() = std::move(hooks);
+    CCMainWindowToolbar::inspectorHooks() = std::move(hooks);
     for (QWidget *top : QApplication::topLevelWidgets())
         if (auto *w = qobject_cast<CCDocumentWindow *>(top))
             if (w->windowController())

@@ -563,9 +563,13 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
     // ---- View ------------------------------------------------------------------------------
     {
         MenuBuilder m = top(title("View"));
-        m.action("Zoom In", kNone, "CT", Qt::Key_Plus, "zoomIn:", 301);
+        // Beside the keys shown, the zoom keys of Linux programs: Ctrl+= zooms in and Ctrl+0
+        // shows the actual size; Ctrl++ and Ctrl+- (Format > Font's Bigger and Smaller) zoom
+        // on the canvas while no text is selected, and Ctrl with the wheel zooms too.
+        QAction *zoomIn = m.action("Zoom In", kNone, "CT", Qt::Key_Plus, "zoomIn:", 301);
+        zoomIn->setShortcuts({zoomIn->shortcut(), keyFor("C", Qt::Key_Equal)});
         m.action("Zoom Out", kNone, "CT", Qt::Key_Minus, "zoomOut:", 302);
-        m.action("Actual Size", kNone, nullptr, 0, "setZoom100:", 303);
+        m.action("Actual Size", kNone, nullptr, 0, "setZoom100:", 303)->setShortcut(keyFor("C", Qt::Key_0));
         m.separator();
         m.value("Fit Width", kNone, "CT", Qt::Key_W, false, "zoomFitWidth", true);
         m.value("Fit Height", kNone, "CT", Qt::Key_H, false, "zoomFitHeight", true);

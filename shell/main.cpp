@@ -18,6 +18,7 @@
 #include "shell/CCUpdater.h"
 #include "shell/CCWellcomeWindowController.h"
 #include "text/editor/CCTextView.h"
+#include "widgets/CCWindowPlacement.h"
 
 #include <QScreen>
 #include <QStyle>
@@ -33,6 +34,8 @@ int main(int argc, char *argv[])
 
     CCApplication app(argc, argv);
     QApplication::setStyle(new CCApplicationStyle(QApplication::style()->name()));
+    // Every window opens wholly on the screen it appears on.
+    CCWindowPlacement::installScreenGuard();
     QCoreApplication::setOrganizationName(QStringLiteral("Lumora"));
     QCoreApplication::setApplicationName(FTBundleInfo(QStringLiteral("CFBundleName")).toString());
     QCoreApplication::setApplicationVersion(FTBundleInfo(QStringLiteral("CFBundleShortVersionString")).toString());

@@ -20,6 +20,11 @@
 #include <QComboBox>
 #include <QColorDialog>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFontDialog>
 #include <QListWidget>
 #include <QMenuBar>
@@ -42,8 +47,11 @@ TEST_F(WindowTest, UntitledWindowShowsAFittedDisc)
     const double s = c->docView()->convertToPoint(1);
     const double w = c->ftView()->getDocumentSizeX() * s, h = c->ftView()->getDocumentSizeY() * s;
     EXPECT_TRUE(std::abs(w - (content.width() - 40)) < 1 || std::abs(h - (content.height() - 40)) < 1);
-    // Only controls whose owners exist are in the toolbar.
+    // Only controls whose owners exist are in the toolbar (here no printing layer and no
+    // inspector are installed).
     EXPECT_TRUE(c->toolbarAction(QStringLiteral("RadioMode Item Identifier")));
+    EXPECT_TRUE(c->toolbarAction(QStringLiteral("Show Colors Item Identifier")));
+    EXPECT_TRUE(c->toolbarAction(QStringLiteral("Show Fonts Item Identifier")));
     EXPECT_TRUE(c->toolbarAction(QStringLiteral("ZoomMode Item Identifier")));
     EXPECT_TRUE(c->toolbarAction(QStringLiteral("MediaMode Item Identifier")));
     EXPECT_FALSE(c->toolbarAction(QStringLiteral("Print cards Item Identifier")));
@@ -304,30 +312,158 @@ TEST_F(WindowTest, SidesAreEnteredOnTheirForeground)
     EXPECT_EQ(c->currentSide(), 1);
 }
 
-TEST_F(WindowTest, CustomizeToolbarDialogRemovesAnItem)
+namespace {
+
+QStringList listed(const QListWidget *list, int role = Qt::UserRole)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->data(role).toString();
+    return items;
+}
+
+void selectListed(QListWidget *list, const QString &identifier)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toString() == identifier)
+            list->setCurrentRow(i);
+}
+
+} // namespace
+
+TEST_F(WindowTest, CustomizeToolbarNamesEveryItemAddsRemovesAndReorders)
 {
     CCMainWindowController *c = openWindow();
+    const QString zoom = QStringLiteral("ZoomMode Item Identifier"), tools = QStringLiteral("RadioMode Item Identifier"),
+                  picture = QStringLiteral("Insert Picture Item Identifier"), space = QStringLiteral("NSToolbarSpaceItem");
     bool ran = false;
     QTimer::singleShot(0, c, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
-        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("toolbarItems"));
-        ASSERT_TRUE(list);
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->data(Qt::UserRole).toString() == QLatin1String("ZoomMode Item Identifier"))
-                list->item(i)->setCheckState(Qt::Unchecked);
+        auto *available = dialog->findChild<QListWidget *>(QStringLiteral("availableItems"));
+        auto *chosen = dialog->findChild<QListWidget *>(QStringLiteral("toolbarItems"));
+        ASSERT_TRUE(available && chosen);
+        // Every item has its own name; what the toolbar holds is not offered again, but for
+        // separators and spaces.
+        EXPECT_EQ(listed(chosen).mid(0, 7), CCMainWindowController::toolbarDefaultItemIdentifiers().mid(0, 7));
+        EXPECT_EQ(listed(available, Qt::DisplayRole),
+                  QStringList({"Insert Picture", "Flexible Space", "Space", "Separator"}));
+        EXPECT_TRUE(listed(chosen, Qt::DisplayRole).contains(QStringLiteral("Colors")));
+        EXPECT_TRUE(listed(chosen, Qt::DisplayRole).contains(QStringLiteral("Fonts")));
+        EXPECT_FALSE(listed(chosen, Qt::DisplayRole).contains(QStringLiteral("Item")));
+
+        const auto click = [dialog](const char *name) {
+            auto *button = dialog->findChild<QPushButton *>(QLatin1String(name));
+            ASSERT_TRUE(button);
+            ASSERT_TRUE(button->isEnabled()) << name;
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        selectListed(chosen, zoom);
+        click("removeItem");
+        EXPECT_FALSE(listed(chosen).contains(zoom));
+        EXPECT_TRUE(listed(available).contains(zoom));
+        // The tools move to the front, the picture item comes in after them.
+        selectListed(chosen, tools);
+        while (chosen->currentRow() > 0)
+            click("moveItemUp");
+        selectListed(available, picture);
+        click("addItem");
+        // A space can be added more than once.
+        selectListed(available, space);
+        click("addItem");
+        EXPECT_TRUE(listed(available).contains(space));
+        click("moveItemDown");
+        EXPECT_EQ(listed(chosen).mid(0, 3), QStringList({tools, picture, QStringLiteral("Collapse Clipart Item Identifier")}));
         ran = true;
         dialog->accept();
     });
     c->runCustomizeToolbarDialog();
-    EXPECT_TRUE(ran);
-    EXPECT_FALSE(c->toolbarAction(QStringLiteral("ZoomMode Item Identifier")));
-    EXPECT_TRUE(c->toolbarAction(QStringLiteral("RadioMode Item Identifier")));
-    EXPECT_FALSE(QSettings().value(QStringLiteral("Main Window Toolbar Identifier")).toStringList().contains(
-        QStringLiteral("ZoomMode Item Identifier")));
+    ASSERT_TRUE(ran);
+    const QStringList stored = QSettings().value(QStringLiteral("Main Window Toolbar Identifier")).toStringList();
+    EXPECT_EQ(stored.mid(0, 4), QStringList({tools, picture, QStringLiteral("Collapse Clipart Item Identifier"), space}));
+    EXPECT_FALSE(stored.contains(zoom));
+    EXPECT_FALSE(c->toolbarAction(zoom));
+    // The toolbar shows them in that order.
+    const QList<QAction *> items = c->toolbar()->actions();
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items[0]->objectName(), tools);
+    EXPECT_EQ(items[1]->objectName(), picture);
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Insert Picture"));
     // The matrices outlive their items: the zoom matrix still zooms.
     c->setZoomByValue(100);
     QTest::mouseClick(c->zoomMatrix()->cellAt(0), Qt::LeftButton);
+
+    // Restore Defaults lists the default set again; Cancel keeps what is there.
+    QTimer::singleShot(0, c, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto *box = dialog->findChild<QDialogButtonBox *>();
+        QTest::mouseClick(box->button(QDialogButtonBox::RestoreDefaults), Qt::LeftButton);
+        EXPECT_TRUE(listed(dialog->findChild<QListWidget *>(QStringLiteral("toolbarItems"))).contains(zoom));
+        dialog->reject();
+    });
+    c->runCustomizeToolbarDialog();
+    EXPECT_FALSE(c->toolbarAction(zoom));
+}
+
+TEST_F(WindowTest, DocumentWindowsOpenOnScreenCascadeAndKeepTheFrameTheUserGives)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
+    const auto open = [this] {
+        auto *controller = dynamic_cast<CCMainWindowController *>(documents->openUntitledDocument()->windowController());
+        lumora::test::drainEvents();
+        return controller->window();
+    };
+    // The wide seed counts y from the bottom: 30 below the top edge, fitted to the screen.
+    QSettings().setValue(QStringLiteral("NSWindow Frame Document"), QStringLiteral("57 336 854 636 0 0 1280 1002 "));
+    QMainWindow *seeded = open();
+    EXPECT_EQ(seeded->frameGeometry(), QRect(0, 30, 800, 636));
+    seeded->close();
+    lumora::test::drainEvents();
+
+    // A stored frame; each further window one step right and down.
+    QSettings().setValue(QStringLiteral("NSWindow Frame Document"), QStringLiteral("20 370 500 400 0 0 800 800 "));
+    QMainWindow *first = open();
+    QMainWindow *second = open();
+    QMainWindow *third = open();
+    EXPECT_EQ(first->frameGeometry(), QRect(20, 30, 500, 400));
+    EXPECT_EQ(second->frameGeometry(), QRect(44, 54, 500, 400));
+    EXPECT_EQ(third->frameGeometry(), QRect(68, 78, 500, 400));
+    for (QMainWindow *w : {first, second, third})
+        EXPECT_TRUE(screen.contains(w->frameGeometry()));
+    // Opening them stored nothing.
+    QTest::qWait(400);
+    EXPECT_EQ(QSettings().value(QStringLiteral("NSWindow Frame Document")).toString(), QStringLiteral("20 370 500 400 0 0 800 800 "));
+
+    // Moved by the user: stored shortly after; resized and closed at once: stored at the close.
+    first->move(100, 120);
+    QTest::qWait(400);
+    EXPECT_EQ(QSettings().value(QStringLiteral("NSWindow Frame Document")).toString(), QStringLiteral("100 280 500 400 0 0 800 800 "));
+    second->resize(second->width() + 40, second->height());
+    second->close();
+    EXPECT_EQ(QSettings().value(QStringLiteral("NSWindow Frame Document")).toString(), QStringLiteral("44 346 540 400 0 0 800 800 "));
+    // The next window takes the last stored frame's place when it is free.
+    QMainWindow *fourth = open();
+    EXPECT_EQ(fourth->frameGeometry(), QRect(44, 54, 540, 400));
+}
+
+TEST_F(WindowTest, TheToolbarsColorsAndFontsItemsOpenTheirPanels)
+{
+    CCMainWindowController *c = openWindow();
+    QAction *colors = c->toolbarAction(QStringLiteral("Show Colors Item Identifier"));
+    QAction *fonts = c->toolbarAction(QStringLiteral("Show Fonts Item Identifier"));
+    ASSERT_TRUE(colors && fonts);
+    EXPECT_EQ(colors->text(), QStringLiteral("Colors"));
+    EXPECT_EQ(fonts->toolTip(), QStringLiteral("Show or hide the Font window"));
+    EXPECT_FALSE(colors->icon().isNull());
+    colors->trigger();
+    EXPECT_TRUE(CCColorPanel::shared()->isVisible());
+    fonts->trigger();
+    ASSERT_TRUE(CCFontPanel::shared()->dialog());
+    EXPECT_TRUE(CCFontPanel::shared()->dialog()->isVisible());
+    CCColorPanel::shared()->dialog()->hide();
+    CCFontPanel::shared()->dialog()->hide();
 }
 
 TEST_F(WindowTest, RulersFollowTheMeasurementUnit)

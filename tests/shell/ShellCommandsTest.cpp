@@ -7,6 +7,11 @@
 #include "mainwindow/CCColorPanel.h"
 #include "model/CFTADocument.h"
 #include "model/CFTBoxField.h"
+#include "model/CFTCoreView.h"
+#include "model/CFTText.h"
+#include "mainwindow/CCDocView.h"
+#include "mainwindow/CCDocScrollView.h"
+#include "platform/UndoManager.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCDAssistantController.h"
@@ -29,6 +34,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +134,68 @@ TEST_F(ShellCommands, DocumentWindowsCarryTheMenuBarAndItsItemsWork)
     QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
     lumora::test::drainEvents();
     EXPECT_TRUE(documents->documents().isEmpty());
+}
+
+TEST_F(ShellCommands, TheZoomKeysOfLinuxProgramsAndCtrlWithTheWheelZoom)
+{
+    menu->itemFor(QStringLiteral("newDocument:"))->trigger();
+    ASSERT_EQ(documents->documents().size(), 1);
+    CADocument *document = documents->documents().first();
+    auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+    QMainWindow *window = controller->window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    CCDocView *canvas = controller->docView();
+    canvas->setFocus();
+    lumora::test::drainEvents();
+    const auto zoomAfter = [&](QWidget *target, Qt::Key key, Qt::KeyboardModifiers mods) {
+        controller->setZoomByValue(100);
+        QTest::keyClick(target, key, mods);
+        lumora::test::drainEvents();
+        return std::lround(controller->zoomPercent());
+    };
+    // The menu's keys, and those of Linux programs beside them.
+    EXPECT_EQ(zoomAfter(window, Qt::Key_Plus, Qt::ControlModifier | Qt::MetaModifier), 125);
+    EXPECT_EQ(zoomAfter(canvas, Qt::Key_Equal, Qt::ControlModifier), 125);
+    EXPECT_EQ(zoomAfter(canvas, Qt::Key_Plus, Qt::ControlModifier), 125);
+    EXPECT_EQ(zoomAfter(canvas, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier), 125);
+    EXPECT_EQ(zoomAfter(canvas, Qt::Key_Minus, Qt::ControlModifier), 75);
+    controller->setZoomByValue(300);
+    QTest::keyClick(canvas, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(std::lround(controller->zoomPercent()), 100);
+
+    // Ctrl with the wheel: a step per notch, the small turns of a touchpad add up; without
+    // Ctrl the wheel scrolls and zooms nothing.
+    const auto wheel = [&](QWidget *target, int delta, Qt::KeyboardModifiers mods) {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    controller->setZoomByValue(100);
+    wheel(canvas, 120, Qt::ControlModifier);
+    EXPECT_EQ(std::lround(controller->zoomPercent()), 125);
+    wheel(controller->scrollView()->viewport(), -120, Qt::ControlModifier);
+    EXPECT_EQ(std::lround(controller->zoomPercent()), 100);
+    for (int i = 0; i < 3; ++i)
+        wheel(canvas, 40, Qt::ControlModifier);
+    EXPECT_EQ(std::lround(controller->zoomPercent()), 125);
+    wheel(canvas, -120, Qt::NoModifier);
+    EXPECT_EQ(std::lround(controller->zoomPercent()), 125);
+
+    // With a text selected Ctrl++ and Ctrl+- are Format > Font's Bigger and Smaller.
+    auto *text = new CFTText(10, 10, 100, 20, nullptr, false);
+    text->SetString(CDDString(QStringLiteral("Bigger")));
+    controller->ftDocument()->AddObject(text, 0, false, false);
+    controller->ftView()->select(text);
+    lumora::test::drainEvents();
+    controller->setZoomByValue(100);
+    document->undoManager()->removeAllActions();
+    QTest::keyClick(canvas, Qt::Key_Plus, Qt::ControlModifier);
+    lumora::test::drainEvents();
+    EXPECT_EQ(std::lround(controller->zoomPercent()), 100);
+    EXPECT_TRUE(document->undoManager()->canUndo());
+    // Ctrl+= still zooms.
+    QTest::keyClick(canvas, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(std::lround(controller->zoomPercent()), 125);
 }
 
 TEST_F(ShellCommands, PreferencesAndHelpFromTheMenu)
