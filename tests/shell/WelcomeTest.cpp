@@ -13,6 +13,7 @@
 #include <QSslSocket>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -128,4 +129,22 @@ TEST(Welcome, ShownOncePerRunWhileThePreferenceAllows)
     withoutAssistant.setAssistantShower([&] { ++assistants; });
     EXPECT_TRUE(withoutAssistant.applicationShouldOpenUntitledFile());
     EXPECT_EQ(assistants, 1);
+}
+
+// With "--no-assistant" the welcome window may be the only window: closing it ends the program
+// rather than leaving a process with no window and no menu.
+TEST(Welcome, ClosingItAsTheLastWindowEndsTheProgram)
+{
+    CCWellcomeWindowController window;
+    window.showWindow();
+    ASSERT_TRUE(window.isVisible());
+    bool lastClosed = false;
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &window, [&] { lastClosed = true; });
+    QTimer::singleShot(0, &window, [&] { QTest::mouseClick(window.closeButton(), Qt::LeftButton); });
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
+    fallback.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(lastClosed);
 }
