@@ -21,7 +21,7 @@ NotificationQueue::PostingStyle postingStyle(unsigned style)
 // user info and drops a later match; posting now drops the waiting one.
 void enqueue(const char *name, const void *object, unsigned style, const QVariantMap &userInfo = {})
 {
-    NotificationQueue::defaultQueue()->enqueue(Notification{QString::fromLatin1(name), object, userInfo},
+    NotificationQueue::defaultQueue()->enqueue(Notification{QString::fromLatin1(name), object, userInfo, QVariant()},
                                                postingStyle(style));
 }
 

@@ -43,7 +43,7 @@ void NotificationCenter::removeObserver(QObject *owner, const QString &name, con
 
 void NotificationCenter::post(const QString &name, const void *sender, const QVariantMap &userInfo)
 {
-    post(Notification{name, sender, userInfo});
+    post(Notification{name, sender, userInfo, QVariant()});
 }
 
 void NotificationCenter::post(const Notification &n)

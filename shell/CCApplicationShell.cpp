@@ -88,7 +88,7 @@ void windowCommand(const char *selector, Run run, std::function<bool(CCMainWindo
 void command(const char *selector, std::function<void()> run, std::function<bool()> enabled = {})
 {
     CCMainMenuBar::setCommand(QString::fromLatin1(selector),
-                              {[run](QAction *) { run(); }, [enabled](QAction *) { return !enabled || enabled(); }});
+                              {[run](QAction *) { run(); }, [enabled](QAction *) { return !enabled || enabled(); }, {}});
 }
 
 void linkCommand(const char *selector, const char *infoKey, void (*open)())
