@@ -13,6 +13,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint8_t kTrailerFirst = 0x54;
 constexpr uint8_t kTrailerSecond = 0x4A;
+// The slowest spindle mode a drive offers turns 44100 frames a revolution.
+constexpr unsigned kMaxEFMFrames = 1000000;
 }
 
 CCDLabelFlashPrinting::CCDLabelFlashPrinting(CLlsp &page)
@@ -77,6 +79,14 @@ bool CCDLabelFlashPrinting::computeGeometry()
             ++writesPerRev;
     }
     if (tracks / int(_iOverWriteNum) < 1)
+        return false;
+    // A page with extreme values must not ask for more samples than a revolution can carry, or
+    // for more sectors than the 24-bit addresses of WRITE(12) reach.
+    if (efm > kMaxEFMFrames)
+        return false;
+    const unsigned long long sectors = (unsigned long long)(tracks / int(_iOverWriteNum)) * _iOverWriteNum
+                                       * (efm / kFramesPerSector);
+    if (start + sectors + sectorsPerRev > 0xFFFFFFull)
         return false;
 
     _iStartSector = start;

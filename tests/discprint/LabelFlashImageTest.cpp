@@ -143,6 +143,19 @@ TEST(LabelFlashGeometry, FailuresSendNoWriteSelectAndReleaseTheDrive)
              f.page.setBlock(b);
          }},
         {"sled divider 0", [](PrintFixture &f) { f.page.SetSledDiv(0); }},
+        {"a revolution of millions of frames", [](PrintFixture &f) {
+             CLlsp::Block b = f.page.block(); // mode 1: rev 9, encoder 45
+             const uint8_t mode[] = {0, 9, 0, 1, 0, 45, 0, 1};
+             std::memcpy(b.data() + 104, mode, sizeof mode);
+             f.page.setBlock(b);
+             f.page.SetRotEncSelect(1);
+         }},
+        {"more sectors than WRITE(12) reaches", [](PrintFixture &f) {
+             CLlsp::Block b = f.page.block();
+             b[62] = 0, b[63] = 1, b[64] = 0, b[65] = 100; // sled resolution 0.01
+             f.page.setBlock(b);
+             f.page.SetSledDiv(1000);
+         }},
         {"page refused", [](PrintFixture &f) { f.drive.refuseWrites = true; }},
     };
     for (const Case &c : cases) {
