@@ -4,11 +4,14 @@
 #include "import/CCDFinderImportDialog.h"
 #include "import/CCDImportDialogController.h"
 #include "import/CCDTextFileImportDialog.h"
+#include "import/CCDmp3FilesImportDialog.h"
 
 void installImportSources()
 {
     CCDImportDialogs::registerDialog(QStringLiteral("data folder"),
                                      [](QObject *parent) { return new CCDFinderImportDialog(parent); });
+    CCDImportDialogs::registerDialog(QStringLiteral("music mp3"),
+                                     [](QObject *parent) { return new CCDmp3FilesImportDialog(parent); });
     CCDImportDialogs::registerDialog(QStringLiteral("data file"),
                                      [](QObject *parent) { return new CCDTextFileImportDialog(parent); });
     installDiscAndVideoSources();

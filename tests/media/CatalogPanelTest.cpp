@@ -5,6 +5,8 @@
 #include "import/CCDCatalogMediaView.h"
 #include "import/CCDDragTextImageView.h"
 #include "import/CCDTextFileImportDialog.h"
+#include "import/CCDmp3FilesImportDialog.h"
+#include "import/AudioFixtures.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCModeMatrix.h"
@@ -23,6 +25,8 @@
 #include "mainwindow/WindowTestSupport.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QSettings>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -106,6 +110,7 @@ TEST_F(CatalogPanelTest, SourceButtonAndMenuShowTheImportPane)
     // Every source is listed; those without a dialog are disabled.
     EXPECT_TRUE(sourceEnabled(QStringLiteral("data file")));
     EXPECT_TRUE(sourceEnabled(QStringLiteral("data folder")));
+    EXPECT_TRUE(sourceEnabled(QStringLiteral("music mp3")));
     for (const char *later : {"music iTunes", "photo iPhoto", "data lyrics"})
         EXPECT_FALSE(sourceEnabled(QString::fromLatin1(later))) << later;
 
@@ -115,6 +120,7 @@ TEST_F(CatalogPanelTest, SourceButtonAndMenuShowTheImportPane)
     QAction *files = bar->itemFor(QStringLiteral("filesButton:"));
     ASSERT_NE(files, nullptr);
     EXPECT_TRUE(files->isVisible());
+    EXPECT_TRUE(bar->itemFor(QStringLiteral("musicButton:"))->isVisible());
     EXPECT_FALSE(bar->itemFor(QStringLiteral("photoButton:"))->isVisible());
     c->collapseClipartPanel();
     ASSERT_FALSE(c->isClipartPanelExpanded());
@@ -234,6 +240,38 @@ TEST_F(CatalogPanelTest, TextFileImportShowsTaggedTextRefillsHoldersAndDragsOnto
     c->window()->resize(1000, 700);
     lumora::test::drainEvents();
     lumora::test::saveArtifact(c->window()->grab().toImage(), QStringLiteral("catalog_panel_text_import.png"));
+}
+
+TEST_F(CatalogPanelTest, AudioFilesImportShowsTheTracksInTheMusicGroup)
+{
+    using namespace audiofixture;
+    const QString folder = dir.filePath(QStringLiteral("Album"));
+    QDir().mkpath(folder);
+    write(folder + QStringLiteral("/1.mp3"), id3v2(3, {{"TIT2", latin1Text("Intro")}, {"TPE1", latin1Text("Band")}}) + mpegFrames(4));
+    write(folder + QStringLiteral("/2.flac"), flac({"TITLE=Song", "ARTIST=Band"}, QByteArray(), 200));
+
+    c->selectSourceTab(QStringLiteral("import"));
+    CCDCatalogMediaView *p = pane();
+    ASSERT_NE(p, nullptr);
+    QComboBox *popup = p->importSourcePopup();
+    const int files = popup->findData(QStringLiteral("music mp3"), Qt::UserRole + 1);
+    // The first showing asks for the folder.
+    ModalAnswers answers;
+    answers.then(ModalAnswers::chooseFile(folder));
+    popup->setCurrentIndex(files);
+    emit popup->activated(files);
+    auto *dialog = qobject_cast<CCDmp3FilesImportDialog *>(p->dialogForSource(QStringLiteral("music mp3")));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitFor([&] { return dialog->musicFolderList() != nullptr && dialog->shownList().size() == 2; }));
+    lumora::test::drainEvents();
+    ASSERT_TRUE(dialog->window()->isVisible());
+    dialog->clickColumn(QStringLiteral("number"));
+    QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+    lumora::test::drainEvents();
+    EXPECT_FALSE(dialog->window()->isVisible());
+    EXPECT_EQ(p->identifierOfSelectedMediaView(), QStringLiteral("music"));
+    EXPECT_EQ(p->recordsView(QStringLiteral("music"))->document()->toPlainText(), QStringLiteral("Intro\nSong"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTImportMusicLastItemID")).toString(), QStringLiteral("music mp3"));
 }
 
 TEST_F(CatalogPanelTest, ScrollerTellsItsDelegateOnlyWhenTheKnobIsLetGo)
