@@ -589,3 +589,32 @@ void CCDTrackListDialog::updateButtons()
         m_note->hide();
     }
 }
+
+QList<QVariantMap> CCDTrackListDialog::reorderedList(const QList<QVariantMap> &list, const QList<QVariantMap> &moved,
+                                                     int row) const
+{
+    QStringList ids;
+    for (const QVariantMap &record : moved)
+        ids << rowIdentity(record);
+    // The place: the first shown row from `row` on that is not moved.
+    QString before;
+    for (int r = std::max(0, row); r < m_shown.size() && before.isEmpty(); ++r)
+        if (!ids.contains(rowIdentity(m_shown.at(r))))
+            before = rowIdentity(m_shown.at(r));
+    QList<QVariantMap> taken, kept;
+    for (const QVariantMap &record : list)
+        (ids.contains(rowIdentity(record)) ? taken : kept) << record;
+    std::stable_sort(taken.begin(), taken.end(), [&](const QVariantMap &a, const QVariantMap &b) {
+        return ids.indexOf(rowIdentity(a)) < ids.indexOf(rowIdentity(b));
+    });
+    qsizetype at = kept.size();
+    if (!before.isEmpty())
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            if (rowIdentity(kept.at(i)) == before) {
+                at = i;
+                break;
+            }
+    for (qsizetype i = 0; i < taken.size(); ++i)
+        kept.insert(at + i, taken.at(i));
+    return kept;
+}

@@ -145,6 +145,10 @@ protected:
     virtual void tableSelectionChanged() {}
     virtual void outlineSelectionChanged() {}
 
+    // `list` in a new order: the `moved` records (found by their identity) taken out and put,
+    // in the order given, where shown row `row` stands (before the first following row that
+    // was not moved; at the end when there is none).
+    QList<QVariantMap> reorderedList(const QList<QVariantMap> &list, const QList<QVariantMap> &moved, int row) const;
     // Rebuilds the shown list from the selected outline rows, the filter and the sort.
     void updateFilteredAll();
     void updateButtons();

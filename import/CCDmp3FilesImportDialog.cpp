@@ -236,42 +236,8 @@ void CCDmp3FilesImportDialog::moveRecords(const QList<QVariantMap> &records, int
 {
     if (!m_musicFolderList || records.isEmpty())
         return;
-    // The drop row counts places of the shown list; the file list takes the same order.
     QList<QVariantMap> &files = m_musicFolderList->getSharedMusicFolderFiles();
-    QStringList moved;
-    for (const QVariantMap &record : records)
-        moved << record.value(QStringLiteral("Path")).toString();
-    const QString before = row < shownList().size() ? shownList().at(row).value(QStringLiteral("Path")).toString() : QString();
-    QList<QVariantMap> taken, kept;
-    for (const QVariantMap &record : std::as_const(files))
-        (moved.contains(record.value(QStringLiteral("Path")).toString()) ? taken : kept) << record;
-    // Dragged records in the order they were dragged.
-    std::stable_sort(taken.begin(), taken.end(), [&](const QVariantMap &a, const QVariantMap &b) {
-        return moved.indexOf(a.value(QStringLiteral("Path")).toString()) < moved.indexOf(b.value(QStringLiteral("Path")).toString());
-    });
-    qsizetype at = kept.size();
-    if (!before.isEmpty() && !moved.contains(before))
-        for (qsizetype i = 0; i < kept.size(); ++i)
-            if (kept.at(i).value(QStringLiteral("Path")).toString() == before) {
-                at = i;
-                break;
-            }
-    if (!before.isEmpty() && moved.contains(before)) {
-        // Dropped onto its own place: the first later row that stays marks the place.
-        at = kept.size();
-        for (int r = row; r < shownList().size(); ++r) {
-            const QString path = shownList().at(r).value(QStringLiteral("Path")).toString();
-            if (moved.contains(path))
-                continue;
-            for (qsizetype i = 0; i < kept.size(); ++i)
-                if (kept.at(i).value(QStringLiteral("Path")).toString() == path)
-                    at = i;
-            break;
-        }
-    }
-    for (qsizetype i = 0; i < taken.size(); ++i)
-        kept.insert(at + i, taken.at(i));
-    files = kept;
+    files = reorderedList(files, records, row);
     updateFilteredAll();
 }
 

@@ -4,12 +4,20 @@
 #include "import/CCDFinderImportDialog.h"
 #include "import/CCDImportDialogController.h"
 #include "import/CCDTextFileImportDialog.h"
+#include "import/CCDiTunesImportDialog.h"
 #include "import/CCDmp3FilesImportDialog.h"
 
 void installImportSources()
 {
     CCDImportDialogs::registerDialog(QStringLiteral("data folder"),
                                      [](QObject *parent) { return new CCDFinderImportDialog(parent); });
+    CCDImportDialogs::registerDialog(QStringLiteral("music iTunes"),
+                                     [](QObject *parent) { return new CCDiTunesImportDialog(parent); });
+    CCDImportDialogs::registerDialog(QStringLiteral("video iTunes"), [](QObject *parent) {
+        auto *dialog = new CCDiTunesImportDialog(parent);
+        dialog->setShowVideoOnly(true);
+        return dialog;
+    });
     CCDImportDialogs::registerDialog(QStringLiteral("music mp3"),
                                      [](QObject *parent) { return new CCDmp3FilesImportDialog(parent); });
     CCDImportDialogs::registerDialog(QStringLiteral("data file"),
