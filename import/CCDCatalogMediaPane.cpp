@@ -9,6 +9,7 @@
 #include "import/CCDImportDataFormats.h"
 #include "import/CCDImportDialogController.h"
 #include "import/CCDImportVideoView.h"
+#include "import/CCDImportMusicView.h"
 #include "mainwindow/CCDataHolderCommands.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTTextExt.h"
@@ -125,16 +126,24 @@ CCDCatalogMediaView::CCDCatalogMediaView(QWidget *parent) : QWidget(parent)
     m_tabView = new QStackedWidget(this);
     m_tabView->setObjectName(QStringLiteral("mediaTabs"));
     for (const char *group : kGroups) {
-        auto *page = new QWidget(m_tabView);
-        page->setObjectName(QString::fromLatin1(group));
-        auto *records = new CCDDragTextImageView(page);
-        auto *layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(records);
-        if (qstrcmp(group, "video") == 0) {
-            // The video group shows the imported videos' pictures below their records.
-            m_videoView = new CCDImportVideoView(page);
-            layout->addWidget(m_videoView);
+        QWidget *page = nullptr;
+        CCDDragTextImageView *records = nullptr;
+        if (qstrcmp(group, "music") == 0) {
+            m_musicView = new CCDImportMusicView(m_tabView);
+            page = m_musicView;
+            records = m_musicView->recordsView();
+        } else {
+            page = new QWidget(m_tabView);
+            page->setObjectName(QString::fromLatin1(group));
+            records = new CCDDragTextImageView(page);
+            auto *layout = new QVBoxLayout(page);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(records);
+            if (qstrcmp(group, "video") == 0) {
+                // The video group shows the imported videos' pictures below their records.
+                m_videoView = new CCDImportVideoView(page);
+                layout->addWidget(m_videoView);
+            }
         }
         m_tabView->addWidget(page);
         m_recordsViews.insert(QString::fromLatin1(group), records);
@@ -356,9 +365,11 @@ void CCDCatalogMediaView::directoryImportSheetDidEnd(int code, CCDImportDialogCo
         m_videoView->setImportedImages(dialog->getArtWorks().value_or(QList<QVariantMap>()));
         m_videoView->loadVideosPreview();
     }
-    if (group != QLatin1String("music") && CAEnvironment::isNeedAutomaticallyRearrangeDataHolders() && m_importResult
-        && !m_importedList.isEmpty())
+    if (group == QLatin1String("music")) {
+        importMusicArtwork(dialog);
+    } else if (CAEnvironment::isNeedAutomaticallyRearrangeDataHolders() && m_importResult && !m_importedList.isEmpty()) {
         refillDataHolders(*dialog);
+    }
     updateControls();
     validateTextTagAttributes();
     saveImportFromValue();
@@ -382,6 +393,57 @@ void CCDCatalogMediaView::refillDataHolders(const CCImportSource &source)
         undo->setActionName(FTLocalizedString("Change Text", "vosk"));
     }
     CCDataHolderCommands::of(m_controller)->rearrangeImageDataHolders(data);
+}
+
+void CCDCatalogMediaView::importMusicArtwork(CCDImportDialogController *dialog)
+{
+    if (!m_musicView)
+        return;
+    const std::optional<QVariantList> records = m_importedList.isEmpty() ? std::nullopt : std::optional<QVariantList>(m_importedList);
+    m_musicView->setCurrentImportSource(dialog->importSourceID());
+    m_musicView->setImportedData(records);
+    const bool refill = CAEnvironment::isNeedAutomaticallyRearrangeDataHolders() && m_importResult && records;
+    QWidget *sheetWindow = m_controller ? static_cast<QWidget *>(m_controller->window()) : window();
+    QPointer<CCDCatalogMediaView> self(this);
+    CCDArtworkJob::start(dialog, sheetWindow, [self, records, refill](const std::optional<QList<QVariantMap>> &artWorks) {
+        if (!self)
+            return;
+        self->m_musicView->setImportedImages(artWorks);
+        self->m_musicView->searchInternetButton();
+        if (refill)
+            self->refillMusicHolders(CCDImportedData(records, artWorks));
+        Q_EMIT self->musicArtworkLoaded();
+    });
+}
+
+void CCDCatalogMediaView::refillMusicHolders(const CCDImportedData &data)
+{
+    if (!m_controller)
+        return;
+    // The texts and the pictures of a music import are one step, though the pictures are put
+    // in after the runner has read them.
+    UndoManager *undo = m_controller->undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    CCDataHolderCommands *commands = CCDataHolderCommands::of(m_controller);
+    commands->rearrangeTextualDataHolders(data);
+    QPointer<UndoManager> guard(undo);
+    auto close = [guard] {
+        if (!guard)
+            return;
+        guard->endUndoGrouping();
+        guard->setActionName(FTLocalizedString("Import", "vosk"));
+    };
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(commands, &CCDataHolderCommands::picturesFilled, this, [close, connection] {
+        QObject::disconnect(*connection);
+        close();
+    });
+    commands->rearrangeImageDataHolders(data);
+    if (!commands->isFillingPictures() && *connection) {
+        QObject::disconnect(*connection);
+        close();
+    }
 }
 
 void CCDCatalogMediaView::pourIntoSelection(CCDDragTextImageView *view)

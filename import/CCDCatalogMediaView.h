@@ -17,6 +17,8 @@ class QTextDocument;
 class CCImportSource;
 class CCDCatalogMediaView;
 class CCDDragTextImageView;
+class CCDImportMusicView;
+class CCDImportedData;
 class CCDImportDialogController;
 class CCDImportVideoView;
 class CCMainWindowController;
@@ -88,6 +90,8 @@ public:
     CCDDragTextImageView *recordsView(const QString &group) const;
     // The pictures of the video group's last import.
     CCDImportVideoView *videoView() const { return m_videoView; }
+    // The music group's view (records and artwork).
+    CCDImportMusicView *musicView() const { return m_musicView; }
 
     // ---- Formatting, usable without a pane ----------------------------------------------------------
 
@@ -113,6 +117,8 @@ public:
 Q_SIGNALS:
     // An import ended and its records are shown (or none came).
     void importFinished();
+    // A music import's artwork was gathered and shown (and the holders refilled).
+    void musicArtworkLoaded();
 
 private:
     void fillSourcePopup();
@@ -128,10 +134,13 @@ private:
     void updateControls();
     void saveImportFromValue();
     void refillDataHolders(const CCImportSource &source);
+    void importMusicArtwork(CCDImportDialogController *dialog);
+    void refillMusicHolders(const CCDImportedData &data);
     void pourIntoSelection(CCDDragTextImageView *view);
 
     QPointer<CCMainWindowController> m_controller;
     QStackedWidget *m_tabView = nullptr;
+    CCDImportMusicView *m_musicView = nullptr;
     QHash<QString, CCDDragTextImageView *> m_recordsViews;
     CCDImportVideoView *m_videoView = nullptr;
     QPushButton *m_btnImport = nullptr;

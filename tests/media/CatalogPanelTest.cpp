@@ -7,6 +7,12 @@
 #include "import/CCDTextFileImportDialog.h"
 #include "import/CCDmp3FilesImportDialog.h"
 #include "import/AudioFixtures.h"
+#include "import/CCDImportMusicView.h"
+#include "import/CCDiTunesImportDialog.h"
+#include "import/MusicLibraryFixture.h"
+#include "common/DataHolderSupport.h"
+#include "mainwindow/CCDataHolderCommands.h"
+#include "model/CFTPicture.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCModeMatrix.h"
@@ -27,6 +33,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QUrl>
+#include <QTreeWidget>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -272,6 +281,70 @@ TEST_F(CatalogPanelTest, AudioFilesImportShowsTheTracksInTheMusicGroup)
     EXPECT_EQ(p->identifierOfSelectedMediaView(), QStringLiteral("music"));
     EXPECT_EQ(p->recordsView(QStringLiteral("music"))->document()->toPlainText(), QStringLiteral("Intro\nSong"));
     EXPECT_EQ(QSettings().value(QStringLiteral("FTImportMusicLastItemID")).toString(), QStringLiteral("music mp3"));
+}
+
+TEST_F(CatalogPanelTest, MusicLibraryPlaylistFillsATemplatesTextsAndPicturesAsOneStep)
+{
+    using namespace audiofixture;
+    // Two tracks with a cover each, in the playlist "Mix" of a library chosen in Preferences.
+    QList<musiclibrary::Track> tracks;
+    const QColor colours[] = {Qt::red, Qt::blue};
+    for (int i = 0; i < 2; ++i) {
+        const QString file = dir.filePath(QStringLiteral("t%1.mp3").arg(i));
+        write(file, id3v2(3, {{"TIT2", latin1Text("x")}, {"APIC", apicBody(picture(8, 8, "PNG", colours[i]))}}) + mpegFrames(2));
+        tracks << musiclibrary::Track{i + 1, i == 0 ? QStringLiteral("One") : QStringLiteral("Two"), QStringLiteral("Band"), 61000,
+                                      QStringLiteral("<key>Location</key><string>%1</string><key>Artwork Count</key><integer>1</integer>")
+                                          .arg(QUrl::fromLocalFile(file).toString())};
+    }
+    const QString library = dir.filePath(QStringLiteral("Library.xml"));
+    write(library, musiclibrary::library(tracks, {{QStringLiteral("Library"), QStringLiteral("Master"), QStringLiteral("M"), QString(), {1, 2}},
+                                                  {QStringLiteral("Mix"), QString(), QStringLiteral("X"), QString(), {2, 1}}}));
+    QSettings().setValue(QStringLiteral("FTMusicLibraryPath"), library);
+
+    // The music template: a text holder and picture holders.
+    auto *holder = new CFTTextExt(20, 120, 200, 80);
+    holder->SetFormatString(CDDString(QStringLiteral("#SN (#SD)")));
+    holder->SetDelimeterString(CDDString(QStringLiteral("\n")));
+    QTextDocument old;
+    old.setPlainText(QStringLiteral("Old"));
+    holder->SetAttributedString(old);
+    c->ftDocument()->AddObject(holder, 0, false, false);
+    const QList<CFTPicture *> pictures = lumora::test::addHolderPictures(c->ftDocument());
+    UndoManager *undo = c->undoManager();
+    lumora::test::drainEvents();
+    undo->removeAllActions();
+
+    c->selectSourceTab(QStringLiteral("import"));
+    CCDCatalogMediaView *p = pane();
+    ASSERT_NE(p, nullptr);
+    QSignalSpy artwork(p, &CCDCatalogMediaView::musicArtworkLoaded);
+    QComboBox *popup = p->importSourcePopup();
+    const int itunes = popup->findData(QStringLiteral("music iTunes"), Qt::UserRole + 1);
+    popup->setCurrentIndex(itunes);
+    emit popup->activated(itunes);
+    auto *dialog = qobject_cast<CCDiTunesImportDialog *>(p->dialogForSource(QStringLiteral("music iTunes")));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitFor([&] { return dialog->isImported() && !dialog->shownList().isEmpty(); }))
+        << dialog->isImported() << " " << dialog->shownList().size() << " " << dialog->outlineView()->topLevelItemCount();
+    lumora::test::drainEvents();
+    ASSERT_TRUE(dialog->selectPlaylist(QStringLiteral("Mix")));
+    QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return artwork.size() == 1 && !CCDataHolderCommands::of(c)->isFillingPictures(); }))
+        << artwork.size() << " filling " << CCDataHolderCommands::of(c)->isFillingPictures() << " visible " << dialog->window()->isVisible();
+    lumora::test::drainEvents();
+
+    EXPECT_EQ(p->recordsView(QStringLiteral("music"))->document()->toPlainText(), QStringLiteral("Two\nOne"));
+    EXPECT_EQ(p->musicView()->pictCatalog()->count(), 2);
+    EXPECT_EQ(holder->textStorage()->toPlainText(), QStringLiteral("Two (1:01)\nOne (1:01)"));
+    EXPECT_EQ(pictures.at(0)->objectImage()->image().pixelColor(2, 2), QColor(Qt::blue));
+    EXPECT_EQ(pictures.at(1)->objectImage()->image().pixelColor(2, 2), QColor(Qt::red));
+
+    // One undo step takes back the texts and the pictures.
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(holder->textStorage()->toPlainText(), QStringLiteral("Old"));
+    EXPECT_EQ(pictures.at(0)->objectImage()->image().pixelColor(2, 2), QColor(Qt::gray));
+    EXPECT_FALSE(undo->canUndo());
 }
 
 TEST_F(CatalogPanelTest, ScrollerTellsItsDelegateOnlyWhenTheKnobIsLetGo)

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QListWidget>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class CCDDragTextImageView;
+class QButtonGroup;
+class QLabel;
+class QSplitter;
+class QToolButton;
+
+// The artwork catalog of the music view: one cell per picture (its hint as caption); a cell
+// dragged onto the design carries its picture.
+class CCDArtworkCatalog : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit CCDArtworkCatalog(QWidget *parent = nullptr);
+    // Empties the catalog (`clearMatrix`).
+    void clearMatrix();
+    // Shows the entries that carry a picture (`changeBySearch:inFolder:` with no folder).
+    void changeBySearch(const QList<QVariantMap> &entries);
+    // The text drawn while the catalog is empty ("" draws nothing).
+    void setPlaceholderText(const QString &text);
+    QString placeholderText() const { return m_placeholder; }
+
+protected:
+    QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_placeholder;
+};
+
+// The music group of the import pane: the imported tracks as tagged text (top) and, below,
+// the artwork that goes with them: the pictures the music dialog gathered ("from files"), or
+// the results of a web image search for the artists (shown only when a web image search is
+// part of the program). The heights of the two panes are kept under "FTImportSplitPosition"
+// ("music_top", "music_bottom"), shared with the other groups' views.
+class CCDImportMusicView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CCDImportMusicView(QWidget *parent = nullptr);
+    ~CCDImportMusicView() override;
+
+    CCDDragTextImageView *recordsView() const { return m_importObjectView; }
+    CCDArtworkCatalog *pictCatalog() const { return m_pictCatalog; }
+    QSplitter *splitView() const { return m_splitView; }
+    QToolButton *filesButton() const { return m_filesButton; }
+    QToolButton *internetButton() const { return m_internetButton; }
+
+    QString currentImportSource() const { return m_currentImportSource; }
+    void setCurrentImportSource(const QString &source) { m_currentImportSource = source; }
+    // The records last imported (none: the artwork choice is disabled).
+    void setImportedData(const std::optional<QVariantList> &records);
+    // The pictures last gathered.
+    void setImportedImages(const std::optional<QList<QVariantMap>> &images);
+    // Fills the catalog again from the chosen origin.
+    void searchInternetButton();
+
+    // A web image search, as the music view drives it: given the search text, it delivers
+    // entries {"name", "hint", "image"} one by one, and tells when it ends with how many it
+    // found. Without one the "Internet" choice is hidden.
+    struct WebImageSearch
+    {
+        std::function<void(const QString &text, std::function<void(const QVariantMap &)> add,
+                           std::function<void(int found)> done)>
+            start;
+        std::function<void()> stop;
+    };
+    static void setWebImageSearch(WebImageSearch search);
+    // The search text for the records: the first artist in quotes for several tracks (doubled
+    // quotes for one); for a disc-burning project ("music crispel") its playlists, each with
+    // its name, joined by " OR ". `numberSearches` 1 asks for the retry's text (the first
+    // artist or playlist only). Nothing when no record has an artist.
+    static QString prepareSearchString(const QVariantList &records, const QString &source, int numberSearches);
+
+    void loadObjectViewHeight();
+    void saveObjectViewHeight();
+
+private:
+    void searchInternet();
+    void stopSearch(int found);
+    void showProgress(bool on);
+
+    QSplitter *m_splitView = nullptr;
+    CCDDragTextImageView *m_importObjectView = nullptr;
+    CCDArtworkCatalog *m_pictCatalog = nullptr;
+    QToolButton *m_filesButton = nullptr;
+    QToolButton *m_internetButton = nullptr;
+    QButtonGroup *m_origin = nullptr;
+    QLabel *m_progressBox = nullptr;
+    std::optional<QVariantList> m_dataArray;
+    std::optional<QList<QVariantMap>> m_imagesArray;
+    QString m_currentImportSource = QStringLiteral("music iTunes");
+    int m_numberSearchies = 0;
+};
+
+class CCDImportDialogController;
+
+// Gathers a dialog's artwork (on the long-work runner's worker when the runner takes it) and
+// hands it to `done` on the main thread.
+class CCDArtworkJob : public QObject
+{
+    Q_OBJECT
+public:
+    using Done = std::function<void(const std::optional<QList<QVariantMap>> &artWorks)>;
+    static void start(CCDImportDialogController *dialog, QWidget *window, Done done);
+    Q_INVOKABLE void run(const QVariant &data);
+
+private:
+    CCDArtworkJob(CCDImportDialogController *dialog, Done done);
+    void finish();
+
+    QPointer<CCDImportDialogController> m_dialog;
+    Done m_done;
+    std::optional<QList<QVariantMap>> m_result;
+};
