@@ -1,6 +1,7 @@
 #include "import/CCDTrackListDialog.h"
 
 #include "foundation/FTBundle.h"
+#include "import/CCDDialogPosition.h"
 #include "widgets/GUIBinder.h"
 
 #include <QApplication>
@@ -360,38 +361,12 @@ void CCDTrackListDialog::buildWindow()
 
 void CCDTrackListDialog::restoreDialogPosition()
 {
-    const QVariantMap position = QSettings().value(m_positionKey).toMap();
-    const QStringList keys = {QStringLiteral("split_left_part"), QStringLiteral("split_right_part"),
-                              QStringLiteral("width_window"), QStringLiteral("height_window")};
-    bool complete = true;
-    for (const QString &key : keys)
-        complete = complete && position.contains(key);
-    if (!complete) {
-        m_window->resize(760, 460);
-        m_splitView->setSizes({200, 560});
-        return;
-    }
-    double left = position.value(keys[0]).toDouble();
-    double right = position.value(keys[1]).toDouble();
-    if (left < 100) {
-        left = 100;
-        right -= 100;
-    }
-    m_window->resize(std::max(300, position.value(keys[2]).toInt()), std::max(200, position.value(keys[3]).toInt()));
-    m_splitView->setSizes({int(left), int(std::max(0.0, right))});
+    CCDDialogPosition::restore(m_positionKey, m_window, m_splitView, QSize(760, 460), {200, 560});
 }
 
 void CCDTrackListDialog::saveDialogPosition()
 {
-    if (!m_window)
-        return;
-    const QList<int> sizes = m_splitView->sizes();
-    QSettings settings;
-    settings.setValue(m_positionKey, QVariantMap{{QStringLiteral("split_left_part"), double(sizes.value(0))},
-                                                 {QStringLiteral("split_right_part"), double(sizes.value(1))},
-                                                 {QStringLiteral("width_window"), double(m_window->width())},
-                                                 {QStringLiteral("height_window"), double(m_window->height())}});
-    settings.sync();
+    CCDDialogPosition::save(m_positionKey, m_window, m_splitView);
 }
 
 void CCDTrackListDialog::beginSheetModalForWindow(QWidget *window)

@@ -120,7 +120,8 @@ TEST_F(CatalogPanelTest, SourceButtonAndMenuShowTheImportPane)
     EXPECT_TRUE(sourceEnabled(QStringLiteral("data file")));
     EXPECT_TRUE(sourceEnabled(QStringLiteral("data folder")));
     EXPECT_TRUE(sourceEnabled(QStringLiteral("music mp3")));
-    for (const char *later : {"music iTunes", "photo iPhoto", "data lyrics"})
+    EXPECT_TRUE(sourceEnabled(QStringLiteral("music iTunes")));
+    for (const char *later : {"photo iPhoto", "data lyrics"})
         EXPECT_FALSE(sourceEnabled(QString::fromLatin1(later))) << later;
 
     // Window > Import: "Files and Data" shows the data group; groups with no source are hidden.
