@@ -9,6 +9,7 @@
 #include "import/CCDImportDataFormats.h"
 #include "import/CCDImportDialogController.h"
 #include "import/CCDImportVideoView.h"
+#include "import/CCDImportDataView.h"
 #include "import/CCDImportMusicView.h"
 #include "mainwindow/CCDataHolderCommands.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -132,6 +133,10 @@ CCDCatalogMediaView::CCDCatalogMediaView(QWidget *parent) : QWidget(parent)
             m_musicView = new CCDImportMusicView(m_tabView);
             page = m_musicView;
             records = m_musicView->recordsView();
+        } else if (qstrcmp(group, "data") == 0) {
+            m_dataView = new CCDImportDataView(m_tabView);
+            page = m_dataView;
+            records = m_dataView->recordsView();
         } else {
             page = new QWidget(m_tabView);
             page->setObjectName(QString::fromLatin1(group));
@@ -364,6 +369,11 @@ void CCDCatalogMediaView::directoryImportSheetDidEnd(int code, CCDImportDialogCo
     if (group == QLatin1String("video") && m_videoView) {
         m_videoView->setImportedImages(dialog->getArtWorks().value_or(QList<QVariantMap>()));
         m_videoView->loadVideosPreview();
+    }
+    if (m_dataView && group == QLatin1String("data")) {
+        m_dataView->setCurrentImportSource(sourceId);
+        if (sourceId == QLatin1String("data lyrics"))
+            m_dataView->setImportedData(records ? records : std::optional<QVariantList>(QVariantList()));
     }
     if (group == QLatin1String("music")) {
         importMusicArtwork(dialog);

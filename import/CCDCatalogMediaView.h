@@ -17,6 +17,7 @@ class QTextDocument;
 class CCImportSource;
 class CCDCatalogMediaView;
 class CCDDragTextImageView;
+class CCDImportDataView;
 class CCDImportMusicView;
 class CCDImportedData;
 class CCDImportDialogController;
@@ -92,6 +93,8 @@ public:
     CCDImportVideoView *videoView() const { return m_videoView; }
     // The music group's view (records and artwork).
     CCDImportMusicView *musicView() const { return m_musicView; }
+    // The data group's view (records, or the songs and lyrics of the lyrics source).
+    CCDImportDataView *dataView() const { return m_dataView; }
 
     // ---- Formatting, usable without a pane ----------------------------------------------------------
 
@@ -141,6 +144,7 @@ private:
     QPointer<CCMainWindowController> m_controller;
     QStackedWidget *m_tabView = nullptr;
     CCDImportMusicView *m_musicView = nullptr;
+    CCDImportDataView *m_dataView = nullptr;
     QHash<QString, CCDDragTextImageView *> m_recordsViews;
     CCDImportVideoView *m_videoView = nullptr;
     QPushButton *m_btnImport = nullptr;

@@ -2,6 +2,7 @@
 
 #include "foundation/FTBundle.h"
 #include "import/CCDDragTextImageView.h"
+#include "import/CCDImportSplitPosition.h"
 #include "import/CCDImportDialogController.h"
 #include "widgets/GUIBinder.h"
 
@@ -112,22 +113,13 @@ CCDImportMusicView::CCDImportMusicView(QWidget *parent) : QWidget(parent)
     m_importObjectView = new CCDDragTextImageView(m_splitView);
     auto *pictureView = new QWidget(m_splitView);
     m_pictCatalog = new CCDArtworkCatalog(pictureView);
-    m_filesButton = new QToolButton(pictureView);
-    m_filesButton->setObjectName(QStringLiteral("artworkFromFiles"));
-    m_filesButton->setText(vosk("Files"));
-    m_filesButton->setToolTip(vosk("Get artwork from files."));
-    m_filesButton->setCheckable(true);
+    m_origin = new QButtonGroup(this);
+    m_filesButton = originButton(pictureView, QStringLiteral("artworkFromFiles"), vosk("Files"), vosk("Get artwork from files."), m_origin, 0);
     m_filesButton->setChecked(true);
-    m_internetButton = new QToolButton(pictureView);
-    m_internetButton->setObjectName(QStringLiteral("artworkFromInternet"));
-    m_internetButton->setText(vosk("Internet"));
-    m_internetButton->setToolTip(vosk("Search artwork in the Internet."));
-    m_internetButton->setCheckable(true);
+    m_internetButton = originButton(pictureView, QStringLiteral("artworkFromInternet"), vosk("Internet"),
+                                    vosk("Search artwork in the Internet."), m_origin, 1);
     // Offered only when a web image search is part of the program.
     m_internetButton->setVisible(bool(webSearch().start));
-    m_origin = new QButtonGroup(this);
-    m_origin->addButton(m_filesButton, 0);
-    m_origin->addButton(m_internetButton, 1);
     m_origin->setExclusive(true);
     m_progressBox = new QLabel(vosk("Loading") + QStringLiteral("..."), pictureView);
     m_progressBox->setObjectName(QStringLiteral("progress"));
@@ -157,6 +149,18 @@ CCDImportMusicView::~CCDImportMusicView()
     if (m_numberSearchies > 0 && webSearch().stop)
         webSearch().stop();
     saveObjectViewHeight();
+}
+
+QToolButton *CCDImportMusicView::originButton(QWidget *parent, const QString &name, const QString &title,
+                                              const QString &toolTip, QButtonGroup *group, int id)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(title);
+    button->setToolTip(toolTip);
+    button->setCheckable(true);
+    group->addButton(button, id);
+    return button;
 }
 
 void CCDImportMusicView::setImportedData(const std::optional<QVariantList> &records)
@@ -276,21 +280,12 @@ QString CCDImportMusicView::prepareSearchString(const QVariantList &records, con
 
 void CCDImportMusicView::loadObjectViewHeight()
 {
-    const QVariantMap stored = QSettings().value(QStringLiteral("FTImportSplitPosition")).toMap();
-    if (!stored.contains(QStringLiteral("music_top")) || !stored.contains(QStringLiteral("music_bottom")))
-        return;
-    m_splitView->setSizes({stored.value(QStringLiteral("music_top")).toInt(), stored.value(QStringLiteral("music_bottom")).toInt()});
+    CCDImportSplitPosition::load(m_splitView, QStringLiteral("music"));
 }
 
 void CCDImportMusicView::saveObjectViewHeight()
 {
-    QSettings settings;
-    QVariantMap stored = settings.value(QStringLiteral("FTImportSplitPosition")).toMap();
-    const QList<int> sizes = m_splitView->sizes();
-    stored.insert(QStringLiteral("music_top"), sizes.value(0));
-    stored.insert(QStringLiteral("music_bottom"), sizes.value(1));
-    settings.setValue(QStringLiteral("FTImportSplitPosition"), stored);
-    settings.sync();
+    CCDImportSplitPosition::save(m_splitView, QStringLiteral("music"));
 }
 
 // ---- Gathering on the runner -----------------------------------------------------------------------

@@ -85,6 +85,10 @@ public:
     void loadObjectViewHeight();
     void saveObjectViewHeight();
 
+    // One choice of an origin row (artwork or lyrics): a checkable button, `id` in `group`.
+    static QToolButton *originButton(QWidget *parent, const QString &name, const QString &title, const QString &toolTip,
+                                     QButtonGroup *group, int id);
+
 private:
     void searchInternet();
     void stopSearch(int found);

@@ -18,6 +18,11 @@ void installImportSources()
         dialog->setShowVideoOnly(true);
         return dialog;
     });
+    CCDImportDialogs::registerDialog(QStringLiteral("data lyrics"), [](QObject *parent) {
+        auto *dialog = new CCDiTunesImportDialog(parent);
+        dialog->setLyricsMode(true);
+        return dialog;
+    });
     CCDImportDialogs::registerDialog(QStringLiteral("music mp3"),
                                      [](QObject *parent) { return new CCDmp3FilesImportDialog(parent); });
     CCDImportDialogs::registerDialog(QStringLiteral("data file"),

@@ -4,14 +4,15 @@
 # (the property-list reader and the archive's value readers, the default) or "project" (whole
 # projects read, drawn and written again) or "formats" (the format databases' readers and the
 # dictionary forms of papers and labels) or "photoquill" (Shotwell library databases read by
-# Photoquill) or "safeplist" (the tolerant property-list reader), chosen with LUMORA_FUZZ_TARGET. New findings land in
+# Photoquill) or "safeplist" (the tolerant property-list reader) or "music_library" (music
+# library XML files) or "audio_tags" (audio files read for their tags and lyrics), chosen with LUMORA_FUZZ_TARGET. New findings land in
 # build-fuzz/findings-<target>; copy a crashing input into tests/fuzz/corpus/<target>/ once it
 # is fixed, so that every build replays it.
 #
 # LUMORA_FUZZ_LIBPLIST=1 builds in build-fuzz-plist/ instead, with libplist compiled from
 # Debian's source package (fetched here with apt-get source through a private apt
 # configuration whose deb-src entries come from the machine's own apt sources) under the same sanitizers and coverage, so the fuzzer sees inside the parser.
-#   [LUMORA_FUZZ_TARGET=project|formats|photoquill|safeplist] [LUMORA_FUZZ_LIBPLIST=1] scripts/fuzz.sh [seconds, default 60] [libFuzzer options...]
+#   [LUMORA_FUZZ_TARGET=project|formats|photoquill|safeplist|music_library|audio_tags] [LUMORA_FUZZ_LIBPLIST=1] scripts/fuzz.sh [seconds, default 60] [libFuzzer options...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}

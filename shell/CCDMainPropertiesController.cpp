@@ -16,6 +16,8 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QUrl>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +37,8 @@ const QString kVectorPrinting = QStringLiteral("FTVectorPrinting");
 const QString kAppleScriptImport = QStringLiteral("FTAppleScriptImport");
 const QString kCddbServer = QStringLiteral("FTCDDBServer");
 const QString kCddbEmail = QStringLiteral("FTCDDBEmail");
+const QString kMusicLibraryPath = QStringLiteral("FTMusicLibraryPath");
+const QString kLyricsService = QStringLiteral("FTLyricsServiceURL");
 const QString kDefaultCddbServer = QStringLiteral("gnudb.gnudb.org");
 
 QString vosk(const char *key)
@@ -247,6 +251,33 @@ void CCDMainPropertiesController::build()
     cddb->addRow(lableFor(vosk("E-mail address"), kLabelColon), m_cddbEmailField);
     cddb->addRow(QString(), descriptionLabel(vosk("The CD database asks for an e-mail address with each lookup of an audio CD's titles; no lookup is made without one."), importing));
     importLayout->addLayout(cddb);
+    // The music import: the music library's file (empty: the usual places) and the lyrics
+    // service (an https address; empty: lyrics only from the songs' own files).
+    auto *music = new QFormLayout;
+    m_musicLibraryField = new QLineEdit(importing);
+    m_musicLibraryField->setObjectName(QStringLiteral("musicLibraryField"));
+    m_musicLibraryField->setPlaceholderText(QStringLiteral("~/Music/iTunes/iTunes Library.xml"));
+    auto *chooseLibrary = new QPushButton(lableFor(vosk("Choose"), kLabelEllipsis), importing);
+    chooseLibrary->setObjectName(QStringLiteral("chooseMusicLibrary"));
+    auto *libraryRow = new QHBoxLayout;
+    libraryRow->addWidget(m_musicLibraryField, 1);
+    libraryRow->addWidget(chooseLibrary);
+    music->addRow(lableFor(vosk("Music library"), kLabelColon), libraryRow);
+    m_lyricsServiceField = new QLineEdit(importing);
+    m_lyricsServiceField->setObjectName(QStringLiteral("lyricsServiceField"));
+    m_lyricsServiceField->setPlaceholderText(QStringLiteral("https://"));
+    m_lyricsServiceField->setToolTip(vosk("The address of the lyrics service (an https address)."));
+    music->addRow(lableFor(vosk("Lyrics service"), kLabelColon), m_lyricsServiceField);
+    importLayout->addLayout(music);
+    connect(chooseLibrary, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, vosk("Music library"), m_musicLibraryField->text(),
+                                                          vosk("Music library") + QStringLiteral(" (*.xml)"), nullptr,
+                                                          QFileDialog::DontUseNativeDialog);
+        if (file.isEmpty())
+            return;
+        m_musicLibraryField->setText(file);
+        QSettings().setValue(kMusicLibraryPath, file);
+    });
     importLayout->addStretch();
     m_tabView->addWidget(importing);
 
@@ -281,6 +312,25 @@ void CCDMainPropertiesController::build()
             settings.remove(kCddbServer);
         else
             settings.setValue(kCddbServer, host);
+    });
+    connect(m_musicLibraryField, &QLineEdit::editingFinished, this, [this] {
+        const QString path = m_musicLibraryField->text().trimmed();
+        QSettings settings;
+        if (path.isEmpty())
+            settings.remove(kMusicLibraryPath);
+        else
+            settings.setValue(kMusicLibraryPath, path);
+    });
+    connect(m_lyricsServiceField, &QLineEdit::editingFinished, this, [this] {
+        // Only an https address is kept.
+        const QString address = m_lyricsServiceField->text().trimmed();
+        QSettings settings;
+        if (address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) && QUrl(address).isValid()) {
+            settings.setValue(kLyricsService, address);
+        } else {
+            settings.remove(kLyricsService);
+            m_lyricsServiceField->clear();
+        }
     });
     connect(m_cddbEmailField, &QLineEdit::editingFinished, this, [this] {
         QSettings().setValue(kCddbEmail, m_cddbEmailField->text().trimmed());
@@ -361,6 +411,8 @@ void CCDMainPropertiesController::refreshFromSettings()
         b4(m_centerSnapCheck), b5(m_checkAutomaticallyRearrangeDataHolders), b6(m_checkAutoUpdateEnableButton);
     m_assistantStartCheck->setChecked(m_isStartWithAssistant);
     m_cddbServerField->setText(QSettings().value(kCddbServer).toString());
+    m_musicLibraryField->setText(QSettings().value(kMusicLibraryPath).toString());
+    m_lyricsServiceField->setText(QSettings().value(kLyricsService).toString());
     m_cddbEmailField->setText(QSettings().value(kCddbEmail).toString());
     m_vectorPrintingCheck->setChecked(!m_vectorPrinting);
     m_edgeSnapCheck->setChecked(CCEnvironment::edgeComponentsSnapping());

@@ -81,6 +81,9 @@ public:
     // address sent with each lookup ("FTCDDBEmail").
     QLineEdit *cddbServerField() const { return m_cddbServerField; }
     QLineEdit *cddbEmailField() const { return m_cddbEmailField; }
+    // The music library's file ("FTMusicLibraryPath") and the lyrics service ("FTLyricsServiceURL").
+    QLineEdit *musicLibraryField() const { return m_musicLibraryField; }
+    QLineEdit *lyricsServiceField() const { return m_lyricsServiceField; }
     QComboBox *measurementUnitsPopUp() const { return m_measurementUnitsPopUpButton; }
     QComboBox *autosavingDelayPopUp() const { return m_autosavingDelayPopUpButton; }
     CCColorWell *lockedGuideColorWell() const { return m_lockedLayoutGuidelineColorWell; }
@@ -116,6 +119,8 @@ private:
     QLineEdit *m_updateFeedField = nullptr;
     QLineEdit *m_cddbServerField = nullptr;
     QLineEdit *m_cddbEmailField = nullptr;
+    QLineEdit *m_musicLibraryField = nullptr;
+    QLineEdit *m_lyricsServiceField = nullptr;
     QComboBox *m_measurementUnitsPopUpButton = nullptr;
     QComboBox *m_autosavingDelayPopUpButton = nullptr;
     CCColorWell *m_lockedLayoutGuidelineColorWell = nullptr;

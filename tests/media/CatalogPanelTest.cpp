@@ -7,7 +7,9 @@
 #include "import/CCDTextFileImportDialog.h"
 #include "import/CCDmp3FilesImportDialog.h"
 #include "import/AudioFixtures.h"
+#include "import/CCDImportDataView.h"
 #include "import/CCDImportMusicView.h"
+#include "shell/CCDMainPropertiesController.h"
 #include "import/CCDiTunesImportDialog.h"
 #include "import/MusicLibraryFixture.h"
 #include "common/DataHolderSupport.h"
@@ -32,6 +34,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QUrl>
@@ -121,7 +125,8 @@ TEST_F(CatalogPanelTest, SourceButtonAndMenuShowTheImportPane)
     EXPECT_TRUE(sourceEnabled(QStringLiteral("data folder")));
     EXPECT_TRUE(sourceEnabled(QStringLiteral("music mp3")));
     EXPECT_TRUE(sourceEnabled(QStringLiteral("music iTunes")));
-    for (const char *later : {"photo iPhoto", "data lyrics"})
+    EXPECT_TRUE(sourceEnabled(QStringLiteral("data lyrics")));
+    for (const char *later : {"photo iPhoto"})
         EXPECT_FALSE(sourceEnabled(QString::fromLatin1(later))) << later;
 
     // Window > Import: "Files and Data" shows the data group; groups with no source are hidden.
@@ -346,6 +351,50 @@ TEST_F(CatalogPanelTest, MusicLibraryPlaylistFillsATemplatesTextsAndPicturesAsOn
     EXPECT_EQ(holder->textStorage()->toPlainText(), QStringLiteral("Old"));
     EXPECT_EQ(pictures.at(0)->objectImage()->image().pixelColor(2, 2), QColor(Qt::gray));
     EXPECT_FALSE(undo->canUndo());
+}
+
+TEST_F(CatalogPanelTest, LyricsSourceShowsTheSongsAndTheLyricsOfTheirFiles)
+{
+    using namespace audiofixture;
+    const QString file = dir.filePath(QStringLiteral("sung.mp3"));
+    write(file, id3v2(3, {{"TIT2", latin1Text("Sung")}, {"USLT", usltBody("La la la")}}) + mpegFrames(2));
+    const QString library = dir.filePath(QStringLiteral("Library.xml"));
+    write(library, musiclibrary::library({{1, QStringLiteral("Sung"), QStringLiteral("Singer"), 90000,
+                                           QStringLiteral("<key>Location</key><string>%1</string>").arg(QUrl::fromLocalFile(file).toString())}},
+                                         {{QStringLiteral("Library"), QStringLiteral("Master"), QStringLiteral("M"), QString(), {1}}}));
+    // The library's file, as Preferences > Importing stores it; the lyrics service must be https.
+    CCDMainPropertiesController *preferences = CCDMainPropertiesController::properties();
+    preferences->showWindow();
+    preferences->musicLibraryField()->setText(library);
+    emit preferences->musicLibraryField()->editingFinished();
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTMusicLibraryPath")).toString(), library);
+    preferences->lyricsServiceField()->setText(QStringLiteral("http://lyrics.example.com"));
+    emit preferences->lyricsServiceField()->editingFinished();
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("FTLyricsServiceURL")));
+    EXPECT_TRUE(preferences->lyricsServiceField()->text().isEmpty());
+    preferences->close();
+
+    c->selectSourceTab(QStringLiteral("import"));
+    CCDCatalogMediaView *p = pane();
+    ASSERT_NE(p, nullptr);
+    QComboBox *popup = p->importSourcePopup();
+    const int lyrics = popup->findData(QStringLiteral("data lyrics"), Qt::UserRole + 1);
+    popup->setCurrentIndex(lyrics);
+    emit popup->activated(lyrics);
+    auto *dialog = qobject_cast<CCDiTunesImportDialog *>(p->dialogForSource(QStringLiteral("data lyrics")));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isLyricsMode());
+    ASSERT_TRUE(waitFor([&] { return dialog->isImported() && dialog->shownList().size() == 1; }));
+    lumora::test::drainEvents();
+    QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+    lumora::test::drainEvents();
+    EXPECT_EQ(p->identifierOfSelectedMediaView(), QStringLiteral("data"));
+    CCDImportDataView *view = p->dataView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->currentTab(), QStringLiteral("lyrics"));
+    ASSERT_EQ(view->songsTableView()->count(), 1);
+    EXPECT_EQ(view->songsTableView()->item(0)->text(), QStringLiteral("Sung - Singer"));
+    EXPECT_EQ(view->lyricsView()->document()->toPlainText(), QStringLiteral("La la la"));
 }
 
 TEST_F(CatalogPanelTest, ScrollerTellsItsDelegateOnlyWhenTheKnobIsLetGo)

@@ -1,0 +1,173 @@
+// The music import. A folder of 2,000 tagged MP3 files (made once into the build tree, beside
+// the benchmark program) is scanned as the audio-files dialog scans it; each iteration also
+// runs TagLib's own FileRef loop over the same files (tags and audio properties), and the
+// counter "ratio" is the scan over that loop (the goal is at most 1.5). A music library's XML
+// file of 50 MB is read as the music-library dialog reads it (playlists, tracks, the audio and
+// video split); "ratio" is that over a bare QXmlStreamReader pass over the same file (the goal
+// is at most 2).
+
+#include "import/CCDMusicFolderItem.h"
+#include "import/CCDMusicLibrary.h"
+#include "tests/import/AudioFixtures.h"
+#include "tests/import/MusicLibraryFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+namespace {
+
+QString benchData(const QString &name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data/") + name;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// 2,000 files in 20 album folders, written once.
+QString musicFolder()
+{
+    static const QString folder = [] {
+        using namespace audiofixture;
+        const QString root = benchData(QStringLiteral("music2000"));
+        const QString done = root + QStringLiteral("/.complete");
+        if (QFile::exists(done))
+            return root;
+        const QByteArray cover = picture(300, 300, "JPG");
+        const QByteArray audio = mpegFrames(200);
+        for (int i = 0; i < 2000; ++i) {
+            const QString album = root + QStringLiteral("/Album %1").arg(i / 100);
+            QDir().mkpath(album);
+            Frames frames{{"TIT2", latin1Text("Track " + QByteArray::number(i))},
+                          {"TPE1", latin1Text("Artist " + QByteArray::number(i % 37))},
+                          {"TALB", latin1Text("Album " + QByteArray::number(i / 100))},
+                          {"TRCK", latin1Text(QByteArray::number(i % 100 + 1) + "/100")},
+                          {"TCON", latin1Text("(17)")},
+                          {"TYER", latin1Text("1999")}};
+            if (i % 100 == 0)
+                frames << std::pair<QByteArray, QByteArray>("APIC", apicBody(cover));
+            write(album + QStringLiteral("/%1.mp3").arg(i, 4, 10, QLatin1Char('0')), id3v2(3, frames) + audio);
+        }
+        write(done, "yes");
+        return root;
+    }();
+    return folder;
+}
+
+// Times `work` and, outside the measured time, `baseline` in every iteration; "ratio" is the
+// one over the other.
+template <typename Work, typename Baseline>
+void againstBaseline(benchmark::State &state, Work work, Baseline baseline)
+{
+    double workNs = 0, baseNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        workNs += double(clock.nsecsElapsed());
+        state.PauseTiming();
+        clock.restart();
+        baseline();
+        baseNs += double(clock.nsecsElapsed());
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] = baseNs > 0 ? workNs / baseNs : 0;
+}
+
+qint64 fileRefLoop(const QString &root)
+{
+    qint64 seconds = 0;
+    QDirIterator it(root, {QStringLiteral("*.mp3")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const TagLib::FileRef file(QFile::encodeName(it.next()).constData(), true);
+        if (!file.isNull() && file.tag()) {
+            benchmark::DoNotOptimize(file.tag()->title().size() + file.tag()->artist().size());
+            if (file.audioProperties())
+                seconds += file.audioProperties()->lengthInSeconds();
+        }
+    }
+    return seconds;
+}
+
+void BM_AudioFolderScan(benchmark::State &state)
+{
+    const QString root = musicFolder();
+    qsizetype found = 0;
+    againstBaseline(
+        state,
+        [&] {
+            const CCDMusicFolderItem tree(QStringLiteral("music"), root);
+            found = tree.getSharedMusicFolderFiles().size();
+        },
+        [&] { benchmark::DoNotOptimize(fileRefLoop(root)); });
+    state.counters["files"] = double(found);
+}
+BENCHMARK(BM_AudioFolderScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// About 50 MB: 100,000 tracks, their library, and 20 playlists of 5,000.
+QString libraryFile()
+{
+    static const QString path = [] {
+        const QString file = benchData(QStringLiteral("library")) + QStringLiteral("/Library.xml");
+        if (QFileInfo(file).size() > (40 << 20))
+            return file;
+        QList<musiclibrary::Track> tracks;
+        QList<int> all;
+        const QString extra = QStringLiteral(
+            "\t\t\t<key>Album</key><string>Some Album Title</string>\n\t\t\t<key>Genre</key><string>Rock</string>\n"
+            "\t\t\t<key>Kind</key><string>MPEG audio file</string>\n\t\t\t<key>Year</key><integer>1999</integer>\n"
+            "\t\t\t<key>Date Added</key><date>2012-03-04T05:06:07Z</date>\n"
+            "\t\t\t<key>Persistent ID</key><string>0123456789ABCDEF</string>\n"
+            "\t\t\t<key>Track Type</key><string>File</string>\n"
+            "\t\t\t<key>Location</key><string>file:///home/user/Music/Some%20Artist/Some%20Album/Track.mp3</string>\n");
+        for (int i = 1; i <= 100000; ++i) {
+            tracks << musiclibrary::Track{i, QStringLiteral("Track %1").arg(i), QStringLiteral("Artist %1").arg(i % 500), 200000 + i, extra};
+            all << i;
+        }
+        QList<musiclibrary::Playlist> playlists{{QStringLiteral("Library"), QStringLiteral("Master"), QStringLiteral("M"), QString(), all}};
+        for (int p = 0; p < 20; ++p)
+            playlists << musiclibrary::Playlist{QStringLiteral("List %1").arg(p), QString(), QStringLiteral("P%1").arg(p), QString(), all.mid(p * 5000, 5000)};
+        audiofixture::write(file, musiclibrary::library(tracks, playlists));
+        return file;
+    }();
+    return path;
+}
+
+qint64 barePass(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&file);
+    qint64 elements = 0;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            ++elements;
+    return elements;
+}
+
+void BM_MusicLibraryRead(benchmark::State &state)
+{
+    const QString path = libraryFile();
+    qsizetype tracks = 0;
+    againstBaseline(
+        state,
+        [&] {
+            const std::optional<CCDMusicLibrary> library = readMusicLibraryFile(path);
+            const CCDMusicLibraryModel model = buildMusicLibraryModel(*library);
+            tracks = model.audioList.isEmpty() ? 0 : model.audioList.first().size();
+        },
+        [&] { benchmark::DoNotOptimize(barePass(path)); });
+    state.counters["MB"] = double(QFileInfo(path).size()) / (1 << 20);
+    state.counters["tracks"] = double(tracks);
+}
+BENCHMARK(BM_MusicLibraryRead)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
