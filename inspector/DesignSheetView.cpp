@@ -352,10 +352,16 @@ void CCDesignElementSheetView::updateCustomDesignList()
 {
     QMenu *old = m_designPopup->menu();
     auto *menu = new QMenu(m_designPopup);
-    CCPageCommands::fillMenuWithElementTypes(menu, false, [](int tag) {
-        if (CCPageCommands *commands = CCPageCommands::front())
-            commands->changeDesignElement(tag);
-    });
+    CCPageCommands::fillMenuWithElementTypes(
+        menu, false,
+        [](int tag) {
+            if (CCPageCommands *commands = CCPageCommands::front())
+                commands->changeDesignElement(tag);
+        },
+        [](const QString &name) {
+            if (CCPageCommands *commands = CCPageCommands::front())
+                commands->changeToCustomDesignElement(name);
+        });
     m_designPopup->setMenu(menu);
     if (old)
         old->deleteLater();

@@ -6,9 +6,11 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QUrl>
 
 namespace {
 
@@ -24,6 +26,21 @@ QString textOf(const QMimeData *data, const QString &type)
 CDDImageRef copyOf(const CDDImageRef &image)
 {
     return image ? CDDImage::fromImage(image->image()) : CDDImageRef();
+}
+
+// A picture file, named by its path as the wells name the pictures they take.
+CDDImageRef imageOfFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return {};
+    CDDImageRef image = CDDImage::fromFile(path);
+    if (!image)
+        return {};
+    const QString name = QStringLiteral("PREFIX_MASK") + path;
+    if (!CDDImageRegistry::setName(image, name))
+        if (CDDImageRef known = CDDImageRegistry::imageNamed(name))
+            return known;
+    return image;
 }
 
 } // namespace
@@ -66,20 +83,16 @@ CDDImageRef IImageView::imageFromMimeData(const QMimeData *data)
         const QString s = textOf(data, kNamedImageType);
         if (s.startsWith(QLatin1String("FULLSIZE_")) || s.startsWith(QLatin1String("PREFIX_URL")))
             return copyOf(CDDImageRegistry::imageNamed(s));
-        if (s.startsWith(QLatin1String("PREFIX_FILE"))) {
-            const QString path = s.mid(11);
-            CDDImageRef image = CDDImage::fromFile(path);
-            if (!image)
-                return {};
-            const QString name = QStringLiteral("PREFIX_MASK") + path;
-            if (!CDDImageRegistry::setName(image, name))
-                if (CDDImageRef known = CDDImageRegistry::imageNamed(name))
-                    return known;
-            return image;
-        }
+        if (s.startsWith(QLatin1String("PREFIX_FILE")))
+            return imageOfFile(s.mid(11));
         const QImage full = CCEnvironment::loadFullSizedImage(s);
         return full.isNull() ? CDDImageRef() : CDDImage::fromImage(full);
     }
+    // Files dropped from the file manager: the first that reads as a picture.
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            if (CDDImageRef image = imageOfFile(url.toLocalFile()))
+                return image;
     const QImage picture = createImageWithPasteboard(data);
     if (picture.isNull())
         return {};

@@ -9,6 +9,7 @@
 #include "platform/KeyValueApplication.h"
 #include "platform/KeyValueObjectController.h"
 #include "platform/SelectionKeyPaths.h"
+#include "widgets/CCMenuItems.h"
 #include "widgets/CCNumberFormatter.h"
 #include "widgets/ValueTransformers.h"
 
@@ -460,7 +461,7 @@ QList<QAction *> InspectorController::sheetMenuItems()
         for (const QVariant &sheet : sheets()) {
             const QVariantMap record = sheet.toMap();
             const int tag = record.value(QStringLiteral("tag")).toInt();
-            auto *item = new QAction(record.value(QStringLiteral("displayName")).toString(), this);
+            auto *item = new QAction(menuTitle(record.value(QStringLiteral("displayName")).toString()), this);
             item->setData(tag);
             item->setCheckable(true);
             item->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + index++))));

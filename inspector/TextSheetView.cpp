@@ -1,4 +1,5 @@
 #include "inspector/TextSheetView.h"
+#include "widgets/CCWidgetImages.h"
 
 #include "barcode/Barcode.h"
 #include "barcode/CFTBarCode.h"
@@ -62,18 +63,13 @@ KeyValueObject *app()
 // vertical expansion, a box and text lines for the wrap types.
 QIcon cellIcon(const QString &kind, int which)
 {
+    if (kind == QLatin1String("align"))
+        return CCTextAlignmentIcon(which);
     QPixmap pm(22, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setPen(QPen(QColor(60, 60, 60), 1.4));
-    if (kind == QLatin1String("align")) {
-        const int widths[] = {16, 10, 14, 8};
-        for (int i = 0; i < 4; ++i) {
-            const int w = which == 3 ? 16 : widths[i];
-            const int x = which == 0 || which == 3 ? 3 : which == 1 ? 11 - w / 2 : 19 - w;
-            p.drawLine(x, 3 + 3 * i, x + w, 3 + 3 * i);
-        }
-    } else if (kind == QLatin1String("vertical")) {
+    if (kind == QLatin1String("vertical")) {
         p.drawRect(5, 5, 12, 6);
         const auto arrow = [&](int y, int dir) {
             p.drawLine(11, y, 11, y + 3 * dir);
@@ -708,7 +704,7 @@ QWidget *CCTextSheetView::buildFieldSections()
         auto *browse = new QPushButton(lableFor(cc("Choose"), kLabelEllipsis), file);
         browse->setObjectName(QStringLiteral("_textFieldsFileDataBrowseButton"));
         browse->setToolTip(cc("Select a plain text file"));
-        browse->setEnabled(false); // no data-file command yet
+        inspector::bindCommand(browse, "openDataFileForFileField");
         auto *columnLabel = new QLabel(file);
         columnLabel->setObjectName(QStringLiteral("_textFieldsFileDataColumnLabel"));
         CCBinding::bind(columnLabel, QStringLiteral("value"), app(), selCompKey(".fileFieldColumn"),

@@ -1,5 +1,6 @@
 #include "mainwindow/CCCircleTextEditor.h"
 
+#include "document/CComponent.h"
 #include "document/ui/CCFontPanel.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCColorPanel.h"
@@ -11,11 +12,19 @@
 #include "platform/KeyValueObjectController.h"
 #include "platform/NotificationCenter.h"
 #include "text/CDDText.h"
+#include "widgets/CCWidgetImages.h"
+#include "widgets/IArrayController.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QColorDialog>
+#include <QIcon>
+#include <QPixmap>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QSlider>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
@@ -71,22 +80,68 @@ CCCircleTextEditor::CCCircleTextEditor(CCMainWindowController *controller)
     m_zoom->setRange(kSliderMinimum, kSliderMaximum);
     m_zoom->setValue(100);
     m_zoom->setToolTip(FTLocalizedString("Drag to enlarge or reduce the view.", "vosk"));
-    auto *smaller = new QToolButton(this);
-    smaller->setText(QStringLiteral("−"));
-    auto *bigger = new QToolButton(this);
-    bigger->setText(QStringLiteral("+"));
-    connect(smaller, &QToolButton::clicked, this, &CCCircleTextEditor::zoomOut);
-    connect(bigger, &QToolButton::clicked, this, &CCCircleTextEditor::zoomIn);
+    auto *zoomOutButton = new QToolButton(this);
+    zoomOutButton->setObjectName(QStringLiteral("zoomOut"));
+    zoomOutButton->setText(QStringLiteral("−"));
+    auto *zoomInButton = new QToolButton(this);
+    zoomInButton->setObjectName(QStringLiteral("zoomIn"));
+    zoomInButton->setText(QStringLiteral("+"));
+    connect(zoomOutButton, &QToolButton::clicked, this, &CCCircleTextEditor::zoomOut);
+    connect(zoomInButton, &QToolButton::clicked, this, &CCCircleTextEditor::zoomIn);
     connect(m_zoom, &QSlider::valueChanged, this, [this] { setZoom(zoomValue()); });
     connect(m_text, &QTextEdit::textChanged, this, &CCCircleTextEditor::textDidChange);
 
+    // The style of the selected components: alignment, colour and size steps of one point.
+    auto *style = new QHBoxLayout;
+    m_alignment = new QButtonGroup(this);
+    m_alignment->setObjectName(QStringLiteral("_textAlignmentMatrix"));
+    m_alignment->setExclusive(true);
+    const char *alignTips[] = {"Align text to the left", "Center text", "Align text to the right", "Justify text"};
+    int cell = 0;
+    for (const QVariant &entry : CComponent::textAlignments()->content()) {
+        auto *button = new QToolButton(this);
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setIcon(CCTextAlignmentIcon(cell));
+        if (cell < 4)
+            button->setToolTip(FTLocalizedString(alignTips[cell], "cc"));
+        m_alignment->addButton(button, entry.toMap().value(QStringLiteral("id")).toInt());
+        style->addWidget(button);
+        ++cell;
+    }
+    connect(m_alignment, &QButtonGroup::idClicked, this,
+            [this](int alignment) { setSelectionKey(alignment, QStringLiteral("textAlignment")); });
+    m_colorWell = new QToolButton(this);
+    m_colorWell->setObjectName(QStringLiteral("_textColorColorWell"));
+    m_colorWell->setToolTip(FTLocalizedString("Click to choose the text color", "cc"));
+    m_colorWell->setFixedSize(32, 22);
+    connect(m_colorWell, &QToolButton::clicked, this, &CCCircleTextEditor::chooseColor);
+    m_smaller = new QToolButton(this);
+    m_smaller->setObjectName(QStringLiteral("_textDecSizeButton"));
+    m_smaller->setText(QStringLiteral("A−"));
+    m_smaller->setToolTip(FTLocalizedString("Decrease the font size by 1 pt.", "vosk"));
+    m_bigger = new QToolButton(this);
+    m_bigger->setObjectName(QStringLiteral("_textIncSizeButton"));
+    m_bigger->setText(QStringLiteral("A+"));
+    m_bigger->setToolTip(FTLocalizedString("Increase the font size by 1 pt.", "vosk"));
+    connect(m_smaller, &QToolButton::clicked, this, [this] { setSelectionKey(true, QStringLiteral("textDecreseFontSize")); });
+    connect(m_bigger, &QToolButton::clicked, this, [this] { setSelectionKey(true, QStringLiteral("textIncreseFontSize")); });
+    style->addSpacing(8);
+    style->addWidget(m_colorWell);
+    style->addStretch(1);
+    style->addWidget(m_smaller);
+    style->addWidget(m_bigger);
+
     auto *bar = new QHBoxLayout;
-    bar->addWidget(smaller);
+    bar->addWidget(zoomOutButton);
     bar->addWidget(m_zoom, 1);
-    bar->addWidget(bigger);
+    bar->addWidget(zoomInButton);
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(style);
     layout->addWidget(m_text, 1);
     layout->addLayout(bar);
+    // Styling the text keeps its document window in front (its selection is what is styled).
+    setProperty(CCMainWindowController::panelKeepsFrontProperty(), true);
     resize(360, 240);
 
     NotificationCenter::defaultCenter()->addObserver(this, QString::fromLatin1(kFTSelectionOfObjectsChanged),
@@ -98,6 +153,7 @@ CCCircleTextEditor::CCCircleTextEditor(CCMainWindowController *controller)
 void CCCircleTextEditor::runForComponent(CFTCircleText *component)
 {
     setNewTextComponent(component);
+    updateStyleControls();
     m_zoom->setValue(100);
     setZoom(1.0);
     show();
@@ -120,6 +176,64 @@ void CCCircleTextEditor::loadText()
         cursor.insertFragment(QTextDocumentFragment(m_component->GetText()->contents()));
     }
     m_loading = false;
+}
+
+QList<KeyValueObject *> CCCircleTextEditor::selectedWrappers() const
+{
+    IArrayController *selection = m_controller ? m_controller->selectedComponentsController() : nullptr;
+    return selection ? selection->selectedObjects() : QList<KeyValueObject *>();
+}
+
+void CCCircleTextEditor::setSelectionKey(const QVariant &value, const QString &key)
+{
+    for (KeyValueObject *wrapper : selectedWrappers())
+        wrapper->setValueForKey(value, key);
+    if (m_controller)
+        m_controller->setNeedsDisplay();
+    // The running text shows the new style.
+    const int position = m_text->textCursor().position();
+    loadText();
+    QTextCursor cursor(m_text->document());
+    cursor.setPosition(std::min(position, m_text->document()->characterCount() - 1));
+    m_text->setTextCursor(cursor);
+    updateStyleControls();
+}
+
+void CCCircleTextEditor::updateStyleControls()
+{
+    const QList<KeyValueObject *> wrappers = selectedWrappers();
+    const QVariant alignment = wrappers.isEmpty() ? QVariant() : wrappers.front()->valueForKey(QStringLiteral("textAlignment"));
+    m_alignment->setExclusive(false);
+    for (QAbstractButton *button : m_alignment->buttons())
+        button->setChecked(alignment.isValid() && m_alignment->id(button) == alignment.toInt());
+    m_alignment->setExclusive(true);
+    const QVariant color = wrappers.isEmpty() ? QVariant() : wrappers.front()->valueForKey(QStringLiteral("textColor"));
+    QPixmap swatch(24, 14);
+    swatch.fill(color.canConvert<QColor>() && color.value<QColor>().isValid() ? color.value<QColor>() : QColor(Qt::transparent));
+    m_colorWell->setIcon(QIcon(swatch));
+    m_colorWell->setIconSize(swatch.size());
+    m_colorWell->setProperty("color", color);
+    for (QWidget *control : {static_cast<QWidget *>(m_colorWell), static_cast<QWidget *>(m_smaller), static_cast<QWidget *>(m_bigger)})
+        control->setEnabled(!wrappers.isEmpty());
+}
+
+void CCCircleTextEditor::chooseColor()
+{
+    const QColor current = m_colorWell->property("color").value<QColor>();
+    QColorDialog dialog(current.isValid() ? current : QColor(Qt::black), this);
+    dialog.setObjectName(QStringLiteral("circleTextColor"));
+    dialog.setWindowTitle(FTLocalizedString("Text Color", "cc"));
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid())
+        return;
+    // The edited text takes the colour in its running text (its selection, else all of it),
+    // which stores it in the circle text; the other selected components through their key.
+    QTextCursor cursor = m_text->textCursor();
+    if (!cursor.hasSelection())
+        cursor.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setForeground(dialog.selectedColor());
+    cursor.mergeCharFormat(format);
+    setSelectionKey(dialog.selectedColor(), QStringLiteral("textColor"));
 }
 
 void CCCircleTextEditor::textDidChange()
@@ -190,6 +304,7 @@ void CCCircleTextEditor::followSelection()
         if (c->getClassID() == CFTCircleText::kClassID) {
             if (c != m_component)
                 setNewTextComponent(static_cast<CFTCircleText *>(c));
+            updateStyleControls();
             return;
         }
     close();
@@ -204,6 +319,10 @@ void CCCircleTextEditor::focusWindowChanged(QWindow *window)
         || window == handleOf(CCColorPanel::shared()->isVisible() ? CCColorPanel::shared()->dialog() : nullptr)
         || window == handleOf(CCFontPanel::shared()->dialog()))
         return;
+    // The editor's own colour dialog.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->parentWidget() == this && window == top->windowHandle())
+            return;
     close();
 }
 

@@ -5,8 +5,11 @@
 
 class CCMainWindowController;
 class CFTCircleText;
+class KeyValueObject;
+class QButtonGroup;
 class QSlider;
 class QTextEdit;
+class QToolButton;
 
 // The window that edits text laid along a circle as ordinary running text. Every change goes
 // back to the circle text at once (one undo step "Change Text" per change); the slider zooms
@@ -26,6 +29,12 @@ public:
     CFTCircleText *component() const { return m_component; }
     QTextEdit *textView() const { return m_text; }
     QSlider *zoomSlider() const { return m_zoom; }
+    // The controls that style the selected components: alignment cells (checkable buttons whose
+    // ids are the alignments), the text colour well and the one-point size steps.
+    QButtonGroup *alignmentMatrix() const { return m_alignment; }
+    QToolButton *colorWell() const { return m_colorWell; }
+    QToolButton *smallerButton() const { return m_smaller; }
+    QToolButton *biggerButton() const { return m_bigger; }
 
     // The slider's value as a factor; 0 reads as 0.01.
     double zoomValue() const;
@@ -46,11 +55,20 @@ private:
     void followSelection();
     void focusWindowChanged(QWindow *window);
     void loadText();
+    // The selected components' wrappers, and one key written to each.
+    QList<KeyValueObject *> selectedWrappers() const;
+    void setSelectionKey(const QVariant &value, const QString &key);
+    void updateStyleControls();
+    void chooseColor();
 
     QPointer<CCMainWindowController> m_controller;
     CFTCircleText *m_component = nullptr;
     QTextEdit *m_text;
     QSlider *m_zoom;
+    QButtonGroup *m_alignment;
+    QToolButton *m_colorWell;
+    QToolButton *m_smaller;
+    QToolButton *m_bigger;
     double m_applied = 1.0;
     bool m_loading = false;
 };

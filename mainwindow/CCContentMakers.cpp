@@ -287,7 +287,7 @@ bool CCContentMakers::makeNewTextFromPasteboard(const QMimeData *data, const QPo
     const bool html = data->hasHtml();
     if (!html && !data->hasText())
         return false;
-    auto *box = new CFTTextExt(point.x(), point.y(), 100, 100);
+    auto *box = m_controller->newTextBox(QRectF(point.x(), point.y(), 100, 100));
     if (html) {
         InertTextDocument text;
         text.setHtml(data->html());

@@ -98,6 +98,23 @@ std::optional<CCDesignElementShape> formatOfLabel(const CCDLabelFormat *label)
     return CCDesignElementShapeOf(*format);
 }
 
+// The user's custom design elements (kind 44), their list built on first use.
+QList<CCDDesignElementFormat> customFormats()
+{
+    if (!CCDDesignElementFormat::customDesignElementFormats())
+        CCDDesignElementFormat::loadCustomDesignElementFormats();
+    const QList<CCDDesignElementFormat> *list = CCDDesignElementFormat::customDesignElementFormats();
+    return list ? *list : QList<CCDDesignElementFormat>();
+}
+
+std::optional<CCDesignElementShape> customFormatNamed(const QString &name)
+{
+    for (const CCDDesignElementFormat &format : customFormats())
+        if (format.getID() == name)
+            return CCDesignElementShapeOf(format);
+    return std::nullopt;
+}
+
 void showDefaultPaper(int type, CFTADocument *element)
 {
     if (CCPaperCatalog *papers = CCDocumentServices::paperCatalog())
@@ -123,7 +140,16 @@ double CCPageCommands::detectDiscT2Size(QWidget *window)
     return -1.0;
 }
 
-void CCPageCommands::fillMenuWithElementTypes(QMenu *menu, bool forAdding, const std::function<void(int)> &act)
+QStringList CCPageCommands::customDesignElementNames()
+{
+    QStringList names;
+    for (const CCDDesignElementFormat &format : customFormats())
+        names << format.getID();
+    return names;
+}
+
+void CCPageCommands::fillMenuWithElementTypes(QMenu *menu, bool forAdding, const std::function<void(int)> &act,
+                                              const std::function<void(const QString &)> &actCustom)
 {
     auto item = [&](QMenu *into, int type) {
         QAction *a = into->addAction(typeName(type));
@@ -148,6 +174,15 @@ void CCPageCommands::fillMenuWithElementTypes(QMenu *menu, bool forAdding, const
     item(menu, 40);
     submenu(QStringLiteral("VHS"), {30, 31, 32});
     submenu(FTLocalizedString("Vizav", "vosk"), {33, 34, 35, 36, 37, 38, 39});
+    if (const QStringList names = customDesignElementNames(); actCustom && !names.isEmpty()) {
+        QMenu *custom = menu->addMenu(FTLocalizedString("Custom Design Elements", "vosk"));
+        custom->setObjectName(QStringLiteral("customDesignElements"));
+        for (const QString &name : names) {
+            QAction *a = custom->addAction(name);
+            a->setData(int(kDocTypeCustomElement));
+            QObject::connect(a, &QAction::triggered, menu, [actCustom, name] { actCustom(name); });
+        }
+    }
     menu->addSeparator();
     if (forAdding) {
         QAction *duplicate = menu->addAction(FTLocalizedString("Duplicate Design Element", "vosk"));
@@ -203,6 +238,30 @@ void CCPageCommands::changeDesignElement(int tag)
         return;
     changeDesignElementFormat(*format, QString());
     showDefaultPaper(tag, project->currentElement());
+    if (UndoManager *undo = m_controller->undoManager())
+        undo->setActionName(FTLocalizedString("Change Design Element", "vosk"));
+}
+
+void CCPageCommands::addCustomDesignElement(const QString &name)
+{
+    CADocument *project = document();
+    const std::optional<CCDesignElementShape> format = customFormatNamed(name);
+    if (!project || !format)
+        return;
+    addDesignElementWithFormat(*format);
+    showDefaultPaper(kDocTypeCustomElement, project->currentElement());
+    if (UndoManager *undo = m_controller->undoManager())
+        undo->setActionName(FTLocalizedString("Insert Design Element", "vosk"));
+}
+
+void CCPageCommands::changeToCustomDesignElement(const QString &name)
+{
+    CADocument *project = document();
+    const std::optional<CCDesignElementShape> format = customFormatNamed(name);
+    if (!project || !project->currentElement() || !format)
+        return;
+    changeDesignElementFormat(*format, QString());
+    showDefaultPaper(kDocTypeCustomElement, project->currentElement());
     if (UndoManager *undo = m_controller->undoManager())
         undo->setActionName(FTLocalizedString("Change Design Element", "vosk"));
 }

@@ -226,12 +226,10 @@ CCDesignElementStrip::CCDesignElementStrip(CCPageCommands *commands, QWidget *wi
     m_pagesPopup->setIcon(QIcon(QStringLiteral(":/resources/mainwindow/page_add.svg")));
     m_pagesPopup->setToolTip(FTLocalizedString("Add a new design element.", "vosk"));
     m_pagesPopup->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(m_pagesPopup);
-    CCPageCommands::fillMenuWithElementTypes(menu, true, [this](int tag) {
-        if (m_commands)
-            m_commands->addDesignElement(tag);
-    });
-    m_pagesPopup->setMenu(menu);
+    updateCustomDesignList();
+    // The user's custom elements come and go with the custom design element dialog.
+    NotificationCenter::defaultCenter()->addObserver(this, QStringLiteral("Custom Desing List Changed"), nullptr,
+                                                     [this](const Notification &) { updateCustomDesignList(); });
     m_pageRemove->setObjectName(QStringLiteral("pageRemove"));
     m_pageRemove->setIcon(QIcon(QStringLiteral(":/resources/mainwindow/page_remove.svg")));
     m_pageRemove->setToolTip(FTLocalizedString("Delete current design element.", "vosk"));
@@ -267,6 +265,31 @@ CCDesignElementStrip::CCDesignElementStrip(CCPageCommands *commands, QWidget *wi
         main->addToolBar(Qt::TopToolBarArea, this);
     }
     updateMediaMatrix();
+}
+
+CCDesignElementStrip::~CCDesignElementStrip()
+{
+    NotificationCenter::defaultCenter()->removeObserver(this);
+}
+
+void CCDesignElementStrip::updateCustomDesignList()
+{
+    QMenu *old = m_pagesPopup->menu();
+    auto *menu = new QMenu(m_pagesPopup);
+    menu->setObjectName(QStringLiteral("addDesignElementMenu"));
+    CCPageCommands::fillMenuWithElementTypes(
+        menu, true,
+        [this](int tag) {
+            if (m_commands)
+                m_commands->addDesignElement(tag);
+        },
+        [this](const QString &name) {
+            if (m_commands)
+                m_commands->addCustomDesignElement(name);
+        });
+    m_pagesPopup->setMenu(menu);
+    if (old)
+        old->deleteLater();
 }
 
 void CCDesignElementStrip::selectNextPage()

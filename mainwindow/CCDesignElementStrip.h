@@ -72,6 +72,9 @@ class CCDesignElementStrip : public QToolBar
     Q_OBJECT
 public:
     CCDesignElementStrip(CCPageCommands *commands, QWidget *window);
+    ~CCDesignElementStrip() override;
+    // Refills the add pull-down (the kinds, and the user's custom elements).
+    void updateCustomDesignList();
 
     CCDPagesRadioMode *pagesMatrix() const { return m_pagesMatrix; }
     QToolButton *pagesPopup() const { return m_pagesPopup; }

@@ -271,10 +271,8 @@ CCDocScrollView::CCDocScrollView(QWidget *parent)
                                  || (item->data().toInt() == 3 && mode == 0));
     });
 
-    // The front/back pop-up: shown for elements with two sides.
+    // The side pop-up: shown for elements with two sides or more (filled as the sides change).
     m_side->setObjectName(QStringLiteral("sidePopUp"));
-    m_side->addItem(FTLocalizedString("Front", "cc"), 0);
-    m_side->addItem(FTLocalizedString("Back (MainWindowItem)", "cc"), 1);
     m_side->setFixedHeight(15);
     m_side->setFont(small);
     m_side->setFocusPolicy(Qt::NoFocus);
@@ -354,8 +352,20 @@ void CCDocScrollView::updateSideAndLayer()
     if (!m_controller)
         return;
     const QSignalBlocker blockSide(m_side), blockLayer(m_layer);
-    m_side->setVisible(m_controller->sidesCount() > 1);
-    m_side->setCurrentIndex(std::clamp(m_controller->currentSide(), 0, 1));
+    // Two sides are the front and the back; a booklet lists its pages by number.
+    const int sides = m_controller->sidesCount();
+    if (m_side->count() != sides) {
+        m_side->clear();
+        if (sides == 2) {
+            m_side->addItem(FTLocalizedString("Front", "cc"), 0);
+            m_side->addItem(FTLocalizedString("Back (MainWindowItem)", "cc"), 1);
+        } else {
+            for (int side = 0; side < sides; ++side)
+                m_side->addItem(QString::number(side + 1), side);
+        }
+    }
+    m_side->setVisible(sides > 1);
+    m_side->setCurrentIndex(std::clamp(m_controller->currentSide(), 0, std::max(0, sides - 1)));
     m_layer->setChecked(m_controller->editBackgroundMode());
 }
 

@@ -134,8 +134,8 @@ void CCDocView::keyPressEvent(QKeyEvent *event)
         return;
     CCObjectCommands *commands = CCObjectCommands::of(controller);
 
-    // Ctrl+Return ends editing in place anywhere in the window.
-    if (ctrl && isReturn(key)) {
+    // Ctrl+Return ends editing in place anywhere in the window; so does Escape.
+    if ((ctrl && isReturn(key)) || (key == Qt::Key_Escape && !ctrl && !alt && !meta && !shift)) {
         commands->endAnyEditing();
         if (CCPageCommands *pages = CCPageCommands::of(controller))
             pages->contentOfPageChangesNotify();

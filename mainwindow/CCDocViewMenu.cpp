@@ -4,6 +4,7 @@
 // marked stale and rebuilt on the next pointer move (the tool's cursor everywhere; with the
 // select tool also the guides and the handles and rotation zones of the selection).
 
+#include "mainwindow/CCDataFileCommands.h"
 #include "mainwindow/CCDocViewMouse.h"
 
 #include "document/CADocument.h"
@@ -14,6 +15,7 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "model/CFTCoreView.h"
+#include "model/CFTPicture.h"
 #include "model/CFTLayoutGuideline.h"
 #include "widgets/IArrayController.h"
 
@@ -309,6 +311,15 @@ QMenu *CCDocViewMouse::menuForEvent(const QPointF &page, int modifiers)
                 w->setValueForKey(true, QStringLiteral("imageOriginalSize"));
         });
         original->setObjectName(QStringLiteral("imageOriginalSize"));
+        // Offered where it changes something: a picture of its own whose frame differs from
+        // the picture's size.
+        bool applies = false;
+        for (CFTComponent *x : GetRespondingComponentsFromComponents(v->selection, kSituationContent))
+            if (const auto *picture = dynamic_cast<const CFTPicture *>(x); picture && !picture->getPictureSourceState()) {
+                const double w = picture->getData().getImageSizeX(), h = picture->getData().getImageSizeY();
+                applies = applies || (w > 0 && h > 0 && (picture->GetSizeX() != w || picture->GetSizeY() != h));
+            }
+        original->setEnabled(applies);
     } else if (m == 0x80 && n == 1) {
         menu->addSeparator();
         item(ellipsis("Change Format"), [owner] {
@@ -326,6 +337,7 @@ QMenu *CCDocViewMouse::menuForEvent(const QPointF &page, int modifiers)
                 owner->openBarcodeProperties();
         })->setObjectName(QStringLiteral("openBarcodeProperties"));
     }
-    // The file field's data sheet is not part of the program yet: its section is not offered.
+    // The data file of one selected field or barcode.
+    CCDataFileCommands::of(c)->addContextMenuItems(menu);
     return menu;
 }

@@ -4,6 +4,7 @@
 // release through the ordinary press, move and release events; while the pointer rests outside
 // the visible area a timer keeps scrolling and feeding the drag.
 
+#include "mainwindow/CCDataFileCommands.h"
 #include "mainwindow/CCDocViewMouse.h"
 
 #include "platform/KeyValueObject.h"
@@ -688,7 +689,7 @@ void CCDocViewMouse::beginTextBox(const QPointF &p, int tool)
 {
     CCMainWindowController *c = m_view->windowController();
     m_view->setRejectSetNeedDisplay(true);
-    auto *box = new CFTTextExt(p.x(), p.y(), 100, 50);
+    auto *box = c->newTextBox(QRectF(p.x(), p.y(), 100, 50));
     if (tool == kToolVerticalTextBox)
         box->SetVerticalForms(true);
     CCObjectCommands::of(c)->insertObject(box);
@@ -783,7 +784,11 @@ void CCDocViewMouse::doubleClick(QMouseEvent *event)
                 CCSmartFieldEditor::of(owner)->startForObject(field);
         });
     } else if (dynamic_cast<CFTFileField *>(O)) {
-        // The data-file sheet of file fields is not part of the program yet.
+        // The field's data file is chosen after this event, not inside it.
+        QTimer::singleShot(0, c, [owner] {
+            if (owner)
+                CCDataFileCommands::of(owner)->openDataFileForFileField();
+        });
     } else if (dynamic_cast<CFTTextExt *>(O) || dynamic_cast<CFTText *>(O)) {
         startEditing(O, &P);
     } else if (O->getClassID() == kBarcodeClassID) {

@@ -19,10 +19,14 @@
 #include "mainwindow/CCPageCommands.h"
 #include "mainwindow/CCSourcePanel.h"
 #include "mainwindow/CCZoomSteps.h"
+#include "model/CFTADocument.h"
 #include "model/CFTComponent.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTPicture.h"
+#include "model/CFTTextExt.h"
+#include "text/CCLayoutManager.h"
+#include "text/CCTextExtContainer.h"
 #include "model/FTModelNotifications.h"
 #include "platform/KeyValueApplication.h"
 #include "platform/KeyValueObjectController.h"
@@ -49,6 +53,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -212,6 +217,8 @@ CCMainWindowController::CCMainWindowController(CADocument *document, QObject *pa
                         [this](const Notification &) { handlerFTSelectionOfObjectsChanged(); });
     center->addObserver(this, QString::fromLatin1(kFTDocViewBoundsMayBeChanged), self,
                         [this](const Notification &) { setupGeometryForDisplayCurrentPage(); });
+    center->addObserver(this, QString::fromLatin1(kFTMaybeChangeTextWrapping), self,
+                        [this](const Notification &) { handlerFTMaybeChangeTextWrapping(); });
     center->addObserver(this, QStringLiteral("MeasurementUnitsChangedNotify"), nullptr, [this](const Notification &n) {
         if (!m_scrollView)
             return;
@@ -922,6 +929,22 @@ void CCMainWindowController::windowWillClose()
 
 // ---- Selection -------------------------------------------------------------------------------------
 
+void CCMainWindowController::handlerFTMaybeChangeTextWrapping()
+{
+    CFTCoreDoc *doc = ftDocument();
+    if (!doc || !m_ftView)
+        return;
+    const FTComponentList &layer = doc->GetComponents(currentSide(), m_ftView->backgroundMode, m_ftView->masterMode);
+    bool changed = false;
+    for (CFTComponent *component : layer)
+        if (auto *box = dynamic_cast<CFTTextExt *>(component); box && box->layoutManager()) {
+            box->layoutManager()->textContainerChangedGeometry(box->block().textContainer());
+            changed = true;
+        }
+    if (changed)
+        setNeedsDisplay();
+}
+
 void CCMainWindowController::handlerFTSelectionOfObjectsChanged()
 {
     if (!m_ftView)
@@ -1052,6 +1075,9 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return kv::fromObject(m_arrContr2);
     if (key == QLatin1String("fullScreenMode"))
         return m_window && m_window->isFullScreen();
+    // "window.toolbar.visible" (View > Hide Toolbar).
+    if (key == QLatin1String("window"))
+        return kv::fromObject(const_cast<CCMainWindowController *>(this)->windowKeys());
     if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
         return commands->valueForKey(key);
     if (CCDataFileCommands::handlesKey(key))
@@ -1104,14 +1130,95 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
         KeyValueObject::setValueForKey(value, key);
 }
 
+namespace {
+
+// The keys of the window a menu item binds through the controller: "toolbar.visible". The
+// object stands for both the window and its toolbar.
+class CCWindowKeys : public KeyValueObject
+{
+public:
+    explicit CCWindowKeys(CCMainWindowController *controller) : KeyValueObject(controller), m_controller(controller) {}
+
+    QVariant valueForKey(const QString &key) const override
+    {
+        if (key == QLatin1String("toolbar"))
+            return kv::fromObject(const_cast<CCWindowKeys *>(this));
+        if (key == QLatin1String("visible"))
+            return m_controller && m_controller->toolbar() && !m_controller->toolbar()->isHidden();
+        return KeyValueObject::valueForKey(key);
+    }
+    void setValueForKey(const QVariant &value, const QString &key) override
+    {
+        if (key != QLatin1String("visible")) {
+            KeyValueObject::setValueForKey(value, key);
+            return;
+        }
+        QToolBar *toolbar = m_controller ? m_controller->toolbar() : nullptr;
+        if (!toolbar || toolbar->isHidden() == !value.toBool())
+            return;
+        toolbar->setVisible(value.toBool());
+        didChangeValueForKey(QStringLiteral("visible"));
+    }
+
+private:
+    QPointer<CCMainWindowController> m_controller;
+};
+
+} // namespace
+
+KeyValueObject *CCMainWindowController::windowKeys()
+{
+    if (!m_windowKeys)
+        m_windowKeys = new CCWindowKeys(this);
+    return m_windowKeys;
+}
+
 void CCMainWindowController::sendAction(const QString &action)
 {
     CCDataFileCommands::of(this)->performAction(action);
 }
+
+namespace {
+
+// Whether a side list of the element holds the box itself (text wraps for boxes on a page, not
+// for boxes inside a group).
+bool elementHoldsBox(const CFTCoreDoc *element, const CFTTextExt *box)
+{
+    for (bool master : {false, true})
+        for (int side = 0; side < element->getSidesCount(master); ++side)
+            for (bool back : {false, true}) {
+                const FTComponentList &list = element->GetComponents(side, back, master);
+                if (std::find(list.begin(), list.end(), box) != list.end())
+                    return true;
+            }
+    return false;
+}
+
+// The obstacles a linked text box flows around: the objects above it in its layer and its
+// design element's own outlines (the disc's rim and hole), from the open project holding it.
+const CCTextObstacleSource *obstaclesForBox(const CFTTextExt *box)
+{
+    for (CCDocument *document : CCDocumentList::documents()) {
+        auto *project = qobject_cast<CADocument *>(document);
+        if (!project)
+            continue;
+        // The element shown first: it is the one being edited.
+        if (const CFTCoreDoc *current = project->ftDocument(); current && elementHoldsBox(current, box))
+            return current->textObstacleSource();
+        for (unsigned i = 0; i < project->designElementsCount(); ++i)
+            if (const CFTCoreDoc *element = project->designByIndex(i);
+                element && element != project->ftDocument() && elementHoldsBox(element, box))
+                return element->textObstacleSource();
+    }
+    return nullptr;
+}
+
+} // namespace
 
 void CCMainWindowController::installWindowControllerMaker()
 {
     CCDocumentServices::setWindowControllerMaker([](CADocument *document) -> CCWindowController * {
         return new CCMainWindowController(document, document);
     });
+    CFTTextExt::obstacleSourceHook() = &obstaclesForBox;
 }

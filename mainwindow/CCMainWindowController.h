@@ -29,6 +29,7 @@ class CFTComponent;
 class CFTCoreView;
 class CFTLayoutGuideline;
 class CFTPicture;
+class CFTTextExt;
 class IArrayController;
 class KeyValueObjectController;
 class QAction;
@@ -171,6 +172,9 @@ public:
     // frame, then redraws.
     void setSourceRect(const QRectF &rect, bool clear, CFTPicture *picture);
 
+    // Scrolls the canvas so that a rectangle of the page (points) is in view.
+    void scrollPageRectToVisible(const QRectF &rect);
+
     // Runs a dialog window-modally on this window; while it runs the application's front
     // controller is empty, so every item bound through it is disabled.
     int runSheet(QDialog *dialog);
@@ -187,6 +191,9 @@ public:
 
     // ---- The selection --------------------------------------------------------------------------
     void handlerFTSelectionOfObjectsChanged();
+    // Outlines that text flows around may have changed: the linked text boxes of the layer
+    // shown lay their lines out again.
+    void handlerFTMaybeChangeTextWrapping();
     // A component the canvas created: its creation is undoable.
     void registerCreation(CFTComponent *component);
 
@@ -211,7 +218,15 @@ public:
     void updateToolModeMatrix();
     bool isCropMode() const;
     void setCropMode();
-    // New objects centred on the visible part of the page, on the shown side and layer.
+    // Where a new object of `size` goes: centred on the visible part of the page when it lies
+    // wholly on the printable surface there; else the nearest place above or below where it
+    // does; else (too large to fit) the centre, unless that is off the surface (a disc's hole):
+    // then the place on that vertical with the largest share of the object on the surface.
+    QPointF placementCentre(const QSizeF &size) const;
+    // A new linked text box with the element's sticky background colour (the last fill colour
+    // chosen for a text), not yet inserted.
+    CFTTextExt *newTextBox(const QRectF &frame) const;
+    // New objects where they print (placementCentre), on the shown side and layer.
     void insertTextExtBox();
     void insertVerticalTextExt();
     void insertTextField();
@@ -264,6 +279,8 @@ public:
     void setValueForKey(const QVariant &value, const QString &key) override;
     // An action a component asks the window for ("openListImagePathesSelect:").
     void sendAction(const QString &action) override;
+    // The window's own keys, answered as the key "window" ("window.toolbar.visible").
+    KeyValueObject *windowKeys();
 
     // Window activation (the window calls these).
     void windowDidBecomeMain();
@@ -304,7 +321,6 @@ private:
     QAction *makeToolbarItem(const QString &identifier);
     void selectTool(CCModeCell *cell, bool bind);
     void scrollPageCentreTo(const QPointF &centre);
-    void scrollPageRectToVisible(const QRectF &rect);
     void announceSideAndLayer();
     bool canvasValueForKey(const QString &key, QVariant *value) const;
     bool setCanvasValueForKey(const QVariant &value, const QString &key);
@@ -334,4 +350,5 @@ private:
     std::function<bool()> m_closeGuard;
     QPointer<QWidget> m_barcodeProperties;
     QPointer<QObject> m_textHost;
+    QPointer<KeyValueObject> m_windowKeys;
 };

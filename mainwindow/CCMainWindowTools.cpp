@@ -29,6 +29,10 @@
 #include "text/CDDText.h"
 
 #include <QAction>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -138,7 +142,9 @@ bool CCMainWindowController::isCropMode() const
 {
     if (!m_ftView || m_ftView->selection.size() != 1)
         return false;
-    return dynamic_cast<CFTPicture *>(m_ftView->selection.front()) != nullptr;
+    // A merged picture shows the pictures of its list, which carry no crop of their own.
+    const auto *picture = dynamic_cast<CFTPicture *>(m_ftView->selection.front());
+    return picture && !picture->getPictureSourceState();
 }
 
 void CCMainWindowController::setCropMode()
@@ -164,14 +170,74 @@ QPointF visibleCentre(CCMainWindowController *c)
     return QPointF(c->ftView()->getDocumentSizeX() / 2, c->ftView()->getDocumentSizeY() / 2);
 }
 
+// The share of a rectangle that lies on the surface, sampled on an 8 × 8 grid.
+double shareOnSurface(const QPainterPath &surface, const QRectF &rect)
+{
+    constexpr int kSteps = 8;
+    int inside = 0;
+    for (int i = 0; i < kSteps; ++i)
+        for (int j = 0; j < kSteps; ++j)
+            inside += surface.contains(QPointF(rect.left() + rect.width() * (i + 0.5) / kSteps,
+                                               rect.top() + rect.height() * (j + 0.5) / kSteps));
+    return double(inside) / (kSteps * kSteps);
+}
+
 } // namespace
+
+QPointF CCMainWindowController::placementCentre(const QSizeF &size) const
+{
+    auto *self = const_cast<CCMainWindowController *>(this);
+    const QPointF centre = visibleCentre(self);
+    CFTCoreDoc *doc = self->ftDocument();
+    if (!doc || !m_ftView)
+        return centre;
+    const double H = m_ftView->getDocumentSizeY();
+    const QPainterPath surface =
+        CCDocView::surfacePathForRect(QRectF(0, 0, m_ftView->getDocumentSizeX(), H), doc, 0);
+    const auto rectAt = [&](const QPointF &p) {
+        return QRectF(p.x() - size.width() / 2, p.y() - size.height() / 2, size.width(), size.height());
+    };
+    if (surface.isEmpty() || surface.contains(rectAt(centre)))
+        return centre;
+    // The nearest place above or below the centre where the object lies wholly on the surface,
+    // upwards first (the centre of a disc is its hole).
+    const double step = std::max(1.0, H / 200);
+    for (double d = step; d < H; d += step)
+        for (double sign : {-1.0, 1.0})
+            if (const QPointF p(centre.x(), centre.y() + sign * d); surface.contains(rectAt(p)))
+                return p;
+    // Nothing that large fits: on a surface without a hole the centre stays; else the place on
+    // the same vertical with the largest share of the object on the surface, nearest the centre.
+    if (surface.contains(centre))
+        return centre;
+    QPointF best = centre;
+    double bestShare = shareOnSurface(surface, rectAt(centre));
+    for (double d = step; d < H; d += step)
+        for (double sign : {-1.0, 1.0}) {
+            const QPointF p(centre.x(), centre.y() + sign * d);
+            if (const double share = shareOnSurface(surface, rectAt(p)); share > bestShare + 1e-9) {
+                bestShare = share;
+                best = p;
+            }
+        }
+    return best;
+}
+
+CFTTextExt *CCMainWindowController::newTextBox(const QRectF &frame) const
+{
+    auto *box = new CFTTextExt(frame.x(), frame.y(), frame.width(), frame.height());
+    if (CFTCoreDoc *doc = const_cast<CCMainWindowController *>(this)->ftDocument())
+        if (const CFTDefComponentText *style = doc->getDefComponentText())
+            box->SetFillColor(style->GetFillColor());
+    return box;
+}
 
 void CCMainWindowController::insertTextExtBox()
 {
     if (!m_ftView || !ftDocument())
         return;
-    const QPointF centre = visibleCentre(this);
-    auto *box = new CFTTextExt(centre.x() - 50, centre.y() - 25, 100, 50);
+    const QPointF centre = placementCentre(QSizeF(100, 50));
+    auto *box = newTextBox(QRectF(centre.x() - 50, centre.y() - 25, 100, 50));
     CCObjectCommands::of(this)->insertObject(box);
     startTextEditing(box);
 }
@@ -180,8 +246,8 @@ void CCMainWindowController::insertVerticalTextExt()
 {
     if (!m_ftView || !ftDocument())
         return;
-    const QPointF centre = visibleCentre(this);
-    auto *box = new CFTTextExt(centre.x() - 50, centre.y() - 25, 100, 50);
+    const QPointF centre = placementCentre(QSizeF(100, 50));
+    auto *box = newTextBox(QRectF(centre.x() - 50, centre.y() - 25, 100, 50));
     box->SetVerticalForms(true);
     CCObjectCommands::of(this)->insertObject(box);
     startTextEditing(box);
@@ -193,7 +259,7 @@ void CCMainWindowController::insertTextField()
     if (!m_ftView || !doc)
         return;
     auto *text = new CFTText(doc->getDefComponentText(), false);
-    const QPointF centre = visibleCentre(this);
+    const QPointF centre = placementCentre(QSizeF(text->GetSizeX(), text->GetSizeY()));
     text->SetOrigin(centre.x() - text->GetSizeX() / 2, centre.y() - text->GetSizeY() / 2);
     CCObjectCommands::of(this)->insertObject(text);
 }
@@ -205,7 +271,7 @@ void CCMainWindowController::insertDataField()
         return;
     // Styled from the default text, with no data file yet (Edit File Data… gives it one).
     auto *field = new CFTFileField(doc->getDefComponentText());
-    const QPointF centre = visibleCentre(this);
+    const QPointF centre = placementCentre(QSizeF(field->GetSizeX(), field->GetSizeY()));
     field->SetOrigin(centre.x() - field->GetSizeX() / 2, centre.y() - field->GetSizeY() / 2);
     CCObjectCommands::of(this)->insertObject(field);
 }
@@ -216,7 +282,7 @@ void CCMainWindowController::insertCounter()
     if (!m_ftView || !doc)
         return;
     auto *counter = new CFTCounterField(doc->getDefComponentText());
-    const QPointF centre = visibleCentre(this);
+    const QPointF centre = placementCentre(QSizeF(counter->GetSizeX(), counter->GetSizeY()));
     counter->SetOrigin(centre.x() - counter->GetSizeX() / 2, centre.y() - counter->GetSizeY() / 2);
     CCObjectCommands::of(this)->insertObject(counter);
 }
@@ -226,7 +292,7 @@ void CCMainWindowController::insertBarcode(int symbology)
     if (!m_ftView || !ftDocument())
         return;
     auto *barcode = new CFTBarCode(symbology, 0, 0);
-    const QPointF centre = visibleCentre(this);
+    const QPointF centre = placementCentre(QSizeF(barcode->GetSizeX(), barcode->GetSizeY()));
     barcode->SetOrigin(centre.x() - barcode->GetSizeX() / 2, centre.y() - barcode->GetSizeY() / 2);
     CCObjectCommands::of(this)->insertObject(barcode);
     // Every new barcode opens its properties.
@@ -268,7 +334,8 @@ void CCMainWindowController::replaceBasicShapeWithName(const QString &name)
         return;
     shape->setType(kind);
     const QSizeF size = prepareShapeSize(shape->getType());
-    shape->SetOrigin(m_ftView->getDocumentSizeX() / 2 - size.width() / 2, m_ftView->getDocumentSizeY() / 2 - size.height() / 2);
+    const QPointF centre = placementCentre(size);
+    shape->SetOrigin(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
     shape->SetSize(size.width(), size.height());
     CCObjectCommands::of(this)->insertObject(shape);
     if (undo)

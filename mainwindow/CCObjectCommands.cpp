@@ -1118,8 +1118,9 @@ void CCObjectCommands::validate()
     m_actions.value(QStringLiteral("ungroupSelectedGroups"))->setEnabled(front && canUngroup());
     m_actions.value(QStringLiteral("sendToOtherLayer"))
         ->setText(FTLocalizedString(view && view->backgroundMode ? "Move to Foreground" : "Move to Background", "cc"));
+    // Bold and Italic go to the font panel's traits and stay enabled; the other styles need text.
     for (const QString &name : formatActionNames())
-        m_actions.value(name)->setEnabled(text);
+        m_actions.value(name)->setEnabled(name == QLatin1String("bold") || name == QLatin1String("italic") ? front : text);
     m_actions.value(QStringLiteral("convertTextToImage"))->setEnabled(front && canConvertTextToImage());
     m_actions.value(QStringLiteral("startSmartFieldEditorForDateTime"))->setEnabled(front);
     m_actions.value(QStringLiteral("startSmartFieldEditorForPages"))->setEnabled(front);

@@ -137,9 +137,17 @@ public:
     // ---- Design elements -------------------------------------------------------------------------
     // Appends the design-element type menu (tags as in the document's "Design Element" menus;
     // -3 duplicate, only when `forAdding`), each item calling `act` with its tag.
-    static void fillMenuWithElementTypes(QMenu *menu, bool forAdding, const std::function<void(int)> &act);
+    // With `actCustom`, a "Custom Design Elements" submenu lists the user's custom elements
+    // (kind 44) by name, each calling `actCustom` with its name.
+    static void fillMenuWithElementTypes(QMenu *menu, bool forAdding, const std::function<void(int)> &act,
+                                         const std::function<void(const QString &)> &actCustom = {});
+    // The names of the user's custom design elements, in their list's order.
+    static QStringList customDesignElementNames();
     void addDesignElement(int tag);
     void changeDesignElement(int tag);
+    // A custom design element (kind 44) by its name: added, or made the current element's shape.
+    void addCustomDesignElement(const QString &name);
+    void changeToCustomDesignElement(const QString &name);
     void duplicateDesignElement();
     // Asks first unless the element is empty.
     void deleteDesignElement();

@@ -63,6 +63,8 @@ void CCPageCommentController::loadWindow()
     auto *window = new QWidget(nullptr, Qt::Tool);
     window->setObjectName(QStringLiteral("DocumentPagesComment"));
     window->setWindowTitle(FTLocalizedString("Page Comment", "cc"));
+    // Typing a comment keeps the document window in front: its page is the one commented.
+    window->setProperty(CCMainWindowController::panelKeepsFrontProperty(), true);
     m_commentTextView = new QTextEdit(window);
     m_commentTextView->setObjectName(QStringLiteral("commentTextView"));
     m_commentTextView->setAcceptRichText(false);

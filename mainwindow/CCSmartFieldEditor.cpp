@@ -1,5 +1,7 @@
 #include "mainwindow/CCSmartFieldEditor.h"
 
+#include "model/FTDateFormat.h"
+
 #include "foundation/FTBundle.h"
 #include "foundation/FTUtilities.h"
 #include "mainwindow/CCDocView.h"
@@ -57,12 +59,12 @@ CCSmartFieldEditor::CCSmartFieldEditor(CCMainWindowController *controller)
     controller->connect(controller, &QObject::destroyed, this, &QObject::deleteLater);
     setWindowTitle(FTLocalizedString("Smart Field", "cc"));
 
-    // Date and time: the user's formats, then two fixed ones.
-    const QLocale locale;
-    m_dateTime = {{locale.dateFormat(QLocale::LongFormat), QStringLiteral("Long Data Format")},
-                  {locale.dateFormat(QLocale::ShortFormat), QStringLiteral("Short Data Format")},
-                  {locale.dateTimeFormat(QLocale::ShortFormat), QStringLiteral("Date/Time Format")},
-                  {locale.timeFormat(QLocale::LongFormat), QStringLiteral("Time Format")},
+    // Date and time: the user's formats, then two fixed ones; all in the pattern syntax the
+    // field writes its date with, so a sample reads as the field will.
+    m_dateTime = {{FTDatePatternForStyles(FTDateStyle::Long, FTDateStyle::None), QStringLiteral("Long Data Format")},
+                  {FTDatePatternForStyles(FTDateStyle::Short, FTDateStyle::None), QStringLiteral("Short Data Format")},
+                  {FTDatePatternForStyles(FTDateStyle::Short, FTDateStyle::Short), QStringLiteral("Date/Time Format")},
+                  {FTDatePatternForStyles(FTDateStyle::None, FTDateStyle::Medium), QStringLiteral("Time Format")},
                   {QStringLiteral("EE MMM d yyyy"), QStringLiteral("Full Date Format")},
                   {QStringLiteral("hh:mm z"), QStringLiteral("Full Time Format")}};
     m_dateTime.erase(std::remove_if(m_dateTime.begin(), m_dateTime.end(), [](const Row &r) { return r.format.isEmpty(); }),
@@ -146,7 +148,7 @@ int CCSmartFieldEditor::pageCount() const
 QString CCSmartFieldEditor::sample(bool pages, int row) const
 {
     if (!pages)
-        return row >= 0 && row < m_dateTime.size() ? QLocale().toString(QDateTime::currentDateTime(), m_dateTime.at(row).format)
+        return row >= 0 && row < m_dateTime.size() ? FTFormatDateWithPattern(QDateTime::currentDateTime(), m_dateTime.at(row).format)
                                                    : QString();
     if (row < 0 || row >= m_pages.size())
         return QString();

@@ -82,8 +82,9 @@ CFTDefComponentText::~CFTDefComponentText() = default;
 void CFTDefComponentText::Init()
 {
     m_bFillBack = false;
-    const CDDColor black(0, 0, 0, 1);
-    SetFillColor(&black);
+    // The background a text takes when its fill is ticked: white under black text.
+    const CDDColor white(1, 1, 1, 1), black(0, 0, 0, 1);
+    SetFillColor(&white);
     SetTextColor(&black);
     m_alignment = kTextAlignmentLeft;
     m_bShadowed = false;

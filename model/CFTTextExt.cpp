@@ -282,6 +282,28 @@ void CFTTextExt::SetOpacity(float opacity)
     invalidateShadowImage();
 }
 
+namespace {
+
+QFont withPointSize(const QFont &font, double size)
+{
+    QFont sized(font);
+    sized.setPointSizeF(std::max(1.0, size));
+    return sized;
+}
+
+} // namespace
+
+void CFTTextExt::SetFontSize(const QFont &, double size)
+{
+    if (size > 0)
+        mBlock.SetFontSize(&withPointSize, size);
+}
+
+void CFTTextExt::ChangeFontSize(const QFont &, double delta)
+{
+    mBlock.ChangeFontSize(&withPointSize, delta);
+}
+
 const CDDColor *CFTTextExt::GetTextColor() const
 {
     return mBlock.getTextColor();
@@ -342,7 +364,7 @@ QPointF CFTTextExt::portPoint(bool out) const
     return QPointF(px, py);
 }
 
-void CFTTextExt::Draw(const CDDDrawer *drawer, bool selected, bool, bool output)
+void CFTTextExt::Draw(const CDDDrawer *drawer, bool selected, bool drawWhileEditing, bool output)
 {
     if (!drawer)
         return;
@@ -354,7 +376,7 @@ void CFTTextExt::Draw(const CDDDrawer *drawer, bool selected, bool, bool output)
     const bool frame = !drawer->shadowPass && (selected || !output);
     mBlock.draw(mdOriginX, mdOriginY, mdSizeX, mdSizeY, frame, mFillBackground, &mBackgroundColor,
                 textAlignment(mStoredAlignment), drawer, mdAngle, IsStroked() ? &mOutlineColor : nullptr,
-                IsStroked() ? &mOutlinePen : nullptr, drawer->textAsCurves, editing);
+                IsStroked() ? &mOutlinePen : nullptr, drawer->textAsCurves, drawWhileEditing);
     if (!IsVerticalForms() && (editing || selected) && !nextTextExt() && layoutManager()
         && !layoutManager()->enoughContainers() && !drawer->shadowPass) {
         const QPointF p = portPoint(true);

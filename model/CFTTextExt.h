@@ -107,6 +107,9 @@ public:
     void SetInsetOffset(double v) override { mBlock.SetInsetOffset(v); }
     QFont GetFont(bool *mixed) const override { return mBlock.GetFont(mixed); }
     void SetFont(const QFont &font) override { mBlock.SetFont(font); }
+    // Every run of the text takes the size (or its size changed by `delta`), at least one point.
+    void SetFontSize(const QFont &font, double size) override;
+    void ChangeFontSize(const QFont &font, double delta) override;
     CCTextAttributes GetFontAttr(bool *mixed) const override { return mBlock.GetFontAttr(mixed); }
     void SetFontAttr(const CCTextAttributes &attributes) override { mBlock.SetFontAttr(&attributes, false); }
     void setBaseline(float offset) override { mBlock.setBaseline(offset); }
@@ -161,7 +164,8 @@ private:
     // Undo managers holding actions of this box; they forget them when the box goes.
     std::vector<QPointer<UndoManager>> mUndoManagers;
     bool mFillBackground = false;
-    CDDColor mBackgroundColor{0, 0, 0, 1};
+    // White, so a box filled before a colour is chosen keeps its (black) text readable.
+    CDDColor mBackgroundColor{1, 1, 1, 1};
     int mStoredAlignment = 0;
     double mSavedAngle = 0;
     CDDString mFormatString;

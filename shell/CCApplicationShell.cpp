@@ -7,6 +7,7 @@
 #include "document/ui/CADocumentController.h"
 #include "document/ui/CCDocumentSaving.h"
 #include "mainwindow/CCPageCommands.h"
+#include "mainwindow/CCPageCommentController.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/CCEnvironmentServices.h"
 #include "document/ui/CCFontPanel.h"
@@ -16,6 +17,8 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "platform/KeyValueObjectController.h"
 #include "platform/UndoManager.h"
+#include "widgets/CCMenuItems.h"
+#include "platform/NotificationCenter.h"
 #include "shell/CCAboutController.h"
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
@@ -290,7 +293,23 @@ void registerCommands()
                   });
     windowCommand("showLayoutElements:", [](CCMainWindowController *c) { c->showLayoutElements(); });
     windowCommand("togglePagesPreviewPanel:", [](CCMainWindowController *c) { c->togglePagesPreviewPanel(); },
-                  [](CCMainWindowController *c, QAction *) { return c->document() && c->document()->isMultipageBooklet(); });
+                  [](CCMainWindowController *c, QAction *item) {
+                      const bool booklet = c->document() && c->document()->isMultipageBooklet();
+                      item->setText(FTLocalizedString(booklet && c->isPagesPreviewPanelVisible() ? "Hide Pages Preview"
+                                                                                                 : "Show Pages Preview",
+                                                      "cc"));
+                      return booklet;
+                  });
+    // The comment of the current page: one window for every document window.
+    windowCommand("togglePageCommentWindowVisible:",
+                  [](CCMainWindowController *) { CCPageCommentController::sharedPageCommentController()->toggleWindowVisible(); },
+                  [](CCMainWindowController *, QAction *item) {
+                      item->setText(FTLocalizedString(CCPageCommentController::sharedPageCommentController()->windowVisible()
+                                                          ? "Hide Page Comment Panel"
+                                                          : "Show Page Comment Panel",
+                                                      "cc"));
+                      return true;
+                  });
     windowCommand("runToolbarCustomizationPalette:", [](CCMainWindowController *c) { c->runCustomizeToolbarDialog(); });
     for (const char *key : {"zoomFitWidth", "zoomFitHeight", "zoomFitPage", "editBackgroundMode", "showForegroundObjects",
                             "fullScreenMode"})
@@ -325,13 +344,64 @@ void registerCommands()
     linkCommand("sendFeedBack", "FTSupportEmail", &CCEnvironmentServices::sendFeedBack);
 }
 
+namespace {
+
+// The submenu of a menu item whose data is `tag`, searched below `menu`.
+QMenu *submenuWithTag(QMenu *menu, int tag)
+{
+    for (QAction *a : menu->actions()) {
+        if (!a->menu())
+            continue;
+        if (a->data().toInt() == tag)
+            return a->menu();
+        if (QMenu *found = submenuWithTag(a->menu(), tag))
+            return found;
+    }
+    return nullptr;
+}
+
+// File > Design Element > Add and Change end with the user's custom design elements.
+void addCustomDesignElementItems()
+{
+    const QStringList names = CCPageCommands::customDesignElementNames();
+    if (names.isEmpty())
+        return;
+    for (QMenu *top : CCMainMenuBar::shared()->menus()) {
+        for (const bool adding : {true, false}) {
+            QMenu *menu = submenuWithTag(top, adding ? 351 : 352);
+            if (!menu)
+                continue;
+            menu->addSeparator();
+            QMenu *custom = menu->addMenu(menuTitle(FTLocalizedString("Custom Design Elements", "vosk")));
+            custom->setObjectName(QStringLiteral("customDesignElements"));
+            for (const QString &name : names)
+                QObject::connect(custom->addAction(menuTitle(name)), &QAction::triggered, custom, [adding, name] {
+                    if (CCPageCommands *pages = CCPageCommands::front())
+                        adding ? pages->addCustomDesignElement(name) : pages->changeToCustomDesignElement(name);
+                });
+        }
+    }
+}
+
+} // namespace
+
 void installDesignElementMenus(QObject *owner)
 {
     // The Design Element menu's Add and Change submenus list every kind of design element; a
     // choice adds one to, or changes the current one of, the front window's project.
     auto *designElements = new CADocumentController(owner);
-    for (QMenu *menu : CCMainMenuBar::shared()->menus())
-        designElements->fillDesignElementsMenu(menu);
+    const auto fill = [designElements] {
+        for (QMenu *menu : CCMainMenuBar::shared()->menus())
+            designElements->fillDesignElementsMenu(menu);
+        addCustomDesignElementItems();
+    };
+    fill();
+    // The user's custom elements come and go with the custom design element dialog.
+    NotificationCenter::defaultCenter()->addObserver(designElements, QStringLiteral("Custom Desing List Changed"), nullptr,
+                                                     [fill](const Notification &) { fill(); });
+    QObject::connect(designElements, &QObject::destroyed, [designElements] {
+        NotificationCenter::defaultCenter()->removeObserver(designElements);
+    });
     QObject::connect(designElements, &CADocumentController::addDesignElement, owner, [](int kind) {
         if (CCPageCommands *pages = CCPageCommands::front())
             pages->addDesignElement(kind);

@@ -42,6 +42,8 @@ void CCEditCommands::registerWithMenuBar()
     for (const QString &name : CCObjectCommands::commandNames())
         if (name != QLatin1String("bold") && name != QLatin1String("italic"))
             registerCommand(name + QLatin1Char(':'), name);
+    // Insert > Date & Time… names the editor's command without a colon.
+    registerCommand(QStringLiteral("openSmartFieldEditorForDateTime"), QStringLiteral("startSmartFieldEditorForDateTime"));
     // Bold and Italic are one command told apart by the item's tag.
     CCMainMenuBar::setCommand(QStringLiteral("addFontTrait:"),
                               {[](QAction *item) {

@@ -1,5 +1,7 @@
 #include "shell/CCMainMenuBar.h"
 
+#include "document/CComponent.h"
+
 #include "document/ui/CADocumentController.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
@@ -80,7 +82,7 @@ QString title(const char *key, int flags = kNone)
         text = lableFor(text, kLabelEllipsis);
     if (text.contains(QLatin1String("%@")))
         text = formatWithAppName(text);
-    return text;
+    return menuTitle(text);
 }
 
 void dispatch(QAction *item)
@@ -186,7 +188,7 @@ void dumpMenu(const QMenu *menu, int depth, QString &out)
             out += line + QStringLiteral("---\n");
             continue;
         }
-        line += item->text();
+        line += menuItemTitle(item);
         if (!item->shortcut().isEmpty())
             line += QStringLiteral(" [") + keyText(item->shortcut()) + QLatin1Char(']');
         const QString command = item->property(kCommand).toString();
@@ -400,7 +402,7 @@ QAction *CCMainMenuBar::itemAt(const QStringList &titles) const
     for (const QString &t : titles) {
         found = nullptr;
         for (QAction *item : level)
-            if (item->text() == t) {
+            if (menuItemTitle(item) == t) {
                 found = item;
                 break;
             }
@@ -415,7 +417,7 @@ QString CCMainMenuBar::dump() const
 {
     QString out;
     for (QMenu *menu : m_menus) {
-        out += menu->title() + QLatin1Char('\n');
+        out += menuItemTitle(menu->menuAction()) + QLatin1Char('\n');
         dumpMenu(menu, 1, out);
     }
     return out;
@@ -581,6 +583,8 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
         m.toggle("Hide Foreground Objects", "Show Foreground Objects", kNone, nullptr, 0, "showForegroundObjects");
         m.separator();
         m.action("Show Pages Preview", kNone, nullptr, 0, "togglePagesPreviewPanel:");
+        // The comment of the current page, in its shared window.
+        m.action("Show Page Comment Panel", kNone, "CO", Qt::Key_K, "togglePageCommentWindowVisible:");
         m.separator();
         m.toggle("Hide Toolbar", "Show Toolbar", kNone, "CO", Qt::Key_T, "window.toolbar.visible");
         m.action("Customize Toolbar", kEllipsis, nullptr, 0, "runToolbarCustomizationPalette:");
@@ -627,7 +631,7 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
         {
             MenuBuilder t(m.submenu("Text"), m_items);
             CRadioMenuItem *alignment = RadioMenuItem(title("Alignment"), KeyValueApplication::instance(),
-                                                      selCompKey(".textAlignment"), QVariantList());
+                                                      selCompKey(".textAlignment"), CComponent::textAlignments());
             t.bound(alignment, "textAlignment", true);
             t.action("Toggle Writing Direction", kNone, nullptr, 0, "toggleBaseWritingDirection:");
             t.separator();

@@ -152,3 +152,17 @@ bool menuItemState(const QAction *item)
 {
     return item && item->property(kState).toBool();
 }
+
+QString menuTitle(const QString &title)
+{
+    QString escaped = title;
+    return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QString menuItemTitle(const QAction *item)
+{
+    if (!item)
+        return QString();
+    QString shown = item->text();
+    return shown.replace(QLatin1String("&&"), QLatin1String("&"));
+}

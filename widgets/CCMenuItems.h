@@ -48,3 +48,9 @@ int menuItemTag(const QAction *item);
 // Sets an item's on/off state; only an item made to show its on-state shows a check mark.
 void setMenuItemState(QAction *item, bool on);
 bool menuItemState(const QAction *item);
+
+// A title as a menu item takes it: Qt reads "&" as the mark of a mnemonic, so a literal one
+// ("Date & Time…", "Fill & Shadow") is doubled.
+QString menuTitle(const QString &title);
+// The title an item shows, as the user reads it (a doubled "&" read as one).
+QString menuItemTitle(const QAction *item);

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QHash>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -74,4 +76,19 @@ QImage CCWidgetImage(const QString &name, qreal devicePixelRatio)
     QPainter painter(&image);
     svg->render(&painter, QRectF(QPointF(0, 0), size));
     return image;
+}
+
+QIcon CCTextAlignmentIcon(int which)
+{
+    QPixmap pm(22, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(QColor(60, 60, 60), 1.4));
+    const int widths[] = {16, 10, 14, 8};
+    for (int i = 0; i < 4; ++i) {
+        const int w = which == 3 ? 16 : widths[i];
+        const int x = which == 0 || which == 3 ? 3 : which == 1 ? 11 - w / 2 : 19 - w;
+        p.drawLine(x, 3 + 3 * i, x + w, 3 + 3 * i);
+    }
+    return QIcon(pm);
 }

@@ -25,3 +25,8 @@ void CCDrawWidgetImage(QPainter &painter, const QString &name, const QRectF &tar
 
 // The picture as a bitmap at a device pixel ratio (its devicePixelRatio set accordingly).
 QImage CCWidgetImage(const QString &name, qreal devicePixelRatio = 2.0);
+
+class QIcon;
+// The picture of a text alignment cell, drawn as lines of text: flush left (0), centred (1),
+// flush right (2) or justified (3).
+QIcon CCTextAlignmentIcon(int which);

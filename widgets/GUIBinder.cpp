@@ -129,8 +129,9 @@ QString formatWithAppName(const QString &format)
 void GUIBinder::bindTo(KeyValueObject *object, const QString &keyPath, QWidget *label, const QString &title,
                        QObject *control, const BindingOptions &options)
 {
-    if (label && !title.isEmpty())
-        setLable(title, label);
+    // Without a label of its own a button (a check box) shows the title itself.
+    if (QWidget *shown = label ? label : qobject_cast<QAbstractButton *>(control); shown && !title.isEmpty())
+        setLable(title, shown);
     CCBinding::bind(control, QStringLiteral("value"), object, keyPath, options);
 }
 

@@ -53,7 +53,7 @@ QString formatWithAppName(const QString &format);
 class GUIBinder
 {
 public:
-    // A label and a control whose "value" is bound.
+    // A label and a control whose "value" is bound; without a label a button takes the title.
     static void bindTo(KeyValueObject *object, const QString &keyPath, QWidget *label, const QString &title,
                        QObject *control, const BindingOptions &options);
 

@@ -500,8 +500,8 @@ TEST_F(CanvasMouseTest, MenuCommandsGuidesShapesAndNewObjectsOnTheShownSide)
     undo->undo();
     EXPECT_EQ(view->GetCurrentComponents().size(), 1u);
 
-    // Insert > Smart Shape: with only a text box selected a new shape goes to the page centre
-    // ("Insert"); with shapes selected their kind changes ("Replace").
+    // Insert > Smart Shape: with only a text box selected a new shape is inserted ("Insert");
+    // with shapes selected their kind changes ("Replace").
     QAction *star = nullptr;
     QMenu *insert = bar->itemAt({QStringLiteral("Insert")})->menu();
     insert->popup(QPoint(0, 0)); // the shapes are listed when the menu first opens
@@ -518,7 +518,10 @@ TEST_F(CanvasMouseTest, MenuCommandsGuidesShapesAndNewObjectsOnTheShownSide)
     lumora::test::drainEvents();
     CFTComponent *made = view->GetCurrentComponents().back();
     EXPECT_EQ(made->getType(), 30);
-    EXPECT_EQ(made->GetNSBoundRect().center(), QPointF(view->getDocumentSizeX() / 2, 150));
+    // It goes where it prints: on the page's vertical centre line, off the disc's hole.
+    const QRectF page(0, 0, view->getDocumentSizeX(), view->getDocumentSizeY());
+    EXPECT_DOUBLE_EQ(made->GetNSBoundRect().center().x(), page.width() / 2);
+    EXPECT_TRUE(CCDocView::surfacePathForRect(page, c->ftDocument(), 0).contains(made->GetNSBoundRect().center()));
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Insert"));
     CFTComponent *other = box(10, 10);
     view->selectOnly(made);

@@ -428,9 +428,9 @@ TEST_F(CommandsTest, TextStylesReachTextsAndGroupMembers)
     EXPECT_NE(a->GetFont(nullptr).bold(), wasBold);
     EXPECT_NE(b->GetFont(nullptr).bold(), wasBold);
 
-    // Shapes alone take no text style.
+    // Shapes alone take no text style; Bold and Italic stay enabled (they do nothing to them).
     select({box(0, 100)});
-    EXPECT_FALSE(commands->isEnabled(QStringLiteral("bold")));
+    EXPECT_TRUE(commands->isEnabled(QStringLiteral("bold")));
     EXPECT_FALSE(menuItem(c->window(), QStringLiteral("Format"), QStringLiteral("superscript"))->isEnabled());
 }
 
@@ -526,7 +526,8 @@ TEST_F(CommandsTest, ConvertMiddleOfLinkedBoxesLetsTheTextFlowOn)
         words << QStringLiteral("word%1").arg(i);
     CFTTextExt *boxes[3];
     for (int i = 0; i < 3; ++i) {
-        boxes[i] = new CFTTextExt(20 + i * 150.0, 20, 120, 40);
+        // Side by side within the page (text lays out on the element's surface only).
+        boxes[i] = new CFTTextExt(20 + i * 100.0, 20, 90, 40);
         doc->AddObject(boxes[i], 0, false, false);
     }
     boxes[0]->SetString(CDDString(words.join(QLatin1Char(' '))));

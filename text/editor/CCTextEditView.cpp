@@ -1251,6 +1251,11 @@ bool CCTextEditView::handleStandardKey(QKeyEvent *e)
 
 bool CCTextEditView::interpretKey(QKeyEvent *e)
 {
+    // Ctrl+Return and Escape end editing in place: they go on to the view the editor sits in.
+    const Qt::KeyboardModifiers held = e->modifiers() & ~Qt::KeypadModifier;
+    if (((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (held & Qt::ControlModifier))
+        || (e->key() == Qt::Key_Escape && held == Qt::NoModifier))
+        return false;
     if (handleStandardKey(e))
         return true;
     switch (e->key()) {

@@ -298,6 +298,20 @@ void CCTextView::turnOffLigatures()
     highlightedField() ? changeFieldRuns(set, cc("Turn Off Field Ligatures"), true) : changeSelectionRuns(set);
 }
 
+void CCTextView::toggleBaseWritingDirection()
+{
+    QTextDocument *s = textStorage();
+    if (!s)
+        return;
+    const Qt::LayoutDirection first = s->findBlock(selection().location).blockFormat().layoutDirection();
+    const Qt::LayoutDirection to = first == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft;
+    std::unique_ptr<QTextDocument> copy(s->clone());
+    CCTextRuns::changeBlocks(copy.get(), selection(), [to](QTextBlockFormat &f) { f.setLayoutDirection(to); });
+    const CCTextRange sel = selection();
+    setContents(*copy);
+    setSelection(sel);
+}
+
 void CCTextView::turnOffKerning()
 {
     auto set = [](QTextCharFormat &f) { f.setProperty(CCTextProperty::Kern, double(float(0.0))); };

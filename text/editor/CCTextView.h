@@ -60,6 +60,9 @@ public:
     void useStandardLigatures();
     void useAllLigatures();
     void turnOffLigatures();
+    // Turns the paragraphs of the selection right to left, or back to left to right (those
+    // without a direction of their own follow the first one's).
+    void toggleBaseWritingDirection();
     void turnOffKerning();
     void loosenKerning();
     void tightenKerning();
