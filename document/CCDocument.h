@@ -178,8 +178,9 @@ public:
     // own type: the document data); empty with `error` set when there is nothing to write.
     QByteArray dataOfType(const QString &type, QString *error = nullptr);
     // Writes the file of a type through a save file: a PDF of every page of the design element
-    // (and first through the chosen PDF workflow), the other types from dataOfType. A failure
-    // or a cancel leaves what was at `path` as it was.
+    // (and first through the chosen PDF workflow: a copy in the temporary folder is handed to
+    // it; a cancel of that copy skips the workflow, the chosen file is written all the same),
+    // the other types from dataOfType. A failure or a cancel leaves what was at `path` as it was.
     bool writeToURL(const QString &path, const QString &type, CCExportReport *report = nullptr);
     bool writePDFDataForDocument(CFTCoreDoc *element, double bleed, bool cutMarks, const QString &path,
                                  CDDDrawer *drawer, CCExportReport *report);

@@ -464,15 +464,14 @@ bool CCDocument::writeToURL(const QString &path, const QString &type, CCExportRe
     const QString workflow = options.pdfFilterPath;
     if (!workflow.isEmpty()) {
         const QString temporary = QDir(CCEnvironment::tempPath()).filePath(QLatin1String(kPDFWorkflowTempDocument));
+        // The workflow's copy first; a cancel of that copy skips the workflow, and the chosen
+        // file is written whatever became of it.
         CCExportReport first;
         if (writePDFDataForDocument(ftDocument(), b, options.printCutMarks, temporary, &drawer, &first)) {
             QString why;
             if (!CCDocumentExportServices::vectorExport()->runWorkflow(workflow, {temporary}, &why))
                 r.workflowError = why;
-        } else if (first.cancelled) {
-            r.cancelled = true;
-            return false;
-        } else {
+        } else if (!first.cancelled) {
             r.workflowError = first.error;
         }
     }

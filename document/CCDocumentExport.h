@@ -96,7 +96,8 @@ public:
     // a file that was at `path` stays as it was.
     virtual bool writePDF(CFTCoreDoc *element, double bleed, bool cutMarks, const QString &path, CDDDrawer *drawer,
                           const QString &title, const QString &author, CCExportReport *report) = 0;
-    // Runs the PDF workflow of that file name (inside the user's workflows folder) on the files.
+    // Runs the PDF workflow of that file name (inside the user's workflows folder) on the files;
+    // false with an empty error when the user cancelled it.
     virtual bool runWorkflow(const QString &fileName, const QStringList &files, QString *error) = 0;
 };
 

@@ -124,8 +124,10 @@ bool CCPrintingExport::writePDF(CFTCoreDoc *element, double b, bool cutMarks, co
 
 bool CCPrintingExport::runWorkflow(const QString &fileName, const QStringList &files, QString *error)
 {
-    const QString why = PTAutomatorWorkflow::executeWorkflow(fileName, files);
+    // A run the user cancelled answers false without an error: nothing to tell.
+    bool cancelled = false;
+    const QString why = PTAutomatorWorkflow::executeWorkflow(fileName, files, &cancelled);
     if (error)
         *error = why;
-    return why.isEmpty();
+    return why.isEmpty() && !cancelled;
 }

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,8 @@ protected:
     void TearDown() override
     {
         CCExportPanel::setAlert(nullptr);
+        PTAutomatorWorkflow::setProgressFactory(nullptr);
+        PTAutomatorWorkflow::setTimeout(0);
         PrintingTest::TearDown();
     }
 
@@ -329,3 +332,85 @@ TEST_F(ExportPanelTest, RunExportWritesTheChosenFormatBehindTheProgressWindow)
     EXPECT_EQ(QSettings().value(QStringLiteral("FTLastExportDirectory")).toString(), dir.path());
 
 }
+
+namespace {
+
+// A workflow that takes its time runs while the program keeps running its event loop, behind a
+// window with the workflow's name and Cancel; Cancel stops it at once, tells nothing more, and
+// the chosen file is written.
+TEST_F(ExportPanelTest, AWorkflowRunsBehindItsProgressWindowAndCancelStopsIt)
+{
+    const QString started = dir.filePath(QStringLiteral("started"));
+    installWorkflow(QStringLiteral("slow"), QStringLiteral("#!/bin/sh\ntouch '%1'\nexec sleep 60\n").arg(started).toUtf8());
+    CCExportPanel::install();
+    CCPDFWriteOperation::setProgressFactory(nullptr);
+    QSettings().setValue(QStringLiteral("FTExportPDFOptions"), QVariantMap{{"PDFFilterPath", QStringLiteral("slow")}});
+    int ticks = 0;
+    QString shownName;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!window || window->objectName() != QLatin1String("PDFWorkflowProgress") || !QFileInfo::exists(started))
+            return;
+        if (shownName.isEmpty()) {
+            shownName = window->findChild<QLabel *>()->text();
+            auto *cancel = window->findChild<QPushButton *>();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    watch.start(50);
+    const QString target = dir.filePath(QStringLiteral("chosen.pdf"));
+    CCExportPanel panel(document.get());
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(panel.exportToPath(target, QLatin1String(CCExportType::kPDF)));
+    watch.stop();
+    EXPECT_LT(took.elapsed(), 20000) << "Cancel stopped the workflow";
+    EXPECT_TRUE(shownName.contains(QStringLiteral("slow"))) << qPrintable(shownName);
+    EXPECT_GT(ticks, 1) << "the event loop ran while the workflow ran";
+    EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join('\n'));
+    EXPECT_EQ(Poppler::Document::load(target)->numPages(), 2);
+}
+
+// A workflow past its time limit is stopped and reported; the file is written all the same.
+TEST_F(ExportPanelTest, AWorkflowPastItsTimeLimitIsStoppedAndReported)
+{
+    installWorkflow(QStringLiteral("stuck"), "#!/bin/sh\nexec sleep 60\n");
+    PTAutomatorWorkflow::setTimeout(300);
+    QSettings().setValue(QStringLiteral("FTExportPDFOptions"), QVariantMap{{"PDFFilterPath", QStringLiteral("stuck")}});
+    const QString target = dir.filePath(QStringLiteral("chosen.pdf"));
+    CCExportPanel panel(document.get());
+    EXPECT_TRUE(panel.exportToPath(target, QLatin1String(CCExportType::kPDF)));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.front().contains(QStringLiteral("did not finish"))) << qPrintable(alerts.front());
+    EXPECT_EQ(Poppler::Document::load(target)->numPages(), 2);
+}
+
+// Cancelling the PDF made for the workflow skips the workflow; the file the user chose is still
+// written.
+TEST_F(ExportPanelTest, CancellingTheWorkflowsCopyKeepsTheChosenFile)
+{
+    const QString ran = dir.filePath(QStringLiteral("ran"));
+    installWorkflow(QStringLiteral("mark"), QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(ran).toUtf8());
+    QSettings().setValue(QStringLiteral("FTExportPDFOptions"), QVariantMap{{"PDFFilterPath", QStringLiteral("mark")}});
+    int runs = 0;
+    CCPDFWriteOperation::setProgressFactory([&] {
+        auto made = std::make_unique<CCPDFExportProgress>();
+        // The first run writes the workflow's copy: the user cancels it.
+        if (runs++ == 0)
+            made->cancel();
+        return made;
+    });
+    const QString target = dir.filePath(QStringLiteral("chosen.pdf"));
+    CCExportPanel panel(document.get());
+    EXPECT_TRUE(panel.exportToPath(target, QLatin1String(CCExportType::kPDF)));
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(QFileInfo::exists(ran)) << "the workflow was skipped";
+    EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join('\n'));
+    std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(target));
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->numPages(), 2);
+}
+
+} // namespace
