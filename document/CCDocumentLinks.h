@@ -54,6 +54,9 @@ public:
     virtual void updateMediaMatrix() {}
     // Starts printing with the print dialog.
     virtual void printShowingPrintPanel() {}
+    // Ends in-place text editing in the window, as leaving the text does (before the document
+    // is printed or exported, so the output holds the typed text as it is drawn when not edited).
+    virtual void endTextEditing() {}
     // The in-place text editor when it has the keyboard focus; null otherwise.
     virtual CCTextEditingTarget *activeTextEditor() { return nullptr; }
     // Whether the window has a focused control at all (a window always has one).

@@ -243,7 +243,7 @@ public:
     QWidget *barcodePropertiesPanel() const;
     // In-place text editing through this window (the text engine's host).
     void startTextEditing(CFTComponent *component);
-    void endTextEditing();
+    void endTextEditing() override;
 
     // ---- Layout guidelines (CCMainWindowTools.cpp) -------------------------------------------------
     void insertLayoutGuideline(CFTLayoutGuideline *guideline, int side, bool master);

@@ -84,10 +84,28 @@ void drawRuler(QPainter *painter, bool horizontal)
 
 } // namespace
 
+// ---- The element --------------------------------------------------------------------------------
+
+CCDElementReference::CCDElementReference(CADocument *document, CFTADocument *element)
+    : m_document(document)
+    , m_element(document ? element : nullptr)
+{
+}
+
+CFTADocument *CCDElementReference::get() const
+{
+    if (!m_document || !m_element)
+        return nullptr;
+    for (unsigned i = 0; i < m_document->designElementsCount(); ++i)
+        if (m_document->designByIndex(i) == m_element)
+            return m_element;
+    return nullptr;
+}
+
 // ---- The sheet ----------------------------------------------------------------------------------
 
 CCDCalibrationView::CCDCalibrationView(const CCDPaperFormatPtr &paper, int labelIndex,
-                                       const std::shared_ptr<CCDPrintInfo> &printInfo, CFTADocument *element,
+                                       const std::shared_ptr<CCDPrintInfo> &printInfo, const CCDElementReference &element,
                                        CCDCalibrationController *controller, QWidget *parent)
     : QWidget(parent)
     , m_paper(paper)
@@ -114,9 +132,9 @@ QRectF CCDCalibrationView::labelBox() const
     const CCDLabelFormat *label = m_paper ? m_paper->labelAtIndex(m_labelIndex) : nullptr;
     if (!label)
         return {};
-    if (m_paper->directToDisc() && m_element) {
-        const double w = m_element->getDocumentSizeX(0, false);
-        const double h = m_element->getDocumentSizeY(0, false);
+    if (CFTADocument *element = m_element.get(); m_paper->directToDisc() && element) {
+        const double w = element->getDocumentSizeX(0, false);
+        const double h = element->getDocumentSizeY(0, false);
         return {label->x() - w / 2, label->y() - h / 2, w, h};
     }
     return {label->x(), label->y(), label->width(), label->height()};
@@ -125,8 +143,8 @@ QRectF CCDCalibrationView::labelBox() const
 QPainterPath CCDCalibrationView::outline(const QRectF &box) const
 {
     const QRectF rect(0, 0, box.width(), box.height());
-    if (m_paper && m_element && m_paper->directToDisc())
-        return CADocument::documentSurfacePathForRect(rect, m_element, 0);
+    if (CFTADocument *element = m_element.get(); m_paper && element && m_paper->directToDisc())
+        return CADocument::documentSurfacePathForRect(rect, element, 0);
     if (const CCDLabelFormat *label = m_paper ? m_paper->labelAtIndex(m_labelIndex) : nullptr)
         if (std::optional<QPainterPath> path = label->labelSurfacePathForRect(rect, 0))
             return *path;
@@ -139,9 +157,12 @@ const QImage &CCDCalibrationView::componentsImage()
 {
     // Drawn at the zoom shown (at least 1, at most 4), made again only when it grows.
     const double wanted = qBound(1.0, std::ceil(m_zoom), 4.0);
-    if (m_element && (m_componentsImage.isNull() || wanted > m_imageZoom)) {
+    CFTADocument *element = m_element.get();
+    if (!element)
+        m_componentsImage = QImage();
+    else if (m_componentsImage.isNull() || wanted > m_imageZoom) {
         m_imageZoom = wanted;
-        m_componentsImage = CADocument::createImageWithftDocument(m_element, 0, false, QSizeF(), qRound(72 * wanted), true, false);
+        m_componentsImage = CADocument::createImageWithftDocument(element, 0, false, QSizeF(), qRound(72 * wanted), true, false);
     }
     return m_componentsImage;
 }
@@ -155,7 +176,8 @@ void CCDCalibrationView::drawTopImage(QPainter *painter, const QPointF &at)
     painter->save();
     painter->translate(at + box.topLeft());
     const QPainterPath path = outline(box);
-    const bool shown = m_element && (m_element->getDocumentType() == label->labelType() || m_paper->directToDisc());
+    CFTADocument *element = m_element.get();
+    const bool shown = element && (element->getDocumentType() == label->labelType() || m_paper->directToDisc());
     if (shown && !componentsImage().isNull()) {
         painter->save();
         painter->setClipPath(path);
@@ -163,8 +185,8 @@ void CCDCalibrationView::drawTopImage(QPainter *painter, const QPointF &at)
             painter->translate(box.width(), 0);
             painter->scale(-1, 1);
         }
-        const double ew = m_element->getDocumentSizeX(0, false);
-        const double eh = m_element->getDocumentSizeY(0, false);
+        const double ew = element->getDocumentSizeX(0, false);
+        const double eh = element->getDocumentSizeY(0, false);
         QRectF target(0, 0, box.width(), box.height());
         if ((eh > ew) != (box.height() > box.width())) {
             painter->translate(box.width(), 0);
@@ -207,22 +229,24 @@ void CCDCalibrationView::drawSheet(QPainter *painter, bool printing)
     drawTopImage(painter, QPointF(position.x() * -kCalibrationFactor, position.y() * kCalibrationFactor));
     if (!m_paper)
         return;
+    CFTADocument *element = m_element.get();
+    const bool discOfElement = m_paper->directToDisc() && element;
     for (int i = 0; i < m_paper->labelCount(); ++i) {
         const CCDLabelFormat *label = m_paper->labelAtIndex(i);
         QRectF box(label->x(), label->y(), label->width(), label->height());
-        if (m_paper->directToDisc() && m_element) {
-            const double w = m_element->getDocumentSizeX(0, false), h = m_element->getDocumentSizeY(0, false);
+        if (discOfElement) {
+            const double w = element->getDocumentSizeX(0, false), h = element->getDocumentSizeY(0, false);
             box = QRectF(label->x() - w / 2, label->y() - h / 2, w, h);
         }
         painter->save();
         painter->translate(box.topLeft());
-        const std::optional<QPainterPath> path = m_paper->directToDisc() && m_element
-            ? std::optional<QPainterPath>(CADocument::documentSurfacePathForRect(QRectF(0, 0, box.width(), box.height()), m_element, 0))
+        const std::optional<QPainterPath> path = discOfElement
+            ? std::optional<QPainterPath>(CADocument::documentSurfacePathForRect(QRectF(0, 0, box.width(), box.height()), element, 0))
             : label->labelSurfacePathForRect(QRectF(0, 0, box.width(), box.height()), 0);
         painter->setPen(QPen(Qt::black, 0.5));
         if (path)
             painter->drawPath(*path);
-        if (!(m_paper->directToDisc() && m_element))
+        if (!discOfElement)
             CCDLabelFormat::drawFoldLinesForRect(painter, QRectF(0, 0, box.width(), box.height()), *label, 1.0, 1.0);
         painter->restore();
     }
@@ -238,9 +262,9 @@ void CCDCalibrationView::paintEvent(QPaintEvent *)
 void CCDCalibrationView::print(QPrinter *printer)
 {
     // The design is drawn at least at twice its size for the printer.
-    if (m_imageZoom < 2 && m_element) {
+    if (CFTADocument *element = m_element.get(); m_imageZoom < 2 && element) {
         m_imageZoom = 2;
-        m_componentsImage = CADocument::createImageWithftDocument(m_element, 0, false, QSizeF(), 144, true, false);
+        m_componentsImage = CADocument::createImageWithftDocument(element, 0, false, QSizeF(), 144, true, false);
     }
     QPainter painter(printer);
     if (!painter.isActive())
@@ -286,7 +310,8 @@ void CCDCalibrationView::mouseReleaseEvent(QMouseEvent *)
 // ---- The dialog ---------------------------------------------------------------------------------
 
 CCDCalibrationController *CCDCalibrationController::sharedCalibrationDialog(const CCDPaperFormatPtr &paper, int labelIndex,
-                                                                            const QString &printer, CFTADocument *element,
+                                                                            const QString &printer, CADocument *document,
+                                                                            CFTADocument *element,
                                                                             const std::shared_ptr<CCDPrintInfo> &printInfo)
 {
     if (!shared())
@@ -294,12 +319,17 @@ CCDCalibrationController *CCDCalibrationController::sharedCalibrationDialog(cons
     CCDCalibrationController *dialog = shared();
     dialog->setPrintInfo(printInfo);
     dialog->setLabelIndex(labelIndex);
-    dialog->setDocument(element);
+    dialog->setDocument(document, element);
     dialog->setPrinter(printer);
     dialog->setPaperFormat(paper, paper ? paper->paperSize() : QString(), false);
     dialog->updatePopUpPaper();
     dialog->loadCalibrationVector();
     return dialog;
+}
+
+CCDCalibrationController *CCDCalibrationController::existingDialog()
+{
+    return shared();
 }
 
 void CCDCalibrationController::resetForTesting()
@@ -433,8 +463,25 @@ void CCDCalibrationController::fillPrinters()
 
 void CCDCalibrationController::setPrintInfo(const std::shared_ptr<CCDPrintInfo> &printInfo)
 {
-    m_printInfo = printInfo ? printInfo : std::make_shared<CCDPrintInfo>();
+    // A copy: what is picked here calibrates, it does not choose the job's printer or paper.
+    m_printInfo = printInfo ? std::make_shared<CCDPrintInfo>(*printInfo) : std::make_shared<CCDPrintInfo>();
     fillPrinters();
+}
+
+void CCDCalibrationController::setDocument(CADocument *document, CFTADocument *element)
+{
+    disconnect(m_documentGone);
+    m_element = CCDElementReference(document, element);
+    if (!document)
+        return;
+    // The window shows the project's design: it goes with the project.
+    m_documentGone = connect(document, &QObject::destroyed, this, [this] {
+        m_element = CCDElementReference();
+        if (isVisible())
+            done(0);
+        if (m_printInfo)
+            loadImageView();
+    });
 }
 
 void CCDCalibrationController::setPrinter(const QString &name)
@@ -542,7 +589,7 @@ void CCDCalibrationController::showPaperTab()
 {
     CCDPaperSelectionController *chooser = CCDPaperSelectionController::sharedPaperSelectionController();
     const CCDLabelFormat *label0 = m_paper ? m_paper->labelAtIndex(0) : nullptr;
-    chooser->setCurrentFormat(m_paper ? m_paper->idString() : QString(), label0 ? label0->labelType() : 3, m_element, true);
+    chooser->setCurrentFormat(m_paper ? m_paper->idString() : QString(), label0 ? label0->labelType() : 3, m_element.get(), true);
     chooser->setSelectable(false);
     chooser->setAddElements(false);
     chooser->setDialogMode(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/CADocument.h"
 #include "formats/CCDPaperFormat.h"
 #include "formats/ui/CCDPaperSelectionController.h"
 
@@ -24,6 +25,23 @@ class QPushButton;
 class QScrollArea;
 class QSlider;
 
+// A design element of an open project, looked up again at every use: null once the project
+// has closed or the element is no longer one of its design elements (removed, or replaced by a
+// revert). The calibration window outlives the windows that open it.
+class CCDElementReference
+{
+public:
+    CCDElementReference() = default;
+    CCDElementReference(CADocument *document, CFTADocument *element);
+
+    CFTADocument *get() const;
+    CADocument *document() const { return m_document; }
+
+private:
+    QPointer<CADocument> m_document;
+    CFTADocument *m_element = nullptr;
+};
+
 // The calibration sheet: the paper with every label's outline, and the calibrated label's
 // design at half opacity with two rulers, shown displaced opposite to the correction printing
 // will apply. Dragging the design changes the correction by 0.5 mm for every 10 points. One
@@ -33,7 +51,8 @@ class CCDCalibrationView : public QWidget
     Q_OBJECT
 public:
     CCDCalibrationView(const CCDPaperFormatPtr &paper, int labelIndex, const std::shared_ptr<CCDPrintInfo> &printInfo,
-                       CFTADocument *element, CCDCalibrationController *controller, QWidget *parent = nullptr);
+                       const CCDElementReference &element, CCDCalibrationController *controller,
+                       QWidget *parent = nullptr);
 
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
@@ -59,7 +78,7 @@ private:
     CCDPaperFormatPtr m_paper;
     int m_labelIndex;
     std::shared_ptr<CCDPrintInfo> m_printInfo;
-    CFTADocument *m_element;
+    CCDElementReference m_element;
     CCDCalibrationController *m_controller;
     double m_zoom = 1.0;
     double m_imageZoom = 0;
@@ -71,14 +90,19 @@ private:
 // "Printer Calibration": the paper and printer, the horizontal and vertical correction in
 // millimetres, the calibration sheet to print and read, and OK, which stores the correction
 // for the printer and the paper's kind (label sheets "x"/"y", direct printing "xd"/"yd").
-// Cancel and the close box store nothing. One dialog serves the process.
+// Cancel and the close box store nothing. One dialog serves the process. It works on its own
+// copy of the print settings it is given (a printer or paper picked here never becomes the
+// print job's), and it closes when the project it shows goes.
 class CCDCalibrationController : public QDialog, public CCDPaperChoiceDelegate
 {
     Q_OBJECT
 public:
     static CCDCalibrationController *sharedCalibrationDialog(const CCDPaperFormatPtr &paper, int labelIndex,
-                                                             const QString &printer, CFTADocument *element,
+                                                             const QString &printer, CADocument *document,
+                                                             CFTADocument *element,
                                                              const std::shared_ptr<CCDPrintInfo> &printInfo);
+    // The shared dialog when one exists (null otherwise).
+    static CCDCalibrationController *existingDialog();
     // Forgets the shared dialog (tests only).
     static void resetForTesting();
 
@@ -89,7 +113,12 @@ public:
     void show();
 
     void setPrintInfo(const std::shared_ptr<CCDPrintInfo> &printInfo);
-    void setDocument(CFTADocument *element) { m_element = element; }
+    // The project and the element whose design is calibrated; the window closes when the
+    // project goes.
+    void setDocument(CADocument *document, CFTADocument *element);
+    CFTADocument *element() const { return m_element.get(); }
+    // The settings the dialog works on (its own copy).
+    const std::shared_ptr<CCDPrintInfo> &printInfo() const { return m_printInfo; }
     void setLabelIndex(int index) { m_labelIndex = index; }
     void setPrinter(const QString &name);
     // CCDPaperChoiceDelegate (the paper chooser hands its paper here).
@@ -137,7 +166,8 @@ private:
     QPushButton *m_btnOk, *m_btnCancel, *m_btnCalibration, *m_btnDefaults;
     std::shared_ptr<CCDPrintInfo> m_printInfo;
     CCDPaperFormatPtr m_paper;
-    CFTADocument *m_element = nullptr;
+    CCDElementReference m_element;
+    QMetaObject::Connection m_documentGone;
     QPointer<CCDCalibrationView> m_view;
     QPointF m_position;
     int m_labelIndex = 0;

@@ -50,10 +50,21 @@ void install()
     });
 }
 
+void endTextEditing(CCDocument *document)
+{
+    if (!document)
+        return;
+    const std::vector<CCWindowController *> controllers = document->windowControllers();
+    for (CCWindowController *controller : controllers)
+        if (controller)
+            controller->endTextEditing();
+}
+
 void printDocument(CADocument *document, QWidget *window)
 {
     if (!document)
         return;
+    endTextEditing(document);
     auto printInfo = std::make_shared<CCDPrintInfo>();
     printInfo->fillFromDefaults();
     QVariantMap settings;
@@ -109,6 +120,7 @@ bool printOnDiscTray(CADocument *document, bool showPanels, QString *error)
             *error = QStringLiteral("the disc publisher's tray paper is missing");
         return false;
     }
+    endTextEditing(document);
     const QVariantMap settings{{QStringLiteral("DottedMark"), false}, {QStringLiteral("CutLines"), false},
                          {QStringLiteral("MirrorImage"), false}, {QStringLiteral("ReverseOrder"), true},
                          {QStringLiteral("CopiesCount"), 1}};
@@ -151,7 +163,9 @@ void calibratePrinter(CADocument *document, QWidget *)
         labelIndex = 0;
     auto printInfo = std::make_shared<CCDPrintInfo>();
     printInfo->setPrinterName(CCDPrinters::defaultName());
-    CCDCalibrationController::sharedCalibrationDialog(paper, labelIndex, printInfo->printerName(), element, printInfo)->show();
+    CCDCalibrationController::sharedCalibrationDialog(paper, labelIndex, printInfo->printerName(), document, element,
+                                                      printInfo)
+        ->show();
 }
 
 } // namespace CCDPrintCommands

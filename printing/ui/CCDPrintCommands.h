@@ -1,6 +1,7 @@
 #pragma once
 
 class CADocument;
+class CCDocument;
 class CCDPrintViewController;
 class QString;
 class QWidget;
@@ -12,7 +13,11 @@ namespace CCDPrintCommands {
 // Installs both commands (done when the program starts).
 void install();
 
-// Opens the print dialog on the window for the current design element.
+// Ends in-place text editing in every window of the document: printing and exporting draw the
+// texts as they are when not edited (their capitals, shadows and grown frames).
+void endTextEditing(CCDocument *document);
+
+// Opens the print dialog on the window for the current design element (editing ended first).
 void printDocument(CADocument *document, QWidget *window);
 // What the print dialog's end does: the paper shown becomes the project's preferred paper;
 // with code 1 the sheet is printed (the system's print panel first when the dialog asked for

@@ -8,17 +8,52 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
+
+namespace {
+
+// Qt's CUPS engine names the page size only as "media", which the scheduler maps onto the
+// driver's paper sizes: a size the driver does not name becomes the driver's default paper
+// (a sheet of 597 × 843 points printed on A4). "PageSize=Custom.WxH" asks the driver for the
+// exact size; it goes into the engine's own option list (QPrintEngine key 0xfe00, the list of
+// option names and values the print panel fills too).
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+void askDriverForPageSize(QPrinter *printer)
+{
+    QPrintEngine *engine = printer->printEngine();
+    if (!engine || printer->outputFormat() != QPrinter::NativeFormat)
+        return;
+    QStringList options = engine->property(kCupsOptions).toStringList();
+    for (int i = 0; i + 1 < options.size();) {
+        if (options.at(i) == QLatin1String("PageSize"))
+            options.erase(options.begin() + i, options.begin() + i + 2);
+        else
+            i += 2;
+    }
+    // A size the panel left standard is named by "media" already.
+    const QPageSize size = printer->pageLayout().pageSize();
+    if (size.id() == QPageSize::Custom)
+        options << QStringLiteral("PageSize") << size.key();
+    engine->setProperty(kCupsOptions, options);
+}
+
+} // namespace
 
 namespace CCDPrintRun {
 
 void preparePrinter(QPrinter *printer, const CCDPrintingSheet *sheet, bool duplex)
 {
+    // The sheet's own size, never the nearest standard one (a sheet of 597 × 843 points is no
+    // A4); a size that is a standard one keeps its name, so the printer knows its paper.
     const QSizeF points = sheet->printRect().size();
-    const QPageSize size(QSizeF(points.width() * 25.4 / 72.0, points.height() * 25.4 / 72.0), QPageSize::Millimeter,
-                         QString(), QPageSize::FuzzyMatch);
+    const QPageSize size(points, QPageSize::Point, QString(), QPageSize::ExactMatch);
     printer->setFullPage(true);
-    printer->setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    printer->setPageOrientation(QPageLayout::Portrait);
+    // Taken as it is even where the printer lists no such paper (a layout would be refused
+    // there and the printer's own paper kept).
+    printer->setPageSize(size);
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     printer->setCopyCount(1);
     printer->setCollateCopies(false);
@@ -33,6 +68,7 @@ bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error)
     sheet->processAllPagesOfDesignElementsMap();
     const QPair<int, int> range = sheet->pageRange();
 
+    askDriverForPageSize(printer);
     bool ok = true;
     QPainter painter;
     if (!painter.begin(printer)) {

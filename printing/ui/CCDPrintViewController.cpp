@@ -26,12 +26,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,6 +70,36 @@ bool isBookletType(int type)
 {
     return type >= 41 && type <= 43;
 }
+
+// The label trash as the print dialog shows it: a dashed box with the trash icon under the
+// preview.
+class PrintLabelTrash : public CCDLabelTrashView
+{
+public:
+    explicit PrintLabelTrash(QWidget *parent) : CCDLabelTrashView(parent)
+    {
+        setObjectName(QStringLiteral("labelTrash"));
+        setToolTip(vosk("To delete an element, drag it away from Preview."));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {160, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(palette().color(QPalette::Mid), 1, Qt::DashLine);
+        painter.setPen(pen);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+        const int side = qMin(24, height() - 12);
+        const QRect icon(8, (height() - side) / 2, side, side);
+        style()->standardIcon(QStyle::SP_TrashIcon).paint(&painter, icon);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRect(icon.right() + 8, 0, width() - icon.right() - 14, height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, vosk("Drop here to remove"));
+    }
+};
 
 QSpinBox *makeStepper(QWidget *parent)
 {
@@ -125,6 +157,7 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     , m_zoom(new QSlider(Qt::Horizontal, this))
     , m_btnZoomIn(new QToolButton(this))
     , m_btnZoomOut(new QToolButton(this))
+    , m_labelTrash(new PrintLabelTrash(this))
 {
     setObjectName(QStringLiteral("PrintingView"));
     CCDPrintingSheet::setCalibrationProvider(&CCDCalibration::calibrationVectorForPrinter);
@@ -160,6 +193,8 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     auto *left = new QVBoxLayout;
     left->addWidget(m_scrollView, 1);
     left->addLayout(zoomRow);
+    // Dragging a label's design here empties the label.
+    left->addWidget(m_labelTrash);
 
     auto *output = new QFormLayout;
     output->addRow(new QLabel(caption("Output"), this));
@@ -351,15 +386,23 @@ void CCDPrintViewController::fillControls()
 
 void CCDPrintViewController::fillPrintersPopup()
 {
+    const QStringList queues = CCDPrinters::names();
     m_printerList->clear();
-    m_printerList->addItems(CCDPrinters::names());
-    m_printerList->insertSeparator(m_printerList->count());
+    m_printerList->addItems(queues);
+    if (!queues.isEmpty())
+        m_printerList->insertSeparator(m_printerList->count());
     m_printerList->addItem(saveAsPdfTitle());
-    QString name = m_printInfo->printerName();
-    if (name.isEmpty() && m_printInfo->pdfPath().isEmpty())
-        name = CCDPrinters::defaultName();
-    const int index = m_printInfo->pdfPath().isEmpty() ? m_printerList->findText(name) : m_printerList->count() - 1;
-    m_printerList->setCurrentIndex(index >= 0 ? index : 0);
+    // The printer of this print, else the system's default, else the first queue; never the
+    // separator (whose text is empty, like the name of a missing default).
+    int index = m_printerList->count() - 1;
+    if (m_printInfo->pdfPath().isEmpty() && !queues.isEmpty()) {
+        index = queues.indexOf(m_printInfo->printerName());
+        if (index < 0)
+            index = queues.indexOf(CCDPrinters::defaultName());
+        if (index < 0)
+            index = 0;
+    }
+    m_printerList->setCurrentIndex(index);
     if (m_printerList->currentText() != saveAsPdfTitle())
         m_printInfo->setPrinterName(m_printerList->currentText());
 }
@@ -652,6 +695,7 @@ void CCDPrintViewController::loadImageView()
     if (m_imageView)
         m_imageView->deleteLater();
     m_imageView = view;
+    m_labelTrash->setTarget(view);
     m_scrollView->setWidget(view);
     {
         const QSignalBlocker block(m_zoom);
@@ -724,20 +768,31 @@ void CCDPrintViewController::updateDesignElementsMatrix()
 
 void CCDPrintViewController::print()
 {
+    endPrinting(false);
+}
+
+void CCDPrintViewController::printShowingPrintPanel()
+{
+    endPrinting(true);
+}
+
+void CCDPrintViewController::endPrinting(bool showPrintPanel)
+{
+    // "Save as PDF…" shown without a file (no printer installed): the file is asked for first.
+    if (m_printerList->currentText() == saveAsPdfTitle() && m_printInfo->pdfPath().isEmpty()) {
+        setPrinter();
+        if (m_printInfo->pdfPath().isEmpty())
+            return;
+    }
     if (printView())
         printView()->saveLastPaperPreferences();
     syncPrintSettings();
     if (m_plainPaper)
         m_printInfo->setPaperSize(CCDPageSizeFormats::getSizeById(m_paperList->currentText() == usPlainTitle()
                                                                       ? QStringLiteral("Letter") : QStringLiteral("A4")));
-    m_printInfo->setShowsPrintPanel(false);
+    // The print starts while the dialog ends: everything it reads is set first.
+    m_printInfo->setShowsPrintPanel(showPrintPanel);
     done(PrintOnPaper);
-}
-
-void CCDPrintViewController::printShowingPrintPanel()
-{
-    print();
-    m_printInfo->setShowsPrintPanel(true);
 }
 
 void CCDPrintViewController::cancel()
@@ -805,7 +860,7 @@ void CCDPrintViewController::calibratePrinter()
             labelIndex = qMax(0, m_paperFormat->labelIndexWithLabel(chosen->paperLabel));
     }
     CCDCalibrationController *dialog = CCDCalibrationController::sharedCalibrationDialog(
-        m_paperFormat, labelIndex, m_printInfo->printerName(), element, m_printInfo);
+        m_paperFormat, labelIndex, m_printInfo->printerName(), m_document, element, m_printInfo);
     if (runModal(dialog) != 1)
         return;
     const CCDPaperFormatPtr chosen = dialog->paperFormat();

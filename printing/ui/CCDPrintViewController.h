@@ -13,6 +13,7 @@
 
 class CADocument;
 class CCDDesignElementMatrix;
+class CCDLabelTrashView;
 class CCDPrintInfo;
 class CCDPrintingView;
 class CCDValueField;
@@ -98,6 +99,7 @@ public:
     QPushButton *calibrateButton() const { return m_btnCalibrate; }
     QScrollArea *scrollView() const { return m_scrollView; }
     QSlider *zoomSlider() const { return m_zoom; }
+    CCDLabelTrashView *labelTrash() const { return m_labelTrash; }
 
     // The paper pop-up's fixed items.
     static QString usPlainTitle();
@@ -110,6 +112,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void endPrinting(bool showPrintPanel);
     void mediaTypeChange();
     void fillControls();
     void fillPrintersPopup();
@@ -158,4 +161,5 @@ private:
     QPushButton *m_printButton, *m_printPanelButton, *m_cancelButton, *m_optionsButton;
     QSlider *m_zoom;
     QToolButton *m_btnZoomIn, *m_btnZoomOut;
+    CCDLabelTrashView *m_labelTrash;
 };

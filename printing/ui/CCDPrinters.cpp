@@ -25,7 +25,12 @@ QString defaultName()
         const QStringList all = provider()();
         return all.isEmpty() ? QString() : all.first();
     }
-    return QPrinterInfo::defaultPrinterName();
+    // CUPS names no default until someone sets one: the first queue stands in.
+    const QString name = QPrinterInfo::defaultPrinterName();
+    if (!name.isEmpty())
+        return name;
+    const QStringList all = QPrinterInfo::availablePrinterNames();
+    return all.isEmpty() ? QString() : all.first();
 }
 
 void setNamesProvider(std::function<QStringList()> function)

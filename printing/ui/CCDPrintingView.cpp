@@ -232,11 +232,8 @@ bool CCDPrintingView::dropDesignElement(const QMimeData *data, QPointF viewPoint
             m_sheet->addDesignElementIntoMap(k, e);
         accepted = true;
     } else if (src != -1) {
-        if (plain)
-            m_sheet->removeDEFromPlainPaper(src);
-        else
-            m_sheet->removeDesignElementFromMap(src);
-        accepted = true;
+        updateCursor();
+        return removeDesignElementAt(src);
     } else if (plain && m_sheet->canAddDesignElementIntoPlainPaper(e, -1)) {
         m_sheet->addDEOnPlainPaper(e);
         accepted = true;
@@ -246,6 +243,19 @@ bool CCDPrintingView::dropDesignElement(const QMimeData *data, QPointF viewPoint
     if (accepted)
         Q_EMIT mapChanged();
     return accepted;
+}
+
+bool CCDPrintingView::removeDesignElementAt(int position)
+{
+    if (isBookletSheet() || position < 0 || position >= m_sheet->designElementsMap().size())
+        return false;
+    if (m_sheet->isSinglePaper())
+        m_sheet->removeDEFromPlainPaper(position);
+    else
+        m_sheet->removeDesignElementFromMap(position);
+    update();
+    Q_EMIT mapChanged();
+    return true;
 }
 
 void CCDPrintingView::clearHighlights()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/ui/CCDLabelMatrix.h"
 #include "printing/CCDPrintingSheet.h"
 
 #include <QPointer>
@@ -28,7 +29,7 @@ bool read(const QMimeData *data, int *elementIndex, int *containerIndex);
 // The label sheet in the print dialog's preview: draws its CCDPrintingSheet at the zoom, and
 // lets the user drag design elements onto labels (a copy: the source label keeps its element),
 // off labels (the label empties) and, on plain paper, onto the page.
-class CCDPrintingView : public QWidget
+class CCDPrintingView : public QWidget, public CCDLabelTrashTarget
 {
     Q_OBJECT
 public:
@@ -54,6 +55,14 @@ public:
     DragAnswer dragOperationFor(const QMimeData *data, QPointF viewPoint, bool fromPicker);
     // Applies a drop as the sheet's rules say; false when it is refused.
     bool dropDesignElement(const QMimeData *data, QPointF viewPoint);
+    // Empties the label at a position of the current page (a drag off the labels or onto the
+    // label trash) and tells mapChanged; false when the page has no such label.
+    bool removeDesignElementAt(int position);
+    // CCDLabelTrashTarget: the label trash beside the preview empties labels through these.
+    bool isSinglePaper() const override { return m_sheet->isSinglePaper(); }
+    int positionCount() const override { return int(m_sheet->designElementsMap().size()); }
+    void removeDEFromPlainPaper(int index) override { removeDesignElementAt(index); }
+    void removeDesignElementFromMap(int index) override { removeDesignElementAt(index); }
     // The drag data and picture of the label at a point (null when it holds no element).
     QMimeData *dragDataForLabelAt(QPointF viewPoint, QPixmap *picture = nullptr) const;
 

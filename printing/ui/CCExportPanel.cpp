@@ -5,6 +5,7 @@
 #include "document/ui/CCExportCommand.h"
 #include "foundation/FTBundle.h"
 #include "printing/CCPrintingExport.h"
+#include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCExportAccViewController.h"
 #include "printing/ui/CCPDFExportProgressController.h"
 
@@ -79,6 +80,8 @@ bool CCExportPanel::exportDocument(CCDocument *document, QWidget *window)
     if (!document)
         return false;
     install();
+    // The file holds the typed text, drawn as it is when not edited.
+    CCDPrintCommands::endTextEditing(document);
     CCExportPanel panel(document, window);
     return panel.runExport();
 }

@@ -11,12 +11,15 @@
 #include "printing/CCDPrintInfo.h"
 #include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCDPrintViewController.h"
+#include "printing/ui/CCDPrintRun.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -87,8 +90,9 @@ public:
     QString socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
     QString outputOf(const QString &queue) const { return m_dir.filePath(queue + QStringLiteral(".pdf")); }
 
-    // A queue that writes what it is sent to outputOf(queue).
-    bool addQueue(const QString &queue, QString *error)
+    // A queue that writes what it is sent to outputOf(queue); its driver knows A4 and Letter,
+    // and with `customSizes` any size.
+    bool addQueue(const QString &queue, QString *error, bool customSizes = false)
     {
         QProcess lpadmin;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -98,7 +102,35 @@ public:
         lpadmin.start(QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")}),
                       {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
                        QStringLiteral("file://") + outputOf(queue), QStringLiteral("-P"),
-                       QStringLiteral(LUMORA_TEST_DATA "/lumora-test-pdf.ppd")});
+                       customSizes ? QStringLiteral(LUMORA_TEST_DATA "/lumora-test-pdf-custom.ppd")
+                                   : QStringLiteral(LUMORA_TEST_DATA "/lumora-test-pdf.ppd")});
+        const bool ok = lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit && lpadmin.exitCode() == 0;
+        if (!ok) {
+            *error = QString::fromLocal8Bit(lpadmin.readAll());
+            return false;
+        }
+        // Listed to the program before the test goes on.
+        QElapsedTimer timer;
+        timer.start();
+        while (!QPrinterInfo::availablePrinterNames().contains(queue) && timer.elapsed() < 10000)
+            QTest::qWait(50);
+        if (!QPrinterInfo::availablePrinterNames().contains(queue)) {
+            *error = QStringLiteral("the queue is not listed");
+            return false;
+        }
+        return true;
+    }
+
+    // Makes the queue the server's default.
+    bool setDefault(const QString &queue, QString *error)
+    {
+        QProcess lpadmin;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CUPS_SERVER"), socket());
+        lpadmin.setProcessEnvironment(environment);
+        lpadmin.setProcessChannelMode(QProcess::MergedChannels);
+        lpadmin.start(QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")}),
+                      {QStringLiteral("-d"), queue});
         const bool ok = lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit && lpadmin.exitCode() == 0;
         if (!ok)
             *error = QString::fromLocal8Bit(lpadmin.readAll());
@@ -159,6 +191,24 @@ std::optional<QPointF> findMark(const QImage &image, QColor colour, QPointF expe
             }
         }
     return n < 10 ? std::nullopt : std::optional<QPointF>(QPointF(sx / n, sy / n));
+}
+
+void choose(QComboBox *box, const QString &title)
+{
+    const int index = box->findText(title);
+    ASSERT_GE(index, 0) << title.toStdString();
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+// The print dialog that File > Print… opened (null when none is shown).
+CCDPrintViewController *shownPrintDialog()
+{
+    CCDPrintViewController *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<CCDPrintViewController *>(w); found && found->isVisible())
+            dialog = found;
+    return dialog;
 }
 
 class CupsPrintTest : public printingtest::PrintingTest
@@ -278,6 +328,82 @@ TEST_F(CupsPrintTest, ScriptedTrayPrintGoesToTheDiscPublisher)
             red += image.pixelColor(x, y) == QColor(Qt::red) || (image.pixelColor(x, y).red() > 200 && image.pixelColor(x, y).green() < 60);
     EXPECT_GT(red, 1000);
     EXPECT_FALSE(QFileInfo::exists(cups.outputOf(QStringLiteral("Office"))));
+}
+
+} // namespace
+
+namespace {
+
+// A sheet two points off A4 in each direction goes to the printer at its own size: the job asks
+// for "Custom.597x843" (also of a printer whose driver lists A4 and Letter only), and a printer
+// that takes any size receives a page of 597 × 843 points, not A4's 595.3 × 841.9.
+TEST_F(CupsPrintTest, TheSheetGoesToThePrinterAtItsExactSize)
+{
+    const QString queue = QStringLiteral("exact_size");
+    QString error;
+    ASSERT_TRUE(cups.addQueue(queue, &error, true)) << error.toStdString();
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("a4_letter_only"), &error)) << error.toStdString();
+    auto paper = std::make_shared<CCDPaperFormat>();
+    paper->setId(QStringLiteral("Nearly A4 Discs"));
+    paper->setPaperSize(QStringLiteral("Other"));
+    paper->setCustomPaperSize(QSizeF(597, 843));
+    paper->addLabel(label(kDocTypeDisc, 60, 60, 340, 340, 118));
+    ASSERT_TRUE(CCDPaperFormats::addCustomPaperFormat(paper));
+    ASSERT_EQ(CCDPaperFormat::paperSizeForPaperFormat(*paper), QSizeF(597, 843));
+    auto project = emptyProject();
+    CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
+    printingtest::addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
+    disc->mPaperFormatName = CDDString(paper->idString());
+
+    ASSERT_TRUE(CCPrintCommand::print(project.get(), nullptr));
+    CCDPrintViewController *dialog = shownPrintDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->paperFormat()->idString(), paper->idString());
+    choose(dialog->printerList(), queue);
+    dialog->printView()->addDesignElementIntoMap(0, 0);
+    dialog->imageView()->update();
+    // What the job asks the printer for (the "media" option is the page size's key).
+    for (const QString &printerName : {queue, QStringLiteral("a4_letter_only")}) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(printerName);
+        CCDPrintRun::preparePrinter(&printer, dialog->printView(), false);
+        EXPECT_EQ(printer.pageLayout().pageSize().key(), QStringLiteral("Custom.597x843")) << printerName.toStdString();
+        EXPECT_EQ(printer.pageLayout().fullRect(QPageLayout::Point), QRectF(0, 0, 597, 843)) << printerName.toStdString();
+    }
+    QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+
+    std::unique_ptr<Poppler::Document> pdf = cups.waitForOutput(queue);
+    ASSERT_TRUE(pdf) << "the queue wrote no PDF";
+    std::unique_ptr<Poppler::Page> page(pdf->page(0));
+    EXPECT_NEAR(page->pageSizeF().width(), 597, 0.5);
+    EXPECT_NEAR(page->pageSizeF().height(), 843, 0.5);
+}
+
+// The printer pop-up starts on the server's default queue, and on the first queue while the
+// server names no default; never on an empty item.
+TEST_F(CupsPrintTest, ThePrinterPopUpStartsOnTheDefaultQueue)
+{
+    QString error;
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("Alpha"), &error)) << error.toStdString();
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("Beta"), &error)) << error.toStdString();
+    auto project = emptyProject();
+    CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
+    printingtest::addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
+
+    auto shownPrinter = [&] {
+        EXPECT_TRUE(CCPrintCommand::print(project.get(), nullptr));
+        CCDPrintViewController *dialog = shownPrintDialog();
+        if (!dialog)
+            return QStringLiteral("(no dialog)");
+        const QString shown = dialog->printerList()->currentText();
+        EXPECT_EQ(dialog->printInfo()->printerName(), shown) << "the job goes where the pop-up says";
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTest::qWait(0);
+        return shown;
+    };
+    EXPECT_EQ(shownPrinter(), QStringLiteral("Alpha"));
+    ASSERT_TRUE(cups.setDefault(QStringLiteral("Beta"), &error)) << error.toStdString();
+    EXPECT_EQ(shownPrinter(), QStringLiteral("Beta"));
 }
 
 } // namespace

@@ -9,9 +9,11 @@
 #include "formats/CCDPageSizeFormats.h"
 #include "formats/CCDPaperFormats.h"
 #include "formats/FTPaperChoice.h"
+#include "formats/ui/CCDFormatsUi.h"
 #include "foundation/CCEnvironment.h"
 #include "printing/CCDPrintInfo.h"
 #include "printing/ui/CCDCalibrationController.h"
+#include "formats/ui/CCDLabelMatrix.h"
 #include "printing/ui/CCDDesignElementMatrix.h"
 #include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCDPrintViewController.h"
@@ -21,6 +23,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -376,6 +383,164 @@ TEST_F(PrintDialogTest, CancelKeepsTheProjectButItsPreferredPaper)
     EXPECT_EQ(project->ftDocumentController()->preferredPaperID.getData(), discs->idString());
     EXPECT_EQ(project->designElementsCount(), 1u);
     EXPECT_EQ(disc->getSidesCount(false), 1);
+}
+
+} // namespace
+
+namespace {
+
+CCDPrintViewController *shownPrintDialog()
+{
+    CCDPrintViewController *opened = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<CCDPrintViewController *>(w); found && found->isVisible())
+            opened = found;
+    return opened;
+}
+
+// "Print…" shows the system's print panel before anything is printed, and prints what the panel
+// confirms; a cancelled panel prints nothing.
+TEST_F(PrintDialogTest, PrintShowsThePrintPanelBeforePrinting)
+{
+    CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
+    addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
+    const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
+    disc->mPaperFormatName = CDDString(discs->idString());
+    CCDPrintCommands::install();
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    int panels = 0;
+    bool confirm = true;
+    auto toFile = [&](QPrinter *printer) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(printed);
+    };
+    CCDSharedPrintSettings::setPrintPanel([&](QPrinter *printer, QWidget *) {
+        ++panels;
+        EXPECT_FALSE(QFileInfo::exists(printed)) << "nothing is printed before the panel";
+        toFile(printer);
+        return confirm;
+    });
+    auto openAndFill = [&] {
+        EXPECT_TRUE(CCPrintCommand::print(project.get(), nullptr));
+        CCDPrintViewController *opened = shownPrintDialog();
+        if (opened)
+            opened->printView()->addDesignElementIntoMap(0, 0);
+        return opened;
+    };
+
+    CCDPrintViewController *opened = openAndFill();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->printPanelButton()->text(), QStringLiteral("Print\u2026"));
+    confirm = false;
+    QTest::mouseClick(opened->printPanelButton(), Qt::LeftButton);
+    EXPECT_EQ(panels, 1);
+    EXPECT_FALSE(QFileInfo::exists(printed)) << "a cancelled panel prints nothing";
+
+    opened = openAndFill();
+    ASSERT_TRUE(opened);
+    confirm = true;
+    QTest::mouseClick(opened->printPanelButton(), Qt::LeftButton);
+    EXPECT_EQ(panels, 2);
+    std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(printed));
+    ASSERT_TRUE(pdf) << "the panel's choice was printed";
+    EXPECT_EQ(pdf->numPages(), 1);
+    CCDSharedPrintSettings::setPrintPanel({});
+}
+
+// A printer or paper picked in the calibration window calibrates; the print still goes to the
+// printer and paper the print dialog shows, after Cancel as after OK.
+TEST_F(PrintDialogTest, CalibrationChoicesStayInTheCalibrationWindow)
+{
+    const QString other = QStringLiteral("Photo Inkjet");
+    CCDPrinters::setNamesProvider([other] { return QStringList{kPrinter, other}; });
+    addElement(project.get(), kDocTypeDisc, 340, 340);
+    const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
+    open(discs);
+    dialog->printView()->addDesignElementIntoMap(0, 0);
+    ASSERT_EQ(printInfo->printerName(), kPrinter);
+    const QSizeF sheet = printInfo->paperSize();
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        modal = [&](QDialog *window) {
+            auto *calibration = qobject_cast<CCDCalibrationController *>(window);
+            if (!calibration)
+                return 0;
+            choose(calibration->printerList(), other);
+            EXPECT_EQ(calibration->printInfo()->printerName(), other);
+            typeInto(calibration->hPositionField(), QStringLiteral("3"));
+            QTest::mouseClick(ok ? calibration->okButton() : calibration->cancelButton(), Qt::LeftButton);
+            return calibration->result();
+        };
+        QTest::mouseClick(dialog->calibrateButton(), Qt::LeftButton);
+        EXPECT_EQ(printInfo->printerName(), kPrinter);
+        EXPECT_EQ(dialog->printerList()->currentText(), kPrinter);
+        EXPECT_EQ(printInfo->paperSize(), sheet);
+        const QVariantMap stored = QSettings().value(QStringLiteral("FTCalibrationDictionary")).toMap();
+        EXPECT_EQ(stored.value(other).toMap().value(QStringLiteral("x")).toDouble(), ok ? 3.0 : 0.0);
+        EXPECT_FALSE(stored.contains(kPrinter));
+    }
+}
+
+// Delivers a drag (enter, move, drop) of `data` to `target`; answers whether the drop was taken.
+bool dropOn(QWidget *target, QMimeData *data, Qt::DropAction *moveAnswer = nullptr)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    if (moveAnswer)
+        *moveAnswer = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    const bool taken = drop.isAccepted();
+    delete data;
+    return taken;
+}
+
+// The label trash beside the preview: a design dragged out of a label onto it empties that
+// label (the others keep theirs); a drag from the picker carries no label and is refused; with
+// every label empty there is nothing to print.
+TEST_F(PrintDialogTest, TheLabelTrashEmptiesTheLabelDraggedOntoIt)
+{
+    for (QColor colour : {QColor(Qt::red), QColor(Qt::blue)})
+        addFilled(addElement(project.get(), kDocTypeDisc, 340, 340), QRectF(0, 0, 340, 340), colour);
+    const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
+    ASSERT_GE(discs->labelCount(), 2);
+    open(discs);
+    dialog->printView()->addDesignElementIntoMap(0, 0);
+    dialog->printView()->addDesignElementIntoMap(1, 1);
+    CCDLabelTrashView *trash = dialog->labelTrash();
+    ASSERT_TRUE(trash);
+    EXPECT_TRUE(trash->isVisible());
+    auto labelsHold = [&] {
+        QList<int> held;
+        for (const CCDPrintingDesignElementContainer &c : dialog->printView()->designElementsMap())
+            held << c.designElementIndex;
+        return held.mid(0, 2);
+    };
+    auto dragOutOf = [&](int k) {
+        const CCDLabelFormat &l = dialog->printView()->designElementsMap().at(k).paperLabel;
+        const QPointF ring(l.x() + l.width() * 0.85, l.y() + l.height() / 2);
+        return dialog->imageView()->dragDataForLabelAt(dialog->imageView()->viewPointFromSheet(ring));
+    };
+    ASSERT_EQ(labelsHold(), (QList<int>{0, 1}));
+
+    QMimeData *fromLabel = dragOutOf(1);
+    ASSERT_TRUE(fromLabel);
+    Qt::DropAction answer = Qt::IgnoreAction;
+    EXPECT_TRUE(dropOn(trash, fromLabel, &answer));
+    EXPECT_EQ(answer, Qt::MoveAction);
+    EXPECT_EQ(labelsHold(), (QList<int>{0, -1}));
+    EXPECT_TRUE(dialog->printButton()->isEnabled());
+
+    EXPECT_FALSE(dropOn(trash, CCDPrintingDrag::mimeData(1, -1))) << "a picker drag empties nothing";
+    EXPECT_EQ(labelsHold(), (QList<int>{0, -1}));
+
+    EXPECT_TRUE(dropOn(trash, dragOutOf(0)));
+    EXPECT_EQ(labelsHold(), (QList<int>{-1, -1}));
+    EXPECT_FALSE(dialog->printButton()->isEnabled()) << "nothing left to print";
 }
 
 } // namespace

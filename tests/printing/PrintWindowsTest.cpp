@@ -175,7 +175,7 @@ protected:
     {
         CCDCalibrationController *dialog = CCDCalibrationController::sharedCalibrationDialog(
             on, on->labelIndexWithType(kDocTypeDisc) < 0 ? 0 : on->labelIndexWithType(kDocTypeDisc), kPrinter,
-            document.currentElement(), printInfo);
+            &document, document.currentElement(), printInfo);
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         return dialog;
@@ -328,7 +328,7 @@ TEST_F(CalibrationTest, WindowCommandOpensTheDialogForTheCurrentElement)
     document.currentElement()->mPaperFormatName = CDDString(paper->idString());
     ASSERT_TRUE(CCPrintCommand::calibrate(&document, nullptr));
     CCDCalibrationController *dialog = CCDCalibrationController::sharedCalibrationDialog(paper, 0, kPrinter,
-                                                                                         document.currentElement(), printInfo);
+                                                                                         &document, document.currentElement(), printInfo);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->printerList()->currentText(), kPrinter);
     typeInto(dialog->hPositionField(), QStringLiteral("2"));
