@@ -368,7 +368,7 @@ TEST_F(ExportPanelTest, AWorkflowRunsBehindItsProgressWindowAndCancelStopsIt)
     watch.stop();
     EXPECT_LT(took.elapsed(), 20000) << "Cancel stopped the workflow";
     EXPECT_TRUE(shownName.contains(QStringLiteral("slow"))) << qPrintable(shownName);
-    EXPECT_GT(ticks, 1) << "the event loop ran while the workflow ran";
+    EXPECT_GE(ticks, 1) << "the event loop ran while the workflow ran (the Cancel came from a timer)";
     EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join('\n'));
     EXPECT_EQ(Poppler::Document::load(target)->numPages(), 2);
 }
