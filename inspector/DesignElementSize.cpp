@@ -57,7 +57,11 @@ std::optional<DesignElementSize> DesignElementSize::standard(int documentType)
     return size;
 }
 
-void applyDesignElementSize(CCMainWindowController *controller, const DesignElementSize &size)
+namespace {
+
+// `exact`: width and height as given, whatever the outer diameter (undo and redo put back a size
+// as it was; a business card is no square because its diameter changed).
+void applySize(CCMainWindowController *controller, const DesignElementSize &size, bool exact)
 {
     CADocument *document = controller ? controller->document() : nullptr;
     CFTADocument *element = document ? document->currentElement() : nullptr;
@@ -70,15 +74,18 @@ void applyDesignElementSize(CCMainWindowController *controller, const DesignElem
         const DesignElementSize old = *before;
         undo->registerUndo(document, [guard, old] {
             if (guard)
-                applyDesignElementSize(guard, old);
+                applySize(guard, old, true);
         });
     }
 
-    // Width and height move the objects by half the change, so they stay centred.
+    // Width and height move the objects by half the change, so they stay centred. A new outer
+    // diameter is a disc's width and height; a business card is a disc cut at top and bottom,
+    // whose diameter is its width only.
     double width = size.width, height = size.height;
-    if (size.outerDiameter != element->getLayout().outerDiameter) {
+    if (!exact && size.outerDiameter != element->getLayout().outerDiameter) {
         width = size.outerDiameter;
-        height = size.outerDiameter;
+        if (element->getDocumentType() != 18)
+            height = size.outerDiameter;
     }
     document->setWidth(width);
     document->setHeight(height);
@@ -100,4 +107,11 @@ void applyDesignElementSize(CCMainWindowController *controller, const DesignElem
     controller->setNeedsDisplay();
     NotificationCenter::defaultCenter()->post(QStringLiteral("FTMaybeChangeTextWrapping"),
                                               static_cast<const FTWindowControllerLink *>(controller));
+}
+
+} // namespace
+
+void applyDesignElementSize(CCMainWindowController *controller, const DesignElementSize &size)
+{
+    applySize(controller, size, false);
 }

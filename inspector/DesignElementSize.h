@@ -31,6 +31,7 @@ struct DesignElementSize
 
 // Gives the current design element of the window a new size as one undo step "Change Document
 // Size": undo puts back width, height (and the objects moved with them), corner radius,
-// diameters, fold lines and the preset name; redo applies the new size again. Setting an outer
-// diameter other than the current one also makes it the width and height (a disc's size).
+// diameters, fold lines and the preset name as they were; redo puts back the size as it was
+// applied. Setting an outer diameter other than the current one also makes it the width and
+// height (a disc's size); of a business card (kind 18) the width only.
 void applyDesignElementSize(CCMainWindowController *controller, const DesignElementSize &size);

@@ -687,6 +687,9 @@ void CCPageCommands::deleteMasterPage(int index, const QList<int> &pages, int ol
     m_controller->deselectAll();
     for (int page : pages)
         doc->setMasterPageForPage(page, oldMaster);
+    // Its components go through their own inverses, so redo puts back these very objects and
+    // the later steps that name them (a move, a new colour) still find them.
+    removeComponentsOf(index, true);
     std::shared_ptr<CFTCoreDoc::ftSide> snapshot = snapshotOf(doc->getPage(unsigned(index), true));
     registerUndo([index, pages, oldMaster, snapshot](CCPageCommands *c) {
         c->restoreMasterPage(index, pages, oldMaster, snapshot);
@@ -774,20 +777,29 @@ double CCPageCommands::currentPageSizeY() const
 
 void CCPageCommands::applyPageSize(bool horizontal, const SizeState &to)
 {
+    CFTCoreView *view = m_controller ? m_controller->ftView() : nullptr;
+    if (view)
+        applyPageSize(horizontal, m_controller->currentSide(), view->masterMode, to);
+}
+
+// The width or height as the given side shows it: undo and redo act on the side that was shown
+// when the size changed, whichever side is shown by then (a side turned the other way shows the
+// label's width as its height).
+void CCPageCommands::applyPageSize(bool horizontal, int side, bool master, const SizeState &to)
+{
     CFTCoreDoc *doc = core();
     CADocument *project = document();
-    CFTCoreView *view = m_controller ? m_controller->ftView() : nullptr;
-    if (!doc || !project || !view)
+    if (!doc || !project || !m_controller)
         return;
-    const double old = horizontal ? view->getDocumentSizeX() : view->getDocumentSizeY();
+    const double old = horizontal ? doc->getDocumentSizeX(side, master) : doc->getDocumentSizeY(side, master);
     SizeState before{old, doc->getFoldLines(), doc->getLayout().outerDiameter};
-    registerUndo([horizontal, before](CCPageCommands *c) { c->applyPageSize(horizontal, before); });
+    registerUndo([horizontal, side, master, before](CCPageCommands *c) { c->applyPageSize(horizontal, side, master, before); });
     const double shift = float((to.size - old) / 2);
     project->setOffsetForAllObjects(horizontal ? QPointF(shift, 0) : QPointF(0, shift));
     if (horizontal)
-        doc->setDocumentSizeX(to.size, m_controller->currentSide(), view->masterMode);
+        doc->setDocumentSizeX(to.size, side, master);
     else
-        doc->setDocumentSizeY(to.size, m_controller->currentSide(), view->masterMode);
+        doc->setDocumentSizeY(to.size, side, master);
     if (auto *element = dynamic_cast<CFTADocument *>(doc))
         if (element->getDocumentType() == 18)
             element->SetOuterDiameter(to.outerDiameter);
@@ -841,13 +853,22 @@ int CCPageCommands::currentPageOrientation() const
 
 void CCPageCommands::setCurrentPageOrientation(int orientation)
 {
-    CFTCoreDoc *doc = core();
     CFTCoreView *view = m_controller ? m_controller->ftView() : nullptr;
-    const int old = currentPageOrientation();
-    if (!doc || !view || old < 0 || orientation == old || (orientation != 0 && orientation != 1))
+    if (view)
+        setPageOrientation(m_controller->currentSide(), view->masterMode, orientation);
+}
+
+// Undo turns back the side it turned, whichever side is shown by then.
+void CCPageCommands::setPageOrientation(int side, bool master, int orientation)
+{
+    CFTCoreDoc *doc = core();
+    if (!doc || !m_controller || (orientation != 0 && orientation != 1))
         return;
-    registerUndo([old](CCPageCommands *c) { c->setCurrentPageOrientation(old); });
-    doc->SetHorizontal(orientation == 0, m_controller->currentSide(), view->masterMode);
+    const int old = doc->IsHorizontal(side, master) ? 0 : 1;
+    if (orientation == old)
+        return;
+    registerUndo([side, master, old](CCPageCommands *c) { c->setPageOrientation(side, master, old); });
+    doc->SetHorizontal(orientation == 0, side, master);
     if (UndoManager *undo = m_controller->undoManager())
         undo->setActionNameOnlyIfEmpty(FTLocalizedString("Change Orientation", "vosk"));
     pageSizeChanged();

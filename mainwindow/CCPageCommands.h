@@ -212,6 +212,8 @@ private:
         double outerDiameter = 0;
     };
     void applyPageSize(bool horizontal, const SizeState &to);
+    void applyPageSize(bool horizontal, int side, bool master, const SizeState &to);
+    void setPageOrientation(int side, bool master, int orientation);
     void pageSizeChanged();
     void announceDocumentChange(bool countChanged);
     // Opens the shared paper chooser over the window, on the current element's paper or on the

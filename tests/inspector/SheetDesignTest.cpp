@@ -66,6 +66,16 @@ protected:
         ASSERT_EQ(element()->getDocumentType(), kind);
     }
     QVariant docValue(const char *key) { return document()->valueForKey(QString::fromLatin1(key)); }
+    // Chooses an item of the menu bar ("undo:", "redo:"), as a user does.
+    void pick(const char *command)
+    {
+        CCMainMenuBar *bar = CCMainMenuBar::shared();
+        bar->validateForDisplay();
+        QAction *item = bar->itemFor(QString::fromLatin1(command));
+        ASSERT_TRUE(item && item->isVisible() && item->isEnabled()) << command;
+        item->trigger();
+        lumora::test::drainEvents();
+    }
     double pageWidth() { return c->valueForKey(QStringLiteral("currentPageSizeX")).toDouble(); }
     double pageHeight() { return c->valueForKey(QStringLiteral("currentPageSizeY")).toDouble(); }
     QComboBox *presets() { return s->presetsPopup(); }
@@ -305,6 +315,100 @@ TEST_F(DesignSheetTest, PresetItemsAndTheirCommands)
     undo()->undo();
     EXPECT_EQ(document()->presetName(), QStringLiteral("Wide"));
     EXPECT_DOUBLE_EQ(pageWidth(), 300);
+}
+
+// A business-card preset gives the card the preset's width and height (its diameter is its
+// width, never its height); one undo puts back the card as it was, redo the preset's card.
+TEST_F(DesignSheetTest, ABusinessCardPresetKeepsItsShapeAndOneUndoPutsTheCardBack)
+{
+    designSheet();
+    changeKind(18);
+    const auto before = DesignElementSize::of(c);
+    ASSERT_TRUE(before);
+    ASSERT_GT(before->width, before->height);
+    const QList<CCDSizePresetsPtr> predefined = CCDSizePresets::predefinedSizePresetsWithDocumentType(18);
+    ASSERT_FALSE(predefined.isEmpty());
+    const CCDSizePresets &preset = *predefined.front();
+    ASSERT_NE(preset.getOuterDiameter(), before->outerDiameter);
+    undo()->removeAllActions();
+
+    choosePreset(2); // the first predefined preset
+    EXPECT_EQ(document()->presetName(), preset.getName());
+    EXPECT_DOUBLE_EQ(pageWidth(), preset.getWidth());
+    EXPECT_DOUBLE_EQ(pageHeight(), preset.getHeight());
+    EXPECT_DOUBLE_EQ(docValue("outerDiameter").toDouble(), preset.getOuterDiameter());
+    ASSERT_EQ(undo()->undoCount(), 1);
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Change Document Size"));
+
+    pick("undo:");
+    const auto undone = DesignElementSize::of(c);
+    EXPECT_DOUBLE_EQ(undone->width, before->width);
+    EXPECT_DOUBLE_EQ(undone->height, before->height);
+    EXPECT_DOUBLE_EQ(undone->outerDiameter, before->outerDiameter);
+    EXPECT_DOUBLE_EQ(undone->innerDiameter, before->innerDiameter);
+    EXPECT_EQ(undone->presetName, before->presetName);
+    EXPECT_EQ(undo()->undoCount(), 0);
+    pick("redo:");
+    EXPECT_DOUBLE_EQ(pageWidth(), preset.getWidth());
+    EXPECT_DOUBLE_EQ(pageHeight(), preset.getHeight());
+    EXPECT_EQ(document()->presetName(), preset.getName());
+}
+
+// The page-size fields change the side shown; undo and redo act on that side even when another
+// side, turned the other way, is shown by then.
+TEST_F(DesignSheetTest, UndoOfAPageSizeActsOnTheSideItChanged)
+{
+    designSheet();
+    changeKind(4);
+    ASSERT_GE(doc->addPage(2, 1, -1), 1);
+    doc->SetDocumentRotateOn90RelativeLabel(!doc->IsDocumnetRotatedOn90RelativeLabel(1, false), 1, false);
+    auto *box = add(new CFTBoxField(100, 50, 40, 40, nullptr));
+    c->setCurrentSide(0);
+    c->setValueForKey(400.0, QStringLiteral("currentPageSizeX"));
+    lumora::test::drainEvents();
+    box->SetOrigin(100, 50);
+    const double width = pageWidth(), height = pageHeight();
+    ASSERT_NE(width, height);
+    undo()->removeAllActions();
+
+    enter(control<QLineEdit>("_docCoverWidthTextField"), QStringLiteral("500"));
+    ASSERT_DOUBLE_EQ(pageWidth(), 500);
+    ASSERT_EQ(undo()->undoCount(), 1);
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Change Document Size"));
+    const double movedX = box->GetOriginX();
+    EXPECT_DOUBLE_EQ(movedX, 100 + (500 - width) / 2);
+
+    // The second side shows the label turned: the typed width is its height.
+    c->setCurrentSide(1);
+    lumora::test::drainEvents();
+    EXPECT_DOUBLE_EQ(pageHeight(), 500);
+    pick("undo:");
+    EXPECT_DOUBLE_EQ(doc->getDocumentSizeX(0, false), width);
+    EXPECT_DOUBLE_EQ(doc->getDocumentSizeY(0, false), height);
+    EXPECT_DOUBLE_EQ(pageWidth(), height);
+    EXPECT_DOUBLE_EQ(pageHeight(), width);
+    EXPECT_DOUBLE_EQ(box->GetOriginX(), 100);
+    EXPECT_DOUBLE_EQ(box->GetOriginY(), 50);
+    pick("redo:");
+    EXPECT_DOUBLE_EQ(doc->getDocumentSizeX(0, false), 500);
+    EXPECT_DOUBLE_EQ(doc->getDocumentSizeY(0, false), height);
+    EXPECT_DOUBLE_EQ(box->GetOriginX(), movedX);
+    EXPECT_DOUBLE_EQ(box->GetOriginY(), 50);
+
+    // Turning a side is undone on that side too.
+    c->setCurrentSide(0);
+    lumora::test::drainEvents();
+    const bool turned0 = doc->IsDocumnetRotatedOn90RelativeLabel(0, false),
+               turned1 = doc->IsDocumnetRotatedOn90RelativeLabel(1, false);
+    c->setValueForKey(1 - c->valueForKey(QStringLiteral("currentPageOrientation")).toInt(),
+                      QStringLiteral("currentPageOrientation"));
+    lumora::test::drainEvents();
+    ASSERT_NE(doc->IsDocumnetRotatedOn90RelativeLabel(0, false), turned0);
+    c->setCurrentSide(1);
+    lumora::test::drainEvents();
+    pick("undo:");
+    EXPECT_EQ(doc->IsDocumnetRotatedOn90RelativeLabel(0, false), turned0);
+    EXPECT_EQ(doc->IsDocumnetRotatedOn90RelativeLabel(1, false), turned1);
 }
 
 TEST_F(DesignSheetTest, PredefinedAndUserPresetIndexes)

@@ -14,6 +14,7 @@
 #include "model/CFTLayoutGuideline.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
+#include "shell/CCMainMenuBar.h"
 
 #include <QAction>
 #include <QDrag>
@@ -385,6 +386,66 @@ TEST_F(PagesTest, MasterPagesAssignAddAndRemoveWithUndo)
     EXPECT_EQ(pageNames(c), (QStringList{"A", "B", "C", "D", "E"}));
     EXPECT_TRUE(commands->editMasterPageMode());
     EXPECT_EQ(c->currentSide(), master);
+}
+
+// Undo twice and redo twice after Duplicate Master Page and a move on the copy: the copy comes
+// back with the very box that moved, and the move with it.
+TEST_F(PagesTest, RedoOfADuplicatedMasterPageKeepsTheMoveMadeOnTheCopy)
+{
+    CCMainWindowController *c = openBooklet(2);
+    CFTCoreDoc *doc = c->ftDocument();
+    UndoManager *undo = c->document()->undoManager();
+    CCMainMenuBar *bar = CCMainMenuBar::shared();
+    const auto pick = [bar](const char *command) {
+        bar->validateForDisplay();
+        QAction *item = bar->itemFor(QString::fromLatin1(command));
+        ASSERT_TRUE(item && item->isEnabled()) << command;
+        item->trigger();
+        lumora::test::drainEvents();
+    };
+    while (doc->getSidesCount(true) > 0)
+        doc->removeMasterPageAt(0);
+    doc->addMasterPageAt(-1);
+    doc->AddObject(new CFTBoxField(40, 40, 20, 20, nullptr), 0, false, true);
+    commands->switchToMasterPagePreview();
+    c->setCurrentSide(0);
+    undo->removeAllActions();
+    lumora::test::drainEvents();
+
+    QAction *duplicate = commands->action(QStringLiteral("duplicateMasterPage:"));
+    ASSERT_TRUE(duplicate && duplicate->isEnabled());
+    duplicate->trigger();
+    lumora::test::drainEvents();
+    ASSERT_EQ(doc->getSidesCount(true), 2);
+    ASSERT_EQ(c->currentSide(), 1);
+    CFTComponent *copy = doc->GetComponents(1, false, true).front();
+    c->ftView()->selectOnly(copy);
+    c->selectionChanged();
+    c->docView()->setFocus();
+    QTest::keyClick(c->docView(), Qt::Key_Right, Qt::ShiftModifier);
+    lumora::test::drainEvents();
+    const double moved = copy->GetOriginX();
+    ASSERT_GT(moved, 40);
+    ASSERT_EQ(undo->undoCount(), 2);
+
+    pick("undo:");
+    pick("undo:");
+    EXPECT_EQ(doc->getSidesCount(true), 1);
+    pick("redo:");
+    pick("redo:");
+    ASSERT_EQ(doc->getSidesCount(true), 2);
+    const FTComponentList onCopy = doc->GetComponents(1, false, true);
+    ASSERT_EQ(onCopy.size(), 1u);
+    EXPECT_EQ(onCopy.front(), copy);
+    EXPECT_DOUBLE_EQ(onCopy.front()->GetOriginX(), moved);
+    EXPECT_DOUBLE_EQ(doc->GetComponents(0, false, true).front()->GetOriginX(), 40);
+    EXPECT_EQ(undo->undoCount(), 2);
+    EXPECT_FALSE(undo->canRedo());
+    // And back again: undo of both leaves the one master page as it was.
+    pick("undo:");
+    EXPECT_DOUBLE_EQ(copy->GetOriginX(), 40);
+    pick("undo:");
+    EXPECT_EQ(doc->getSidesCount(true), 1);
 }
 
 TEST_F(PagesTest, SidesLayersAndPageSize)
