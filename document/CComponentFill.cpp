@@ -229,8 +229,16 @@ void addFillKeys(CComponent::KeyTable &t)
             const QVariant old = key(w, "fillImageImage");
             if (!image || (old.isValid() && imageOf(old) == image))
                 return;
-            if (old.isValid())
+            if (old.isValid()) {
                 w.registerUndoForKey(QStringLiteral("fillImageImage"), old);
+            } else {
+                // The first picture: undo leaves the fill without one again (and redo puts it back).
+                w.registerUndo([image](CComponent &c) {
+                    c.registerUndoForKey(QStringLiteral("fillImageImage"), QVariant::fromValue(image));
+                    comp(c)->SetFillingPicture(nullptr, CDDString());
+                    c.show();
+                });
+            }
             w.nameAction("Set Image");
             // A picture whose file could not be copied keeps its bytes and its reference.
             const QString reference = resolvePictureReference(image->name(), true);

@@ -345,9 +345,12 @@ QList<CComponent *> CCDataFileCommands::linkedComponents() const
 
 void CCDataFileCommands::updateLinkedData()
 {
+    UndoManager *undo = m_controller ? m_controller->undoManager() : nullptr;
+    const quint64 serial = undo ? undo->changeSerial() : 0;
     if (validateAndSetIfCanDataArrays(linkedComponents(), std::nullopt)) {
-        if (m_controller && m_controller->undoManager())
-            m_controller->undoManager()->setActionName(FTLocalizedString("Update Linked Data", "cc"));
+        // Files that changed nothing leave no step; the name goes to none but this one.
+        if (undo && undo->changeSerial() != serial)
+            undo->setActionName(FTLocalizedString("Update Linked Data", "cc"));
         alert(FTLocalizedString("Update Complete.", "cc"),
               FTLocalizedString("All data from linked files have been updated successfully.", "cc"),
               FTLocalizedString("Close", "cc"), false);

@@ -344,8 +344,9 @@ TEST_F(BindingsTest, NothingSelectedTurnsTheSheetsOff)
     EXPECT_FALSE(outlet<QPushButton>("_moveToCenterDocVButton")->isEnabled());
 }
 
-// Browse on the fill picture: the chosen file fills every selected shape in one step; a file
-// without a picture changes nothing.
+// Browse on the fill picture: the chosen file fills every selected shape in one step of its own
+// (the first picture too: undo leaves the fill without one, and the step before keeps its name);
+// a file without a picture changes nothing.
 TEST_F(BindingsTest, BrowseForAFillPicture)
 {
     QTemporaryDir dir;
@@ -358,15 +359,19 @@ TEST_F(BindingsTest, BrowseForAFillPicture)
     text.write("no picture");
     text.close();
     select({a, b});
+    undo()->removeAllActions();
     KeyValueApplication::instance()->setValueForKeyPath(1, selCompKey(".fillingType"));
     lumora::test::drainEvents();
+    ASSERT_EQ(undo()->undoCount(), 1);
+    const QString fillingStep = undo()->undoActionName();
     showSheet("graphic");
     ASSERT_TRUE(inspector->shownSections().contains(QStringLiteral("fillImageView")));
-    undo()->removeAllActions();
+    for (CFTComponent *c : {static_cast<CFTComponent *>(a), static_cast<CFTComponent *>(b)})
+        ASSERT_FALSE(keyOf(c, "fillImageImage").isValid());
     InspectorController::setOpenPanel([bad](QWidget *) { return bad; });
     QTest::mouseClick(outlet<QPushButton>("_fillImageBrowseButton"), Qt::LeftButton);
     lumora::test::drainEvents();
-    EXPECT_FALSE(undo()->canUndo());
+    EXPECT_EQ(undo()->undoCount(), 1);
     InspectorController::setOpenPanel([good](QWidget *) { return good; });
     QTest::mouseClick(outlet<QPushButton>("_fillImageBrowseButton"), Qt::LeftButton);
     lumora::test::drainEvents();
@@ -377,7 +382,21 @@ TEST_F(BindingsTest, BrowseForAFillPicture)
         EXPECT_EQ(fill->image().pixelColor(5, 5), QColor(Qt::red));
     }
     EXPECT_TRUE(outlet<IImageView>("_fillImageContainer")->image());
+    ASSERT_EQ(undo()->undoCount(), 2);
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Set Image"));
     undo()->undo();
     lumora::test::drainEvents();
-    EXPECT_FALSE(undo()->canUndo());
+    for (CFTComponent *c : {static_cast<CFTComponent *>(a), static_cast<CFTComponent *>(b)}) {
+        EXPECT_FALSE(keyOf(c, "fillImageImage").isValid());
+        EXPECT_EQ(keyOf(c, "fillingType").toInt(), 1);
+    }
+    EXPECT_EQ(undo()->undoActionName(), fillingStep);
+    undo()->redo();
+    lumora::test::drainEvents();
+    for (CFTComponent *c : {static_cast<CFTComponent *>(a), static_cast<CFTComponent *>(b)}) {
+        const CDDImageRef fill = keyOf(c, "fillImageImage").value<CDDImageRef>();
+        ASSERT_TRUE(fill);
+        EXPECT_EQ(fill->image().pixelColor(5, 5), QColor(Qt::red));
+    }
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Set Image"));
 }

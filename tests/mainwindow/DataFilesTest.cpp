@@ -204,6 +204,55 @@ TEST_F(DataFilesTest, UpdateLinkedDataReadsEveryPageAndMasterPage)
     EXPECT_EQ(onMaster->dataArray(), updated);
 }
 
+// Files that changed nothing since they were read leave no undo step, and the user's last step
+// keeps its name and its meaning.
+TEST_F(DataFilesTest, UpdateLinkedDataWithUnchangedFilesLeavesTheUndoStackAlone)
+{
+    const QString path = write(QStringLiteral("list.txt"), "one\ntwo\n");
+    CFTFileField *f = field();
+    f->setFTOpenFileDataOptions(FTOpenFileDataOptions(path, QString(), 0, 4, false));
+    f->setDataArray({QStringLiteral("one"), QStringLiteral("two")});
+    auto *box = new CFTBoxField(100, 100, 20, 20, nullptr);
+    doc->AddObject(box, 0, false, false);
+    UndoManager *undo = c->undoManager();
+    undo->removeAllActions();
+    select({box});
+    c->docView()->setFocus();
+    QTest::keyClick(c->docView(), Qt::Key_Right);
+    lumora::test::drainEvents();
+    const double moved = box->GetOriginX();
+    ASSERT_GT(moved, 100);
+    ASSERT_EQ(undo->undoCount(), 1);
+    const QString name = undo->undoActionName();
+    ASSERT_NE(name, QStringLiteral("Update Linked Data"));
+
+    QAction *update = CCMainMenuBar::shared()->itemFor(QStringLiteral("updateLinkedData"));
+    QStringList seen;
+    ModalAnswers answers;
+    answers.then(ModalAnswers::noteAlert(&seen));
+    CCMainMenuBar::shared()->validateForDisplay();
+    update->trigger();
+    waitUntilAnswered(answers);
+    EXPECT_EQ(seen.value(0), QStringLiteral("Update Complete."));
+    EXPECT_EQ(undo->undoCount(), 1);
+    EXPECT_EQ(undo->undoActionName(), name);
+    undo->undo();
+    EXPECT_DOUBLE_EQ(box->GetOriginX(), 100);
+    EXPECT_EQ(f->dataArray(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+
+    // A changed file is one step of its own, with its name.
+    write(QStringLiteral("list.txt"), "three\n");
+    seen.clear();
+    answers.then(ModalAnswers::noteAlert(&seen));
+    update->trigger();
+    waitUntilAnswered(answers);
+    EXPECT_EQ(f->dataArray(), QStringList{QStringLiteral("three")});
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Update Linked Data"));
+    undo->undo();
+    EXPECT_EQ(f->dataArray(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_DOUBLE_EQ(box->GetOriginX(), 100);
+}
+
 TEST_F(DataFilesTest, PictureListLinesBecomePathsUnderTheListsFolder)
 {
     EXPECT_EQ(CCDataFileCommands::imagePathsFromLines({QStringLiteral("a.jpg"), QString(), QStringLiteral("/p/b.jpg")},
