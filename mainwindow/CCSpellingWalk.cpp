@@ -145,12 +145,13 @@ void CCSpellingWalk::nextStep(CFTComponent *checked)
         return;
     CFTComponent *next = nextForCheckSpellingAfterComponent(checked);
     if (!next) {
-        m_first = nullptr;
+        m_checked.clear();
         return;
     }
-    if (next != m_first) {
-        if (!m_first)
-            m_first = next;
+    // The round ends at the first text it meets again: the one it started with, or, when that
+    // one has gone meanwhile (deleted, turned into a picture), the next one still there.
+    if (!m_checked.contains(next)) {
+        m_checked.insert(next);
         // The step reports back to the window through the component's wrapper.
         CComponent::componentWithFTComponent(next, m_controller->document());
         next->spellCheckingForNextSubComponent();
@@ -164,14 +165,14 @@ void CCSpellingWalk::nextStep(CFTComponent *checked)
         m_controller->setEditBackgroundMode(back);
     }
     m_controller->deselectAll();
-    m_first = nullptr;
+    m_checked.clear();
     if (beeper())
         beeper()();
 }
 
 void CCSpellingWalk::stop()
 {
-    m_first = nullptr;
+    m_checked.clear();
 }
 
 // ---- The panel -----------------------------------------------------------------------------------

@@ -22,8 +22,9 @@ class QLabel;
 // taken from its first box, box after box, and plain texts on their own. Each text is checked
 // with the text engine's Hunspell checker; a misspelled word stops the walk in the spelling
 // panel (word, guesses, Change, Ignore, Find Next), where Find Next goes on. When the walk comes
-// back to the text it started with, it shows that text's page and layer, deselects everything
-// and beeps once.
+// back to a text it has checked in this round (the one it started with, or the next one left
+// when that one has gone), it shows that text's page and layer, deselects everything and beeps
+// once.
 class CCSpellingWalk : public QObject
 {
     Q_OBJECT
@@ -45,7 +46,7 @@ public:
     void nextStep(CFTComponent *checked);
     // Stops the walk (the panel was closed).
     void stop();
-    bool isRunning() const { return m_first != nullptr; }
+    bool isRunning() const { return !m_checked.isEmpty(); }
 
     // How the end of a round is signalled (the system's beep; tests count).
     static std::function<void()> &beeper();
@@ -54,7 +55,8 @@ private:
     explicit CCSpellingWalk(CCMainWindowController *controller);
 
     QPointer<CCMainWindowController> m_controller;
-    CFTComponent *m_first = nullptr;
+    // The texts checked in this round (compared, never used: one may have gone since).
+    QSet<const CFTComponent *> m_checked;
 };
 
 // The spelling panel shared by every window: the misspelled word (editable: what Change puts

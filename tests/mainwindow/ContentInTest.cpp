@@ -8,6 +8,7 @@
 #include "foundation/CDDImageRegistry.h"
 #include "mainwindow/CCCircularCommands.h"
 #include "mainwindow/CCContentMakers.h"
+#include "mainwindow/CCObjectCommands.h"
 #include "mainwindow/CCSpellingWalk.h"
 #include "model/CFTAddressText.h"
 #include "model/CFTBoxField.h"
@@ -488,6 +489,66 @@ TEST_F(ContentInTest, SpellingWalksLinkedBoxesThenLaterPagesAndBeepsOnceARound)
     // The round ends where it started: page 1, nothing selected.
     EXPECT_EQ(c->currentSide(), 0);
     EXPECT_TRUE(view->selection.empty());
+    CCSpellingWalk::beeper() = [] { QApplication::beep(); };
+}
+
+// The first text of a walk goes (deleted, or turned into a picture) while the panel shows the
+// second: the walk goes on to the end of its round and ends there with one beep.
+TEST_F(ContentInTest, SpellingEndsItsRoundWhenTheTextItStartedWithHasGone)
+{
+    if (!CCSpellChecker::shared() || !CCSpellChecker::shared()->isValid())
+        GTEST_SKIP() << "no en_US dictionary";
+    CCObjectCommands *objects = CCObjectCommands::of(c);
+    const struct
+    {
+        const char *how;
+        std::function<void()> remove;
+    } ways[] = {
+        {"deleted", [this] { QTest::keyClick(c->docView(), Qt::Key_Delete); }},
+        {"turned into a picture", [objects] { objects->action(QStringLiteral("convertTextToImage"))->trigger(); }},
+    };
+    CCSpellingPanel *panel = CCSpellingPanel::shared();
+    int beeps = 0;
+    CCSpellingWalk::beeper() = [&beeps] { ++beeps; };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        for (CFTComponent *old : FTComponentList(layer()))
+            doc->DeleteObject(old, 0, false, false);
+        CFTComponent *texts[3];
+        const char *words[] = {"Thiss label", "is wrng", "all fine"};
+        for (int i = 0; i < 3; ++i) {
+            auto *text = new CFTAddressText(10, 10 + 40 * i, textCategory(0), nullptr);
+            text->SetString(CDDString(QString::fromLatin1(words[i])));
+            doc->AddObject(text, 0, false, false);
+            texts[i] = text;
+        }
+        beeps = 0;
+        QApplication::setActiveWindow(c->window());
+        lumora::test::drainEvents();
+        pick("checkSpelling:");
+        ASSERT_EQ(panel->component(), texts[0]);
+        QTest::mouseClick(panel->findNextButton(), Qt::LeftButton);
+        lumora::test::drainEvents();
+        ASSERT_EQ(panel->component(), texts[1]);
+        EXPECT_EQ(panel->wordField()->text(), QStringLiteral("wrng"));
+
+        // The user goes back to the window and picks the first text.
+        QApplication::setActiveWindow(c->window());
+        lumora::test::drainEvents();
+        view->selectOnly(texts[0]);
+        c->selectionChanged();
+        c->docView()->setFocus();
+        way.remove();
+        lumora::test::drainEvents();
+        ASSERT_EQ(layer().size(), way.how[0] == 'd' ? 2u : 3u);
+        QTest::mouseClick(panel->findNextButton(), Qt::LeftButton);
+        for (int i = 0; i < 10 && beeps == 0; ++i)
+            lumora::test::drainEvents();
+        EXPECT_EQ(beeps, 1);
+        EXPECT_FALSE(CCSpellingWalk::of(c)->isRunning());
+        EXPECT_EQ(panel->component(), nullptr);
+    }
+    panel->close();
     CCSpellingWalk::beeper() = [] { QApplication::beep(); };
 }
 
