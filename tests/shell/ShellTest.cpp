@@ -466,6 +466,63 @@ TEST_F(ShellTest, SaveAsAndUndoFromTheMenuBar)
     EXPECT_TRUE(document->isShowLayoutElements());
 }
 
+// File > Revert to Saved when the saved file no longer reads: one message and nothing else
+// changes: the edit stays, its undo step still undoes it, and closing the window still asks.
+TEST_F(ShellTest, AFailedRevertFromTheMenuChangesNothing)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("label.voskdoc"));
+    CCDocumentSaving::setFileChooser([path](QWidget *, const QString &, const QString &) { return path; });
+    QStringList failures;
+    CCDocumentSaving::setAlert([&failures](QWidget *, const QString &title, const QString &) { failures << title; });
+    CADocument *document = documents->openUntitledDocument();
+    auto *c = dynamic_cast<CCMainWindowController *>(document->windowController());
+    QPointer<QWidget> window = c->window();
+    QApplication::setActiveWindow(c->window());
+    c->windowDidBecomeMain();
+    CCMainMenuBar *bar = CCMainMenuBar::shared();
+    const auto pick = [bar](const char *command) {
+        bar->validateForDisplay();
+        QAction *item = bar->itemFor(QString::fromLatin1(command));
+        ASSERT_TRUE(item && item->isVisible() && item->isEnabled()) << command;
+        item->trigger();
+        lumora::test::drainEvents();
+    };
+    pick("saveDocumentAs:");
+    const QString thread = path + QStringLiteral("/doc.thread");
+    ASSERT_TRUE(QFileInfo::exists(thread));
+    const double saved = document->valueForKey(QStringLiteral("outerDiameter")).toDouble();
+    document->setValueForKey(saved + 20, QStringLiteral("outerDiameter"));
+    lumora::test::drainEvents();
+    ASSERT_TRUE(document->isDocumentEdited());
+    const int steps = document->undoManager()->undoCount();
+    ASSERT_GT(steps, 0);
+    {
+        QFile damaged(thread);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("not a property list");
+    }
+
+    pick("revertDocumentToSaved:");
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(document->undoManager()->undoCount(), steps);
+    EXPECT_DOUBLE_EQ(document->valueForKey(QStringLiteral("outerDiameter")).toDouble(), saved + 20);
+    int asked = 0;
+    CCDocumentController::setCloseQuestion([&asked](QWidget *, const QString &) {
+        ++asked;
+        return 0; // Cancel
+    });
+    c->close();
+    lumora::test::drainEvents();
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(window && window->isVisible());
+    pick("undo:");
+    EXPECT_DOUBLE_EQ(document->valueForKey(QStringLiteral("outerDiameter")).toDouble(), saved);
+    CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
+    CCDocumentSaving::setAlert([](QWidget *, const QString &, const QString &) {});
+}
+
 // The program links the export: its window's File menu offers "Export…", which writes the
 // document where the save panel says.
 TEST_F(ShellTest, TheFileMenuExportsTheWindowsDocument)
