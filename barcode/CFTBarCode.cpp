@@ -46,11 +46,6 @@ void rotateVector(double *dx, double *dy, double angle)
     rotatePoint(dx, dy, angle, 0, 0);
 }
 
-const bool kRegistered = [] {
-    FTRegisterBarcodeComponent();
-    return true;
-}();
-
 } // namespace
 
 void FTRegisterBarcodeComponent()

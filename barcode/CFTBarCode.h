@@ -107,7 +107,6 @@ private:
     double m_savedImageHeight;
 };
 
-// Registers the barcode with the component factory (class identifier 26). Done once when the
-// library starts; programs that link the barcode library only for reading call it too, since
-// a static library's start-up code runs only when something of its file is used.
+// Registers the barcode with the component factory (class identifier 26). Every program that
+// reads documents calls it at start-up (Lumora's start-up function, Lumorapeek's main).
 void FTRegisterBarcodeComponent();

@@ -64,16 +64,20 @@ function(lumora_add_library name)
   _lumora_autogen_follows_sources(${name})
 endfunction()
 
-# lumora_add_test(<name> DEPS <targets...>)
-# One GoogleTest program from every .cpp in the calling folder, run headless.
+# lumora_add_test(<name> [MAIN <target>] DEPS <targets...>)
+# One GoogleTest program from every .cpp in the calling folder, run headless. MAIN is the
+# entry point (lumora_testmain; lumora_apptestmain for tests of the assembled program).
 function(lumora_add_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN" "DEPS" ${ARGN})
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN lumora_testmain)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources MATCHES "\\.cpp")
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE lumora_testmain ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_MAIN} ${ARG_DEPS} GTest::gtest GTest::gmock)
   _lumora_autogen_follows_sources(${name})
   target_compile_definitions(${name} PRIVATE
     LUMORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"

@@ -1,5 +1,5 @@
-// The import's pieces the document window calls, installed when this library is part of the
-// program (it is linked whole, so this registration is kept).
+#include "import/CCImportInstall.h"
+
 #include "import/CCDCatalogMediaView.h"
 #include "import/OpenFilesDataAccessoryViewController.h"
 #include "mainwindow/CCImportLinks.h"
@@ -21,10 +21,10 @@ std::optional<FTOpenFileDataOptions> chooseDataFile(CCMainWindowController *cont
     return dataFileAccessory(panel.get())->options();
 }
 
-const bool g_importInstalled = [] {
+} // namespace
+
+void CCImportInstall::install()
+{
     CCImportLinks::setDataFileChooser(&chooseDataFile);
     CCImportLinks::setRecordFormatter({&CCDCatalogMediaView::formatList, &CCDCatalogMediaView::isFormatAvailable});
-    return true;
-}();
-
-} // namespace
+}

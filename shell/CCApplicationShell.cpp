@@ -27,7 +27,6 @@
 #include "shell/CCLaunchScriptController.h"
 #include "shell/CCEditCommands.h"
 #include "shell/CCMainMenuBar.h"
-#include "shell/CCMigration.h"
 #include "shell/CCScripting.h"
 #include "shell/CCUpdater.h"
 
@@ -441,7 +440,6 @@ void applicationWillFinishLaunching(CCDocumentController *documents)
         if (!g_terminationRecorded)
             applicationWillTerminate();
     });
-    CCMigration::migrateAtLaunch();
     installDesignElementMenus(documents);
     CCDMainPropertiesController::properties();
 

@@ -9,9 +9,10 @@ class CCScripting;
 class QMenu;
 class QObject;
 
-// What the application does as it finishes launching, in order: takes over an older
-// installation's settings and support files, builds the menu bar and registers the commands
-// its items run, and offers the scripting commands on the session bus.
+// What the application does as it finishes launching, in order: fills the design-element
+// menus, makes the preferences window, notes opened documents as recent, and offers the
+// scripting commands on the session bus. (The start-up has taken over an older installation's
+// folders and registered the menu bar's commands before.)
 namespace CCApplicationShell {
 
 void applicationWillFinishLaunching(CCDocumentController *documents);
@@ -21,7 +22,7 @@ void applicationWillFinishLaunching(CCDocumentController *documents);
 void installDesignElementMenus(QObject *owner);
 
 // Registers, once, the menu bar's commands that the shell, the shared document controller and
-// the front document window answer. The shared menu bar does it when it is made.
+// the front document window answer. The program's start-up calls it.
 void registerCommands();
 // Gives the document windows the long-work runner (registerCommands does it).
 void installLongWorkRunner();

@@ -216,10 +216,8 @@ void dumpMenu(const QMenu *menu, int depth, QString &out)
 CCMainMenuBar *CCMainMenuBar::shared()
 {
     static QPointer<CCMainMenuBar> shared;
-    if (!shared) {
-        CCApplicationShell::registerCommands();
+    if (!shared)
         shared = new CCMainMenuBar(standardBarcodeTypes(), qApp);
-    }
     return shared;
 }
 

@@ -20,16 +20,6 @@
 #include <QPrinter>
 #include <QSettings>
 
-namespace {
-
-// The program links this library whole, so the menu bar's items find the commands at start-up.
-const bool g_printCommandsInstalled = [] {
-    CCDPrintCommands::install();
-    return true;
-}();
-
-} // namespace
-
 namespace CCDPrintCommands {
 
 void install()

@@ -7,10 +7,10 @@ class QString;
 class QWidget;
 
 // The document window's printing commands, installed into the menu bar's "Print…" and
-// "Calibrate Printer…" when the program starts (this library is linked whole).
+// "Calibrate Printer…" by the program's start-up.
 namespace CCDPrintCommands {
 
-// Installs both commands (done when the program starts).
+// Installs both commands and the calibration of printed sheets (the start-up calls it).
 void install();
 
 // Ends in-place text editing in every window of the document: printing and exporting draw the

@@ -42,13 +42,6 @@ CCExportPanel::Alert &alert()
     return show;
 }
 
-// The document windows list "Export…" once this library is part of the program (it is linked
-// whole, so this registration is kept).
-const bool g_exportCommandInstalled = [] {
-    CCExportCommand::setRunner([](CCDocument *document, QWidget *window) { CCExportPanel::exportDocument(document, window); });
-    return true;
-}();
-
 } // namespace
 
 void CCExportPanel::setPanelRunner(PanelRunner runner)
@@ -71,6 +64,7 @@ CCExportPanel::~CCExportPanel() = default;
 
 void CCExportPanel::install()
 {
+    CCExportCommand::setRunner([](CCDocument *document, QWidget *window) { CCExportPanel::exportDocument(document, window); });
     CCPrintingExport::install();
     CCPDFExportProgressController::install();
 }
@@ -79,7 +73,6 @@ bool CCExportPanel::exportDocument(CCDocument *document, QWidget *window)
 {
     if (!document)
         return false;
-    install();
     // The file holds the typed text, drawn as it is when not edited.
     CCDPrintCommands::endTextEditing(document);
     CCExportPanel panel(document, window);

@@ -21,8 +21,8 @@ public:
     explicit CCExportPanel(CCDocument *document, QWidget *window = nullptr);
     ~CCExportPanel() override;
 
-    // Installs what exporting needs once per process: the vector export and the PDF progress
-    // window.
+    // Installs what exporting needs (the program's start-up calls it): the menu bar's "Export…"
+    // command, the vector export (scripting exports through it too) and the PDF progress window.
     static void install();
     // "Export…" of a document's window (the menu bar's item runs it): the panel, then the file.
     // False when cancelled or failed (the failure shown).

@@ -135,6 +135,8 @@ std::vector<Decoded> decodeDataMatrix(const QImage &source)
 
 std::unique_ptr<CFTComponent> roundTrip(CFTComponent &component, QVariantMap *stored)
 {
+    // As a program that reads documents does at start-up.
+    FTRegisterBarcodeComponent();
     CDDArchive root(true, kPackageInMemory);
     FTComponentList list;
     CDDArchive child(&root, &component, &list);
@@ -154,6 +156,7 @@ std::unique_ptr<CFTComponent> roundTrip(CFTComponent &component, QVariantMap *st
 
 std::unique_ptr<CFTComponent> readRecord(const QVariantMap &record)
 {
+    FTRegisterBarcodeComponent();
     CDDArchive reading(false, kPackageInMemory);
     reading.Attach(record);
     return std::unique_ptr<CFTComponent>(CFTComponent::SerializeFromArchive(reading, nullptr, nullptr));

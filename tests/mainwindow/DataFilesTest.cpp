@@ -1,4 +1,5 @@
 #include "WindowTestSupport.h"
+#include "import/CCImportInstall.h"
 #include "ModalAnswers.h"
 
 #include "barcode/Barcode.h"
@@ -34,6 +35,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
+        // The data-file panel and record formatter, as the start-up installs them.
+        CCImportInstall::install();
         CCMainMenuBar::shared();
         c = openWindow();
         doc = c->ftDocument();

@@ -1,4 +1,5 @@
 #include "WindowTestSupport.h"
+#include "import/CCImportInstall.h"
 
 #include "common/DataHolderSupport.h"
 #include "foundation/CAEnvironment.h"
@@ -39,6 +40,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
+        // The data-file panel and record formatter, as the start-up installs them.
+        CCImportInstall::install();
         CCMainMenuBar::shared();
         CCApplicationShell::installLongWorkRunner();
         c = openWindow();

@@ -7,6 +7,7 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTCoreView.h"
 #include "model/FTComponentClasses.h"
+#include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
 #include "common/TestSupport.h"
 
@@ -29,6 +30,8 @@ protected:
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
         documents = std::make_unique<CCDocumentController>();
+        // The menu bar's commands, as the program's start-up registers them.
+        CCApplicationShell::registerCommands();
         // Windows of edited documents close without asking.
         CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
         CCDocumentController::setAlert([this](QWidget *, const QString &title, const QString &text) {

@@ -14,6 +14,7 @@
 #include "platform/UndoManager.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/FTComponentClasses.h"
+#include "printing/ui/CCDPrintCommands.h"
 #include "shell/CCDAssistantController.h"
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
@@ -52,6 +53,9 @@ protected:
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
         documents = std::make_unique<CCDocumentController>();
+        // As the start-up: the printing commands first, then the menu bar's commands.
+        CCDPrintCommands::install();
+        CCApplicationShell::registerCommands();
         menu = CCMainMenuBar::shared();
         CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
     }

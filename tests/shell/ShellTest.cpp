@@ -523,10 +523,11 @@ TEST_F(ShellTest, AFailedRevertFromTheMenuChangesNothing)
     CCDocumentSaving::setAlert([](QWidget *, const QString &, const QString &) {});
 }
 
-// The program links the export: its window's File menu offers "Export…", which writes the
-// document where the save panel says.
+// With the export installed (as the start-up does), the window's File menu offers "Export…",
+// which writes the document where the save panel says.
 TEST_F(ShellTest, TheFileMenuExportsTheWindowsDocument)
 {
+    CCExportPanel::install();
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("label.pdf"));
     // The save panel: PDF chosen in its format pop-up, the file named.

@@ -1,0 +1,191 @@
+#include "app/LumoraProgram.h"
+
+#include "barcode/CFTBarCode.h"
+#include "document/ui/CCEditableComponent.h"
+#include "document/ui/CCPaperServices.h"
+#include "formats/FTFormats.h"
+#include "foundation/CAEnvironment.h"
+#include "foundation/FTBundle.h"
+#include "import/CCImportInstall.h"
+#include "inspector/AInspectorController.h"
+#include "mainwindow/CCCanvasRendering.h"
+#include "mainwindow/CCCircleTextEditor.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCSpellingWalk.h"
+#include "media/CCMediaInstall.h"
+#include "model/FTComponentClasses.h"
+#include "printing/ui/CCDPrintCommands.h"
+#include "printing/ui/CCExportPanel.h"
+#include "shell/CCApplication.h"
+#include "shell/CCApplicationShell.h"
+#include "shell/CCApplicationStyle.h"
+#include "shell/CCDAssistantController.h"
+#include "shell/CCDocumentController.h"
+#include "shell/CCMainMenuBar.h"
+#include "shell/CCMigration.h"
+#include "shell/CCScripting.h"
+#include "shell/CCStartup.h"
+#include "shell/CCUpdater.h"
+#include "shell/CCWellcomeWindowController.h"
+#include "text/editor/CCTextView.h"
+#include "widgets/CCWindowPlacement.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QStyle>
+#include <QTimer>
+
+#include <memory>
+
+namespace LumoraProgram {
+
+namespace {
+
+// What start() made; it lives until finish().
+struct Running
+{
+    std::unique_ptr<CCDocumentController> documents;
+    // Made when first asked for: a launch straight to a document never makes it.
+    std::unique_ptr<CCDAssistantController> assistant;
+};
+
+Running *&running()
+{
+    static Running *program = nullptr;
+    return program;
+}
+
+CCDAssistantController &assistant()
+{
+    Running *program = running();
+    if (!program->assistant)
+        program->assistant = std::make_unique<CCDAssistantController>(program->documents.get());
+    return *program->assistant;
+}
+
+} // namespace
+
+Options optionsFromArguments(int argc, const char *const *argv)
+{
+    Options options;
+    options.noAssistant = CCStartup::hasNoAssistantArgument(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] && argv[i][0] != '-')
+            options.files << QString::fromLocal8Bit(argv[i]);
+    if (options.noAssistant)
+        CAEnvironment::sharedEnvironment()->setNoAssistantRunMode(true);
+    return options;
+}
+
+QIcon applicationIcon()
+{
+    return QIcon(QStringLiteral(":/resources/app/lumora.svg"));
+}
+
+void prepareApplication(QApplication &app)
+{
+    QApplication::setStyle(new CCApplicationStyle(QApplication::style()->name()));
+    // Every window opens wholly on the screen it appears on.
+    CCWindowPlacement::installScreenGuard();
+    QCoreApplication::setOrganizationName(QStringLiteral("Lumora"));
+    QCoreApplication::setApplicationName(FTBundleInfo(QStringLiteral("CFBundleName")).toString());
+    QCoreApplication::setApplicationVersion(FTBundleInfo(QStringLiteral("CFBundleShortVersionString")).toString());
+    // The installed desktop entry is "lumora.desktop": window managers match the windows to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lumora"));
+    app.setWindowIcon(applicationIcon());
+    QSettings settings;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    CCStartup::seedPreferences(settings, screen ? screen->geometry().width() : 0);
+}
+
+void installSubsystems()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    // model, barcode, formats: what reading documents needs.
+    FTRegisterComponentClasses();
+    FTRegisterBarcodeComponent();
+    FTRegisterFormats();
+    // text: the in-place editors.
+    CCTextView::install();
+    // document: the paper services and the wrappers the windows edit.
+    CCInstallPaperServices();
+    CCEditableComponent::install();
+    // mainwindow: the document windows, their canvas drawing, circle-text editor and spelling walk.
+    CCMainWindowController::installWindowControllerMaker();
+    CCCanvasRendering::install();
+    CCCircleTextEditor::installEditorHook();
+    CCSpellingWalk::install();
+    // inspector.
+    AInspectorController::install();
+    // printing: Print…, Calibrate Printer…, Export… and the vector export scripting uses.
+    CCDPrintCommands::install();
+    CCExportPanel::install();
+    // import: the data-file chooser and the record formatter.
+    CCImportInstall::install();
+    // media: the catalog panel in the document window's source panel and the Import items.
+    installCatalogPanel();
+}
+
+CCDocumentController *start(const Options &options)
+{
+    if (running())
+        return running()->documents.get();
+
+    // An older installation's folders are taken over only while this version has no support
+    // folder of its own: before anything (the crash marker first) creates it.
+    CCMigration::migrateAtLaunch();
+    const bool crashed = CCApplication::previousLaunchCrashed();
+    CCApplication::writeCrashMarker();
+    CCApplication::installCrashHandlers();
+
+    auto *program = new Running;
+    running() = program;
+    program->documents = std::make_unique<CCDocumentController>();
+    CCDocumentController *documents = program->documents.get();
+    documents->setAssistantShower([] { assistant().showDialog(); });
+    documents->setWelcomeShower([] { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); });
+
+    installSubsystems();
+
+    CCApplicationShell::registerCommands();
+    CCMainMenuBar::setCommand(QStringLiteral("runAssistant:"), {[](QAction *) { assistant().showDialog(); }, {}, {}});
+    CCMainMenuBar::setCommand(QStringLiteral("showWellcomeWindow:"),
+                              {[](QAction *) { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); }, {}, {}});
+    CCApplicationShell::applicationWillFinishLaunching(documents);
+    if (CCScripting *scripting = CCApplicationShell::scripting())
+        scripting->setAssistantOpener(
+            [](const QString &, const QString &category) { assistant().showDialogWithCategory(category); });
+
+    const QStringList files = options.files;
+    const bool checkForUpdates = options.checkForUpdates;
+    QTimer::singleShot(0, documents, [documents, files, crashed, checkForUpdates] {
+        documents->applicationDidFinishLaunching(files, crashed);
+        if (checkForUpdates)
+            CCUpdater::sharedUpdater()->checkForUpdatesInteractively(QApplication::activeWindow(), true);
+    });
+    return documents;
+}
+
+CCDocumentController *documents()
+{
+    return running() ? running()->documents.get() : nullptr;
+}
+
+void finish()
+{
+    CCApplication::removeCrashMarker();
+    Running *program = running();
+    if (!program)
+        return;
+    program->assistant.reset();
+    program->documents.reset();
+    delete program;
+    running() = nullptr;
+}
+
+} // namespace LumoraProgram

@@ -1,0 +1,152 @@
+// The built program started as a user starts it, and installed as a desktop installs it.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() ? !copyFolder(entry.absoluteFilePath(), target) : !QFile::copy(entry.absoluteFilePath(), target))
+            return false;
+    }
+    return true;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A user of their own: home, XDG folders, no session bus, offscreen; the program quits as soon
+// as its first document window is up.
+class FreshUser
+{
+public:
+    FreshUser()
+    {
+        home = root.filePath(QStringLiteral("home"));
+        QDir().mkpath(home);
+        env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("LUMORA_RESOURCE_DIR"));
+        env.insert(QStringLiteral("HOME"), home);
+        for (const char *var : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            const QString dir = root.filePath(QString::fromLatin1(var).toLower());
+            QDir().mkpath(dir);
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            env.insert(QString::fromLatin1(var), dir);
+        }
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + root.filePath(QStringLiteral("no-bus")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LUMORA_QUIT_AFTER_LAUNCH"), QStringLiteral("1"));
+        document = root.filePath(QStringLiteral("Disc.voskdoc"));
+        copyFolder(QStringLiteral(LUMORA_SOURCE_DIR "/resources/templates/General_Minimal_Label.voskdoc"), document);
+    }
+
+    // Runs `program` on the document; its exit code (-1 when it did not end by itself in time).
+    int launch(const QString &program, QByteArray *output = nullptr)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, {document});
+        const bool ended = process.waitForFinished(90000);
+        if (output)
+            *output = process.readAll();
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QString supportFolder() const { return env.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Lumora/Lumora"); }
+
+    QTemporaryDir root;
+    QString home;
+    QString document;
+    QProcessEnvironment env;
+};
+
+} // namespace
+
+// The first launch after an upgrade takes the older support folder over before anything (the
+// crash marker first) creates this version's own; the marker is gone after an orderly quit.
+TEST(Launch, TheFirstLaunchTakesTheOlderSupportFolderOver)
+{
+    FreshUser user;
+    const QString older = user.home + QStringLiteral("/Library/Application Support/Lumora 3 Alder");
+    ASSERT_TRUE(writeFile(older + QStringLiteral("/My Templates/Mine.txt"), "kept"));
+    ASSERT_TRUE(writeFile(user.home + QStringLiteral("/Library/Application Support/Varnholt Software/Brindlecove/clip.txt"),
+                          "collection"));
+    ASSERT_FALSE(QFileInfo::exists(user.supportFolder()));
+
+    QByteArray output;
+    ASSERT_EQ(user.launch(QStringLiteral(LUMORA_PROGRAM_PATH), &output), 0) << output.toStdString();
+
+    QFile mine(user.supportFolder() + QStringLiteral("/My Templates/Mine.txt"));
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly)) << "the older support folder was not taken over";
+    EXPECT_EQ(mine.readAll(), QByteArray("kept"));
+    EXPECT_TRUE(QFileInfo::exists(user.supportFolder() + QStringLiteral("/Brindlecove/clip.txt")));
+    EXPECT_TRUE(QDir(user.supportFolder()).entryList({QStringLiteral("running-*")}, QDir::Files).isEmpty());
+}
+
+// `cmake --install` puts the program with its resources, desktop entry, icons in the hicolor
+// sizes and the document type under the prefix, and the installed program starts and opens a
+// document.
+TEST(Install, TheProgramInstallsWithItsDesktopEntryIconsAndDocumentType)
+{
+    FreshUser user;
+    const QString prefix = user.root.filePath(QStringLiteral("usr"));
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(LUMORA_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(LUMORA_BUILD_DIR), QStringLiteral("--component"),
+                   QStringLiteral("lumora"), QStringLiteral("--prefix"), prefix});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+
+    const QString program = prefix + QStringLiteral("/bin/lumora");
+    ASSERT_TRUE(QFileInfo(program).isExecutable());
+    EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/lumora/formats")));
+    EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/lumora/templates/General_Minimal_Label.voskdoc")));
+
+    QFile desktop(prefix + QStringLiteral("/share/applications/lumora.desktop"));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(desktop.readAll()).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), QStringLiteral("[Desktop Entry]"));
+    for (const QString &line : {QStringLiteral("Type=Application"), QStringLiteral("Name=Lumora"),
+                                QStringLiteral("Exec=lumora %F"), QStringLiteral("Icon=lumora"),
+                                QStringLiteral("MimeType=application/x-lumora-document;")})
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+
+    QFile mime(prefix + QStringLiteral("/share/mime/packages/lumora-document.xml"));
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    const QByteArray type = mime.readAll();
+    EXPECT_TRUE(type.contains("type=\"application/x-lumora-document\""));
+    EXPECT_TRUE(type.contains("pattern=\"*.voskdoc\""));
+
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        QImageReader icon(prefix + QStringLiteral("/share/icons/hicolor/%1x%1/apps/lumora.png").arg(size));
+        EXPECT_EQ(icon.format(), QByteArray("png")) << size;
+        EXPECT_EQ(icon.size(), QSize(size, size)) << size;
+    }
+    EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/icons/hicolor/scalable/apps/lumora.svg")));
+
+    QByteArray output;
+    EXPECT_EQ(user.launch(program, &output), 0) << output.toStdString();
+}

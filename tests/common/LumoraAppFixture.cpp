@@ -1,0 +1,223 @@
+#include "common/LumoraAppFixture.h"
+
+#include "app/LumoraProgram.h"
+#include "common/TestSupport.h"
+#include "document/CADocument.h"
+#include "document/ui/CCDocumentFileDialog.h"
+#include "foundation/CCEnvironment.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "shell/CCDocumentController.h"
+#include "shell/CCMainMenuBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+
+namespace lumora::test {
+
+namespace {
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() ? !copyFolder(entry.absoluteFilePath(), target) : !QFile::copy(entry.absoluteFilePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// Waits (running the event loop) until `done` holds or `ms` have passed.
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+CCDocumentController *LumoraAppFixture::startProgram()
+{
+    if (CCDocumentController *running = LumoraProgram::documents())
+        return running;
+    if (qEnvironmentVariableIsEmpty("LUMORA_RESOURCE_DIR"))
+        qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_BUILD_SHARE));
+    static const char *const arguments[] = {"lumora", "--no-assistant"};
+    LumoraProgram::Options options = LumoraProgram::optionsFromArguments(2, arguments);
+    options.checkForUpdates = false;
+    LumoraProgram::prepareApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+    CCDocumentController *documents = LumoraProgram::start(options);
+    // The launch finishes from the event loop.
+    drainEvents();
+    return documents;
+}
+
+CCDocumentController *LumoraAppFixture::documents()
+{
+    return LumoraProgram::documents();
+}
+
+void LumoraAppFixture::SetUp()
+{
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(folder.isValid());
+    fixturePath = folder.filePath(fixtureTemplate());
+    ASSERT_TRUE(reopenFixture()) << "File > Open did not open " << fixturePath.toStdString();
+}
+
+bool LumoraAppFixture::reopenFixture()
+{
+    closeAll();
+    window = nullptr;
+    document = nullptr;
+    // Edited documents close without asking (the question is the program's own otherwise).
+    CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
+    QDir(fixturePath).removeRecursively();
+    const QString source = QDir(CCEnvironment::resourcePath()).filePath(QStringLiteral("templates/") + fixtureTemplate());
+    if (!copyFolder(source, fixturePath)) {
+        ADD_FAILURE() << "no template " << source.toStdString();
+        return false;
+    }
+    window = openThroughFileOpen(fixturePath);
+    document = window ? window->document() : nullptr;
+    if (!document) {
+        QStringList open;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                open << QString::fromLatin1(top->metaObject()->className()) + QStringLiteral(" \"") + top->windowTitle() + QLatin1Char('"');
+        ADD_FAILURE() << "File > Open opened nothing; documents: " << documents()->documents().size()
+                      << "; windows: " << open.join(QStringLiteral(", ")).toStdString();
+    }
+    return document != nullptr;
+}
+
+void LumoraAppFixture::TearDown()
+{
+    closeAll();
+}
+
+CCMainWindowController *LumoraAppFixture::openThroughFileOpen(const QString &path)
+{
+    QAction *open = item("File", "Open\u2026");
+    if (!open) {
+        ADD_FAILURE() << "no File > Open… in the menu bar";
+        return nullptr;
+    }
+    const int before = documents()->documents().size();
+    // The open panel: the document chosen as a user types its path and presses Open.
+    ModalCloser chooser([path](QWidget *dialog) {
+        if (auto *panel = qobject_cast<CCDocumentFileDialog *>(dialog)) {
+            // Typed into the name field: the list of the folder fills itself later.
+            panel->setDirectory(QFileInfo(path).absolutePath());
+            if (auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            panel->accept();
+        }
+    });
+    open->trigger();
+    if (!waitFor([&] { return documents()->documents().size() > before; })) {
+        ADD_FAILURE() << "File > Open showed: " << chooser.seen().join(QStringLiteral(", ")).toStdString();
+        return nullptr;
+    }
+    CADocument *opened = documents()->documents().last();
+    auto *controller = dynamic_cast<CCMainWindowController *>(opened->windowController());
+    if (controller) {
+        waitFor([controller] { return controller->window()->isVisible(); }, 3000);
+        QApplication::setActiveWindow(controller->window());
+        controller->windowDidBecomeMain();
+        drainEvents();
+    }
+    return controller;
+}
+
+QAction *LumoraAppFixture::itemAt(const QStringList &path)
+{
+    return CCMainMenuBar::shared()->itemAt(path);
+}
+
+bool LumoraAppFixture::trigger(QAction *action)
+{
+    if (!action)
+        return false;
+    if (window) {
+        QApplication::setActiveWindow(window->window());
+        window->windowDidBecomeMain();
+    }
+    CCMainMenuBar::shared()->validateForDisplay();
+    if (!action->isVisible() || !action->isEnabled())
+        return false;
+    action->trigger();
+    drainEvents();
+    return true;
+}
+
+void LumoraAppFixture::closeAll()
+{
+    CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
+    ModalCloser closer;
+    for (int round = 0; round < 3; ++round) {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                top->close();
+        drainEvents();
+    }
+    // Closed documents go when their deferred deletion runs.
+    waitFor([] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !documents() || documents()->documents().isEmpty();
+    }, 3000);
+}
+
+ModalCloser::ModalCloser(Inspector inspect) : m_inspect(std::move(inspect)), m_timer(new QTimer)
+{
+    m_timer->setInterval(20);
+    QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] { poll(); });
+    m_timer->start();
+}
+
+ModalCloser::~ModalCloser()
+{
+    delete m_timer;
+}
+
+void ModalCloser::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    // One answer per dialog: a dialog that stays up after it (asks again) is rejected.
+    const bool answered = m_closed.contains(modal);
+    if (!answered) {
+        m_closed.append(modal);
+        m_seen << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle());
+        if (m_inspect)
+            m_inspect(modal);
+    }
+    if (!modal->isVisible())
+        return;
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        if (QAbstractButton *escape = box->escapeButton())
+            escape->click();
+        else
+            box->reject();
+    } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+        dialog->reject();
+    } else {
+        modal->close();
+    }
+}
+
+} // namespace lumora::test

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class CADocument;
+class CCDocumentController;
+class CCMainWindowController;
+class QAction;
+class QTimer;
+class QWidget;
+
+namespace lumora::test {
+
+// Starts the assembled program exactly as main() does (LumoraProgram::start, once per process,
+// with "--no-assistant" and no update check), then opens a fixture document, a copy of a
+// shipped template, through File > Open's code path and hands the test its real window.
+//
+// Test programs linking it run from tests/app's main (private home, XDG folders and session bus,
+// resources from the build tree, offscreen); with another main the program starts all the same,
+// without a session bus of its own.
+class LumoraAppFixture : public ::testing::Test
+{
+public:
+    // Starts the program when no test of this process has; answers its document controller.
+    static CCDocumentController *startProgram();
+    static CCDocumentController *documents();
+    // Closes every document window without asking and every other top-level window.
+    static void closeAll();
+
+protected:
+    // The shipped template the fixture document is copied from (relative to "templates/").
+    static QString fixtureTemplate() { return QStringLiteral("General_Mixtape.voskdoc"); }
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Closes every window and opens a fresh copy of the fixture document through File > Open
+    // (as SetUp does); false when it did not open.
+    bool reopenFixture();
+
+    // Opens `path` through File > Open (the open panel answers it); the new window, or null.
+    CCMainWindowController *openThroughFileOpen(const QString &path);
+
+    // The menu bar's item under a path of titles as shown: item("File", "Open…").
+    template<typename... Titles>
+    static QAction *item(const Titles &...titles)
+    {
+        return itemAt(QStringList{QString(titles)...});
+    }
+    static QAction *itemAt(const QStringList &path);
+    // Brings the fixture window to the front, validates the menus as a shown menu does and
+    // triggers the item; false when it is hidden or disabled (nothing is triggered then).
+    bool trigger(QAction *action);
+
+    QTemporaryDir folder;
+    QString fixturePath;
+    QPointer<CCMainWindowController> window;
+    CADocument *document = nullptr;
+};
+
+// Closes the modal dialogs that open while it lives (each in turn, as they come up): answers
+// each with `answer` (a dialog's button role or QDialog::Rejected by default) after letting
+// `inspect` see it. Counts them and keeps their window titles and class names.
+class ModalCloser
+{
+public:
+    using Inspector = std::function<void(QWidget *dialog)>;
+    explicit ModalCloser(Inspector inspect = {});
+    ~ModalCloser();
+
+    int count() const { return m_seen.size(); }
+    QStringList seen() const { return m_seen; }
+
+private:
+    void poll();
+
+    Inspector m_inspect;
+    QTimer *m_timer = nullptr;
+    QStringList m_seen;
+    QList<QPointer<QWidget>> m_closed;
+};
+
+} // namespace lumora::test

@@ -1,0 +1,56 @@
+// Entry point of the tests of the assembled program.
+//
+// The program runs as a user's would, in surroundings of its own: a private home folder (the
+// migration of an older installation looks there), private runtime, config, data and cache
+// folders, a private session bus (a dbus-daemon started here, on a socket in a private folder,
+// for the scripting service), the resources of the build tree and the offscreen platform.
+
+#include "app/LumoraProgram.h"
+#include "shell/CCApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_BUILD_SHARE));
+    QTemporaryDir root;
+    const QString home = root.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    qputenv("HOME", home.toLocal8Bit());
+    for (const char *var : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString dir = root.filePath(QString::fromLatin1(var).toLower());
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(var, dir.toLocal8Bit());
+    }
+    // Until the private bus answers, no connection reaches the user's own.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=") + root.filePath(QStringLiteral("no-bus")).toLocal8Bit());
+
+    CCApplication app(argc, argv);
+
+    const QString busFolder = root.filePath(QStringLiteral("bus"));
+    QDir().mkpath(busFolder);
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+                                              QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"),
+                                              QStringLiteral("--address=unix:dir=") + busFolder});
+    if (bus.waitForStarted(5000) && bus.waitForReadyRead(5000))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.readLine().trimmed());
+    else
+        std::fprintf(stderr, "no private session bus: the scripting tests fail\n");
+
+    const int status = RUN_ALL_TESTS();
+    LumoraProgram::finish();
+    bus.terminate();
+    bus.waitForFinished(3000);
+    return status;
+}
