@@ -12,7 +12,9 @@
 #include "model/FTComponentClasses.h"
 #include "printing/ui/CCDCalibrationController.h"
 #include "printing/ui/CCDPrintViewController.h"
+#include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCExportPanel.h"
+#include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCMainMenuBar.h"
 #include "text/editor/CCTextView.h"
@@ -41,6 +43,10 @@ protected:
         CCInstallPaperServices();
         CCInstallFormatsCatalogs();
         documents = std::make_unique<CCDocumentController>();
+        // As the start-up: the printing and export commands, then the menu bar's commands.
+        CCDPrintCommands::install();
+        CCExportPanel::install();
+        CCApplicationShell::registerCommands();
         menu = CCMainMenuBar::shared();
         CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
     }
