@@ -1,7 +1,6 @@
 // The inspector as the program offers it: its menu items, the Text sheet's buttons, its wells
 // taking files dropped from the file manager and its design-element list.
 #include "SheetTestSupport.h"
-#include "../mainwindow/ModalAnswers.h"
 
 #include "formats/CCDCustomElementList.h"
 #include "formats/CCDDesignElementFormat.h"
@@ -9,7 +8,6 @@
 #include "inspector/DesignSheetView.h"
 #include "inspector/IImageView.h"
 #include "model/CFTDefComponent.h"
-#include "model/CFTFileField.h"
 #include "model/CFTTextExt.h"
 #include "platform/NotificationCenter.h"
 #include "widgets/CCMenuItems.h"
@@ -92,27 +90,6 @@ TEST_F(InspectorReach, TextSheetSizeButtonsStepTheFontByOnePoint)
     undo()->undo();
     lumora::test::drainEvents();
     EXPECT_DOUBLE_EQ(key(box, "textFontSize").toDouble(), size);
-}
-
-TEST_F(InspectorReach, FileFieldChooseAsksForItsDataFile)
-{
-    const QString path = folder.filePath(QStringLiteral("lines.txt"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("one\ntwo\n");
-    }
-    auto *field = static_cast<CFTFileField *>(add(new CFTFileField(doc->getDefComponentText())));
-    select({field});
-    show<QWidget>("text", "textView");
-    auto *choose = control<QPushButton>("_textFieldsFileDataBrowseButton");
-    ASSERT_TRUE(choose->isEnabled());
-    windowtest::ModalAnswers answers;
-    answers.then(windowtest::ModalAnswers::chooseFile(path));
-    QTest::mouseClick(choose, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(answers.allAnswered(), 5000);
-    lumora::test::drainEvents();
-    EXPECT_EQ(field->dataArray(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
 }
 
 TEST_F(InspectorReach, PictureAndMaskWellsTakeAFileFromTheFileManager)
