@@ -12,6 +12,7 @@
 #include "mainwindow/CCCircleTextEditor.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCSpellingWalk.h"
+#include "media/CCImageEditorController.h"
 #include "media/CCMediaInstall.h"
 #include "model/FTComponentClasses.h"
 #include "printing/ui/CCDPrintCommands.h"
@@ -127,8 +128,10 @@ void installSubsystems()
     CCExportPanel::install();
     // import: the data-file chooser and the record formatter.
     CCImportInstall::install();
-    // media: the catalog panel in the document window's source panel and the Import items.
+    // media: the catalog panel in the document window's source panel and the Import items; the
+    // image editor of Format > Image > Edit….
     installCatalogPanel();
+    CCImageEditorController::install();
 }
 
 CCDocumentController *start(const Options &options)

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QPluginLoader>
@@ -178,25 +179,86 @@ void CCEnvironmentServices::sendFeedBack()
     urlOpener()(feedbackURL());
 }
 
+namespace {
+
+QString &cifError()
+{
+    static QString error;
+    return error;
+}
+
+// The built-in plug-in: beside an installed program (the way the installation put it from its
+// bin folder); for a program that runs inside the build tree it was built in, there. The build
+// tree is never searched from anywhere else.
+QString builtInCIFPath()
+{
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (program.isEmpty())
+        return QString();
+    const QString installed = QDir::cleanPath(QFileInfo(program).absolutePath() + QLatin1Char('/')
+                                              + QStringLiteral(LUMORA_CIF_PLUGIN_INSTALLED));
+    if (QFileInfo(installed).isFile())
+        return installed;
+    const QString buildTree = QFileInfo(QStringLiteral(LUMORA_BUILD_TREE)).canonicalFilePath();
+    if (!buildTree.isEmpty() && program.startsWith(buildTree + QLatin1Char('/'))
+        && QFileInfo(QStringLiteral(LUMORA_CIF_PLUGIN_BUILT)).isFile())
+        return QStringLiteral(LUMORA_CIF_PLUGIN_BUILT);
+    return QString();
+}
+
+} // namespace
+
 QString CCEnvironmentServices::plugInCIFPath()
 {
     const QString stored = QSettings().value(QStringLiteral("CIFPlugInPath")).toString();
     if (!stored.isEmpty())
         return stored;
-    const QString builtIn = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("plugins/CoreImageFilter.so"));
-    return QFileInfo::exists(builtIn) ? builtIn : QString();
+    return builtInCIFPath();
+}
+
+QString CCEnvironmentServices::plugInCIFError()
+{
+    return cifError();
 }
 
 ICoreImageFilter *CCEnvironmentServices::createCIFPlugInInstance()
 {
+    QString &error = cifError();
+    error.clear();
     const QString path = plugInCIFPath();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty()) {
+        error = QStringLiteral("No image-effects plug-in is installed.");
         return nullptr;
-    QPluginLoader loader(path);
+    }
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        error = QStringLiteral("“%1” is no plug-in file.").arg(path);
+        return nullptr;
+    }
+    // A file that anybody may change is never loaded into the program.
+    if (file.permission(QFileDevice::WriteOther)) {
+        error = QStringLiteral("“%1” may be changed by every user of this computer.").arg(path);
+        return nullptr;
+    }
+    // The plug-in's description is read from the file without running any of its code; only a
+    // plug-in that says it is an image-effects plug-in is loaded.
+    QPluginLoader loader(file.absoluteFilePath());
+    const QJsonObject meta = loader.metaData();
+    if (meta.value(QStringLiteral("IID")).toString() != QLatin1String(ICoreImageFilter_iid)) {
+        error = QStringLiteral("“%1” is no image-effects plug-in.").arg(path);
+        return nullptr;
+    }
     QObject *root = loader.instance();
-    if (!root)
+    if (!root) {
+        error = QStringLiteral("“%1” does not load: %2").arg(path, loader.errorString());
         return nullptr;
-    return qobject_cast<ICoreImageFilter *>(root);
+    }
+    auto *instance = qobject_cast<ICoreImageFilter *>(root);
+    if (!instance) {
+        error = QStringLiteral("“%1” is no image-effects plug-in.").arg(path);
+        loader.unload();
+    }
+    return instance;
 }
 
 ICoreImageFilter *CCEnvironmentServices::sharedCIFInstance()

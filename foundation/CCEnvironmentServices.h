@@ -34,12 +34,18 @@ public:
     // How URLs are opened (the user's browser and mail program by default); tests replace it.
     static void setURLOpener(std::function<bool(const QUrl &)> opener);
 
-    // The image-effects plug-in: the user default "CIFPlugInPath", else the built-in one
-    // ("plugins/CoreImageFilter.so" beside the program) when it exists; empty otherwise.
+    // The image-effects plug-in: the user default "CIFPlugInPath", else the built-in one (the
+    // program's "lumora/plugins/CoreImageFilter.so" in its library folder, or the build tree's
+    // for a program run from it) when it exists; empty otherwise.
     static QString plugInCIFPath();
     // A new instance of the plug-in, or null when there is none or it is no image-effects
-    // plug-in. The instance's QObject is owned by the plug-in loader.
+    // plug-in: a file that is no Qt plug-in declaring `ICoreImageFilter` is refused before
+    // any of its code runs, as is one that every user may write. The instance's QObject is
+    // owned by the plug-in loader and lives for the rest of the run.
     static ICoreImageFilter *createCIFPlugInInstance();
+    // Why the last createCIFPlugInInstance gave nothing (a sentence for the user); empty
+    // after one that succeeded.
+    static QString plugInCIFError();
     // The shared instance, kept once it loads; tried again on every call until then.
     static ICoreImageFilter *sharedCIFInstance();
 };

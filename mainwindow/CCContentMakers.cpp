@@ -8,6 +8,7 @@
 #include "foundation/FTBundle.h"
 #include "foundation/ICoreImageFilter.h"
 #include "mainwindow/CCDocView.h"
+#include "mainwindow/CCImageEditing.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "model/CFTCoreDoc.h"
@@ -482,14 +483,20 @@ void CCContentMakers::replaceImageInPlace(const CDDImageRef &image)
 
 bool CCContentMakers::canOpenImageGenerator() const
 {
-    return CCEnvironmentServices::sharedCIFInstance() != nullptr;
+    // Offered while there is a plug-in to ask (the built-in one or the user's choice); it is
+    // loaded only when the command is chosen.
+    return !CCEnvironmentServices::plugInCIFPath().isEmpty();
 }
 
 void CCContentMakers::openImageGenerator()
 {
-    ICoreImageFilter *generator = CCEnvironmentServices::sharedCIFInstance();
-    if (!generator || !m_controller || !m_controller->ftView())
+    if (!m_controller || !m_controller->ftView())
         return;
+    ICoreImageFilter *generator = CCEnvironmentServices::sharedCIFInstance();
+    if (!generator) {
+        CCImageEditing::reportPlugInFailure(m_controller->window());
+        return;
+    }
     if (!generator->GLIFShowDialog(QImage(), QRectF(0, 0, 400, 400)))
         return;
     const QImage generated = generator->CIFOutputImage();

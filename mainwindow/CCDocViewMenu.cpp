@@ -12,6 +12,7 @@
 #include "foundation/CCEnvironmentServices.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCDocView.h"
+#include "mainwindow/CCImageEditing.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "model/CFTCoreView.h"
@@ -296,6 +297,15 @@ QMenu *CCDocViewMouse::menuForEvent(const QPointF &page, int modifiers)
     }
     if (m == 0x4) {
         menu->addSeparator();
+        // Edit… once the image editor is in the program.
+        if (CCImageEditing::hasEditor()) {
+            QAction *edit = item(ellipsis("Edit"), [owner] {
+                if (owner)
+                    CCImageEditing::openImageEditor(owner);
+            });
+            edit->setObjectName(QStringLiteral("openImageEditorDialog"));
+            edit->setEnabled(CCImageEditing::editableComponent(c) != nullptr);
+        }
         QAction *crop = item(FTLocalizedString("Crop", "cc"), [owner] {
             if (owner)
                 owner->setCropMode();

@@ -3,6 +3,7 @@
 #include "mainwindow/CCObjectCommands.h"
 #include "mainwindow/CCCircularCommands.h"
 #include "mainwindow/CCContentMakers.h"
+#include "mainwindow/CCImageEditing.h"
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
@@ -1044,6 +1045,8 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
         return CCContentMakers::of(const_cast<CCMainWindowController *>(this))->canOpenImageGenerator()
                    ? QVariant()
                    : kv::notApplicableMarker();
+    if (key == QLatin1String("openImageEditorDialog"))
+        return CCImageEditing::keyValue(const_cast<CCMainWindowController *>(this));
     if (key == QLatin1String("fitSizeMode"))
         return m_fitSizeMode;
     if (key == QLatin1String("zoomFitWidth"))
@@ -1099,6 +1102,10 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
     }
     if (key == QLatin1String("openImageGenerator")) {
         CCContentMakers::of(this)->openImageGenerator();
+        return;
+    }
+    if (key == QLatin1String("openImageEditorDialog")) {
+        CCImageEditing::openImageEditor(this);
         return;
     }
     if (key == QLatin1String("fitSizeMode"))

@@ -79,6 +79,10 @@ TEST(CCEnvironmentServices, MissingOrForeignPlugInGivesNoInstance)
     QSettings().setValue(QStringLiteral("CIFPlugInPath"), bogus.fileName());
     EXPECT_EQ(CCEnvironmentServices::createCIFPlugInInstance(), nullptr);
     EXPECT_EQ(CCEnvironmentServices::sharedCIFInstance(), nullptr);
+    EXPECT_TRUE(CCEnvironmentServices::plugInCIFError().contains(QStringLiteral("no image-effects plug-in")));
     QSettings().remove(QStringLiteral("CIFPlugInPath"));
-    EXPECT_EQ(CCEnvironmentServices::plugInCIFPath(), QString()) << "none ships with the application";
+    // Without a choice: the built-in plug-in of the build tree this program runs from, if built.
+    const QString builtIn = CCEnvironmentServices::plugInCIFPath();
+    EXPECT_TRUE(builtIn.isEmpty() || builtIn.endsWith(QStringLiteral("/lib/lumora/plugins/CoreImageFilter.so")))
+        << builtIn.toStdString();
 }

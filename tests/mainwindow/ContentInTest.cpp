@@ -1,6 +1,7 @@
 // Pictures and text coming into a window, circular arrangement and the spelling check, driven
 // through the menu bar, the clipboard and the spelling panel.
 
+#include "ModalAnswers.h"
 #include "WindowTestSupport.h"
 
 #include "document/CComponent.h"
@@ -27,11 +28,13 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -335,14 +338,29 @@ TEST_F(ContentInTest, PrivatePictureTypesOnlyFromThisProgramAndOnlyPlainNames)
     EXPECT_FALSE(QFileInfo::exists(CCEnvironment::tempPath() + QStringLiteral("/hostname")));
 }
 
-TEST_F(ContentInTest, ImageGeneratorAndTextGraphicsItemsWaitForTheirOwners)
+TEST_F(ContentInTest, GenerateRandomRefusesAPathHoldingNoPlugInAndTextGraphicsWaitForTheirOwner)
 {
-    // No image-effects plug-in: "Generate Random" is there but disabled.
+    // The user's plug-in path holds a file that is no plug-in: the item is offered (nothing is
+    // loaded to offer it), and choosing it says why nothing can be generated.
+    QFile bogus(folder.filePath(QStringLiteral("CoreImageFilter.so")));
+    ASSERT_TRUE(bogus.open(QIODevice::WriteOnly));
+    bogus.write("not a library");
+    bogus.close();
+    QSettings().setValue(QStringLiteral("CIFPlugInPath"), bogus.fileName());
     QAction *generate = item("openImageGenerator");
     ASSERT_NE(generate, nullptr);
     EXPECT_TRUE(generate->isVisible());
-    EXPECT_FALSE(generate->isEnabled());
-    EXPECT_TRUE(kv::isMarker(c->valueForKey(QStringLiteral("openImageGenerator")), KeyValueMarker::NotApplicable));
+    EXPECT_TRUE(generate->isEnabled());
+    const size_t before = layer().size();
+    QStringList said;
+    ModalAnswers answers;
+    answers.then(ModalAnswers::noteAlert(&said));
+    pick("openImageGenerator");
+    EXPECT_TRUE(answers.allAnswered());
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said.at(1).contains(QStringLiteral("no image-effects plug-in"))) << said.at(1).toStdString();
+    EXPECT_EQ(layer().size(), before);
+    QSettings().remove(QStringLiteral("CIFPlugInPath"));
     // The text-graphics program does not exist here.
     EXPECT_FALSE(item("glyphora:")->isVisible());
     EXPECT_FALSE(item("editLinkBackItems:")->isVisible());
