@@ -5,6 +5,7 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCSourcePanel.h"
 #include "media/CCatalogTabView.h"
+#include "media/clipart/CCClipArtFile.h"
 #include "platform/KeyValueObjectController.h"
 #include "shell/CCMainMenuBar.h"
 
@@ -49,6 +50,8 @@ void installCatalogPanel()
     if (installed)
         return;
     installed = true;
+    // Clip-art files with masks (".hpi") are read from here on, in every picture path.
+    CCClipArtFile::install();
     installImportSources();
     CCSourcePanel::setInstaller([](CCMainWindowController *controller) {
         CCatalogTabView::install(controller);

@@ -1,0 +1,129 @@
+#include "media/clipart/CCSwishIndexer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An index made by the swish-e program from documents given as ("swishdocpath", words).
+QString makeIndex(const QTemporaryDir &dir, const QList<QPair<QByteArray, QByteArray>> &docs)
+{
+    QByteArray stream;
+    for (const auto &doc : docs)
+        stream += "Path-Name: " + doc.first + "\nContent-Length: " + QByteArray::number(doc.second.size()) +
+                  "\nDocument-Type: TXT*\n\n" + doc.second;
+    const QString input = dir.filePath(QStringLiteral("input.txt")), conf = dir.filePath(QStringLiteral("swish.conf"));
+    const QString index = dir.filePath(QStringLiteral("my index.idx"));
+    QFile in(input), c(conf);
+    in.open(QIODevice::WriteOnly);
+    in.write(stream);
+    in.close();
+    c.open(QIODevice::WriteOnly);
+    c.write("IndexFile \"" + index.toUtf8() + "\"\nDefaultContents TXT*\n");
+    c.close();
+    QProcess swish;
+    swish.setStandardInputFile(input);
+    swish.start(QStringLiteral("swish-e"), {QStringLiteral("-c"), conf, QStringLiteral("-S"), QStringLiteral("prog"),
+                                            QStringLiteral("-i"), QStringLiteral("stdin"), QStringLiteral("-v"),
+                                            QStringLiteral("0")});
+    swish.waitForFinished(60000);
+    return swish.exitCode() == 0 ? index : QString();
+}
+
+QStringList names(const QVariantList &records)
+{
+    QStringList out;
+    for (const QVariant &r : records)
+        out << r.toMap().value(QStringLiteral("name")).toString();
+    return out;
+}
+
+} // namespace
+
+TEST(SwishIndexer, TokenizeQuery)
+{
+    const struct
+    {
+        const char *query, *widened;
+    } cases[] = {
+        {"red car", "red* car* not (red car)"},
+        {"a big ox", "a big* ox not (a big ox)"},
+        {"ox", "ox not (ox)"},
+        {"star*", "star* not (star*)"},
+        {"red  car", "red*  car* not (red  car)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CCSwishIndexer::tokenizeQuery(QLatin1String(c.query)), QLatin1String(c.widened)) << c.query;
+}
+
+class SwishIndexerSearch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("swish-e")).isEmpty());
+        const QString index =
+            makeIndex(dir, {
+                               {"Cars/red_car.pdf,Red car", "red car vehicle"},
+                               {"red_car.jpg,Red car", "red car photo"},
+                               {"Badges/red_car.hpi,Red car badge", "red car badge"},
+                               {"zebra_red_car.png,Another red car", "red car"},
+                               {"a_red_car.hpi,A red car", "red car"},
+                               {"redder.jpg,Redder cars", "redder cars"},
+                               {"reds.hpi,Reds in carts", "reds carts"},
+                               {"nocomma.svg", "red cardinal"},
+                               {"ox.svg,Ox", "ox farm"},
+                           });
+        ASSERT_FALSE(index.isEmpty());
+        indexer = CCSwishIndexer::open(index);
+        ASSERT_TRUE(indexer);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<CCSwishIndexer> indexer;
+};
+
+TEST_F(SwishIndexerSearch, ExactHitsFirstThenWidenedEachSortedByKindAndCaption)
+{
+    const QVariantList records = indexer->pathsForKeywords(QStringLiteral("red car"));
+    EXPECT_EQ(names(records), (QStringList {
+                                  // exact: hpi (captions "A red car" < "Red car badge"), jpg, pdf, other
+                                  QStringLiteral("a_red_car.hpi"), QStringLiteral("red_car.hpi"),
+                                  QStringLiteral("red_car.jpg"), QStringLiteral("red_car.pdf"),
+                                  QStringLiteral("zebra_red_car.png"),
+                                  // widened "red* car* not (red car)": never one of the exact hits
+                                  QStringLiteral("reds.hpi"), QStringLiteral("redder.jpg"),
+                                  QStringLiteral("nocomma.svg"),
+                              }));
+    // The caption follows the first comma; without one it is the file name.
+    EXPECT_EQ(records.at(0).toMap().value(QStringLiteral("hint")).toString(), QStringLiteral("A red car"));
+    EXPECT_EQ(records.last().toMap().value(QStringLiteral("hint")).toString(), QStringLiteral("nocomma.svg"));
+}
+
+TEST_F(SwishIndexerSearch, ShortWordsAndRefusedQueries)
+{
+    EXPECT_EQ(names(indexer->pathsForKeywords(QStringLiteral("ox"))), QStringList {QStringLiteral("ox.svg")});
+    bool ok = true;
+    EXPECT_TRUE(indexer->queryString(QStringLiteral("vélo"), &ok).isEmpty());
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(indexer->queryString(QString(), &ok).isEmpty());
+    EXPECT_FALSE(ok); // the engine reports that no search words were given
+    EXPECT_TRUE(indexer->queryString(QStringLiteral("unicorn"), &ok).isEmpty());
+    EXPECT_TRUE(indexer->pathsForKeywords(QStringLiteral("((( not")).isEmpty());
+}
+
+TEST(SwishIndexer, MissingOrDamagedIndexIsNotOpened)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(CCSwishIndexer::open(dir.filePath(QStringLiteral("none.idx"))));
+    EXPECT_FALSE(CCSwishIndexer::open(QStringLiteral("/tmp/with\"quote.idx")));
+    QFile bad(dir.filePath(QStringLiteral("bad.idx")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    EXPECT_FALSE(CCSwishIndexer::open(bad.fileName()));
+}
