@@ -1,5 +1,7 @@
 #include "mainwindow/CCContentMakers.h"
 
+#include "model/CFTGroup.h"
+
 #include "document/CADocument.h"
 #include "document/CComponent.h"
 #include "foundation/CCEnvironment.h"
@@ -387,6 +389,47 @@ void CCContentMakers::insertImageFromFile()
         nameAction("Insert");
 }
 
+namespace {
+
+// Sets a picture's crop (an empty rectangle: none), registering the crop it had for undo.
+void setPictureCrop(CComponent &w, const QRectF &crop)
+{
+    auto *p = dynamic_cast<CFTPicture *>(w.ftComponent());
+    if (!p)
+        return;
+    const QRectF old = p->hasSrcRect() ? QRectF(p->getSrcRectX(), p->getSrcRectY(), p->getSrcRectWidth(),
+                                                 p->getSrcRectHeight())
+                                       : QRectF();
+    w.registerUndo([old](CComponent &self) { setPictureCrop(self, old); });
+    if (crop.isEmpty())
+        p->clearSrcRect();
+    else
+        p->setSrcRect(crop.x(), crop.y(), crop.width(), crop.height());
+}
+
+} // namespace
+
+void CCContentMakers::replaceInGroup(CFTComponent *component, const CDDImageRef &image)
+{
+    auto *picture = dynamic_cast<CFTPicture *>(component);
+    CComponent *w = CComponent::componentWithFTComponent(component, m_controller ? m_controller->document() : nullptr);
+    if (!picture || !w)
+        return;
+    CFTGroup *group = nullptr;
+    if (CFTCoreView *view = m_controller->ftView())
+        for (CFTComponent *top : view->selection)
+            if (auto *g = dynamic_cast<CFTGroup *>(top); g && g->containsDescendant(component))
+                group = g;
+    CComponent *groupWrapper = group ? CComponent::componentWithFTComponent(group, m_controller->document()) : nullptr;
+    if (groupWrapper)
+        groupWrapper->willSetForSubcomponents();
+    if (picture->hasSrcRect())
+        setPictureCrop(*w, QRectF());
+    w->replaceImage(QVariant::fromValue(image), true);
+    if (groupWrapper)
+        groupWrapper->didSetForSubcomponents();
+}
+
 bool CCContentMakers::replaceBySelection(const CDDImageRef &image, bool byCopy)
 {
     CFTCoreView *view = m_controller ? m_controller->ftView() : nullptr;
@@ -412,8 +455,14 @@ bool CCContentMakers::replaceBySelection(const CDDImageRef &image, bool byCopy)
         // the old frame's area and centre.
         int page = 0;
         bool back = false, master = false;
-        if (!document || !document->componentLaysOn(c, &page, &back, &master))
+        if (!document)
             continue;
+        if (!document->componentLaysOn(c, &page, &back, &master)) {
+            // A picture inside a group keeps its place in the group: it takes the image with the
+            // new proportions (area and centre kept) and loses its crop, undoably.
+            replaceInGroup(c, image);
+            continue;
+        }
         auto *copy = new CFTPicture;
         copy->Copy(c);
         copy->clearSrcRect();

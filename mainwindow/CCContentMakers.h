@@ -79,6 +79,7 @@ public:
 private:
     explicit CCContentMakers(CCMainWindowController *controller);
     bool replaceBySelection(const CDDImageRef &image, bool byCopy);
+    void replaceInGroup(CFTComponent *component, const CDDImageRef &image);
     void putImageInto(CFTComponent *component, const CDDImageRef &image, bool isBasicShape, bool keepMerging);
     void nameAction(const char *key) const;
 

@@ -1,6 +1,7 @@
 #include "media/CCatalogTabView.h"
 
 #include "foundation/CAEnvironment.h"
+#include "media/CCCatalogClipartController.h"
 #include "media/CCDCatalogDesignController.h"
 #include "media/CCDCatalogMediaController.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -58,7 +59,8 @@ void CCatalogTabView::loadPane(int index)
         m_importController = new CCDCatalogMediaController(m_controller, page, this);
     else if (identifier == QLatin1String("design") && !m_designController)
         m_designController = new CCDCatalogDesignController(page, this);
-    // The clip-art pane is filled by its own piece.
+    else if (identifier == QLatin1String("clipart") && !m_clipartController)
+        m_clipartController = new CCCatalogClipartController(m_controller, page, this);
 }
 
 void CCatalogTabView::selectTabViewItemAtIndex(int index)

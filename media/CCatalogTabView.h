@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class CCCatalogClipartController;
 class CCDCatalogDesignController;
 class CCDCatalogMediaController;
 class CCMainWindowController;
@@ -36,6 +37,7 @@ public:
 
     CCDCatalogMediaController *importMediaController() const { return m_importController; }
     CCDCatalogDesignController *designController() const { return m_designController; }
+    CCCatalogClipartController *clipartController() const { return m_clipartController; }
 
 private:
     explicit CCatalogTabView(CCMainWindowController *controller);
@@ -45,5 +47,6 @@ private:
     QPointer<QStackedWidget> m_tabs;
     CCDCatalogMediaController *m_importController = nullptr;
     CCDCatalogDesignController *m_designController = nullptr;
+    CCCatalogClipartController *m_clipartController = nullptr;
     bool m_selecting = false;
 };

@@ -1,0 +1,444 @@
+#include "media/CCPictCatalog.h"
+
+#include "foundation/CCEnvironment.h"
+#include "foundation/FTImageRegistry.h"
+#include "media/CCCatalogScroller.h"
+#include "media/CCPictImageCache.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QThread>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+
+const QString kPrefixFile = QStringLiteral("PREFIX_FILE");
+const QString kPrefixMovie = QStringLiteral("QT_MOVIE_FILE");
+const QString kFullSize = QStringLiteral("FULLSIZE_");
+constexpr double kColumn = CCPictCatalog::kCellWidth + CCPictCatalog::kSpacing;
+constexpr double kRow = CCPictCatalog::kCellHeight + CCPictCatalog::kSpacing;
+
+bool isSmartShape(const QString &reference)
+{
+    return reference.split(QLatin1Char('/')).contains(QLatin1String("BasicShapes"));
+}
+
+QString freeFullSizeName(const QString &name)
+{
+    QString candidate = kFullSize + name;
+    for (int j = 1; !FTImageNamed(candidate).isNull(); ++j)
+        candidate = kFullSize + name + QString::number(j);
+    return candidate;
+}
+
+} // namespace
+
+CCPictCatalog::CCPictCatalog(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pictCatalog"));
+    setMouseTracking(false);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_context.frame = QSize(int(kCellWidth), int(kCellHeight));
+}
+
+CCPictCatalog::~CCPictCatalog()
+{
+    *m_alive = false;
+}
+
+void CCPictCatalog::attachToScrollArea(QScrollArea *area)
+{
+    m_scrollArea = area;
+    if (!area)
+        return;
+    area->setWidget(this);
+    area->setWidgetResizable(false);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller = new CCCatalogScroller(area);
+    area->setVerticalScrollBar(m_scroller);
+    m_scroller->setDelegate([this](CCCatalogScroller *) { stopTrackingScrollerKnob(); });
+    area->viewport()->installEventFilter(this);
+    fitMatrixWithSize(area->viewport()->size(), QSizeF(0, 0), false);
+}
+
+bool CCPictCatalog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_scrollArea && watched == m_scrollArea->viewport() && event->type() == QEvent::Resize) {
+        auto *resize = static_cast<QResizeEvent *>(event);
+        fitMatrixWithSize(resize->size(), resize->oldSize().isValid() ? QSizeF(resize->oldSize()) : QSizeF(0, 0),
+                          false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int CCPictCatalog::columnsForWidth(double newWidth, double oldWidth, bool liveResize, int currentColumns)
+{
+    const double f = oldWidth >= newWidth ? 0.4 : 0.5;
+    int columns = int(newWidth / kColumn);
+    const double leftover = newWidth - columns * kColumn;
+    if (leftover > f * kColumn || columns == 0)
+        ++columns;
+    if (liveResize)
+        columns = newWidth > oldWidth ? std::max(columns, currentColumns) : std::min(columns, currentColumns);
+    return std::max(1, columns);
+}
+
+double CCPictCatalog::fitMatrixWithSize(const QSizeF &newSize, const QSizeF &oldSize, bool liveResize)
+{
+    const int columns = columnsForWidth(newSize.width(), oldSize.width(), liveResize, m_columns);
+    if (columns != m_columns) {
+        // The cells keep their order: only the grid's shape changes.
+        m_columns = columns;
+        const int rows = (m_count + columns - 1) / columns;
+        m_cells.resize(size_t(std::max(rows * columns, m_count)));
+        for (auto &cell : m_cells)
+            if (!cell)
+                cell = std::make_shared<CCPictCell>();
+    }
+    sizeToCells();
+    return newSize.width();
+}
+
+int CCPictCatalog::rows() const
+{
+    return m_columns > 0 ? int((m_cells.size() + size_t(m_columns) - 1) / size_t(m_columns)) : 0;
+}
+
+void CCPictCatalog::sizeToCells()
+{
+    const int width = m_scrollArea ? m_scrollArea->viewport()->width() : int(std::ceil(m_columns * kColumn + kShift));
+    const int height = int(std::ceil(rows() * kRow - kSpacing + 2 * kShift));
+    resize(std::max(width, int(std::ceil(m_columns * kColumn + kShift))) , std::max(height, 0));
+    update();
+}
+
+std::shared_ptr<CCPictCell> CCPictCatalog::cellAt(int index) const
+{
+    return index >= 0 && index < int(m_cells.size()) ? m_cells[size_t(index)] : nullptr;
+}
+
+QRectF CCPictCatalog::cellFrame(int index) const
+{
+    const int row = index / m_columns, column = index % m_columns;
+    return QRectF(column * kColumn + kShift, row * kRow + kShift, kCellWidth, kCellHeight);
+}
+
+int CCPictCatalog::cellIndexAt(const QPointF &point) const
+{
+    const QPointF p = point - QPointF(kShift, kShift);
+    if (p.x() < 0 || p.y() < 0)
+        return -1;
+    const int column = int(p.x() / kColumn), row = int(p.y() / kRow);
+    if (column >= m_columns || p.x() - column * kColumn > kCellWidth || p.y() - row * kRow > kCellHeight)
+        return -1;
+    const int index = row * m_columns + column;
+    return index < int(m_cells.size()) ? index : -1;
+}
+
+void CCPictCatalog::selectCell(int index)
+{
+    m_selected = index >= 0 && index < int(m_cells.size()) ? index : -1;
+    update();
+}
+
+void CCPictCatalog::setClipArtFolders(const QString &images, const QString &thumbnails)
+{
+    m_context.clipArtFolder = images;
+    m_context.thumbnailFolder = thumbnails;
+}
+
+void CCPictCatalog::changeBySearch(const QVariantList &items, const QString &folder)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, items, folder] { fill(items, folder); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    fill(items, folder);
+}
+
+void CCPictCatalog::fill(const QVariantList &items, const QString &folder)
+{
+    m_toolTipFormat = folder.split(QLatin1Char('/')).contains(QLatin1String("BasicShapes")) ? 1 : 0;
+    const QString base = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+    const bool clipArtFolder = !folder.isEmpty() && QFileInfo(folder).absoluteFilePath() ==
+                                                        QFileInfo(m_context.clipArtFolder).absoluteFilePath();
+    std::vector<std::shared_ptr<CCPictCell>> cells;
+    cells.reserve(size_t(items.size()));
+    for (const QVariant &value : items) {
+        const QVariantMap item = value.toMap();
+        QString name = item.value(QStringLiteral("name")).toString();
+        auto cell = std::make_shared<CCPictCell>();
+        const QVariant given = item.value(QStringLiteral("image"));
+        if (given.isValid() && !given.value<QImage>().isNull()) {
+            const QImage image = given.value<QImage>();
+            const QString registered = freeFullSizeName(name);
+            FTSetImageNamed(registered, image);
+            cell->setImageReference(registered);
+            cell->setFixedImage(image);
+        } else {
+            const bool movie = name.startsWith(kPrefixMovie);
+            const QString path = movie ? name.mid(kPrefixMovie.size()) : base + name;
+            if (path.isEmpty() || !QFileInfo::exists(path))
+                continue;
+            if (movie)
+                cell->setImageReference(name);
+            else if (clipArtFolder)
+                cell->setImageReference(name);
+            else
+                cell->setImageReference(kPrefixFile + QFileInfo(path).absoluteFilePath());
+        }
+        const QString hint = item.value(QStringLiteral("hint")).toString();
+        cell->setImageHint(hint.isEmpty() ? QFileInfo(name).completeBaseName() : hint);
+        cells.push_back(std::move(cell));
+    }
+    m_count = int(cells.size());
+    const int rows = (m_count + m_columns - 1) / m_columns;
+    while (int(cells.size()) < rows * m_columns)
+        cells.push_back(std::make_shared<CCPictCell>());
+    m_cells = std::move(cells);
+    m_selected = -1;
+    sizeToCells();
+}
+
+void CCPictCatalog::clearMatrix()
+{
+    m_cells.clear();
+    m_count = 0;
+    m_selected = -1;
+    sizeToCells();
+}
+
+QVariantList CCPictCatalog::getImages() const
+{
+    QVariantList images;
+    for (const auto &cell : m_cells) {
+        QString reference = cell->imageRef();
+        if (reference.isEmpty())
+            continue;
+        if (reference.startsWith(kPrefixFile))
+            reference = reference.mid(kPrefixFile.size());
+        images.append(QVariantMap {{QStringLiteral("Image Path"), reference}});
+    }
+    return images;
+}
+
+void CCPictCatalog::stopTrackingScrollerKnob()
+{
+    update();
+}
+
+void CCPictCatalog::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect exposed = event->rect();
+    const int firstRow = std::max(0, int((exposed.top() - kShift) / kRow));
+    const int lastRow = std::min(rows() - 1, int((exposed.bottom() - kShift) / kRow));
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = 0; column < m_columns; ++column)
+            drawCell(painter, row * m_columns + column);
+}
+
+void CCPictCatalog::drawCell(QPainter &painter, int index)
+{
+    const std::shared_ptr<CCPictCell> cell = cellAt(index);
+    if (!cell)
+        return;
+    const QString reference = cell->imageRef();
+    QImage image = cell->displayImage();
+    const CCPictCell::Kind kind = CCPictCell::referenceKind(reference);
+    if (image.isNull() && reference.isNull())
+        return;
+    const QRectF frame = cellFrame(index);
+
+    // Loaders start only on the main thread, from here; the scroller's state is read here too.
+    const bool knobDragged = m_scroller && m_scroller->isSliderDown();
+    if (image.isNull() && !cell->isImageLoading() && (!knobDragged || m_allowLoadWhileScroll)) {
+        std::weak_ptr<bool> alive = m_alive;
+        QPointer<CCPictCatalog> self(this);
+        CCPictCell::startLoader(cell, m_context, [alive, self] {
+            QMetaObject::invokeMethod(
+                qApp, [alive, self] {
+                    if (!alive.expired() && self)
+                        self->update();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    // The tile.
+    QPainterPath tile;
+    tile.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    const bool selected = index == m_selected || index == m_pressed;
+    painter.fillPath(tile, selected ? QColor(180, 200, 235) : QColor(238, 238, 238));
+    painter.setPen(QColor(205, 205, 205));
+    painter.drawPath(tile);
+
+    const QRectF area = CCPictCell::pictureRect(frame);
+    if (kind == CCPictCell::Kind::Placeholder) {
+        painter.setPen(QPen(QColor(160, 160, 160), 1, Qt::DashLine));
+        painter.drawRect(area.adjusted(6, 6, -6, -6));
+    } else if (!image.isNull()) {
+        QSizeF size = image.size();
+        if (size.width() > area.width() || size.height() > area.height())
+            size = CCPictCell::imageRectForImage(size, area).size();
+        const QRectF target(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
+        painter.drawImage(target, image);
+    }
+    if (!cell->fullImageExist()) {
+        // The picture's file is gone: a red cross over the picture.
+        painter.setPen(QPen(QColor(210, 30, 30), 3));
+        const QRectF mark(area.center() - QPointF(10, 10), QSizeF(20, 20));
+        painter.drawLine(mark.topLeft(), mark.bottomRight());
+        painter.drawLine(mark.topRight(), mark.bottomLeft());
+    }
+    const QString hint = cell->imageHint();
+    if (!hint.isEmpty()) {
+        QFont font = painter.font();
+        font.setPixelSize(10);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        const QRectF line = CCPictCell::captionRect(frame);
+        const double width = metrics.horizontalAdvance(hint);
+        QRectF text = line;
+        if (width < line.width())
+            text.setLeft(line.x() + (line.width() - width) / 2);
+        else
+            text.setLeft(line.x() + 3);
+        painter.setPen(QColor(40, 40, 40));
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(hint, Qt::ElideRight, text.width()));
+    }
+}
+
+bool CCPictCatalog::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_allowToolTips) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const std::shared_ptr<CCPictCell> cell = cellAt(cellIndexAt(help->pos()));
+        const QString tip = cell ? cell->toolTip() : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void CCPictCatalog::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressed = cellIndexAt(event->position());
+    m_pressPoint = event->position().toPoint();
+    update();
+}
+
+void CCPictCatalog::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressed < 0 || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
+    const int index = m_pressed;
+    m_pressed = -1;
+    update();
+    startDrag(index);
+}
+
+void CCPictCatalog::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int index = m_pressed;
+    m_pressed = -1;
+    if (event->button() != Qt::LeftButton || index < 0 || index != cellIndexAt(event->position())) {
+        update();
+        return;
+    }
+    const std::shared_ptr<CCPictCell> cell = cellAt(index);
+    const CCPictCell::Kind kind = cell ? CCPictCell::referenceKind(cell->imageRef()) : CCPictCell::Kind::None;
+    if (kind == CCPictCell::Kind::None || kind == CCPictCell::Kind::Placeholder) {
+        update();
+        return;
+    }
+    selectCell(index);
+    Q_EMIT cellActivated(index);
+}
+
+QMimeData *CCPictCatalog::dragData(int index) const
+{
+    const std::shared_ptr<CCPictCell> cell = cellAt(index);
+    if (!cell)
+        return nullptr;
+    const QString reference = cell->imageRef();
+    if (isSmartShape(reference))
+        return m_shapeDragMaker ? m_shapeDragMaker(cell) : nullptr;
+    auto *data = new QMimeData;
+    QImage picture;
+    switch (CCPictCell::referenceKind(reference)) {
+    case CCPictCell::Kind::ClipArt: {
+        const QString name = reference;
+        picture = CCEnvironment::loadFullSizedImage(name);
+        if (m_context.byReference)
+            data->setData(QStringLiteral("application/x-lumora-named-image"), name.toUtf8());
+        break;
+    }
+    case CCPictCell::Kind::File: {
+        const QString path = CCPictCell::pathOfReference(reference);
+        picture = CCPictCell::thumbnailOfFile(path, 4096);
+        if (m_context.byReference)
+            data->setData(QStringLiteral("application/x-lumora-dataref"), path.toUtf8());
+        break;
+    }
+    default:
+        picture = cell->displayImage();
+        break;
+    }
+    if (picture.isNull())
+        picture = cell->displayImage();
+    if (picture.isNull() || !cell->fullImageExist()) {
+        delete data;
+        return nullptr;
+    }
+    data->setImageData(picture);
+    return data;
+}
+
+void CCPictCatalog::startDrag(int index)
+{
+    QMimeData *data = dragData(index);
+    if (!data)
+        return;
+    const std::shared_ptr<CCPictCell> cell = cellAt(index);
+    QImage shown = cell->displayImage();
+    if (data->hasImage()) {
+        const QImage full = qvariant_cast<QImage>(data->imageData());
+        const CCPictCell::Kind kind = CCPictCell::referenceKind(cell->imageRef());
+        if (!full.isNull() && (kind == CCPictCell::Kind::File || cell->imageRef().startsWith(kFullSize)))
+            shown = full.scaledToWidth(196, Qt::SmoothTransformation);
+    }
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    if (!shown.isNull()) {
+        QImage faded(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        faded.fill(Qt::transparent);
+        QPainter p(&faded);
+        p.setOpacity(0.5);
+        p.drawImage(0, 0, shown);
+        p.end();
+        drag->setPixmap(QPixmap::fromImage(faded));
+        drag->setHotSpot(QPoint(faded.width() / 2, faded.height() / 2));
+    }
+    drag->exec(Qt::CopyAction);
+}

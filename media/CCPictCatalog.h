@@ -1,0 +1,115 @@
+#pragma once
+
+#include "media/CCPictCell.h"
+
+#include <QPointer>
+#include <QVariantList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "media/CCCatalogScroller.h"
+class QMimeData;
+#include <QScrollArea>
+
+// The scrolling grid of picture cells of the clip-art browser and the other picture browsers:
+// cells of 74 x 90 points, 3 points apart (77 a column), shifted 2.5 points right and down, in
+// as many columns as fit the width. Filled from item records ({"name", "hint", optional
+// "image"}), each cell loading its thumbnail when first drawn. A click selects the cell and
+// emits cellActivated (the owner sends its action); a drag carries the picture, or for smart
+// shapes what the owner's shape-drag maker gives.
+class CCPictCatalog : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double kCellWidth = 74, kCellHeight = 90, kSpacing = 3, kShift = 2.5;
+
+    explicit CCPictCatalog(QWidget *parent = nullptr);
+    ~CCPictCatalog() override;
+
+    // Puts the grid into the scroll area with a catalog scroller as its vertical bar; the grid
+    // follows the area's width from then on.
+    void attachToScrollArea(QScrollArea *area);
+    QScrollArea *scrollArea() const { return m_scrollArea; }
+    CCCatalogScroller *scroller() const { return m_scroller; }
+
+    // The column count for a new width: columns that fit, one more when the leftover passes
+    // 0.4 (shrinking or equal) or 0.5 (growing) of a column or none fit; during a live resize
+    // never against the drag.
+    static int columnsForWidth(double newWidth, double oldWidth, bool liveResize, int currentColumns);
+    double fitMatrixWithSize(const QSizeF &newSize, const QSizeF &oldSize, bool liveResize);
+
+    // Fills the grid. The clip-art images folder yields bare clip-art names; any other folder
+    // "PREFIX_FILE" + path; names starting with "QT_MOVIE_FILE" stay. Items whose file is
+    // missing are skipped. May be called from any thread: the cells are set on the main thread.
+    void changeBySearch(const QVariantList &items, const QString &folder);
+    void clearMatrix();
+
+    int imagesCount() const { return m_count; }
+    int rows() const;
+    int columns() const { return m_columns; }
+    int cellCount() const { return int(m_cells.size()); }
+    std::shared_ptr<CCPictCell> cellAt(int index) const;
+    QRectF cellFrame(int index) const;
+    // The cell under a point of the grid (the 2.5 shift applied); -1 outside the cells.
+    int cellIndexAt(const QPointF &point) const;
+    int selectedIndex() const { return m_selected; }
+    void selectCell(int index);
+    int toolTipFormat() const { return m_toolTipFormat; }
+
+    // {"Image Path": the reference, "PREFIX_FILE" taken off where it is present} per cell.
+    QVariantList getImages() const;
+
+    void setLoadByReference(bool flag) { m_context.byReference = flag; }
+    bool isLoadByReference() const { return m_context.byReference; }
+    void setAllowLoadingWhileScroll(bool flag) { m_allowLoadWhileScroll = flag; }
+    bool isAllowLoadingWhileScroll() const { return m_allowLoadWhileScroll; }
+    void setAllowToolTips(bool flag) { m_allowToolTips = flag; }
+    bool allowToolTips() const { return m_allowToolTips; }
+    // The clip-art library's images and thumbnails folders.
+    void setClipArtFolders(const QString &images, const QString &thumbnails);
+    QString clipArtFolder() const { return m_context.clipArtFolder; }
+
+    // What a drag of a smart-shape cell carries (the owner makes the shape); null: no drag.
+    using ShapeDragMaker = std::function<QMimeData *(const std::shared_ptr<CCPictCell> &cell)>;
+    void setShapeDragMaker(ShapeDragMaker maker) { m_shapeDragMaker = std::move(maker); }
+    // The data a drag of the cell carries (also what the tests read).
+    QMimeData *dragData(int index) const;
+
+    // Cells skipped during a knob drag load now (the scroller's delegate).
+    void stopTrackingScrollerKnob();
+
+Q_SIGNALS:
+    void cellActivated(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fill(const QVariantList &items, const QString &folder);
+    void sizeToCells();
+    void drawCell(QPainter &painter, int index);
+    void startDrag(int index);
+
+    std::vector<std::shared_ptr<CCPictCell>> m_cells;
+    int m_columns = 2;
+    int m_count = 0;
+    int m_selected = -1;
+    int m_pressed = -1;
+    QPoint m_pressPoint;
+    int m_toolTipFormat = 0;
+    bool m_allowLoadWhileScroll = true;
+    bool m_allowToolTips = true;
+    CCPictCell::LoadContext m_context;
+    QPointer<QScrollArea> m_scrollArea;
+    QPointer<CCCatalogScroller> m_scroller;
+    ShapeDragMaker m_shapeDragMaker;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,361 @@
+#include "media/CCPictCell.h"
+
+#include "import/CCDVideoProbe.h"
+#include "media/CCPictImageCache.h"
+#include "media/clipart/CCClipArtFile.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QThread>
+#include <QThreadPool>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcPictCell, "lumora.media.cells")
+
+namespace {
+
+const QString kPrefixFile = QStringLiteral("PREFIX_FILE");
+const QString kPrefixMovie = QStringLiteral("QT_MOVIE_FILE");
+const QString kPrefixUrl = QStringLiteral("PREFIX_URL");
+const QString kPlaceholder = QStringLiteral("border_dash");
+const QString kCustomThumbnail = QStringLiteral("CustomThumnail");
+constexpr int kThumbnailSide = 100;
+constexpr int kMaxSourceSide = 16384;
+
+struct Loaders
+{
+    QMutex lock;
+    int running = 0;
+    int peak = 0;
+    QThreadPool *pool = nullptr;
+};
+
+Loaders &loaders()
+{
+    // Never destroyed: loaders still running when the program ends must find it.
+    static Loaders *l = [] {
+        auto *made = new Loaders;
+        made->pool = new QThreadPool;
+        made->pool->setMaxThreadCount(CCPictCell::kMaxLoaders);
+        made->pool->setExpiryTimeout(5000);
+        return made;
+    }();
+    return *l;
+}
+
+QImage scaledToSide(const QImage &image, int side)
+{
+    if (image.isNull() || (image.width() <= side && image.height() <= side))
+        return image;
+    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage movieUnreadable()
+{
+    QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(90, 90, 90));
+    QPainter p(&image);
+    p.setPen(QPen(QColor(220, 60, 60), 4));
+    p.drawLine(20, 10, 44, 38);
+    p.drawLine(44, 10, 20, 38);
+    return image;
+}
+
+} // namespace
+
+CCPictCell::Kind CCPictCell::referenceKind(const QString &reference)
+{
+    if (reference.isEmpty())
+        return Kind::None;
+    if (reference == kPlaceholder)
+        return Kind::Placeholder;
+    if (reference.startsWith(kPrefixUrl))
+        return Kind::WebResult;
+    if (reference.startsWith(kPrefixFile))
+        return Kind::File;
+    if (reference.startsWith(kPrefixMovie))
+        return Kind::Movie;
+    return Kind::ClipArt;
+}
+
+QString CCPictCell::pathOfReference(const QString &reference)
+{
+    switch (referenceKind(reference)) {
+    case Kind::File:
+        return reference.mid(kPrefixFile.size());
+    case Kind::Movie:
+        return reference.mid(kPrefixMovie.size());
+    default:
+        return {};
+    }
+}
+
+void CCPictCell::setImageReference(const QString &reference)
+{
+    QMutexLocker lock(&m_mutex);
+    m_imageRef = reference;
+    m_toolTip.clear();
+    m_pixels = QSize();
+    if (reference.isNull()) {
+        m_fixedImage = QImage();
+        m_imageHint.clear();
+    }
+    m_loaded = false;
+}
+
+QString CCPictCell::imageRef() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_imageRef;
+}
+
+void CCPictCell::setImageHint(const QString &hint)
+{
+    QMutexLocker lock(&m_mutex);
+    m_imageHint = hint;
+}
+
+QString CCPictCell::imageHint() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_imageHint;
+}
+
+void CCPictCell::setItemDictionary(const QVariantMap &item)
+{
+    QMutexLocker lock(&m_mutex);
+    m_item = item;
+}
+
+QVariantMap CCPictCell::itemDictionary() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_item;
+}
+
+void CCPictCell::setFixedImage(const QImage &image)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fixedImage = image;
+    m_loaded = !image.isNull();
+}
+
+QString CCPictCell::toolTip() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_toolTip;
+}
+
+QSize CCPictCell::sourcePixelSize() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pixels;
+}
+
+QString CCPictCell::cacheName() const
+{
+    // The thumbnail of a file is kept apart from the file's full picture.
+    return referenceKind(m_imageRef) == Kind::File ? m_imageRef + kCustomThumbnail : m_imageRef;
+}
+
+QImage CCPictCell::displayImage() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_fixedImage.isNull())
+        return m_fixedImage;
+    if (!m_loaded)
+        return {};
+    const QImage image = CCPictImageCache::image(cacheName());
+    if (image.isNull())
+        m_loaded = false; // dropped by the budget: load again
+    return image;
+}
+
+bool CCPictCell::startLoader(const std::shared_ptr<CCPictCell> &cell, const LoadContext &context,
+                             std::function<void()> done)
+{
+    if (!cell)
+        return false;
+    const Kind kind = referenceKind(cell->imageRef());
+    if (kind == Kind::None || kind == Kind::Placeholder || kind == Kind::WebResult)
+        return false;
+    if (cell->m_loaded && !cell->displayImage().isNull())
+        return false;
+    Loaders &l = loaders();
+    {
+        QMutexLocker lock(&l.lock);
+        if (cell->m_loading || l.running >= kMaxLoaders)
+            return false;
+        cell->m_loading = true;
+        l.peak = std::max(l.peak, ++l.running);
+    }
+    l.pool->start([cell, context, done = std::move(done)] {
+        cell->load(context);
+        {
+            Loaders &l = loaders();
+            QMutexLocker lock(&l.lock);
+            cell->m_loading = false;
+            --l.running;
+        }
+        if (done)
+            done();
+    });
+    return true;
+}
+
+int CCPictCell::loadersRunning()
+{
+    Loaders &l = loaders();
+    QMutexLocker lock(&l.lock);
+    return l.running;
+}
+
+int CCPictCell::loadersPeak()
+{
+    Loaders &l = loaders();
+    QMutexLocker lock(&l.lock);
+    return l.peak;
+}
+
+void CCPictCell::resetLoadersPeak()
+{
+    Loaders &l = loaders();
+    QMutexLocker lock(&l.lock);
+    l.peak = l.running;
+}
+
+bool CCPictCell::waitForLoaders(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (loadersRunning() > 0) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QImage CCPictCell::thumbnailOfFile(const QString &path, int side, QSize *pixels)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        if (size.width() > kMaxSourceSide || size.height() > kMaxSourceSide)
+            return {};
+        if (pixels)
+            *pixels = size;
+        if (size.width() > side || size.height() > side)
+            reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
+    QImage image = reader.read();
+    if (image.isNull() || image.width() == 0 || image.height() == 0)
+        return {};
+    if (pixels && !size.isValid())
+        *pixels = image.size();
+    return scaledToSide(image, side);
+}
+
+void CCPictCell::load(const LoadContext &context)
+{
+    const QString reference = imageRef();
+    QImage image;
+    QSize pixels;
+    switch (referenceKind(reference)) {
+    case Kind::File: {
+        const QString path = pathOfReference(reference);
+        if (QFileInfo(path).suffix().compare(QLatin1String("hpi"), Qt::CaseInsensitive) == 0) {
+            image = CCClipArtFile::read(path);
+            pixels = image.size();
+            image = scaledToSide(image, kThumbnailSide);
+        } else {
+            image = thumbnailOfFile(path, kThumbnailSide, &pixels);
+        }
+        break;
+    }
+    case Kind::ClipArt: {
+        const QFileInfo name(reference);
+        const QString thumbnail = context.thumbnailFolder + QLatin1Char('/') +
+                                  (name.path() == QLatin1String(".") ? QString() : name.path() + QLatin1Char('/')) +
+                                  name.completeBaseName() + QStringLiteral(".jpg");
+        const QString full = context.clipArtFolder + QLatin1Char('/') + reference;
+        if (QFileInfo(thumbnail).isFile()) {
+            image = thumbnailOfFile(thumbnail, kThumbnailSide);
+        } else if (QFileInfo(full).isFile()) {
+            if (name.suffix().compare(QLatin1String("hpi"), Qt::CaseInsensitive) == 0) {
+                image = CCClipArtFile::read(full);
+                pixels = image.size();
+                image = scaledToSide(image, kThumbnailSide);
+            } else {
+                image = thumbnailOfFile(full, kThumbnailSide, &pixels);
+            }
+        }
+        break;
+    }
+    case Kind::Movie: {
+        const CCDVideoInfo info = CCDVideoProbe::probe(pathOfReference(reference), true,
+                                                       QSize(kThumbnailSide, kThumbnailSide));
+        if (info.poster.isNull()) {
+            // Never tried again: the reference becomes empty.
+            QMutexLocker lock(&m_mutex);
+            if (m_imageRef == reference) {
+                m_imageRef = QString(QLatin1String(""));
+                m_fixedImage = movieUnreadable();
+                m_loaded = true;
+            }
+            return;
+        }
+        image = info.poster;
+        pixels = info.size;
+        break;
+    }
+    default:
+        return;
+    }
+    if (image.isNull() || image.width() == 0 || image.height() == 0) {
+        qCWarning(lcPictCell).noquote() << QStringLiteral("No ClipArt image reference '%1' found").arg(reference);
+        return;
+    }
+
+    QMutexLocker lock(&m_mutex);
+    if (m_imageRef != reference)
+        return; // the cell was given another picture meanwhile
+    CCPictImageCache::insert(cacheName(), image);
+    m_pixels = pixels;
+    const QString last = QFileInfo(pathOfReference(reference).isEmpty() ? reference : pathOfReference(reference))
+                             .fileName();
+    if (reference.contains(QLatin1String("BasicShapes"), Qt::CaseInsensitive))
+        m_toolTip = QFileInfo(last).completeBaseName();
+    else if (!m_imageHint.isEmpty() && pixels.isValid())
+        m_toolTip = QStringLiteral("%1\n%2\n%3x%4 pixels").arg(m_imageHint, last).arg(pixels.width()).arg(pixels.height());
+    else if (!m_imageHint.isEmpty())
+        m_toolTip = QStringLiteral("%1\n%2").arg(m_imageHint, last);
+    else
+        m_toolTip = QStringLiteral("%1x%2 pixels").arg(image.width()).arg(image.height());
+    m_loaded = true;
+}
+
+QRectF CCPictCell::pictureRect(const QRectF &frame)
+{
+    return QRectF(std::ceil(frame.x() + 5), frame.y() + 5, frame.width() - 10, frame.height() - 23);
+}
+
+QRectF CCPictCell::captionRect(const QRectF &frame)
+{
+    return QRectF(frame.x(), frame.y() + frame.height() - 15, frame.width(), 15);
+}
+
+QRectF CCPictCell::imageRectForImage(const QSizeF &image, const QRectF &container)
+{
+    if (image.isEmpty() || container.isEmpty())
+        return QRectF(container.topLeft(), QSizeF());
+    if (image.width() / image.height() > container.width() / container.height())
+        return QRectF(container.topLeft(),
+                      QSizeF(container.width(), image.height() * container.width() / image.width()));
+    return QRectF(container.topLeft(), QSizeF(image.width() * container.height() / image.height(), container.height()));
+}
