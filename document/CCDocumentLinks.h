@@ -117,7 +117,7 @@ public:
     // custom ones; none when neither knows the identifier.
     virtual std::optional<QSizeF> paperSizeForPaperId(const QString &id) const = 0;
     // Shows a paper in the shared paper chooser for an element.
-    virtual void showInPaperChooser(const QString &paperId, int kind, CFTADocument *element) {}
+    virtual void showInPaperChooser(const QString & /*paperId*/, int /*kind*/, CFTADocument * /*element*/) {}
 };
 
 // What the documents reach outside their own layer. Every service is optional (not owned).

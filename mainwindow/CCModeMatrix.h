@@ -63,7 +63,7 @@ public:
     QButtonGroup *group() const { return m_group; }
 
     // The menu form of the matrix in a toolbar's overflow and a menu: built by the owner.
-    virtual QMenu *menu(QWidget *parent) const { return nullptr; }
+    virtual QMenu *menu(QWidget * /*parent*/) const { return nullptr; }
 
 Q_SIGNALS:
     // A cell was chosen (clicked) and double-clicked.

@@ -85,7 +85,7 @@ public:
     double GetSizeX() const override { return mdSizeX; }
     double GetSizeY() const override { return mdSizeY; }
     virtual bool sizeDependsOnContents() const { return false; }
-    virtual bool canHaveSize(double w, double h) const { return true; }
+    virtual bool canHaveSize(double /*w*/, double /*h*/) const { return true; }
     virtual double GetMinSizeX() const { return 0; }
     virtual double GetMaxSizeX() const;
     virtual double GetMinSizeY() const { return 0; }
@@ -106,9 +106,10 @@ public:
 
     // --- drawing ---
     // `selected`: in the view engine's selection; `output`: printing, export or rendering.
-    void Draw(const CDDDrawer *drawer, bool selected, bool b, bool output) override {}
-    virtual void DrawInPlace(double x, double y, double w, double h, CDDDrawer *drawer, bool flag,
-                             const CFTCoreView *view)
+    void Draw(const CDDDrawer * /*drawer*/, bool /*selected*/, bool /*b*/, bool /*output*/) override {}
+    virtual void DrawInPlace(double /*x*/, double /*y*/, double /*w*/, double /*h*/, CDDDrawer * /*drawer*/,
+                             bool /*flag*/,
+                             const CFTCoreView * /*view*/)
     {
     }
     virtual void DrawSelection(CDDDrawer *drawer, const CFTCoreView *view);
@@ -124,9 +125,9 @@ public:
     virtual int getCursorRectsByType(cursorType type, SRect *out, double tol, pointsOfRectForCursorRects which);
     virtual void MoveDot(int &dot, double dx, double dy, const CFTCoreView *view);
     virtual bool isIntersectRect(double x1, double y1, double x2, double y2);
-    virtual void ModifyVectorForConstrain(int dot, double *dx, double *dy, int modifierFlags) {}
+    virtual void ModifyVectorForConstrain(int /*dot*/, double * /*dx*/, double * /*dy*/, int /*modifierFlags*/) {}
     virtual void StartOperation(operModeType mode, const CFTCoreView *view, int modifierFlags, int dot);
-    virtual CFTComponent *PickText(double x, double y, double tol) { return nullptr; }
+    virtual CFTComponent *PickText(double /*x*/, double /*y*/, double /*tol*/) { return nullptr; }
 
     // --- fill ---
     virtual bool canFill() const { return false; }
@@ -140,10 +141,10 @@ public:
     virtual float GetOpacity() const { return mColor.getOpacity(); }
     virtual void SetOpacity(float opacity);
     virtual const CDDPicture *GetFillingPicture() const { return nullptr; }
-    virtual void SetFillingPicture(const QImage *image, const CDDString &reference) {}
-    virtual void SetFillingStyle(fillingMode mode) {}
+    virtual void SetFillingPicture(const QImage * /*image*/, const CDDString & /*reference*/) {}
+    virtual void SetFillingStyle(fillingMode /*mode*/) {}
     virtual fillingMode GetFillingStyle() const { return 1; }
-    virtual void SetTileScale(float scale) {}
+    virtual void SetTileScale(float /*scale*/) {}
     virtual float GetTileScale() const { return 1.0f; }
     virtual const CDDColor *GetFirstGradientFillColor() const { return &m_firstGradientColor; }
     virtual const CDDColor *GetSecondGradientFillColor() const { return &m_secondGradientColor; }
@@ -194,72 +195,73 @@ public:
     virtual bool canChangeTextStyle() const { return false; }
     virtual bool canAlignVertically() const { return false; }
     virtual std::unique_ptr<QTextDocument> GetAttributedString() const;
-    virtual void SetAttributedString(const QTextDocument &text) {}
+    virtual void SetAttributedString(const QTextDocument & /*text*/) {}
     virtual const CDDColor *GetTextColor() const { return &mColor; }
-    virtual void SetTextColor(const CDDColor *color) {}
+    virtual void SetTextColor(const CDDColor * /*color*/) {}
     virtual textAlignment GetAlignment() const { return kTextAlignmentLeft; }
-    virtual void SetAlignment(textAlignment alignment) {}
+    virtual void SetAlignment(textAlignment /*alignment*/) {}
     virtual bool canSetListType() const { return false; }
-    virtual void SetListType(listType type) {}
+    virtual void SetListType(listType /*type*/) {}
     virtual listType GetListType() const { return 0; }
     virtual float GetSpacingCharacter() const { return 0; }
-    virtual void SetSpacingCharacter(float kern) {}
+    virtual void SetSpacingCharacter(float /*kern*/) {}
     virtual void loosenKerning() {}
     virtual void tightenKerning() {}
     virtual float GetSpacingLine() const { return 0; }
-    virtual void SetSpacingLine(float v) {}
+    virtual void SetSpacingLine(float /*v*/) {}
     virtual float GetSpacingBeforeParagraph() const { return 0; }
-    virtual void SetSpacingBeforeParagraph(float v) {}
+    virtual void SetSpacingBeforeParagraph(float /*v*/) {}
     virtual float GetSpacingAfterParagraph() const { return 0; }
-    virtual void SetSpacingAfterParagraph(float v) {}
+    virtual void SetSpacingAfterParagraph(float /*v*/) {}
     virtual bool canSetInsetOffset() const { return false; }
     virtual double GetInsetOffset() const { return 0; }
-    virtual void SetInsetOffset(double v) {}
+    virtual void SetInsetOffset(double /*v*/) {}
     // A null font answers "none" (the base and mixed selections without a font).
     virtual QFont GetFont(bool *mixed) const;
-    virtual void SetFont(const QFont &font) {}
-    virtual void SetFontSize(const QFont &font, double size) {}
-    virtual void ChangeFontSize(const QFont &font, double delta) {}
+    virtual void SetFont(const QFont & /*font*/) {}
+    virtual void SetFontSize(const QFont & /*font*/, double /*size*/) {}
+    virtual void ChangeFontSize(const QFont & /*font*/, double /*delta*/) {}
     virtual CCTextAttributes GetFontAttr(bool *mixed) const;
-    virtual void SetFontAttr(const CCTextAttributes &attributes) {}
-    virtual void setBaseline(float offset) {}
-    virtual void changeBaseline(double delta) {}
-    virtual void setBold(bool bold) {}
-    virtual void setItalic(bool italic) {}
+    virtual void SetFontAttr(const CCTextAttributes & /*attributes*/) {}
+    virtual void setBaseline(float /*offset*/) {}
+    virtual void changeBaseline(double /*delta*/) {}
+    virtual void setBold(bool /*bold*/) {}
+    virtual void setItalic(bool /*italic*/) {}
     virtual void outline() {}
     virtual void underline() {}
     virtual bool IsHyphenation() const { return false; }
-    virtual void SetHyphenation(bool on) {}
-    virtual bool IsEqualFont(const QFont &font) const { return false; }
-    virtual bool IsEqualFontAttr(const CCTextAttributes &attributes) const { return false; }
+    virtual void SetHyphenation(bool /*on*/) {}
+    virtual bool IsEqualFont(const QFont & /*font*/) const { return false; }
+    virtual bool IsEqualFontAttr(const CCTextAttributes & /*attributes*/) const { return false; }
     virtual bool containDataFields() const { return false; }
-    virtual void setHighlightedDataField(int tag) {}
+    virtual void setHighlightedDataField(int /*tag*/) {}
     virtual int getHighlightedDataField() const { return 0; }
     virtual textCategory GetTextCategory() const { return kTextCategoryNone; }
-    virtual void SetTextCategory(textCategory category) {}
-    virtual const CFTComponent *GetObjectForTextCategory(textCategory category) const { return nullptr; }
-    virtual CFTComponent *GetObjectForTextCategory(textCategory category) { return nullptr; }
-    virtual int GetContainTextCategories(textCategory *out, int max) const { return 0; }
+    virtual void SetTextCategory(textCategory /*category*/) {}
+    virtual const CFTComponent *GetObjectForTextCategory(textCategory /*category*/) const { return nullptr; }
+    virtual CFTComponent *GetObjectForTextCategory(textCategory /*category*/) { return nullptr; }
+    virtual int GetContainTextCategories(textCategory * /*out*/, int /*max*/) const { return 0; }
     virtual void AnchorText() {}
     virtual unsigned numberOfDataFields() const { return 0; }
-    virtual void setContainDataFields(const int *tags, unsigned count) {}
+    virtual void setContainDataFields(const int * /*tags*/, unsigned /*count*/) {}
     virtual void SyncLinkedHeight() {}
-    virtual int setFormat(const CAddressFormat *format, int n) { return 0; }
+    virtual int setFormat(const CAddressFormat * /*format*/, int /*n*/) { return 0; }
     virtual const CAddressFormat *getFormat() const { return nullptr; }
     virtual bool canHighlighted() const { return false; }
-    virtual void SetString(const CDDString &string) {}
+    virtual void SetString(const CDDString & /*string*/) {}
     virtual const CDDText *GetTextData() const { return nullptr; }
     // Whether `storage` is the text storage of this component (the editor asks which
     // component's text it is editing).
-    virtual bool isTextEqual(const QTextDocument *storage) const { return false; }
+    virtual bool isTextEqual(const QTextDocument * /*storage*/) const { return false; }
     virtual CDDText *GetText() { return nullptr; }
-    virtual void SetString2(bool flag, textCategory category, addressType type, const CDDString &string,
-                            textCategory category2, bool flag2)
+    virtual void SetString2(bool /*flag*/, textCategory /*category*/, addressType /*type*/,
+                            const CDDString & /*string*/,
+                            textCategory /*category2*/, bool /*flag2*/)
     {
     }
     virtual bool canSetTextCapitalization() const { return false; }
     virtual enTextCapitalization textCapitalization() const { return 0; }
-    virtual void setTextCapitalization(enTextCapitalization c) {}
+    virtual void setTextCapitalization(enTextCapitalization /*c*/) {}
     virtual int GetLocation() const { return -1; }
     virtual void spellCheckingForNextSubComponent() {}
     virtual bool isEditing() const { return m_bEditing; }
@@ -269,20 +271,20 @@ public:
     virtual double GetEditingOriginY() const { return GetOriginY(); }
     virtual double GetEditingSizeX() const { return GetSizeX(); }
     virtual double GetEditingSizeY() const { return GetSizeY(); }
-    virtual void startEditText(void *view) {}
-    virtual void startEditText2(void *view, double x, double y) { startEditText(view); }
+    virtual void startEditText(void * /*view*/) {}
+    virtual void startEditText2(void *view, double /*x*/, double /*y*/) { startEditText(view); }
     virtual void endEditText() {}
 
     // --- image ---
     virtual bool canSetImage() const { return false; }
     virtual bool hasImage() const { return false; }
     virtual bool isTintedImage() const { return false; }
-    virtual void setTintedImage(bool tinted) {}
-    virtual void SetTintImageColor(const CDDColor *color) {}
-    virtual void SetMasked(bool masked) {}
-    virtual void setMask(const CDDPicture &mask) {}
-    virtual void SetImageOpacity(float opacity) {}
-    virtual void setReplaceable(bool replaceable) {}
+    virtual void setTintedImage(bool /*tinted*/) {}
+    virtual void SetTintImageColor(const CDDColor * /*color*/) {}
+    virtual void SetMasked(bool /*masked*/) {}
+    virtual void setMask(const CDDPicture & /*mask*/) {}
+    virtual void SetImageOpacity(float /*opacity*/) {}
+    virtual void setReplaceable(bool /*replaceable*/) {}
     virtual const CDDColor *GetTintImageColor() const { return nullptr; }
     virtual const CDDPicture *getMask() const { return nullptr; }
     virtual bool IsMasked() const { return false; }
@@ -295,13 +297,13 @@ public:
     // --- shape ---
     virtual bool canSetShape() const { return false; }
     virtual compType getType() const { return 0; }
-    virtual void setType(compType type) {}
+    virtual void setType(compType /*type*/) {}
     virtual bool canCurved() const { return false; }
     virtual double GetCurveRadius() const { return 0; }
-    virtual void SetCurveRadius(double r) {}
+    virtual void SetCurveRadius(double /*r*/) {}
     virtual bool canChangeSideCount() const { return false; }
     virtual double GetSideCount() const { return 0; }
-    virtual void SetSideCount(double n) {}
+    virtual void SetSideCount(double /*n*/) {}
 
     // --- sub-components and responding objects ---
     virtual FTComponentList GetRespondingComponents(ft_situation situation);
@@ -312,12 +314,13 @@ public:
     virtual FTComponentList getHighlightedItems() { return {}; }
     virtual void clearSelectedSubComponents() {}
     virtual bool canPickSubComponents() const { return false; }
-    virtual CFTComponent *PickMyRect(double x, double y, double w, double h, bool &flag, double tol,
+    virtual CFTComponent *PickMyRect(double x, double y, double /*w*/, double /*h*/, bool &flag, double tol,
                                      actionType &action, int n)
     {
         return PickMe(x, y, flag, tol, action, n);
     }
-    virtual CFTComponent *PickSubComponent(double x, double y, bool &flag, double tol, actionType &action, int n)
+    virtual CFTComponent *PickSubComponent(double /*x*/, double /*y*/, bool & /*flag*/, double /*tol*/,
+                                           actionType & /*action*/, int /*n*/)
     {
         return nullptr;
     }
@@ -338,37 +341,37 @@ public:
 
     // --- address, data fields, values and references ---
     virtual addressType GetAddressType() const { return -1; }
-    virtual void SetAddressType(addressType type) {}
+    virtual void SetAddressType(addressType /*type*/) {}
     virtual bool IsPreferredAddress() const { return true; }
-    virtual void SetPreferredAddress(bool preferred) {}
-    virtual void SetDataFormat(const CDDString &format) {}
+    virtual void SetPreferredAddress(bool /*preferred*/) {}
+    virtual void SetDataFormat(const CDDString & /*format*/) {}
     virtual CDDString GetDataFormat() const { return CDDString(QString()); }
-    virtual void setLabel(const CDDString &label) {}
+    virtual void setLabel(const CDDString & /*label*/) {}
     virtual const CDDString *getLabel() const { return nullptr; }
     virtual void *GetObjectData() const { return nullptr; }
-    virtual void SetObjectData(void *data) {}
+    virtual void SetObjectData(void * /*data*/) {}
     virtual int updateFormatRules() { return 0; }
-    virtual int updatePhoneticRules(bool flag) { return 0; }
-    virtual void SetDataPlacing(placingMode mode) {}
+    virtual int updatePhoneticRules(bool /*flag*/) { return 0; }
+    virtual void SetDataPlacing(placingMode /*mode*/) {}
     virtual placingMode GetDataPlacing() const { return 3; }
     virtual bool haveIterator() const { return false; }
     virtual void Reset() {}
     virtual void Clear() {}
-    virtual void SetValue(int value) {}
-    virtual void SetValue2(CDDVariant value) {}
+    virtual void SetValue(int /*value*/) {}
+    virtual void SetValue2(CDDVariant /*value*/) {}
     virtual CFTComponent *GetFTFillingPicture() const { return nullptr; }
-    virtual void SetFTFillingPicture(CFTComponent *picture) {}
+    virtual void SetFTFillingPicture(CFTComponent * /*picture*/) {}
     virtual void GetDotCoord(int dot, double *x, double *y) const;
-    virtual void setDataRef(const CDDString &ref) {}
+    virtual void setDataRef(const CDDString & /*ref*/) {}
     virtual CDDString getDataRef() const { return CDDString(QString()); }
     virtual bool GetToFrom() const { return true; }
-    virtual void SetToFrom(bool toFrom) {}
+    virtual void SetToFrom(bool /*toFrom*/) {}
     void GetDrawRect(double *left, double *top, double *right, double *bottom, bool unrotated, bool b) const override;
 
     // Plug-in point of the linked text boxes: whether this component's text block uses the text
     // container (an object of the text engine). The core document finds the box of a line
     // being wrapped through it.
-    virtual bool ownsTextContainer(const void *container) const { return false; }
+    virtual bool ownsTextContainer(const void * /*container*/) const { return false; }
 
     // --- non-virtual operations ---
     void InvalidateLastPathValid();

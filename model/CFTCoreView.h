@@ -87,8 +87,8 @@ public:
     CFTCoreView &operator=(const CFTCoreView &) = delete;
 
     // --- the page as a snap source: edges and fold lines ---
-    int getXSnapArrayFrom(float *out) const override { return 0; }
-    int getYSnapArrayFrom(float *out) const override { return 0; }
+    int getXSnapArrayFrom(float * /*out*/) const override { return 0; }
+    int getYSnapArrayFrom(float * /*out*/) const override { return 0; }
     int getXSnapArrayTo(float *out) const override;
     int getYSnapArrayTo(float *out) const override;
     float getMinSnapXFrom() const override { return 0; }
@@ -174,7 +174,7 @@ public:
     virtual void DrawLayoutGuidelines(const QRectF &visible);
     virtual void DrawLayoutGuidelines(double x, double y, double w, double h);
     virtual void DrawLayoutGuidelineTooltip(const QRectF &visible, bool onlyWhileDragging);
-    virtual void Draw(double x, double y, double w, double h) {}
+    virtual void Draw(double /*x*/, double /*y*/, double /*w*/, double /*h*/) {}
     virtual void DrawSelection();
     // Everything the canvas draws of the engine, in order: the page, the selection and the
     // guidelines across the visible rectangle.

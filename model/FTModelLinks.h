@@ -43,7 +43,7 @@ public:
     // The front main window's controller; null when there is no document window.
     virtual FTWindowControllerLink *frontMainWindowController() = 0;
     // A component is being destroyed: whatever stands for it (its wrapper) ends with it.
-    virtual void componentDestroyed(CFTComponent *component) {}
+    virtual void componentDestroyed(CFTComponent * /*component*/) {}
 };
 
 // Installs the links (not owned; null removes them) and answers the ones installed.

@@ -15,11 +15,11 @@ public:
     virtual CFTCoreDoc *ftDocument() = 0;
     // Guidelines shown (they are then picked, drawn and snapped to).
     virtual bool isShowLayoutElements() { return true; }
-    virtual void setShowLayoutElements(bool show) {}
+    virtual void setShowLayoutElements(bool /*show*/) {}
     // While the background layer is edited: whether the foreground is shown (half opacity).
     virtual bool showForegroundObjects() { return true; }
     // Redraws the area of one component.
-    virtual void invalidateObject(CFTComponent *component) {}
+    virtual void invalidateObject(CFTComponent * /*component*/) {}
     // Redraws the whole canvas.
     virtual void setNeedsDisplay() {}
 };

@@ -62,7 +62,7 @@ public:
     virtual ~KeyValueObserver();
     virtual void observedValueChanged(KeyValueObject *object, const QString &key) = 0;
     // The observed object is being destroyed; its observations are already gone.
-    virtual void observedObjectDestroyed(KeyValueObject *object) {}
+    virtual void observedObjectDestroyed(KeyValueObject * /*object*/) {}
 };
 
 // The base of every object that the user interface reaches through key paths.

@@ -115,7 +115,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     // Called after the frame's size changed; a split view lays itself out from here.
-    virtual void frameSizeChanged(const QSizeF &oldSize, const QSizeF &newSize) {}
+    virtual void frameSizeChanged(const QSizeF & /*oldSize*/, const QSizeF & /*newSize*/) {}
     // Sets the frame without any reaction (no layout marks).
     void applyFrame(const QRectF &frame);
     void resizeContent(const QSizeF &oldSize);

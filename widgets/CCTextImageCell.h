@@ -9,7 +9,10 @@ class CCTextImageCellCatalog
 public:
     virtual ~CCTextImageCellCatalog() = default;
     // The caption's alignment and truncation; false keeps left alignment with the middle elided.
-    virtual bool cellCaptionParagraphStyle(Qt::Alignment *alignment, Qt::TextElideMode *elide) const { return false; }
+    virtual bool cellCaptionParagraphStyle(Qt::Alignment * /*alignment*/, Qt::TextElideMode * /*elide*/) const
+    {
+        return false;
+    }
 };
 
 // A row of a source list: an icon (the decoration) beside a caption (the display text). A row

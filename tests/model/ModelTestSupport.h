@@ -42,7 +42,7 @@ public:
     void Clear() override { ++clears; }
     void SetValue2(CDDVariant v) override { lastVariant = v; ++variants; }
     bool ownsTextContainer(const void *container) const override { return container && container == textContainer; }
-    void Draw(const CDDDrawer *, bool, bool, bool output) override { ++draws; drawOrder().push_back(this); }
+    void Draw(const CDDDrawer *, bool, bool, bool /*output*/) override { ++draws; drawOrder().push_back(this); }
 
     bool rotatable = true;
     textCategory category = kTextCategoryNone;
