@@ -362,3 +362,25 @@ TEST_F(ClipArtBrowserTest, ClickReplacesTheSelectedPictureInsideAGroupAsOneUndoS
     ASSERT_TRUE(pictureInGroup());
     EXPECT_EQ(pictureInGroup()->objectImage(), first);
 }
+
+TEST_F(ClipArtBrowserTest, ScreenshotOfTheBrowser)
+{
+    c->window()->resize(1000, 700);
+    choose(QStringLiteral("Transportation"));
+    ASSERT_TRUE(loadAll());
+    lumora::test::drainEvents();
+    const QImage shot = browser->grab().toImage();
+    const QString path = lumora::test::saveArtifact(shot, QStringLiteral("clipart-browser.png"));
+    ASSERT_FALSE(shot.isNull()) << path.toStdString();
+    // The first cell is "Bicycle", a green picture; its caption is drawn below it.
+    ASSERT_EQ(catalog->cellAt(0)->imageHint(), QStringLiteral("Bicycle"));
+    const QRectF frame = catalog->cellFrame(0);
+    const QPoint centre =
+        catalog->mapTo(browser, CCPictCell::pictureRect(frame).center().toPoint()) * shot.devicePixelRatio();
+    const QColor picture = shot.pixelColor(centre);
+    EXPECT_GT(picture.green(), picture.red() + 60) << picture.name().toStdString();
+    EXPECT_GT(picture.green(), picture.blue() + 60) << picture.name().toStdString();
+    // The pop-up shows the category above the grid.
+    EXPECT_EQ(browser->categoryPopupButton()->currentText(), QStringLiteral("Transportation"));
+    EXPECT_LT(browser->categoryPopupButton()->mapTo(browser, QPoint(0, 0)).y(), catalog->mapTo(browser, QPoint(0, 0)).y());
+}
