@@ -1,0 +1,171 @@
+// The clip-art browser's grid: the first screen of a 2,000-picture category (goal: within 100 ms
+// of choosing it) and the longest main-thread turn while its thumbnails fill in (goal: 16 ms);
+// the keyword search over 10,000 indexed pictures against the `swish-e -w` command on the same
+// index (goal: within 2x).
+#include "media/CCPictCatalog.h"
+#include "media/CCPictImageCache.h"
+#include "media/clipart/CCSwishIndexer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollArea>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+// A library folder of `count` pictures with their thumbnails (copies of one JPEG each).
+struct GridLibrary
+{
+    QTemporaryDir dir;
+    QString images, thumbnails;
+    QVariantList records;
+    explicit GridLibrary(int count)
+    {
+        images = dir.filePath(QStringLiteral("Images"));
+        thumbnails = dir.filePath(QStringLiteral("Thumbnails"));
+        QDir().mkpath(images);
+        QDir().mkpath(thumbnails);
+        QImage thumb(100, 75, QImage::Format_RGB32);
+        thumb.fill(Qt::white);
+        QPainter(&thumb).fillRect(10, 10, 80, 55, QColor(200, 40, 40));
+        thumb.save(thumbnails + QStringLiteral("/p0.jpg"), "JPEG");
+        QFile::copy(thumbnails + QStringLiteral("/p0.jpg"), images + QStringLiteral("/p0.jpg"));
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i);
+            if (i > 0) {
+                QFile::copy(thumbnails + QStringLiteral("/p0.jpg"), thumbnails + QLatin1Char('/') + name);
+                QFile::copy(thumbnails + QStringLiteral("/p0.jpg"), images + QLatin1Char('/') + name);
+            }
+            records.append(QVariantMap {{QStringLiteral("name"), name}, {QStringLiteral("hint"), QStringLiteral("Picture %1").arg(i)}});
+        }
+    }
+};
+
+void BM_ClipArtGridFirstScreenOf2000(benchmark::State &state)
+{
+    static GridLibrary library(2000);
+    QScrollArea area;
+    area.resize(260, 600);
+    auto *catalog = new CCPictCatalog;
+    catalog->setClipArtFolders(library.images, library.thumbnails);
+    catalog->attachToScrollArea(&area);
+    area.show();
+    // The first showing (window, fonts) is not part of choosing a category.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        area.viewport()->repaint();
+    }
+    double longestTurn = 0;
+    int turns = 0, slowTurns = 0;
+    for (auto _ : state) {
+        CCPictImageCache::clear();
+        catalog->clearMatrix();
+        QElapsedTimer clock;
+        clock.start();
+        catalog->changeBySearch(library.records, library.images);
+        area.viewport()->repaint();
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        // The visible cells fill in: each main-thread turn (events and a redraw) is timed.
+        const int fullRows = int(area.viewport()->height() / (CCPictCatalog::kCellHeight + CCPictCatalog::kSpacing));
+        const int visible = std::min(catalog->imagesCount(), catalog->columns() * fullRows);
+        QElapsedTimer limit;
+        limit.start();
+        while (limit.elapsed() < 10000) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            area.viewport()->repaint();
+            const double ms = turn.nsecsElapsed() / 1e6;
+            longestTurn = std::max(longestTurn, ms);
+            ++turns;
+            slowTurns += ms > 16 ? 1 : 0;
+            bool all = true;
+            for (int i = 0; i < visible && all; ++i)
+                all = !catalog->cellAt(i)->displayImage().isNull();
+            if (all)
+                break;
+        }
+        CCPictCell::waitForLoaders(10000);
+    }
+    state.counters["longest_turn_ms"] = longestTurn;
+    state.counters["turns"] = turns;
+    state.counters["turns_over_16ms"] = slowTurns;
+}
+BENCHMARK(BM_ClipArtGridFirstScreenOf2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// An index of 10,000 pictures made by the swish-e program.
+struct SearchIndex
+{
+    QTemporaryDir dir;
+    QString path;
+    SearchIndex()
+    {
+        static const char *words[] = {"red", "car", "blue", "tree", "music", "note", "disc", "film", "cat", "dog",
+                                      "star", "frame", "photo", "bus", "apple", "flower", "house", "boat", "bird", "sun"};
+        QByteArray stream;
+        for (int i = 0; i < 10000; ++i) {
+            const QByteArray text = QByteArray(words[i % 20]) + ' ' + words[(i / 20) % 20] + ' ' + words[(i / 400) % 20] +
+                                    " picture" + QByteArray::number(i);
+            stream += "Path-Name: p" + QByteArray::number(i) + (i % 3 ? ".svg" : ".hpi") + ",Picture " +
+                      QByteArray::number(i) + "\nContent-Length: " + QByteArray::number(text.size()) +
+                      "\nDocument-Type: TXT*\n\n" + text;
+        }
+        path = dir.filePath(QStringLiteral("clipart.idx"));
+        QFile input(dir.filePath(QStringLiteral("input"))), conf(dir.filePath(QStringLiteral("conf")));
+        input.open(QIODevice::WriteOnly);
+        input.write(stream);
+        input.close();
+        conf.open(QIODevice::WriteOnly);
+        conf.write("IndexFile " + path.toUtf8() + "\nDefaultContents TXT*\n");
+        conf.close();
+        QProcess swish;
+        swish.setStandardInputFile(input.fileName());
+        swish.start(QStringLiteral("swish-e"), {QStringLiteral("-c"), conf.fileName(), QStringLiteral("-S"),
+                                                QStringLiteral("prog"), QStringLiteral("-i"), QStringLiteral("stdin"),
+                                                QStringLiteral("-v"), QStringLiteral("0")});
+        swish.waitForFinished(120000);
+    }
+};
+
+void BM_ClipArtKeywordSearch10000(benchmark::State &state)
+{
+    static SearchIndex index;
+    auto indexer = CCSwishIndexer::open(index.path);
+    if (!indexer) {
+        state.SkipWithError("no index");
+        return;
+    }
+    int hits = 0;
+    for (auto _ : state) {
+        hits = int(indexer->pathsForKeywords(QStringLiteral("red car")).size());
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_ClipArtKeywordSearch10000)->Unit(benchmark::kMillisecond);
+
+// The same two passes by the swish-e command (the engine's own output, one process a pass).
+void BM_ClipArtKeywordSearch10000SwishCommand(benchmark::State &state)
+{
+    static SearchIndex index;
+    for (auto _ : state) {
+        for (const QString &query : {QStringLiteral("red car"), CCSwishIndexer::tokenizeQuery(QStringLiteral("red car"))}) {
+            QProcess swish;
+            swish.start(QStringLiteral("swish-e"), {QStringLiteral("-f"), index.path, QStringLiteral("-w"), query});
+            swish.waitForFinished(60000);
+            benchmark::DoNotOptimize(swish.readAllStandardOutput());
+        }
+    }
+}
+BENCHMARK(BM_ClipArtKeywordSearch10000SwishCommand)->Unit(benchmark::kMillisecond);
+
+} // namespace
