@@ -119,6 +119,12 @@ void prepareStorage(QTextDocument *doc)
     doc->setUndoRedoEnabled(false);
 }
 
+void clearStorage(QTextDocument *doc)
+{
+    doc->clear();
+    doc->rootFrame();
+}
+
 QString plainText(const QTextDocument *doc)
 {
     return doc ? doc->toPlainText() : QString();

@@ -98,6 +98,10 @@ qreal pointScale();
 QFont defaultFont();
 // A fresh text storage set up the way the engine expects (default font, no document margin).
 void prepareStorage(QTextDocument *doc);
+// Empties a text storage and makes its root frame again at once: Qt makes it lazily, and a
+// storage emptied here may next be read by a worker thread (the PDF export), where the frame
+// could not be made a child of a document living on this thread.
+void clearStorage(QTextDocument *doc);
 
 // Plain characters, with '\n' between paragraphs.
 QString plainText(const QTextDocument *doc);

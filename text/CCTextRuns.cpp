@@ -1,3 +1,4 @@
+#include "text/CCTextAttributes.h"
 #include "text/CCTextRuns_p.h"
 
 #include <QTextBlock>
@@ -178,7 +179,7 @@ void changeBlocks(QTextDocument *doc, const CCTextRange &r, const std::function<
 
 void setPlainText(QTextDocument *doc, const QString &text, const CCTextAttributes *attributes)
 {
-    doc->clear();
+    CCText::clearStorage(doc);
     QTextCursor c(doc);
     c.beginEditBlock();
     if (attributes) {

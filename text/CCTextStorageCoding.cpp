@@ -218,7 +218,7 @@ bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage,
     if (!parsed)
         return fail(QStringLiteral("damaged stored text"));
 
-    storage->clear();
+    CCText::clearStorage(storage);
     storage->setDefaultFont(defaultFont);
     QTextCursor c(storage);
     c.beginEditBlock();

@@ -8,6 +8,7 @@
 #include "text/CCTextEditingHost.h"
 #include "text/CCTextEditorSession.h"
 #include "text/CCParagraphSpacing_p.h"
+#include "text/CCTextAttributes.h"
 #include "text/CCTextRuns_p.h"
 #include "text/CCircleTextContainer.h"
 
@@ -89,7 +90,7 @@ void CDDText::setString(const CDDString &string, const CCTextAttributes *attribu
 void CDDText::setAttributedString(const QTextDocument &text)
 {
     if (&text != &mContents) {
-        mContents.clear();
+        CCText::clearStorage(&mContents);
         mContents.setDefaultFont(text.defaultFont());
         QTextCursor c(&mContents);
         c.insertFragment(QTextDocumentFragment(&text));
@@ -172,7 +173,7 @@ void CDDText::startEditing(double x, double y, double width, double height, text
     if (startsEmpty) {
         // The first character typed takes the text's style.
         if (!isEmpty())
-            mContents.clear();
+            CCText::clearStorage(&mContents);
         editor->setSelectedRange({0, 0});
         editor->setTypingAttributes(style);
     }

@@ -10,6 +10,7 @@
 #include "text/CCTextBlockEditor.h"
 #include "text/CCTextEditingHost.h"
 #include "text/CCTextExtContainer.h"
+#include "text/CCTextAttributes.h"
 #include "text/CCTextRuns_p.h"
 #include "text/CCVerticalTextFrame.h"
 
@@ -217,7 +218,7 @@ namespace {
 // Replaces the content of `dst` by a copy of `src`, paragraph styles included.
 void replaceContent(QTextDocument *dst, const QTextDocument *src)
 {
-    dst->clear();
+    CCText::clearStorage(dst);
     if (!src)
         return;
     QTextCursor c(dst);
