@@ -155,6 +155,15 @@ void CCDocument::removeWindowController(CCWindowController *controller)
         g_frontWindowController = nullptr;
 }
 
+void CCDocument::endTextEditing()
+{
+    // A copy: ending the editing may change the document's windows.
+    const std::vector<CCWindowController *> controllers = m_windowControllers;
+    for (CCWindowController *controller : controllers)
+        if (controller)
+            controller->endTextEditing();
+}
+
 void CCDocument::makeWindowControllers()
 {
     if (const auto &maker = CCDocumentServices::windowControllerMaker())

@@ -55,6 +55,9 @@ public:
     void addWindowController(CCWindowController *controller);
     void removeWindowController(CCWindowController *controller);
     virtual void makeWindowControllers();
+    // Ends in-place text editing in every window of the document (before it is printed or
+    // exported, so the output holds the typed text as it is drawn when not edited).
+    void endTextEditing();
 
     // Posts the bounds notice.
     void updateDocView();

@@ -510,7 +510,9 @@ void CCScriptingDocument::Export(const QString &filename, const QString &filetyp
         sendErrorReply(kInvalidArgs, QStringLiteral("resolution outside %1 to %2: %3").arg(kMinResolution).arg(kMaxResolution).arg(resolution));
         return;
     }
-    // The document's own export writes the file, with the type's extension.
+    // The document's own export writes the file, with the type's extension, holding what is
+    // being typed in place.
+    m_document->endTextEditing();
     QString error;
     if (!m_document->exportDocumentToImageFile(filename, type, resolution, &error))
         sendErrorReply(kFailed, error.isEmpty() ? QStringLiteral("cannot export to %1").arg(filename) : error);

@@ -42,12 +42,8 @@ void install()
 
 void endTextEditing(CCDocument *document)
 {
-    if (!document)
-        return;
-    const std::vector<CCWindowController *> controllers = document->windowControllers();
-    for (CCWindowController *controller : controllers)
-        if (controller)
-            controller->endTextEditing();
+    if (document)
+        document->endTextEditing();
 }
 
 void printDocument(CADocument *document, QWidget *window)

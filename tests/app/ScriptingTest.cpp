@@ -16,6 +16,7 @@
 #include "shell/CCApplicationShell.h"
 #include "shell/CCDAssistantController.h"
 #include "shell/CCDocumentController.h"
+#include "text/editor/CCTextEditView.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -169,6 +171,38 @@ TEST_F(Scripting, ExportWritesAPictureOfTheSizeItsResolutionGives)
     }
     EXPECT_FALSE(QFile::exists(refused));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("label.jpg")).replace(QStringLiteral("label"), QStringLiteral("no"))));
+}
+
+// A script exporting a document whose text is being typed in place gets the typed text: the
+// export ends the editing first, as File > Export… does.
+TEST_F(Scripting, ExportEndsInPlaceEditingFirst)
+{
+    CADocument *document = documents->openUntitledDocument();
+    ASSERT_TRUE(document);
+    auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+    ASSERT_TRUE(controller);
+    auto *text = new CFTText(60, 60, 200, 40, nullptr, false);
+    text->SetString(CDDString(QStringLiteral("hello")));
+    document->currentElement()->AddObject(text, 0, false, false);
+    controller->window()->activateWindow();
+    controller->startTextEditing(text);
+    lumora::test::drainEvents();
+    ASSERT_TRUE(text->isEditing());
+    CCTextEditView *editor = nullptr;
+    for (CCTextEditView *e : controller->window()->findChildren<CCTextEditView *>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral(" world"));
+    lumora::test::drainEvents();
+
+    const QString path = scripting->pathForDocument(document).path();
+    const QDBusMessage reply = call(path, kDocument, QStringLiteral("Export"), {folder.filePath(QStringLiteral("typed.jpg")), QStringLiteral("jpg"), 72});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_FALSE(text->isEditing());
+    EXPECT_EQ(text->plainText(), QStringLiteral("hello world"));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("typed.jpg"))));
 }
 
 TEST_F(Scripting, MergeFillsTheFieldsAndMarksTheDocument)
