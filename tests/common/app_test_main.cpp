@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -20,9 +21,27 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_BUILD_SHARE));
     QTemporaryDir root;
+    // LUMORA_TEST_SCREEN=WIDTHxHEIGHT[@SCALE]: one offscreen screen of that size (logical pixels)
+    // and device pixel ratio; otherwise the offscreen platform's own screen.
+    QByteArray platform("offscreen");
+    const QList<QByteArray> screen = qgetenv("LUMORA_TEST_SCREEN").split('@');
+    const QList<QByteArray> size = screen.first().split('x');
+    if (size.size() == 2) {
+        const double scale = screen.size() > 1 ? screen.at(1).toDouble() : 1.0;
+        const QString config = root.filePath(QStringLiteral("screens.json"));
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QStringLiteral(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                                      R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": %3}]})")
+                           .arg(int(size.at(0).toInt() * scale))
+                           .arg(int(size.at(1).toInt() * scale))
+                           .arg(scale)
+                           .toUtf8());
+        platform += ":configfile=" + config.toLocal8Bit();
+    }
+    qputenv("QT_QPA_PLATFORM", platform);
     const QString home = root.filePath(QStringLiteral("home"));
     QDir().mkpath(home);
     qputenv("HOME", home.toLocal8Bit());

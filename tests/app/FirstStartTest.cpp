@@ -1,0 +1,116 @@
+// The first start on a small laptop screen: the assistant, a document window, the paper chooser
+// and the inspector each lie wholly on a 1366 × 768 screen. The test runs in a process of its own
+// whose offscreen screen has that size (tests/app/CMakeLists.txt); in the other test processes
+// it is skipped.
+
+#include "app/LumoraProgram.h"
+#include "common/LumoraAppFixture.h"
+#include "common/TestSupport.h"
+#include "inspector/InspectorController.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "shell/CCDocumentController.h"
+#include "shell/CCMainMenuBar.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using lumora::test::ModalCloser;
+
+namespace {
+
+const QSize kLaptop(1366, 768);
+
+// A window's frame (title bar and borders included) lies on the screen; records a screenshot.
+void expectWhollyOnScreen(QWidget *window, const QString &artifact)
+{
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->isVisible()) << artifact.toStdString();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << artifact.toStdString() << ": frame " << frame.x() << "," << frame.y() << " "
+                                        << frame.width() << "×" << frame.height() << " on a " << screen.width() << "×"
+                                        << screen.height() << " screen";
+    // The screenshot: the screen with the window drawn where it lies.
+    QImage shot(screen.size(), QImage::Format_ARGB32);
+    shot.fill(QColor(0x40, 0x44, 0x4c));
+    {
+        QPainter painter(&shot);
+        painter.drawImage(window->geometry().topLeft() - screen.topLeft(), window->grab().toImage());
+    }
+    lumora::test::saveArtifact(shot, artifact);
+}
+
+QWidget *visibleTopLevel(const char *objectName)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == QLatin1String(objectName))
+            return top;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(FirstStart, EveryWindowLiesOnALaptopScreen)
+{
+    if (QGuiApplication::primaryScreen()->geometry().size() != kLaptop)
+        GTEST_SKIP() << "runs in its own process with a 1366 × 768 screen";
+    ASSERT_FALSE(LumoraProgram::documents()) << "the program had started before";
+
+    // Started as main() starts it, without "--no-assistant": the first start shows the assistant.
+    static const char *const arguments[] = {"lumora"};
+    LumoraProgram::Options options = LumoraProgram::optionsFromArguments(1, arguments);
+    options.checkForUpdates = false;
+    LumoraProgram::prepareApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+    CCDocumentController *documents = LumoraProgram::start(options);
+    ASSERT_TRUE(documents);
+    QWidget *assistant = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((assistant = visibleTopLevel("Assistant")) != nullptr, 5000);
+    lumora::test::drainEvents();
+    expectWhollyOnScreen(assistant->window(), QStringLiteral("first-start-assistant.png"));
+    assistant->window()->close();
+    lumora::test::drainEvents();
+
+    // File > New: the document window and the inspector beside it.
+    QAction *newItem = CCMainMenuBar::shared()->itemAt({QStringLiteral("File"), QStringLiteral("New")});
+    ASSERT_TRUE(newItem);
+    CCMainMenuBar::shared()->validateForDisplay();
+    ASSERT_TRUE(newItem->isEnabled());
+    const auto before = documents->documents().size();
+    newItem->trigger();
+    lumora::test::drainEvents();
+    ASSERT_EQ(documents->documents().size(), before + 1);
+    auto *window = dynamic_cast<CCMainWindowController *>(documents->documents().back()->windowController());
+    ASSERT_TRUE(window);
+    QTest::qWait(50);
+    lumora::test::drainEvents();
+    expectWhollyOnScreen(window->window(), QStringLiteral("first-start-document.png"));
+    InspectorController *inspector = InspectorController::shared();
+    ASSERT_TRUE(inspector);
+    inspector->setVisible(true);
+    lumora::test::drainEvents();
+    expectWhollyOnScreen(inspector->window(), QStringLiteral("first-start-inspector.png"));
+
+    // File > Custom Paper/Tray…: the paper chooser, a modal window, looked at while it is up.
+    QAction *chooserItem = CCMainMenuBar::shared()->itemAt({QStringLiteral("File"), QStringLiteral("Custom Paper/Tray…")});
+    ASSERT_TRUE(chooserItem);
+    QApplication::setActiveWindow(window->window());
+    window->windowDidBecomeMain();
+    CCMainMenuBar::shared()->validateForDisplay();
+    ASSERT_TRUE(chooserItem->isVisible() && chooserItem->isEnabled());
+    {
+        bool seen = false;
+        ModalCloser closer([&seen](QWidget *dialog) {
+            seen = true;
+            expectWhollyOnScreen(dialog->window(), QStringLiteral("first-start-paper-chooser.png"));
+        });
+        chooserItem->trigger();
+        lumora::test::drainEvents();
+        EXPECT_TRUE(seen) << "no paper chooser came up";
+    }
+    lumora::test::LumoraAppFixture::closeAll();
+}
