@@ -110,11 +110,7 @@ void CCDCDDBImportDialog::buildWindow()
     dialog->setWindowModality(Qt::WindowModal);
 
     m_labelSelect = new QLabel(labelSelectTextValue(), dialog);
-    m_searchTextField = new QLineEdit(dialog);
-    m_searchTextField->setObjectName(QStringLiteral("search"));
-    m_searchTextField->setPlaceholderText(vosk("Search"));
-    m_searchTextField->setClearButtonEnabled(true);
-    connect(m_searchTextField, &QLineEdit::textChanged, this, [this](const QString &text) { setFilter(text); });
+    m_searchTextField = newSearchField(dialog);
 
     m_splitView = new QSplitter(Qt::Horizontal, dialog);
     m_splitView->setHandleWidth(1);
@@ -132,13 +128,9 @@ void CCDCDDBImportDialog::buildWindow()
     m_songsTableView->setColumnCount(ColumnCount);
     m_songsTableView->setHorizontalHeaderLabels(
         {QStringLiteral("#"), vosk("Title"), vosk("Artist"), vosk("Time"), vosk("Album"), vosk("Year")});
-    m_songsTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_songsTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpRecordsView(m_songsTableView);
     m_songsTableView->setDragEnabled(true);
     m_songsTableView->setDragDropMode(QAbstractItemView::DragOnly);
-    m_songsTableView->verticalHeader()->hide();
-    m_songsTableView->verticalHeader()->setDefaultSectionSize(18);
-    m_songsTableView->horizontalHeader()->setStretchLastSection(true);
     QFont small = m_songsTableView->font();
     small.setPointSizeF(std::max(8.0, small.pointSizeF() - 2));
     m_songsTableView->setFont(small);
@@ -146,26 +138,12 @@ void CCDCDDBImportDialog::buildWindow()
     m_splitView->addWidget(m_songsTableView);
     m_splitView->setStretchFactor(1, 1);
 
-    m_note = new QLabel(dialog);
-    m_note->setObjectName(QStringLiteral("note"));
-    m_note->setWordWrap(true);
-    m_note->hide();
+    m_note = newNoteLabel(dialog);
     m_btnCancel = new QPushButton(vosk("Cancel"), dialog);
     m_btnImport = new QPushButton(vosk("Import"), dialog);
     m_btnImport->setDefault(true);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(m_labelSelect, 1);
-    top->addWidget(m_searchTextField);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_btnCancel);
-    buttons->addWidget(m_btnImport);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addLayout(top);
-    layout->addWidget(m_splitView, 1);
-    layout->addWidget(m_note);
-    layout->addLayout(buttons);
+    layOut(dialog, m_labelSelect, m_searchTextField, m_splitView, m_note, nullptr, m_btnCancel, m_btnImport);
 
     connect(m_btnCancel, &QPushButton::clicked, this, [this] {
         saveDialogPosition();

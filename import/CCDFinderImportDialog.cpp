@@ -136,11 +136,7 @@ void CCDFinderImportDialog::buildWindow()
     dialog->setWindowModality(Qt::WindowModal);
 
     m_labelSelect = new QLabel(labelSelectTextValue(), dialog);
-    m_search = new QLineEdit(dialog);
-    m_search->setObjectName(QStringLiteral("search"));
-    m_search->setPlaceholderText(vosk("Search"));
-    m_search->setClearButtonEnabled(true);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { setFilter(text); });
+    m_search = newSearchField(dialog);
 
     m_splitView = new QSplitter(Qt::Horizontal, dialog);
     m_splitView->setHandleWidth(1);
@@ -153,37 +149,18 @@ void CCDFinderImportDialog::buildWindow()
     m_table->setObjectName(QStringLiteral("files"));
     m_table->setColumnCount(5);
     m_table->setHorizontalHeaderLabels({QStringLiteral("#"), vosk("File Name"), vosk("Date Modified"), vosk("File Size"), vosk("File Kind")});
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(18);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    setUpRecordsView(m_table);
     m_splitView->addWidget(m_tree);
     m_splitView->addWidget(m_table);
     m_splitView->setStretchFactor(1, 1);
 
-    m_note = new QLabel(dialog);
-    m_note->setObjectName(QStringLiteral("note"));
-    m_note->setWordWrap(true);
-    m_note->hide();
+    m_note = newNoteLabel(dialog);
     m_btnUpdate = new QPushButton(lableFor(vosk("Change Folder"), kLabelEllipsis), dialog);
     m_btnCancel = new QPushButton(vosk("Cancel"), dialog);
     m_btnImport = new QPushButton(vosk("Import"), dialog);
     m_btnImport->setDefault(true);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(m_labelSelect, 1);
-    top->addWidget(m_search);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_btnUpdate);
-    buttons->addStretch(1);
-    buttons->addWidget(m_btnCancel);
-    buttons->addWidget(m_btnImport);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addLayout(top);
-    layout->addWidget(m_splitView, 1);
-    layout->addWidget(m_note);
-    layout->addLayout(buttons);
+    layOut(dialog, m_labelSelect, m_search, m_splitView, m_note, m_btnUpdate, m_btnCancel, m_btnImport);
 
     connect(m_btnUpdate, &QPushButton::clicked, this, [this] { loadDataFromFolder(true); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { end(0); });

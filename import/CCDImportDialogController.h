@@ -11,7 +11,11 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemView;
 class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // What every import dialog answers, so that the import pane (and the new-project assistant)
@@ -50,6 +54,20 @@ public:
 
 Q_SIGNALS:
     void sheetDidEnd(int returnCode);
+
+protected:
+    // Pieces the dialogs' windows share.
+    // The search field ("search") at the top right, filtering (setFilter) as the user types.
+    QLineEdit *newSearchField(QDialog *dialog);
+    // A list of records: whole rows selected, nothing edited in place, no row numbers in a
+    // header, rows 18 pixels high, the last column taking the rest of the width.
+    static void setUpRecordsView(QAbstractItemView *view);
+    // The note under the list ("note"), hidden until there is something to say.
+    static QLabel *newNoteLabel(QDialog *dialog);
+    // The dialog's layout: the select label and the search field on top, the list (`middle`),
+    // the note, then `left` (may be null) on the left and Cancel and Import on the right.
+    static void layOut(QDialog *dialog, QLabel *select, QLineEdit *search, QWidget *middle, QLabel *note,
+                       QPushButton *left, QPushButton *cancel, QPushButton *import);
 };
 
 // The dialogs of the import sources, by source ID. A source whose dialog is not registered is

@@ -243,11 +243,7 @@ void CCDTrackListDialog::buildWindow()
 
     m_labelSelect = new QLabel(dialog);
     m_labelSelect->setObjectName(QStringLiteral("labelSelect"));
-    m_search = new QLineEdit(dialog);
-    m_search->setObjectName(QStringLiteral("search"));
-    m_search->setPlaceholderText(vosk("Search"));
-    m_search->setClearButtonEnabled(true);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { setFilter(text); });
+    m_search = newSearchField(dialog);
 
     m_splitView = new QSplitter(Qt::Horizontal, dialog);
     m_splitView->setObjectName(QStringLiteral("splitView"));
@@ -279,10 +275,7 @@ void CCDTrackListDialog::buildWindow()
     m_outline->setFont(small);
     m_splitView->setStretchFactor(1, 1);
 
-    m_note = new QLabel(dialog);
-    m_note->setObjectName(QStringLiteral("note"));
-    m_note->setWordWrap(true);
-    m_note->hide();
+    m_note = newNoteLabel(dialog);
     m_btnUpdate = new QPushButton(dialog);
     m_btnUpdate->setObjectName(QStringLiteral("update"));
     m_btnCancel = new QPushButton(vosk("Cancel"), dialog);
@@ -291,19 +284,7 @@ void CCDTrackListDialog::buildWindow()
     m_btnImport->setObjectName(QStringLiteral("import"));
     m_btnImport->setDefault(true);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(m_labelSelect, 1);
-    top->addWidget(m_search);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_btnUpdate);
-    buttons->addStretch(1);
-    buttons->addWidget(m_btnCancel);
-    buttons->addWidget(m_btnImport);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addLayout(top);
-    layout->addWidget(m_splitView, 1);
-    layout->addWidget(m_note);
-    layout->addLayout(buttons);
+    layOut(dialog, m_labelSelect, m_search, m_splitView, m_note, m_btnUpdate, m_btnCancel, m_btnImport);
 
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { end(0); });
     connect(m_btnImport, &QPushButton::clicked, this, [this] {

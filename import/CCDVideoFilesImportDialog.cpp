@@ -159,11 +159,7 @@ void CCDVideoFilesImportDialog::buildWindow()
     dialog->setWindowModality(Qt::WindowModal);
 
     m_labelSelect = new QLabel(labelSelectTextValue(), dialog);
-    m_searchTextField = new QLineEdit(dialog);
-    m_searchTextField->setObjectName(QStringLiteral("search"));
-    m_searchTextField->setPlaceholderText(vosk("Search"));
-    m_searchTextField->setClearButtonEnabled(true);
-    connect(m_searchTextField, &QLineEdit::textChanged, this, [this](const QString &text) { setFilter(text); });
+    m_searchTextField = newSearchField(dialog);
 
     m_splitView = new QSplitter(Qt::Horizontal, dialog);
     m_splitView->setHandleWidth(1);
@@ -179,15 +175,11 @@ void CCDVideoFilesImportDialog::buildWindow()
     m_videosTableView->setColumnCount(ColumnCount);
     m_videosTableView->setHorizontalHeaderLabels(
         {QStringLiteral("#"), vosk("File Name"), vosk("Time"), vosk("File Size"), vosk("File Kind")});
-    m_videosTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_videosTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpRecordsView(m_videosTableView);
     m_videosTableView->setDragEnabled(true);
     m_videosTableView->setAcceptDrops(true);
     m_videosTableView->setDragDropMode(QAbstractItemView::DragDrop);
     m_videosTableView->setDropIndicatorShown(true);
-    m_videosTableView->verticalHeader()->hide();
-    m_videosTableView->verticalHeader()->setDefaultSectionSize(18);
-    m_videosTableView->horizontalHeader()->setStretchLastSection(true);
     QFont small = m_videosTableView->font();
     small.setPointSize(11);
     m_videosTableView->setFont(small);
@@ -195,28 +187,13 @@ void CCDVideoFilesImportDialog::buildWindow()
     m_splitView->addWidget(m_videosTableView);
     m_splitView->setStretchFactor(1, 1);
 
-    m_note = new QLabel(dialog);
-    m_note->setObjectName(QStringLiteral("note"));
-    m_note->setWordWrap(true);
-    m_note->hide();
+    m_note = newNoteLabel(dialog);
     m_btnUpdate = new QPushButton(lableFor(vosk("Change Folder"), kLabelEllipsis), dialog);
     m_btnCancel = new QPushButton(vosk("Cancel"), dialog);
     m_btnImport = new QPushButton(vosk("Import"), dialog);
     m_btnImport->setDefault(true);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(m_labelSelect, 1);
-    top->addWidget(m_searchTextField);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_btnUpdate);
-    buttons->addStretch(1);
-    buttons->addWidget(m_btnCancel);
-    buttons->addWidget(m_btnImport);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addLayout(top);
-    layout->addWidget(m_splitView, 1);
-    layout->addWidget(m_note);
-    layout->addLayout(buttons);
+    layOut(dialog, m_labelSelect, m_searchTextField, m_splitView, m_note, m_btnUpdate, m_btnCancel, m_btnImport);
 
     connect(m_btnUpdate, &QPushButton::clicked, this, [this] { loadDataFromVideoFolder(true); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] {
