@@ -13,6 +13,7 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCSpellingWalk.h"
 #include "media/CCImageEditorController.h"
+#include "media/CCMovieFrameCapture.h"
 #include "media/CCMediaInstall.h"
 #include "model/FTComponentClasses.h"
 #include "printing/ui/CCDPrintCommands.h"
@@ -129,9 +130,10 @@ void installSubsystems()
     // import: the data-file chooser and the record formatter.
     CCImportInstall::install();
     // media: the catalog panel in the document window's source panel and the Import items; the
-    // image editor of Format > Image > Edit….
+    // image editor of Format > Image > Edit…; the movie frame capture.
     installCatalogPanel();
     CCImageEditorController::install();
+    CCMovieFrameCapture::install();
 }
 
 CCDocumentController *start(const Options &options)

@@ -1,4 +1,5 @@
 #include "import/CCDVideoProbe.h"
+#include "import/CCDVideoProbe_p.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,18 +17,14 @@ extern "C" {
 
 namespace CCDVideoProbe {
 
-namespace {
+namespace detail {
 
 // The containers a video file of the import may be; nothing that reads a list of other files
 // or addresses (playlists, concat, image sequences).
 const char *const kFormats = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,mpeg,mpegts,mpegvideo,ogg,flv,asf,dv,mxf,"
                              "m4v,h264,hevc,rm,nut,ivf,yuv4mpegpipe,wtv";
 
-struct Deadline
-{
-    QElapsedTimer clock;
-    int limitMs = kTimeLimitMs;
-};
+namespace {
 
 int interrupted(void *opaque)
 {
@@ -35,22 +32,7 @@ int interrupted(void *opaque)
     return deadline->clock.elapsed() > deadline->limitMs ? 1 : 0;
 }
 
-struct FormatCloser
-{
-    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
-};
-struct CodecCloser
-{
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct FrameCloser
-{
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-struct PacketCloser
-{
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
+} // namespace
 
 QString errorText(int code)
 {
@@ -59,14 +41,56 @@ QString errorText(int code)
     return QString::fromUtf8(text);
 }
 
+FormatPtr openInput(const QString &path, Deadline *deadline, QString *error)
+{
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    Q_UNUSED(quiet);
+    AVFormatContext *raw = avformat_alloc_context();
+    if (!raw) {
+        *error = QStringLiteral("out of memory");
+        return nullptr;
+    }
+    raw->interrupt_callback.callback = &interrupted;
+    raw->interrupt_callback.opaque = deadline;
+    raw->probesize = kProbeSize;
+    raw->max_analyze_duration = 5 * AV_TIME_BASE;
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kFormats, 0);
+    // "file:" keeps a name such as "concat:..." or "a|b" a file name.
+    const QByteArray url = QByteArray("file:") + QFile::encodeName(path);
+    int result = avformat_open_input(&raw, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0) {
+        *error = errorText(result); // avformat_open_input frees the context on failure
+        return nullptr;
+    }
+    FormatPtr format(raw);
+    result = avformat_find_stream_info(format.get(), nullptr);
+    if (result < 0) {
+        *error = errorText(result);
+        return nullptr;
+    }
+    return format;
+}
+
+QSize shownSize(int width, int height, AVRational sampleAspect)
+{
+    QSize size(width, height);
+    // Non-square pixels: the picture as it is shown.
+    if (sampleAspect.num > 0 && sampleAspect.den > 0)
+        size.setWidth(int(qint64(width) * sampleAspect.num / sampleAspect.den));
+    return size;
+}
+
 QImage toImage(const AVFrame *frame, const QSize &fit)
 {
     if (frame->width <= 0 || frame->height <= 0 || frame->width > 16384 || frame->height > 16384)
         return QImage();
-    QSize target(frame->width, frame->height);
-    // Non-square pixels: the picture as it is shown.
-    if (frame->sample_aspect_ratio.num > 0 && frame->sample_aspect_ratio.den > 0)
-        target.setWidth(int(qint64(frame->width) * frame->sample_aspect_ratio.num / frame->sample_aspect_ratio.den));
+    QSize target = shownSize(frame->width, frame->height, frame->sample_aspect_ratio);
     if (target.width() > fit.width() || target.height() > fit.height())
         target.scale(fit, Qt::KeepAspectRatio);
     if (target.isEmpty())
@@ -83,12 +107,22 @@ QImage toImage(const AVFrame *frame, const QSize &fit)
                                           nullptr, nullptr);
     if (!scaler.context)
         return QImage();
-    QImage image(target, QImage::Format_RGB888);
+    // The converters work in blocks of pixels and may write a little past the end of a row:
+    // two rows more than the picture take that, and are cut off afterwards.
+    QImage image(target.width(), target.height() + 2, QImage::Format_RGB888);
+    if (image.isNull())
+        return QImage();
     uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
     const int rows = sws_scale(scaler.context, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    return rows > 0 ? image : QImage();
+    return rows > 0 ? image.copy(0, 0, target.width(), target.height()) : QImage();
 }
+
+} // namespace detail
+
+namespace {
+
+using namespace detail;
 
 QImage decodePoster(AVFormatContext *format, int streamIndex, double durationSeconds, const QSize &fit)
 {
@@ -175,40 +209,11 @@ QString tag(const AVDictionary *dictionary, const char *key)
 CCDVideoInfo probe(const QString &path, bool wantPoster, const QSize &posterSize)
 {
     CCDVideoInfo info;
-    static const bool quiet = [] {
-        av_log_set_level(AV_LOG_QUIET);
-        return true;
-    }();
-    Q_UNUSED(quiet);
-
     Deadline deadline;
     deadline.clock.start();
-    AVFormatContext *raw = avformat_alloc_context();
-    if (!raw) {
-        info.error = QStringLiteral("out of memory");
+    const detail::FormatPtr format = detail::openInput(path, &deadline, &info.error);
+    if (!format)
         return info;
-    }
-    raw->interrupt_callback.callback = &interrupted;
-    raw->interrupt_callback.opaque = &deadline;
-    raw->probesize = kProbeSize;
-    raw->max_analyze_duration = 5 * AV_TIME_BASE;
-    AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", kFormats, 0);
-    // "file:" keeps a name such as "concat:..." or "a|b" a file name.
-    const QByteArray url = QByteArray("file:") + QFile::encodeName(path);
-    int result = avformat_open_input(&raw, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (result < 0) {
-        info.error = errorText(result); // avformat_open_input frees the context on failure
-        return info;
-    }
-    std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
-    result = avformat_find_stream_info(format.get(), nullptr);
-    if (result < 0) {
-        info.error = errorText(result);
-        return info;
-    }
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
         info.durationSeconds = double(format->duration) / AV_TIME_BASE;
     for (const char *key : {"title", "artist", "album", "comment", "genre", "date", "track"}) {

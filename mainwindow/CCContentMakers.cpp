@@ -37,6 +37,7 @@ const QString kPrefixFile = QStringLiteral("PREFIX_FILE");
 const QString kPrefixUrl = QStringLiteral("PREFIX_URL");
 const QString kPrefixUrlNeedLoad = QStringLiteral("PREFIX_URL_NEED_LOAD");
 const QString kFullSize = QStringLiteral("FULLSIZE_");
+const QString kMovieFile = QStringLiteral("QT_MOVIE_FILE");
 const QString kPrefixMask = QStringLiteral("PREFIX_MASK");
 const QString kModDate = QStringLiteral("\t#modDate:");
 
@@ -239,7 +240,9 @@ bool CCContentMakers::makeNewImageFromPasteboard(const QMimeData *data, const QP
     const QString refType = QLatin1String(dataRefMimeType());
     if (fromThisProgram && data->hasFormat(refType)) {
         const QString path = QString::fromUtf8(data->data(refType)).trimmed();
-        if (!path.isEmpty() && !path.startsWith(QLatin1String("QT_MOVIE_FILE"))) {
+        if (path.startsWith(kMovieFile) && !hasTarget && openMovie(path.mid(kMovieFile.size())))
+            return true;
+        if (!path.isEmpty() && !path.startsWith(kMovieFile)) {
             const QString name = kPrefixFile + path;
             image = CDDImageRegistry::imageNamed(name);
             if (!image)
@@ -262,6 +265,10 @@ bool CCContentMakers::makeNewImageFromPasteboard(const QMimeData *data, const QP
             m_controller->postDocViewBoundsMayBeChanged(false);
             return inserted > 0;
         }
+        // A movie opens the movie frame capture instead.
+        if (files.size() == 1 && !hasTarget && !CFTPicture::isReadablePictureFile(files.first())
+            && openMovie(files.first()))
+            return true;
         if (files.size() == 1)
             image = imageOfListedFile(files.first());
         else
@@ -496,6 +503,8 @@ void CCContentMakers::insertImage(const CDDImageRef &image, const QPointF &point
 
 void CCContentMakers::replaceImageNamed(const QString &name, const CDDImageRef &cellImage)
 {
+    if (name.startsWith(kMovieFile) && openMovie(name.mid(kMovieFile.size())))
+        return;
     CDDImageRef image = cellImage;
     if (name.startsWith(kPrefixUrl))
         m_controller->showInternet();
@@ -528,6 +537,26 @@ void CCContentMakers::replaceImageInPlace(const CDDImageRef &image)
     }
     insertImage(image, pageCentre());
     nameAction("Insert");
+}
+
+namespace {
+
+std::function<bool(const QString &)> &movieOpener()
+{
+    static std::function<bool(const QString &)> opener;
+    return opener;
+}
+
+} // namespace
+
+void CCContentMakers::setMovieOpener(std::function<bool(const QString &path)> opener)
+{
+    movieOpener() = std::move(opener);
+}
+
+bool CCContentMakers::openMovie(const QString &path)
+{
+    return movieOpener() && !path.isEmpty() && movieOpener()(path);
 }
 
 bool CCContentMakers::canOpenImageGenerator() const

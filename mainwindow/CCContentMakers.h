@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class CCMainWindowController;
 class CFTComponent;
 class CFTPicture;
@@ -67,6 +69,11 @@ public:
     void replaceImageNamed(const QString &name, const CDDImageRef &cellImage = {});
     // Selected pictures keep their frame and take the image; filled shapes take it as fill.
     void replaceImageInPlace(const CDDImageRef &image);
+    // Movies (a dropped movie file, a catalogue's "QT_MOVIE_FILE" + path) go to the movie frame
+    // capture of the media browsers: `opener` answers whether it took the file as a movie.
+    static void setMovieOpener(std::function<bool(const QString &path)> opener);
+    static bool openMovie(const QString &path);
+
     // "Generate Random": only while an image-effects plug-in is installed.
     bool canOpenImageGenerator() const;
     void openImageGenerator();

@@ -528,6 +528,7 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
             MenuBuilder i(m.submenu("Image"), m_items);
             i.action("From File", kEllipsis, "CO", Qt::Key_I, "insertImage:");
             i.value("Generate Random", kEllipsis, nullptr, 0, false, "openImageGenerator", false);
+            i.action("Capture Movie Frame", kEllipsis, nullptr, 0, "captureMovieFrame:");
             i.value("Search on the Internet", kEllipsis, nullptr, 0, false, "searchInternet", false);
         }
         {

@@ -4,6 +4,11 @@
 #include "../mainwindow/ModalAnswers.h"
 #include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
+#include "common/VideoClips.h"
+#include "foundation/CDDDrawer.h"
+#include "mainwindow/CCContentMakers.h"
+#include "media/CCMovieFrameCapture.h"
+#include "model/CFTCoreDoc.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTPicture.h"
@@ -14,6 +19,11 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTest>
+#include <QFile>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+#include <QToolButton>
 
 using lumora::test::LumoraAppFixture;
 using windowtest::ModalAnswers;
@@ -89,6 +99,90 @@ TEST_F(ImageEffectsProgram, GenerateRandomInsertsAPictureAndEditMakesItSepiaThen
     EXPECT_LT(picture->getSrcRectWidth(), 300);
     undo->undo();
     EXPECT_FALSE(picture->hasSrcRect());
+}
+
+// Insert > Image > Capture Movie Frame… asks for a movie, plays it, and Place puts the frame on
+// screen on the page as a picture named after the movie.
+TEST_F(ImageEffectsProgram, CaptureMovieFramePlacesTheFrameOnScreenAsAPicture)
+{
+    ASSERT_TRUE(window);
+    const QString movie = folder.filePath(QStringLiteral("holiday.avi"));
+    ASSERT_TRUE(lumora::test::writeVideoClip(movie, "mpeg4", 10, 10, 200, 150));
+    window->ftView()->deselectAll();
+    ModalAnswers answers;
+    answers.then(ModalAnswers::chooseFile(movie));
+    ASSERT_TRUE(trigger(item("Insert", "Image", "Capture Movie Frame…")));
+    QTRY_VERIFY_WITH_TIMEOUT(answers.allAnswered(), 5000);
+    CCMovieFrameCapture *capture = CCMovieFrameCapture::sharedMovieFrameCapture();
+    QTRY_VERIFY_WITH_TIMEOUT(capture->isVisible(), 5000);
+    EXPECT_EQ(capture->size(), QSize(200, 221));
+    QTRY_VERIFY_WITH_TIMEOUT(!capture->currentFrame().isNull(), 5000);
+    capture->findChild<QToolButton *>(QStringLiteral("stepForward"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(capture->currentSeconds() > 0.05, 5000);
+    const QImage frame = capture->currentFrame();
+
+    capture->findChild<QPushButton *>(QStringLiteral("place"))->click();
+    lumora::test::drainEvents();
+    ASSERT_EQ(window->ftView()->selection.size(), size_t(1));
+    auto *picture = dynamic_cast<CFTPicture *>(window->ftView()->selection.front());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->objectImage()->name(), QStringLiteral("QT_MOVIE_FILE") + movie);
+    EXPECT_EQ(QSizeF(picture->GetSizeX(), picture->GetSizeY()), QSizeF(200, 150));
+    EXPECT_EQ(window->undoManager()->undoActionName(), QStringLiteral("Insert"));
+    // The picture draws the frame: the same colours where the frame has them.
+    QImage drawn(200, 150, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.translate(-picture->GetOriginX(), -picture->GetOriginY());
+        CDDDrawer drawer(&painter, 1, false);
+        picture->Draw(&drawer, false, false, false);
+    }
+    for (QPoint at : {QPoint(20, 20), QPoint(100, 75), QPoint(180, 130)}) {
+        const QColor want = frame.pixelColor(at);
+        const QColor got = drawn.pixelColor(at);
+        EXPECT_NEAR(got.red(), want.red(), 24) << at.x();
+        EXPECT_NEAR(got.green(), want.green(), 24) << at.x();
+        EXPECT_NEAR(got.blue(), want.blue(), 24) << at.x();
+    }
+    capture->close();
+}
+
+// A movie dropped on the canvas, or a catalogue's movie reference, opens the capture window
+// instead of inserting anything; a file that is no movie is left to the picture readers.
+TEST_F(ImageEffectsProgram, AMovieDroppedOrPickedOpensTheCaptureWindow)
+{
+    ASSERT_TRUE(window);
+    const QString movie = folder.filePath(QStringLiteral("dropped.avi"));
+    ASSERT_TRUE(lumora::test::writeVideoClip(movie, "mpeg4", 3, 10, 640, 480));
+    CCMovieFrameCapture *capture = CCMovieFrameCapture::sharedMovieFrameCapture();
+    capture->close();
+    CCContentMakers *makers = CCContentMakers::of(window);
+    const size_t before = window->ftDocument()->GetComponents(0, false, false).size();
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(movie)});
+    EXPECT_TRUE(makers->makeNewImageFromPasteboard(&drop, QPointF(50, 50), nullptr, nullptr, false, false));
+    EXPECT_TRUE(capture->isVisible());
+    EXPECT_EQ(capture->sourcePath(), movie);
+    EXPECT_EQ(capture->size(), QSize(320, 303));
+    EXPECT_EQ(window->ftDocument()->GetComponents(0, false, false).size(), before);
+    capture->close();
+
+    makers->replaceImageNamed(QStringLiteral("QT_MOVIE_FILE") + movie);
+    EXPECT_TRUE(capture->isVisible());
+    EXPECT_EQ(window->ftDocument()->GetComponents(0, false, false).size(), before);
+    capture->close();
+
+    QMimeData text;
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("plain words");
+    }
+    text.setUrls({QUrl::fromLocalFile(notes)});
+    makers->makeNewImageFromPasteboard(&text, QPointF(50, 50), nullptr, nullptr, false, false);
+    EXPECT_FALSE(capture->isVisible());
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the video probe and the video decoder share: the guarded opening of a video file and the
+// conversion of a decoded frame into a picture. Internal to the import library.
+
+#include "import/CCDVideoProbe.h"
+
+#include <QElapsedTimer>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <memory>
+
+namespace CCDVideoProbe {
+
+// How long the reads of one file may take, checked by FFmpeg while it reads.
+struct Deadline
+{
+    QElapsedTimer clock;
+    int limitMs = kTimeLimitMs;
+};
+
+struct FormatCloser
+{
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+struct CodecCloser
+{
+    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+struct FrameCloser
+{
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+struct PacketCloser
+{
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+
+namespace detail {
+
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+
+// Opens a plain file of the common video containers (no other protocol, no playlist), probed
+// within kProbeSize bytes, reads interrupted once `deadline` has run out; null with `error` set.
+FormatPtr openInput(const QString &path, Deadline *deadline, QString *error);
+QString errorText(int code);
+// The size a picture of width x height pixels of that sample aspect is shown at.
+QSize shownSize(int width, int height, AVRational sampleAspect);
+// The frame as an RGB picture at its shown size, scaled down to fit `fit`.
+QImage toImage(const AVFrame *frame, const QSize &fit);
+
+} // namespace detail
+
+} // namespace CCDVideoProbe
