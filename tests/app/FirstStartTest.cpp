@@ -95,22 +95,34 @@ TEST(FirstStart, EveryWindowLiesOnALaptopScreen)
     lumora::test::drainEvents();
     expectWhollyOnScreen(inspector->window(), QStringLiteral("first-start-inspector.png"));
 
-    // File > Custom Paper/Tray…: the paper chooser, a modal window, looked at while it is up.
+    // File > Custom Paper/Tray…: the paper chooser, a sheet on the document window.
     QAction *chooserItem = CCMainMenuBar::shared()->itemAt({QStringLiteral("File"), QStringLiteral("Custom Paper/Tray…")});
     ASSERT_TRUE(chooserItem);
     QApplication::setActiveWindow(window->window());
     window->windowDidBecomeMain();
     CCMainMenuBar::shared()->validateForDisplay();
     ASSERT_TRUE(chooserItem->isVisible() && chooserItem->isEnabled());
+    const auto chooser = [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->inherits("CCDPaperSelectionController"))
+                return top;
+        return static_cast<QWidget *>(nullptr);
+    };
     {
+        // Should it run its own event loop, it is looked at from there.
         bool seen = false;
-        ModalCloser closer([&seen](QWidget *dialog) {
-            seen = true;
-            expectWhollyOnScreen(dialog->window(), QStringLiteral("first-start-paper-chooser.png"));
+        ModalCloser closer([&seen, &chooser](QWidget *) {
+            if (QWidget *shown = chooser()) {
+                seen = true;
+                expectWhollyOnScreen(shown, QStringLiteral("first-start-paper-chooser.png"));
+            }
         });
         chooserItem->trigger();
         lumora::test::drainEvents();
-        EXPECT_TRUE(seen) << "no paper chooser came up";
+        if (!seen) {
+            QTRY_VERIFY_WITH_TIMEOUT(chooser() != nullptr, 5000);
+            expectWhollyOnScreen(chooser(), QStringLiteral("first-start-paper-chooser.png"));
+        }
     }
     lumora::test::LumoraAppFixture::closeAll();
 }
