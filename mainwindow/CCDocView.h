@@ -185,6 +185,14 @@ class CADocView : public CCDocView
 public:
     using CCDocView::CCDocView;
 
+    // Collages and background projects dragged from the design browsers carry their package's
+    // path in a private type of their own; the canvas takes them while a placer is installed
+    // (the design browsers install it) and hands the path over.
+    static QString collageMimeType() { return QStringLiteral("application/x-lumora-collage"); }
+    static QString backgroundMimeType() { return QStringLiteral("application/x-lumora-background"); }
+    using DesignPlacer = std::function<void(CCMainWindowController *controller, const QString &path, bool background)>;
+    static void setDesignPlacer(DesignPlacer placer);
+
 protected:
     void drawFoldLines(QPainter &painter) override;
     void swipe(double dx, double dy) override;

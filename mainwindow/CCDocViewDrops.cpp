@@ -311,8 +311,25 @@ CFTComponent *CADocView::textDropTarget(const QMimeData *, const QPointF &p) con
     return hit;
 }
 
+namespace {
+
+CADocView::DesignPlacer &designPlacer()
+{
+    static CADocView::DesignPlacer placer;
+    return placer;
+}
+
+} // namespace
+
+void CADocView::setDesignPlacer(DesignPlacer placer)
+{
+    designPlacer() = std::move(placer);
+}
+
 Qt::DropAction CADocView::dragOperationFor(const QMimeData *data, const QPointF &p)
 {
+    if (data && designPlacer() && (data->hasFormat(collageMimeType()) || data->hasFormat(backgroundMimeType())))
+        return Qt::CopyAction;
     if (data && data->hasFormat(kAttributedText)) {
         CFTComponent *target = textDropTarget(data, p);
         setPickedComponent(target);
@@ -323,6 +340,14 @@ Qt::DropAction CADocView::dragOperationFor(const QMimeData *data, const QPointF 
 
 void CADocView::concludeDrop(const QMimeData *data, const QPointF &p)
 {
+    if (designPlacer() && windowController()) {
+        const bool background = data->hasFormat(backgroundMimeType());
+        if (background || data->hasFormat(collageMimeType())) {
+            const QString path = QString::fromUtf8(data->data(background ? backgroundMimeType() : collageMimeType()));
+            designPlacer()(windowController(), path, background);
+            return;
+        }
+    }
     if (data->hasFormat(kAttributedText) && dropAttributedText(data, p))
         return;
     CCDocView::concludeDrop(data, p);

@@ -2,16 +2,22 @@
 
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCDocView.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "media/CCDDesignBrowsers.h"
+#include "platform/NotificationCenter.h"
 
 #include <QComboBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 const char *const kDesignViews[] = {"generators", "collages", "backgrounds"};
 } // namespace
 
-CCDCatalogDesignView::CCDCatalogDesignView(QWidget *parent) : QWidget(parent)
+CCDCatalogDesignView::CCDCatalogDesignView(CCMainWindowController *controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
 {
     setObjectName(QStringLiteral("ImportDesign"));
     m_importSourcePopup = new QComboBox(this);
@@ -22,8 +28,24 @@ CCDCatalogDesignView::CCDCatalogDesignView(QWidget *parent) : QWidget(parent)
     for (const char *identifier : kDesignViews) {
         auto *page = new QWidget(m_tabView);
         page->setObjectName(QString::fromLatin1(identifier));
+        auto *pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
         m_tabView->addWidget(page);
     }
+    m_generatorsBrowserView = new CCDDesignBrowserView(CCDDesignBrowserView::Kind::Generators);
+    m_collagesBrowserView = new CCDDesignBrowserView(CCDDesignBrowserView::Kind::Collages);
+    m_backgroundsBrowserView = new CCDDesignBrowserView(CCDDesignBrowserView::Kind::Backgrounds);
+    browserPage(QStringLiteral("generators"))->layout()->addWidget(m_generatorsBrowserView);
+    browserPage(QStringLiteral("collages"))->layout()->addWidget(m_collagesBrowserView);
+    browserPage(QStringLiteral("backgrounds"))->layout()->addWidget(m_backgroundsBrowserView);
+    // The add buttons follow the window's selection, once per turn of the event loop.
+    NotificationCenter::defaultCenter()->addObserver(this, QStringLiteral("Change Selection Notification"), nullptr,
+                                                     [this](const Notification &) {
+                                                         if (m_updateScheduled)
+                                                             return;
+                                                         m_updateScheduled = true;
+                                                         QTimer::singleShot(0, this, [this] { updateBrowsers(); });
+                                                     });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
     layout->addWidget(m_importSourcePopup);
@@ -49,9 +71,26 @@ void CCDCatalogDesignView::selectDesignViewWithIdentifier(const QString &identif
         if (identifier == QLatin1String(kDesignViews[i])) {
             m_tabView->setCurrentIndex(i);
             m_importSourcePopup->setCurrentIndex(i);
+            static const char *const validate[] = {"GeneratorsNeedsValidateData Notification",
+                                                   "CollagesNeedsValidateData Notification",
+                                                   "BackgroundsNeedsValidateData Notification"};
+            CCDDesignBrowserView *browsers[] = {m_generatorsBrowserView, m_collagesBrowserView, m_backgroundsBrowserView};
+            if (!browsers[i]->isLoaded())
+                browsers[i]->loadPictures(true, false);
+            NotificationCenter::defaultCenter()->post(QString::fromLatin1(validate[i]), this);
             CAEnvironment::setDesignViewItemId(identifier);
+            updateBrowsers();
             return;
         }
+}
+
+void CCDCatalogDesignView::updateBrowsers()
+{
+    m_updateScheduled = false;
+    const QString shown = identifierOfSelectedDesignView();
+    CCMainWindowController *window = m_controller && m_controller->ftView() ? m_controller.data() : nullptr;
+    m_generatorsBrowserView->updateWithCoreView(shown == QLatin1String("generators") ? window : nullptr);
+    m_backgroundsBrowserView->updateWithCoreView(shown == QLatin1String("backgrounds") ? window : nullptr);
 }
 
 QString CCDCatalogDesignView::identifierOfSelectedDesignView() const
@@ -60,9 +99,11 @@ QString CCDCatalogDesignView::identifierOfSelectedDesignView() const
     return page ? page->objectName() : QString();
 }
 
-CCDCatalogDesignController::CCDCatalogDesignController(QWidget *page, QObject *parent) : QObject(parent)
+CCDCatalogDesignController::CCDCatalogDesignController(CCMainWindowController *controller, QWidget *page,
+                                                       QObject *parent)
+    : QObject(parent)
 {
-    m_designView = new CCDCatalogDesignView(page);
+    m_designView = new CCDCatalogDesignView(controller, page);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_designView);

@@ -4,18 +4,21 @@
 #include <QPointer>
 #include <QWidget>
 
+class CCDDesignBrowserView;
+class CCMainWindowController;
 class QComboBox;
 class QStackedWidget;
 
 // The Design pane: an inner tab view of three sub-views, "generators" (the picture collection),
 // "collages" and "backgrounds", chosen by a pop-up; the choice is remembered through the
-// environment's design view identifier. The sub-views hold the browsers of their own pieces and
-// stay empty until those are part of the program.
+// environment's design view identifier. Each sub-view holds its browser; the browser shown is
+// loaded on first display and validated on every showing, and the add buttons follow the
+// window's selection.
 class CCDCatalogDesignView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CCDCatalogDesignView(QWidget *parent = nullptr);
+    explicit CCDCatalogDesignView(CCMainWindowController *controller = nullptr, QWidget *parent = nullptr);
     // An identifier that names no sub-view keeps the current one.
     void selectDesignViewWithIdentifier(const QString &identifier);
     QString identifierOfSelectedDesignView() const;
@@ -23,8 +26,18 @@ public:
     QStackedWidget *tabView() const { return m_tabView; }
     // The page of a sub-view, where its browser goes.
     QWidget *browserPage(const QString &identifier) const;
+    CCDDesignBrowserView *generatorsBrowserView() const { return m_generatorsBrowserView; }
+    CCDDesignBrowserView *collagesBrowserView() const { return m_collagesBrowserView; }
+    CCDDesignBrowserView *backgroundsBrowserView() const { return m_backgroundsBrowserView; }
+    // Tells the browsers about the window (the one shown gets it, the others none).
+    void updateBrowsers();
 
 private:
+    QPointer<CCMainWindowController> m_controller;
+    CCDDesignBrowserView *m_generatorsBrowserView = nullptr;
+    CCDDesignBrowserView *m_collagesBrowserView = nullptr;
+    CCDDesignBrowserView *m_backgroundsBrowserView = nullptr;
+    bool m_updateScheduled = false;
     QStackedWidget *m_tabView = nullptr;
     QComboBox *m_importSourcePopup = nullptr;
 };
@@ -33,7 +46,7 @@ class CCDCatalogDesignController : public QObject
 {
     Q_OBJECT
 public:
-    CCDCatalogDesignController(QWidget *page, QObject *parent = nullptr);
+    CCDCatalogDesignController(CCMainWindowController *controller, QWidget *page, QObject *parent = nullptr);
     CCDCatalogDesignView *view() const { return m_designView; }
     void selectDesignViewWithItemId(const QString &identifier);
     QString designViewWithItemId() const;

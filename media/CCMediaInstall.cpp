@@ -4,6 +4,7 @@
 #include "import/CCImportSources.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCSourcePanel.h"
+#include "media/CCDesignLibrary.h"
 #include "media/CCatalogTabView.h"
 #include "media/clipart/CCClipArtFile.h"
 #include "platform/KeyValueObjectController.h"
@@ -53,6 +54,7 @@ void installCatalogPanel()
     // Clip-art files with masks (".hpi") are read from here on, in every picture path.
     CCClipArtFile::install();
     installImportSources();
+    CCDesignLibrary::install();
     CCSourcePanel::setInstaller([](CCMainWindowController *controller) {
         CCatalogTabView::install(controller);
     });

@@ -3,6 +3,7 @@
 #include "foundation/CAEnvironment.h"
 #include "media/CCCatalogClipartController.h"
 #include "media/CCDCatalogDesignController.h"
+#include "platform/NotificationCenter.h"
 #include "media/CCDCatalogMediaController.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCSourcePanel.h"
@@ -58,7 +59,7 @@ void CCatalogTabView::loadPane(int index)
     if (identifier == QLatin1String("import") && !m_importController)
         m_importController = new CCDCatalogMediaController(m_controller, page, this);
     else if (identifier == QLatin1String("design") && !m_designController)
-        m_designController = new CCDCatalogDesignController(page, this);
+        m_designController = new CCDCatalogDesignController(m_controller, page, this);
     else if (identifier == QLatin1String("clipart") && !m_clipartController)
         m_clipartController = new CCCatalogClipartController(m_controller, page, this);
 }
@@ -68,6 +69,11 @@ void CCatalogTabView::selectTabViewItemAtIndex(int index)
     if (!m_tabs || index < 0 || index >= m_tabs->count())
         return;
     loadPane(index);
+    // Every showing of the Design pane has its browsers check their folders.
+    if (m_tabs->widget(index)->objectName() == QLatin1String("design")) {
+        NotificationCenter::defaultCenter()->post(QStringLiteral("GeneratorsNeedsValidateData Notification"), this);
+        NotificationCenter::defaultCenter()->post(QStringLiteral("BackgroundsNeedsValidateData Notification"), this);
+    }
     CAEnvironment::setCatalogDesignItemId(m_tabs->widget(index)->objectName());
     m_selecting = true;
     m_tabs->setCurrentIndex(index);
