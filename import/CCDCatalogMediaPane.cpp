@@ -347,6 +347,26 @@ void CCDCatalogMediaView::sourceAction(const QString &sourceId)
     m_importButton = false;
 }
 
+void CCDCatalogMediaView::takeImportDialog(CCDImportDialogController *dialog)
+{
+    if (!dialog)
+        return;
+    const QString sourceId = dialog->importSourceID();
+    const QString group = CCDImportDataFormats::groupOfSource(sourceId);
+    for (int i = 0; i < m_tabView->count(); ++i)
+        if (m_tabView->widget(i)->objectName() == group)
+            m_tabView->setCurrentIndex(i);
+    if (!m_dialogs.contains(sourceId)) {
+        dialog->setParent(this);
+        m_dialogs.insert(sourceId, dialog);
+        connect(dialog, &CCDImportDialogController::sheetDidEnd, this,
+                [this, dialog](int code) { directoryImportSheetDidEnd(code, dialog); });
+    }
+    m_bIsFirstLoading = false;
+    m_importResult = true;
+    directoryImportSheetDidEnd(1, dialog);
+}
+
 void CCDCatalogMediaView::directoryImportSheetDidEnd(int code, CCDImportDialogController *dialog)
 {
     if (code == 0 || !dialog) {

@@ -64,6 +64,10 @@ public:
     QString selectedSource() const;
     // Runs a source as chosen in the pop-up (its dialog, or its last result again).
     void sourceAction(const QString &sourceId);
+    // The new-project assistant's import: shows the group of the dialog's source and takes the
+    // dialog (kept as that source's dialog when the pane has none yet) with its records, as if
+    // its sheet had ended with Import. Nothing runs a dialog.
+    void takeImportDialog(CCDImportDialogController *dialog);
     // The Import button: the selected source's dialog always opens.
     void importButton();
     // Whether a source can be chosen (its dialog is part of the program).

@@ -1,14 +1,13 @@
 #include "media/CCDDesignMaker.h"
 
 #include "document/CADocument.h"
-#include "document/CCDocumentLinks.h"
-#include "formats/CCDDesignElementFormat.h"
 #include "foundation/CDDImage.h"
 #include "media/CCCollageFormat.h"
 #include "model/CFTADocument.h"
 #include "model/CFTDocumentController.h"
 #include "model/CFTFilledBasicShape.h"
 #include "model/CFTPicture.h"
+#include "shell/CCDTemplateMaker.h"
 
 #include <QDir>
 #include <QLinearGradient>
@@ -78,22 +77,6 @@ const BackgroundDesign kBackgrounds[] = {
     {"Spotlight", "CDCover", Pattern::Rays, {QColor(120, 20, 40), QColor(40, 0, 10), QColor(255, 200, 120)}},
     {"Linen", "CDCover", Pattern::Grain, {QColor(236, 236, 230), QColor(214, 214, 204), QColor(170, 170, 160)}},
 };
-
-CFTADocument *newElement(const char *kindId)
-{
-    auto *element = new CFTADocument();
-    const int kind = documentTypeById(QString::fromLatin1(kindId));
-    element->setDocumentType(kind);
-    if (CCDesignElementCatalog *catalog = CCDocumentServices::designElementCatalog()) {
-        const auto format = catalog->designElementFormat(kind, QString());
-        QString paper;
-        if (CCPaperCatalog *papers = CCDocumentServices::paperCatalog())
-            paper = papers->firstPaperIdForDesignElementType(kind);
-        CADocument::setDesignElementFormat(format ? &*format : nullptr, element, paper);
-        element->mPaperFormatName = CDDString(paper);
-    }
-    return element;
-}
 
 QRectF pageOf(const CFTADocument *element)
 {
@@ -231,7 +214,7 @@ void addGround(CFTADocument *element, const Palette &colours, bool back)
 
 CFTADocument *collage(const CollageDesign &design)
 {
-    CFTADocument *element = newElement(design.kind);
+    CFTADocument *element = CCDTemplateMaker::newDesignElement(design.kind);
     const QRectF page = pageOf(element);
     addGround(element, design.colours, true);
     CCCollageFormat format;
@@ -280,7 +263,7 @@ CFTADocument *collage(const CollageDesign &design)
 
 CFTADocument *background(const BackgroundDesign &design, int seed)
 {
-    CFTADocument *element = newElement(design.kind);
+    CFTADocument *element = CCDTemplateMaker::newDesignElement(design.kind);
     const QRectF page = pageOf(element);
     auto *picture = new CFTPicture();
     picture->setObjectImage(CDDImage::fromImage(pattern(design.pattern, design.colours, 360, int(360 * page.height() / page.width()), seed)));

@@ -127,6 +127,24 @@ QString freeName(const QDir &dir, const QString &prefix)
     return base;
 }
 
+// The library folder made and locked (the lock file is hidden from the browsers) while a name
+// is taken and its entry written; null with the reason when it cannot be.
+std::unique_ptr<QLockFile> lockFolder(const QString &folder, QString *error)
+{
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("The folder \"%1\" could not be made.").arg(folder);
+        return nullptr;
+    }
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral(".library.lock")));
+    if (!lock->tryLock(5000)) {
+        if (error)
+            *error = QStringLiteral("The folder \"%1\" is busy.").arg(folder);
+        return nullptr;
+    }
+    return lock;
+}
+
 CCMainWindowController *frontWindow()
 {
     KeyValueObjectController *holder = CCMainWindowController::mainWCController();
@@ -272,18 +290,10 @@ QString addSelectionToLibrary(CCMainWindowController *controller, const QString 
         }
         extension = QStringLiteral("tif");
     }
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error = QStringLiteral("The folder \"%1\" could not be made.").arg(folder);
-        return QString();
-    }
     const QDir dir(folder);
-    QLockFile lock(dir.filePath(QStringLiteral(".library.lock")));
-    if (!lock.tryLock(5000)) {
-        if (error)
-            *error = QStringLiteral("The folder \"%1\" is busy.").arg(folder);
+    std::unique_ptr<QLockFile> lock = lockFolder(folder, error);
+    if (!lock)
         return QString();
-    }
     const QString path = dir.filePath(freeName(dir, QStringLiteral("gen")) + QLatin1Char('.') + extension);
     const SafeFile::Result written = SafeFile::writeFile(path, data, false);
     if (!written.ok()) {
@@ -301,18 +311,10 @@ QString addSelectionToBackgroundLibrary(CCMainWindowController *controller, cons
     CADocument *document = controller ? controller->document() : nullptr;
     if (!document)
         return QString();
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error = QStringLiteral("The folder \"%1\" could not be made.").arg(folder);
-        return QString();
-    }
     const QDir dir(folder);
-    QLockFile lock(dir.filePath(QStringLiteral(".library.lock")));
-    if (!lock.tryLock(5000)) {
-        if (error)
-            *error = QStringLiteral("The folder \"%1\" is busy.").arg(folder);
+    std::unique_ptr<QLockFile> lock = lockFolder(folder, error);
+    if (!lock)
         return QString();
-    }
     const QString path = dir.filePath(freeName(dir, QStringLiteral("background")) + QStringLiteral(".voskdoc"));
     // The package is written beside and swapped in whole: a failure leaves nothing at the path.
     QString message;
@@ -381,7 +383,17 @@ void designCommand(const char *selector, const QString &subView)
                                    panel->selectDesignSubViewWithIdentifier(subView);
                                    c->selectSourceTab(QStringLiteral("design")); // shows the panel
                                },
-                               [](QAction *) { return frontWindow() != nullptr; }, [] { return true; }});
+                               [subView](QAction *item) {
+                                   // Checked while the window shows this browser.
+                                   CCMainWindowController *c = frontWindow();
+                                   CCatalogTabView *panel = CCatalogTabView::of(c);
+                                   item->setCheckable(true);
+                                   item->setChecked(panel && c->isClipartPanelExpanded()
+                                                    && panel->selectedIdentifier() == QLatin1String("design")
+                                                    && panel->designSubViewWithIdentifier() == subView);
+                                   return c != nullptr;
+                               },
+                               [] { return true; }});
 }
 
 } // namespace

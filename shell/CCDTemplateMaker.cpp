@@ -341,18 +341,7 @@ void addArtwork(CFTADocument *element, const TemplateDesign &design, const QRect
 
 CFTADocument *newElement(const char *kindId)
 {
-    auto *element = new CFTADocument();
-    const int kind = documentTypeById(QString::fromLatin1(kindId));
-    element->setDocumentType(kind);
-    if (CCDesignElementCatalog *catalog = CCDocumentServices::designElementCatalog()) {
-        const auto format = catalog->designElementFormat(kind, QString());
-        QString paper;
-        if (CCPaperCatalog *papers = CCDocumentServices::paperCatalog())
-            paper = papers->firstPaperIdForDesignElementType(kind);
-        CADocument::setDesignElementFormat(format ? &*format : nullptr, element, paper);
-        element->mPaperFormatName = CDDString(paper);
-    }
-    return element;
+    return CCDTemplateMaker::newDesignElement(kindId);
 }
 
 QRectF pageOf(const CFTADocument *element)
@@ -609,4 +598,20 @@ bool CCDTemplateMaker::writeTemplates(const QString &folder, QString *error)
                              error))
         return false;
     return writeFile(QDir(folder).filePath(QStringLiteral("TemplateCategories.xml")), xml, error);
+}
+
+CFTADocument *CCDTemplateMaker::newDesignElement(const char *kindId)
+{
+    auto *element = new CFTADocument();
+    const int kind = documentTypeById(QString::fromLatin1(kindId));
+    element->setDocumentType(kind);
+    if (CCDesignElementCatalog *catalog = CCDocumentServices::designElementCatalog()) {
+        const auto format = catalog->designElementFormat(kind, QString());
+        QString paper;
+        if (CCPaperCatalog *papers = CCDocumentServices::paperCatalog())
+            paper = papers->firstPaperIdForDesignElementType(kind);
+        CADocument::setDesignElementFormat(format ? &*format : nullptr, element, paper);
+        element->mPaperFormatName = CDDString(paper);
+    }
+    return element;
 }

@@ -11,7 +11,14 @@
 #include "foundation/CDDImage.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "import/CCDCatalogMediaView.h"
+#include "import/CCDFinderImportDialog.h"
+#include "import/CCDTextFileImportDialog.h"
+#include "import/CCDVideoFilesImportDialog.h"
+#include "import/CCDiTunesImportDialog.h"
 #include "media/CADocumentCatalog.h"
+#include "media/CCDCatalogMediaController.h"
+#include "media/CCImportHandOver.h"
 #include "media/CCDCatalogDesignController.h"
 #include "media/CCDDesignBrowsers.h"
 #include "media/CCatalogTabView.h"
@@ -35,6 +42,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using lumora::test::LumoraAppFixture;
@@ -314,4 +322,30 @@ TEST_F(DesignBrowsers, TheScriptingCommandsPictureCoversThePage)
     EXPECT_NEAR(placed->GetOriginY(), (H - 300 * scale) / 2, 1e-3);
     EXPECT_EQ(undo->undoCount(), steps + 1);
     EXPECT_FALSE(makeNewBackgroundFromContentsOfFile(document, folder.filePath(QStringLiteral("none.png"))));
+}
+
+TEST_F(DesignBrowsers, TheAssistantsImportDialogShowsItsGroupInTheImportPane)
+{
+    struct Case { std::function<CCDImportDialogController *()> make; const char *group; } cases[] = {
+        {[] { return new CCDiTunesImportDialog; }, "music"},
+        {[] { return new CCDVideoFilesImportDialog; }, "video"},
+        {[] { return new CCDFinderImportDialog; }, "data"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.group);
+        ASSERT_TRUE(trigger(item("Window", "Gallery", "Collages")));
+        CCDImportDialogController *dialog = c.make();
+        ASSERT_TRUE(setImportSources(window, dialog));
+        CCatalogTabView *panel = CCatalogTabView::of(window);
+        EXPECT_EQ(panel->selectedIdentifier(), QStringLiteral("import"));
+        EXPECT_EQ(panel->mediaSubViewWithIdentifier(), QLatin1String(c.group));
+        EXPECT_EQ(window->sourceTab(), QStringLiteral("import"));
+        EXPECT_EQ(panel->importMediaController()->view()->dialogForSource(dialog->importSourceID()), dialog);
+    }
+    // Another kind, or none, changes nothing, not even the tab.
+    ASSERT_TRUE(trigger(item("Window", "Gallery", "Collages")));
+    CCDTextFileImportDialog other;
+    EXPECT_FALSE(setImportSources(window, &other));
+    EXPECT_FALSE(setImportSources(window, nullptr));
+    EXPECT_EQ(CCatalogTabView::of(window)->selectedIdentifier(), QStringLiteral("design"));
 }

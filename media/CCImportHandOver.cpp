@@ -1,0 +1,29 @@
+#include "media/CCImportHandOver.h"
+
+#include "import/CCDFinderImportDialog.h"
+#include "import/CCDVideoFilesImportDialog.h"
+#include "import/CCDiTunesImportDialog.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "media/CCDCatalogMediaController.h"
+#include "media/CCatalogTabView.h"
+
+bool setImportSources(CCMainWindowController *controller, QObject *dialog)
+{
+    CCatalogTabView *panel = CCatalogTabView::of(controller);
+    if (!panel || !dialog)
+        return false;
+    // The kinds the assistant embeds; a photo dialog joins them when the photo import is part
+    // of the program.
+    auto *import = qobject_cast<CCDImportDialogController *>(dialog);
+    const bool known = qobject_cast<CCDiTunesImportDialog *>(dialog) || qobject_cast<CCDVideoFilesImportDialog *>(dialog)
+                       || qobject_cast<CCDFinderImportDialog *>(dialog);
+    if (!import || !known)
+        return false;
+    panel->selectTabViewWithIdentifier(QStringLiteral("import"));
+    controller->selectSourceTab(QStringLiteral("import"));
+    CCDCatalogMediaController *media = panel->importMediaController();
+    if (!media || !media->view())
+        return false;
+    media->view()->takeImportDialog(import);
+    return true;
+}
