@@ -4,7 +4,6 @@
 // again, so the refresh must stay within 1.5 times the single preview (about 1.1 measured).
 
 #include "document/CADocument.h"
-#include "mainwindow/CCMainWindowInstall.h"
 #include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCPageCommands.h"
@@ -30,8 +29,6 @@ struct Booklet
     {
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
-        // The document windows and their command modules, as the start-up installs them.
-        CCMainWindowInstall::install();
         document = std::make_unique<CADocument>();
         controller = new CCMainWindowController(document.get(), document.get());
         controller->window()->resize(1000, 800);

@@ -414,18 +414,15 @@ void CCDCatalogMediaView::refillDataHolders(const CCImportSource &source)
     // The records as the dialog gave them, held apart so that the refill does not depend on the
     // dialog staying as it is.
     const CCDImportedData data(source.getData(), source.getArtWorks());
-    CCDataHolderCommands *commands = CCDataHolderCommands::of(m_controller);
-    if (!commands)
-        return;
     UndoManager *undo = m_controller->undoManager();
     if (undo)
         undo->beginUndoGrouping();
-    commands->rearrangeTextualDataHolders(data);
+    CCDataHolderCommands::of(m_controller)->rearrangeTextualDataHolders(data);
     if (undo) {
         undo->endUndoGrouping();
         undo->setActionName(FTLocalizedString("Change Text", "vosk"));
     }
-    commands->rearrangeImageDataHolders(data);
+    CCDataHolderCommands::of(m_controller)->rearrangeImageDataHolders(data);
 }
 
 void CCDCatalogMediaView::importMusicArtwork(CCDImportDialogController *dialog)
@@ -451,14 +448,14 @@ void CCDCatalogMediaView::importMusicArtwork(CCDImportDialogController *dialog)
 
 void CCDCatalogMediaView::refillMusicHolders(const CCDImportedData &data)
 {
-    CCDataHolderCommands *commands = CCDataHolderCommands::of(m_controller);
-    if (!commands)
+    if (!m_controller)
         return;
     // The texts and the pictures of a music import are one step, though the pictures are put
     // in after the runner has read them.
     UndoManager *undo = m_controller->undoManager();
     if (undo)
         undo->beginUndoGrouping();
+    CCDataHolderCommands *commands = CCDataHolderCommands::of(m_controller);
     commands->rearrangeTextualDataHolders(data);
     QPointer<UndoManager> guard(undo);
     auto close = [guard] {
@@ -481,10 +478,10 @@ void CCDCatalogMediaView::refillMusicHolders(const CCDImportedData &data)
 
 void CCDCatalogMediaView::pourIntoSelection(CCDDragTextImageView *view)
 {
-    CCDataHolderCommands *commands = CCDataHolderCommands::of(m_controller);
-    if (!commands || !view->hasData())
+    if (!m_controller || !view->hasData())
         return;
-    commands->replaceTextOfSelection(*view->document(), view->formatString(), view->delimiterString());
+    CCDataHolderCommands::of(m_controller)->replaceTextOfSelection(*view->document(), view->formatString(),
+                                                                  view->delimiterString());
 }
 
 void CCDCatalogMediaView::keepFormatSelection(const QString &sourceId)

@@ -57,20 +57,17 @@ private:
 
 } // namespace
 
-void CCCircularCommands::attachToWindows()
-{
-    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
-        return new CCCircularCommands(controller);
-    });
-}
-
 CCCircularCommands *CCCircularCommands::of(CCMainWindowController *controller)
 {
-    return controller ? controller->findCommands<CCCircularCommands>() : nullptr;
+    if (!controller)
+        return nullptr;
+    if (auto *existing = controller->findChild<CCCircularCommands *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new CCCircularCommands(controller);
 }
 
 CCCircularCommands::CCCircularCommands(CCMainWindowController *controller)
-    : CCWindowCommands(controller)
+    : QObject(controller)
     , m_controller(controller)
 {
     // Bound controls read the keys again whenever the selection changes.
@@ -79,7 +76,7 @@ CCCircularCommands::CCCircularCommands(CCMainWindowController *controller)
                                                      [this](const Notification &) { announce(); });
 }
 
-const QStringList &CCCircularCommands::circularKeys()
+const QStringList &CCCircularCommands::keys()
 {
     static const QStringList list = {kAngleKey, kSpacingKey, kAlignMiddleKey};
     return list;
@@ -88,7 +85,7 @@ const QStringList &CCCircularCommands::circularKeys()
 void CCCircularCommands::announce()
 {
     if (m_controller)
-        for (const QString &key : circularKeys())
+        for (const QString &key : keys())
             m_controller->didChangeValueForKey(key);
 }
 

@@ -129,35 +129,17 @@ QString sourcePathOfName(const QString &name)
 
 } // namespace
 
-void CCContentMakers::attachToWindows()
-{
-    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
-        return new CCContentMakers(controller);
-    });
-}
-
 CCContentMakers *CCContentMakers::of(CCMainWindowController *controller)
 {
-    return controller ? controller->findCommands<CCContentMakers>() : nullptr;
-}
-
-QStringList CCContentMakers::keys() const
-{
-    return {QStringLiteral("openImageGenerator")};
-}
-
-QVariant CCContentMakers::valueForKey(const QString &) const
-{
-    return canOpenImageGenerator() ? QVariant() : kv::notApplicableMarker();
-}
-
-void CCContentMakers::setValueForKey(const QVariant &, const QString &)
-{
-    openImageGenerator();
+    if (!controller)
+        return nullptr;
+    if (auto *existing = controller->findChild<CCContentMakers *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new CCContentMakers(controller);
 }
 
 CCContentMakers::CCContentMakers(CCMainWindowController *controller)
-    : CCWindowCommands(controller)
+    : QObject(controller)
     , m_controller(controller)
 {
 }

@@ -94,9 +94,7 @@ struct CheckedFile
 
 } // namespace
 
-CCDataFileCommands::CCDataFileCommands(CCMainWindowController *controller)
-    : CCWindowCommands(controller)
-    , m_controller(controller)
+CCDataFileCommands::CCDataFileCommands(CCMainWindowController *controller) : QObject(controller), m_controller(controller)
 {
     // Bound items follow the selection and every edit (a field added, a file chosen).
     const auto announce = [this] {
@@ -111,31 +109,18 @@ CCDataFileCommands::CCDataFileCommands(CCMainWindowController *controller)
         connect(undo, &UndoManager::didCloseUndoGroup, this, announce);
 }
 
-void CCDataFileCommands::attachToWindows()
-{
-    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
-        return new CCDataFileCommands(controller);
-    });
-}
-
 CCDataFileCommands *CCDataFileCommands::of(CCMainWindowController *controller)
 {
-    return controller ? controller->findCommands<CCDataFileCommands>() : nullptr;
+    if (!controller)
+        return nullptr;
+    if (auto *existing = controller->findChild<CCDataFileCommands *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new CCDataFileCommands(controller);
 }
 
 bool CCDataFileCommands::handlesKey(const QString &key)
 {
     return key == kFileFieldKey || key == kBarcodeKey || key == kUpdateKey || key == kLastOptionsKey;
-}
-
-QStringList CCDataFileCommands::keys() const
-{
-    return {kFileFieldKey, kBarcodeKey, kUpdateKey, kLastOptionsKey};
-}
-
-QStringList CCDataFileCommands::answeredActions() const
-{
-    return {QStringLiteral("openListImagePathesSelect:")};
 }
 
 QList<CComponent *> CCDataFileCommands::selectedLeaves() const
@@ -157,7 +142,7 @@ int CCDataFileCommands::countSelected(bool fileFields) const
     return count;
 }
 
-QVariant CCDataFileCommands::valueForKey(const QString &key) const
+QVariant CCDataFileCommands::valueForKey(const QString &key)
 {
     if (key == kLastOptionsKey)
         return QVariant::fromValue(m_lastOptions);

@@ -117,20 +117,17 @@ void styleListFor(CFTComponent *c, QTextDocument *list)
 } // namespace
 
 CCDataHolderCommands::CCDataHolderCommands(CCMainWindowController *controller)
-    : CCWindowCommands(controller), m_controller(controller)
+    : QObject(controller), m_controller(controller)
 {
-}
-
-void CCDataHolderCommands::attachToWindows()
-{
-    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
-        return new CCDataHolderCommands(controller);
-    });
 }
 
 CCDataHolderCommands *CCDataHolderCommands::of(CCMainWindowController *controller)
 {
-    return controller ? controller->findCommands<CCDataHolderCommands>() : nullptr;
+    if (!controller)
+        return nullptr;
+    if (auto *existing = controller->findChild<CCDataHolderCommands *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new CCDataHolderCommands(controller);
 }
 
 void CCDataHolderCommands::rearrangeDataHolders(const CCImportSource &source)

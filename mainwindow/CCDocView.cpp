@@ -6,6 +6,7 @@
 #include "formats/CCDLabelFormat.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCCanvasRendering.h"
 #include "mainwindow/CCDisplayFactor.h"
 #include "mainwindow/CCDocViewMouse.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -156,6 +157,7 @@ QImage shadowFromCoverage(const QImage &in, const QSize &to)
 
 CCDocView::CCDocView(QWidget *parent) : QWidget(parent)
 {
+    CCCanvasRendering::install();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);

@@ -1,4 +1,5 @@
 #include "mainwindow/CCObjectCommands.h"
+#include "mainwindow/CCDataFileCommands.h"
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/CCSmartFieldEditor.h"
 #include "model/CFTSmartField.h"
 #include "model/CFTCircleText.h"
+#include "mainwindow/CCCircleTextEditor.h"
 #include "text/CDDText.h"
 #include <QTextCursor>
 #include <QTextDocument>
@@ -62,20 +64,17 @@ Edges drawEdges(const CFTComponent *c)
 
 } // namespace
 
-void CCObjectCommands::attachToWindows()
-{
-    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
-        return new CCObjectCommands(controller);
-    });
-}
-
 CCObjectCommands *CCObjectCommands::of(CCMainWindowController *controller)
 {
-    return controller ? controller->findCommands<CCObjectCommands>() : nullptr;
+    if (!controller)
+        return nullptr;
+    if (auto *existing = controller->findChild<CCObjectCommands *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new CCObjectCommands(controller);
 }
 
 CCObjectCommands::CCObjectCommands(CCMainWindowController *controller)
-    : CCWindowCommands(controller)
+    : QObject(controller)
     , m_controller(controller)
 {
     buildActions();
@@ -105,6 +104,7 @@ CCObjectCommands::CCObjectCommands(CCMainWindowController *controller)
         if (isPanelTarget())
             setTextKey(QStringLiteral("textFont"), font);
     });
+    CCCircleTextEditor::installEditorHook();
     validate();
 }
 
@@ -310,22 +310,6 @@ QVariant CCObjectCommands::commandKeyValue(const QString &key)
 void CCObjectCommands::runCommandKey(const QString &key)
 {
     run(key);
-}
-
-QVariant CCObjectCommands::valueForKey(const QString &key) const
-{
-    return const_cast<CCObjectCommands *>(this)->commandKeyValue(key);
-}
-
-void CCObjectCommands::setValueForKey(const QVariant &, const QString &key)
-{
-    runCommandKey(key);
-}
-
-void CCObjectCommands::windowDidLoad()
-{
-    if (m_controller)
-        installInWindow(m_controller, m_controller->docView());
 }
 
 // ---- State -----------------------------------------------------------------------------------------
@@ -1162,8 +1146,8 @@ QMenu *CCObjectCommands::contextMenu(QWidget *parent)
     for (const char *name : {"convertTextToImage", "startSmartFieldEditorForDateTime", "startSmartFieldEditorForPages",
                              "openSmartFieldEditor"})
         menu->addAction(m_actions.value(QLatin1String(name)));
-    if (m_controller)
-        m_controller->addContextMenuItems(menu);
+    if (CCDataFileCommands *dataFiles = CCDataFileCommands::of(m_controller))
+        dataFiles->addContextMenuItems(menu);
     return menu;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "mainwindow/CCWindowCommands.h"
 #include "model/CFTComponent.h"
 
 #include <QColor>
@@ -32,14 +31,11 @@ class UndoManager;
 //
 // Components enter and leave a layer only through `insertObject` and `deleteObject`, which
 // register each other as their inverse.
-//
-// Attached to every new window once `attachToWindows` has run (the program's start-up).
-class CCObjectCommands : public CCWindowCommands
+class CCObjectCommands : public QObject
 {
     Q_OBJECT
 public:
-    static void attachToWindows();
-    // The commands attached to a window controller; null when none are.
+    // The commands of a window controller, made on first request (a child of the controller).
     static CCObjectCommands *of(CCMainWindowController *controller);
 
     // The names of the commands, in menu order.
@@ -63,11 +59,6 @@ public:
     static bool isCommandKey(const QString &key);
     QVariant commandKeyValue(const QString &key);
     void runCommandKey(const QString &key);
-    QStringList keys() const override { return commandKeys(); }
-    QVariant valueForKey(const QString &key) const override;
-    void setValueForKey(const QVariant &value, const QString &key) override;
-    // The zoom pop-up's check marks (installInWindow).
-    void windowDidLoad() override;
     // Enables, checks and titles every action from the window's state.
     void validate();
     // The canvas's context menu with the edit and arrange items.

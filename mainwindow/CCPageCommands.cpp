@@ -62,37 +62,30 @@ void applySnapshot(CFTCoreDoc::ftSide *side, const CFTCoreDoc::ftSide &from)
 
 } // namespace
 
-void CCPageCommands::attachToWindows()
+CCPageCommands *CCPageCommands::install(CCMainWindowController *controller)
 {
-    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
-        return new CCPageCommands(controller);
-    });
-}
-
-void CCPageCommands::windowDidLoad()
-{
-    CCMainWindowController *controller = m_controller;
-    if (!controller || m_windowLoaded)
-        return;
-    m_windowLoaded = true;
+    if (CCPageCommands *existing = of(controller))
+        return existing;
+    auto *commands = new CCPageCommands(controller);
     if (QTabWidget *tabs = controller->pagesPreviewTabView()) {
-        m_preview = new CCDocPagesPreviewController(this, tabs);
+        commands->m_preview = new CCDocPagesPreviewController(commands, tabs);
         tabs->tabBar()->hide();
         tabs->setCurrentIndex(0);
     }
     if (controller->window()) {
-        m_strip = new CCDesignElementStrip(this, controller->window());
+        commands->m_strip = new CCDesignElementStrip(commands, controller->window());
         // The keys of the commands work in the window whether or not a menu lists them.
-        controller->window()->addActions(actions());
+        controller->window()->addActions(commands->actions());
     }
     NotificationCenter::defaultCenter()->post(CCPageNotices::PagesChanges, controller);
     NotificationCenter::defaultCenter()->post(CCPageNotices::MasterPagesChanged, controller);
-    validateActions();
+    commands->validateActions();
+    return commands;
 }
 
 CCPageCommands *CCPageCommands::of(const CCMainWindowController *controller)
 {
-    return controller ? controller->findCommands<CCPageCommands>() : nullptr;
+    return controller ? controller->findChild<CCPageCommands *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 CCPageCommands *CCPageCommands::front()
@@ -101,17 +94,8 @@ CCPageCommands *CCPageCommands::front()
     return holder ? of(qobject_cast<CCMainWindowController *>(holder->content())) : nullptr;
 }
 
-CCPageCommands::CCPageCommands(CCMainWindowController *controller) : CCWindowCommands(controller), m_controller(controller)
+CCPageCommands::CCPageCommands(CCMainWindowController *controller) : QObject(controller), m_controller(controller)
 {
-    // The document's requests, once the window is built.
-    connect(controller, &CCMainWindowController::selectedPagesRequested, this, [this](const QSet<int> &pages) {
-        if (m_windowLoaded)
-            setSelectedPages(pages);
-    });
-    connect(controller, &CCMainWindowController::pagesPreviewUpdateRequested, this, [this] {
-        if (m_windowLoaded)
-            updatePagesPreviewPanel();
-    });
     static const bool dependencies = [] {
         const QMetaObject *cls = &CCMainWindowController::staticMetaObject;
         KeyValueObject::setDependentKeys(cls, QStringLiteral("currentSide"),
@@ -1020,13 +1004,9 @@ void CCPageCommands::validateActions()
 
 bool CCPageCommands::handlesKey(const QString &key) const
 {
-    return keys().contains(key);
-}
-
-QStringList CCPageCommands::keys() const
-{
-    return {QStringLiteral("editMasterPageMode"), QStringLiteral("currentPageSizeX"), QStringLiteral("currentPageSizeY"),
-            QStringLiteral("currentPageOrientation"), QStringLiteral("selectedPages")};
+    static const QStringList keys = {QStringLiteral("editMasterPageMode"), QStringLiteral("currentPageSizeX"), QStringLiteral("currentPageSizeY"),
+                                     QStringLiteral("currentPageOrientation"), QStringLiteral("selectedPages")};
+    return keys.contains(key);
 }
 
 QVariant CCPageCommands::valueForKey(const QString &key) const

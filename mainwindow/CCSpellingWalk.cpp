@@ -45,22 +45,20 @@ bool isCheckedText(const CFTComponent *c)
 
 // ---- The walk ------------------------------------------------------------------------------------
 
-void CCSpellingWalk::attachToWindows()
-{
-    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
-        return new CCSpellingWalk(controller);
-    });
-}
-
 CCSpellingWalk *CCSpellingWalk::of(CCMainWindowController *controller)
 {
-    return controller ? controller->findCommands<CCSpellingWalk>() : nullptr;
+    if (!controller)
+        return nullptr;
+    if (auto *existing = controller->findChild<CCSpellingWalk *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new CCSpellingWalk(controller);
 }
 
 CCSpellingWalk::CCSpellingWalk(CCMainWindowController *controller)
-    : CCWindowCommands(controller)
+    : QObject(controller)
     , m_controller(controller)
 {
+    install();
     NotificationCenter::defaultCenter()->addObserver(
         this, QString::fromLatin1(kFTNextStepForCheckSpelling), static_cast<const FTWindowControllerLink *>(controller),
         [this](const Notification &n) {
@@ -355,8 +353,7 @@ void CCSpellingPanel::goOnAfter(int position)
     int page = 0;
     bool back = false, master = false;
     if (!controller->document() || !controller->document()->componentLaysOn(component, &page, &back, &master)) {
-        if (CCSpellingWalk *walk = CCSpellingWalk::of(controller))
-            walk->stop();
+        CCSpellingWalk::of(controller)->stop();
         return;
     }
     if (!showWordIn(controller, component, position))
@@ -369,8 +366,7 @@ void CCSpellingPanel::findNext()
         // Nothing shown: start (or go on with) the walk of the front window.
         if (KeyValueObjectController *holder = CCMainWindowController::mainWCController())
             if (auto *controller = qobject_cast<CCMainWindowController *>(holder->content()))
-                if (CCSpellingWalk *walk = CCSpellingWalk::of(controller))
-                    walk->checkSpelling();
+                CCSpellingWalk::of(controller)->checkSpelling();
         return;
     }
     goOnAfter(m_location + m_length);
@@ -431,8 +427,7 @@ void CCSpellingPanel::change()
 void CCSpellingPanel::closeEvent(QCloseEvent *event)
 {
     if (m_controller)
-        if (CCSpellingWalk *walk = CCSpellingWalk::of(m_controller))
-            walk->stop();
+        CCSpellingWalk::of(m_controller)->stop();
     clear();
     QDialog::closeEvent(event);
 }

@@ -32,19 +32,16 @@ QString &sharedFindString()
 
 } // namespace
 
-void CCTextCommands::attachToWindows()
-{
-    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
-        return new CCTextCommands(controller);
-    });
-}
-
 CCTextCommands *CCTextCommands::of(CCMainWindowController *controller)
 {
-    return controller ? controller->findCommands<CCTextCommands>() : nullptr;
+    if (!controller)
+        return nullptr;
+    if (auto *existing = controller->findChild<CCTextCommands *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new CCTextCommands(controller);
 }
 
-CCTextCommands::CCTextCommands(CCMainWindowController *controller) : CCWindowCommands(controller), m_controller(controller) {}
+CCTextCommands::CCTextCommands(CCMainWindowController *controller) : QObject(controller), m_controller(controller) {}
 
 CCTextEditView *CCTextCommands::activeEditor() const
 {

@@ -407,8 +407,6 @@ void CCMovieFrameCapture::catchTheFrame()
         CDDImageRegistry::setName(image, name);
     }
     CCContentMakers *makers = CCContentMakers::of(controller);
-    if (!makers)
-        return;
     makers->insertImage(image, makers->pageCentre(), true);
     controller->setNeedsDisplay();
 }

@@ -132,6 +132,7 @@ CCDocumentController::CCDocumentController(QObject *parent) : KeyValueObject(par
 {
     g_shared = this;
     KeyValueApplication::instance()->setDelegate(this);
+    CCMainWindowController::installWindowControllerMaker();
 }
 
 CCDocumentController::~CCDocumentController()

@@ -1,5 +1,4 @@
 #include "document/CADocument.h"
-#include "mainwindow/CCMainWindowInstall.h"
 #include "document/CCFormatsCatalogs.h"
 #include "foundation/CAEnvironment.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -301,8 +300,6 @@ protected:
         CCEnvironment *environment = CAEnvironment::sharedEnvironment();
         environment->setNoAssistantRunMode(false);
         environment->setIsAutoSavedDialogRunning(false);
-        // The document windows and their command modules, as the start-up installs them.
-        CCMainWindowInstall::install();
         documents = std::make_unique<CCDocumentController>();
         CCDocumentController::setAlert([this](QWidget *, const QString &title, const QString &text) {
             alerts << title + QStringLiteral(": ") + text;
