@@ -69,6 +69,12 @@ bool CCDFinderImportAccViewController::calculateFolderSize()
     return QSettings().value(kCalculateKey, true).toBool();
 }
 
+CCDFinderImportAccViewController::~CCDFinderImportAccViewController()
+{
+    if (m_openView && !m_openView->parent())
+        delete m_openView.data();
+}
+
 QWidget *CCDFinderImportAccViewController::openView()
 {
     if (m_openView)

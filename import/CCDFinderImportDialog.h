@@ -26,6 +26,8 @@ class CCDFinderImportAccViewController : public QObject
     Q_OBJECT
 public:
     explicit CCDFinderImportAccViewController(QObject *parent = nullptr);
+    // Deletes the accessory view when no open panel holds it.
+    ~CCDFinderImportAccViewController() override;
     QWidget *openView();
     QCheckBox *calculateFolderSizeCheck() const { return m_check; }
     static bool calculateFolderSize();
