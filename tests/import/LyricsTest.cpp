@@ -74,15 +74,13 @@ TEST_F(LyricsTest, FromTheSongsOwnFile)
     view.songsTableView()->clearSelection();
     EXPECT_EQ(view.lyricsPlaceholder(), QStringLiteral("No Data"));
     // A title drags as text; a song without one does not drag.
-    struct Songs : CCDLyricsSongsList
-    {
-        using CCDLyricsSongsList::mimeData;
-    };
-    std::unique_ptr<QMimeData> title(static_cast<Songs *>(view.songsTableView())->mimeData({view.songsTableView()->item(0)}));
+    // (The list's model asks the list for its drag data.)
+    QAbstractItemModel *songs = view.songsTableView()->model();
+    std::unique_ptr<QMimeData> title(songs->mimeData({songs->index(0, 0)}));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("A"));
     view.setImportedData(QVariantList{song(QString(), QStringLiteral("X"))});
-    EXPECT_EQ(static_cast<Songs *>(view.songsTableView())->mimeData({view.songsTableView()->item(0)}), nullptr);
+    EXPECT_EQ(std::unique_ptr<QMimeData>(songs->mimeData({songs->index(0, 0)})), nullptr);
     view.setCurrentImportSource(QStringLiteral("data file"));
     EXPECT_EQ(view.currentTab(), QStringLiteral("finder data"));
 }

@@ -80,11 +80,9 @@ TEST(MusicView, CatalogShowsTheGatheredArtworkOrSaysThereIsNone)
     EXPECT_EQ(view.pictCatalog()->item(0)->text(), QStringLiteral("Song"));
     EXPECT_TRUE(view.pictCatalog()->placeholderText().isEmpty());
     // A cell dragged onto the design carries its picture.
-    struct Catalog : CCDArtworkCatalog
-    {
-        using CCDArtworkCatalog::mimeData;
-    };
-    std::unique_ptr<QMimeData> data(static_cast<Catalog *>(view.pictCatalog())->mimeData({view.pictCatalog()->item(0)}));
+    // (The list's model asks the list for its drag data.)
+    QAbstractItemModel *cells = view.pictCatalog()->model();
+    std::unique_ptr<QMimeData> data(cells->mimeData({cells->index(0, 0)}));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).pixelColor(1, 1), QColor(Qt::red));
 }
