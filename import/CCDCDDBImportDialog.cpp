@@ -239,9 +239,8 @@ void CCDCDDBImportDialog::loadData(const QVariant &)
     if (lookingUp) {
         if (const CCLongWork::Runner *runner = CCLongWork::runner(); runner && runner->setStatus)
             runner->setStatus(lableFor(vosk("Connecting to the online CD database"), kLabelEllipsis));
-        CCEnvironment *environment = CAEnvironment::sharedEnvironment();
         while (m_cddbRequest && !m_cddbRequest->isFinished()) {
-            if (environment && environment->isTerminateScriptExecutionFlag())
+            if (importCancelled())
                 break;
             QThread::msleep(100);
         }

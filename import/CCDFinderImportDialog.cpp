@@ -109,10 +109,7 @@ CCDFinderImportDialog::CCDFinderImportDialog(QObject *parent) : CCDImportDialogC
         m_rootFolder = QDir::homePath();
         settings.setValue(kFolderKey, m_rootFolder);
     }
-    m_context.cancelled = [] {
-        CCEnvironment *environment = CAEnvironment::sharedEnvironment();
-        return environment && environment->isTerminateScriptExecutionFlag();
-    };
+    m_context.cancelled = &CCDImportDialogController::importCancelled;
 }
 
 CCDFinderImportDialog::~CCDFinderImportDialog()

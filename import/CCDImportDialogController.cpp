@@ -1,5 +1,6 @@
 #include "import/CCDImportDialogController.h"
 
+#include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
 
 #include <QBoxLayout>
@@ -10,6 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+
+bool CCDImportDialogController::importCancelled()
+{
+    CCEnvironment *environment = CAEnvironment::sharedEnvironment();
+    return environment && environment->isTerminateScriptExecutionFlag();
+}
 
 QLineEdit *CCDImportDialogController::newSearchField(QDialog *dialog)
 {

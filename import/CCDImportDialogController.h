@@ -51,6 +51,9 @@ public:
     virtual void fitTableColumns() {}
     // The sheet's window (null until made).
     virtual QDialog *window() const { return nullptr; }
+    // Whether the user stopped the running import (the environment's cancel flag, which the
+    // long-work sheet's Cancel sets); safe on worker threads.
+    static bool importCancelled();
 
 Q_SIGNALS:
     void sheetDidEnd(int returnCode);

@@ -271,10 +271,7 @@ void CCDVideoFilesImportDialog::loadData(const QVariant &pathValue)
     if (name.isEmpty())
         name = path;
     auto scan = std::make_unique<CCDVideoScan>();
-    scan->cancelled = [] {
-        CCEnvironment *environment = CAEnvironment::sharedEnvironment();
-        return environment && environment->isTerminateScriptExecutionFlag();
-    };
+    scan->cancelled = &CCDImportDialogController::importCancelled;
     const CCLongWork::Runner *runner = CCLongWork::runner();
     if (runner && runner->isRunning() && runner->setStatus) {
         const QString status = lableFor(vosk("Importing video files"), kLabelEllipsis);

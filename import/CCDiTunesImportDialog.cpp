@@ -40,12 +40,6 @@ QList<CCDTrackColumn> columns()
             {QStringLiteral("composer"), QStringLiteral("Composer"), 9, vosk("Composer")}};
 }
 
-bool cancelled()
-{
-    CCEnvironment *environment = CAEnvironment::sharedEnvironment();
-    return environment && environment->isTerminateScriptExecutionFlag();
-}
-
 } // namespace
 
 CCDiTunesImportDialog::CCDiTunesImportDialog(QObject *parent)
@@ -137,8 +131,8 @@ void CCDiTunesImportDialog::loadData(const QVariant &pathValue)
 {
     // The worker's part: it reads the file and makes the model, nothing else.
     const QString path = pathValue.toString();
-    const std::optional<CCDMusicLibrary> library = readMusicLibraryFile(path, &cancelled);
-    CCDMusicLibraryModel model = library ? buildMusicLibraryModel(*library, &cancelled) : CCDMusicLibraryModel();
+    const std::optional<CCDMusicLibrary> library = readMusicLibraryFile(path, &CCDImportDialogController::importCancelled);
+    CCDMusicLibraryModel model = library ? buildMusicLibraryModel(*library, &CCDImportDialogController::importCancelled) : CCDMusicLibraryModel();
     {
         std::lock_guard<std::mutex> lock(m_loadMutex);
         m_loaded = std::move(model);

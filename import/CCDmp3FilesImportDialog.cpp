@@ -40,12 +40,6 @@ QList<CCDTrackColumn> columns()
             {QStringLiteral("File Name"), QStringLiteral("File Name"), 6, vosk("File Name")}};
 }
 
-bool cancelled()
-{
-    CCEnvironment *environment = CAEnvironment::sharedEnvironment();
-    return environment && environment->isTerminateScriptExecutionFlag();
-}
-
 // Whether `path` is `folder` or lies inside it (whole path components: "Rock" does not hold
 // "Rock and Roll").
 bool isInside(const QString &path, const QString &folder)
@@ -135,10 +129,10 @@ void CCDmp3FilesImportDialog::loadData(const QVariant &pathValue)
     const CCLongWork::Runner *runner = CCLongWork::runner();
     const bool reporting = runner && runner->isRunning() && QThread::currentThread() != thread();
     CCDMusicScanContext context;
-    context.cancelled = &cancelled;
+    context.cancelled = &CCDImportDialogController::importCancelled;
     if (reporting) {
         runner->setStatus(lableFor(vosk("Importing audio files"), kLabelEllipsis));
-        runner->setCount(quint32(std::min<quint64>(CCDMusicFolderItem::countEntries(path, &cancelled), 0xffffffffu)));
+        runner->setCount(quint32(std::min<quint64>(CCDMusicFolderItem::countEntries(path, &CCDImportDialogController::importCancelled), 0xffffffffu)));
         context.advance = [runner] { runner->increment(1); };
     }
     QString name = QFileInfo(path).fileName();
