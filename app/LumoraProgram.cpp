@@ -8,10 +8,7 @@
 #include "foundation/FTBundle.h"
 #include "import/CCImportInstall.h"
 #include "inspector/AInspectorController.h"
-#include "mainwindow/CCCanvasRendering.h"
-#include "mainwindow/CCCircleTextEditor.h"
-#include "mainwindow/CCMainWindowController.h"
-#include "mainwindow/CCSpellingWalk.h"
+#include "mainwindow/CCMainWindowInstall.h"
 #include "media/CCImageEditorController.h"
 #include "media/CCMovieFrameCapture.h"
 #include "media/CCMediaInstall.h"
@@ -117,11 +114,9 @@ void installSubsystems()
     // document: the paper services and the wrappers the windows edit.
     CCInstallPaperServices();
     CCEditableComponent::install();
-    // mainwindow: the document windows, their canvas drawing, circle-text editor and spelling walk.
-    CCMainWindowController::installWindowControllerMaker();
-    CCCanvasRendering::install();
-    CCCircleTextEditor::installEditorHook();
-    CCSpellingWalk::install();
+    // mainwindow: the document windows, their canvas drawing, circle-text editor, spelling walk
+    // and the command modules each window attaches.
+    CCMainWindowInstall::install();
     // inspector.
     AInspectorController::install();
     // printing: Print…, Calibrate Printer…, Export… and the vector export scripting uses.

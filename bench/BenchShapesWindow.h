@@ -4,6 +4,7 @@
 // of 1, over a page of `count` rectangles and circles (4 to 30 points) at random places.
 
 #include "document/CADocument.h"
+#include "mainwindow/CCMainWindowInstall.h"
 #include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -21,6 +22,8 @@ struct BenchShapesWindow
     {
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
+        // The document windows and their command modules, as the start-up installs them.
+        CCMainWindowInstall::install();
         document = std::make_unique<CADocument>();
         controller = new CCMainWindowController(document.get(), document.get());
         controller->window()->resize(1000, 800);

@@ -4,6 +4,7 @@
 // commands must stay within 2 times the model's moves.
 
 #include "document/CADocument.h"
+#include "mainwindow/CCMainWindowInstall.h"
 #include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
@@ -26,6 +27,8 @@ struct Arranged
     {
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
+        // The document windows and their command modules, as the start-up installs them.
+        CCMainWindowInstall::install();
         document = std::make_unique<CADocument>();
         controller = new CCMainWindowController(document.get(), document.get());
         controller->window()->resize(1000, 800);

@@ -9,6 +9,7 @@
 // redraw that composites all 200 pictures afresh.
 
 #include "document/CADocument.h"
+#include "mainwindow/CCMainWindowInstall.h"
 #include "document/CCFormatsCatalogs.h"
 #include "foundation/CDDImage.h"
 #include "mainwindow/CCDataHolderCommands.h"
@@ -60,6 +61,8 @@ struct Holders
             paths << path;
             source.pictures << QVariantMap{{QStringLiteral("Image Path"), path}};
         }
+        // The document windows and their command modules, as the start-up installs them.
+        CCMainWindowInstall::install();
         document = std::make_unique<CADocument>();
         controller = new CCMainWindowController(document.get(), document.get());
         controller->window()->resize(1000, 800);

@@ -4,6 +4,7 @@
 // (16 ms); so must the sheet's own refresh.
 
 #include "inspector/AInspectorController.h"
+#include "mainwindow/CCMainWindowInstall.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTCoreDoc.h"
@@ -29,6 +30,8 @@ struct Dragged
     {
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
+        // The document windows and their command modules, as the start-up installs them.
+        CCMainWindowInstall::install();
         documents = std::make_unique<CCDocumentController>();
         CADocument *document = documents->openUntitledDocument();
         controller = dynamic_cast<CCMainWindowController *>(document->windowController());

@@ -4,6 +4,7 @@
 // again, so the refresh must stay within 1.5 times the single preview (about 1.1 measured).
 
 #include "document/CADocument.h"
+#include "mainwindow/CCMainWindowInstall.h"
 #include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCPageCommands.h"
@@ -29,6 +30,8 @@ struct Booklet
     {
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
+        // The document windows and their command modules, as the start-up installs them.
+        CCMainWindowInstall::install();
         document = std::make_unique<CADocument>();
         controller = new CCMainWindowController(document.get(), document.get());
         controller->window()->resize(1000, 800);

@@ -414,15 +414,18 @@ void CCDCatalogMediaView::refillDataHolders(const CCImportSource &source)
     // The records as the dialog gave them, held apart so that the refill does not depend on the
     // dialog staying as it is.
     const CCDImportedData data(source.getData(), source.getArtWorks());
+    CCDataHolderCommands *commands = CCDataHolderCommands::of(m_controller);
+    if (!commands)
+        return;
     UndoManager *undo = m_controller->undoManager();
     if (undo)
         undo->beginUndoGrouping();
-    CCDataHolderCommands::of(m_controller)->rearrangeTextualDataHolders(data);
+    commands->rearrangeTextualDataHolders(data);
     if (undo) {
         undo->endUndoGrouping();
         undo->setActionName(FTLocalizedString("Change Text", "vosk"));
     }
-    CCDataHolderCommands::of(m_controller)->rearrangeImageDataHolders(data);
+    commands->rearrangeImageDataHolders(data);
 }
 
 void CCDCatalogMediaView::importMusicArtwork(CCDImportDialogController *dialog)
@@ -448,14 +451,14 @@ void CCDCatalogMediaView::importMusicArtwork(CCDImportDialogController *dialog)
 
 void CCDCatalogMediaView::refillMusicHolders(const CCDImportedData &data)
 {
-    if (!m_controller)
+    CCDataHolderCommands *commands = CCDataHolderCommands::of(m_controller);
+    if (!commands)
         return;
     // The texts and the pictures of a music import are one step, though the pictures are put
     // in after the runner has read them.
     UndoManager *undo = m_controller->undoManager();
     if (undo)
         undo->beginUndoGrouping();
-    CCDataHolderCommands *commands = CCDataHolderCommands::of(m_controller);
     commands->rearrangeTextualDataHolders(data);
     QPointer<UndoManager> guard(undo);
     auto close = [guard] {
@@ -478,10 +481,10 @@ void CCDCatalogMediaView::refillMusicHolders(const CCDImportedData &data)
 
 void CCDCatalogMediaView::pourIntoSelection(CCDDragTextImageView *view)
 {
-    if (!m_controller || !view->hasData())
+    CCDataHolderCommands *commands = CCDataHolderCommands::of(m_controller);
+    if (!commands || !view->hasData())
         return;
-    CCDataHolderCommands::of(m_controller)->replaceTextOfSelection(*view->document(), view->formatString(),
-                                                                  view->delimiterString());
+    commands->replaceTextOfSelection(*view->document(), view->formatString(), view->delimiterString());
 }
 
 void CCDCatalogMediaView::keepFormatSelection(const QString &sourceId)

@@ -57,17 +57,20 @@ private:
 
 } // namespace
 
+void CCCircularCommands::attachToWindows()
+{
+    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
+        return new CCCircularCommands(controller);
+    });
+}
+
 CCCircularCommands *CCCircularCommands::of(CCMainWindowController *controller)
 {
-    if (!controller)
-        return nullptr;
-    if (auto *existing = controller->findChild<CCCircularCommands *>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new CCCircularCommands(controller);
+    return controller ? controller->findCommands<CCCircularCommands>() : nullptr;
 }
 
 CCCircularCommands::CCCircularCommands(CCMainWindowController *controller)
-    : QObject(controller)
+    : CCWindowCommands(controller)
     , m_controller(controller)
 {
     // Bound controls read the keys again whenever the selection changes.
@@ -76,7 +79,7 @@ CCCircularCommands::CCCircularCommands(CCMainWindowController *controller)
                                                      [this](const Notification &) { announce(); });
 }
 
-const QStringList &CCCircularCommands::keys()
+const QStringList &CCCircularCommands::circularKeys()
 {
     static const QStringList list = {kAngleKey, kSpacingKey, kAlignMiddleKey};
     return list;
@@ -85,7 +88,7 @@ const QStringList &CCCircularCommands::keys()
 void CCCircularCommands::announce()
 {
     if (m_controller)
-        for (const QString &key : keys())
+        for (const QString &key : circularKeys())
             m_controller->didChangeValueForKey(key);
 }
 

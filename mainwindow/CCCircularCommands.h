@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/CCWindowCommands.h"
 #include "model/CFTComponent.h"
 
 #include <QObject>
@@ -21,16 +22,20 @@ class CCMainWindowController;
 // - "circularSpacing": gives every selected object the average distance from the centre.
 //
 // Reading the two commands answers null with two or more objects selected and the
-// not-applicable marker otherwise; writing runs them, each as one undo step.
-class CCCircularCommands : public QObject
+// not-applicable marker otherwise; writing runs them, each as one undo step. Attached to every
+// new window once `attachToWindows` has run (the program's start-up).
+class CCCircularCommands : public CCWindowCommands
 {
     Q_OBJECT
 public:
+    static void attachToWindows();
+    // The module attached to the controller; null when none is.
     static CCCircularCommands *of(CCMainWindowController *controller);
-    static const QStringList &keys();
-    static bool isKey(const QString &key) { return keys().contains(key); }
-    QVariant valueForKey(const QString &key) const;
-    void setValueForKey(const QVariant &value, const QString &key);
+    static const QStringList &circularKeys();
+    static bool isKey(const QString &key) { return circularKeys().contains(key); }
+    QStringList keys() const override { return circularKeys(); }
+    QVariant valueForKey(const QString &key) const override;
+    void setValueForKey(const QVariant &value, const QString &key) override;
 
     // The centre of the selection's corners (the area centroid of their convex hull; the
     // centre of their bounds when the hull has no area); false without a selection.

@@ -129,17 +129,35 @@ QString sourcePathOfName(const QString &name)
 
 } // namespace
 
+void CCContentMakers::attachToWindows()
+{
+    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
+        return new CCContentMakers(controller);
+    });
+}
+
 CCContentMakers *CCContentMakers::of(CCMainWindowController *controller)
 {
-    if (!controller)
-        return nullptr;
-    if (auto *existing = controller->findChild<CCContentMakers *>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new CCContentMakers(controller);
+    return controller ? controller->findCommands<CCContentMakers>() : nullptr;
+}
+
+QStringList CCContentMakers::keys() const
+{
+    return {QStringLiteral("openImageGenerator")};
+}
+
+QVariant CCContentMakers::valueForKey(const QString &) const
+{
+    return canOpenImageGenerator() ? QVariant() : kv::notApplicableMarker();
+}
+
+void CCContentMakers::setValueForKey(const QVariant &, const QString &)
+{
+    openImageGenerator();
 }
 
 CCContentMakers::CCContentMakers(CCMainWindowController *controller)
-    : QObject(controller)
+    : CCWindowCommands(controller)
     , m_controller(controller)
 {
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/CDDImage.h"
+#include "mainwindow/CCWindowCommands.h"
 
 #include <QObject>
 #include <QPointF>
@@ -30,11 +31,20 @@ class QMimeData;
 // the clipboard we own); a named picture must be a plain file name (no "/" or ".."). Files
 // ("text/uri-list") are local files only, and only regular readable picture files are copied
 // into the run's temporary folder.
-class CCContentMakers : public QObject
+//
+// Key of the window controller: "openImageGenerator" (null while the generator can open, else
+// the not-applicable marker; writing opens it). Attached to every new window once
+// `attachToWindows` has run (the program's start-up).
+class CCContentMakers : public CCWindowCommands
 {
     Q_OBJECT
 public:
+    static void attachToWindows();
+    // The makers attached to the controller; null when none are.
     static CCContentMakers *of(CCMainWindowController *controller);
+    QStringList keys() const override;
+    QVariant valueForKey(const QString &key) const override;
+    void setValueForKey(const QVariant &value, const QString &key) override;
 
     static const char *namedImageMimeType() { return "application/x-lumora-named-image"; }
     static const char *dataRefMimeType() { return "application/x-lumora-dataref"; }

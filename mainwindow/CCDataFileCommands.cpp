@@ -94,7 +94,9 @@ struct CheckedFile
 
 } // namespace
 
-CCDataFileCommands::CCDataFileCommands(CCMainWindowController *controller) : QObject(controller), m_controller(controller)
+CCDataFileCommands::CCDataFileCommands(CCMainWindowController *controller)
+    : CCWindowCommands(controller)
+    , m_controller(controller)
 {
     // Bound items follow the selection and every edit (a field added, a file chosen).
     const auto announce = [this] {
@@ -109,18 +111,31 @@ CCDataFileCommands::CCDataFileCommands(CCMainWindowController *controller) : QOb
         connect(undo, &UndoManager::didCloseUndoGroup, this, announce);
 }
 
+void CCDataFileCommands::attachToWindows()
+{
+    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
+        return new CCDataFileCommands(controller);
+    });
+}
+
 CCDataFileCommands *CCDataFileCommands::of(CCMainWindowController *controller)
 {
-    if (!controller)
-        return nullptr;
-    if (auto *existing = controller->findChild<CCDataFileCommands *>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new CCDataFileCommands(controller);
+    return controller ? controller->findCommands<CCDataFileCommands>() : nullptr;
 }
 
 bool CCDataFileCommands::handlesKey(const QString &key)
 {
     return key == kFileFieldKey || key == kBarcodeKey || key == kUpdateKey || key == kLastOptionsKey;
+}
+
+QStringList CCDataFileCommands::keys() const
+{
+    return {kFileFieldKey, kBarcodeKey, kUpdateKey, kLastOptionsKey};
+}
+
+QStringList CCDataFileCommands::answeredActions() const
+{
+    return {QStringLiteral("openListImagePathesSelect:")};
 }
 
 QList<CComponent *> CCDataFileCommands::selectedLeaves() const
@@ -142,7 +157,7 @@ int CCDataFileCommands::countSelected(bool fileFields) const
     return count;
 }
 
-QVariant CCDataFileCommands::valueForKey(const QString &key)
+QVariant CCDataFileCommands::valueForKey(const QString &key) const
 {
     if (key == kLastOptionsKey)
         return QVariant::fromValue(m_lastOptions);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/CCWindowCommands.h"
 #include "model/FTOpenFileDataOptions.h"
 
 #include <QList>
@@ -23,20 +24,25 @@ class QMenu;
 //
 // Keys of the window controller: "openDataFileForFileField", "openDataFileForBarcode" and
 // "updateLinkedData" (null when the command applies, the not-applicable marker when not;
-// writing runs it), and "lastOpenFileDataOptions".
-class CCDataFileCommands : public QObject
+// writing runs it), and "lastOpenFileDataOptions". Action: "openListImagePathesSelect:".
+// Attached to every new window once `attachToWindows` has run (the program's start-up).
+class CCDataFileCommands : public CCWindowCommands
 {
     Q_OBJECT
 public:
+    static void attachToWindows();
+    // The module attached to the controller; null when none is.
     static CCDataFileCommands *of(CCMainWindowController *controller);
 
     static bool handlesKey(const QString &key);
-    QVariant valueForKey(const QString &key);
-    void setValueForKey(const QVariant &value, const QString &key);
+    QStringList keys() const override;
+    QVariant valueForKey(const QString &key) const override;
+    void setValueForKey(const QVariant &value, const QString &key) override;
+    QStringList answeredActions() const override;
     // Actions sent to the window ("openListImagePathesSelect:"); false for one it does not answer.
-    bool performAction(const QString &action);
+    bool performAction(const QString &action) override;
     // Adds "Edit File Data…" (and the barcode's data file) to the canvas's context menu.
-    void addContextMenuItems(QMenu *menu);
+    void addContextMenuItems(QMenu *menu) override;
 
     const FTOpenFileDataOptions &lastOpenFileDataOptions() const { return m_lastOptions; }
     void setLastOpenFileDataOptions(const FTOpenFileDataOptions &options) { m_lastOptions = options; }

@@ -117,17 +117,20 @@ void styleListFor(CFTComponent *c, QTextDocument *list)
 } // namespace
 
 CCDataHolderCommands::CCDataHolderCommands(CCMainWindowController *controller)
-    : QObject(controller), m_controller(controller)
+    : CCWindowCommands(controller), m_controller(controller)
 {
+}
+
+void CCDataHolderCommands::attachToWindows()
+{
+    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
+        return new CCDataHolderCommands(controller);
+    });
 }
 
 CCDataHolderCommands *CCDataHolderCommands::of(CCMainWindowController *controller)
 {
-    if (!controller)
-        return nullptr;
-    if (auto *existing = controller->findChild<CCDataHolderCommands *>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new CCDataHolderCommands(controller);
+    return controller ? controller->findCommands<CCDataHolderCommands>() : nullptr;
 }
 
 void CCDataHolderCommands::rearrangeDataHolders(const CCImportSource &source)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/CDDImage.h"
+#include "mainwindow/CCWindowCommands.h"
 #include "model/CFTComponent.h"
 
 #include <QList>
@@ -23,10 +24,14 @@ class QTextDocument;
 // records, formatted by its own format; the picture holders of each element receive the
 // imported pictures in turn. Every change is undoable: the texts as "Change Text", all the
 // pictures of one pass as one "Replace".
-class CCDataHolderCommands : public QObject
+//
+// Attached to every new window once `attachToWindows` has run (the program's start-up).
+class CCDataHolderCommands : public CCWindowCommands
 {
     Q_OBJECT
 public:
+    static void attachToWindows();
+    // The commands attached to the controller; null when none are.
     static CCDataHolderCommands *of(CCMainWindowController *controller);
 
     // The texts at once, then the pictures on the long-work runner (behind its progress sheet).

@@ -6,7 +6,6 @@
 #include "formats/CCDLabelFormat.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTBundle.h"
-#include "mainwindow/CCCanvasRendering.h"
 #include "mainwindow/CCDisplayFactor.h"
 #include "mainwindow/CCDocViewMouse.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -157,7 +156,6 @@ QImage shadowFromCoverage(const QImage &in, const QSize &to)
 
 CCDocView::CCDocView(QWidget *parent) : QWidget(parent)
 {
-    CCCanvasRendering::install();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);

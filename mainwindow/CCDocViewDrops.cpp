@@ -381,10 +381,12 @@ bool CADocView::dropAttributedText(const QMimeData *data, const QPointF &p)
     } else {
         circle->copyAttributesToString(&text);
     }
+    CCDataHolderCommands *holders = CCDataHolderCommands::of(windowController());
+    if (!holders)
+        return false;
     UndoManager *undo = windowController()->undoManager();
     const quint64 serial = undo ? undo->changeSerial() : 0;
-    CCDataHolderCommands::of(windowController())
-        ->replaceText(text, source->GetFormatString().getData(), source->GetDelimiterString().getData(), target);
+    holders->replaceText(text, source->GetFormatString().getData(), source->GetDelimiterString().getData(), target);
     if (undo && undo->changeSerial() != serial)
         undo->setActionName(FTLocalizedString("Change Text", "vosk"));
     return true;

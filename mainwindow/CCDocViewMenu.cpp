@@ -4,7 +4,6 @@
 // marked stale and rebuilt on the next pointer move (the tool's cursor everywhere; with the
 // select tool also the guides and the handles and rotation zones of the selection).
 
-#include "mainwindow/CCDataFileCommands.h"
 #include "mainwindow/CCDocViewMouse.h"
 
 #include "document/CADocument.h"
@@ -347,7 +346,7 @@ QMenu *CCDocViewMouse::menuForEvent(const QPointF &page, int modifiers)
                 owner->openBarcodeProperties();
         })->setObjectName(QStringLiteral("openBarcodeProperties"));
     }
-    // The data file of one selected field or barcode.
-    CCDataFileCommands::of(c)->addContextMenuItems(menu);
+    // What the window's command modules add (the data file of one selected field or barcode).
+    c->addContextMenuItems(menu);
     return menu;
 }

@@ -786,8 +786,8 @@ void CCDocViewMouse::doubleClick(QMouseEvent *event)
     } else if (dynamic_cast<CFTFileField *>(O)) {
         // The field's data file is chosen after this event, not inside it.
         QTimer::singleShot(0, c, [owner] {
-            if (owner)
-                CCDataFileCommands::of(owner)->openDataFileForFileField();
+            if (CCDataFileCommands *dataFiles = CCDataFileCommands::of(owner))
+                dataFiles->openDataFileForFileField();
         });
     } else if (dynamic_cast<CFTTextExt *>(O) || dynamic_cast<CFTText *>(O)) {
         startEditing(O, &P);

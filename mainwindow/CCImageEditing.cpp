@@ -59,6 +59,28 @@ bool CCImageEditing::hasEditor()
     return bool(editor());
 }
 
+void CCImageEditing::attachToWindows()
+{
+    CCMainWindowController::attachCommands(&CCImageEditingCommands::staticMetaObject, [](CCMainWindowController *controller) {
+        return new CCImageEditingCommands(controller);
+    });
+}
+
+QStringList CCImageEditingCommands::keys() const
+{
+    return {QStringLiteral("openImageEditorDialog")};
+}
+
+QVariant CCImageEditingCommands::valueForKey(const QString &) const
+{
+    return CCImageEditing::keyValue(windowController());
+}
+
+void CCImageEditingCommands::setValueForKey(const QVariant &, const QString &)
+{
+    CCImageEditing::openImageEditor(windowController());
+}
+
 CFTComponent *CCImageEditing::editableComponent(CCMainWindowController *controller)
 {
     CFTCoreView *view = controller ? controller->ftView() : nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/CCWindowCommands.h"
+
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
@@ -39,6 +41,8 @@ public:
 
     static void setEditor(Editor editor);
     static bool hasEditor();
+    // Every new window answers the key "openImageEditorDialog" (CCImageEditingCommands).
+    static void attachToWindows();
 
     // The component the command edits: the first responding selected component with an image
     // when exactly one has an image that is not a merged list; null otherwise.
@@ -52,4 +56,16 @@ public:
 
     // Tells the user that the image-effects plug-in cannot be used, with the reason.
     static void reportPlugInFailure(QWidget *parent);
+};
+
+// The window's key "openImageEditorDialog": reading answers `CCImageEditing::keyValue`, writing
+// runs `CCImageEditing::openImageEditor`.
+class CCImageEditingCommands : public CCWindowCommands
+{
+    Q_OBJECT
+public:
+    using CCWindowCommands::CCWindowCommands;
+    QStringList keys() const override;
+    QVariant valueForKey(const QString &key) const override;
+    void setValueForKey(const QVariant &value, const QString &key) override;
 };

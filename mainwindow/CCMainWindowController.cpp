@@ -1,9 +1,4 @@
 #include "mainwindow/CCMainWindowController.h"
-#include "mainwindow/CCDataFileCommands.h"
-#include "mainwindow/CCObjectCommands.h"
-#include "mainwindow/CCCircularCommands.h"
-#include "mainwindow/CCContentMakers.h"
-#include "mainwindow/CCImageEditing.h"
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
@@ -17,7 +12,6 @@
 #include "mainwindow/CCColorPanel.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCModeMatrix.h"
-#include "mainwindow/CCPageCommands.h"
 #include "mainwindow/CCSourcePanel.h"
 #include "mainwindow/CCZoomSteps.h"
 #include "model/CFTADocument.h"
@@ -228,10 +222,96 @@ CCMainWindowController::CCMainWindowController(CADocument *document, QObject *pa
         m_scrollView->horizontalRuler()->setUnit(unit);
         m_scrollView->verticalRuler()->setUnit(unit);
     });
+    attachRegisteredCommands();
+}
+
+// ---- Command modules -------------------------------------------------------------------------------
+
+namespace {
+
+struct CommandsEntry
+{
+    const QMetaObject *type;
+    CCMainWindowController::CommandsFactory factory;
+};
+
+std::vector<CommandsEntry> &commandsRegistry()
+{
+    static std::vector<CommandsEntry> registry;
+    return registry;
+}
+
+} // namespace
+
+void CCMainWindowController::attachCommands(const QMetaObject *type, CommandsFactory factory)
+{
+    if (!type || !factory)
+        return;
+    for (CommandsEntry &entry : commandsRegistry())
+        if (entry.type == type) {
+            entry.factory = std::move(factory);
+            return;
+        }
+    commandsRegistry().push_back({type, std::move(factory)});
+}
+
+void CCMainWindowController::detachCommands(const QMetaObject *type)
+{
+    std::vector<CommandsEntry> &registry = commandsRegistry();
+    registry.erase(std::remove_if(registry.begin(), registry.end(), [type](const CommandsEntry &e) { return e.type == type; }),
+                   registry.end());
+}
+
+void CCMainWindowController::attachRegisteredCommands()
+{
+    for (const CommandsEntry &entry : commandsRegistry()) {
+        CCWindowCommands *commands = entry.factory(this);
+        if (!commands)
+            continue;
+        m_commands << commands;
+        for (const QString &key : commands->keys()) {
+            if (m_commandKeys.contains(key))
+                qWarning("%s: the key \"%s\" is answered already", entry.type->className(), qPrintable(key));
+            else
+                m_commandKeys.insert(key, commands);
+        }
+        for (const QString &action : commands->answeredActions()) {
+            if (m_commandActions.contains(action))
+                qWarning("%s: the action \"%s\" is answered already", entry.type->className(), qPrintable(action));
+            else
+                m_commandActions.insert(action, commands);
+        }
+    }
+}
+
+QList<CCWindowCommands *> CCMainWindowController::attachedCommands() const
+{
+    QList<CCWindowCommands *> list;
+    for (const QPointer<CCWindowCommands> &commands : m_commands)
+        if (commands)
+            list << commands.data();
+    return list;
+}
+
+void CCMainWindowController::addContextMenuItems(QMenu *menu)
+{
+    if (!menu)
+        return;
+    for (CCWindowCommands *commands : attachedCommands())
+        commands->addContextMenuItems(menu);
+}
+
+bool CCMainWindowController::validateAction(const QString &action) const
+{
+    CCWindowCommands *commands = m_commandActions.value(action);
+    return commands && commands->validateAction(action);
 }
 
 CCMainWindowController::~CCMainWindowController()
 {
+    // The modules go with the controller's children; nothing reaches them from here on.
+    m_commandKeys.clear();
+    m_commandActions.clear();
     if (KeyValueObjectController *holder = mainWCController())
         if (holder->content() == this)
             holder->setContent(nullptr);
@@ -376,7 +456,6 @@ void CCMainWindowController::buildWindow()
     m_scrollView = new CCDocScrollView(m_rightSplit);
     m_docView = new CADocView();
     m_docView->setWindowController(this);
-    CCObjectCommands::installInWindow(this, m_docView);
     m_scrollView->setWidget(m_docView);
     m_scrollView->setWindowController(this);
     // A press in a ruler drags a new guide out onto the canvas.
@@ -407,7 +486,9 @@ void CCMainWindowController::buildWindow()
     });
 
     buildToolbar();
-    CCPageCommands::install(this);
+    // The attached modules put their views and keys into the window.
+    for (CCWindowCommands *commands : attachedCommands())
+        commands->windowDidLoad();
 
     // The thumbnail panel: from the stored preference, shown only for multi-page booklets.
     m_pagesPreviewVisible = !setting(QStringLiteral("PagesPreviewPanelVisible")).toBool();
@@ -766,14 +847,12 @@ void CCMainWindowController::showRuler()
 
 void CCMainWindowController::setSelectedPages(const QSet<int> &pages)
 {
-    if (CCPageCommands *commands = CCPageCommands::of(this))
-        commands->setSelectedPages(pages);
+    Q_EMIT selectedPagesRequested(pages);
 }
 
 void CCMainWindowController::updatePagesPreviewPanel()
 {
-    if (CCPageCommands *commands = CCPageCommands::of(this))
-        commands->updatePagesPreviewPanel();
+    Q_EMIT pagesPreviewUpdateRequested();
 }
 
 bool CCMainWindowController::isShowLayoutElements()
@@ -1037,16 +1116,6 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
 {
     if (QVariant value; canvasValueForKey(key, &value))
         return value;
-    if (CCObjectCommands::isCommandKey(key))
-        return CCObjectCommands::of(const_cast<CCMainWindowController *>(this))->commandKeyValue(key);
-    if (CCCircularCommands::isKey(key))
-        return CCCircularCommands::of(const_cast<CCMainWindowController *>(this))->valueForKey(key);
-    if (key == QLatin1String("openImageGenerator"))
-        return CCContentMakers::of(const_cast<CCMainWindowController *>(this))->canOpenImageGenerator()
-                   ? QVariant()
-                   : kv::notApplicableMarker();
-    if (key == QLatin1String("openImageEditorDialog"))
-        return CCImageEditing::keyValue(const_cast<CCMainWindowController *>(this));
     if (key == QLatin1String("fitSizeMode"))
         return m_fitSizeMode;
     if (key == QLatin1String("zoomFitWidth"))
@@ -1081,10 +1150,11 @@ QVariant CCMainWindowController::valueForKey(const QString &key) const
     // "window.toolbar.visible" (View > Hide Toolbar).
     if (key == QLatin1String("window"))
         return kv::fromObject(const_cast<CCMainWindowController *>(this)->windowKeys());
-    if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
+    if (CCWindowCommands *commands = m_commandKeys.value(key))
         return commands->valueForKey(key);
-    if (CCDataFileCommands::handlesKey(key))
-        return CCDataFileCommands::of(const_cast<CCMainWindowController *>(this))->valueForKey(key);
+    // A key of a module this window has not attached.
+    if (metaObject()->indexOfProperty(key.toLatin1().constData()) < 0)
+        return kv::notApplicableMarker();
     return KeyValueObject::valueForKey(key);
 }
 
@@ -1092,22 +1162,6 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
 {
     if (setCanvasValueForKey(value, key))
         return;
-    if (CCObjectCommands::isCommandKey(key)) {
-        CCObjectCommands::of(this)->runCommandKey(key);
-        return;
-    }
-    if (CCCircularCommands::isKey(key)) {
-        CCCircularCommands::of(this)->setValueForKey(value, key);
-        return;
-    }
-    if (key == QLatin1String("openImageGenerator")) {
-        CCContentMakers::of(this)->openImageGenerator();
-        return;
-    }
-    if (key == QLatin1String("openImageEditorDialog")) {
-        CCImageEditing::openImageEditor(this);
-        return;
-    }
     if (key == QLatin1String("fitSizeMode"))
         setFitSizeMode(value.toInt());
     else if (key == QLatin1String("zoomFitWidth"))
@@ -1129,10 +1183,8 @@ void CCMainWindowController::setValueForKey(const QVariant &value, const QString
     else if (key == QLatin1String("fullScreenMode")) {
         if (m_window && value.toBool() != m_window->isFullScreen())
             value.toBool() ? m_window->showFullScreen() : m_window->showNormal();
-    } else if (CCPageCommands *commands = CCPageCommands::of(this); commands && commands->handlesKey(key))
+    } else if (CCWindowCommands *commands = m_commandKeys.value(key))
         commands->setValueForKey(value, key);
-    else if (CCDataFileCommands::handlesKey(key))
-        CCDataFileCommands::of(this)->setValueForKey(value, key);
     else
         KeyValueObject::setValueForKey(value, key);
 }
@@ -1182,7 +1234,8 @@ KeyValueObject *CCMainWindowController::windowKeys()
 
 void CCMainWindowController::sendAction(const QString &action)
 {
-    CCDataFileCommands::of(this)->performAction(action);
+    if (CCWindowCommands *commands = m_commandActions.value(action))
+        commands->performAction(action);
 }
 
 namespace {

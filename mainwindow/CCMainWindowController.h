@@ -5,6 +5,7 @@
 #include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCModeMatrix.h"
+#include "mainwindow/CCWindowCommands.h"
 #include "model/FTViewOwner.h"
 #include "platform/KeyValueObject.h"
 
@@ -14,6 +15,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -79,7 +81,9 @@ protected:
 // Keys (valueForKey / setValueForKey): "fitSizeMode", "zoomFitWidth", "zoomFitHeight",
 // "zoomFitPage", "currentSide", "editBackgroundMode", "showLayoutElements", "rulersVisible",
 // "pagesPreviewPanelVisible", "clipartPanelExpanded", "selectedComponentsController",
-// "selectedComponents2Controller", "fullScreenMode".
+// "selectedComponents2Controller", "fullScreenMode". Every other key and every action sent to the
+// window belongs to a command module attached to it (`attachCommands`); a key nothing answers
+// is not applicable.
 class CCMainWindowController : public KeyValueObject, public CCWindowController, public FTViewOwner
 {
     Q_OBJECT
@@ -161,7 +165,8 @@ public:
     // "FTShowForegroundObjects", off when absent.
     bool showForegroundObjects() override;
     void setShowForegroundObjects(bool show);
-    // Pages, master pages and page geometry live in CCPageCommands; these forward to it.
+    // Pages, master pages and page geometry belong to the page commands: these announce the
+    // document's requests (selectedPagesRequested, pagesPreviewUpdateRequested) to them.
     void setSelectedPages(const QSet<int> &pages) override;
     void updatePagesPreviewPanel() override;
     void setShowLayoutElements(bool show) override;
@@ -277,8 +282,34 @@ public:
 
     QVariant valueForKey(const QString &key) const override;
     void setValueForKey(const QVariant &value, const QString &key) override;
-    // An action a component asks the window for ("openListImagePathesSelect:").
+    // An action a component asks the window for ("openListImagePathesSelect:"), run by the
+    // attached module that answers it.
     void sendAction(const QString &action) override;
+    // Whether an attached module answers the action and it may run now.
+    bool validateAction(const QString &action) const;
+
+    // ---- Command modules ---------------------------------------------------------------------------
+    // Makes every window controller made from now on attach a module of the class `type`, made by
+    // `factory` (a later factory of the same class replaces the earlier one, in its place).
+    // Modules attach in the order their classes were first registered; when two declare a key or
+    // an action, the first one answers it. The program's start-up registers the modules.
+    using CommandsFactory = std::function<CCWindowCommands *(CCMainWindowController *controller)>;
+    static void attachCommands(const QMetaObject *type, CommandsFactory factory);
+    // New window controllers no longer attach modules of the class.
+    static void detachCommands(const QMetaObject *type);
+    // The modules attached to this controller, in order.
+    QList<CCWindowCommands *> attachedCommands() const;
+    // The attached module of a class; null when none is.
+    template <class T>
+    T *findCommands() const
+    {
+        for (const QPointer<CCWindowCommands> &commands : m_commands)
+            if (T *found = qobject_cast<T *>(commands.data()))
+                return found;
+        return nullptr;
+    }
+    // The canvas's context menu: each attached module adds its items at the end.
+    void addContextMenuItems(QMenu *menu);
     // The window's own keys, answered as the key "window" ("window.toolbar.visible").
     KeyValueObject *windowKeys();
 
@@ -312,9 +343,13 @@ public:
 Q_SIGNALS:
     void zoomDidChange();
     void windowClosed();
+    // The document asks the window to select these pages, or to update its page thumbnails.
+    void selectedPagesRequested(const QSet<int> &pages);
+    void pagesPreviewUpdateRequested();
 
 private:
     static void runFirstWindowUpdate(QWidget *front);
+    void attachRegisteredCommands();
     void buildWindow();
     void buildToolbar();
     void rebuildToolbar();
@@ -351,4 +386,8 @@ private:
     QPointer<QWidget> m_barcodeProperties;
     QPointer<QObject> m_textHost;
     QPointer<KeyValueObject> m_windowKeys;
+    // The attached command modules (children of the controller) and who answers each key and action.
+    QList<QPointer<CCWindowCommands>> m_commands;
+    QHash<QString, CCWindowCommands *> m_commandKeys;
+    QHash<QString, CCWindowCommands *> m_commandActions;
 };

@@ -217,7 +217,10 @@ QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
         action = viewItem(m_zoomMatrix, itemLabel(identifier));
     } else if (identifier == kInsertPicture) {
         action = plainItem("Insert a picture from a file", "picture");
-        connect(action, &QAction::triggered, this, [this] { CCContentMakers::of(this)->insertImageFromFile(); });
+        connect(action, &QAction::triggered, this, [this] {
+            if (CCContentMakers *makers = CCContentMakers::of(this))
+                makers->insertImageFromFile();
+        });
     } else if (identifier == kInfo) {
         action = plainItem("Show or hide the Inspector window", "info");
         connect(action, &QAction::triggered, this, [] {
@@ -229,10 +232,16 @@ QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
         connect(action, &QAction::triggered, this, [this] { CCPrintCommand::print(m_document, m_window); });
     } else if (identifier == kShowColors) {
         action = plainItem("Show or hide the Colors window", "spectrum");
-        connect(action, &QAction::triggered, this, [this] { CCObjectCommands::of(this)->run(QStringLiteral("orderFrontColorPanel")); });
+        connect(action, &QAction::triggered, this, [this] {
+            if (CCObjectCommands *commands = CCObjectCommands::of(this))
+                commands->run(QStringLiteral("orderFrontColorPanel"));
+        });
     } else if (identifier == kShowFonts) {
         action = plainItem("Show or hide the Font window", "fonts");
-        connect(action, &QAction::triggered, this, [this] { CCObjectCommands::of(this)->run(QStringLiteral("orderFrontFontPanel")); });
+        connect(action, &QAction::triggered, this, [this] {
+            if (CCObjectCommands *commands = CCObjectCommands::of(this))
+                commands->run(QStringLiteral("orderFrontFontPanel"));
+        });
     } else if (identifier == kPagesPreview) {
         action = plainItem("Show or hide Pages Preview panel", "clipart_hide");
         connect(action, &QAction::triggered, this, [this] { togglePagesPreviewPanel(); });

@@ -1,5 +1,4 @@
 #include "mainwindow/CCObjectCommands.h"
-#include "mainwindow/CCDataFileCommands.h"
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
@@ -13,7 +12,6 @@
 #include "mainwindow/CCSmartFieldEditor.h"
 #include "model/CFTSmartField.h"
 #include "model/CFTCircleText.h"
-#include "mainwindow/CCCircleTextEditor.h"
 #include "text/CDDText.h"
 #include <QTextCursor>
 #include <QTextDocument>
@@ -64,17 +62,20 @@ Edges drawEdges(const CFTComponent *c)
 
 } // namespace
 
+void CCObjectCommands::attachToWindows()
+{
+    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
+        return new CCObjectCommands(controller);
+    });
+}
+
 CCObjectCommands *CCObjectCommands::of(CCMainWindowController *controller)
 {
-    if (!controller)
-        return nullptr;
-    if (auto *existing = controller->findChild<CCObjectCommands *>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new CCObjectCommands(controller);
+    return controller ? controller->findCommands<CCObjectCommands>() : nullptr;
 }
 
 CCObjectCommands::CCObjectCommands(CCMainWindowController *controller)
-    : QObject(controller)
+    : CCWindowCommands(controller)
     , m_controller(controller)
 {
     buildActions();
@@ -104,7 +105,6 @@ CCObjectCommands::CCObjectCommands(CCMainWindowController *controller)
         if (isPanelTarget())
             setTextKey(QStringLiteral("textFont"), font);
     });
-    CCCircleTextEditor::installEditorHook();
     validate();
 }
 
@@ -310,6 +310,22 @@ QVariant CCObjectCommands::commandKeyValue(const QString &key)
 void CCObjectCommands::runCommandKey(const QString &key)
 {
     run(key);
+}
+
+QVariant CCObjectCommands::valueForKey(const QString &key) const
+{
+    return const_cast<CCObjectCommands *>(this)->commandKeyValue(key);
+}
+
+void CCObjectCommands::setValueForKey(const QVariant &, const QString &key)
+{
+    runCommandKey(key);
+}
+
+void CCObjectCommands::windowDidLoad()
+{
+    if (m_controller)
+        installInWindow(m_controller, m_controller->docView());
 }
 
 // ---- State -----------------------------------------------------------------------------------------
@@ -1146,8 +1162,8 @@ QMenu *CCObjectCommands::contextMenu(QWidget *parent)
     for (const char *name : {"convertTextToImage", "startSmartFieldEditorForDateTime", "startSmartFieldEditorForPages",
                              "openSmartFieldEditor"})
         menu->addAction(m_actions.value(QLatin1String(name)));
-    if (CCDataFileCommands *dataFiles = CCDataFileCommands::of(m_controller))
-        dataFiles->addContextMenuItems(menu);
+    if (m_controller)
+        m_controller->addContextMenuItems(menu);
     return menu;
 }
 

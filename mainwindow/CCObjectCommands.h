@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/CCWindowCommands.h"
 #include "model/CFTComponent.h"
 
 #include <QColor>
@@ -31,11 +32,14 @@ class UndoManager;
 //
 // Components enter and leave a layer only through `insertObject` and `deleteObject`, which
 // register each other as their inverse.
-class CCObjectCommands : public QObject
+//
+// Attached to every new window once `attachToWindows` has run (the program's start-up).
+class CCObjectCommands : public CCWindowCommands
 {
     Q_OBJECT
 public:
-    // The commands of a window controller, made on first request (a child of the controller).
+    static void attachToWindows();
+    // The commands attached to a window controller; null when none are.
     static CCObjectCommands *of(CCMainWindowController *controller);
 
     // The names of the commands, in menu order.
@@ -59,6 +63,11 @@ public:
     static bool isCommandKey(const QString &key);
     QVariant commandKeyValue(const QString &key);
     void runCommandKey(const QString &key);
+    QStringList keys() const override { return commandKeys(); }
+    QVariant valueForKey(const QString &key) const override;
+    void setValueForKey(const QVariant &value, const QString &key) override;
+    // The zoom pop-up's check marks (installInWindow).
+    void windowDidLoad() override;
     // Enables, checks and titles every action from the window's state.
     void validate();
     // The canvas's context menu with the edit and arrange items.

@@ -62,30 +62,37 @@ void applySnapshot(CFTCoreDoc::ftSide *side, const CFTCoreDoc::ftSide &from)
 
 } // namespace
 
-CCPageCommands *CCPageCommands::install(CCMainWindowController *controller)
+void CCPageCommands::attachToWindows()
 {
-    if (CCPageCommands *existing = of(controller))
-        return existing;
-    auto *commands = new CCPageCommands(controller);
+    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
+        return new CCPageCommands(controller);
+    });
+}
+
+void CCPageCommands::windowDidLoad()
+{
+    CCMainWindowController *controller = m_controller;
+    if (!controller || m_windowLoaded)
+        return;
+    m_windowLoaded = true;
     if (QTabWidget *tabs = controller->pagesPreviewTabView()) {
-        commands->m_preview = new CCDocPagesPreviewController(commands, tabs);
+        m_preview = new CCDocPagesPreviewController(this, tabs);
         tabs->tabBar()->hide();
         tabs->setCurrentIndex(0);
     }
     if (controller->window()) {
-        commands->m_strip = new CCDesignElementStrip(commands, controller->window());
+        m_strip = new CCDesignElementStrip(this, controller->window());
         // The keys of the commands work in the window whether or not a menu lists them.
-        controller->window()->addActions(commands->actions());
+        controller->window()->addActions(actions());
     }
     NotificationCenter::defaultCenter()->post(CCPageNotices::PagesChanges, controller);
     NotificationCenter::defaultCenter()->post(CCPageNotices::MasterPagesChanged, controller);
-    commands->validateActions();
-    return commands;
+    validateActions();
 }
 
 CCPageCommands *CCPageCommands::of(const CCMainWindowController *controller)
 {
-    return controller ? controller->findChild<CCPageCommands *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return controller ? controller->findCommands<CCPageCommands>() : nullptr;
 }
 
 CCPageCommands *CCPageCommands::front()
@@ -94,8 +101,17 @@ CCPageCommands *CCPageCommands::front()
     return holder ? of(qobject_cast<CCMainWindowController *>(holder->content())) : nullptr;
 }
 
-CCPageCommands::CCPageCommands(CCMainWindowController *controller) : QObject(controller), m_controller(controller)
+CCPageCommands::CCPageCommands(CCMainWindowController *controller) : CCWindowCommands(controller), m_controller(controller)
 {
+    // The document's requests, once the window is built.
+    connect(controller, &CCMainWindowController::selectedPagesRequested, this, [this](const QSet<int> &pages) {
+        if (m_windowLoaded)
+            setSelectedPages(pages);
+    });
+    connect(controller, &CCMainWindowController::pagesPreviewUpdateRequested, this, [this] {
+        if (m_windowLoaded)
+            updatePagesPreviewPanel();
+    });
     static const bool dependencies = [] {
         const QMetaObject *cls = &CCMainWindowController::staticMetaObject;
         KeyValueObject::setDependentKeys(cls, QStringLiteral("currentSide"),
@@ -1004,9 +1020,13 @@ void CCPageCommands::validateActions()
 
 bool CCPageCommands::handlesKey(const QString &key) const
 {
-    static const QStringList keys = {QStringLiteral("editMasterPageMode"), QStringLiteral("currentPageSizeX"), QStringLiteral("currentPageSizeY"),
-                                     QStringLiteral("currentPageOrientation"), QStringLiteral("selectedPages")};
-    return keys.contains(key);
+    return keys().contains(key);
+}
+
+QStringList CCPageCommands::keys() const
+{
+    return {QStringLiteral("editMasterPageMode"), QStringLiteral("currentPageSizeX"), QStringLiteral("currentPageSizeY"),
+            QStringLiteral("currentPageOrientation"), QStringLiteral("selectedPages")};
 }
 
 QVariant CCPageCommands::valueForKey(const QString &key) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/CCWindowCommands.h"
 #include "model/CFTCoreDoc.h"
 #include "platform/KeyValueObject.h"
 
@@ -49,18 +50,19 @@ enum : int { kAddMasterPageTag = 55001, kEditMasterPageTag = 55002, kNoMasterPag
 
 // The page, master-page, side, layer, page-size and design-element commands of one document
 // window, with the actions the menu bar lists. One instance per window controller (its child),
-// made by `install`, which also builds the page-thumbnail panel and the design-element strip
-// into the window.
+// attached to every new window once `attachToWindows` has run (the program's start-up); when the
+// window is built it builds the page-thumbnail panel and the design-element strip into it.
 //
 // Every change registers its inverse with the document's undo manager; each inverse registers
 // its own inverse, so redo needs nothing more. Deleting a page or a master page puts the same
 // page back on undo (comment, guides, margins, orientation, name); deleting a design element
 // puts it back at its index.
-class CCPageCommands : public QObject, public KeyValueObserver
+class CCPageCommands : public CCWindowCommands, public KeyValueObserver
 {
     Q_OBJECT
 public:
-    static CCPageCommands *install(CCMainWindowController *controller);
+    static void attachToWindows();
+    // The commands attached to the controller; null when none are.
     static CCPageCommands *of(const CCMainWindowController *controller);
     // The commands of the front document window ("delegate.mainWCController"); null while a
     // sheet is up or no document window is in front. The application's menus (the "Design
@@ -177,8 +179,11 @@ public:
     // "editMasterPageMode", "currentPageSizeX", "currentPageSizeY", "currentPageOrientation" (nil without a
     // model), "selectedPages" (sorted list).
     bool handlesKey(const QString &key) const;
-    QVariant valueForKey(const QString &key) const;
-    void setValueForKey(const QVariant &value, const QString &key);
+    QStringList keys() const override;
+    QVariant valueForKey(const QString &key) const override;
+    void setValueForKey(const QVariant &value, const QString &key) override;
+    // The thumbnail panel, the design-element strip and the actions' keys go into the window.
+    void windowDidLoad() override;
 
     // ---- The actions the menu bar lists (object names are their selectors) -----------------------
     QList<QAction *> actions() const { return m_actions.values(); }
@@ -221,6 +226,8 @@ private:
     void runLayoutSheet(bool adding, bool customTab);
 
     QPointer<CCMainWindowController> m_controller;
+    // Set once the window is built: the document's page requests wait for it.
+    bool m_windowLoaded = false;
     QSet<int> m_selectedPages{0};
     QHash<QString, QAction *> m_actions;
     CCDocPagesPreviewController *m_preview = nullptr;

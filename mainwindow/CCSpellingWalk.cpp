@@ -45,20 +45,22 @@ bool isCheckedText(const CFTComponent *c)
 
 // ---- The walk ------------------------------------------------------------------------------------
 
+void CCSpellingWalk::attachToWindows()
+{
+    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
+        return new CCSpellingWalk(controller);
+    });
+}
+
 CCSpellingWalk *CCSpellingWalk::of(CCMainWindowController *controller)
 {
-    if (!controller)
-        return nullptr;
-    if (auto *existing = controller->findChild<CCSpellingWalk *>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new CCSpellingWalk(controller);
+    return controller ? controller->findCommands<CCSpellingWalk>() : nullptr;
 }
 
 CCSpellingWalk::CCSpellingWalk(CCMainWindowController *controller)
-    : QObject(controller)
+    : CCWindowCommands(controller)
     , m_controller(controller)
 {
-    install();
     NotificationCenter::defaultCenter()->addObserver(
         this, QString::fromLatin1(kFTNextStepForCheckSpelling), static_cast<const FTWindowControllerLink *>(controller),
         [this](const Notification &n) {
@@ -353,7 +355,8 @@ void CCSpellingPanel::goOnAfter(int position)
     int page = 0;
     bool back = false, master = false;
     if (!controller->document() || !controller->document()->componentLaysOn(component, &page, &back, &master)) {
-        CCSpellingWalk::of(controller)->stop();
+        if (CCSpellingWalk *walk = CCSpellingWalk::of(controller))
+            walk->stop();
         return;
     }
     if (!showWordIn(controller, component, position))
@@ -366,7 +369,8 @@ void CCSpellingPanel::findNext()
         // Nothing shown: start (or go on with) the walk of the front window.
         if (KeyValueObjectController *holder = CCMainWindowController::mainWCController())
             if (auto *controller = qobject_cast<CCMainWindowController *>(holder->content()))
-                CCSpellingWalk::of(controller)->checkSpelling();
+                if (CCSpellingWalk *walk = CCSpellingWalk::of(controller))
+                    walk->checkSpelling();
         return;
     }
     goOnAfter(m_location + m_length);
@@ -427,7 +431,8 @@ void CCSpellingPanel::change()
 void CCSpellingPanel::closeEvent(QCloseEvent *event)
 {
     if (m_controller)
-        CCSpellingWalk::of(m_controller)->stop();
+        if (CCSpellingWalk *walk = CCSpellingWalk::of(m_controller))
+            walk->stop();
     clear();
     QDialog::closeEvent(event);
 }

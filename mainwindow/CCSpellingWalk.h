@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/CCWindowCommands.h"
 #include "model/CFTComponent.h"
 
 #include <QDialog>
@@ -25,12 +26,17 @@ class QLabel;
 // back to a text it has checked in this round (the one it started with, or the next one left
 // when that one has gone), it shows that text's page and layer, deselects everything and beeps
 // once.
-class CCSpellingWalk : public QObject
+//
+// Attached to every new window once `attachToWindows` has run (the program's start-up).
+class CCSpellingWalk : public CCWindowCommands
 {
     Q_OBJECT
 public:
+    static void attachToWindows();
+    // The walk attached to the controller; null when none is.
     static CCSpellingWalk *of(CCMainWindowController *controller);
-    // Makes the model's spelling step stop at misspelled words in the shared panel (once).
+    // Makes the model's spelling step stop at misspelled words in the shared panel (once; the
+    // program's start-up).
     static void install();
 
     // The text after `component` in the walk's order (the first one for null; after the last

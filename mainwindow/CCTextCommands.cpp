@@ -32,16 +32,19 @@ QString &sharedFindString()
 
 } // namespace
 
-CCTextCommands *CCTextCommands::of(CCMainWindowController *controller)
+void CCTextCommands::attachToWindows()
 {
-    if (!controller)
-        return nullptr;
-    if (auto *existing = controller->findChild<CCTextCommands *>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new CCTextCommands(controller);
+    CCMainWindowController::attachCommands(&staticMetaObject, [](CCMainWindowController *controller) {
+        return new CCTextCommands(controller);
+    });
 }
 
-CCTextCommands::CCTextCommands(CCMainWindowController *controller) : QObject(controller), m_controller(controller) {}
+CCTextCommands *CCTextCommands::of(CCMainWindowController *controller)
+{
+    return controller ? controller->findCommands<CCTextCommands>() : nullptr;
+}
+
+CCTextCommands::CCTextCommands(CCMainWindowController *controller) : CCWindowCommands(controller), m_controller(controller) {}
 
 CCTextEditView *CCTextCommands::activeEditor() const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/CCWindowCommands.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,11 +14,14 @@ class QLineEdit;
 // The commands of one document window that act on the text being edited in place: finding a
 // string in it (the Find panel and its steps), ligatures, the writing direction of its
 // paragraphs; and bringing the selection into view. Without a text being edited the text
-// commands do not apply (their menu items are greyed).
-class CCTextCommands : public QObject
+// commands do not apply (their menu items are greyed). Attached to every new window once
+// `attachToWindows` has run (the program's start-up).
+class CCTextCommands : public CCWindowCommands
 {
     Q_OBJECT
 public:
+    static void attachToWindows();
+    // The commands attached to the controller; null when none are.
     static CCTextCommands *of(CCMainWindowController *controller);
 
     // The editor of the text edited in place in this window; null when none is.

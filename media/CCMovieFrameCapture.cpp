@@ -407,6 +407,8 @@ void CCMovieFrameCapture::catchTheFrame()
         CDDImageRegistry::setName(image, name);
     }
     CCContentMakers *makers = CCContentMakers::of(controller);
+    if (!makers)
+        return;
     makers->insertImage(image, makers->pageCentre(), true);
     controller->setNeedsDisplay();
 }

@@ -311,6 +311,8 @@ void CCPictBrowserView::cellActivated(int index)
         return;
     }
     CCContentMakers *makers = CCContentMakers::of(m_controller);
+    if (!makers)
+        return;
     switch (CCPictCell::referenceKind(reference)) {
     case CCPictCell::Kind::ClipArt:
         if (reference.startsWith(QLatin1String("FULLSIZE_"))) {

@@ -34,12 +34,12 @@ void textCommand(const char *selector, std::function<void(CCTextCommands *, int)
                  std::function<bool(CCTextCommands *, int)> enabled)
 {
     CCMainMenuBar::setCommand(QString::fromLatin1(selector), {[run](QAction *item) {
-                                                                  if (CCMainWindowController *c = front())
-                                                                      run(CCTextCommands::of(c), menuItemTag(item));
+                                                                  if (CCTextCommands *t = CCTextCommands::of(front()))
+                                                                      run(t, menuItemTag(item));
                                                               },
                                                               [enabled](QAction *item) {
-                                                                  CCMainWindowController *c = front();
-                                                                  return c && enabled(CCTextCommands::of(c), menuItemTag(item));
+                                                                  CCTextCommands *t = CCTextCommands::of(front());
+                                                                  return t && enabled(t, menuItemTag(item));
                                                               },
                                                               [] { return front() != nullptr; }});
 }
@@ -48,10 +48,22 @@ void textCommand(const char *selector, std::function<void(CCTextCommands *, int)
 
 void CCContentCommands::registerWithMenuBar()
 {
-    windowCommand("insertImage:", [](CCMainWindowController *c) { CCContentMakers::of(c)->insertImageFromFile(); });
-    windowCommand("insertCircleText:", [](CCMainWindowController *c) { CCCircularCommands::of(c)->insertCircleText(); });
-    windowCommand("checkSpelling:", [](CCMainWindowController *c) { CCSpellingWalk::of(c)->checkSpelling(); });
-    windowCommand("showGuessPanel:", [](CCMainWindowController *c) { CCSpellingWalk::of(c)->showGuessPanel(); });
+    windowCommand("insertImage:", [](CCMainWindowController *c) {
+        if (CCContentMakers *makers = CCContentMakers::of(c))
+            makers->insertImageFromFile();
+    });
+    windowCommand("insertCircleText:", [](CCMainWindowController *c) {
+        if (CCCircularCommands *circular = CCCircularCommands::of(c))
+            circular->insertCircleText();
+    });
+    windowCommand("checkSpelling:", [](CCMainWindowController *c) {
+        if (CCSpellingWalk *walk = CCSpellingWalk::of(c))
+            walk->checkSpelling();
+    });
+    windowCommand("showGuessPanel:", [](CCMainWindowController *c) {
+        if (CCSpellingWalk *walk = CCSpellingWalk::of(c))
+            walk->showGuessPanel();
+    });
     // Edit > Find and Format > Text act on the text being edited in place.
     textCommand("performFindPanelAction:", [](CCTextCommands *t, int tag) { t->performFind(tag); },
                 [](CCTextCommands *t, int tag) { return t->canPerformFind(tag); });
@@ -71,8 +83,8 @@ void CCContentCommands::registerWithMenuBar()
                 [](CCTextCommands *t, int) { return t->canToggleWritingDirection(); });
     CCMainMenuBar::setCommand(QStringLiteral("toggleContinuousSpellChecking:"),
                               {[](QAction *) {
-                                   if (CCMainWindowController *c = front())
-                                       CCTextCommands::of(c)->toggleContinuousSpellChecking();
+                                   if (CCTextCommands *t = CCTextCommands::of(front()))
+                                       t->toggleContinuousSpellChecking();
                                },
                                [](QAction *item) {
                                    item->setCheckable(true);
@@ -86,6 +98,6 @@ void CCContentCommands::registerWithMenuBar()
     // View > Hide Toolbar.
     CCMainMenuBar::addAnsweredKey(QStringLiteral("window.toolbar.visible"));
     CCMainMenuBar::addAnsweredKey(QStringLiteral("openImageGenerator"));
-    for (const QString &key : CCCircularCommands::keys())
+    for (const QString &key : CCCircularCommands::circularKeys())
         CCMainMenuBar::addAnsweredKey(key);
 }

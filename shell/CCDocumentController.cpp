@@ -132,7 +132,6 @@ CCDocumentController::CCDocumentController(QObject *parent) : KeyValueObject(par
 {
     g_shared = this;
     KeyValueApplication::instance()->setDelegate(this);
-    CCMainWindowController::installWindowControllerMaker();
 }
 
 CCDocumentController::~CCDocumentController()

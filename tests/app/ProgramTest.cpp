@@ -5,13 +5,23 @@
 #include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
 #include "inspector/InspectorController.h"
+#include "mainwindow/CCCircularCommands.h"
+#include "mainwindow/CCContentMakers.h"
+#include "mainwindow/CCDataFileCommands.h"
+#include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCObjectCommands.h"
+#include "mainwindow/CCPageCommands.h"
+#include "platform/KeyValueObject.h"
+#include "shell/CCDocumentController.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTDefComponent.h"
 #include "model/CFTFileField.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -69,4 +79,51 @@ TEST_F(Program, TheInspectorsChooseButtonReadsAFileFieldsDataFile)
     QTRY_VERIFY_WITH_TIMEOUT(answers.allAnswered(), 5000);
     lumora::test::drainEvents();
     EXPECT_EQ(field->dataArray(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+}
+
+// The start-up attaches the window's command modules to every new window: their keys, actions
+// and context-menu items are answered there (no test attaches them).
+TEST_F(Program, EveryNewWindowAnswersTheKeysOfTheModulesTheStartUpAttaches)
+{
+    ASSERT_TRUE(window);
+    CADocument *untitled = documents()->openUntitledDocument();
+    ASSERT_TRUE(untitled);
+    auto *fresh = dynamic_cast<CCMainWindowController *>(untitled->windowController());
+    ASSERT_TRUE(fresh && fresh != window);
+    for (CCMainWindowController *c : {window.data(), fresh}) {
+        EXPECT_TRUE(CCObjectCommands::of(c));
+        EXPECT_TRUE(CCCircularCommands::of(c));
+        EXPECT_TRUE(CCContentMakers::of(c));
+        EXPECT_TRUE(CCPageCommands::of(c));
+        EXPECT_TRUE(CCDataFileCommands::of(c));
+    }
+    fresh->window()->show();
+    lumora::test::drainEvents();
+
+    // Two objects: the circular commands apply; one file field: its data file can be chosen,
+    // from the key and from the canvas's context menu.
+    CFTCoreDoc *doc = fresh->ftDocument();
+    auto *field = new CFTFileField(doc->getDefComponentText());
+    field->SetOrigin(20, 20);
+    field->SetSize(120, 30);
+    doc->AddObject(field, 0, false, false);
+    auto *other = new CFTFileField(doc->getDefComponentText());
+    other->SetOrigin(200, 200);
+    other->SetSize(120, 30);
+    doc->AddObject(other, 0, false, false);
+    fresh->ftView()->selectOnly(field);
+    fresh->ftView()->select(other);
+    fresh->handlerFTSelectionOfObjectsChanged();
+    EXPECT_FALSE(kv::isMarker(fresh->valueForKey(QStringLiteral("circularAlignMiddle"))));
+    fresh->ftView()->selectOnly(field);
+    fresh->handlerFTSelectionOfObjectsChanged();
+    EXPECT_TRUE(kv::isMarker(fresh->valueForKey(QStringLiteral("circularAlignMiddle")), KeyValueMarker::NotApplicable));
+    EXPECT_FALSE(kv::isMarker(fresh->valueForKey(QStringLiteral("openDataFileForFileField"))));
+    EXPECT_TRUE(fresh->validateAction(QStringLiteral("openListImagePathesSelect:")));
+    QMenu *menu = fresh->docView()->menuForEvent(field->GetNSBoundRect().center(), 0);
+    ASSERT_TRUE(menu);
+    bool offered = false;
+    for (QAction *action : menu->actions())
+        offered = offered || action->objectName() == QLatin1String("openDataFileForFileField");
+    EXPECT_TRUE(offered);
 }

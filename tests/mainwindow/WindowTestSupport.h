@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/CADocument.h"
+#include "mainwindow/CCMainWindowInstall.h"
 #include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
 #include "document/CCFormatsCatalogs.h"
@@ -29,6 +30,8 @@ protected:
         QSettings().clear();
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
+        // The document windows and their command modules, as the start-up installs them.
+        CCMainWindowInstall::install();
         documents = std::make_unique<CCDocumentController>();
         // The menu bar's commands, as the program's start-up registers them.
         CCApplicationShell::registerCommands();

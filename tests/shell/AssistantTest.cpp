@@ -1,4 +1,5 @@
 #include "document/CADocument.h"
+#include "mainwindow/CCMainWindowInstall.h"
 #include "document/CCFormatsCatalogs.h"
 #include "foundation/CAEnvironment.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -300,6 +301,8 @@ protected:
         CCEnvironment *environment = CAEnvironment::sharedEnvironment();
         environment->setNoAssistantRunMode(false);
         environment->setIsAutoSavedDialogRunning(false);
+        // The document windows and their command modules, as the start-up installs them.
+        CCMainWindowInstall::install();
         documents = std::make_unique<CCDocumentController>();
         CCDocumentController::setAlert([this](QWidget *, const QString &title, const QString &text) {
             alerts << title + QStringLiteral(": ") + text;

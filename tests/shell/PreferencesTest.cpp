@@ -8,6 +8,7 @@
 #include "mainwindow/CCDocView.h"
 #include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCMainWindowInstall.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
@@ -56,6 +57,8 @@ protected:
         qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
+        // The document windows, as the start-up installs them.
+        CCMainWindowInstall::install();
         // Edited documents close without asking.
         CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
         prefs->showWindow();

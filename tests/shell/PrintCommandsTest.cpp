@@ -1,6 +1,7 @@
 // Printing and exporting from a document window's menu bar: the calibration window goes with
 // its document, and in-place text editing ends before anything is drawn for print or export.
 #include "common/TestSupport.h"
+#include "mainwindow/CCMainWindowInstall.h"
 #include "document/CADocument.h"
 #include "document/CCFormatsCatalogs.h"
 #include "document/ui/CCPaperServices.h"
@@ -42,6 +43,8 @@ protected:
         CCTextView::install();
         CCInstallPaperServices();
         CCInstallFormatsCatalogs();
+        // The document windows and their command modules, as the start-up installs them.
+        CCMainWindowInstall::install();
         documents = std::make_unique<CCDocumentController>();
         // As the start-up: the printing and export commands, then the menu bar's commands.
         CCDPrintCommands::install();

@@ -1,4 +1,5 @@
 #include "shell/CCApplicationShell.h"
+#include "mainwindow/CCMainWindowInstall.h"
 
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
@@ -52,6 +53,8 @@ protected:
         qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
+        // The document windows and their command modules, as the start-up installs them.
+        CCMainWindowInstall::install();
         documents = std::make_unique<CCDocumentController>();
         // As the start-up: the printing commands first, then the menu bar's commands.
         CCDPrintCommands::install();
