@@ -10,11 +10,15 @@
 #include "shell/CCApplicationShell.h"
 #include "shell/CCMainMenuBar.h"
 #include "text/editor/CCTextView.h"
+#include "widgets/CCWindowPlacement.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
 #include <QToolBar>
 
@@ -236,6 +240,17 @@ int AInspectorController::sideMargin(const QString &identifier)
     return identifier == QLatin1String("image") || identifier == QLatin1String("text") ? 0 : kGap;
 }
 
+// The height a window's contents may take on the screen it is on: the screen's free height less
+// the window's title bar and borders.
+static int contentRoom(QWidget *window)
+{
+    QScreen *screen = window->screen();
+    if (!screen)
+        return 0;
+    const QMargins decoration = CCWindowPlacement::decorationOf(window);
+    return screen->availableGeometry().height() - decoration.top() - decoration.bottom();
+}
+
 void AInspectorController::resizeWindowAndSetSubviews()
 {
     InspectorWindow *w = window();
@@ -283,16 +298,35 @@ void AInspectorController::resizeWindowAndSetSubviews()
     // Keep the window's top-left corner.
     const QPoint topLeft = w->pos();
     const bool wasVisible = w->isVisible();
+    const int toolbarHeight = toolbar() ? toolbar()->sizeHint().height() : 0;
+    // A sheet taller than the screen's free height (a small screen, a large display scale) scrolls
+    // inside a window that fits; otherwise the window takes the sheet's own size.
+    const int room = contentRoom(w) - toolbarHeight;
+    QWidget *central = content;
+    int centralWidth = content->width();
+    if (room > 0 && content->height() > room) {
+        auto *scroller = new QScrollArea;
+        scroller->setObjectName(QStringLiteral("inspectorScroller"));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroller->setWidget(content);
+        centralWidth += scroller->verticalScrollBar()->sizeHint().width();
+        central = scroller;
+    }
     QWidget *old = w->takeCentralWidget();
-    w->setCentralWidget(content);
+    w->setCentralWidget(central);
     delete old;
     m_content = content;
     m_shown.clear();
     for (QWidget *view : views)
         m_shown << view->objectName();
-    w->setFixedWidth(std::max(content->width(), toolbar() ? toolbar()->sizeHint().width() : 0));
-    w->setFixedHeight(content->height() + (toolbar() ? toolbar()->sizeHint().height() : 0));
-    if (wasVisible)
+    w->setFixedWidth(std::max(centralWidth, toolbar() ? toolbar()->sizeHint().width() : 0));
+    w->setFixedHeight(std::min(content->height(), central == content ? content->height() : room) + toolbarHeight);
+    if (wasVisible) {
+        // A sheet wider than the one before may reach past the screen's edge: the window moves in.
         w->move(topLeft);
+        CCWindowPlacement::keepOnScreen(w);
+    }
     Q_EMIT laidOut();
 }

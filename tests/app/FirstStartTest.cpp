@@ -1,7 +1,7 @@
 // The first start on a small laptop screen: the assistant, a document window, the paper chooser
-// and the inspector each lie wholly on a 1366 × 768 screen. The test runs in a process of its own
-// whose offscreen screen has that size (tests/app/CMakeLists.txt); in the other test processes
-// it is skipped.
+// and the inspector each lie wholly on a 1366 × 768 screen, and on a full-HD panel at display
+// scale 2 (960 × 540 logical pixels). The test runs in processes of their own whose offscreen
+// screen has that size (tests/app/CMakeLists.txt); in the other test processes it is skipped.
 
 #include "app/LumoraProgram.h"
 #include "common/LumoraAppFixture.h"
@@ -23,7 +23,12 @@ using lumora::test::ModalCloser;
 
 namespace {
 
-const QSize kLaptop(1366, 768);
+// The screen the process was given (LUMORA_TEST_SCREEN, logical size and scale), if any.
+QString screenSuffix()
+{
+    const QByteArray screen = qgetenv("LUMORA_TEST_SCREEN");
+    return screen.contains('@') ? QStringLiteral("-scale") + QString::fromLatin1(screen.split('@').at(1)) : QString();
+}
 
 // A window's frame (title bar and borders included) lies on the screen; records a screenshot.
 void expectWhollyOnScreen(QWidget *window, const QString &artifact)
@@ -42,7 +47,8 @@ void expectWhollyOnScreen(QWidget *window, const QString &artifact)
         QPainter painter(&shot);
         painter.drawImage(window->geometry().topLeft() - screen.topLeft(), window->grab().toImage());
     }
-    lumora::test::saveArtifact(shot, artifact);
+    QString name = artifact;
+    lumora::test::saveArtifact(shot, name.insert(name.lastIndexOf(QLatin1Char('.')), screenSuffix()));
 }
 
 QWidget *visibleTopLevel(const char *objectName)
@@ -57,8 +63,8 @@ QWidget *visibleTopLevel(const char *objectName)
 
 TEST(FirstStart, EveryWindowLiesOnALaptopScreen)
 {
-    if (QGuiApplication::primaryScreen()->geometry().size() != kLaptop)
-        GTEST_SKIP() << "runs in its own process with a 1366 × 768 screen";
+    if (qEnvironmentVariableIsEmpty("LUMORA_TEST_SCREEN"))
+        GTEST_SKIP() << "runs in processes of their own with a laptop's screen";
     ASSERT_FALSE(LumoraProgram::documents()) << "the program had started before";
 
     // Started as main() starts it, without "--no-assistant": the first start shows the assistant.
@@ -94,6 +100,24 @@ TEST(FirstStart, EveryWindowLiesOnALaptopScreen)
     inspector->setVisible(true);
     lumora::test::drainEvents();
     expectWhollyOnScreen(inspector->window(), QStringLiteral("first-start-inspector.png"));
+    // With a text box selected, every sheet of the inspector (the tallest ones scroll).
+    QAction *textBox = CCMainMenuBar::shared()->itemAt({QStringLiteral("Insert"), QStringLiteral("Text Box")});
+    ASSERT_TRUE(textBox);
+    QApplication::setActiveWindow(window->window());
+    window->windowDidBecomeMain();
+    CCMainMenuBar::shared()->validateForDisplay();
+    textBox->trigger();
+    lumora::test::drainEvents();
+    ASSERT_TRUE(inspector->toolbar());
+    for (QAction *sheet : inspector->toolbar()->actions()) {
+        sheet->trigger();
+        lumora::test::drainEvents();
+        const QRect frame = inspector->window()->frameGeometry();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(frame))
+            << sheet->objectName().toStdString() << " sheet: frame " << frame.y() << "+" << frame.height();
+        if (sheet->objectName() == QLatin1String("text"))
+            expectWhollyOnScreen(inspector->window(), QStringLiteral("first-start-inspector-text.png"));
+    }
 
     // File > Custom Paper/Tray…: the paper chooser, a sheet on the document window.
     QAction *chooserItem = CCMainMenuBar::shared()->itemAt({QStringLiteral("File"), QStringLiteral("Custom Paper/Tray…")});

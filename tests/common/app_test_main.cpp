@@ -23,8 +23,9 @@ int main(int argc, char **argv)
 
     qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_BUILD_SHARE));
     QTemporaryDir root;
-    // LUMORA_TEST_SCREEN=WIDTHxHEIGHT[@SCALE]: one offscreen screen of that size (logical pixels)
-    // and device pixel ratio; otherwise the offscreen platform's own screen.
+    // LUMORA_TEST_SCREEN=WIDTHxHEIGHT[@SCALE]: one offscreen screen of that size in logical pixels
+    // at that display scale (its dots per inch, as an X11 desktop sets them); otherwise the
+    // offscreen platform's own screen.
     QByteArray platform("offscreen");
     const QList<QByteArray> screen = qgetenv("LUMORA_TEST_SCREEN").split('@');
     const QList<QByteArray> size = screen.first().split('x');
@@ -34,10 +35,10 @@ int main(int argc, char **argv)
         QFile file(config);
         if (file.open(QIODevice::WriteOnly))
             file.write(QStringLiteral(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1, "height": %2,)"
-                                      R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": %3}]})")
+                                      R"( "logicalDpi": %3, "logicalBaseDpi": 96, "dpr": 1}]})")
                            .arg(int(size.at(0).toInt() * scale))
                            .arg(int(size.at(1).toInt() * scale))
-                           .arg(scale)
+                           .arg(96 * scale)
                            .toUtf8());
         platform += ":configfile=" + config.toLocal8Bit();
     }

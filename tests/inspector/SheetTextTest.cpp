@@ -19,6 +19,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTextCursor>
@@ -371,6 +372,8 @@ TEST_F(TextSheetTest, CircularTextDirectionAndTheBarcodePanel)
     const QImage shot = windowShot();
     EXPECT_TRUE(s->findChild<QWidget *>(QStringLiteral("_barcodeDataTextField"))->isVisible());
     EXPECT_EQ(inspector->window()->windowTitle(), QStringLiteral("Text"));
-    EXPECT_GE(inspector->window()->height(), s->sizeHint().height());
+    // The whole sheet shows: in the window, or where the screen is too low, in its scrolling area.
+    auto *scroller = inspector->window()->findChild<QScrollArea *>(QStringLiteral("inspectorScroller"));
+    EXPECT_GE(scroller ? scroller->widget()->height() : inspector->window()->height(), s->sizeHint().height());
     lumora::test::saveArtifact(shot, QStringLiteral("inspector-text-sheet-barcode.png"));
 }
