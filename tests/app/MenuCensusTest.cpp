@@ -25,10 +25,12 @@
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 #include <QUrl>
 
@@ -279,6 +281,23 @@ protected:
     {
         QList<Item> items;
         CFTCoreView *view = window->ftView();
+        // Beside the fixture's own kinds, the ones the Insert menu makes: a barcode, a file-data
+        // field, a line and a date field (its editor's OK taken as it opens).
+        const QList<QStringList> inserted = {
+            {QStringLiteral("Insert"), QStringLiteral("Barcode"), QStringLiteral("Code 128")},
+            {QStringLiteral("Insert"), QStringLiteral("File Data")},
+            {QStringLiteral("Insert"), QStringLiteral("Smart Shape"), QStringLiteral("Horizontal Line")},
+            {QStringLiteral("Insert"), QStringLiteral("Date & Time…")},
+        };
+        for (const QStringList &path : inserted) {
+            ModalCloser accept([](QWidget *dialog) {
+                if (auto *box = dialog->findChild<QDialogButtonBox *>())
+                    if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
+                        ok->click();
+            });
+            EXPECT_TRUE(trigger(itemAt(path))) << "cannot insert through " << path.join(QStringLiteral(" > ")).toStdString();
+            lumora::test::drainEvents();
+        }
         QMap<QString, CFTComponent *> kinds;
         for (bool back : {false, true})
             for (CFTComponent *x : document->currentElement()->GetComponents(0, back, false))
