@@ -2,6 +2,7 @@
 
 #include "barcode/CFTBarCode.h"
 #include "document/ui/CCEditableComponent.h"
+#include "discprint/ui/CCDDiscPrintUI.h"
 #include "document/ui/CCPaperServices.h"
 #include "formats/FTFormats.h"
 #include "foundation/CAEnvironment.h"
@@ -119,6 +120,8 @@ void installSubsystems()
     CCMainWindowInstall::install();
     // inspector.
     AInspectorController::install();
+    // discprint: the LightScribe host library, the Labelflash driver and their progress windows.
+    CCDDiscPrintUI::install();
     // printing: Print…, Calibrate Printer…, Export… and the vector export scripting uses.
     CCDPrintCommands::install();
     CCExportPanel::install();

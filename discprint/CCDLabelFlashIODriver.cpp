@@ -1,6 +1,8 @@
 #include "discprint/CCDLabelFlashIODriver.h"
 
+#include "discprint/CCDUDisksUnmounter.h"
 #include "discprint/LFSenseTexts.h"
+#include "foundation/FTBundle.h"
 
 #include <QThread>
 #include <QVariantMap>
@@ -73,6 +75,7 @@ QVariantList CCDLabelFlashIODriver::InitializeScsi()
             m_names.append(QVariantMap{{QStringLiteral("User Name"), text},
                                        {QStringLiteral("System Name"), QString()}});
             m_drives.push_back(std::move(drive));
+            m_deviceNames << device;
         } else {
             m_target = previous;
         }
@@ -95,7 +98,25 @@ void CCDLabelFlashIODriver::Clear()
     m_selected = -1;
     m_target = nullptr;
     m_drives.clear();
+    m_deviceNames.clear();
     m_names.clear();
+}
+
+QString CCDLabelFlashIODriver::deviceName(int n) const
+{
+    return n >= 0 && n < m_deviceNames.size() ? m_deviceNames.at(n) : QString();
+}
+
+bool CCDLabelFlashIODriver::UnmountDisk(QString *error)
+{
+    const QString device = deviceName(m_selected);
+    if (device.isEmpty()) {
+        if (error)
+            *error = FTLocalizedString("No Labelflash\u2122 device available", "vosk");
+        return false;
+    }
+    CCDUDisksUnmounter unmounter(m_unmountBus ? *m_unmountBus : QDBusConnection::systemBus());
+    return unmounter.unmountDevice(device, error);
 }
 
 ScsiTransport::Outcome CCDLabelFlashIODriver::run(const std::vector<uint8_t> &cdb, Direction direction, uint8_t *data,

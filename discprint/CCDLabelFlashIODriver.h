@@ -4,10 +4,12 @@
 #include "discprint/CLlsp.h"
 #include "discprint/ScsiTransport.h"
 
+#include <QDBusConnection>
 #include <QString>
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Sense key, ASC and ASCQ of a failed WRITE(12). A write that never reached the drive (no
@@ -45,6 +47,13 @@ public:
     int driveCount() const { return int(m_drives.size()); }
     // Releases every drive; nothing is selected.
     void Clear() override;
+    // The system name (/dev/sr0 ...) of found drive n; empty for none.
+    QString deviceName(int n) const;
+    // Unmounts the volumes of the selected drive's disc through UDisks2, and only those; no,
+    // with the reason, when nothing is selected or a volume refuses (it is not asked again).
+    bool UnmountDisk(QString *error = nullptr);
+    // The bus UDisks2 is asked on (the system bus unless set; tests give a private one).
+    void setUnmountBus(const QDBusConnection &bus) { m_unmountBus = bus; }
 
     QString GetInquiry();
     bool ModeSense(int page, int length);
@@ -89,6 +98,8 @@ private:
 
     std::unique_ptr<ScsiDeviceSource> m_source;
     std::vector<std::unique_ptr<ScsiTransport>> m_drives;
+    QStringList m_deviceNames;
+    std::optional<QDBusConnection> m_unmountBus;
     ScsiTransport *m_target = nullptr;
     QVariantList m_names;
     int m_selected = -1;

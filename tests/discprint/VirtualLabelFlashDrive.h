@@ -29,6 +29,9 @@ public:
         std::array<uint8_t, 3> lastWriteSenseRepeats{}; // repeated forever when set and the queue is empty
         bool repeatLastWriteSense = false;
         bool removalCheckCondition = false;
+        // Sense answers (key, ASC, ASCQ) by the number of the WRITE(12), counted from 1.
+        std::map<int, std::array<uint8_t, 3>> senseAtWrite;
+        int writes = 0;
     };
 
     explicit VirtualLabelFlashDrive(std::shared_ptr<Shared> shared) : s(std::move(shared)) {}
@@ -69,6 +72,8 @@ public:
             data[7] = uint8_t(s->profile);
             return good;
         case 0xAA:
+            if (auto it = s->senseAtWrite.find(++s->writes); it != s->senseAtWrite.end())
+                return check(it->second[0], it->second[1], it->second[2]);
             if (!s->writeSense.empty()) {
                 const auto sense = s->writeSense.front();
                 s->writeSense.pop_front();

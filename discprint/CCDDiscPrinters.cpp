@@ -1,0 +1,188 @@
+#include "discprint/CCDDiscPrinters.h"
+
+#include "discprint/CCDLabelFlashIODriver.h"
+#include "discprint/CCDLabelFlashWriter.h"
+#include "discprint/CLlsp.h"
+#include "discprint/CCDLightScribePrinting.h"
+#include "discprint/LSLibrary.h"
+#include "discprint/ScsiTransport.h"
+#include "foundation/FTBundle.h"
+
+#include <QVariantMap>
+
+#include <memory>
+
+namespace {
+
+struct Printers
+{
+    std::unique_ptr<CCDLabelFlashIODriver> labelFlashDriver;
+    CLlsp labelFlashPage;
+    std::unique_ptr<CCDLabelFlashWriter> labelFlashWriter;
+    CCDDiscPrintFeedback *labelFlashFeedback = nullptr;
+    bool installed = false;
+
+    CCDLabelFlashWriter *writer()
+    {
+        if (!labelFlashWriter && labelFlashDriver) {
+            labelFlashPage.setDrive(labelFlashDriver.get());
+            labelFlashWriter = std::make_unique<CCDLabelFlashWriter>(*labelFlashDriver, labelFlashPage);
+            labelFlashWriter->setFeedback(labelFlashFeedback);
+        }
+        return labelFlashWriter.get();
+    }
+};
+
+Printers &printers()
+{
+    static Printers p;
+    return p;
+}
+
+QString vosk(const char *text)
+{
+    return FTLocalizedString(text, "vosk");
+}
+
+} // namespace
+
+void CCDDiscPrinters::install()
+{
+    Printers &p = printers();
+    if (p.installed)
+        return;
+    p.installed = true;
+    LSLibrary::shared().LoadLightScribeLibrary();
+    if (!p.labelFlashDriver)
+        p.labelFlashDriver = std::make_unique<CCDLabelFlashIODriver>(std::make_unique<LinuxScsiDeviceSource>());
+}
+
+void CCDDiscPrinters::setLabelFlashDriver(CCDLabelFlashIODriver *driver)
+{
+    Printers &p = printers();
+    p.labelFlashWriter.reset();
+    p.labelFlashPage.setDrive(nullptr);
+    p.labelFlashDriver.reset(driver);
+}
+
+CCDLabelFlashIODriver *CCDDiscPrinters::labelFlashDriver()
+{
+    return printers().labelFlashDriver.get();
+}
+
+QList<CCDDiscDrive> CCDDiscPrinters::drives()
+{
+    QList<CCDDiscDrive> list;
+    const QStringList lightScribe = LSLibrary::shared().driveNames();
+    for (int i = 0; i < lightScribe.size(); ++i)
+        list.append({CCDDiscDrive::LightScribe, i, lightScribe.at(i)});
+    if (CCDLabelFlashIODriver *driver = labelFlashDriver()) {
+        // A print holds the driver; its drives are listed as they were.
+        const QVariantList names = driver->InitializeScsi();
+        for (int i = 0; i < names.size(); ++i)
+            list.append({CCDDiscDrive::Labelflash, i,
+                         names.at(i).toMap().value(QStringLiteral("User Name")).toString()});
+    }
+    return list;
+}
+
+bool CCDDiscPrinters::print(const CCDDiscPrintRequest &request, QString *whyNot)
+{
+    auto refuse = [whyNot](const QString &why) {
+        if (whyNot)
+            *whyNot = why;
+        return false;
+    };
+    if (request.labels.isEmpty() || request.labels.first().isNull())
+        return refuse(vosk("There is no label to print."));
+    if (request.drive.kind == CCDDiscDrive::LightScribe) {
+        CCDLightScribePrinting *printer = CCDLightScribePrinting::sharedLightScribeController();
+        if (printer->isProgressLaunching())
+            return refuse(vosk("A LightScribe disc is being printed."));
+        const QStringList names = LSLibrary::shared().driveNames();
+        if (request.drive.index < 0 || request.drive.index >= names.size())
+            return refuse(LightScribe::getMessage(563));
+        QMap<int, QImage> images;
+        for (int i = 0; i < request.labels.size(); ++i)
+            images.insert(i + 1, request.labels.at(i));
+        _lsPrintOptions options;
+        options._driveIndex = request.drive.index;
+        options._labelMode = request.labelMode;
+        options._quality = request.quality;
+        options._optimizationLevel = request.optimizationLevel;
+        options._copiesNumber = int(request.labels.size());
+        printer->setOption(options, images);
+        printer->showWindow();
+        return true;
+    }
+    Printers &p = printers();
+    CCDLabelFlashWriter *writer = p.writer();
+    const QString noDevice = vosk("No Labelflash\u2122 device available");
+    if (!writer)
+        return refuse(noDevice);
+    if (writer->isProgressLaunching())
+        return refuse(vosk("A Labelflash disc is being printed."));
+    const QVariantList names = p.labelFlashDriver->InitializeScsi();
+    if (request.drive.index < 0 || request.drive.index >= names.size())
+        return refuse(noDevice);
+    p.labelFlashDriver->SelectDrive(request.drive.index);
+    if (!p.labelFlashPage.GetLLSPageInfomation())
+        return refuse(noDevice);
+    writer->label().setOverWriteCount(request.labelFlashPasses == 0 ? 1 : request.labelFlashPasses);
+    writer->label().setInnerRadius(request.innerRadius);
+    writer->setImage(request.labels.first());
+    writer->showWindow();
+    return true;
+}
+
+bool CCDDiscPrinters::unmountDisc(const CCDDiscDrive &drive, QString *whyNot)
+{
+    if (drive.kind == CCDDiscDrive::LightScribe)
+        return true;
+    CCDLabelFlashIODriver *driver = labelFlashDriver();
+    if (!driver || drive.index < 0 || drive.index >= driver->InitializeScsi().size()) {
+        if (whyNot)
+            *whyNot = vosk("No Labelflash\u2122 device available");
+        return false;
+    }
+    driver->SelectDrive(drive.index);
+    return driver->UnmountDisk(whyNot);
+}
+
+CCDDiscPrintJob *CCDDiscPrinters::job(CCDDiscDrive::Kind kind)
+{
+    if (kind == CCDDiscDrive::LightScribe)
+        return CCDLightScribePrinting::sharedLightScribeController();
+    return printers().writer();
+}
+
+bool CCDDiscPrinters::isPrinting()
+{
+    for (CCDDiscDrive::Kind kind : {CCDDiscDrive::LightScribe, CCDDiscDrive::Labelflash})
+        if (CCDDiscPrintJob *j = job(kind); j && j->isProgressLaunching())
+            return true;
+    return false;
+}
+
+int CCDDiscPrinters::terminateReply()
+{
+    // The Labelflash printer is asked only when no LightScribe print runs.
+    CCDDiscPrintJob *lightScribe = job(CCDDiscDrive::LightScribe);
+    if (lightScribe->isProgressLaunching())
+        return lightScribe->terminateReply();
+    if (CCDDiscPrintJob *labelFlash = job(CCDDiscDrive::Labelflash))
+        return labelFlash->terminateReply();
+    return 1;
+}
+
+void CCDDiscPrinters::setFeedback(CCDDiscDrive::Kind kind, CCDDiscPrintFeedback *feedback)
+{
+    if (kind == CCDDiscDrive::LightScribe) {
+        CCDLightScribePrinting::sharedLightScribeController()->setFeedback(feedback);
+        return;
+    }
+    Printers &p = printers();
+    p.labelFlashFeedback = feedback;
+    if (p.labelFlashWriter)
+        p.labelFlashWriter->setFeedback(feedback);
+}
