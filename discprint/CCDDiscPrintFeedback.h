@@ -36,8 +36,8 @@ public:
     virtual void openUrl(const QUrl &url) = 0;
 };
 
-// Answers every question with its default and shows nothing: the printers' feedback until the
-// program's windows are installed.
+// Shows nothing and answers every question with its alternate button (Cancel, No) where it has
+// one: the printers' feedback until the program's windows are installed.
 class CCDSilentDiscPrintFeedback : public CCDDiscPrintFeedback
 {
 public:

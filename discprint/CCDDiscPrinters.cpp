@@ -178,7 +178,8 @@ int CCDDiscPrinters::terminateReply()
 void CCDDiscPrinters::setFeedback(CCDDiscDrive::Kind kind, CCDDiscPrintFeedback *feedback)
 {
     if (kind == CCDDiscDrive::LightScribe) {
-        CCDLightScribePrinting::sharedLightScribeController()->setFeedback(feedback);
+        if (CCDLightScribePrinting *printer = CCDLightScribePrinting::sharedLightScribeController(feedback != nullptr))
+            printer->setFeedback(feedback);
         return;
     }
     Printers &p = printers();

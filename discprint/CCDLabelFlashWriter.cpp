@@ -5,7 +5,6 @@
 #include "foundation/FTBundle.h"
 
 #include <QDateTime>
-#include <QEventLoop>
 
 #include <algorithm>
 #include <chrono>
@@ -49,17 +48,14 @@ CCDLabelFlashWriter::CCDLabelFlashWriter(CCDLabelFlashIODriver &driver, CLlsp &p
     , m_page(page)
     , m_label(page)
     , m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
+    , m_questions(this, [this] { return fb(); })
 {
 }
 
 CCDLabelFlashWriter::~CCDLabelFlashWriter()
 {
     m_abort.store(true);
-    {
-        std::lock_guard<std::mutex> lock(m_askLock);
-        m_shutdown = true;
-    }
-    m_answered.notify_all();
+    m_questions.shutdown();
     waitForPrint();
 }
 
@@ -345,40 +341,6 @@ void CCDLabelFlashWriter::endStages()
         m_reader.join();
     if (m_deIntlv.joinable())
         m_deIntlv.join();
-}
-
-int CCDLabelFlashWriter::askAndWait(const CCDDiscPrintFeedback::Question &question)
-{
-    std::unique_lock<std::mutex> lock(m_askLock);
-    if (m_shutdown)
-        return CCDDiscPrintFeedback::Alternate;
-    m_answer = -1;
-    post([this, question] {
-        fb()->ask(question, [this](int answer) {
-            std::lock_guard<std::mutex> guard(m_askLock);
-            m_answer = answer;
-            m_answered.notify_all();
-        });
-    });
-    m_answered.wait(lock, [this] { return m_answer >= 0 || m_shutdown; });
-    return m_shutdown ? int(CCDDiscPrintFeedback::Alternate) : m_answer;
-}
-
-int CCDLabelFlashWriter::askHere(const CCDDiscPrintFeedback::Question &question)
-{
-    int answer = -1;
-    bool running = false;
-    QEventLoop loop;
-    fb()->ask(question, [&answer, &loop, &running](int a) {
-        answer = a;
-        if (running)
-            loop.quit();
-    });
-    if (answer < 0) {
-        running = true;
-        loop.exec();
-    }
-    return answer;
 }
 
 void CCDLabelFlashWriter::errorHandler(const QString &detail)

@@ -2,6 +2,7 @@
 
 #include "discprint/CCDDiscPrintFeedback.h"
 #include "discprint/CCDDiscPrintJob.h"
+#include "discprint/CCDDiscPrintQuestions.h"
 #include "discprint/CCDLabelFlashPrinting.h"
 #include "discprint/LSMessages.h"
 
@@ -68,8 +69,8 @@ private:
     void errorHandler(const QString &detail);
     void printProgressWithCurrent(int64_t current, int64_t total);
     void finishPrinting(bool printed);
-    int askAndWait(const CCDDiscPrintFeedback::Question &question);
-    int askHere(const CCDDiscPrintFeedback::Question &question);
+    int askAndWait(const CCDDiscPrintFeedback::Question &question) { return m_questions.askFromWorker(question); }
+    int askHere(const CCDDiscPrintFeedback::Question &question) { return m_questions.askHere(question); }
     void post(std::function<void()> call);
     CCDDiscPrintFeedback *fb() { return m_feedback ? m_feedback : &m_silent; }
 
@@ -104,11 +105,7 @@ private:
     bool m_urunProof = true;
     bool m_urunTransSkip = true;
 
-    // Questions of the transfer thread.
-    std::mutex m_askLock;
-    std::condition_variable m_answered;
-    int m_answer = -1;
-    bool m_shutdown = false;
+    CCDDiscPrintQuestions m_questions;
 
     std::thread m_reader, m_deIntlv, m_transfer;
 };

@@ -3,8 +3,8 @@
 #include "discprint/LSLibrary.h"
 #include "foundation/FTBundle.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QPointer>
 
 #include <algorithm>
@@ -69,11 +69,28 @@ int CCDLightScribePrinting::barValue(int64_t current, int64_t total, int maximum
 
 const char *const CCDLightScribePrinting::kDownloadPage = "https://www.lightscribe.com/downloadSection/";
 
-CCDLightScribePrinting *CCDLightScribePrinting::sharedLightScribeController()
+namespace {
+QPointer<CCDLightScribePrinting> &sharedController()
 {
     static QPointer<CCDLightScribePrinting> shared;
-    if (!shared)
+    return shared;
+}
+
+// The controller's print thread ends before the application object goes.
+void releaseSharedController()
+{
+    delete sharedController().data();
+}
+} // namespace
+
+CCDLightScribePrinting *CCDLightScribePrinting::sharedLightScribeController(bool create)
+{
+    QPointer<CCDLightScribePrinting> &shared = sharedController();
+    if (!shared && create) {
         shared = new CCDLightScribePrinting(LSLibrary::shared());
+        if (QCoreApplication::instance())
+            qAddPostRoutine(releaseSharedController);
+    }
     return shared;
 }
 
@@ -81,6 +98,7 @@ CCDLightScribePrinting::CCDLightScribePrinting(LSLibrary &library, QObject *pare
     : CCDDiscPrintJob(parent)
     , m_library(library)
     , m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
+    , m_questions(this, [this] { return m_feedback ? m_feedback : &m_silent; })
 {
     // The start time counts from the program's start until a label reports progress.
     m_progressCalc.startTime = m_clock();
@@ -95,6 +113,7 @@ CCDLightScribePrinting::~CCDLightScribePrinting()
     }
     m_abort.store(true);
     m_changed.notify_all();
+    m_questions.shutdown();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -175,40 +194,6 @@ void CCDLightScribePrinting::showBar(int maximum, int value, bool animating)
         (m_feedback ? m_feedback : &m_silent)->setBar(maximum, value, animating);
         emit progressChanged(value, maximum);
     });
-}
-
-int CCDLightScribePrinting::askAndWait(const CCDDiscPrintFeedback::Question &question)
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_shutdown)
-        return CCDDiscPrintFeedback::Alternate;
-    m_answer = -1;
-    post([this, question] {
-        (m_feedback ? m_feedback : &m_silent)->ask(question, [this](int answer) {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_answer = answer;
-            m_changed.notify_all();
-        });
-    });
-    m_changed.wait(lock, [this] { return m_answer >= 0 || m_shutdown; });
-    return m_shutdown ? int(CCDDiscPrintFeedback::Alternate) : m_answer;
-}
-
-int CCDLightScribePrinting::askHere(const CCDDiscPrintFeedback::Question &question)
-{
-    auto answer = std::make_shared<int>(-1);
-    QEventLoop loop;
-    bool running = false;
-    (m_feedback ? m_feedback : &m_silent)->ask(question, [answer, &loop, &running](int a) {
-        *answer = a;
-        if (running)
-            loop.quit();
-    });
-    if (*answer < 0) {
-        running = true;
-        loop.exec();
-    }
-    return *answer;
 }
 
 void CCDLightScribePrinting::thread(int copy, QImage label)

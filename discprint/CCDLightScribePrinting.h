@@ -2,6 +2,7 @@
 
 #include "discprint/CCDDiscPrintFeedback.h"
 #include "discprint/CCDDiscPrintJob.h"
+#include "discprint/CCDDiscPrintQuestions.h"
 #include "discprint/LSMessages.h"
 
 #include <QImage>
@@ -38,13 +39,14 @@ public:
     // Where the LightScribe software updates are offered.
     static const char *const kDownloadPage;
 
-    // The process's one controller, over the shared host library (main thread).
-    static CCDLightScribePrinting *sharedLightScribeController();
+    // The process's one controller, over the shared host library (main thread); made on first
+    // use unless `create` is no. It goes with the application object.
+    static CCDLightScribePrinting *sharedLightScribeController(bool create = true);
 
     explicit CCDLightScribePrinting(LSLibrary &library, QObject *parent = nullptr);
     ~CCDLightScribePrinting() override;
 
-    // The window and questions; none: the silent feedback (every question answered by default).
+    // The window and questions; none: the silent feedback.
     void setFeedback(CCDDiscPrintFeedback *feedback);
     // Seconds since the epoch (tests set their own clock).
     void setClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
@@ -90,14 +92,14 @@ private:
     void preparePrinterWithCurrent(int64_t current, int64_t total);
     void printProgressWithCurrent(int64_t current, int64_t total);
     int cancelPrinting();
-    int askAndWait(const CCDDiscPrintFeedback::Question &question);
+    int askAndWait(const CCDDiscPrintFeedback::Question &question) { return m_questions.askFromWorker(question); }
     void post(std::function<void()> call);
     void showStatus(const QString &status);
     void showBar(int maximum, int value, bool animating);
     void reopenTray(bool unlockFirst);
 
     // Main-thread side.
-    int askHere(const CCDDiscPrintFeedback::Question &question);
+    int askHere(const CCDDiscPrintFeedback::Question &question) { return m_questions.askHere(question); }
 
     LSLibrary &m_library;
     CCDDiscPrintFeedback *m_feedback = nullptr;
@@ -124,7 +126,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_executeThread = true;
-    int m_answer = -1;
     bool m_shutdown = false;
+    CCDDiscPrintQuestions m_questions;
     std::thread m_thread;
 };

@@ -6,13 +6,28 @@
 
 #include <QPointer>
 
+#include <QCoreApplication>
+
 namespace {
 QPointer<CCDDiscPrintProgressWindow> g_windows[2];
+
+// The windows go before the application object; the printers are told first.
+void releaseWindows()
+{
+    for (CCDDiscDrive::Kind kind : {CCDDiscDrive::LightScribe, CCDDiscDrive::Labelflash}) {
+        if (!g_windows[kind])
+            continue;
+        CCDDiscPrinters::setFeedback(kind, nullptr);
+        delete g_windows[kind].data();
+    }
+}
 }
 
 void CCDDiscPrintUI::install()
 {
     CCDDiscPrinters::install();
+    if (!g_windows[0] && !g_windows[1])
+        qAddPostRoutine(releaseWindows);
     for (CCDDiscDrive::Kind kind : {CCDDiscDrive::LightScribe, CCDDiscDrive::Labelflash}) {
         if (g_windows[kind])
             continue;

@@ -2,6 +2,7 @@
 
 #include "foundation/FTBundle.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -15,11 +16,26 @@
 const char *const CCDPrintingAlertController::kShowKey = "FTShowPrintingDialogAtStartUp";
 const char *const CCDPrintingAlertController::kEasyPrintPage = "https://epson.com/easyprint";
 
-CCDPrintingAlertController *CCDPrintingAlertController::printingAlert()
+namespace {
+QPointer<CCDPrintingAlertController> &sharedAlert()
 {
     static QPointer<CCDPrintingAlertController> shared;
-    if (!shared)
+    return shared;
+}
+
+void releaseAlert()
+{
+    delete sharedAlert().data();
+}
+} // namespace
+
+CCDPrintingAlertController *CCDPrintingAlertController::printingAlert()
+{
+    QPointer<CCDPrintingAlertController> &shared = sharedAlert();
+    if (!shared) {
         shared = new CCDPrintingAlertController;
+        qAddPostRoutine(releaseAlert);
+    }
     return shared;
 }
 

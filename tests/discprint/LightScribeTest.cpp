@@ -1,3 +1,4 @@
+#include "discprint/CCDDiscPrinters.h"
 #include "discprint/CCDLightScribeDiagnostic.h"
 #include "discprint/CCDLightScribePrinting.h"
 #include "discprint/LSLibrary.h"
@@ -423,4 +424,33 @@ TEST(LightScribeDiagnostics, FillsTheFieldsOrShowsTheMessage)
     EXPECT_EQ(diagnostic.fields().drive, "LS Drive A");
     EXPECT_EQ(diagnostic.fields().mediaVersion, LightScribe::getMessage(4114));
     EXPECT_EQ(fake.script->trayOpened.load(), 1);
+}
+
+TEST(DiscPrinters, ListsLightScribeDrivesFirstAndPrintsOnThem)
+{
+    LSLibrary &shared = LSLibrary::shared();
+    ASSERT_TRUE(shared.load(QString::fromLocal8Bit(FAKE_LIGHTSCRIBE_LIBRARY)));
+    auto *script = reinterpret_cast<FakeLightScribeScript *(*)()>(dlsym(shared.dlHandle(), "fakeLightScribeScript"))();
+    script->reset();
+    script->drives = {{"LS Drive A", "Maker", "Model A", 1}};
+    const QList<CCDDiscDrive> drives = CCDDiscPrinters::drives();
+    ASSERT_FALSE(drives.isEmpty());
+    EXPECT_EQ(drives.first(), (CCDDiscDrive{CCDDiscDrive::LightScribe, 0, QStringLiteral("LS Drive A")}));
+
+    CCDDiscPrintJob *job = CCDDiscPrinters::job(CCDDiscDrive::LightScribe);
+    QList<bool> ends;
+    QObject::connect(job, &CCDDiscPrintJob::copyFinished, [&ends](int, bool printed) { ends << printed; });
+    CCDDiscPrintRequest request;
+    request.drive = drives.first();
+    request.labels = {label()};
+    QString why;
+    ASSERT_TRUE(CCDDiscPrinters::print(request, &why)) << why.toStdString();
+    EXPECT_FALSE(CCDDiscPrinters::print(request, &why)); // one print at a time
+    ASSERT_TRUE(waitFor([&] { return !ends.isEmpty(); }));
+    EXPECT_TRUE(ends.first());
+    EXPECT_EQ(script->printsDone.load(), 1);
+    job->abortPrinting(); // "OK"
+    EXPECT_FALSE(CCDDiscPrinters::isPrinting());
+    QObject::disconnect(job, nullptr, nullptr, nullptr);
+    shared.UnloadLightScribeLibrary();
 }
