@@ -1,6 +1,6 @@
 // Labelflash label preparation: the 75006 sectors of a 120 mm disc design (25-58 mm, default
-// page) built turn by turn, against a plain pass that writes a pattern for each of the same
-// samples into memory. The preparation should stay within 1.5 times the plain pass.
+// page) built turn by turn, against a plain pass over the same samples of the same picture
+// written to memory. The preparation should stay within 1.5 times the plain pass.
 #include "discprint/CCDLabelFlashDriveAccess.h"
 #include "discprint/CCDLabelFlashPrinting.h"
 #include "discprint/CLlsp.h"
@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -65,22 +66,29 @@ void BM_LabelFlashSectors(benchmark::State &state)
 }
 BENCHMARK(BM_LabelFlashSectors)->Unit(benchmark::kMillisecond);
 
-// The same number of samples (2778 turns x 5292), each a 12-byte row copied into a sector.
+// The same samples (2778 turns x 5292 points on the spiral) read from the same grey image and
+// written to memory as they are, one byte each.
 void BM_LabelFlashPlainPass(benchmark::State &state)
 {
-    std::vector<uint8_t> out(CCDLabelFlashPrinting::kSectorBytes);
-    const uint8_t *row = LFGradationRow(LFGradationTable::EvenDouble, 6);
+    const QImage grey = discDesign().convertToFormat(QImage::Format_Grayscale8);
+    std::vector<double> sines(5292), cosines(5292);
+    for (int k = 0; k < 5292; ++k) {
+        sines[size_t(k)] = std::sin(2 * M_PI * k / 5292);
+        cosines[size_t(k)] = std::cos(2 * M_PI * k / 5292);
+    }
+    const double mag = grey.width() / 116000.0;
+    const int centre = grey.width() / 2;
+    std::vector<uint8_t> out(5292);
     for (auto _ : state) {
         for (int t = 0; t < 2778; ++t) {
-            uint8_t *at = out.data();
+            const double r = 25000.0 + t * 11.875;
             for (int k = 0; k < 5292; ++k) {
-                std::memcpy(at, row, 12);
-                at += 12;
-                if (at + 12 > out.data() + 2352)
-                    at = out.data();
+                const int x = int(-(r * cosines[size_t(k)]) * mag) + centre;
+                const int y = int(r * sines[size_t(k)] * mag) + centre;
+                out[size_t(k)] = grey.constScanLine(y)[x];
             }
+            benchmark::DoNotOptimize(out.data());
         }
-        benchmark::DoNotOptimize(out.data());
     }
 }
 BENCHMARK(BM_LabelFlashPlainPass)->Unit(benchmark::kMillisecond);

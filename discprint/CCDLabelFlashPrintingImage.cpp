@@ -207,26 +207,43 @@ bool CCDLabelFlashPrinting::buildTurn(int turn, const SectorSink &sink)
     if (_pBaseRawData.size() != size_t(kSectorBytes) || _levels.size() != _dSIN.size() || turn < 0
         || turn >= _iTrackCluster)
         return false;
+    // The level of every sample of the turn, as calcGradValue gives it for the sample's pixel.
     const double r = turn * _dTrackStepLength + _dMinRadius;
+    const int width = _gradBmpParameters.Width, height = _gradBmpParameters.Height;
+    const size_t rowBytes = size_t(_gradBmpParameters.WidthByte);
+    const uint8_t *grey = _baseGradData.empty() ? nullptr : _baseGradData.data();
+    const unsigned scale = _iOverWriteNum * _iGradMax;
     for (unsigned k = 0; k < _iDrawEFMFrames; ++k) {
-        _iXbmp = int(-(r * _dCOS[k]) * _dMagW) + _iCenterPixelX;
-        _iYbmp = int(r * _dSIN[k] * _dMagH) + _iCenterPixelY;
-        _levels[k] = calcGradValue();
+        const int x = int(-(r * _dCOS[k]) * _dMagW) + _iCenterPixelX;
+        const int y = int(r * _dSIN[k] * _dMagH) + _iCenterPixelY;
+        // A point outside the bitmap is left unburned.
+        _levels[k] = (grey && x >= 0 && y >= 0 && x < width && y < height)
+                         ? unsigned(grey[size_t(y) * rowBytes + size_t(x)]) * scale / 255
+                         : 0;
     }
     const LFGradationTable table = gradationTable();
     const int rowLength = LFGradationRowLength(table);
+    const uint8_t *rows[32];
+    for (unsigned g = 0; g <= _iGradMax && g < 32; ++g)
+        rows[g] = LFGradationRow(table, int(g));
     const int samplesPerFrame = _bDoublePrecision ? 2 : 1;
     const unsigned sectorsPerPass = _iNumEFMFrames / kFramesPerSector;
+    const int samplesPerSector = kFramesPerSector * samplesPerFrame;
     for (unsigned pass = 0; pass < _iOverWriteNum; ++pass) {
-        unsigned k = 0;
+        unsigned *level = _levels.data();
         for (unsigned s = 0; s < sectorsPerPass; ++s) {
             uint8_t *out = _pBaseRawData.data();
-            for (int f = 0; f < kFramesPerSector; ++f) {
-                for (int i = 0; i < samplesPerFrame; ++i, ++k) {
-                    const unsigned g = std::min(_levels[k], _iGradMax);
-                    _levels[k] -= g;
-                    std::memcpy(out, LFGradationRow(table, int(g)), size_t(rowLength));
-                    out += rowLength;
+            if (rowLength == 12) {
+                for (int i = 0; i < samplesPerSector; ++i, ++level, out += 12) {
+                    const unsigned g = std::min(*level, _iGradMax);
+                    *level -= g;
+                    std::memcpy(out, rows[g], 12);
+                }
+            } else {
+                for (int i = 0; i < samplesPerSector; ++i, ++level, out += rowLength) {
+                    const unsigned g = std::min(*level, _iGradMax);
+                    *level -= g;
+                    std::memcpy(out, rows[g], size_t(rowLength));
                 }
             }
             for (int i = 0; i < kTrailerBytes; ++i)
