@@ -1,6 +1,7 @@
 #include "discprint/CCDDiscPrintHelpers.h"
 
 #include "discprint/CCDDiscPrinters.h"
+#include "discprint/CCDLabelFlashIODriver.h"
 #include "foundation/FTBundle.h"
 
 QString InitLabelFlashAlertString(const QString &key)
@@ -22,7 +23,10 @@ QString InitLabelFlashAlertString(const QString &key)
 
 bool isLabelFlashDevicePresent(int documentType)
 {
-    Q_UNUSED(documentType);
+    // A DiscT@2 disc carries data, which the desktop mounts; a mounted drive cannot be held.
+    CCDLabelFlashIODriver *driver = CCDDiscPrinters::labelFlashDriver();
+    if (documentType == kDiscT2DocumentType && driver && driver->driveCount() == 0)
+        driver->UnmountOpticalVolumes();
     for (const CCDDiscDrive &drive : CCDDiscPrinters::drives())
         if (drive.kind == CCDDiscDrive::Labelflash)
             return true;

@@ -11,5 +11,6 @@ QString InitLabelFlashAlertString(const QString &key);
 // Document type of a DiscT@2 label.
 constexpr int kDiscT2DocumentType = 29;
 
-// Yes when the Labelflash driver finds at least one drive.
+// Yes when the Labelflash driver finds at least one drive. For a DiscT@2 label the volumes of
+// the system's optical drives are unmounted first (nothing else is).
 bool isLabelFlashDevicePresent(int documentType);

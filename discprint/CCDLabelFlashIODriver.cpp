@@ -107,6 +107,17 @@ QString CCDLabelFlashIODriver::deviceName(int n) const
     return n >= 0 && n < m_deviceNames.size() ? m_deviceNames.at(n) : QString();
 }
 
+bool CCDLabelFlashIODriver::UnmountOpticalVolumes(QString *error)
+{
+    if (!m_source)
+        return true;
+    CCDUDisksUnmounter unmounter(m_unmountBus ? *m_unmountBus : QDBusConnection::systemBus());
+    for (const QString &device : m_source->deviceNames())
+        if (!unmounter.unmountDevice(device, error))
+            return false;
+    return true;
+}
+
 bool CCDLabelFlashIODriver::UnmountDisk(QString *error)
 {
     const QString device = deviceName(m_selected);

@@ -52,6 +52,10 @@ public:
     // Unmounts the volumes of the selected drive's disc through UDisks2, and only those; no,
     // with the reason, when nothing is selected or a volume refuses (it is not asked again).
     bool UnmountDisk(QString *error = nullptr);
+    // Unmounts the volumes of every optical drive of the system (the drives discovery looks at),
+    // before discovery: a drive whose disc is mounted cannot be held. No, with the reason, at the
+    // first refusal.
+    bool UnmountOpticalVolumes(QString *error = nullptr);
     // The bus UDisks2 is asked on (the system bus unless set; tests give a private one).
     void setUnmountBus(const QDBusConnection &bus) { m_unmountBus = bus; }
 

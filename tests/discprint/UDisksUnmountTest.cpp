@@ -1,3 +1,5 @@
+#include "discprint/CCDDiscPrintHelpers.h"
+#include "discprint/CCDDiscPrinters.h"
 #include "discprint/CCDLabelFlashIODriver.h"
 #include "discprint/CCDUDisksUnmounter.h"
 
@@ -172,4 +174,31 @@ TEST(UDisksUnmount, NoServiceIsAFailureWithAMessage)
     EXPECT_FALSE(unmounter.unmountDevice(QStringLiteral("/dev/sr0"), &error));
     EXPECT_FALSE(error.isEmpty());
     QDBusConnection::disconnectFromBus(QStringLiteral("lonely"));
+}
+
+TEST(UDisksUnmount, ADiscT2LabelUnmountsTheOpticalDrivesBeforeLooking)
+{
+    UDisksFixture f;
+    ASSERT_TRUE(f.start());
+    auto source = std::make_unique<VirtualDeviceSource>();
+    source->devices[QStringLiteral("/dev/sr0")] = std::make_shared<VirtualLabelFlashDrive::Shared>();
+    source->devices[QStringLiteral("/dev/sr1")] = std::make_shared<VirtualLabelFlashDrive::Shared>();
+    auto *driver = new CCDLabelFlashIODriver(std::move(source));
+    driver->setUnmountBus(f.client());
+    CCDDiscPrinters::setLabelFlashDriver(driver);
+
+    EXPECT_TRUE(isLabelFlashDevicePresent(1)); // another kind of label: nothing unmounted
+    {
+        QMutexLocker guard(&f.udisks->lock);
+        EXPECT_TRUE(f.udisks->unmounted.isEmpty());
+    }
+    driver->Clear();
+    EXPECT_TRUE(isLabelFlashDevicePresent(kDiscT2DocumentType));
+    {
+        QMutexLocker guard(&f.udisks->lock);
+        EXPECT_EQ(f.udisks->unmounted, (QStringList{"/org/freedesktop/UDisks2/block_devices/sr0",
+                                                    "/org/freedesktop/UDisks2/block_devices/sr0p2",
+                                                    "/org/freedesktop/UDisks2/block_devices/sr1"}));
+    }
+    CCDDiscPrinters::setLabelFlashDriver(nullptr);
 }
