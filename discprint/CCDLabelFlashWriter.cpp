@@ -324,7 +324,6 @@ void CCDLabelFlashWriter::threadDataTransfer()
     m_page.SetWriteSelect(0);
     m_page.SetLLSPageInfomation();
     m_driver.OpenTray();
-    m_driver.Clear();
     const bool printed = !m_abort.load();
     post([this, printed] { finishPrinting(printed); });
 }
@@ -392,6 +391,8 @@ void CCDLabelFlashWriter::printProgressWithCurrent(int64_t current, int64_t tota
 void CCDLabelFlashWriter::finishPrinting(bool printed)
 {
     waitForPrint();
+    // The drives are let go here, on the main thread, which alone looks for drives.
+    m_driver.Clear();
     m_ring.clear();
     m_ring.shrink_to_fit();
     if (m_appShouldTer.exchange(false))
