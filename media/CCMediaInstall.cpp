@@ -5,6 +5,7 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCSourcePanel.h"
 #include "media/CCDesignLibrary.h"
+#include "media/CCPhotoImportDialog.h"
 #include "media/CCatalogTabView.h"
 #include "media/clipart/CCClipArtFile.h"
 #include "platform/KeyValueObjectController.h"
@@ -54,6 +55,7 @@ void installCatalogPanel()
     // Clip-art files with masks (".hpi") are read from here on, in every picture path.
     CCClipArtFile::install();
     installImportSources();
+    installPhotoImportSources();
     CCDesignLibrary::install();
     CCSourcePanel::setInstaller([](CCMainWindowController *controller) {
         CCatalogTabView::install(controller);

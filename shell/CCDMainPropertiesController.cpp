@@ -38,6 +38,8 @@ const QString kAppleScriptImport = QStringLiteral("FTAppleScriptImport");
 const QString kCddbServer = QStringLiteral("FTCDDBServer");
 const QString kCddbEmail = QStringLiteral("FTCDDBEmail");
 const QString kMusicLibraryPath = QStringLiteral("FTMusicLibraryPath");
+const QString kIPhotoLibraryPath = QStringLiteral("FTiPhotoLibraryPath");
+const QString kApertureLibraryPath = QStringLiteral("FTApertureLibraryPath");
 const QString kLyricsService = QStringLiteral("FTLyricsServiceURL");
 const QString kDefaultCddbServer = QStringLiteral("gnudb.gnudb.org");
 
@@ -278,6 +280,39 @@ void CCDMainPropertiesController::build()
         m_musicLibraryField->setText(file);
         QSettings().setValue(kMusicLibraryPath, file);
     });
+    // The photo libraries of the iPhoto and Aperture sources: their folders (read at the next
+    // load of a photo dialog).
+    auto *photos = new QFormLayout;
+    const auto addLibraryFolder = [this, importing, photos](const char *label, const QString &key, const QString &name) {
+        auto *field = new QLineEdit(importing);
+        field->setObjectName(name + QStringLiteral("LibraryField"));
+        auto *choose = new QPushButton(lableFor(vosk("Choose"), kLabelEllipsis), importing);
+        choose->setObjectName(QStringLiteral("choose") + name + QStringLiteral("Library"));
+        auto *row = new QHBoxLayout;
+        row->addWidget(field, 1);
+        row->addWidget(choose);
+        photos->addRow(lableFor(vosk(label), kLabelColon), row);
+        const auto store = [key](const QString &path) {
+            QSettings settings;
+            if (path.trimmed().isEmpty())
+                settings.remove(key);
+            else
+                settings.setValue(key, path.trimmed());
+        };
+        connect(field, &QLineEdit::editingFinished, this, [field, store] { store(field->text()); });
+        connect(choose, &QPushButton::clicked, this, [this, field, store, label] {
+            const QString folder = QFileDialog::getExistingDirectory(this, vosk(label), field->text(),
+                                                                     QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+            if (folder.isEmpty())
+                return;
+            field->setText(folder);
+            store(folder);
+        });
+        m_photoLibraryFields.insert(key, field);
+    };
+    addLibraryFolder("iPhoto library", kIPhotoLibraryPath, QStringLiteral("iPhoto"));
+    addLibraryFolder("Aperture library", kApertureLibraryPath, QStringLiteral("aperture"));
+    importLayout->addLayout(photos);
     importLayout->addStretch();
     m_tabView->addWidget(importing);
 
@@ -412,6 +447,8 @@ void CCDMainPropertiesController::refreshFromSettings()
     m_assistantStartCheck->setChecked(m_isStartWithAssistant);
     m_cddbServerField->setText(QSettings().value(kCddbServer).toString());
     m_musicLibraryField->setText(QSettings().value(kMusicLibraryPath).toString());
+    for (auto it = m_photoLibraryFields.cbegin(); it != m_photoLibraryFields.cend(); ++it)
+        it.value()->setText(QSettings().value(it.key()).toString());
     m_lyricsServiceField->setText(QSettings().value(kLyricsService).toString());
     m_cddbEmailField->setText(QSettings().value(kCddbEmail).toString());
     m_vectorPrintingCheck->setChecked(!m_vectorPrinting);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QMainWindow>
 #include <QPushButton>
 
@@ -84,6 +85,9 @@ public:
     // The music library's file ("FTMusicLibraryPath") and the lyrics service ("FTLyricsServiceURL").
     QLineEdit *musicLibraryField() const { return m_musicLibraryField; }
     QLineEdit *lyricsServiceField() const { return m_lyricsServiceField; }
+    // The folders of the iPhoto ("FTiPhotoLibraryPath") and Aperture ("FTApertureLibraryPath")
+    // libraries, by setting key.
+    QLineEdit *photoLibraryField(const QString &key) const { return m_photoLibraryFields.value(key); }
     QComboBox *measurementUnitsPopUp() const { return m_measurementUnitsPopUpButton; }
     QComboBox *autosavingDelayPopUp() const { return m_autosavingDelayPopUpButton; }
     CCColorWell *lockedGuideColorWell() const { return m_lockedLayoutGuidelineColorWell; }
@@ -120,6 +124,7 @@ private:
     QLineEdit *m_cddbServerField = nullptr;
     QLineEdit *m_cddbEmailField = nullptr;
     QLineEdit *m_musicLibraryField = nullptr;
+    QHash<QString, QLineEdit *> m_photoLibraryFields;
     QLineEdit *m_lyricsServiceField = nullptr;
     QComboBox *m_measurementUnitsPopUpButton = nullptr;
     QComboBox *m_autosavingDelayPopUpButton = nullptr;
