@@ -126,17 +126,19 @@ TEST_F(CatalogPanelTest, SourceButtonAndMenuShowTheImportPane)
     EXPECT_TRUE(sourceEnabled(QStringLiteral("music mp3")));
     EXPECT_TRUE(sourceEnabled(QStringLiteral("music iTunes")));
     EXPECT_TRUE(sourceEnabled(QStringLiteral("data lyrics")));
-    for (const char *later : {"photo iPhoto"})
+    for (const char *photos : {"photo photos", "photo iPhoto", "photo aperture", "video photos", "video iPhoto"})
+        EXPECT_TRUE(sourceEnabled(QString::fromLatin1(photos))) << photos;
+    for (const char *later : {"photo folder"})
         EXPECT_FALSE(sourceEnabled(QString::fromLatin1(later))) << later;
 
-    // Window > Import: "Files and Data" shows the data group; groups with no source are hidden.
+    // Window > Import: "Files and Data" shows the data group; each group has a source now.
     CCMainMenuBar *bar = CCMainMenuBar::shared();
     bar->validate();
     QAction *files = bar->itemFor(QStringLiteral("filesButton:"));
     ASSERT_NE(files, nullptr);
     EXPECT_TRUE(files->isVisible());
     EXPECT_TRUE(bar->itemFor(QStringLiteral("musicButton:"))->isVisible());
-    EXPECT_FALSE(bar->itemFor(QStringLiteral("photoButton:"))->isVisible());
+    EXPECT_TRUE(bar->itemFor(QStringLiteral("photoButton:"))->isVisible());
     c->collapseClipartPanel();
     ASSERT_FALSE(c->isClipartPanelExpanded());
     c->selectSourceTab(QStringLiteral("design"));

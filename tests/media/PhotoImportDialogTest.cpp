@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -29,6 +28,7 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -203,6 +203,17 @@ void writeIPhotoLibrary(const QString &root)
     file.write(xml);
 }
 
+// Loads the dialog's library and waits for the load to be shown (on whatever runner this
+// program has installed, or at once without one).
+void load(CCPhotoImportDialog *dialog)
+{
+    QSignalSpy finished(dialog, &CCPhotoImportDialog::loadFinished);
+    dialog->loadDataFromLibrary();
+    if (finished.isEmpty())
+        finished.wait(10000);
+    QCoreApplication::processEvents();
+}
+
 QTreeWidgetItem *findAlbum(QTreeWidget *outline, const QString &name)
 {
     const QList<QTreeWidgetItem *> found = outline->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
@@ -239,9 +250,8 @@ TEST_F(PhotoDialogTest, ImportTakesTheSelectionOrEverythingTheGridShows)
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->importSourceID(), "photo iPhoto");
     EXPECT_EQ(dialog->tag(), 5);
-    dialog->getView(); // the window is made; no runner in this program: the load runs at once
-    dialog->loadDataFromLibrary();
-    QCoreApplication::processEvents();
+    dialog->getView(); // the window is made
+    load(dialog.get());
     ASSERT_TRUE(dialog->isImported());
     QTreeWidget *outline = dialog->albumOutline();
     EXPECT_TRUE(dialog->importButton()->isEnabled());
@@ -295,9 +305,8 @@ TEST_F(PhotoDialogTest, TheVideoDialogShowsMoviesInItsOwnMode)
     std::unique_ptr<CCPhotoImportDialog> photos(CCPhotoImportDialog::makeForSource("photo iPhoto", nullptr));
     std::unique_ptr<CCPhotoImportDialog> videos(CCPhotoImportDialog::makeForSource("video iPhoto", nullptr));
     EXPECT_EQ(videos->importSourceID(), "video iPhoto");
-    photos->loadDataFromLibrary();
-    videos->loadDataFromLibrary();
-    QCoreApplication::processEvents();
+    load(photos.get());
+    load(videos.get());
     // Each dialog keeps its own mode: the photo dialog still shows every picture.
     EXPECT_EQ(photos->catalog()->numberOfImages(), 5);
     EXPECT_EQ(videos->catalog()->numberOfImages(), 1);
@@ -314,6 +323,8 @@ TEST_F(PhotoDialogTest, ALoadAskedForWhileTheRunnerIsBusyRunsWhenItIsFree)
     // A runner whose worker is a thread of its own, busy until told otherwise.
     static std::atomic<bool> busy{true};
     static std::atomic<int> launched{0};
+    const CCLongWork::Runner *installed = CCLongWork::runner();
+    const std::optional<CCLongWork::Runner> previous = installed ? std::optional<CCLongWork::Runner>(*installed) : std::nullopt;
     CCLongWork::setRunner({[] { return busy.load(); },
                            [](QObject *target, const char *method, QWidget *, const QVariant &data, const QString &) {
                                ++launched;
@@ -338,12 +349,9 @@ TEST_F(PhotoDialogTest, ALoadAskedForWhileTheRunnerIsBusyRunsWhenItIsFree)
     EXPECT_FALSE(dialog->isUpdating());
     EXPECT_GT(dialog->albumOutline()->topLevelItemCount(), 0);
     EXPECT_EQ(dialog->catalog()->numberOfImages(), 5);
-    // Put back a runner that runs jobs at once for the tests after this one.
-    CCLongWork::setRunner({[] { return false; },
-                           [](QObject *target, const char *method, QWidget *, const QVariant &data, const QString &) {
-                               QMetaObject::invokeMethod(target, method, Qt::DirectConnection, Q_ARG(QVariant, data));
-                           },
-                           [](const QString &) {}, [](quint32) {}, [](quint32) {}});
+    // Put back the program's runner; without one, this runner (free from now on) stays.
+    if (previous)
+        CCLongWork::setRunner(*previous);
 }
 
 TEST(PhotosDialog, AFailedListingIsSaidAndLeavesNoAlbums)
@@ -353,11 +361,7 @@ TEST(PhotosDialog, AFailedListingIsSaidAndLeavesNoAlbums)
     std::unique_ptr<CCPhotoImportDialog> dialog(CCPhotoImportDialog::makeForSource("photo photos", nullptr));
     EXPECT_EQ(dialog->importSourceID(), "photo photos");
     dialog->getView();
-    dialog->loadDataFromLibrary();
-    QDeadlineTimer deadline(10000);
-    while (dialog->isUpdating() && !deadline.hasExpired())
-        QTest::qWait(20);
-    QCoreApplication::processEvents();
+    load(dialog.get());
     EXPECT_FALSE(dialog->isImported());
     EXPECT_FALSE(dialog->importButton()->isEnabled());
     EXPECT_TRUE(dialog->noteLabel()->text().contains("photoquill")) << qPrintable(dialog->noteLabel()->text());
@@ -377,8 +381,7 @@ TEST_F(PhotoDialogTest, PreferencesChooseTheLibraryFolderTheDialogReads)
     EXPECT_EQ(QSettings().value(CCiPhoto::kLibraryPathKey).toString(), m_dir.path());
 
     std::unique_ptr<CCPhotoImportDialog> dialog(CCPhotoImportDialog::makeForSource("photo iPhoto", nullptr));
-    dialog->loadDataFromLibrary();
-    QCoreApplication::processEvents();
+    load(dialog.get());
     EXPECT_TRUE(findAlbum(dialog->albumOutline(), "Trip"));
     EXPECT_TRUE(dialog->noteLabel()->isHidden());
 
@@ -386,8 +389,12 @@ TEST_F(PhotoDialogTest, PreferencesChooseTheLibraryFolderTheDialogReads)
     field->clear();
     emit field->editingFinished();
     EXPECT_FALSE(QSettings().contains(CCiPhoto::kLibraryPathKey));
-    dialog->updateButton()->click();
-    QCoreApplication::processEvents();
+    {
+        QSignalSpy finished(dialog.get(), &CCPhotoImportDialog::loadFinished);
+        dialog->updateButton()->click();
+        if (finished.isEmpty())
+            finished.wait(10000);
+    }
     EXPECT_EQ(dialog->albumOutline()->topLevelItemCount(), 0);
     EXPECT_FALSE(dialog->importButton()->isEnabled());
     EXPECT_FALSE(dialog->noteLabel()->text().isEmpty());
