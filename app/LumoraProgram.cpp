@@ -10,6 +10,7 @@
 #include "import/CCImportInstall.h"
 #include "inspector/AInspectorController.h"
 #include "mainwindow/CCMainWindowInstall.h"
+#include "media/CCDAssistantImportConroller.h"
 #include "media/CCImageEditorController.h"
 #include "media/CCMovieFrameCapture.h"
 #include "media/CCMediaInstall.h"
@@ -131,6 +132,8 @@ void installSubsystems()
     // image editor of Format > Image > Edit…; the movie frame capture.
     installCatalogPanel();
     CCImageEditorController::install();
+    // media: the new-project assistant's import step (the import dialogs inside the assistant).
+    CCDAssistantImportConroller::install();
     CCMovieFrameCapture::install();
 }
 

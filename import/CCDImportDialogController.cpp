@@ -5,12 +5,94 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+
+namespace {
+
+// Keeps Escape from closing (rejecting) a window shown inside another one.
+class CCDEscapeKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            return event->type() == QEvent::KeyPress;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The controls of a sheet that the host of an embedded window stands for.
+QList<QWidget *> sheetOnlyControls(QDialog *dialog)
+{
+    QList<QWidget *> controls;
+    for (const char *name : {"labelSelect", "search", "import", "cancel"})
+        if (auto *control = dialog->findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+            controls << control;
+    return controls;
+}
+
+const char *const kEmbeddedProperty = "lumoraEmbedded";
+
+} // namespace
+
+QWidget *CCDImportDialogController::embedIn(QWidget *container)
+{
+    QDialog *dialog = window();
+    if (!dialog || !container)
+        return nullptr;
+    if (!container->layout()) {
+        auto *layout = new QVBoxLayout(container);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    if (dialog->parentWidget() != container) {
+        dialog->hide();
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->setParent(container, Qt::Widget);
+        container->layout()->addWidget(dialog);
+    }
+    if (!dialog->property(kEmbeddedProperty).toBool()) {
+        dialog->installEventFilter(new CCDEscapeKeeper(dialog));
+        dialog->setProperty(kEmbeddedProperty, true);
+    }
+    for (QWidget *control : sheetOnlyControls(dialog))
+        control->hide();
+    dialog->show();
+    return dialog;
+}
+
+void CCDImportDialogController::unembed()
+{
+    QDialog *dialog = window();
+    if (!dialog || !dialog->property(kEmbeddedProperty).toBool())
+        return;
+    dialog->hide();
+    if (QWidget *container = dialog->parentWidget(); container && container->layout())
+        container->layout()->removeWidget(dialog);
+    for (QObject *child : dialog->children())
+        if (auto *keeper = dynamic_cast<CCDEscapeKeeper *>(child))
+            delete keeper;
+    dialog->setProperty(kEmbeddedProperty, false);
+    dialog->setParent(nullptr, Qt::Dialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    for (QWidget *control : sheetOnlyControls(dialog))
+        control->show();
+}
+
+bool CCDImportDialogController::isEmbedded() const
+{
+    const QDialog *dialog = window();
+    return dialog && dialog->property(kEmbeddedProperty).toBool();
+}
 
 bool CCDImportDialogController::importCancelled()
 {
@@ -51,6 +133,13 @@ QLabel *CCDImportDialogController::newNoteLabel(QDialog *dialog)
 void CCDImportDialogController::layOut(QDialog *dialog, QLabel *select, QLineEdit *search, QWidget *middle, QLabel *note,
                                        QPushButton *left, QPushButton *cancel, QPushButton *import)
 {
+    // The names by which an embedding host finds the sheet's own controls.
+    if (select && select->objectName().isEmpty())
+        select->setObjectName(QStringLiteral("labelSelect"));
+    if (cancel->objectName().isEmpty())
+        cancel->setObjectName(QStringLiteral("cancel"));
+    if (import->objectName().isEmpty())
+        import->setObjectName(QStringLiteral("import"));
     auto *top = new QHBoxLayout;
     top->addWidget(select, 1);
     top->addWidget(search);

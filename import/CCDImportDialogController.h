@@ -51,6 +51,14 @@ public:
     virtual void fitTableColumns() {}
     // The sheet's window (null until made).
     virtual QDialog *window() const { return nullptr; }
+    // Shows the dialog's window inside `container` (the new-project assistant's import step): a
+    // plain child filling it, without the sheet's own label, search field, Import and Cancel
+    // (the host's label, search and buttons stand for them); Escape does not close it. Null
+    // when the dialog has no window.
+    QWidget *embedIn(QWidget *container);
+    // Takes the window out of its container again: a sheet of its own, with all its controls.
+    void unembed();
+    bool isEmbedded() const;
     // Whether the user stopped the running import (the environment's cancel flag, which the
     // long-work sheet's Cancel sets); safe on worker threads.
     static bool importCancelled();

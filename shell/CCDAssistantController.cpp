@@ -4,6 +4,7 @@
 #include "document/CCDocumentLinks.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
 #include "model/CFTDefComponent.h"
 #include "model/CFTDocumentController.h"
@@ -64,6 +65,12 @@ CCDAssistantController::FolderChooser &folderChooser()
     return chooser;
 }
 
+CCDAssistantImportStepMaker &importStepMaker()
+{
+    static CCDAssistantImportStepMaker maker;
+    return maker;
+}
+
 CCDAssistantController::RecentsSource &recentsSource()
 {
     static CCDAssistantController::RecentsSource source;
@@ -74,6 +81,11 @@ CCDAssistantController::RecentsSource &recentsSource()
 }
 
 } // namespace
+
+void CCDAssistantController::setImportStepMaker(CCDAssistantImportStepMaker maker)
+{
+    importStepMaker() = std::move(maker);
+}
 
 void CCDAssistantController::setRecentsSource(RecentsSource source)
 {
@@ -100,6 +112,10 @@ CCDAssistantController::CCDAssistantController(CCDocumentController *documents, 
     setObjectName(QStringLiteral("Assistant"));
 
     auto *label = new QLabel(QStringLiteral("  ") + vosk("Please choose a design"), this);
+    label->setObjectName(QStringLiteral("selectLabel"));
+    label->setTextFormat(Qt::PlainText);
+    label->setMinimumWidth(200);
+    m_selectLabel = label;
     QFont bigger = label->font();
     bigger.setPointSizeF(bigger.pointSizeF() * 1.2);
     label->setFont(bigger);
@@ -157,6 +173,14 @@ CCDAssistantController::CCDAssistantController(CCDocumentController *documents, 
     m_recents->setText(vosk("Open Recent"));
     m_recents->setPopupMode(QToolButton::InstantPopup);
     m_recents->setMenu(new QMenu(m_recents));
+    // The two steps: the templates, and the import dialog of the chosen template's kind.
+    m_importView = new QWidget(this);
+    m_importView->setObjectName(QStringLiteral("importView"));
+    m_steps = new QStackedWidget(this);
+    m_steps->setObjectName(QStringLiteral("steps"));
+    m_steps->addWidget(split);
+    m_steps->addWidget(m_importView);
+
     m_prevButton = new QPushButton(vosk("Finish"), this);
     m_prevButton->setObjectName(QStringLiteral("prev"));
     m_nextButton = new QPushButton(vosk("Finish"), this);
@@ -174,7 +198,7 @@ CCDAssistantController::CCDAssistantController(CCDocumentController *documents, 
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(split, 1);
+    layout->addWidget(m_steps, 1);
     layout->addLayout(bottom);
 
     connect(m_search, &QLineEdit::textChanged, this, &CCDAssistantController::search);
@@ -205,8 +229,8 @@ CCDAssistantController::CCDAssistantController(CCDocumentController *documents, 
     });
     connect(m_viewSwitch, &QToolButton::toggled, this, &CCDAssistantController::setCoverFlowShown);
     connect(m_newButton, &QPushButton::clicked, this, &CCDAssistantController::newBlank);
-    connect(m_nextButton, &QPushButton::clicked, this, &CCDAssistantController::finish);
-    connect(m_prevButton, &QPushButton::clicked, this, &CCDAssistantController::finish);
+    connect(m_nextButton, &QPushButton::clicked, this, &CCDAssistantController::next);
+    connect(m_prevButton, &QPushButton::clicked, this, &CCDAssistantController::prev);
     connect(m_recents->menu(), &QMenu::aboutToShow, this, &CCDAssistantController::fillRecentsMenu);
 
     resize(980, 640);
@@ -253,6 +277,7 @@ void CCDAssistantController::addNode(QTreeWidgetItem *parent, const void *opaque
 
 bool CCDAssistantController::showDialogWithCategory(const QString &category)
 {
+    showStep(0);
     m_first = false;
     m_saveRecentDesignIndex = false;
     QString id = category;
@@ -315,7 +340,7 @@ void CCDAssistantController::categoryChanged()
         settings.setValue(QStringLiteral("CurrentDesignRow"), m_grid->selectedIndex() / m_grid->numberOfColumns());
         settings.setValue(QStringLiteral("CurrentDesignColumn"), m_grid->selectedIndex() % m_grid->numberOfColumns());
     }
-    m_grid->changeTemplateCategory(categories()->templatesForCategory(id), m_search->text());
+    m_grid->changeTemplateCategory(categories()->templatesForCategory(id), m_designFilter);
     settings.setValue(kRecentCategoryKey, id);
     settings.sync();
     if (isCoverFlowShown())
@@ -338,9 +363,75 @@ void CCDAssistantController::selectRecentDesign()
 
 void CCDAssistantController::search(const QString &text)
 {
-    if (m_search->text() != text)
+    if (m_search->text() != text) {
+        const QSignalBlocker blocker(m_search);
         m_search->setText(text);
+    }
+    if (isImportStepShown()) {
+        if (m_importStep)
+            m_importStep->setFilter(text);
+        return;
+    }
+    m_designFilter = text;
     categoryChanged();
+}
+
+CCDAssistantImportStep *CCDAssistantController::importStep()
+{
+    if (!m_importStep && importStepMaker())
+        m_importStep = importStepMaker()(m_importView);
+    return m_importStep.get();
+}
+
+bool CCDAssistantController::isImportStepShown() const
+{
+    return m_steps->currentIndex() == 1;
+}
+
+void CCDAssistantController::showStep(int index)
+{
+    const bool changed = m_steps->currentIndex() != index;
+    m_steps->setCurrentIndex(index);
+    m_viewSwitch->setVisible(index == 0);
+    if (index == 1 && importStep())
+        m_importStep->setupImportDialog(getTemplateCategory());
+    // The label and the search field of the step shown.
+    QString label = vosk("Please choose a design");
+    QString filter = m_designFilter;
+    if (index == 1 && m_importStep) {
+        if (const QString text = m_importStep->labelSelectTextValue(); !text.isEmpty())
+            label = text;
+        filter = m_importStep->getFilterString();
+    }
+    m_selectLabel->setText(QStringLiteral("  ") + label);
+    if (changed || m_search->text() != filter) {
+        const QSignalBlocker blocker(m_search);
+        m_search->setText(filter);
+    }
+    updateControls();
+}
+
+void CCDAssistantController::next()
+{
+    if (isImportStepShown()) {
+        finishWithImport();
+        return;
+    }
+    if (!m_grid->selectedCell())
+        return;
+    if (!hasImportStep()) {
+        finish();
+        return;
+    }
+    showStep(1);
+}
+
+void CCDAssistantController::prev()
+{
+    if (isImportStepShown())
+        showStep(0);
+    else if (m_grid->selectedCell())
+        finish();
 }
 
 bool CCDAssistantController::isCoverFlowShown() const
@@ -394,6 +485,11 @@ bool CCDAssistantController::showNextButton() const
     return kinds.contains(preferredKind());
 }
 
+bool CCDAssistantController::hasImportStep() const
+{
+    return showNextButton() && (m_importStep || importStepMaker());
+}
+
 int CCDAssistantController::getTemplateCategory() const
 {
     const QString kind = preferredKind();
@@ -409,11 +505,21 @@ int CCDAssistantController::getTemplateCategory() const
 void CCDAssistantController::updateControls()
 {
     const bool selected = m_grid->selectedCell() != nullptr;
-    // The data step waits for the import sources: every template finishes at once.
     m_nextButton->setEnabled(selected);
-    m_nextButton->setText(vosk("Finish"));
     m_prevButton->setEnabled(selected);
-    m_prevButton->hide();
+    if (isImportStepShown()) {
+        m_nextButton->setText(vosk("Finish"));
+        m_prevButton->setText(vosk("Back"));
+        m_prevButton->show();
+    } else if (selected && hasImportStep()) {
+        m_nextButton->setText(vosk("Next"));
+        m_prevButton->setText(vosk("Finish"));
+        m_prevButton->show();
+    } else {
+        // A template without an import step: one "Finish" makes the document at once.
+        m_nextButton->setText(vosk("Finish"));
+        m_prevButton->hide();
+    }
 }
 
 void CCDAssistantController::fillRecentsMenu()
@@ -437,6 +543,8 @@ void CCDAssistantController::fillRecentsMenu()
 
 void CCDAssistantController::saveParameters()
 {
+    if (isImportStepShown() && m_importStep)
+        m_importStep->saveDialogPosition();
     QSettings settings;
     settings.setValue(kDialogPositionKey, QVariantMap{{QStringLiteral("sizeX"), double(width())},
                                                       {QStringLiteral("sizeY"), double(height())}});
@@ -535,8 +643,28 @@ CADocument *CCDAssistantController::createWizardDocumentWithData(const QList<QVa
     if (!document)
         return nullptr;
     CCDDataHolders::rearrangeTextualDataHolders(document, records);
+    fillPictures(document, pictures);
+    return document;
+}
+
+CADocument *CCDAssistantController::createWizardDocumentWithImport(const std::optional<QVariantList> &records,
+                                                                  const std::optional<QList<QVariantMap>> &pictures)
+{
+    CADocument *document = createWizardDocument();
+    if (!document)
+        return nullptr;
+    if (records)
+        CCDDataHolders::rearrangeImportedTextualDataHolders(document, *records);
+    if (pictures)
+        fillPictures(document, *pictures);
+    document->undoManager()->removeAllActions();
+    return document;
+}
+
+void CCDAssistantController::fillPictures(CADocument *document, const QList<QVariantMap> &pictures)
+{
     if (pictures.isEmpty())
-        return document;
+        return;
     QProgressDialog progress(vosk("Replacing images"), vosk("Cancel"), 0, 0, isVisible() ? this : nullptr);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
@@ -552,7 +680,25 @@ CADocument *CCDAssistantController::createWizardDocumentWithData(const QList<QVa
         return !progress.wasCanceled() && !CAEnvironment::sharedEnvironment()->isTerminateScriptExecutionFlag();
     });
     document->undoManager()->removeAllActions();
-    return document;
+}
+
+void CCDAssistantController::finishWithImport()
+{
+    CCDAssistantImportStep *step = importStep();
+    CADocument *document = step ? createWizardDocumentWithImport(step->importedData(), step->importedImages())
+                                : createWizardDocument();
+    if (!document)
+        return;
+    hide();
+    // The holders are filled: the window takes the dialog over without filling them again.
+    const bool automatic = CAEnvironment::isNeedAutomaticallyRearrangeDataHolders();
+    CAEnvironment::setNeedAutomaticallyRearrangeDataHolders(false);
+    if (m_documents->addDocument(document) && step)
+        if (auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController()))
+            step->handOver(controller);
+    CAEnvironment::setNeedAutomaticallyRearrangeDataHolders(automatic);
+    saveParameters();
+    showStep(0);
 }
 
 void CCDAssistantController::finish()

@@ -2,6 +2,8 @@
 
 #include "document/ui/CADocumentController.h"
 
+#include "shell/CCDAssistantImportStep.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -12,6 +14,7 @@ class CCDCoverView;
 class CCDocumentController;
 class CCDTemplateCategories;
 class CCDTemplateView;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -25,6 +28,10 @@ class QTreeWidgetItem;
 // right as a grid or a cover flow, narrowed by the search field. "Finish" (or a double click)
 // opens an untitled document made from the chosen template; "New Blank", "Open Recent" and the
 // open panel start otherwise. Closing it with no document open leaves a blank document.
+// Templates of music, photos, video or files and data have a second step when the import step
+// is installed: "Next" shows the import dialog of the template's kind, whose chosen records
+// and pictures fill the new project's text holders and replaceable pictures on "Finish";
+// "Back" returns to the templates, keeping what was chosen in the dialog.
 class CCDAssistantController : public QWidget, public CCAssistantLink
 {
     Q_OBJECT
@@ -41,8 +48,21 @@ public:
     void newBlank();
     void open();
     void cancel();
+    // Makes the document from the selected template at once, without the import step.
     void finish();
+    // The right-hand button: from the templates to the import step (or finishing at once when
+    // the template has none); on the import step, finishing with the chosen data.
+    void next();
+    // The left-hand button: finishing at once on the templates; back to them on the import step.
+    void prev();
     void search(const QString &text);
+
+    // The import step's maker (the start-up installs it; null removes it).
+    static void setImportStepMaker(CCDAssistantImportStepMaker maker);
+    // The import step, made on first use; null when none is installed.
+    CCDAssistantImportStep *importStep();
+    bool isImportStepShown() const;
+    QWidget *importContainer() const { return m_importView; }
 
     // Chooses the custom folder (as its "Choose" panel does when confirmed).
     void chooseCustomFolder(const QString &folder);
@@ -63,10 +83,16 @@ public:
     // once, the pictures are loaded on a worker thread and dealt out behind a cancellable
     // progress dialog (a cancel keeps what was dealt). The window shows nothing of it.
     CADocument *createWizardDocumentWithData(const QList<QVariantMap> &records, const QList<QVariantMap> &pictures);
+    // The same from an import dialog's records (formatted by the import's record formatter)
+    // and pictures.
+    CADocument *createWizardDocumentWithImport(const std::optional<QVariantList> &records,
+                                               const std::optional<QList<QVariantMap>> &pictures);
 
     // Whether the chosen template has a data step after the design (and of which kind: 0
     // music, 1 photos, 2 video, 3 files and data).
     bool showNextButton() const;
+    // The same, the import step being installed: "Next" leads to it.
+    bool hasImportStep() const;
     int getTemplateCategory() const;
 
     QString selectedCategory() const;
@@ -74,6 +100,9 @@ public:
     QTreeWidget *categoryView() const { return m_categoriesView; }
     QLineEdit *searchField() const { return m_search; }
     QPushButton *finishButton() const { return m_nextButton; }
+    QPushButton *nextButton() const { return m_nextButton; }
+    QPushButton *prevButton() const { return m_prevButton; }
+    QLabel *selectLabel() const { return m_selectLabel; }
     QPushButton *newBlankButton() const { return m_newButton; }
     QToolButton *recentsButton() const { return m_recents; }
     QToolButton *viewSwitch() const { return m_viewSwitch; }
@@ -95,6 +124,9 @@ private:
     void fillRecentsMenu();
     void updateControls();
     void saveParameters();
+    void showStep(int index);
+    void finishWithImport();
+    void fillPictures(CADocument *document, const QList<QVariantMap> &pictures);
     void addNode(QTreeWidgetItem *parent, const void *node);
     QString preferredKind() const;
 
@@ -105,6 +137,11 @@ private:
     QScrollArea *m_scroll = nullptr;
     CCDCoverView *m_cover = nullptr;
     QStackedWidget *m_views = nullptr;
+    QStackedWidget *m_steps = nullptr;
+    QWidget *m_importView = nullptr;
+    QLabel *m_selectLabel = nullptr;
+    std::unique_ptr<CCDAssistantImportStep> m_importStep;
+    QString m_designFilter;
     QPushButton *m_newButton = nullptr, *m_nextButton = nullptr, *m_prevButton = nullptr;
     QToolButton *m_recents = nullptr, *m_viewSwitch = nullptr;
     QTreeWidgetItem *m_currentCategory = nullptr;

@@ -27,6 +27,10 @@ bool isFormatAvailable(const QList<Record> &records, const QString &format);
 QString formatList(const QList<Record> &records, const QString &format, const QString &delimiter);
 
 void rearrangeTextualDataHolders(CADocument *document, const QList<Record> &records);
+// The same from an import dialog's records (record keys such as "Name", a data file's field
+// names first), each holder's text made by the import's record formatter with the holder's
+// own type; nothing when the formatter is not installed.
+void rearrangeImportedTextualDataHolders(CADocument *document, const QVariantList &records);
 
 // A picture entry of an import: "Image Path" (a file) and/or "image" (a QImage).
 // Loading the pictures may run on a worker thread; the result goes to the main thread.

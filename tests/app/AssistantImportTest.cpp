@@ -1,0 +1,243 @@
+// The new-project assistant's import step, reached as a user reaches it: File > New from
+// Assistant…, a template, Next, the import dialog of the template's kind inside the assistant,
+// Finish.
+
+#include "common/LumoraAppFixture.h"
+#include "common/TestSupport.h"
+#include "document/CADocument.h"
+#include "import/CCDVideoFilesImportDialog.h"
+#include "import/CCDiTunesImportDialog.h"
+#include "import/MusicLibraryFixture.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/ModalAnswers.h"
+#include "media/CCDAssistantImportConroller.h"
+#include "media/CCatalogTabView.h"
+#include "model/CFTADocument.h"
+#include "model/CFTTextExt.h"
+#include "platform/UndoManager.h"
+#include "shell/CCDAssistantController.h"
+#include "shell/CCDTemplateView.h"
+#include "shell/CCDocumentController.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <functional>
+
+using lumora::test::LumoraAppFixture;
+using windowtest::ModalAnswers;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+CCDAssistantController *shownAssistant()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *assistant = qobject_cast<CCDAssistantController *>(top); assistant && assistant->isVisible())
+            return assistant;
+    return nullptr;
+}
+
+// The text of the first text holder whose data format is `format`, in any design element.
+QString holderText(CADocument *document, const QString &format)
+{
+    for (unsigned e = 0; e < document->designElementsCount(); ++e)
+        for (CFTComponent *component : document->designByIndex(e)->GetComponents(0, false, false))
+            if (auto *box = dynamic_cast<CFTTextExt *>(component); box && box->GetFormatString().getData() == format)
+                return box->GetAttributedString()->toPlainText();
+    return QStringLiteral("<no holder>");
+}
+
+class AssistantImport : public LumoraAppFixture
+{
+protected:
+    // Opens the assistant through the menu and selects the template named `name`.
+    CCDAssistantController *assistantOn(const QString &name)
+    {
+        EXPECT_TRUE(trigger(item("File", "New from Assistant\u2026")));
+        CCDAssistantController *assistant = shownAssistant();
+        if (!assistant)
+            return nullptr;
+        const QList<QTreeWidgetItem *> all = assistant->categoryView()->findItems(
+            QStringLiteral("All"), Qt::MatchExactly | Qt::MatchRecursive);
+        if (!all.isEmpty())
+            assistant->categoryView()->setCurrentItem(all.first());
+        CCDTemplateView *grid = assistant->templateView();
+        for (int i = 0; i < grid->numberOfTemplates(); ++i)
+            if (grid->cellAt(i)->templateName == name)
+                grid->selectIndex(i);
+        EXPECT_EQ(grid->selectedCell() ? grid->selectedCell()->templateName : QString(), name);
+        return assistant;
+    }
+
+    static CCDAssistantImportConroller *stepOf(CCDAssistantController *assistant)
+    {
+        return static_cast<CCDAssistantImportConroller *>(assistant->importStep());
+    }
+
+    // Presses Finish and answers the document the assistant opened.
+    CADocument *finishFrom(CCDAssistantController *assistant)
+    {
+        const QList<CADocument *> before = documents()->documents();
+        QTest::mouseClick(assistant->nextButton(), Qt::LeftButton);
+        lumora::test::drainEvents();
+        for (CADocument *document : documents()->documents())
+            if (!before.contains(document))
+                return document;
+        return nullptr;
+    }
+};
+
+TEST_F(AssistantImport, AMusicTemplateIsFilledWithTheChosenTracksAndTheLibraryIsReadOnce)
+{
+    using musiclibrary::Playlist;
+    using musiclibrary::Track;
+    const QString library = folder.filePath(QStringLiteral("Library.xml"));
+    {
+        QFile file(library);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(musiclibrary::library(
+            {Track{1, QStringLiteral("Opening"), QStringLiteral("Band"), 61000},
+             Track{2, QStringLiteral("Harbour Lights"), QStringLiteral("Band"), 185000},
+             Track{3, QStringLiteral("Last Train"), QStringLiteral("Band"), 242000}},
+            {Playlist{QStringLiteral("Library"), QStringLiteral("Master"), QStringLiteral("M"), QString(), {1, 2, 3}},
+             Playlist{QStringLiteral("Road Mix"), QString(), QStringLiteral("R"), QString(), {3, 2}}}));
+    }
+    QSettings().setValue(QStringLiteral("FTMusicLibraryPath"), library);
+
+    CCDAssistantController *assistant = assistantOn(QStringLiteral("Night Drive"));
+    ASSERT_TRUE(assistant);
+    EXPECT_EQ(assistant->nextButton()->text(), QStringLiteral("Next"));
+    EXPECT_EQ(assistant->prevButton()->text(), QStringLiteral("Finish"));
+    QTest::mouseClick(assistant->nextButton(), Qt::LeftButton);
+    ASSERT_TRUE(assistant->isImportStepShown());
+    CCDiTunesImportDialog *music = stepOf(assistant)->iTunesDialog();
+    ASSERT_TRUE(music);
+    QSignalSpy reads(music, &CCDiTunesImportDialog::libraryLoaded);
+    ASSERT_TRUE(waitUntil([&] { return music->isImported(); }));
+    lumora::test::drainEvents();
+    const int readsBefore = int(reads.count());
+    EXPECT_TRUE(music->window()->isVisible());
+    EXPECT_EQ(music->window()->parentWidget(), assistant->importContainer());
+    EXPECT_FALSE(music->importButton()->isVisible()); // Finish stands for it
+    EXPECT_EQ(assistant->nextButton()->text(), QStringLiteral("Finish"));
+    EXPECT_EQ(assistant->prevButton()->text(), QStringLiteral("Back"));
+    EXPECT_EQ(assistant->selectLabel()->text(), QStringLiteral("  ") + music->labelSelectTextValue());
+    ASSERT_TRUE(music->selectPlaylist(QStringLiteral("Road Mix")));
+
+    // Back, and the step entered again; the assistant closed and opened again: the library is
+    // not read again and the chosen playlist stays.
+    QTest::mouseClick(assistant->prevButton(), Qt::LeftButton);
+    EXPECT_FALSE(assistant->isImportStepShown());
+    EXPECT_EQ(assistant->searchField()->text(), QString());
+    QTest::mouseClick(assistant->nextButton(), Qt::LeftButton);
+    assistant->cancel();
+    ASSERT_EQ(assistantOn(QStringLiteral("Night Drive")), assistant);
+    QTest::mouseClick(assistant->nextButton(), Qt::LeftButton);
+    lumora::test::drainEvents();
+    EXPECT_EQ(stepOf(assistant)->iTunesDialog(), music);
+    EXPECT_EQ(reads.count(), readsBefore) << "the library was read again";
+    EXPECT_TRUE(music->isImported());
+    EXPECT_EQ(music->shownList().size(), 2);
+
+    // The search field filters the dialog on this step.
+    QTest::keyClicks(assistant->searchField(), QStringLiteral("harb"));
+    EXPECT_EQ(music->getFilterString(), QStringLiteral("harb"));
+    EXPECT_EQ(music->shownList().size(), 1);
+    assistant->searchField()->clear();
+    EXPECT_EQ(music->shownList().size(), 2);
+    lumora::test::saveArtifact(assistant->grab().toImage(), QStringLiteral("assistant-import-step.png"));
+
+    CADocument *document = finishFrom(assistant);
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(assistant->isVisible());
+    EXPECT_EQ(holderText(document, QStringLiteral("#NO\t#SN\t#SD")), QStringLiteral("1\tLast Train\t4:02\n2\tHarbour Lights\t3:05"));
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(document->undoManager()->undoCount(), 0);
+    // The window's import pane shows the music it was handed.
+    auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+    ASSERT_TRUE(controller);
+    CCatalogTabView *panel = CCatalogTabView::of(controller);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->selectedIdentifier(), QStringLiteral("import"));
+    EXPECT_EQ(panel->mediaSubViewWithIdentifier(), QStringLiteral("music"));
+}
+
+TEST_F(AssistantImport, AVideoTemplateAsksForAFolderEachTimeAndACancelLosesNothing)
+{
+    QDir(folder.path()).mkdir(QStringLiteral("Movies"));
+    const QString movies = folder.filePath(QStringLiteral("Movies"));
+    CCDAssistantController *assistant = assistantOn(QStringLiteral("Home Movies"));
+    ASSERT_TRUE(assistant);
+    QStringList panels;
+    {
+        ModalAnswers answers;
+        answers.then(ModalAnswers::chooseFile(movies, [&](QFileDialog *panel) { panels << panel->objectName(); }));
+        QTest::mouseClick(assistant->nextButton(), Qt::LeftButton);
+        EXPECT_TRUE(answers.allAnswered());
+    }
+    EXPECT_EQ(panels, QStringList{QStringLiteral("VideoFolderOpenPanel")});
+    CCDVideoFilesImportDialog *video = stepOf(assistant)->videoDialog();
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(waitUntil([&] { return video->rootFolder() != nullptr; }));
+    EXPECT_TRUE(video->window()->isVisible());
+
+    // Entered again: the panel asks again; its Cancel keeps the folder listed before.
+    QTest::mouseClick(assistant->prevButton(), Qt::LeftButton);
+    {
+        ModalAnswers answers;
+        answers.then([&](QWidget *panel) {
+            panels << panel->objectName();
+            static_cast<QDialog *>(panel)->reject();
+        });
+        QTest::mouseClick(assistant->nextButton(), Qt::LeftButton);
+        EXPECT_TRUE(answers.allAnswered());
+    }
+    EXPECT_EQ(panels.size(), 2);
+    ASSERT_TRUE(video->rootFolder());
+    EXPECT_TRUE(assistant->isImportStepShown());
+    EXPECT_EQ(stepOf(assistant)->importedImages(), std::nullopt); // a video fills no picture
+
+    CADocument *document = finishFrom(assistant);
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(AssistantImport, APhotoTemplateSaysWhenNoPhotoLibraryCanBeRead)
+{
+    CCDAssistantController *assistant = assistantOn(QStringLiteral("Holiday Album"));
+    ASSERT_TRUE(assistant);
+    QTest::mouseClick(assistant->nextButton(), Qt::LeftButton);
+    ASSERT_TRUE(assistant->isImportStepShown());
+    CCDAssistantImportConroller *step = stepOf(assistant);
+    if (step->photoDialog())
+        GTEST_SKIP() << "a photo library dialog is installed";
+    ASSERT_TRUE(step->noPhotoLibraryView());
+    EXPECT_TRUE(step->noPhotoLibraryView()->isVisible());
+    EXPECT_TRUE(assistant->nextButton()->isEnabled());
+    EXPECT_TRUE(assistant->prevButton()->isEnabled());
+    CADocument *document = finishFrom(assistant);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(holderText(document, QStringLiteral("#PN")).isEmpty(), false);
+}
+
+} // namespace
