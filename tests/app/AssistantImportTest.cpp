@@ -10,7 +10,9 @@
 #include "import/MusicLibraryFixture.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/ModalAnswers.h"
+#include "import/CCDCatalogMediaView.h"
 #include "media/CCDAssistantImportConroller.h"
+#include "media/CCDCatalogMediaController.h"
 #include "media/CCatalogTabView.h"
 #include "model/CFTADocument.h"
 #include "model/CFTTextExt.h"
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -139,6 +142,9 @@ TEST_F(AssistantImport, AMusicTemplateIsFilledWithTheChosenTracksAndTheLibraryIs
     EXPECT_TRUE(music->window()->isVisible());
     EXPECT_EQ(music->window()->parentWidget(), assistant->importContainer());
     EXPECT_FALSE(music->importButton()->isVisible()); // Finish stands for it
+    // Escape in the list does not close the dialog inside the assistant.
+    QTest::keyClick(music->tableView(), Qt::Key_Escape);
+    EXPECT_TRUE(music->window()->isVisible());
     EXPECT_EQ(assistant->nextButton()->text(), QStringLiteral("Finish"));
     EXPECT_EQ(assistant->prevButton()->text(), QStringLiteral("Back"));
     EXPECT_EQ(assistant->selectLabel()->text(), QStringLiteral("  ") + music->labelSelectTextValue());
@@ -180,6 +186,12 @@ TEST_F(AssistantImport, AMusicTemplateIsFilledWithTheChosenTracksAndTheLibraryIs
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->selectedIdentifier(), QStringLiteral("import"));
     EXPECT_EQ(panel->mediaSubViewWithIdentifier(), QStringLiteral("music"));
+    // The window owns the dialog now, a sheet again with its own buttons; the assistant makes
+    // a new one next time.
+    EXPECT_EQ(panel->importMediaController()->view()->dialogForSource(QStringLiteral("music iTunes")), music);
+    EXPECT_FALSE(music->isEmbedded());
+    EXPECT_TRUE(music->importButton()->isVisibleTo(music->window()));
+    EXPECT_EQ(stepOf(assistant)->iTunesDialog(), nullptr);
 }
 
 TEST_F(AssistantImport, AVideoTemplateAsksForAFolderEachTimeAndACancelLosesNothing)
