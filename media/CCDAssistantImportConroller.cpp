@@ -5,6 +5,7 @@
 #include "import/CCDVideoFilesImportDialog.h"
 #include "import/CCDiTunesImportDialog.h"
 #include "media/CCImportHandOver.h"
+#include "media/CCPhotoImportDialog.h"
 #include "shell/CCDAssistantController.h"
 
 #include <QDialog>
@@ -13,7 +14,8 @@
 
 namespace {
 
-// The photo-library sources, in the order the step tries them.
+// The photo-library sources, in the order the step tries them: the desktop's photo library
+// (Photoquill's listing), else iPhoto's.
 const char *const kPhotoSources[] = {"photo photos", "photo iPhoto"};
 
 } // namespace
@@ -104,15 +106,25 @@ void CCDAssistantImportConroller::setupImportDialog(int kind)
     m_mediaController = kind;
     CCDImportDialogController *dialog = dialogOfKind(kind, true);
     // Only the view of this kind shows; the others keep their state, out of sight.
-    for (CCDImportDialogController *other : {m_iTunesDialog.data(), m_iPhotoDialog.data(), m_videoDialog.data(),
-                                             m_finderDialog.data()})
+    for (CCDImportDialogController *other : {m_iTunesDialog.data(), m_videoDialog.data(), m_finderDialog.data()})
         if (other && other != dialog && other->isEmbedded())
             other->window()->hide();
+    if (m_photoView && kind != Photos)
+        m_photoView->hide();
     if (m_noPhotoLibrary)
         m_noPhotoLibrary->setVisible(kind == Photos && !dialog);
     if (!dialog || !m_containerView)
         return;
-    dialog->embedIn(m_containerView);
+    if (auto *photos = qobject_cast<CCPhotoImportDialog *>(dialog)) {
+        // The photo dialog gives its outline and grid; the assistant stands for the rest.
+        if (!m_photoView) {
+            m_photoView = photos->getView();
+            m_containerView->layout()->addWidget(m_photoView);
+        }
+        m_photoView->show();
+    } else {
+        dialog->embedIn(m_containerView);
+    }
     switch (kind) {
     case Music:
         if (auto *music = iTunesDialog(); music && !music->isImported() && !m_readingMusic) {
@@ -121,8 +133,8 @@ void CCDAssistantImportConroller::setupImportDialog(int kind)
         }
         break;
     case Photos:
-        if (!dialog->isImported() && dialog->metaObject()->indexOfMethod("loadDataFromiPhoto()") >= 0)
-            QMetaObject::invokeMethod(dialog, "loadDataFromiPhoto");
+        if (auto *photos = qobject_cast<CCPhotoImportDialog *>(dialog); photos && !photos->isImported() && !photos->isUpdating())
+            photos->loadDataFromLibrary();
         break;
     case Video:
         videoDialog()->loadDataFromVideoFolder(true);

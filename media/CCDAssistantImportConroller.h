@@ -16,8 +16,9 @@ class QWidget;
 // and kept (with its chosen source, list and filter) while the assistant lives, shown inside
 // the step's container. Music reads the music library the first time it is shown; video and
 // files and data ask for a folder each time the step is entered; photos show the photo
-// library's dialog, or say that there is no photo library. Finishing hands the dialog to the
-// new project's window (setImportSources), which then owns it; the next showing makes a new one.
+// library's outline and grid, read once (or say that there is no photo library). Finishing
+// hands the dialog to the new project's window (setImportSources), which then owns it and the
+// next showing makes a new one; a dialog the window does not take (photos) stays here.
 class CCDAssistantImportConroller : public QObject, public CCDAssistantImportStep
 {
     Q_OBJECT
@@ -58,6 +59,8 @@ private:
     QPointer<CCDImportDialogController> m_videoDialog;
     QPointer<CCDImportDialogController> m_finderDialog;
     QLabel *m_noPhotoLibrary = nullptr;
+    // The photo dialog's outline and grid, shown in the container.
+    QPointer<QWidget> m_photoView;
     // The music library is being read for the dialog (a second entry does not read it again).
     bool m_readingMusic = false;
 };

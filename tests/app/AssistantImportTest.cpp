@@ -13,15 +13,21 @@
 #include "import/CCDCatalogMediaView.h"
 #include "media/CCDAssistantImportConroller.h"
 #include "media/CCDCatalogMediaController.h"
+#include "media/CCPhotoImportDialog.h"
 #include "media/CCatalogTabView.h"
 #include "model/CFTADocument.h"
+#include "model/CFTPicture.h"
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
 #include "shell/CCDAssistantController.h"
 #include "shell/CCDTemplateView.h"
 #include "shell/CCDocumentController.h"
+#include "tests/photoquill/ShotwellFixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -234,22 +240,67 @@ TEST_F(AssistantImport, AVideoTemplateAsksForAFolderEachTimeAndACancelLosesNothi
     EXPECT_FALSE(document->isDocumentEdited());
 }
 
-TEST_F(AssistantImport, APhotoTemplateSaysWhenNoPhotoLibraryCanBeRead)
+TEST_F(AssistantImport, APhotoTemplateTakesTheChosenAlbumsPhotosIntoItsPicturesAndTitles)
 {
+    // A Shotwell library whose photos are real pictures, each of its own colour.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString db = data + QStringLiteral("/shotwell/data/photo.db");
+    QDir().mkpath(data + QStringLiteral("/shotwell/data"));
+    QFile::remove(db);
+    QString error;
+    ASSERT_TRUE(ShotwellFixture::writeStandardLibrary(db, cache + QStringLiteral("/shotwell/thumbs/thumbs360"), &error))
+        << qPrintable(error);
+    const QString pictures = folder.filePath(QStringLiteral("Pictures"));
+    QDir().mkpath(pictures);
+    QList<QRgb> colours;
+    for (int photo = 1; photo <= 21; ++photo) {
+        colours << QColor::fromHsv((photo * 37) % 360, 255, 255).rgb();
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(QColor(colours.last()));
+        ASSERT_TRUE(picture.save(pictures + QString::asprintf("/IMG_%04d.png", photo)));
+    }
+    ASSERT_TRUE(ShotwellFixture::exec(db, {QStringLiteral("UPDATE PhotoTable SET filename = '%1/IMG_' || printf('%04d', id) || '.png'").arg(pictures)}, &error))
+        << qPrintable(error);
+
     CCDAssistantController *assistant = assistantOn(QStringLiteral("Holiday Album"));
     ASSERT_TRUE(assistant);
     QTest::mouseClick(assistant->nextButton(), Qt::LeftButton);
     ASSERT_TRUE(assistant->isImportStepShown());
-    CCDAssistantImportConroller *step = stepOf(assistant);
-    if (step->photoDialog())
-        GTEST_SKIP() << "a photo library dialog is installed";
-    ASSERT_TRUE(step->noPhotoLibraryView());
-    EXPECT_TRUE(step->noPhotoLibraryView()->isVisible());
-    EXPECT_TRUE(assistant->nextButton()->isEnabled());
-    EXPECT_TRUE(assistant->prevButton()->isEnabled());
+    auto *photos = qobject_cast<CCPhotoImportDialog *>(stepOf(assistant)->photoDialog());
+    ASSERT_TRUE(photos);
+    EXPECT_FALSE(stepOf(assistant)->noPhotoLibraryView()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !photos->isUpdating() && photos->albumOutline()->topLevelItemCount() > 0; }, 20000))
+        << qPrintable(photos->noteLabel()->text());
+    EXPECT_TRUE(photos->albumOutline()->isVisible());
+    EXPECT_EQ(assistant->selectLabel()->text(), QStringLiteral("  ") + photos->labelSelectTextValue());
+    const QList<QTreeWidgetItem *> landscape = photos->albumOutline()->findItems(
+        QStringLiteral("Landscape"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(landscape.size(), 1);
+    photos->albumOutline()->setCurrentItem(landscape.first(), 0, QItemSelectionModel::ClearAndSelect);
+    ASSERT_EQ(photos->catalog()->numberOfImages(), 2); // photos 16 and 17
+
+    // Entered again: the library is not read again.
+    QTest::mouseClick(assistant->prevButton(), Qt::LeftButton);
+    QTest::mouseClick(assistant->nextButton(), Qt::LeftButton);
+    EXPECT_FALSE(photos->isUpdating());
+    ASSERT_EQ(photos->catalog()->numberOfImages(), 2);
+
     CADocument *document = finishFrom(assistant);
     ASSERT_TRUE(document);
-    EXPECT_EQ(holderText(document, QStringLiteral("#PN")).isEmpty(), false);
+    // Pixel probe: the replaceable pictures hold the album's photos in turn.
+    QList<QRgb> seen;
+    for (CFTComponent *component : document->designByIndex(0)->GetComponents(0, false, false))
+        if (auto *picture = dynamic_cast<CFTPicture *>(component); picture && picture->isReplaceable())
+            if (const CDDImageRef image = picture->objectImage())
+                seen << image->image().pixel(image->image().width() / 2, image->image().height() / 2);
+    ASSERT_FALSE(seen.isEmpty());
+    for (QRgb colour : seen)
+        EXPECT_TRUE(colour == colours.at(15) || colour == colours.at(16)) << qPrintable(QColor(colour).name());
+    EXPECT_EQ(seen.first(), colours.at(15));
+    // The titles text holder holds the album's photos (their file names: they have no titles).
+    EXPECT_EQ(holderText(document, QStringLiteral("#PN")), QStringLiteral("IMG_0016.png, IMG_0017.png"));
+    EXPECT_FALSE(document->isDocumentEdited());
 }
 
 } // namespace
