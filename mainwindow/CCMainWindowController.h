@@ -232,6 +232,9 @@ public:
     // chosen for a text), not yet inserted.
     CFTTextExt *newTextBox(const QRectF &frame) const;
     // New objects where they print (placementCentre), on the shown side and layer.
+    // insertNewObject takes `component` over; false (and the component deleted) when the window
+    // has no object commands attached.
+    bool insertNewObject(CFTComponent *component);
     void insertTextExtBox();
     void insertVerticalTextExt();
     void insertTextField();

@@ -232,14 +232,26 @@ CFTTextExt *CCMainWindowController::newTextBox(const QRectF &frame) const
     return box;
 }
 
+bool CCMainWindowController::insertNewObject(CFTComponent *component)
+{
+    // A window assembled without the object commands inserts nothing (and keeps nothing).
+    CCObjectCommands *commands = CCObjectCommands::of(this);
+    if (!commands) {
+        delete component;
+        return false;
+    }
+    commands->insertObject(component);
+    return true;
+}
+
 void CCMainWindowController::insertTextExtBox()
 {
     if (!m_ftView || !ftDocument())
         return;
     const QPointF centre = placementCentre(QSizeF(100, 50));
     auto *box = newTextBox(QRectF(centre.x() - 50, centre.y() - 25, 100, 50));
-    CCObjectCommands::of(this)->insertObject(box);
-    startTextEditing(box);
+    if (insertNewObject(box))
+        startTextEditing(box);
 }
 
 void CCMainWindowController::insertVerticalTextExt()
@@ -249,8 +261,8 @@ void CCMainWindowController::insertVerticalTextExt()
     const QPointF centre = placementCentre(QSizeF(100, 50));
     auto *box = newTextBox(QRectF(centre.x() - 50, centre.y() - 25, 100, 50));
     box->SetVerticalForms(true);
-    CCObjectCommands::of(this)->insertObject(box);
-    startTextEditing(box);
+    if (insertNewObject(box))
+        startTextEditing(box);
 }
 
 void CCMainWindowController::insertTextField()
@@ -261,7 +273,7 @@ void CCMainWindowController::insertTextField()
     auto *text = new CFTText(doc->getDefComponentText(), false);
     const QPointF centre = placementCentre(QSizeF(text->GetSizeX(), text->GetSizeY()));
     text->SetOrigin(centre.x() - text->GetSizeX() / 2, centre.y() - text->GetSizeY() / 2);
-    CCObjectCommands::of(this)->insertObject(text);
+    insertNewObject(text);
 }
 
 void CCMainWindowController::insertDataField()
@@ -273,7 +285,7 @@ void CCMainWindowController::insertDataField()
     auto *field = new CFTFileField(doc->getDefComponentText());
     const QPointF centre = placementCentre(QSizeF(field->GetSizeX(), field->GetSizeY()));
     field->SetOrigin(centre.x() - field->GetSizeX() / 2, centre.y() - field->GetSizeY() / 2);
-    CCObjectCommands::of(this)->insertObject(field);
+    insertNewObject(field);
 }
 
 void CCMainWindowController::insertCounter()
@@ -284,7 +296,7 @@ void CCMainWindowController::insertCounter()
     auto *counter = new CFTCounterField(doc->getDefComponentText());
     const QPointF centre = placementCentre(QSizeF(counter->GetSizeX(), counter->GetSizeY()));
     counter->SetOrigin(centre.x() - counter->GetSizeX() / 2, centre.y() - counter->GetSizeY() / 2);
-    CCObjectCommands::of(this)->insertObject(counter);
+    insertNewObject(counter);
 }
 
 void CCMainWindowController::insertBarcode(int symbology)
@@ -294,7 +306,7 @@ void CCMainWindowController::insertBarcode(int symbology)
     auto *barcode = new CFTBarCode(symbology, 0, 0);
     const QPointF centre = placementCentre(QSizeF(barcode->GetSizeX(), barcode->GetSizeY()));
     barcode->SetOrigin(centre.x() - barcode->GetSizeX() / 2, centre.y() - barcode->GetSizeY() / 2);
-    CCObjectCommands::of(this)->insertObject(barcode);
+    insertNewObject(barcode);
     // Every new barcode opens its properties.
     openBarcodeProperties();
 }
@@ -337,7 +349,7 @@ void CCMainWindowController::replaceBasicShapeWithName(const QString &name)
     const QPointF centre = placementCentre(size);
     shape->SetOrigin(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
     shape->SetSize(size.width(), size.height());
-    CCObjectCommands::of(this)->insertObject(shape);
+    insertNewObject(shape);
     if (undo)
         undo->setActionName(FTLocalizedString("Insert", "cc"));
 }

@@ -180,6 +180,8 @@ bool replaceCollage(CCMainWindowController *controller, const QString &path, boo
         return false;
     }
     CCObjectCommands *commands = CCObjectCommands::of(controller);
+    if (!commands)
+        return false;
     UndoManager *undo = controller->undoManager();
     const FTComponentList replaced = fromDrop ? FTComponentList() : view->selection;
     const QRectF page(0, 0, view->getDocumentSizeX(), view->getDocumentSizeY());
@@ -216,6 +218,8 @@ bool replaceBackground(CCMainWindowController *controller, const QString &path, 
         return false;
     }
     CCObjectCommands *commands = CCObjectCommands::of(controller);
+    if (!commands)
+        return false;
     UndoManager *undo = controller->undoManager();
     if (undo)
         undo->beginUndoGrouping();
