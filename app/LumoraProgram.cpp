@@ -13,6 +13,7 @@
 #include "media/CCDAssistantImportConroller.h"
 #include "media/CCImageEditorController.h"
 #include "media/CCMovieFrameCapture.h"
+#include "media/CGoogleMapsBrowserController.h"
 #include "media/CCMediaInstall.h"
 #include "model/FTComponentClasses.h"
 #include "printing/ui/CCDPrintCommands.h"
@@ -135,6 +136,7 @@ void installSubsystems()
     // media: the new-project assistant's import step (the import dialogs inside the assistant).
     CCDAssistantImportConroller::install();
     CCMovieFrameCapture::install();
+    CGoogleMapsBrowserController::install();
 }
 
 CCDocumentController *start(const Options &options)

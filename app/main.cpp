@@ -7,6 +7,9 @@
 int main(int argc, char *argv[])
 {
     const LumoraProgram::Options options = LumoraProgram::optionsFromArguments(argc, argv);
+    // The map sheet's web view (a module loaded when it first opens) shares the drawing
+    // context, which has to be asked for before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     CCApplication app(argc, argv);
     LumoraProgram::prepareApplication(app);
     LumoraProgram::start(options);

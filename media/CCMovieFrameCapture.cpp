@@ -7,6 +7,7 @@
 #include "import/CCDVideoDecoder.h"
 #include "mainwindow/CCContentMakers.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "media/CCFrontWindow.h"
 #include "platform/KeyValueObjectController.h"
 #include "shell/CCMainMenuBar.h"
 
@@ -31,16 +32,6 @@ namespace {
 constexpr int kBelowMovie = 55; // the window's height beyond the movie and its bar
 constexpr int kPlainWidth = 320;
 constexpr int kSliderSteps = 1000;
-
-// The document window in front: the main one, else (while this window or its open panel has
-// the focus) the front document's.
-CCMainWindowController *frontWindow()
-{
-    KeyValueObjectController *holder = CCMainWindowController::mainWCController();
-    if (auto *main = holder ? qobject_cast<CCMainWindowController *>(holder->content()) : nullptr)
-        return main;
-    return dynamic_cast<CCMainWindowController *>(CCDocumentList::frontWindowController());
-}
 
 } // namespace
 
@@ -390,7 +381,7 @@ void CCMovieFrameCapture::openMovie()
 
 void CCMovieFrameCapture::catchTheFrame()
 {
-    CCMainWindowController *controller = frontWindow();
+    CCMainWindowController *controller = CCFrontWindow();
     if (!controller || !controller->ftView() || !m_hasMovie)
         return;
     QImage frame = m_view->frame();
@@ -429,7 +420,7 @@ void CCMovieFrameCapture::install()
                                    else
                                        capture->openMovie();
                                },
-                               [](QAction *) { return frontWindow() != nullptr; },
+                               [](QAction *) { return CCFrontWindow() != nullptr; },
                                [] { return true; }});
     // A movie dropped on the canvas or picked in a picture catalogue.
     CCContentMakers::setMovieOpener([](const QString &path) {

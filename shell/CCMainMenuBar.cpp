@@ -529,6 +529,7 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
             i.action("From File", kEllipsis, "CO", Qt::Key_I, "insertImage:");
             i.value("Generate Random", kEllipsis, nullptr, 0, false, "openImageGenerator", false);
             i.action("Capture Movie Frame", kEllipsis, nullptr, 0, "captureMovieFrame:");
+            i.action("Map", kEllipsis, nullptr, 0, "startGoogleMapsBrowser:");
             i.value("Search on the Internet", kEllipsis, nullptr, 0, false, "searchInternet", false);
         }
         {

@@ -54,6 +54,7 @@ const std::map<QString, const char *> kNotTriggered = {
     {QStringLiteral("File > Design Element > Change > CD/DVD Label or Disc"), "the fixture's own kind of design element"},
     {QStringLiteral("Format > Font > Kern > Use Default"), "the fixture's texts have the default kerning"},
     {QStringLiteral("Edit > Find > Jump to Selection"), "scrolls to the selection, which the fitted page already shows"},
+    {QStringLiteral("Insert > Image > Map…"), "starts the web map; its own tests run it under a display with loopback servers"},
 };
 
 // The title as written ("&&" read as "&"; a lone "&" is kept, so that the path stays when a

@@ -1,0 +1,275 @@
+// The map sheet in a document window, reached through Insert > Image > Map…, with a tile server
+// and a search service on loopback: OK before the map has loaded warns, loads the page again and
+// places nothing; with the map loaded OK places one 500 x 300 picture at the page centre as the
+// undo step "Insert"; an address with quotes and a script tag reaches the page as text; a link
+// asking for a new window goes to the desktop's browser; the page's requests carry the program's
+// name and version.
+
+#include "media/CGoogleMapsBrowserController.h"
+#include "media/map/CMapModuleApi.h"
+#include "model/CFTCoreDoc.h"
+#include "model/CFTPicture.h"
+#include "platform/UndoManager.h"
+#include "shell/CCMainMenuBar.h"
+#include "WindowTestSupport.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+// Tiles (any /tiles/z/x/y.png, a plain 256 x 256 picture, or 503 while `tilesOn` is false) and
+// places (/search: one place for any query) over HTTP on loopback. Notes each request's user
+// agent and each query searched for.
+class MapServers : public QObject
+{
+public:
+    MapServers()
+    {
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(QColor(236, 232, 222));
+        {
+            // Blocks of streets, so that a picture of the map shows the tiles.
+            QPainter painter(&tile);
+            painter.setPen(QPen(Qt::white, 6));
+            for (int at = 32; at < 256; at += 64) {
+                painter.drawLine(at, 0, at, 256);
+                painter.drawLine(0, at, 256, at);
+            }
+            painter.fillRect(QRect(140, 140, 40, 40), QColor(170, 211, 223));
+        }
+        QBuffer buffer(&m_tile);
+        buffer.open(QIODevice::WriteOnly);
+        tile.save(&buffer, "PNG");
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+    bool tilesOn = true;
+    int tileRequests = 0;
+    QStringList userAgents;
+    QStringList searched;
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        QByteArray &buf = m_pending[socket];
+        buf += socket->readAll();
+        if (!buf.contains("\r\n\r\n"))
+            return;
+        const QByteArray head = buf.left(buf.indexOf("\r\n\r\n"));
+        buf.clear();
+        const QList<QByteArray> lines = head.split('\n');
+        const QByteArray target = lines.value(0).split(' ').value(1);
+        for (const QByteArray &line : lines)
+            if (line.toLower().startsWith("user-agent:"))
+                userAgents << QString::fromUtf8(line.mid(11).trimmed());
+        const QUrl url(QStringLiteral("http://h") + QString::fromUtf8(target));
+        QByteArray type = "text/plain", body, status = "200 OK";
+        if (url.path().startsWith(QLatin1String("/tiles/"))) {
+            ++tileRequests;
+            if (tilesOn) {
+                type = "image/png";
+                body = m_tile;
+            } else {
+                status = "503 Service Unavailable";
+            }
+        } else if (url.path() == QLatin1String("/search")) {
+            searched << QUrlQuery(url).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+            type = "application/json";
+            body = QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("lat"), QStringLiteral("51.508")},
+                                                        {QStringLiteral("lon"), QStringLiteral("-0.128")},
+                                                        {QStringLiteral("display_name"), QStringLiteral("Place")}}})
+                       .toJson(QJsonDocument::Compact);
+        } else {
+            status = "404 Not Found";
+        }
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: "
+                      + QByteArray::number(body.size())
+                      + "\r\nAccess-Control-Allow-Origin: *\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"
+                      + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QByteArray m_tile;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+};
+
+// Takes the addresses the program hands to the desktop's browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void handle(const QUrl &url) { urls << url; }
+};
+
+class MapSheetTest : public windowtest::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        CGoogleMapsBrowserController::install();
+        QSettings().setValue(QStringLiteral("MapTileServer"), servers.base() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
+        QSettings().setValue(QStringLiteral("MapGeocoderServer"), servers.base());
+        c = openWindow();
+        c->window()->show();
+        doc = c->ftDocument();
+        doc->setDocumentSizeX(340, 0, false);
+        doc->setDocumentSizeY(340, 0, false);
+    }
+    void TearDown() override
+    {
+        if (sheet)
+            sheet->hide();
+        c->setCloseGuard({});
+        WindowTest::TearDown();
+    }
+
+    // Insert > Image > Map…, as a user chooses it.
+    void openSheet()
+    {
+        CCMainMenuBar *bar = CCMainMenuBar::shared();
+        bar->validateForDisplay();
+        QAction *item = bar->itemFor(QStringLiteral("startGoogleMapsBrowser:"));
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->text(), QStringLiteral("Map…"));
+        ASSERT_TRUE(item->isVisible() && item->isEnabled());
+        item->trigger();
+        sheet = c->window()->findChild<CGoogleMapsBrowserController *>();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(sheet->isVisible());
+    }
+    QPushButton *button(const char *name) const { return sheet->findChild<QPushButton *>(QLatin1String(name)); }
+    const FTComponentList &layer() const { return doc->GetComponents(0, false, false); }
+    // A page function's answer.
+    QVariant ask(const QString &function)
+    {
+        QVariant answer;
+        bool done = false;
+        sheet->mapView()->call(function, {}, [&](const QVariant &a) {
+            answer = a;
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000)) << function.toStdString();
+        return answer;
+    }
+
+    MapServers servers;
+    CCMainWindowController *c = nullptr;
+    CFTCoreDoc *doc = nullptr;
+    CGoogleMapsBrowserController *sheet = nullptr;
+};
+
+TEST_F(MapSheetTest, OkBeforeTheMapHasLoadedWarnsReloadsAndPlacesNothing)
+{
+    servers.tilesOn = false; // the tile server answers, but with no map
+    openSheet();
+    ASSERT_NE(sheet->mapView(), nullptr);
+    EXPECT_EQ(sheet->address(), CGoogleMapsBrowserController::defaultAddress());
+    const int loads = sheet->loadCount();
+
+    // At once, while the page is still loading.
+    button("ok")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->alert() != nullptr, 20000);
+    EXPECT_EQ(sheet->alert()->text(), QStringLiteral("Unable to connect to the Google Maps server."));
+    EXPECT_TRUE(sheet->alert()->informativeText().startsWith(QStringLiteral("You are not connected to the Internet")));
+    EXPECT_GT(sheet->loadCount(), loads) << "the page is loaded again";
+    EXPECT_TRUE(layer().empty());
+    EXPECT_TRUE(sheet->isVisible()) << "the sheet stays";
+
+    // Once loading is over the map is still missing: OK warns again and still places nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet->isLoading(), 20000);
+    EXPECT_FALSE(sheet->isMapLoaded());
+    sheet->alert()->buttons().first()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->alert() == nullptr, 5000);
+    button("ok")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->alert() != nullptr, 20000);
+    EXPECT_TRUE(layer().empty());
+    EXPECT_GT(servers.tileRequests, 0);
+}
+
+TEST_F(MapSheetTest, OkWithTheMapLoadedPlacesOne500By300PictureAsInsert)
+{
+    openSheet();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->isMapLoaded(), 30000);
+    EXPECT_EQ(sheet->alert(), nullptr);
+    // The map goes to the address once loaded.
+    QTRY_VERIFY_WITH_TIMEOUT(servers.searched.contains(CGoogleMapsBrowserController::defaultAddress()), 10000);
+    // Every request says who asks.
+    ASSERT_FALSE(servers.userAgents.isEmpty());
+    for (const QString &agent : servers.userAgents)
+        EXPECT_EQ(agent, QStringLiteral("Lumora/3.1"));
+
+    button("ok")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(int(layer().size()), 1, 10000);
+    auto *picture = dynamic_cast<CFTPicture *>(layer().front());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_DOUBLE_EQ(picture->GetSizeX(), 500);
+    EXPECT_DOUBLE_EQ(picture->GetSizeY(), 300);
+    EXPECT_DOUBLE_EQ(picture->GetOriginX(), 170 - 250);
+    EXPECT_DOUBLE_EQ(picture->GetOriginY(), 170 - 150);
+    ASSERT_NE(picture->objectImage(), nullptr);
+    const QImage shown = picture->objectImage()->image();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 500.0 / 300.0, 0.02);
+    lumora::test::saveArtifact(shown, QStringLiteral("map-sheet-placed.png"));
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(c->undoManager()->undoActionName(), QStringLiteral("Insert"));
+    c->undoManager()->undo();
+    lumora::test::drainEvents();
+    EXPECT_TRUE(layer().empty());
+}
+
+TEST_F(MapSheetTest, AnAddressWithQuotesAndAScriptTagIsShownAsText)
+{
+    openSheet();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->isMapLoaded(), 30000);
+    const QString address = QStringLiteral("Joe's \"Diner\"\\ </script><script>window.injected=function(){return 1}</script>\n Main St");
+    sheet->setAddress(address);
+    const QString oneLine = sheet->address();
+    EXPECT_FALSE(oneLine.contains(QLatin1Char('\n')));
+    button("placeMarker")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ask(QStringLiteral("placeLabels")).toList().size() == 1, 10000);
+    EXPECT_EQ(ask(QStringLiteral("placeLabels")).toList().value(0).toString(), oneLine);
+    EXPECT_TRUE(servers.searched.contains(oneLine));
+    EXPECT_FALSE(ask(QStringLiteral("injected")).isValid()) << "the script in the address never ran";
+
+    // A link that asks for a window of its own goes to the desktop's browser.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "handle");
+    sheet->mapView()->call(QStringLiteral("open"), {QStringLiteral("https://example.org/about")}, {});
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://example.org/about"))}, 10000);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+
+    QTest::qWait(600); // the map's move to the place
+    lumora::test::saveArtifact(sheet->grab().toImage(), QStringLiteral("map-sheet.png"));
+
+    // Clear takes the mark away.
+    button("clear")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ask(QStringLiteral("placeLabels")).toList().isEmpty(), 10000);
+}
+
+} // namespace
+
+#include "MapSheetTest.moc"
