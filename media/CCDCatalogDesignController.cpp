@@ -4,7 +4,9 @@
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "media/CADocumentCatalog.h"
 #include "media/CCDDesignBrowsers.h"
+#include "media/CCDesignLibrary.h"
 #include "platform/NotificationCenter.h"
 
 #include <QComboBox>
@@ -38,6 +40,15 @@ CCDCatalogDesignView::CCDCatalogDesignView(CCMainWindowController *controller, Q
     browserPage(QStringLiteral("generators"))->layout()->addWidget(m_generatorsBrowserView);
     browserPage(QStringLiteral("collages"))->layout()->addWidget(m_collagesBrowserView);
     browserPage(QStringLiteral("backgrounds"))->layout()->addWidget(m_backgroundsBrowserView);
+    // A click on a collage or a background puts it in the place of the window's selection.
+    connect(m_collagesBrowserView->catalog(), &CADocumentCatalog::cellActivated, this, [this](const QString &path) {
+        if (m_controller && m_controller->ftView())
+            CCDesignLibrary::replaceCollageByAction(m_controller, path);
+    });
+    connect(m_backgroundsBrowserView->catalog(), &CADocumentCatalog::cellActivated, this, [this](const QString &path) {
+        if (m_controller && m_controller->ftView())
+            CCDesignLibrary::replaceBackgroundByAction(m_controller, path);
+    });
     // The add buttons follow the window's selection, once per turn of the event loop.
     NotificationCenter::defaultCenter()->addObserver(this, QStringLiteral("Change Selection Notification"), nullptr,
                                                      [this](const Notification &) {

@@ -206,6 +206,16 @@ bool replaceCollage(CCMainWindowController *controller, const QString &path, boo
     return true;
 }
 
+bool replaceCollageByAction(CCMainWindowController *controller, const QString &path)
+{
+    return replaceCollage(controller, path, false);
+}
+
+bool replaceBackgroundByAction(CCMainWindowController *controller, const QString &path)
+{
+    return replaceBackground(controller, path, false);
+}
+
 bool replaceBackground(CCMainWindowController *controller, const QString &path, bool fromDrop)
 {
     CFTCoreView *view = controller ? controller->ftView() : nullptr;

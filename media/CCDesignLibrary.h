@@ -31,6 +31,11 @@ bool replaceCollage(CCMainWindowController *controller, const QString &path, boo
 // One undo step "Set Background".
 bool replaceBackground(CCMainWindowController *controller, const QString &path, bool fromDrop);
 
+// A click on a collage or background in the design browsers: it takes the place of the
+// selected components (which go in the same undo step); with nothing selected it is placed.
+bool replaceCollageByAction(CCMainWindowController *controller, const QString &path);
+bool replaceBackgroundByAction(CCMainWindowController *controller, const QString &path);
+
 // The next entry name "<prefix>NNN" for `folder`: after the highest numbered entry of the
 // case-insensitively sorted listing that begins with `prefix`; "001" when none does.
 QString nextLibraryName(const QString &folder, const QString &prefix);

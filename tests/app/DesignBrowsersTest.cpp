@@ -90,6 +90,29 @@ protected:
         lumora::test::drainEvents();
     }
 
+    // The index of the first entry of a browser whose file name begins with `name`, or -1.
+    int indexOf(CCDDesignBrowserView *browser, const QString &name)
+    {
+        CADocumentCatalog *catalog = browser->catalog();
+        for (int i = 0; i < catalog->imagesCount(); ++i) {
+            const CADocumentCell *cell = catalog->cellAt(i / catalog->numberOfColumns(), i % catalog->numberOfColumns());
+            if (QFileInfo(cell->imageReference).fileName().startsWith(name))
+                return i;
+        }
+        return -1;
+    }
+
+    // A click on that entry, as a user clicks it in the browser.
+    void clickOn(CCDDesignBrowserView *browser, const QString &name)
+    {
+        const int index = indexOf(browser, name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        CADocumentCatalog *catalog = browser->catalog();
+        browser->scrollView()->ensureWidgetVisible(catalog);
+        QTest::mouseClick(catalog, Qt::LeftButton, {}, catalog->cellFrame(index).center());
+        lumora::test::drainEvents();
+    }
+
     // The first entry of a browser whose file name begins with `name`.
     QMimeData *dragOf(CCDDesignBrowserView *browser, const QString &name)
     {
@@ -223,6 +246,62 @@ TEST_F(DesignBrowsers, ABackgroundDroppedCoversThePageBehindEverything)
     EXPECT_EQ(undo->undoCount(), steps + 1);
     undo->undo();
     EXPECT_EQ(view->GetCurrentComponents().size(), count);
+}
+
+TEST_F(DesignBrowsers, AClickedCollageOrBackgroundTakesThePlaceOfTheSelectionAsOneStep)
+{
+    CFTCoreView *view = window->ftView();
+    const QRectF page(0, 0, view->getDocumentSizeX(), view->getDocumentSizeY());
+    UndoManager *undo = window->undoManager();
+    QSettings().setValue(QStringLiteral("FTShowCollageDialogAtStartUp"), false);
+
+    // Two components selected; a click on a background removes them and puts the background,
+    // covering the page, behind the rest, selected.
+    const FTComponentList &layer = view->GetCurrentComponents();
+    ASSERT_GE(layer.size(), 3u);
+    const size_t count = layer.size();
+    CFTComponent *first = layer[layer.size() - 1], *second = layer[layer.size() - 2];
+    view->selectOnly(first);
+    view->select(second);
+    window->selectionChanged();
+    ASSERT_TRUE(trigger(item("Window", "Gallery", "Backgrounds")));
+    int steps = undo->undoCount();
+    clickOn(designView()->backgroundsBrowserView(), QStringLiteral("Night_Sky"));
+    ASSERT_EQ(layer.size(), count - 2 + 1);
+    EXPECT_EQ(std::find(layer.begin(), layer.end(), first), layer.end());
+    EXPECT_EQ(std::find(layer.begin(), layer.end(), second), layer.end());
+    CFTComponent *placed = layer.front();
+    EXPECT_TRUE(view->isSelected(placed));
+    const QRectF bounds(placed->GetOriginX(), placed->GetOriginY(), placed->GetSizeX(), placed->GetSizeY());
+    EXPECT_TRUE(bounds.adjusted(-0.01, -0.01, 0.01, 0.01).contains(page));
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    undo->undo();
+    lumora::test::drainEvents();
+    EXPECT_EQ(layer.size(), count);
+    EXPECT_NE(std::find(layer.begin(), layer.end(), first), layer.end());
+
+    // A click on a collage with one component selected: the collage fitted inside the page in
+    // its place, one step.
+    const FTComponentList before = pageComponents();
+    CFTComponent *only = layer.back();
+    view->selectOnly(only);
+    window->selectionChanged();
+    ASSERT_TRUE(trigger(item("Window", "Gallery", "Collages")));
+    steps = undo->undoCount();
+    clickOn(designView()->collagesBrowserView(), QStringLiteral("Mosaic_Five"));
+    const FTComponentList after = pageComponents();
+    EXPECT_EQ(after.size(), before.size() - 1 + 6); // the ground and five frames for the one
+    EXPECT_EQ(std::find(after.begin(), after.end(), only), after.end());
+    FTComponentList added;
+    for (CFTComponent *c : after)
+        if (std::find(before.begin(), before.end(), c) == before.end())
+            added.push_back(c);
+    EXPECT_TRUE(page.adjusted(-0.01, -0.01, 0.01, 0.01).contains(boundsOf(added)));
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    undo->undo();
+    lumora::test::drainEvents();
+    EXPECT_EQ(pageComponents().size(), before.size());
+    QSettings().remove(QStringLiteral("FTShowCollageDialogAtStartUp"));
 }
 
 TEST_F(DesignBrowsers, AddButtonsWriteTheNextLibraryEntries)
