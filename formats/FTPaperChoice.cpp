@@ -138,7 +138,7 @@ CCDPaperFormatPtr paperFormatWithDesignElementType(int type, const QString &pape
     if (mediaType == 2)
         standard = QStringLiteral("LightScribe Full Label");
     else if (mediaType == 3)
-        standard = QStringLiteral("Labelflash");
+        standard = QString::fromUtf8("Labelflash\u2122 Full Label");
     else if (mediaType == 1)
         standard = primeraProbe() && primeraProbe()() ? QStringLiteral("Primera CD/DVD (CD Tray)")
                                                       : QStringLiteral("Epson Tray Type 1 (CD Tray)");

@@ -102,9 +102,10 @@ CCDPaperFormatPtr defaultPaperFormatForFTDocument(CFTADocument *element, CADocum
         } else {
             if (t >= kDocTypeLightScribeFull && t <= kDocTypeDiscT2) {
                 t = kDocTypeDisc;
-                m = 0;
                 p.clear();
             }
+            // Without a drive a remembered burning medium cannot print: paper again.
+            m = 0;
             CCDPrintDefaults::setMediaType(m);
         }
     }

@@ -39,7 +39,8 @@ void setCustomDpi(int dpi)
 
 int mediaType()
 {
-    return QSettings().value(QStringLiteral("FTMediaType")).toInt() == 1 ? 1 : 0;
+    const int medium = QSettings().value(QStringLiteral("FTMediaType")).toInt();
+    return medium >= 0 && medium <= 3 ? medium : 0;
 }
 
 void setMediaType(int medium)

@@ -20,7 +20,16 @@ public:
     QString printerName() const { return m_printerName; }
     void setPrinterName(const QString &name) { m_printerName = name; }
     QSizeF paperSize() const { return m_paperSize; }
-    void setPaperSize(const QSizeF &size) { m_paperSize = size; }
+    // A new size leaves the driver's named paper (any paper of that size will do).
+    void setPaperSize(const QSizeF &size)
+    {
+        m_paperSize = size;
+        m_paperName.clear();
+    }
+    // The driver's own paper the sheet goes on (a PPD page size keyword, a disc tray's paper);
+    // empty: the paper of the sheet's size.
+    QString paperName() const { return m_paperName; }
+    void setPaperName(const QString &name) { m_paperName = name; }
     // A file the print goes to instead of a printer (the printer pop-up's "Save as PDF…").
     QString pdfPath() const { return m_pdfPath; }
     void setPdfPath(const QString &path) { m_pdfPath = path; }
@@ -36,6 +45,7 @@ private:
     QVariantMap m_dictionary;
     QString m_printerName;
     QString m_pdfPath;
+    QString m_paperName;
     QSizeF m_paperSize{612, 792};
     bool m_showsPrintPanel = false;
 };
@@ -53,8 +63,8 @@ bool isValidDpi(int dpi);
 // "FTCustomDPI": 300 when absent or outside 72 to 1200.
 int customDpi();
 void setCustomDpi(int dpi);
-// "FTMediaType": 0 paper, 1 a printer's disc tray; anything else (the disc-burning media
-// among them) reads as paper.
+// "FTMediaType": 0 paper, 1 a printer's disc tray, 2 a LightScribe disc, 3 a Labelflash disc;
+// anything else reads as paper.
 int mediaType();
 void setMediaType(int medium);
 

@@ -454,7 +454,8 @@ int CCDPrintingSheet::designElementForMultipageBooklet() const
 
 int CCDPrintingSheet::lightScribeImageIndexForPage(int page) const
 {
-    const CCDPrintingPage labels = m_map.value(page);
+    // A copy not shown yet is the copy of page 1 it becomes.
+    const CCDPrintingPage labels = m_map.contains(page) ? m_map.value(page) : page >= 1 && page <= pageCount() ? buildPage(page) : CCDPrintingPage();
     return labels.isEmpty() ? -1 : labels.first().designElementIndex;
 }
 

@@ -157,6 +157,23 @@ void installLongWorkRunner()
                            [runner](quint32 delta) { runner()->incrementBy(delta); }});
 }
 
+void terminateApplication()
+{
+    // Kept while the panels are still up: closing the windows closes them too.
+    applicationWillTerminate();
+    g_terminationRecorded = true;
+    g_quitting = true;
+    QApplication::closeAllWindows();
+    g_quitting = false;
+    bool documentWindowLeft = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        documentWindowLeft = documentWindowLeft || (w->isVisible() && qobject_cast<CCDocumentWindow *>(w));
+    if (documentWindowLeft)
+        g_terminationRecorded = false;
+    else
+        QCoreApplication::quit();
+}
+
 void registerCommands()
 {
     static bool registered = false;
@@ -189,21 +206,21 @@ void registerCommands()
     CCDMainPropertiesController::setUpdateCheckHandlers(&CCUpdater::isEnabled, &CCUpdater::setEnabled);
     command("showPreferences:", [] { CCDMainPropertiesController::properties()->showWindow(); });
     command("terminate:", [] {
-        // Kept while the panels are still up: closing the windows closes them too.
-        applicationWillTerminate();
-        g_terminationRecorded = true;
-        g_quitting = true;
-        QApplication::closeAllWindows();
-        g_quitting = false;
-        bool documentWindowLeft = false;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            documentWindowLeft = documentWindowLeft || (w->isVisible() && qobject_cast<CCDocumentWindow *>(w));
-        if (documentWindowLeft)
-            g_terminationRecorded = false;
-        else
-            QCoreApplication::quit();
+        // A disc being burnt is asked first: it may keep the program (the user lets it finish)
+        // or let it quit once the burn has been aborted.
+        CADocumentController *guard = CADocumentController::shared();
+        switch (guard ? guard->applicationShouldTerminate() : CCDiscPrinter::TerminateNow) {
+        case CCDiscPrinter::TerminateCancel:
+            return;
+        case CCDiscPrinter::TerminateLater:
+            QObject::connect(guard, &CADocumentController::terminateNow, qApp, [] { terminateApplication(); },
+                             Qt::SingleShotConnection);
+            return;
+        case CCDiscPrinter::TerminateNow:
+            break;
+        }
+        terminateApplication();
     });
-
     // File menu.
     command("newDocument:", [docs] { if (CCDocumentController *d = docs()) d->openUntitledDocument(); });
     command("openDocument:", [docs] { if (CCDocumentController *d = docs()) d->openDocument(); });

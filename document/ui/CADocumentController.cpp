@@ -62,10 +62,26 @@ namespace {
 // to redraw the documents, must not take it away from the application's own).
 int g_liveControllers = 0;
 
+CADocumentController *&sharedController()
+{
+    static CADocumentController *controller = nullptr;
+    return controller;
+}
+
+std::pair<CCDiscPrinter *, CCDiscPrinter *> &programDiscPrinters()
+{
+    static std::pair<CCDiscPrinter *, CCDiscPrinter *> printers{nullptr, nullptr};
+    return printers;
+}
+
 } // namespace
 
-CADocumentController::CADocumentController(QObject *parent) : QObject(parent)
+CADocumentController::CADocumentController(QObject *parent)
+    : QObject(parent)
+    , m_lightScribe(programDiscPrinters().first)
+    , m_labelFlash(programDiscPrinters().second)
 {
+    sharedController() = this;
     // A changed autosave delay reaches every open document.
     if (g_liveControllers++ == 0)
         CCEnvironment::setAutosavingDelayHandler([](double seconds) { CCDocumentSaving::setAutosavingDelayForAll(seconds); });
@@ -73,8 +89,22 @@ CADocumentController::CADocumentController(QObject *parent) : QObject(parent)
 
 CADocumentController::~CADocumentController()
 {
+    if (sharedController() == this)
+        sharedController() = nullptr;
     if (--g_liveControllers == 0)
         CCEnvironment::setAutosavingDelayHandler(nullptr);
+}
+
+void CADocumentController::setProgramDiscPrinters(CCDiscPrinter *lightScribe, CCDiscPrinter *labelFlash)
+{
+    programDiscPrinters() = {lightScribe, labelFlash};
+    if (CADocumentController *controller = sharedController())
+        controller->setDiscPrinters(lightScribe, labelFlash);
+}
+
+CADocumentController *CADocumentController::shared()
+{
+    return sharedController();
 }
 
 void CADocumentController::setDiscPrinters(CCDiscPrinter *lightScribe, CCDiscPrinter *labelFlash)

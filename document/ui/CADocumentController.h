@@ -45,6 +45,11 @@ public:
     ~CADocumentController() override;
 
     void setDiscPrinters(CCDiscPrinter *lightScribe, CCDiscPrinter *labelFlash);
+    // The program's disc printers, which every controller made afterwards asks (the printing
+    // layer sets them at start-up; they live as long as the program).
+    static void setProgramDiscPrinters(CCDiscPrinter *lightScribe, CCDiscPrinter *labelFlash);
+    // The controller made last that still lives (the program's), null when none.
+    static CADocumentController *shared();
     void setAssistant(CCAssistantLink *assistant) { m_assistant = assistant; }
 
     // The "Design Element" menu (tag 350) with its empty "Add" (351) and "Change" (352)

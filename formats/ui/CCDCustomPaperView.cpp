@@ -220,6 +220,21 @@ void CCDCustomPaperView::paintEvent(QPaintEvent *)
     drawSheet(p, false);
 }
 
+namespace {
+
+CCDCustomPaperView::TrayPageSetup &trayPageSetup()
+{
+    static CCDCustomPaperView::TrayPageSetup setup;
+    return setup;
+}
+
+} // namespace
+
+void CCDCustomPaperView::setTrayPageSetup(TrayPageSetup setup)
+{
+    trayPageSetup() = std::move(setup);
+}
+
 void CCDCustomPaperView::printOutlines(QPrinter *printer)
 {
     const QSizeF s = sheetSize();
@@ -227,6 +242,8 @@ void CCDCustomPaperView::printOutlines(QPrinter *printer)
     printer->setPageSize(QPageSize(s, QPageSize::Point, QString(), QPageSize::ExactMatch));
     printer->setPageOrientation(QPageLayout::Portrait);
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    if (trayPageSetup())
+        trayPageSetup()(printer, m_paper.get());
     QPainter p;
     if (!p.begin(printer))
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "formats/CCDPaperFormat.h"
 
 #include <QWidget>
@@ -33,8 +35,13 @@ public:
     QPointF toWidgetPoint(const QPointF &viewPoint) const;
     QSizeF sheetSize() const;
 
-    // Prints the labels' outlines, dashed, on `printer` (set to the sheet's size, no margins).
+    // Prints the labels' outlines, dashed, on `printer` (set to the sheet's size, no margins),
+    // after the disc-tray page set-up of the paper.
     void printOutlines(QPrinter *printer);
+    // The disc-tray page set-up (the tray's paper and options for a tray paper), installed by
+    // the printing layer, which comes later in the build order; none: nothing is set up.
+    using TrayPageSetup = std::function<void(QPrinter *printer, const CCDPaperFormat *paper)>;
+    static void setTrayPageSetup(TrayPageSetup setup);
     // Asks with the print panel, then prints on a copy of the shared print settings, which
     // stay as they were.
     void print();

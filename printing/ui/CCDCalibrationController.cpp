@@ -9,6 +9,8 @@
 #include "model/CFTADocument.h"
 #include "printing/CCDPrintInfo.h"
 #include "printing/ui/CCDPrinters.h"
+#include "printing/ui/CCDPrintRun.h"
+#include "printing/CCDTrayPrinters.h"
 #include "printing/ui/CCDValueField.h"
 #include "widgets/CCNumberFormatter.h"
 
@@ -642,6 +644,12 @@ void CCDCalibrationController::printCalibrationSheet()
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     printer.setPageSize(QPageSize(m_printInfo->paperSize(), QPageSize::Point, QString(), QPageSize::ExactMatch));
     printer.setPageOrientation(QPageLayout::Portrait);
-    if (CCDSharedPrintSettings::runPrintPanel(&printer, this))
-        m_view->print(&printer);
+    if (!CCDSharedPrintSettings::runPrintPanel(&printer, this))
+        return;
+    // A tray paper's sheet goes on the printer's disc tray.
+    CCDPrintInfo tray(*m_printInfo);
+    tray.setPrinterName(printerName());
+    CCDTrayPrinters::setEpsonDirectPrintingPageSetup(tray, m_paper.get());
+    CCDPrintRun::setDriverOptions(&printer, CCDTrayPrinters::jobOptions(tray, m_paper.get()));
+    m_view->print(&printer);
 }

@@ -6,6 +6,9 @@
 #include "formats/FTPaperChoice.h"
 #include "model/CFTADocument.h"
 #include "printing/CCDPrintInfo.h"
+#include "printing/CCDTrayPrinters.h"
+#include "printing/CCDDiscImage.h"
+#include "printing/ui/CCDDirectDiscOutput.h"
 #include "printing/ui/CCDCalibrationController.h"
 #include "printing/ui/CCDPrinters.h"
 #include "printing/ui/CCDPrintRun.h"
@@ -14,6 +17,7 @@
 #include "printing/ui/CCDPrintViewController.h"
 #include "formats/CCDPaperFormats.h"
 #include "formats/ui/CCDFormatsUi.h"
+#include "formats/ui/CCDCustomPaperView.h"
 #include "model/CFTDocumentController.h"
 
 #include <QMessageBox>
@@ -26,6 +30,21 @@ void install()
 {
     // Every printed sheet is moved by the printer's calibration.
     CCDPrintingSheet::setCalibrationProvider(&CCDCalibration::calibrationVectorForPrinter);
+    // Quitting asks the disc printers first.
+    CCDDirectDiscOutput::installQuitGuard();
+    // Outlines printed from the custom paper editor go on a tray paper's tray.
+    CCDCustomPaperView::setTrayPageSetup([](QPrinter *printer, const CCDPaperFormat *paper) {
+        if (!paper || !paper->directToDisc() || printer->outputFormat() != QPrinter::NativeFormat)
+            return;
+        CCDPrintInfo info;
+        info.setPrinterName(printer->printerName());
+        info.setPaperSize(CCDPaperFormat::paperSizeForPaperFormat(*paper));
+        CCDTrayPrinters::setEpsonDirectPrintingPageSetup(info, paper);
+        CCDPrintRun::setDriverOptions(printer, CCDTrayPrinters::jobOptions(info, paper));
+    });
+    // The paper a print opens with knows the drives that burn discs.
+    CCDDefaultPaper::setDriveProbes({[] { return !CCDDirectDiscOutput::drives(CCDDirectDiscOutput::LightScribe).isEmpty(); },
+                                     [](int) { return !CCDDirectDiscOutput::drives(CCDDirectDiscOutput::Labelflash).isEmpty(); }});
     CCPrintCommand::setPrintRunner([](CCDocument *document, QWidget *window) {
         if (auto *project = qobject_cast<CADocument *>(document))
             CCDPrintCommands::printDocument(project, window);
@@ -76,6 +95,8 @@ bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window)
     if (CFTDocumentController *root = dialog->document() ? dialog->document()->ftDocumentController() : nullptr)
         root->preferredPaperID = CDDString(dialog->paperFormatID());
     CCDPrintingSheet *sheet = dialog->printView();
+    if (code == CCDPrintViewController::PrintOnLightScribe || code == CCDPrintViewController::PrintOnLabelflash)
+        return printOnDisc(dialog, code, window);
     if (code != CCDPrintViewController::PrintOnPaper || !sheet)
         return false;
     const std::shared_ptr<CCDPrintInfo> &info = dialog->printInfo();
@@ -92,9 +113,54 @@ bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window)
     if (info->showsPrintPanel() && !CCDSharedPrintSettings::runPrintPanel(&printer, window))
         return false;
     QString error;
-    if (CCDPrintRun::printSheet(sheet, &printer, &error))
+    // On a disc tray the driver is asked for its tray, tray medium and tray paper.
+    const QStringList driverOptions = info->pdfPath().isEmpty()
+        ? CCDTrayPrinters::jobOptions(*info, dialog->isPlainPaper() ? nullptr : dialog->paperFormat().get())
+        : QStringList();
+    if (CCDPrintRun::printSheet(sheet, &printer, &error, driverOptions))
         return true;
     QMessageBox::warning(window, FTLocalizedString("Print", "vosk"), error);
+    return false;
+}
+
+bool printOnDisc(CCDPrintViewController *dialog, int code, QWidget *window)
+{
+    const CCDDirectDiscOutput::Drive *drive = dialog->selectedDrive();
+    CADocument *project = dialog->document();
+    if (!drive || !project)
+        return false;
+    CCDDirectDiscOutput::Request request;
+    request.drive = *drive;
+    const bool lightScribe = code == CCDPrintViewController::PrintOnLightScribe;
+    // Each copy's design at 300 dpi over the disc's label area, its counters at the copy's number.
+    if (lightScribe) {
+        request.lightScribe = dialog->lightScribeOptions();
+        const QRectF rect = dialog->lightScribeImageRect();
+        for (int n = 1; n <= request.lightScribe.copiesNumber; ++n) {
+            const int index = dialog->lightScribeImageIndexForPage(n);
+            request.labels << (index < 0 ? QImage() : CCDDiscImage::render(project, nullptr, index, 0, kDiscDpi, rect, n));
+        }
+    } else {
+        const int index = dialog->labelFlashImageIndexForPage(1);
+        if (index >= 0)
+            request.labels << CCDDiscImage::render(project, nullptr, index, 0, kDiscDpi, dialog->labelFlashImageRect(), 1);
+        request.labelFlashPasses = dialog->labelFlashPasses();
+        request.innerRadius = dialog->labelFlashInnerRadius();
+    }
+    const bool anyLabel = std::any_of(request.labels.begin(), request.labels.end(), [](const QImage &i) { return !i.isNull(); });
+    // An empty design prints nothing and says nothing.
+    if (!anyLabel)
+        return false;
+    QString whyNot;
+    if (CCDDirectDiscOutput::print(request, &whyNot))
+        return true;
+    if (lightScribe)
+        CCDDirectDiscOutput::showAlert(QStringLiteral("LightScribe"), whyNot);
+    else
+        CCDDirectDiscOutput::showAlert(FTLocalizedString("Labelflash\u2122 Error", "vosk"),
+                                       FTLocalizedString("An initialization error has occurred. Please restart the software application.", "vosk")
+                                           + (whyNot.isEmpty() ? QString() : QStringLiteral("\n\n") + whyNot));
+    Q_UNUSED(window);
     return false;
 }
 
@@ -133,7 +199,9 @@ bool printOnDiscTray(CADocument *document, bool showPanels, QString *error)
             *error = QStringLiteral("cancelled");
         return false;
     }
-    return CCDPrintRun::printSheet(&sheet, &printer, error);
+    CCDPrintInfo info;
+    info.setPrinterName(printerName);
+    return CCDPrintRun::printSheet(&sheet, &printer, error, CCDTrayPrinters::trayOptions(info, paper.get()));
 }
 
 void calibratePrinter(CADocument *document, QWidget *)
@@ -149,6 +217,14 @@ void calibratePrinter(CADocument *document, QWidget *)
         labelIndex = 0;
     auto printInfo = std::make_shared<CCDPrintInfo>();
     printInfo->setPrinterName(CCDPrinters::defaultName());
+    // A paper for a disc tray is calibrated on a printer with a tray: the default one when it
+    // has one, else the first.
+    if (paper && paper->directToDisc()) {
+        const QStringList trays = CCDTrayPrinters::trayPrinters(CCDPrinters::names());
+        if (!trays.isEmpty() && !trays.contains(printInfo->printerName()))
+            printInfo->setPrinterName(trays.first());
+        CCDTrayPrinters::setEpsonDirectPrintingPageSetup(*printInfo, paper.get());
+    }
     CCDCalibrationController::sharedCalibrationDialog(paper, labelIndex, printInfo->printerName(), document, element,
                                                       printInfo)
         ->show();

@@ -23,6 +23,11 @@ void printDocument(CADocument *document, QWidget *window);
 // with code 1 the sheet is printed (the system's print panel first when the dialog asked for
 // it). True when a print was sent.
 bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window);
+// Code 3 or 4: renders the disc design of each copy at 300 dpi over the disc's label area and
+// hands it to the LightScribe or Labelflash drive chosen in the dialog. True when the drive took
+// the print; a refusal is shown.
+bool printOnDisc(CCDPrintViewController *dialog, int code, QWidget *window);
+constexpr int kDiscDpi = 300;
 // The scripted print on a disc publisher's tray (no dialog).
 bool printOnDiscTray(CADocument *document, bool showPanels, QString *error = nullptr);
 // Opens "Printer Calibration" for the current design element's paper and the default

@@ -20,22 +20,28 @@ namespace {
 // option names and values the print panel fills too).
 constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-void askDriverForPageSize(QPrinter *printer)
+void askDriverForPageSize(QPrinter *printer, const QStringList &driverOptions)
 {
     QPrintEngine *engine = printer->printEngine();
     if (!engine || printer->outputFormat() != QPrinter::NativeFormat)
         return;
+    QStringList names{QStringLiteral("PageSize")};
+    for (int i = 0; i + 1 < driverOptions.size(); i += 2)
+        names << driverOptions.at(i);
     QStringList options = engine->property(kCupsOptions).toStringList();
     for (int i = 0; i + 1 < options.size();) {
-        if (options.at(i) == QLatin1String("PageSize"))
+        if (names.contains(options.at(i)))
             options.erase(options.begin() + i, options.begin() + i + 2);
         else
             i += 2;
     }
-    // A size the panel left standard is named by "media" already.
+    // A size the panel left standard is named by "media" already; a paper of the driver's own
+    // (a disc tray's) is named by the options given.
     const QPageSize size = printer->pageLayout().pageSize();
-    if (size.id() == QPageSize::Custom)
+    if (size.id() == QPageSize::Custom && !driverOptions.contains(QStringLiteral("PageSize")))
         options << QStringLiteral("PageSize") << size.key();
+    for (int i = 0; i + 1 < driverOptions.size(); i += 2)
+        options << driverOptions.at(i) << driverOptions.at(i + 1);
     engine->setProperty(kCupsOptions, options);
 }
 
@@ -60,7 +66,7 @@ void preparePrinter(QPrinter *printer, const CCDPrintingSheet *sheet, bool duple
     printer->setDuplex(duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
 }
 
-bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error)
+bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error, const QStringList &driverOptions)
 {
     const int shownPage = sheet->curPage();
     sheet->setPrintViewMode(CCDPrintingSheet::PrintMode);
@@ -68,7 +74,7 @@ bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error)
     sheet->processAllPagesOfDesignElementsMap();
     const QPair<int, int> range = sheet->pageRange();
 
-    askDriverForPageSize(printer);
+    askDriverForPageSize(printer, driverOptions);
     bool ok = true;
     QPainter painter;
     if (!painter.begin(printer)) {
@@ -100,6 +106,28 @@ bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error)
     sheet->setCurPage(shownPage);
     sheet->processDesignElementsMap();
     return ok;
+}
+
+void setDriverOptions(QPrinter *printer, const QStringList &options)
+{
+    QPrintEngine *engine = printer->printEngine();
+    if (!engine || printer->outputFormat() != QPrinter::NativeFormat || options.isEmpty())
+        return;
+    QStringList merged = engine->property(kCupsOptions).toStringList();
+    for (int i = 0; i + 1 < options.size(); i += 2) {
+        const int at = merged.indexOf(options.at(i));
+        if (at >= 0 && at % 2 == 0 && at + 1 < merged.size())
+            merged[at + 1] = options.at(i + 1);
+        else
+            merged << options.at(i) << options.at(i + 1);
+    }
+    engine->setProperty(kCupsOptions, merged);
+}
+
+QStringList driverOptions(QPrinter *printer)
+{
+    QPrintEngine *engine = printer->printEngine();
+    return engine ? engine->property(kCupsOptions).toStringList() : QStringList();
 }
 
 } // namespace CCDPrintRun

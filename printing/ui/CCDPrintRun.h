@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CCDPrintingSheet;
 class QPrinter;
@@ -16,7 +17,15 @@ void preparePrinter(QPrinter *printer, const CCDPrintingSheet *sheet, bool duple
 // Renders every page at the print resolution (PDF pages when vector printing) and prints them,
 // each moved by the printer's calibration offset. The sheet returns to the preview afterwards
 // and the project's iterated fields to their first values. False with `error` when the printer
-// could not be started.
-bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error = nullptr);
+// could not be started. `driverOptions` (CUPS option names and values in turn: a disc tray's
+// input slot, medium and paper) go to the printer's driver with the job, over any the print
+// panel chose of the same names.
+bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error = nullptr,
+                const QStringList &driverOptions = {});
+// Adds CUPS options (names and values in turn) to the printer's next job, over any of the same
+// names.
+void setDriverOptions(QPrinter *printer, const QStringList &options);
+// The options the printer's driver receives with the next job (names and values in turn).
+QStringList driverOptions(QPrinter *printer);
 
 } // namespace CCDPrintRun

@@ -9,6 +9,8 @@
 #include "model/CFTDocumentController.h"
 #include "printing/CCDDefaultPaper.h"
 #include "printing/CCDPrintInfo.h"
+#include "printing/CCDTrayPrinters.h"
+#include "printing/ui/CCDDirectDiscOutput.h"
 #include "printing/ui/CCDCalibrationController.h"
 #include "printing/ui/CCDDesignElementMatrix.h"
 #include "printing/ui/CCDPrinters.h"
@@ -33,6 +35,8 @@
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -101,6 +105,41 @@ protected:
     }
 };
 
+QComboBox *makeQualityPopup(QWidget *parent)
+{
+    auto *popup = new QComboBox(parent);
+    popup->addItem(vosk("Draft"), 0);
+    popup->addItem(vosk("Normal"), 1);
+    popup->addItem(vosk("Best"), 2);
+    return popup;
+}
+
+// A text of the product table under its key, the English text when the table has none.
+QString voskOr(const char *key, const char *english)
+{
+    const QString text = vosk(key);
+    return text == QLatin1String(key) ? QString::fromUtf8(english) : text;
+}
+
+QString labelFlashTitle()
+{
+    return voskOr("LF Title", "No Labelflash\u2122 device available");
+}
+
+QString labelFlashMessage(bool discT2)
+{
+    return discT2 ? voskOr("D2T Message",
+                           "DiscT@2 requires a Labelflash-enabled device.\nPlease check the following:\n- The device is "
+                           "switched on\n- A DVD\u00b1R disc is inserted\n- The data side of the disc is facing down\n- "
+                           "The device is not being used by another task")
+                  : voskOr("LF Message",
+                           "Please check the following:\n- The device is switched on\n- A Labelflash disc is inserted\n- "
+                           "The data side of the disc is facing up\n- The device is not being used by another task");
+}
+
+using CCDDirectDiscOutput::Labelflash;
+using CCDDirectDiscOutput::LightScribe;
+
 QSpinBox *makeStepper(QWidget *parent)
 {
     auto *stepper = new QSpinBox(parent);
@@ -158,6 +197,12 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     , m_btnZoomIn(new QToolButton(this))
     , m_btnZoomOut(new QToolButton(this))
     , m_labelTrash(new PrintLabelTrash(this))
+    , m_printingPropertiesTabView(new QStackedWidget(this))
+    , m_contrastLevel(makeQualityPopup(this))
+    , m_LFContrastLevel(makeQualityPopup(this))
+    , m_lightScribeDiagnosticButton(new QPushButton(vosk("LightScribe Diagnostics") + QChar(0x2026), this))
+    , m_logoBigImageView(new QLabel(QStringLiteral("LightScribe"), this))
+    , m_zoomRow(new QWidget(this))
 {
     setObjectName(QStringLiteral("PrintingView"));
     CCDPrintingSheet::setCalibrationProvider(&CCDCalibration::calibrationVectorForPrinter);
@@ -170,6 +215,10 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
 
     m_mediaTypePopup->addItem(vosk("Paper"), 0);
     m_mediaTypePopup->addItem(vosk("Direct to CD/DVD"), 1);
+    m_mediaTypePopup->addItem(QStringLiteral("LightScribe"), LightScribe);
+    m_mediaTypePopup->addItem(QString::fromUtf8("Labelflash\u2122"), Labelflash);
+    m_trayPrinters = CCDTrayPrinters::trayPrinters(CCDPrinters::names());
+    updateMediaAvailability();
     m_copies->setObjectName(QStringLiteral("copies"));
     m_currentPage->setObjectName(QStringLiteral("currentPage"));
     m_copiesStepper->setRange(1, kMaximumCopies);
@@ -186,13 +235,14 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     m_printButton->setDefault(true);
 
     // Left: the sheet and its zoom. Right: output, elements, copies and pages.
-    auto *zoomRow = new QHBoxLayout;
+    auto *zoomRow = new QHBoxLayout(m_zoomRow);
+    zoomRow->setContentsMargins(0, 0, 0, 0);
     zoomRow->addWidget(m_btnZoomOut);
     zoomRow->addWidget(m_zoom, 1);
     zoomRow->addWidget(m_btnZoomIn);
     auto *left = new QVBoxLayout;
     left->addWidget(m_scrollView, 1);
-    left->addLayout(zoomRow);
+    left->addWidget(m_zoomRow);
     // Dragging a label's design here empties the label.
     left->addWidget(m_labelTrash);
 
@@ -216,11 +266,36 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     output->addRow(caption("Page"), pageRow);
     output->addRow(m_printSideLabel, m_sidePopUpButton);
     output->addRow(QString(), m_reverseOrderCheck);
+    // The medium's own settings: nothing for paper and trays, the quality of a burnt disc.
+    m_printingPropertiesTabView->addWidget(new QWidget(this));
+    auto *lightScribeTab = new QWidget(this);
+    auto *lightScribeForm = new QFormLayout(lightScribeTab);
+    lightScribeForm->setContentsMargins(0, 0, 0, 0);
+    lightScribeForm->addRow(caption("Contrast Level"), m_contrastLevel);
+    lightScribeForm->addRow(QString(), m_lightScribeDiagnosticButton);
+    m_printingPropertiesTabView->addWidget(lightScribeTab);
+    auto *labelFlashTab = new QWidget(this);
+    auto *labelFlashForm = new QFormLayout(labelFlashTab);
+    labelFlashForm->setContentsMargins(0, 0, 0, 0);
+    labelFlashForm->addRow(caption("Contrast Level"), m_LFContrastLevel);
+    m_printingPropertiesTabView->addWidget(labelFlashTab);
+    m_printingPropertiesTabView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    QFont logoFont = m_logoBigImageView->font();
+    logoFont.setPointSizeF(logoFont.pointSizeF() * 2.4);
+    logoFont.setBold(true);
+    m_logoBigImageView->setFont(logoFont);
+    m_logoBigImageView->setAlignment(Qt::AlignCenter);
+    m_contrastLevel->setObjectName(QStringLiteral("contrastLevel"));
+    m_LFContrastLevel->setObjectName(QStringLiteral("labelFlashContrastLevel"));
+    // The LightScribe quality of the last print, Normal at first.
+    m_contrastLevel->setCurrentIndex(qBound(0, QSettings().value(QStringLiteral("ContrastLevel"), 1).toInt(), 2));
     auto *tools = new QHBoxLayout;
     tools->addWidget(m_optionsButton);
     tools->addWidget(m_btnCalibrate);
     auto *right = new QVBoxLayout;
     right->addLayout(output);
+    right->addWidget(m_printingPropertiesTabView);
+    right->addWidget(m_logoBigImageView);
     right->addLayout(tools);
     right->addWidget(m_dragAndDropText);
     auto *pickerScroll = new QScrollArea(this);
@@ -259,6 +334,9 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     connect(m_cancelButton, &QPushButton::clicked, this, &CCDPrintViewController::cancel);
     connect(m_optionsButton, &QPushButton::clicked, this, &CCDPrintViewController::optionsButton);
     connect(m_btnCalibrate, &QPushButton::clicked, this, &CCDPrintViewController::calibratePrinter);
+    connect(m_contrastLevel, &QComboBox::activated, this, [this] { contrastLevelPopup(); });
+    connect(m_LFContrastLevel, &QComboBox::activated, this, [this] { labelFlashQualityPopup(); });
+    connect(m_lightScribeDiagnosticButton, &QPushButton::clicked, this, [this] { lightScribeDiagnostic(); });
     connect(m_zoom, &QSlider::valueChanged, this, [this] { applyZoom(); });
     connect(m_btnZoomIn, &QToolButton::clicked, this, [this] { m_zoom->setValue(qMin(m_zoom->maximum(), int(m_zoom->value() * 1.5))); });
     connect(m_btnZoomOut, &QToolButton::clicked, this, [this] { m_zoom->setValue(qMax(m_zoom->minimum(), int(m_zoom->value() / 1.5))); });
@@ -266,7 +344,11 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
 
     m_designElementMatrix->loadDesignElements(m_document);
     int medium = 0;
-    if (m_paperFormat && m_paperFormat->directToDisc())
+    if (m_paperFormat && m_paperFormat->isLightScribe())
+        medium = LightScribe;
+    else if (m_paperFormat && m_paperFormat->isLabelFlash())
+        medium = Labelflash;
+    else if (m_paperFormat && m_paperFormat->directToDisc())
         medium = 1;
     selectMedium(medium);
     CCDPrintDefaults::setMediaType(medium);
@@ -373,7 +455,12 @@ void CCDPrintViewController::mediaTypeChange()
     int type = currentElementType();
     if (medium == 0 && isDiscOnlyType(type))
         type = 3;
-    const CCDPaperFormatPtr paper = FTPaperChoice::paperFormatWithDesignElementType(type, QString(), {}, QString(), medium);
+    CCDPaperFormatPtr paper = FTPaperChoice::paperFormatWithDesignElementType(type, QString(), {}, QString(), medium);
+    // A drive burns its own disc labels only.
+    if (medium == LightScribe && (!paper || !paper->isLightScribe()))
+        paper = discPaper(QStringLiteral("LightScribe Full Label"));
+    else if (medium == Labelflash && (!paper || !paper->isLabelFlash()))
+        paper = discPaper(type == 29 ? QString::fromUtf8("DiscT@2\u2122 Label") : QString::fromUtf8("Labelflash\u2122 Full Label"));
     setPaperFormat(paper, QStringLiteral("A4"), true);
     updateDesignElementsMatrix();
 }
@@ -382,11 +469,16 @@ void CCDPrintViewController::fillControls()
 {
     fillPrintersPopup();
     updatePopUpPaper();
+    updateEnabling();
 }
 
 void CCDPrintViewController::fillPrintersPopup()
 {
-    const QStringList queues = CCDPrinters::names();
+    if (mediaType() == LightScribe || mediaType() == Labelflash)
+        return fillDrivesPopup(mediaType());
+    m_drives.clear();
+    // A disc tray prints on the printers whose driver offers one.
+    const QStringList queues = mediaType() == 1 ? m_trayPrinters : CCDPrinters::names();
     m_printerList->clear();
     m_printerList->addItems(queues);
     if (!queues.isEmpty())
@@ -403,12 +495,220 @@ void CCDPrintViewController::fillPrintersPopup()
             index = 0;
     }
     m_printerList->setCurrentIndex(index);
-    if (m_printerList->currentText() != saveAsPdfTitle())
+    if (m_printerList->currentText() != saveAsPdfTitle()) {
         m_printInfo->setPrinterName(m_printerList->currentText());
+        CCDTrayPrinters::setEpsonDirectPrintingPageSetup(*m_printInfo, m_plainPaper ? nullptr : m_paperFormat.get());
+    }
+}
+
+void CCDPrintViewController::fillDrivesPopup(int medium)
+{
+    const auto kind = CCDDirectDiscOutput::Kind(medium);
+    // The drive chosen stays chosen while it is there (the list is read again before printing).
+    const QString chosen = m_printerList->currentText();
+    m_printerList->clear();
+    m_drives = CCDDirectDiscOutput::drives(kind);
+    for (const CCDDirectDiscOutput::Drive &drive : std::as_const(m_drives))
+        m_printerList->addItem(drive.name);
+    const int first = qMax(0, m_printerList->findText(chosen));
+    if (kind == LightScribe) {
+        if (m_drives.isEmpty())
+            showLightScribeAlert();
+        else
+            m_printerList->setCurrentIndex(first);
+        return;
+    }
+    if (m_drives.isEmpty()) {
+        m_labelFlashDiscPresent = false;
+        showLabelFlashUnavailable();
+        return;
+    }
+    m_printerList->setCurrentIndex(first);
+    if (CCDDirectDiscOutput::isPrinting(Labelflash)) {
+        // The drive is burning a label: nothing is checked or chosen until it has finished.
+        m_labelFlashDiscPresent = false;
+        showLabelFlashUnavailable();
+        return;
+    }
+    {
+        const QSignalBlocker block(m_LFContrastLevel);
+        m_LFContrastLevel->setCurrentIndex(qBound(0, QSettings().value(QStringLiteral("FTLFPrintQuality"), 1).toInt(), 2));
+    }
+    updateLabelFlashDeviceInfo();
+    labelFlashQualityPopup();
+}
+
+const CCDDirectDiscOutput::Drive *CCDPrintViewController::selectedDrive() const
+{
+    const int index = m_printerList->currentIndex();
+    if (mediaType() != LightScribe && mediaType() != Labelflash)
+        return nullptr;
+    return index >= 0 && index < m_drives.size() ? &m_drives.at(index) : nullptr;
+}
+
+bool CCDPrintViewController::isLightScribeSelected() const
+{
+    return isLightScribeMediaSelected() && selectedDrive();
+}
+
+bool CCDPrintViewController::isLabelFlashSelected() const
+{
+    return isLabelFlashMediaSelected() && selectedDrive();
+}
+
+CCDDirectDiscOutput::LightScribeOptions CCDPrintViewController::lightScribeOptions() const
+{
+    CCDDirectDiscOutput::LightScribeOptions options;
+    options.driveIndex = m_printerList->currentIndex();
+    if (const CCDDirectDiscOutput::Drive *drive = selectedDrive())
+        options.driveIndex = drive->index;
+    const QString id = m_paperFormat ? m_paperFormat->idString() : QString();
+    options.labelMode = id == QLatin1String("LightScribe Full Label") ? 0 : id == QLatin1String("LightScribe Title Label") ? 1 : 2;
+    const int quality = m_contrastLevel->currentIndex();
+    options.quality = quality == 1 ? 1 : quality == 2 ? 0 : 2;
+    options.optimizationLevel = 0;
+    options.copiesNumber = copies();
+    return options;
+}
+
+int CCDPrintViewController::lightScribeImageIndexForPage(int n) const
+{
+    return printView() ? printView()->lightScribeImageIndexForPage(n) : -1;
+}
+
+int CCDPrintViewController::labelFlashImageIndexForPage(int n) const
+{
+    return printView() ? printView()->labelFlashImageIndexForPage(n) : -1;
+}
+
+CCDPaperFormatPtr CCDPrintViewController::discPaper(const QString &id) const
+{
+    return CCDRecentPapers::lookUp(id);
+}
+
+QRectF CCDPrintViewController::lightScribeImageRect() const
+{
+    const CCDPaperFormatPtr paper = discPaper(QStringLiteral("LightScribe Full Label"));
+    const CCDLabelFormat *label = paper ? paper->labelAtIndex(0) : nullptr;
+    return label ? QRectF(0, 0, label->width(), label->height()) : QRectF();
+}
+
+QRectF CCDPrintViewController::labelFlashImageRect() const
+{
+    const bool discT2 = m_paperFormat && m_paperFormat->isLabelFlashDiscTatoo();
+    const CCDPaperFormatPtr paper = discPaper(discT2 ? QString::fromUtf8("DiscT@2\u2122 Label")
+                                                     : QString::fromUtf8("Labelflash\u2122 Full Label"));
+    const CCDLabelFormat *label = paper ? paper->labelAtIndex(0) : nullptr;
+    return label ? QRectF(0, 0, label->width(), label->height()) : QRectF();
+}
+
+void CCDPrintViewController::contrastLevelPopup()
+{
+    QSettings().setValue(QStringLiteral("ContrastLevel"), m_contrastLevel->currentIndex());
+}
+
+void CCDPrintViewController::labelFlashQualityPopup()
+{
+    // Passes over each turn: the drive mode's own count for Draft, 2.5 times it for Normal,
+    // four times for Best.
+    const unsigned base = m_labelFlashBaseOverwrite;
+    const int tag = m_LFContrastLevel->currentData().toInt();
+    unsigned passes = 5;
+    if (tag == 0)
+        passes = base;
+    else if (tag == 1)
+        passes = unsigned(base * 2.5);
+    else if (tag == 2)
+        passes = base * 4;
+    m_labelFlashPasses = passes;
+    QSettings settings;
+    settings.setValue(QStringLiteral("FTLFPrintQuality"), tag);
+    settings.sync();
+}
+
+void CCDPrintViewController::lightScribeDiagnostic()
+{
+    if (const CCDDirectDiscOutput::Drive *drive = isLightScribeSelected() ? selectedDrive() : nullptr)
+        CCDDirectDiscOutput::runLightScribeDiagnostic(drive->index, this);
+}
+
+void CCDPrintViewController::updateLabelFlashDeviceInfo()
+{
+    const CCDDirectDiscOutput::Drive *drive = selectedDrive();
+    const bool discT2 = m_paperFormat && m_paperFormat->isLabelFlashDiscTatoo();
+    const CCDDirectDiscOutput::DiscCheck check = drive ? CCDDirectDiscOutput::checkLabelFlashDisc(drive->index, discT2)
+                                                       : CCDDirectDiscOutput::DiscCheck();
+    m_labelFlashDiscPresent = check.ok;
+    m_LFContrastLevel->setEnabled(check.ok);
+    if (!check.ok) {
+        m_labelFlashBaseOverwrite = 0;
+        if (check.title.isEmpty())
+            showLabelFlashUnavailable();
+        else
+            showLabelFlashAlert(check.title, check.message.isEmpty() ? labelFlashMessage(discT2) : check.message);
+        return;
+    }
+    m_labelFlashInnerRadius = check.innerRadius;
+    if (discT2)
+        m_labelFlashDictTatooInnerRadius = check.innerRadius;
+    m_LFSelectedSpeed = check.spindleMode;
+    m_labelFlashBaseOverwrite = check.baseOverwrite;
+}
+
+void CCDPrintViewController::showLightScribeAlert()
+{
+    const QString text = vosk("Please check the following:\n- The device is connected and ready for use\n- The latest version "
+                              "of LightScribe software is installed\n\nLightScribe system software can be found here:")
+        + QLatin1Char('\n') + QStringLiteral("https://www.lightscribe.com/downloadSection/mac/index.aspx");
+    CCDDirectDiscOutput::showAlert(vosk("No LightScribe device available"), text);
+}
+
+void CCDPrintViewController::showLabelFlashAlert(const QString &title, const QString &message)
+{
+    CCDDirectDiscOutput::showAlert(title, message);
+}
+
+void CCDPrintViewController::showLabelFlashUnavailable()
+{
+    showLabelFlashAlert(labelFlashTitle(), labelFlashMessage(m_paperFormat && m_paperFormat->isLabelFlashDiscTatoo()));
+}
+
+void CCDPrintViewController::updateMediaAvailability()
+{
+    auto *model = qobject_cast<QStandardItemModel *>(m_mediaTypePopup->model());
+    if (!model)
+        return;
+    const auto offer = [&](int medium, bool available, const QString &reason) {
+        const int row = m_mediaTypePopup->findData(medium);
+        if (QStandardItem *item = row >= 0 ? model->item(row) : nullptr) {
+            item->setEnabled(available);
+            item->setToolTip(available ? QString() : reason);
+        }
+    };
+    offer(1, !m_trayPrinters.isEmpty(), vosk("No printer with a CD/DVD tray was found."));
+    for (const CCDDirectDiscOutput::Kind kind : {LightScribe, Labelflash}) {
+        const QString reason = CCDDirectDiscOutput::unavailableReason(kind);
+        offer(kind, reason.isEmpty(), reason);
+    }
+}
+
+QString CCDPrintViewController::mediumUnavailableReason(int medium) const
+{
+    auto *model = qobject_cast<QStandardItemModel *>(m_mediaTypePopup->model());
+    const int row = m_mediaTypePopup->findData(medium);
+    const QStandardItem *item = model && row >= 0 ? model->item(row) : nullptr;
+    return item && !item->isEnabled() ? item->toolTip() : QString();
 }
 
 void CCDPrintViewController::setPrinter()
 {
+    if (mediaType() == LightScribe)
+        return; // the drive is read when printing
+    if (mediaType() == Labelflash) {
+        updateLabelFlashDeviceInfo();
+        labelFlashQualityPopup();
+        return;
+    }
     const QString title = m_printerList->currentText();
     if (title == saveAsPdfTitle()) {
         const QString path = QFileDialog::getSaveFileName(this, saveAsPdfTitle(), QString(), QStringLiteral("PDF (*.pdf)"));
@@ -426,6 +726,7 @@ void CCDPrintViewController::setPrinter()
     m_printInfo->setPrinterName(title);
     if (m_paperFormat)
         m_printInfo->setPaperSize(CCDPaperFormat::paperSizeForPaperFormat(*m_paperFormat));
+    CCDTrayPrinters::setEpsonDirectPrintingPageSetup(*m_printInfo, m_plainPaper ? nullptr : m_paperFormat.get());
 }
 
 void CCDPrintViewController::updatePopUpPaper()
@@ -444,6 +745,10 @@ void CCDPrintViewController::updatePopUpPaper()
             m_paperList->insertSeparator(m_paperList->count());
             m_paperList->addItems(recent);
         }
+    } else if (medium == LightScribe) {
+        m_paperList->addItems({vosk("LightScribe Full Label"), vosk("LightScribe Content Label"), vosk("LightScribe Title Label")});
+    } else if (medium == Labelflash) {
+        m_paperList->addItems({vosk("Labelflash\u2122 Full Label"), vosk("DiscT@2\u2122 Label")});
     } else {
         m_paperList->addItems(recent);
     }
@@ -495,7 +800,10 @@ void CCDPrintViewController::setPaperFormat(const CCDPaperFormatPtr &paper, cons
         m_plainPaper = false;
         m_paperFormat = std::make_shared<CCDPaperFormat>(paper->copy());
         m_printInfo->setPaperSize(CCDPaperFormat::paperSizeForPaperFormat(*m_paperFormat));
-        selectMedium(m_paperFormat->directToDisc() ? 1 : 0);
+        selectMedium(m_paperFormat->directToDisc()  ? 1
+                     : m_paperFormat->isLightScribe() ? int(LightScribe)
+                     : m_paperFormat->isLabelFlash()  ? int(Labelflash)
+                                                      : 0);
     } else {
         m_plainPaper = true;
         m_paperFormat = nullptr;
@@ -545,7 +853,13 @@ void CCDPrintViewController::showPageSetupDialog()
     const bool confirmed = runModal(&setup) == QDialog::Accepted;
     updatePopUpPaper();
     if (confirmed) {
+        const QPageSize chosen = printer.pageLayout().pageSize();
         m_printInfo->setPaperSize(printer.pageLayout().fullRect(QPageLayout::Point).size());
+        if (chosen.isValid() && chosen.id() != QPageSize::Custom)
+            m_printInfo->setPaperName(chosen.key());
+        // The paper chosen by hand for an Epson tray is this printer's tray paper from now on.
+        if (CCDTrayPrinters::isEpsonTrayPaper(m_paperFormat.get()) && !m_printInfo->printerName().isEmpty())
+            CCDTrayPrinters::rememberManualPaper(m_printInfo->printerName(), chosen.key(), m_printInfo->paperSize());
         loadImageView();
         copiesChanged();
         currentPageChanged();
@@ -574,8 +888,16 @@ void CCDPrintViewController::setDefaultPrintSide()
 void CCDPrintViewController::updateControls()
 {
     const int medium = mediaType();
-    m_selectText->setText(caption(medium == 1 ? "Tray Type" : "Paper Type"));
-    m_mediaText->setText(caption("Printer"));
+    const bool drive = medium == LightScribe || medium == Labelflash;
+    m_selectText->setText(caption(medium == 1 ? "Tray Type" : drive ? "Type" : "Paper Type"));
+    m_mediaText->setText(caption(drive ? "Device" : "Printer"));
+    // A disc burnt in a drive is shown whole: no zoom, no calibration; its quality instead.
+    m_zoomRow->setVisible(!drive);
+    m_btnCalibrate->setVisible(!drive);
+    m_printingPropertiesTabView->setCurrentIndex(medium == LightScribe ? 1 : medium == Labelflash ? 2 : 0);
+    m_printingPropertiesTabView->setVisible(drive);
+    m_lightScribeDiagnosticButton->setVisible(medium == LightScribe && CCDDirectDiscOutput::hasLightScribeDiagnostic());
+    m_logoBigImageView->setVisible(medium == LightScribe);
     const bool booklet = medium == 0 && isMultipageBookletSelected();
     if (booklet) {
         const QSignalBlocker block(m_sidePopUpButton);
@@ -607,9 +929,19 @@ void CCDPrintViewController::updateControls()
 
 void CCDPrintViewController::updateEnabling()
 {
+    const int medium = mediaType();
+    const bool drive = medium == LightScribe || medium == Labelflash;
     m_printButton->setEnabled(printView() && printView()->notEmpty());
-    m_printPanelButton->setEnabled(m_printButton->isEnabled());
+    // The system's print panel is for printers, not drives.
+    m_printPanelButton->setEnabled(m_printButton->isEnabled() && !drive);
+    m_optionsButton->setEnabled(!drive);
     m_btnCalibrate->setEnabled(!m_plainPaper);
+    // A Labelflash drive burns one disc at a time, with its quality once the disc passed.
+    const bool labelFlash = isLabelFlashSelected();
+    m_copies->setEnabled(!labelFlash);
+    m_copiesStepper->setEnabled(!labelFlash);
+    m_LFContrastLevel->setEnabled(labelFlash && m_labelFlashDiscPresent);
+    m_lightScribeDiagnosticButton->setEnabled(isLightScribeSelected());
 }
 
 void CCDPrintViewController::copiesChanged()
@@ -778,6 +1110,22 @@ void CCDPrintViewController::printShowingPrintPanel()
 
 void CCDPrintViewController::endPrinting(bool showPrintPanel)
 {
+    const int medium = mediaType();
+    if (medium == LightScribe || medium == Labelflash) {
+        if (showPrintPanel)
+            return;
+        if (printView())
+            printView()->saveLastPaperPreferences();
+        // The drives are looked for again (and a Labelflash disc checked again) right before.
+        fillControls();
+        if (medium == Labelflash && !(isLabelFlashSelected() && m_labelFlashDiscPresent))
+            return;
+        if (medium == LightScribe && !isLightScribeSelected())
+            return;
+        syncPrintSettings();
+        done(medium == LightScribe ? PrintOnLightScribe : PrintOnLabelflash);
+        return;
+    }
     // "Save as PDF…" shown without a file (no printer installed): the file is asked for first.
     if (m_printerList->currentText() == saveAsPdfTitle() && m_printInfo->pdfPath().isEmpty()) {
         setPrinter();

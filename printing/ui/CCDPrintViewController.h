@@ -4,6 +4,7 @@
 #include "formats/ui/CCDPaperSelectionController.h"
 #include "printing/CCDPrintingSheet.h"
 #include "printing/ui/CCDPrintingView.h"
+#include "printing/ui/CCDDirectDiscOutput.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -24,18 +25,22 @@ class QPushButton;
 class QScrollArea;
 class QSlider;
 class QSpinBox;
+class QStackedWidget;
 class QToolButton;
 
-// The print dialog: the medium ("Paper" or "Direct to CD/DVD"), the printer (ending with
-// "Save as PDF…"), the paper (plain US or A4, the recent papers of the medium, the paper
-// chooser, the page setup of a disc tray), the project's design elements to drag onto the
-// sheet, copies, the page shown, the print side of booklets, options and calibration. It ends
-// with 0 (Cancel) or 1 (print); the print start reads the choices and prints the sheet.
+// The print dialog: the medium ("Paper", "Direct to CD/DVD" on a printer's disc tray,
+// "LightScribe" and "Labelflash™" discs burnt in a drive), the printer or drive (ending with
+// "Save as PDF…" for paper and trays), the paper (plain US or A4, the recent papers of the
+// medium, the disc labels of a drive, the paper chooser, the page setup of a disc tray), the
+// project's design elements to drag onto the sheet, copies, the page shown, the print side of
+// booklets, the quality of a disc burnt in a drive, options and calibration. It ends with 0
+// (Cancel), 1 (print on paper or a tray), 3 (a LightScribe disc) or 4 (a Labelflash disc); the
+// print start reads the choices and prints.
 class CCDPrintViewController : public QDialog, public CCDPaperChoiceDelegate, public CCDPrintingSheetHost
 {
     Q_OBJECT
 public:
-    enum EndCode { Cancelled = 0, PrintOnPaper = 1 };
+    enum EndCode { Cancelled = 0, PrintOnPaper = 1, PrintOnLightScribe = 3, PrintOnLabelflash = 4 };
     static constexpr int kMaximumCopies = 999;
 
     CCDPrintViewController(CADocument *document, const std::shared_ptr<CCDPrintInfo> &printInfo,
@@ -62,6 +67,26 @@ public:
     // CCDPrintingSheetHost: the picker's element (-1 when none), whether the window was shown.
     int selectedDesignElement() const override;
     bool isWindowLoaded() const override { return m_windowLoaded; }
+
+    // Discs burnt in a drive.
+    bool isLightScribeMediaSelected() const override { return mediaType() == CCDDirectDiscOutput::LightScribe; }
+    bool isLabelFlashMediaSelected() const override { return mediaType() == CCDDirectDiscOutput::Labelflash; }
+    bool isLightScribeSelected() const;
+    bool isLabelFlashSelected() const;
+    CCDDirectDiscOutput::LightScribeOptions lightScribeOptions() const;
+    // The design element burnt on copy n (from 1); -1 when none.
+    int lightScribeImageIndexForPage(int n) const;
+    int labelFlashImageIndexForPage(int n) const;
+    // The label area of the disc, (0, 0, width, height) in points; empty when the paper is missing.
+    QRectF lightScribeImageRect() const;
+    QRectF labelFlashImageRect() const;
+    // The selected Labelflash drive is ready with a disc that passed the checks.
+    bool isLabelFlashDiscPresent() const { return m_labelFlashDiscPresent; }
+    // Passes over each turn chosen by the Labelflash quality, and where the label starts (mm).
+    unsigned labelFlashPasses() const { return m_labelFlashPasses; }
+    double labelFlashInnerRadius() const { return m_labelFlashInnerRadius; }
+    // The selected drive of the current medium (LightScribe or Labelflash), null otherwise.
+    const CCDDirectDiscOutput::Drive *selectedDrive() const;
     // The preview's sheet, which the print start prints (its settings are the dialog's).
     CCDPrintingSheet *printView() const;
     CCDPrintingView *imageView() const { return m_imageView; }
@@ -100,6 +125,14 @@ public:
     QScrollArea *scrollView() const { return m_scrollView; }
     QSlider *zoomSlider() const { return m_zoom; }
     CCDLabelTrashView *labelTrash() const { return m_labelTrash; }
+    QComboBox *contrastLevel() const { return m_contrastLevel; }
+    QComboBox *labelFlashContrastLevel() const { return m_LFContrastLevel; }
+    QPushButton *lightScribeDiagnosticButton() const { return m_lightScribeDiagnosticButton; }
+    // The medium's own settings: 0 paper and tray, 1 LightScribe, 2 Labelflash.
+    QStackedWidget *printingPropertiesTabView() const { return m_printingPropertiesTabView; }
+    QLabel *logoBigImageView() const { return m_logoBigImageView; }
+    QLabel *selectText() const { return m_selectText; }
+    QLabel *mediaText() const { return m_mediaText; }
 
     // The paper pop-up's fixed items.
     static QString usPlainTitle();
@@ -107,6 +140,10 @@ public:
     static QString allPapersTitle();
     static QString pageSetupTitle();
     static QString saveAsPdfTitle();
+    // Why a medium cannot be chosen (no tray printer, no drive); empty when it can.
+    QString mediumUnavailableReason(int medium) const;
+    // The printers whose driver offers a CD/DVD tray (the "Direct to CD/DVD" medium's printers).
+    const QStringList &trayPrinters() const { return m_trayPrinters; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -116,6 +153,16 @@ private:
     void mediaTypeChange();
     void fillControls();
     void fillPrintersPopup();
+    void updateMediaAvailability();
+    void fillDrivesPopup(int medium);
+    void contrastLevelPopup();
+    void labelFlashQualityPopup();
+    void lightScribeDiagnostic();
+    void updateLabelFlashDeviceInfo();
+    void showLightScribeAlert();
+    void showLabelFlashAlert(const QString &title, const QString &message);
+    void showLabelFlashUnavailable();
+    CCDPaperFormatPtr discPaper(const QString &id) const;
     void setPrinter();
     void updatePopUpPaper();
     void popUpPaper();
@@ -146,6 +193,14 @@ private:
     bool m_plainPaper;
     int m_printSide = 0;
     bool m_windowLoaded = false;
+    QStringList m_trayPrinters;
+    QList<CCDDirectDiscOutput::Drive> m_drives;
+    bool m_labelFlashDiscPresent = false;
+    double m_labelFlashInnerRadius = 25;
+    double m_labelFlashDictTatooInnerRadius = 0;
+    unsigned m_LFSelectedSpeed = 0;
+    unsigned m_labelFlashBaseOverwrite = 0;
+    unsigned m_labelFlashPasses = 1;
 
     CCDDesignElementMatrix *m_designElementMatrix;
     QScrollArea *m_scrollView;
@@ -162,4 +217,9 @@ private:
     QSlider *m_zoom;
     QToolButton *m_btnZoomIn, *m_btnZoomOut;
     CCDLabelTrashView *m_labelTrash;
+    QStackedWidget *m_printingPropertiesTabView;
+    QComboBox *m_contrastLevel, *m_LFContrastLevel;
+    QPushButton *m_lightScribeDiagnosticButton;
+    QLabel *m_logoBigImageView;
+    QWidget *m_zoomRow;
 };

@@ -12,6 +12,7 @@
 #include "formats/ui/CCDFormatsUi.h"
 #include "foundation/CCEnvironment.h"
 #include "printing/CCDPrintInfo.h"
+#include "printing/CCDTrayPrinters.h"
 #include "printing/ui/CCDCalibrationController.h"
 #include "formats/ui/CCDLabelMatrix.h"
 #include "printing/ui/CCDDesignElementMatrix.h"
@@ -77,6 +78,10 @@ protected:
         CCDRecentPapers::load();
         CCEnvironment::setMeasurementUnits(0);
         CCDPrinters::setNamesProvider([] { return QStringList{kPrinter}; });
+        // The office printer has a CD/DVD tray.
+        CCDTrayPrinters::setPpdProvider([](const QString &queue) {
+            return queue == kPrinter ? QByteArray("*ModelName: \"Office\"\n*InputSlot CDTray/CD/DVD Tray: \"\"\n") : QByteArray();
+        });
         CCDPrintViewController::setModalRunner([this](QDialog *dialog) {
             dialog->show();
             dialog->activateWindow();
@@ -95,6 +100,7 @@ protected:
         CCDCalibrationController::resetForTesting();
         CCDPrintViewController::setModalRunner({});
         CCDPrinters::setNamesProvider({});
+        CCDTrayPrinters::setPpdProvider({});
         qunsetenv("LUMORA_RESOURCE_DIR");
         resetFormats();
         PrintingTest::TearDown();
@@ -131,9 +137,10 @@ protected:
 TEST_F(PrintDialogTest, MediaListTheirPapersAndThePrinterListEndsWithPdf)
 {
     addElement(project.get(), kDocTypeDisc, 340, 340);
-    QSettings().setValue(QStringLiteral("FTMediaType"), 2); // a disc-burning medium reads as paper
+    QSettings().setValue(QStringLiteral("FTMediaType"), 2); // plain paper is no disc burnt in a drive
     open(nullptr);
-    EXPECT_EQ(itemsOf(dialog->mediaTypePopup()), (QStringList{QStringLiteral("Paper"), QStringLiteral("Direct to CD/DVD")}));
+    EXPECT_EQ(itemsOf(dialog->mediaTypePopup()), (QStringList{QStringLiteral("Paper"), QStringLiteral("Direct to CD/DVD"),
+                                                              QStringLiteral("LightScribe"), QString::fromUtf8("Labelflash\u2122")}));
     EXPECT_EQ(dialog->mediaType(), 0);
     EXPECT_EQ(itemsOf(dialog->printerList()).first(), kPrinter);
     EXPECT_EQ(itemsOf(dialog->printerList()).last(), CCDPrintViewController::saveAsPdfTitle());

@@ -54,10 +54,15 @@ TEST_F(PrintStartTest, DefaultPaperOfADesignElement)
          "Avery L6015", kDocTypeDisc, -1},
         {"LightScribe without drives is a disc label", kDocTypeLightScribeFull, "", "", 2, false, false, false, "",
          kDocTypeDisc, 0},
-        // Media burnt in the drive read as paper until their printers land.
-        {"remembered LightScribe medium, cover", kDocTypeCover, "", "", 2, false, true, false, "", kDocTypeCover, 2},
-        {"remembered Labelflash medium reads as paper", kDocTypeCover, "", "", 3, false, false, false, "",
-         kDocTypeCover, 3},
+        // A remembered burning medium: a cover goes back to paper with a drive, and without the
+        // drive any element does.
+        {"remembered LightScribe medium, cover", kDocTypeCover, "", "", 2, false, true, false, "", kDocTypeCover, 0},
+        {"remembered LightScribe medium, disc label", kDocTypeDisc, "", "", 2, false, true, false,
+         "LightScribe Full Label", kDocTypeLightScribeFull, 2},
+        {"remembered Labelflash medium without a drive", kDocTypeCover, "", "", 3, false, false, false, "",
+         kDocTypeCover, 0},
+        {"remembered Labelflash medium, disc label, no drive", kDocTypeDisc, "", "", 3, false, false, false, "",
+         kDocTypeDisc, 0},
         {"LightScribe drive takes its medium", kDocTypeLightScribeFull, "", "", 0, false, true, false,
          "LightScribe Full Label", kDocTypeLightScribeFull, 0},
         {"picking a booklet resets a tray job", kDocTypeDoubleCover, "", "", 1, true, false, false, "",

@@ -89,7 +89,7 @@ TEST_F(PrintWindowsTest, StoredSettingsReadWithinTheirRanges)
         settings.setValue(QStringLiteral("FTCustomDPI"), stored);
         EXPECT_EQ(CCDPrintDefaults::customDpi(), read) << stored.toString().toStdString();
     }
-    for (const auto &[stored, read] : std::initializer_list<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 0}, {3, 0}, {7, 0}}) {
+    for (const auto &[stored, read] : std::initializer_list<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {-1, 0}, {7, 0}}) {
         settings.setValue(QStringLiteral("FTMediaType"), stored);
         EXPECT_EQ(CCDPrintDefaults::mediaType(), read) << stored;
     }

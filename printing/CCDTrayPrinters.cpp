@@ -1,0 +1,278 @@
+#include "printing/CCDTrayPrinters.h"
+
+#include "formats/CCDPaperFormat.h"
+#include "printing/CCDPrintInfo.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSettings>
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTray, "lumora.printing.tray")
+
+const QString kManualPaperNames = QStringLiteral("VoskEpsonPageSetupManualPaperNames");
+// A PPD larger than this is not a driver description.
+constexpr qint64 kMaximumPpdBytes = 8 * 1024 * 1024;
+
+std::function<QByteArray(const QString &)> &ppdProvider()
+{
+    static std::function<QByteArray(const QString &)> provider;
+    return provider;
+}
+
+QString firstDiscChoice(const QList<CCDPpdChoice> &choices)
+{
+    for (const CCDPpdChoice &choice : choices)
+        if (CCDTrayPrinters::isDiscTrayName(choice.keyword) || CCDTrayPrinters::isDiscTrayName(choice.text))
+            return choice.keyword;
+    return {};
+}
+
+// A PPD main keyword line: "*Keyword Option/Text: value". False for comments, queries and
+// continuation lines.
+struct PpdLine
+{
+    QString keyword, option, text, value;
+    bool open = false;  // the value is a quoted string that goes on past this line
+};
+
+bool parseLine(const QByteArray &raw, PpdLine *line)
+{
+    if (!raw.startsWith('*') || raw.startsWith("*%") || raw.startsWith("*?"))
+        return false;
+    const QString text = QString::fromLatin1(raw);
+    const int colon = text.indexOf(QLatin1Char(':'));
+    const QString head = (colon < 0 ? text : text.left(colon)).mid(1);
+    line->value = colon < 0 ? QString() : text.mid(colon + 1).trimmed();
+    line->open = line->value.startsWith(QLatin1Char('"')) && line->value.count(QLatin1Char('"')) == 1;
+    const int space = head.indexOf(QLatin1Char(' '));
+    line->keyword = (space < 0 ? head : head.left(space)).trimmed();
+    const QString spec = space < 0 ? QString() : head.mid(space + 1).trimmed();
+    const int slash = spec.indexOf(QLatin1Char('/'));
+    line->option = (slash < 0 ? spec : spec.left(slash)).trimmed();
+    line->text = slash < 0 ? line->option : spec.mid(slash + 1).trimmed();
+    return !line->keyword.isEmpty();
+}
+
+QString unquoted(QString value)
+{
+    if (value.startsWith(QLatin1Char('"')))
+        value.remove(0, 1);
+    if (value.endsWith(QLatin1Char('"')))
+        value.chop(1);
+    return value.trimmed();
+}
+
+QByteArray ppdFromServer(const QString &queue)
+{
+    char path[1024] = {};
+    time_t modified = 0;
+    // A connection of its own, closed at once: the library's shared one would outlive a server
+    // that went away (or moved, CUPS_SERVER) for every later user in the program.
+    const QByteArray server = qEnvironmentVariableIsSet("CUPS_SERVER") ? qgetenv("CUPS_SERVER") : QByteArray(cupsServer());
+    http_t *http = httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!http) {
+        qCDebug(lcTray) << "no CUPS server at" << server;
+        return {};
+    }
+    // The PPD interface is the one that answers a queue's input slots and media by their
+    // driver names, which are what the tray's rules look at.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const http_status_t status = cupsGetPPD3(http, queue.toUtf8().constData(), &modified, path, sizeof path);
+#pragma GCC diagnostic pop
+    httpClose(http);
+    if (status != HTTP_STATUS_OK) {
+        if (path[0])
+            ::unlink(path);
+        qCDebug(lcTray) << "no PPD for" << queue << int(status);
+        return {};
+    }
+    QFile file(QString::fromLocal8Bit(path));
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaximumPpdBytes)
+        bytes = file.readAll();
+    ::unlink(path);
+    return bytes;
+}
+
+} // namespace
+
+QString CCDPrinterDescription::discSlot() const
+{
+    return firstDiscChoice(inputSlots);
+}
+
+QString CCDPrinterDescription::discMedia() const
+{
+    return firstDiscChoice(mediaTypes);
+}
+
+const CCDPpdPageSize *CCDPrinterDescription::pageSizeNamed(const QString &name) const
+{
+    for (const CCDPpdPageSize &size : pageSizes)
+        if (size.keyword.compare(name, Qt::CaseInsensitive) == 0 || size.text.compare(name, Qt::CaseInsensitive) == 0)
+            return &size;
+    return nullptr;
+}
+
+namespace CCDTrayPrinters {
+
+bool isDiscTrayName(const QString &name)
+{
+    QString squeezed;
+    for (const QChar c : name)
+        if (c.isLetterOrNumber())
+            squeezed += c.toLower();
+    if (squeezed == QLatin1String("cd") || squeezed == QLatin1String("dvd") || squeezed == QLatin1String("cdr"))
+        return true;
+    for (const char *part : {"cddvd", "dvdcd", "disc", "disk", "cdtray", "dvdtray"})
+        if (squeezed.contains(QLatin1String(part)))
+            return true;
+    return false;
+}
+
+CCDPrinterDescription parsePpd(const QByteArray &ppd, const QString &queue)
+{
+    CCDPrinterDescription description;
+    description.queue = queue;
+    QString nickName;
+    bool inQuotedValue = false;
+    for (const QByteArray &raw : ppd.split('\n')) {
+        const QByteArray bytes = raw.endsWith('\r') ? raw.chopped(1) : raw;
+        if (inQuotedValue) {
+            inQuotedValue = !bytes.contains('"');
+            continue;
+        }
+        PpdLine line;
+        if (!parseLine(bytes, &line))
+            continue;
+        inQuotedValue = line.open;
+        if (line.keyword == QLatin1String("ModelName") && line.option.isEmpty())
+            description.model = unquoted(line.value);
+        else if (line.keyword == QLatin1String("NickName") && line.option.isEmpty())
+            nickName = unquoted(line.value);
+        else if (line.option.isEmpty())
+            continue;
+        else if (line.keyword == QLatin1String("InputSlot"))
+            description.inputSlots.append({line.option, line.text});
+        else if (line.keyword == QLatin1String("MediaType"))
+            description.mediaTypes.append({line.option, line.text});
+        else if (line.keyword == QLatin1String("PageSize"))
+            description.pageSizes.append({line.option, line.text, QSizeF()});
+        else if (line.keyword == QLatin1String("PaperDimension")) {
+            const QStringList numbers = unquoted(line.value).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            bool okW = false, okH = false;
+            const double w = numbers.value(0).toDouble(&okW), h = numbers.value(1).toDouble(&okH);
+            if (numbers.size() == 2 && okW && okH && w > 0 && h > 0 && w < 1e5 && h < 1e5)
+                for (CCDPpdPageSize &size : description.pageSizes)
+                    if (size.keyword == line.option)
+                        size.points = QSizeF(w, h);
+        }
+    }
+    if (description.model.isEmpty())
+        description.model = nickName;
+    return description;
+}
+
+std::optional<CCDPrinterDescription> describe(const QString &queue)
+{
+    if (queue.isEmpty())
+        return std::nullopt;
+    const QByteArray ppd = ppdProvider() ? ppdProvider()(queue) : ppdFromServer(queue);
+    if (ppd.isEmpty())
+        return std::nullopt;
+    return parsePpd(ppd, queue);
+}
+
+QStringList trayPrinters(const QStringList &names)
+{
+    QStringList trays;
+    for (const QString &name : names)
+        if (const std::optional<CCDPrinterDescription> d = describe(name); d && d->isTrayPrinter())
+            trays << name;
+    return trays;
+}
+
+void setPpdProvider(std::function<QByteArray(const QString &)> provider)
+{
+    ppdProvider() = std::move(provider);
+}
+
+bool isEpsonTrayPaper(const CCDPaperFormat *paper)
+{
+    return paper && paper->directToDisc() && paper->manufacturer() == QLatin1String("Epson (CD Tray)");
+}
+
+void setEpsonDirectPrintingPageSetup(CCDPrintInfo &printInfo, const CCDPaperFormat *paper)
+{
+    if (!isEpsonTrayPaper(paper))
+        return;
+    const QString printer = printInfo.printerName();
+    if (printer.isEmpty())
+        return;
+    QString paperName;
+    QSizeF size;
+    const QVariantMap remembered = QSettings().value(kManualPaperNames).toMap().value(printer).toMap();
+    if (!remembered.isEmpty()) {
+        paperName = remembered.value(QStringLiteral("PaperName")).toString();
+        size = QSizeF(remembered.value(QStringLiteral("PaperWidth")).toDouble(),
+                      remembered.value(QStringLiteral("PaperHeight")).toDouble());
+    } else if (const std::optional<CCDPrinterDescription> d = describe(printer)) {
+        if (printer.contains(QLatin1String("R800"), Qt::CaseInsensitive) || d->model.contains(QLatin1String("R800"), Qt::CaseInsensitive)) {
+            const CCDPpdPageSize *manual = d->pageSizeNamed(QStringLiteral("A4 (Manual Feed)"));
+            paperName = manual ? manual->keyword : QStringLiteral("A4 (Manual Feed)");
+        } else if (const CCDPpdPageSize *tray = d->pageSizeNamed(QStringLiteral("A4 (CD/DVD)"))) {
+            paperName = tray->keyword;
+        }
+    }
+    if (size.width() > 0 && size.height() > 0)
+        printInfo.setPaperSize(size);
+    if (!paperName.isEmpty())
+        printInfo.setPaperName(paperName);
+}
+
+void rememberManualPaper(const QString &printer, const QString &paperName, const QSizeF &points)
+{
+    if (printer.isEmpty())
+        return;
+    QSettings settings;
+    QVariantMap all = settings.value(kManualPaperNames).toMap();
+    all.insert(printer, QVariantMap{{QStringLiteral("PaperName"), paperName},
+                                    {QStringLiteral("PaperWidth"), points.width()},
+                                    {QStringLiteral("PaperHeight"), points.height()}});
+    settings.setValue(kManualPaperNames, all);
+    settings.sync();
+}
+
+QStringList trayOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *paper)
+{
+    if (!paper || !paper->directToDisc())
+        return {};
+    const std::optional<CCDPrinterDescription> d = describe(printInfo.printerName());
+    if (!d)
+        return {};
+    QStringList options;
+    if (const QString slot = d->discSlot(); !slot.isEmpty())
+        options << QStringLiteral("InputSlot") << slot;
+    if (const QString media = d->discMedia(); !media.isEmpty())
+        options << QStringLiteral("MediaType") << media;
+    return options;
+}
+
+QStringList jobOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *paper)
+{
+    QStringList options = trayOptions(printInfo, paper);
+    if (!printInfo.paperName().isEmpty())
+        options << QStringLiteral("PageSize") << printInfo.paperName();
+    return options;
+}
+
+} // namespace CCDTrayPrinters

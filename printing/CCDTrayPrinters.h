@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QList>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class CCDPaperFormat;
+class CCDPrintInfo;
+
+// One choice of a PPD option: its keyword and the text the driver shows for it.
+struct CCDPpdChoice
+{
+    QString keyword;
+    QString text;
+};
+
+struct CCDPpdPageSize
+{
+    QString keyword;
+    QString text;
+    QSizeF points;
+};
+
+// What printing on a disc tray needs of a printer's driver (its PPD): the input slots, media
+// types and page sizes it offers and its model.
+struct CCDPrinterDescription
+{
+    QString queue;
+    QString model;
+    QList<CCDPpdChoice> inputSlots;
+    QList<CCDPpdChoice> mediaTypes;
+    QList<CCDPpdPageSize> pageSizes;
+
+    // The keyword of the first input slot or media type that names a disc tray; empty when none.
+    QString discSlot() const;
+    QString discMedia() const;
+    // The driver offers a disc-tray input slot or medium.
+    bool isTrayPrinter() const { return !discSlot().isEmpty() || !discMedia().isEmpty(); }
+    // The page size whose keyword or text is `name` (letter case ignored); null when none.
+    const CCDPpdPageSize *pageSizeNamed(const QString &name) const;
+};
+
+// Disc-tray printers: the CUPS queues whose driver offers a CD/DVD tray, and the set-up that
+// prints a tray paper there (the tray's input slot and medium, the driver's tray paper).
+namespace CCDTrayPrinters {
+
+// Whether a slot or medium (keyword or text) names a disc tray: "CD/DVD", "CD-DVD", "CDDVD",
+// "Disc", "Disk" (a printable disk), "CD Tray", "CDTray", "DVD Tray" in any letter case, or
+// the whole name "CD", "DVD" or "CD-R".
+bool isDiscTrayName(const QString &name);
+
+// Reads a PPD's model, input slots, media types and page sizes. Damaged or foreign text gives
+// what could be read (an empty description for none).
+CCDPrinterDescription parsePpd(const QByteArray &ppd, const QString &queue = QString());
+
+// The queue's description from its PPD (through the CUPS server); none when the server has no
+// PPD for it (a driverless queue, a queue that is gone) or cannot be reached.
+std::optional<CCDPrinterDescription> describe(const QString &queue);
+// The queues of `names` that are tray printers, in order.
+QStringList trayPrinters(const QStringList &names);
+// Tests answer a queue's PPD text themselves; an empty function asks the server again.
+void setPpdProvider(std::function<QByteArray(const QString &queue)> provider);
+
+// A paper for an Epson printer's CD/DVD tray: direct-to-disc, manufacturer "Epson (CD Tray)".
+bool isEpsonTrayPaper(const CCDPaperFormat *paper);
+
+// The page set-up of an Epson tray paper (nothing for any other paper): the paper the user
+// chose for this printer in the page set-up ("VoskEpsonPageSetupManualPaperNames"), else
+// "A4 (Manual Feed)" on an R800, else the driver's "A4 (CD/DVD)" when it offers one. Sets the
+// print info's paper name (a page size keyword of the driver) and, from a remembered entry
+// with both sides non-zero, its size.
+void setEpsonDirectPrintingPageSetup(CCDPrintInfo &printInfo, const CCDPaperFormat *paper);
+
+// After the user confirmed the page set-up for an Epson tray paper on a named printer:
+// remembers the paper name and size for that printer.
+void rememberManualPaper(const QString &printer, const QString &paperName, const QSizeF &points);
+
+// The CUPS options that print a tray paper on the print info's printer: its disc-tray input
+// slot and medium when the driver offers them. Empty for any other paper or printer.
+QStringList trayOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *paper);
+// What a print job of the print info asks the driver for: the tray options above and the
+// driver's named paper ("PageSize") when the print info has one.
+QStringList jobOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *paper);
+
+} // namespace CCDTrayPrinters

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The direct-to-disc printers as the print dialog and the print start reach them: the LightScribe
+// and Labelflash drives found, the check of a Labelflash drive and its disc, and one print on a
+// drive. The drives' printers come earlier in the build order and are connected at start-up
+// (`setBackend`); without them no drive is found and both media say why.
+namespace CCDDirectDiscOutput {
+
+// The print dialog's media that burn the disc in a drive (its medium tags).
+enum Kind { LightScribe = 2, Labelflash = 3 };
+
+struct Drive
+{
+    Kind kind = LightScribe;
+    int index = -1;  // in that kind's own list of drives
+    QString name;
+};
+
+// The LightScribe print options record: drive index, label mode (0 full, 1 title, 2 content),
+// quality (0 best, 1 normal, 2 draft), optimisation level, number of copies.
+struct LightScribeOptions
+{
+    int driveIndex = 0;
+    int labelMode = 0;
+    int quality = 1;
+    int optimizationLevel = 0;
+    int copiesNumber = 1;
+};
+
+struct Request
+{
+    Drive drive;
+    // One 300-dpi rendering of the disc's label area per copy, from copy 1 (Labelflash prints
+    // the first).
+    QList<QImage> labels;
+    LightScribeOptions lightScribe;
+    // Labelflash: passes over each turn of the spiral and the inner radius of the label (mm).
+    unsigned labelFlashPasses = 1;
+    double innerRadius = 25;
+};
+
+// What the check of a Labelflash drive and its disc found.
+struct DiscCheck
+{
+    bool ok = false;
+    double innerRadius = 25;       // where the label starts (outside the data of a DiscT@2 disc)
+    unsigned spindleMode = 0;      // the drive's selected spindle mode
+    unsigned baseOverwrite = 0;    // passes per turn of that mode before the quality factor
+    QString title, message;        // why not, for the alert
+};
+
+struct Backend
+{
+    std::function<QList<Drive>()> drives;
+    // Starts the print; false with the reason (nothing printed).
+    std::function<bool(const Request &request, QString *whyNot)> print;
+    // Whether a print runs on that kind of drive.
+    std::function<bool(Kind kind)> isPrinting;
+    // The quit check of that kind's printer: 1 quit now (nothing printing), 0 do not quit (the
+    // user keeps the print running), 2 quit later (the print is being aborted; the printer calls
+    // quitMayProceed when it has stopped).
+    std::function<int(Kind kind)> terminateReply;
+    // Checks Labelflash drive `index` and its disc (for a DiscT@2 paper: a recorded DVD±R with
+    // room outside its data).
+    std::function<DiscCheck(int index, bool discT2)> checkLabelFlashDisc;
+    // Runs the LightScribe diagnostics window on drive `index` (modal over `parent`).
+    std::function<void(int index, QWidget *parent)> lightScribeDiagnostic;
+};
+
+void setBackend(Backend backend);
+bool hasBackend();
+
+QList<Drive> drives(Kind kind);
+bool print(const Request &request, QString *whyNot = nullptr);
+bool isPrinting(Kind kind);
+bool isPrinting();
+int terminateReply(Kind kind);
+// The printers' quit check as the application's quit guard asks it (installed by
+// CCDPrintCommands::install); a printer that asked for time calls quitMayProceed when done.
+void installQuitGuard();
+void quitMayProceed();
+DiscCheck checkLabelFlashDisc(int index, bool discT2);
+bool hasLightScribeDiagnostic();
+void runLightScribeDiagnostic(int index, QWidget *parent);
+
+// Why nothing can be printed on `kind` (no drive, no printer in this program); empty when
+// drives are listed.
+QString unavailableReason(Kind kind);
+
+// How the print dialog and the print start show an informational alert (title, text); tests
+// replace it. The default is an application-modal message box with "OK".
+using Alert = std::function<void(const QString &title, const QString &text)>;
+void setAlert(Alert alert);
+void showAlert(const QString &title, const QString &text);
+
+} // namespace CCDDirectDiscOutput

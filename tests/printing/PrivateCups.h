@@ -1,0 +1,155 @@
+#pragma once
+// A CUPS server of the test's own for the printing tests.
+#include "PrintingTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <poppler-qt6.h>
+
+#include <csignal>
+#include <memory>
+#include <sys/prctl.h>
+
+// A cupsd of the test's own: everything it writes stays in its folder; it listens only on a
+// socket there. Queues print to files through a PPD that passes PDF straight through.
+class PrivateCups
+{
+public:
+    PrivateCups() : m_dir(QDir::tempPath() + QStringLiteral("/lumora-cups-XXXXXX")) {}
+    ~PrivateCups()
+    {
+        if (m_cupsd.state() != QProcess::NotRunning) {
+            m_cupsd.terminate();
+            if (!m_cupsd.waitForFinished(5000))
+                m_cupsd.kill();
+            m_cupsd.waitForFinished(2000);
+        }
+    }
+
+    // Empty when the server runs; else why it does not.
+    QString start()
+    {
+        const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        if (cupsd.isEmpty())
+            return QStringLiteral("cupsd is not installed");
+        if (!m_dir.isValid())
+            return QStringLiteral("no temporary folder");
+        QDir root(m_dir.path());
+        for (const char *sub : {"spool", "cache", "state", "tmp", "log"})
+            root.mkpath(QLatin1String(sub));
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString r = m_dir.path();
+        write(QStringLiteral("cups-files.conf"),
+              QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\nTempDir %1/tmp\n"
+                             "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\nPageLog %1/log/page_log\n"
+                             "Printcap %1/printcap\nFileDevice Yes\n").arg(r));
+        // Only this socket; nobody else can reach the server, so it asks nobody to log in.
+        write(QStringLiteral("cupsd.conf"),
+              QStringLiteral("Listen %1\nDefaultAuthType None\n<Policy default>\n  <Limit All>\n    Order allow,deny\n"
+                             "    Allow all\n  </Limit>\n</Policy>\n").arg(socket()));
+        m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        // The server ends with the test, also when the test crashes.
+        m_cupsd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), root.filePath(QStringLiteral("cupsd.conf")),
+                              QStringLiteral("-s"), root.filePath(QStringLiteral("cups-files.conf"))});
+        if (!m_cupsd.waitForStarted(5000))
+            return QStringLiteral("cupsd did not start");
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFileInfo::exists(socket()) && timer.elapsed() < 10000 && m_cupsd.state() == QProcess::Running)
+            QTest::qWait(50);
+        if (!QFileInfo::exists(socket()))
+            return QStringLiteral("cupsd did not open its socket: ") + QString::fromLocal8Bit(m_cupsd.readAll());
+        qputenv("CUPS_SERVER", socket().toLocal8Bit());
+        return {};
+    }
+
+    QString socket() const { return m_dir.filePath(QStringLiteral("cups.sock")); }
+    QString outputOf(const QString &queue) const { return m_dir.filePath(queue + QStringLiteral(".pdf")); }
+
+    // A queue that writes what it is sent to outputOf(queue); its driver knows A4 and Letter,
+    // and with `customSizes` any size.
+    bool addQueue(const QString &queue, QString *error, bool customSizes = false)
+    {
+        return addQueueWithPpd(queue, customSizes ? QStringLiteral(LUMORA_TEST_DATA "/lumora-test-pdf-custom.ppd")
+                                                  : QStringLiteral(LUMORA_TEST_DATA "/lumora-test-pdf.ppd"), error);
+    }
+    // The same with the driver description `ppd`.
+    bool addQueueWithPpd(const QString &queue, const QString &ppd, QString *error)
+    {
+        QProcess lpadmin;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CUPS_SERVER"), socket());
+        lpadmin.setProcessEnvironment(environment);
+        lpadmin.setProcessChannelMode(QProcess::MergedChannels);
+        lpadmin.start(QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")}),
+                      {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                       QStringLiteral("file://") + outputOf(queue), QStringLiteral("-P"), ppd});
+        const bool ok = lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit && lpadmin.exitCode() == 0;
+        if (!ok) {
+            *error = QString::fromLocal8Bit(lpadmin.readAll());
+            return false;
+        }
+        // Listed to the program before the test goes on.
+        QElapsedTimer timer;
+        timer.start();
+        while (!QPrinterInfo::availablePrinterNames().contains(queue) && timer.elapsed() < 10000)
+            QTest::qWait(50);
+        if (!QPrinterInfo::availablePrinterNames().contains(queue)) {
+            *error = QStringLiteral("the queue is not listed");
+            return false;
+        }
+        return true;
+    }
+
+    // Makes the queue the server's default.
+    bool setDefault(const QString &queue, QString *error)
+    {
+        QProcess lpadmin;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CUPS_SERVER"), socket());
+        lpadmin.setProcessEnvironment(environment);
+        lpadmin.setProcessChannelMode(QProcess::MergedChannels);
+        lpadmin.start(QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")}),
+                      {QStringLiteral("-d"), queue});
+        const bool ok = lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit && lpadmin.exitCode() == 0;
+        if (!ok)
+            *error = QString::fromLocal8Bit(lpadmin.readAll());
+        return ok;
+    }
+
+    // Waits until the queue's file holds a whole PDF.
+    std::unique_ptr<Poppler::Document> waitForOutput(const QString &queue, int timeoutMs = 30000) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            const QByteArray bytes = printingtest::fileBytes(outputOf(queue));
+            if (bytes.contains("%%EOF"))
+                if (std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(bytes); pdf && pdf->numPages() > 0)
+                    return pdf;
+            QTest::qWait(100);
+        }
+        return nullptr;
+    }
+
+private:
+    void write(const QString &name, const QString &text)
+    {
+        QFile file(m_dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text.toUtf8());
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_cupsd;
+};
+

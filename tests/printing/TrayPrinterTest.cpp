@@ -1,0 +1,234 @@
+// Disc-tray printers: the queues whose driver offers a CD/DVD tray, the tray paper of an Epson
+// tray paper and the options a tray job sends, through a CUPS server of the test's own with
+// drivers (PPDs) of our own.
+#include "PrintingSheetTestSupport.h"
+#include "PrintingTestSupport.h"
+#include "PrivateCups.h"
+
+#include "document/ui/CCPrintCommand.h"
+#include "formats/CCDDesignElementFormat.h"
+#include "formats/CCDPageSizeFormats.h"
+#include "formats/CCDPaperFormats.h"
+#include "formats/FTPaperChoice.h"
+#include "formats/ui/CCDFormatsUi.h"
+#include "printing/CCDPrintInfo.h"
+#include "printing/CCDTrayPrinters.h"
+#include "printing/ui/CCDPrintCommands.h"
+#include "printing/ui/CCDPrintRun.h"
+#include "printing/ui/CCDPrintViewController.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSettings>
+
+using namespace sheettest;
+
+namespace {
+
+QByteArray ppdText(const char *name)
+{
+    return printingtest::fileBytes(QStringLiteral(LUMORA_TEST_DATA "/") + QLatin1String(name));
+}
+
+TEST(TrayPrinterNames, SlotsAndMediaThatNameADiscTray)
+{
+    for (const auto &[name, tray] : std::initializer_list<std::pair<const char *, bool>>{
+             {"CD/DVD Tray", true}, {"CDTray", true}, {"CD-DVD", true}, {"cddvd", true}, {"Printable Disc", true},
+             {"PrintableDisk", true}, {"DVD Tray", true}, {"CD", true}, {"cd-r", true}, {"DVD", true},
+             {"Auto", false}, {"Manual Feed", false}, {"Cassette", false}, {"Photo Paper", false},
+             {"Card Stock", false}, {"", false}}) {
+        EXPECT_EQ(CCDTrayPrinters::isDiscTrayName(QString::fromUtf8(name)), tray) << name;
+    }
+}
+
+TEST(TrayPrinterNames, DriverDescriptionsAreReadFromTheirPpd)
+{
+    const CCDPrinterDescription tray = CCDTrayPrinters::parsePpd(ppdText("lumora-test-tray.ppd"), QStringLiteral("t"));
+    EXPECT_EQ(tray.model, QStringLiteral("Lumora Tray Photo"));
+    EXPECT_EQ(tray.discSlot(), QStringLiteral("CDTray"));
+    EXPECT_EQ(tray.discMedia(), QString());
+    EXPECT_TRUE(tray.isTrayPrinter());
+    const CCDPpdPageSize *paper = tray.pageSizeNamed(QStringLiteral("a4 (cd/dvd)"));
+    ASSERT_TRUE(paper);
+    EXPECT_EQ(paper->keyword, QStringLiteral("A4CDDVD"));
+    EXPECT_EQ(paper->points, QSizeF(595, 842));
+
+    const CCDPrinterDescription r800 = CCDTrayPrinters::parsePpd(ppdText("lumora-test-tray-r800.ppd"));
+    EXPECT_EQ(r800.discSlot(), QString());
+    EXPECT_EQ(r800.discMedia(), QStringLiteral("PrintableDisc"));
+    EXPECT_TRUE(r800.isTrayPrinter());
+
+    EXPECT_FALSE(CCDTrayPrinters::parsePpd(ppdText("lumora-test-pdf.ppd")).isTrayPrinter());
+    // A quoted value over several lines is no keyword line; damaged text reads as nothing.
+    const CCDPrinterDescription folded = CCDTrayPrinters::parsePpd(
+        "*InputSlot Auto/Auto: \"line one\n*InputSlot CD/Not a choice\nend\"\n*MediaType Disc/Disc: \"x\"\n");
+    EXPECT_EQ(folded.inputSlots.size(), 1);
+    EXPECT_EQ(folded.discMedia(), QStringLiteral("Disc"));
+    EXPECT_FALSE(CCDTrayPrinters::parsePpd(QByteArray("\x00\xff*:*/ \n*", 8)).isTrayPrinter());
+}
+
+class TrayPrinterTest : public printingtest::PrintingTest
+{
+protected:
+    void SetUp() override
+    {
+        printingtest::PrintingTest::SetUp();
+        qputenv("LUMORA_RESOURCE_DIR", QByteArrayLiteral(LUMORA_SOURCE_DIR "/resources"));
+        CCDDesignElementFormat::resetForTesting();
+        CCDPageSizeFormats::resetForTesting();
+        CCDPaperFormats::resetForTesting();
+        CCDRecentPapers::load();
+        CCDPrintCommands::install();
+        const QString why = cups.start();
+        if (!why.isEmpty())
+            GTEST_SKIP() << "no private CUPS server: " << why.toStdString();
+        QString error;
+        ASSERT_TRUE(cups.addQueueWithPpd(kTray, QStringLiteral(LUMORA_TEST_DATA "/lumora-test-tray.ppd"), &error))
+            << error.toStdString();
+        ASSERT_TRUE(cups.addQueueWithPpd(kR800, QStringLiteral(LUMORA_TEST_DATA "/lumora-test-tray-r800.ppd"), &error))
+            << error.toStdString();
+        ASSERT_TRUE(cups.addQueue(kOffice, &error)) << error.toStdString();
+        epson = CCDPaperFormats::getShared().paperFormatById(QStringLiteral("Epson Tray Type 1 (CD Tray)"));
+        ASSERT_TRUE(epson);
+    }
+    void TearDown() override
+    {
+        qunsetenv("LUMORA_RESOURCE_DIR");
+        CCDPaperFormats::resetForTesting();
+        printingtest::PrintingTest::TearDown();
+    }
+
+    const QString kTray = QStringLiteral("Photo_Tray");
+    const QString kR800 = QStringLiteral("Stylus_R800");
+    const QString kOffice = QStringLiteral("Office");
+    PrivateCups cups;
+    CCDPaperFormatPtr epson;
+};
+
+TEST_F(TrayPrinterTest, TrayPrintersAreTheQueuesWhoseDriverOffersATray)
+{
+    EXPECT_EQ(CCDTrayPrinters::trayPrinters({kOffice, kTray, QStringLiteral("gone"), kR800}), (QStringList{kTray, kR800}));
+    const std::optional<CCDPrinterDescription> r800 = CCDTrayPrinters::describe(kR800);
+    ASSERT_TRUE(r800);
+    EXPECT_EQ(r800->model, QStringLiteral("EPSON Stylus Photo R800"));
+    EXPECT_FALSE(CCDTrayPrinters::describe(QStringLiteral("gone")));
+}
+
+// The tray paper and the options of a tray job, printer by printer: the remembered paper first,
+// the R800's manual feed, the driver's "A4 (CD/DVD)"; the tray's slot and medium.
+TEST_F(TrayPrinterTest, PresetsBecomeTheDriversOptionsAndPaper)
+{
+    const QSizeF a4(595.3, 841.9);
+    struct Case
+    {
+        const char *name;
+        QString printer;
+        const CCDPaperFormat *paper;
+        QVariant remembered;
+        QString paperName;   // after the page set-up
+        QSizeF size;         // after the page set-up
+        QStringList options; // of the job
+    } cases[] = {
+        {"Epson tray paper on a tray printer", kTray, epson.get(), {}, QStringLiteral("A4CDDVD"), a4,
+         {QStringLiteral("InputSlot"), QStringLiteral("CDTray"), QStringLiteral("PageSize"), QStringLiteral("A4CDDVD")}},
+        {"on an R800", kR800, epson.get(), {}, QStringLiteral("A4Manual"), a4,
+         {QStringLiteral("MediaType"), QStringLiteral("PrintableDisc"), QStringLiteral("PageSize"), QStringLiteral("A4Manual")}},
+        {"remembered paper and size", kTray, epson.get(),
+         QVariantMap{{QStringLiteral("PaperName"), QStringLiteral("Letter")}, {QStringLiteral("PaperWidth"), 612.0},
+                     {QStringLiteral("PaperHeight"), 792.0}},
+         QStringLiteral("Letter"), QSizeF(612, 792),
+         {QStringLiteral("InputSlot"), QStringLiteral("CDTray"), QStringLiteral("PageSize"), QStringLiteral("Letter")}},
+        {"remembered width 0 sets the name only", kTray, epson.get(),
+         QVariantMap{{QStringLiteral("PaperName"), QStringLiteral("Letter")}, {QStringLiteral("PaperWidth"), 0.0},
+                     {QStringLiteral("PaperHeight"), 792.0}},
+         QStringLiteral("Letter"), a4,
+         {QStringLiteral("InputSlot"), QStringLiteral("CDTray"), QStringLiteral("PageSize"), QStringLiteral("Letter")}},
+        {"printer without a tray", kOffice, epson.get(), {}, QString(), a4, {}},
+        {"label sheet on a tray printer", kTray, nullptr, {}, QString(), a4, {}},
+    };
+    const CCDPaperFormatPtr sheet = CCDPaperFormats::getShared().paperFormatById(QStringLiteral("Avery L6015"));
+    ASSERT_TRUE(sheet);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().remove(QStringLiteral("VoskEpsonPageSetupManualPaperNames"));
+        if (c.remembered.isValid())
+            QSettings().setValue(QStringLiteral("VoskEpsonPageSetupManualPaperNames"), QVariantMap{{c.printer, c.remembered}});
+        CCDPrintInfo info;
+        info.setPrinterName(c.printer);
+        info.setPaperSize(a4);
+        const CCDPaperFormat *paper = c.paper ? c.paper : sheet.get();
+        CCDTrayPrinters::setEpsonDirectPrintingPageSetup(info, paper);
+        EXPECT_EQ(info.paperName(), c.paperName);
+        EXPECT_EQ(info.paperSize(), c.size);
+        EXPECT_EQ(CCDTrayPrinters::jobOptions(info, paper), c.options);
+    }
+}
+
+// File > Print… on an Epson tray paper: "Direct to CD/DVD" offers the tray printers only, the
+// job asks the driver for the tray, and the queue receives the page.
+TEST_F(TrayPrinterTest, PrintingOnATrayPaperGoesToTheTrayWithItsOptions)
+{
+    auto project = emptyProject();
+    CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
+    printingtest::addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
+    disc->mPaperFormatName = CDDString(epson->idString());
+    QSettings().setValue(QStringLiteral("FTMediaType"), 1);
+
+    ASSERT_TRUE(CCPrintCommand::print(project.get(), nullptr));
+    CCDPrintViewController *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<CCDPrintViewController *>(w); found && found->isVisible())
+            dialog = found;
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->mediaType(), 1);
+    EXPECT_TRUE(dialog->mediumUnavailableReason(1).isEmpty());
+    QStringList printers;
+    for (int i = 0; i < dialog->printerList()->count(); ++i)
+        printers << dialog->printerList()->itemText(i);
+    EXPECT_EQ(printers, (QStringList{kTray, kR800, QString(), CCDPrintViewController::saveAsPdfTitle()}));
+    const int item = dialog->printerList()->findText(kTray);
+    dialog->printerList()->setCurrentIndex(item);
+    Q_EMIT dialog->printerList()->activated(item);
+    EXPECT_EQ(dialog->printInfo()->paperName(), QStringLiteral("A4CDDVD"));
+    dialog->printView()->addDesignElementIntoMap(0, 0);
+
+    QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+    std::unique_ptr<Poppler::Document> pdf = cups.waitForOutput(kTray);
+    ASSERT_TRUE(pdf) << "the tray queue wrote no PDF";
+    EXPECT_FALSE(QFileInfo::exists(cups.outputOf(kOffice)));
+}
+
+// The page set-up of an Epson tray paper remembers the paper chosen for the printer, even when
+// nothing was changed; cancelling remembers nothing.
+TEST_F(TrayPrinterTest, PageSetupRemembersTheTrayPaperOfThePrinter)
+{
+    auto project = emptyProject();
+    CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
+    disc->mPaperFormatName = CDDString(epson->idString());
+    auto info = std::make_shared<CCDPrintInfo>();
+    info->fillFromDefaults();
+    info->setPrinterName(kR800);
+    int answer = QDialog::Rejected;
+    CCDPrintViewController::setModalRunner([&answer](QDialog *) { return answer; });
+    CCDPrintViewController dialog(project.get(), info, epson, false, 0);
+    ASSERT_EQ(dialog.mediaType(), 1);
+    const QString key = QStringLiteral("VoskEpsonPageSetupManualPaperNames");
+    const int setup = dialog.paperList()->findText(CCDPrintViewController::pageSetupTitle());
+    ASSERT_GE(setup, 0);
+    dialog.paperList()->setCurrentIndex(setup);
+    Q_EMIT dialog.paperList()->activated(setup);
+    EXPECT_FALSE(QSettings().contains(key));
+    answer = QDialog::Accepted;
+    dialog.paperList()->setCurrentIndex(setup);
+    Q_EMIT dialog.paperList()->activated(setup);
+    const QVariantMap entry = QSettings().value(key).toMap().value(kR800).toMap();
+    EXPECT_FALSE(entry.value(QStringLiteral("PaperName")).toString().isEmpty());
+    EXPECT_GT(entry.value(QStringLiteral("PaperWidth")).toDouble(), 0);
+    EXPECT_GT(entry.value(QStringLiteral("PaperHeight")).toDouble(), 0);
+    CCDPrintViewController::setModalRunner({});
+}
+
+} // namespace
