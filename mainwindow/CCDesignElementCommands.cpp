@@ -128,8 +128,25 @@ void CCPageCommands::setConfirmation(Confirmation confirm)
     confirmation() = std::move(confirm);
 }
 
+namespace {
+
+std::function<double(QWidget *)> &discT2Measurer()
+{
+    static std::function<double(QWidget *)> measure;
+    return measure;
+}
+
+} // namespace
+
+void CCPageCommands::setDiscT2Measurer(std::function<double(QWidget *window)> measure)
+{
+    discT2Measurer() = std::move(measure);
+}
+
 double CCPageCommands::detectDiscT2Size(QWidget *window)
 {
+    if (discT2Measurer())
+        return discT2Measurer()(window);
     // No Labelflash drive can be reached on this system yet: tell so and measure nothing.
     const QString title = FTLocalizedString("No Labelflash drive was found.", "vosk");
     const QString text = FTLocalizedString("Connect a Labelflash drive with a DiscT@2 disc inserted and try again.", "vosk");

@@ -170,6 +170,9 @@ public:
     static void setConfirmation(Confirmation confirm);
     // Measures a DiscT@2 disc (mm); -1 when no drive can measure it (after the alert).
     static double detectDiscT2Size(QWidget *window);
+    // How a DiscT@2 disc is measured (the printing layer installs it with the drives; it shows
+    // its own alerts and answers -1 when it cannot measure). None: no drive can measure.
+    static void setDiscT2Measurer(std::function<double(QWidget *window)> measure);
 
     // ---- Component removal with undo (the page operations' primitive) -----------------------------
     void deleteObject(CFTComponent *component, int side, bool back, bool master);

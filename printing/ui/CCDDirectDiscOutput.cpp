@@ -116,6 +116,12 @@ DiscCheck checkLabelFlashDisc(int index, bool discT2)
     return failed;
 }
 
+void releaseDrives()
+{
+    if (backend().releaseDrives)
+        backend().releaseDrives();
+}
+
 bool hasLightScribeDiagnostic()
 {
     return bool(backend().lightScribeDiagnostic);

@@ -73,9 +73,14 @@ struct Backend
     std::function<DiscCheck(int index, bool discT2)> checkLabelFlashDisc;
     // Runs the LightScribe diagnostics window on drive `index` (modal over `parent`).
     std::function<void(int index, QWidget *parent)> lightScribeDiagnostic;
+    // Lets go of the drives held for listing and checking while nothing burns.
+    std::function<void()> releaseDrives;
 };
 
 void setBackend(Backend backend);
+// Connects the program's LightScribe and Labelflash printers (CCDDiscPrinters, installed before)
+// as the backend; CCDPrintCommands::install does it.
+void installDiscPrinters();
 bool hasBackend();
 
 QList<Drive> drives(Kind kind);
@@ -88,6 +93,7 @@ int terminateReply(Kind kind);
 void installQuitGuard();
 void quitMayProceed();
 DiscCheck checkLabelFlashDisc(int index, bool discT2);
+void releaseDrives();
 bool hasLightScribeDiagnostic();
 void runLightScribeDiagnostic(int index, QWidget *parent);
 

@@ -18,6 +18,8 @@
 #include "formats/CCDPaperFormats.h"
 #include "formats/ui/CCDFormatsUi.h"
 #include "formats/ui/CCDCustomPaperView.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCPageCommands.h"
 #include "model/CFTDocumentController.h"
 
 #include <QMessageBox>
@@ -31,6 +33,7 @@ void install()
     // Every printed sheet is moved by the printer's calibration.
     CCDPrintingSheet::setCalibrationProvider(&CCDCalibration::calibrationVectorForPrinter);
     // Quitting asks the disc printers first.
+    CCDDirectDiscOutput::installDiscPrinters();
     CCDDirectDiscOutput::installQuitGuard();
     // Outlines printed from the custom paper editor go on a tray paper's tray.
     CCDCustomPaperView::setTrayPageSetup([](QPrinter *printer, const CCDPaperFormat *paper) {
@@ -42,6 +45,9 @@ void install()
         CCDTrayPrinters::setEpsonDirectPrintingPageSetup(info, paper);
         CCDPrintRun::setDriverOptions(printer, CCDTrayPrinters::jobOptions(info, paper));
     });
+    // A DiscT@2 element is made for the disc in the first Labelflash drive: the label starts
+    // where its data ends.
+    CCPageCommands::setDiscT2Measurer([](QWidget *) { return measureDiscT2(); });
     // The paper a print opens with knows the drives that burn discs.
     CCDDefaultPaper::setDriveProbes({[] { return !CCDDirectDiscOutput::drives(CCDDirectDiscOutput::LightScribe).isEmpty(); },
                                      [](int) { return !CCDDirectDiscOutput::drives(CCDDirectDiscOutput::Labelflash).isEmpty(); }});
@@ -57,6 +63,29 @@ void install()
         if (auto *project = qobject_cast<CADocument *>(document))
             CCDPrintCommands::calibratePrinter(project, window);
     });
+}
+
+double measureDiscT2()
+{
+    namespace disc = CCDDirectDiscOutput;
+    const QString title = FTLocalizedString("LF Title", "vosk") == QLatin1String("LF Title")
+        ? QString::fromUtf8("No Labelflash\u2122 device available") : FTLocalizedString("LF Title", "vosk");
+    const QString d2t = FTLocalizedString("D2T Message", "vosk") == QLatin1String("D2T Message")
+        ? QString::fromUtf8("DiscT@2 requires a Labelflash-enabled device.\nPlease check the following:\n- The device is "
+                            "switched on\n- A DVD\u00b1R disc is inserted\n- The data side of the disc is facing down\n- "
+                            "The device is not being used by another task")
+        : FTLocalizedString("D2T Message", "vosk");
+    const QList<disc::Drive> drives = disc::drives(disc::Labelflash);
+    if (drives.isEmpty() || disc::isPrinting(disc::Labelflash)) {
+        disc::showAlert(title, d2t);
+        return -1.0;
+    }
+    const disc::DiscCheck check = disc::checkLabelFlashDisc(drives.first().index, true);
+    disc::releaseDrives();
+    if (check.ok)
+        return check.innerRadius;
+    disc::showAlert(check.title.isEmpty() ? title : check.title, check.message.isEmpty() ? d2t : check.message);
+    return -1.0;
 }
 
 void endTextEditing(CCDocument *document)

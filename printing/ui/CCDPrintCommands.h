@@ -13,6 +13,10 @@ namespace CCDPrintCommands {
 // Installs both commands and the calibration of printed sheets (the start-up calls it).
 void install();
 
+// Measures the disc in the first Labelflash drive for a DiscT@2 element: the radius (mm) up to
+// which it is recorded, or -1 after the alert that says why not.
+double measureDiscT2();
+
 // Ends in-place text editing in every window of the document: printing and exporting draw the
 // texts as they are when not edited (their capitals, shadows and grown frames).
 void endTextEditing(CCDocument *document);

@@ -11,6 +11,7 @@
 #include "printing/CCDPrintInfo.h"
 #include "printing/CCDTrayPrinters.h"
 #include "printing/ui/CCDDirectDiscOutput.h"
+#include "discprint/ui/CCDPrintingAlertController.h"
 #include "printing/ui/CCDCalibrationController.h"
 #include "printing/ui/CCDDesignElementMatrix.h"
 #include "printing/ui/CCDPrinters.h"
@@ -362,6 +363,7 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
 
 CCDPrintViewController::~CCDPrintViewController()
 {
+    CCDDirectDiscOutput::releaseDrives();
     if (CCDPaperSelectionController *chooser = CCDPaperSelectionController::sharedPaperSelectionController())
         chooser->setPrintViewDelegate(nullptr);
 }
@@ -690,6 +692,8 @@ void CCDPrintViewController::updateMediaAvailability()
         const QString reason = CCDDirectDiscOutput::unavailableReason(kind);
         offer(kind, reason.isEmpty(), reason);
     }
+    // Looking for drives holds them; a Labelflash print chosen takes them again.
+    CCDDirectDiscOutput::releaseDrives();
 }
 
 QString CCDPrintViewController::mediumUnavailableReason(int medium) const
@@ -1138,6 +1142,14 @@ void CCDPrintViewController::endPrinting(bool showPrintPanel)
     if (m_plainPaper)
         m_printInfo->setPaperSize(CCDPageSizeFormats::getSizeById(m_paperList->currentText() == usPlainTitle()
                                                                       ? QStringLiteral("Letter") : QStringLiteral("A4")));
+    // A tray of an Epson or Canon printer: the tip on tray printing first, while it is wanted.
+    if (!showPrintPanel && m_paperFormat && !m_plainPaper && m_paperFormat->directToDisc()
+        && (m_paperFormat->manufacturer() == QLatin1String("Epson (CD Tray)")
+            || m_paperFormat->manufacturer() == QLatin1String("Canon (CD Tray)"))) {
+        CCDPrintingAlertController *tip = CCDPrintingAlertController::printingAlert();
+        if (tip->showDialogAtStartupCheck())
+            runModal(tip);
+    }
     // The print starts while the dialog ends: everything it reads is set first.
     m_printInfo->setShowsPrintPanel(showPrintPanel);
     done(PrintOnPaper);

@@ -72,7 +72,8 @@ TEST_F(DiscPrinting, QuitAsksTheDiscPrintersFirst)
     QObject::connect(guard, &CADocumentController::terminateNow, guard, [&quits] { ++quits; }, Qt::SingleShotConnection);
     CCDDirectDiscOutput::quitMayProceed();
     EXPECT_EQ(quits, 1);
-    CCDDirectDiscOutput::setBackend({});
+    // The program's own printers again: nothing prints, the quit goes ahead.
+    CCDDirectDiscOutput::installDiscPrinters();
     EXPECT_EQ(guard->applicationShouldTerminate(), CCDiscPrinter::TerminateNow);
 }
 

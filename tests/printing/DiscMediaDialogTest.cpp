@@ -96,9 +96,9 @@ protected:
         CCDRecentPapers::load();
         CCDPrinters::setNamesProvider([] { return QStringList{QStringLiteral("Office")}; });
         CCDTrayPrinters::setPpdProvider([](const QString &) { return QByteArray("*ModelName: \"Office\"\n"); });
+        CCDPrintCommands::install();
         disc::setBackend(fake.backend());
         disc::setAlert([this](const QString &title, const QString &text) { alerts << title + QLatin1Char('|') + text; });
-        CCDPrintCommands::install();
         project = emptyProject();
     }
     void TearDown() override

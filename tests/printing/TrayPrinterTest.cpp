@@ -16,6 +16,7 @@
 #include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCDPrintRun.h"
 #include "printing/ui/CCDPrintViewController.h"
+#include "discprint/ui/CCDPrintingAlertController.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -176,6 +177,12 @@ TEST_F(TrayPrinterTest, PrintingOnATrayPaperGoesToTheTrayWithItsOptions)
     printingtest::addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
     disc->mPaperFormatName = CDDString(epson->idString());
     QSettings().setValue(QStringLiteral("FTMediaType"), 1);
+    // The tip on tray printing comes first and is closed.
+    int tips = 0;
+    CCDPrintViewController::setModalRunner([&tips](QDialog *dialog) {
+        tips += qobject_cast<CCDPrintingAlertController *>(dialog) ? 1 : 0;
+        return 0;
+    });
 
     ASSERT_TRUE(CCPrintCommand::print(project.get(), nullptr));
     CCDPrintViewController *dialog = nullptr;
@@ -196,6 +203,8 @@ TEST_F(TrayPrinterTest, PrintingOnATrayPaperGoesToTheTrayWithItsOptions)
     dialog->printView()->addDesignElementIntoMap(0, 0);
 
     QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+    EXPECT_EQ(tips, 1);
+    CCDPrintViewController::setModalRunner({});
     std::unique_ptr<Poppler::Document> pdf = cups.waitForOutput(kTray);
     ASSERT_TRUE(pdf) << "the tray queue wrote no PDF";
     EXPECT_FALSE(QFileInfo::exists(cups.outputOf(kOffice)));
