@@ -14,6 +14,7 @@
 #include "media/CCImageEditorController.h"
 #include "media/CCMovieFrameCapture.h"
 #include "media/CGoogleMapsBrowserController.h"
+#include "media/CCWebSearchCommands.h"
 #include "media/CCMediaInstall.h"
 #include "model/FTComponentClasses.h"
 #include "printing/ui/CCDPrintCommands.h"
@@ -137,6 +138,7 @@ void installSubsystems()
     CCDAssistantImportConroller::install();
     CCMovieFrameCapture::install();
     CGoogleMapsBrowserController::install();
+    CCWebSearchCommands::install();
 }
 
 CCDocumentController *start(const Options &options)

@@ -221,6 +221,27 @@ QString CCEnvironmentServices::plugInCIFError()
     return cifError();
 }
 
+bool CCEnvironmentServices::isUsableCIFPlugIn(const QString &path, QString *why)
+{
+    const QFileInfo file(path);
+    QString reason;
+    if (!file.isFile()) {
+        reason = QStringLiteral("“%1” is no plug-in file.").arg(path);
+    } else if (file.permission(QFileDevice::WriteOther)) {
+        // A file that anybody may change is never loaded into the program.
+        reason = QStringLiteral("“%1” may be changed by every user of this computer.").arg(path);
+    } else {
+        // The plug-in's description is read from the file without running any of its code; only
+        // a plug-in that says it is an image-effects plug-in is loaded.
+        const QJsonObject meta = QPluginLoader(file.absoluteFilePath()).metaData();
+        if (meta.value(QStringLiteral("IID")).toString() != QLatin1String(ICoreImageFilter_iid))
+            reason = QStringLiteral("“%1” is no image-effects plug-in.").arg(path);
+    }
+    if (why)
+        *why = reason;
+    return reason.isEmpty();
+}
+
 ICoreImageFilter *CCEnvironmentServices::createCIFPlugInInstance()
 {
     QString &error = cifError();
@@ -230,24 +251,10 @@ ICoreImageFilter *CCEnvironmentServices::createCIFPlugInInstance()
         error = QStringLiteral("No image-effects plug-in is installed.");
         return nullptr;
     }
+    if (!isUsableCIFPlugIn(path, &error))
+        return nullptr;
     const QFileInfo file(path);
-    if (!file.isFile()) {
-        error = QStringLiteral("“%1” is no plug-in file.").arg(path);
-        return nullptr;
-    }
-    // A file that anybody may change is never loaded into the program.
-    if (file.permission(QFileDevice::WriteOther)) {
-        error = QStringLiteral("“%1” may be changed by every user of this computer.").arg(path);
-        return nullptr;
-    }
-    // The plug-in's description is read from the file without running any of its code; only a
-    // plug-in that says it is an image-effects plug-in is loaded.
     QPluginLoader loader(file.absoluteFilePath());
-    const QJsonObject meta = loader.metaData();
-    if (meta.value(QStringLiteral("IID")).toString() != QLatin1String(ICoreImageFilter_iid)) {
-        error = QStringLiteral("“%1” is no image-effects plug-in.").arg(path);
-        return nullptr;
-    }
     QObject *root = loader.instance();
     if (!root) {
         error = QStringLiteral("“%1” does not load: %2").arg(path, loader.errorString());

@@ -43,6 +43,11 @@ public:
     // any of its code runs, as is one that every user may write. The instance's QObject is
     // owned by the plug-in loader and lives for the rest of the run.
     static ICoreImageFilter *createCIFPlugInInstance();
+    // Whether the file at `path` would be taken as the image-effects plug-in: a regular file
+    // not writable by every user whose description names the image-effects interface. Reads
+    // the description only (none of the plug-in's code runs); `why` gets the sentence for the
+    // user when it would not.
+    static bool isUsableCIFPlugIn(const QString &path, QString *why);
     // Why the last createCIFPlugInInstance gave nothing (a sentence for the user); empty
     // after one that succeeded.
     static QString plugInCIFError();

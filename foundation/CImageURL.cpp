@@ -3,7 +3,9 @@
 #include "foundation/CDDImageRegistry.h"
 #include "foundation/CDDPicture.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -18,6 +20,7 @@ Q_LOGGING_CATEGORY(lcImageURL, "lumora.imageurl")
 namespace {
 
 std::atomic<qint64> g_maxBytes{qint64(50) * 1024 * 1024};
+std::atomic<int> g_maxPixelSide{0};
 
 bool isWebScheme(const QUrl &url)
 {
@@ -45,6 +48,22 @@ QString loadedNameFor(const QString &name)
     return QStringLiteral("%1 %2").arg(QLatin1String(kImagePrefixURLLoaded), u);
 }
 
+// A raster picture wider or higher than the limit is not decoded.
+bool tooManyPixels(const QByteArray &data, QString *why)
+{
+    const int limit = g_maxPixelSide.load();
+    if (limit <= 0)
+        return false;
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&buffer).size();
+    if (!size.isValid() || (size.width() <= limit && size.height() <= limit))
+        return false;
+    *why = QStringLiteral("%1 x %2 pixels is more than %3 a side").arg(size.width()).arg(size.height()).arg(limit);
+    return true;
+}
+
 } // namespace
 
 qint64 CImageURL::maxBytes()
@@ -55,6 +74,16 @@ qint64 CImageURL::maxBytes()
 void CImageURL::setMaxBytes(qint64 bytes)
 {
     g_maxBytes = bytes;
+}
+
+int CImageURL::maxPixelSide()
+{
+    return g_maxPixelSide.load();
+}
+
+void CImageURL::setMaxPixelSide(int pixels)
+{
+    g_maxPixelSide = std::max(0, pixels);
 }
 
 CImageURL *CImageURL::create(CDDPicture *picture, const QString &imageName)
@@ -124,6 +153,9 @@ void CImageURL::request(const QUrl &url)
                 fail(QStringLiteral("more than %1 redirects").arg(maxRedirects()));
             else if (!isWebScheme(next))
                 fail(QStringLiteral("redirect to a non-web address %1").arg(next.toString()));
+            else if (reply->url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+                     && next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+                fail(QStringLiteral("redirect from https to %1").arg(next.toString()));
             else
                 this->request(next);
             return;
@@ -199,7 +231,9 @@ void CImageURL::finishLoading()
         ok = true;
     } else {
         QString why;
-        CDDImageRef image = CDDImage::fromData(m_receivedData, &why);
+        CDDImageRef image;
+        if (!tooManyPixels(m_receivedData, &why))
+            image = CDDImage::fromData(m_receivedData, &why);
         if (image) {
             CDDImageRegistry::setName(image, loadedName);
             const QString u = m_imageName.split(QLatin1Char(' ')).value(1);

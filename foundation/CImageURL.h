@@ -15,8 +15,9 @@ inline constexpr const char *kImageHasLoadedFromInternet = "ImageHasLoadedFromIn
 
 // Downloads the full picture of a placeholder image ("PREFIX_URL_NEED_LOAD url [site]") on the
 // main thread's event loop and hands it to its picture. Only http and https addresses are
-// fetched, redirects only to http or https and at most five of them, bodies of at most
-// maxBytes(), with a time-out of 60 seconds.
+// fetched, redirects only to http or https (never from https to http) and at most five of them,
+// bodies of at most maxBytes(), pictures of at most maxPixelSide() a side, with a time-out of
+// 60 seconds.
 class CImageURL : public QObject
 {
     Q_OBJECT
@@ -37,7 +38,10 @@ public:
     bool isRunning() const { return m_reply != nullptr; }
 
     static qint64 maxBytes();
-    static void setMaxBytes(qint64 bytes); // for tests; 50 MB by default
+    static void setMaxBytes(qint64 bytes); // 50 MB by default; the web image search sets its own
+    // Pixels a side of a downloaded raster picture; 0 (the default) sets no limit of its own.
+    static int maxPixelSide();
+    static void setMaxPixelSide(int pixels);
     static int maxRedirects() { return 5; }
 
 signals:

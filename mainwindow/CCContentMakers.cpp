@@ -226,6 +226,19 @@ bool CCContentMakers::makeNewImageFromPasteboard(const QMimeData *data, const QP
     const QString namedType = QLatin1String(namedImageMimeType());
     if (fromThisProgram && data->hasFormat(namedType)) {
         const QString name = QString::fromUtf8(data->data(namedType)).trimmed();
+        // A web result's placeholder is taken only as the image registered under its name.
+        if (name.startsWith(kPrefixUrl)) {
+            if (CDDImageRef image = CDDImageRegistry::imageNamed(name)) {
+                if (basicShape)
+                    putImageInto(basicShape, image, true, false);
+                else if (target)
+                    putImageInto(target, image, false, false);
+                else if (!hasTarget)
+                    insertImage(image, point);
+                m_controller->showInternet();
+                return true;
+            }
+        }
         if (isPlainFileName(name)) {
             CDDImageRef image;
             const QImage clipArt = CCEnvironment::loadFullSizedImage(name);

@@ -8,6 +8,7 @@
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCContentMakers.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "media/CCGoogleSearch.h"
 #include "media/CCPictCatalog.h"
 #include "media/clipart/CCClipArtCategories.h"
 #include "media/clipart/CCSwishIndexer.h"
@@ -77,13 +78,19 @@ CCPictBrowserView::CCPictBrowserView(CCMainWindowController *controller, QWidget
     m_searchField = new CCSearchField(m_controlsBox);
     m_searchField->setObjectName(QStringLiteral("clipartSearchField"));
     m_searchField->setToolTip(cc("Search images in clipart or Internet"));
-    // The web search is not part of this browser yet: its mode is not offered.
-    if (QMenu *menu = m_searchField->searchCell()->menu())
-        for (int i = 1; i < menu->actions().size(); ++i)
-            menu->actions().at(i)->setVisible(false);
     searchRow->addWidget(m_searchLabel);
     searchRow->addWidget(m_searchField, 1);
     controls->addLayout(searchRow);
+    m_searchMessage = new QLabel(m_controlsBox);
+    m_searchMessage->setObjectName(QStringLiteral("clipartSearchMessage"));
+    m_searchMessage->setWordWrap(true);
+    m_searchMessage->hide();
+    controls->addWidget(m_searchMessage);
+
+    // The web image search: each result whose thumbnail arrived goes into its cell.
+    m_googleSearch = new CCGoogleSearch(this);
+    m_googleSearch->setAddAction([this](CCGoogleSearch *search, CCGoogleSearchItem *item) { dynamicAddImage(search, item); });
+    m_googleSearch->setFinishAction([this](CCGoogleSearch *search, const QString &error) { webSearchFinished(search, error); });
 
     m_scrollView = new CCScrollViewWithText(this);
     m_scrollView->setDrawEmptyString(false);
@@ -125,7 +132,14 @@ CCPictBrowserView::CCPictBrowserView(CCMainWindowController *controller, QWidget
 
     connect(m_categoryPopup, QOverload<int>::of(&QComboBox::activated), this, [this](int) { categoryPopup(); });
     connect(m_searchField, &CCSearchField::searchText, this, [this](CCSearchField *) { searchText(); });
-    connect(m_searchField, &QLineEdit::returnPressed, this, [this] { searchText(); });
+    connect(m_searchField, &CCSearchField::searchInternet, this, [this](CCSearchField *) { searchInternet(); });
+    connect(m_searchField, &CCSearchField::stopSearch, this, [this](CCSearchField *) { stopSearch(); });
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
+        if (m_searchField->searchCell()->action() == CCSearchFieldCell::SearchInternet)
+            searchInternet();
+        else
+            searchText();
+    });
     fillCategoryPopup();
 }
 
@@ -183,6 +197,11 @@ void CCPictBrowserView::selectClipartCategory()
 
 void CCPictBrowserView::resetControls()
 {
+    // The grid is about to show something else: a running web search stops filling it.
+    m_googleSearch->stop();
+    m_showingWebResults = false;
+    showSearchMessage(QString());
+    QSignalBlocker block(m_searchField);
     m_searchField->setDoubleValue(0);
     m_searchField->clear();
     m_searchField->searchCell()->setLength(0);
@@ -255,6 +274,10 @@ void CCPictBrowserView::chooseSearchResult()
 {
     m_shapesShown = false;
     if (!m_searchString.isNull()) {
+        if (m_isInternetSearch) {
+            startInternetSearch(m_searchString);
+            return;
+        }
         m_searchField->setText(m_searchString);
         searchText();
         return;
@@ -271,6 +294,9 @@ void CCPictBrowserView::searchText()
 {
     const QString text = m_searchField->text();
     if (!text.isEmpty()) {
+        m_googleSearch->stop();
+        m_showingWebResults = false;
+        showSearchMessage(QString());
         m_searchField->setDoubleValue(0);
         m_catalog->changeBySearch(pathsForKeywords(text.toLower()), CCEnvironment::clipArtPath());
         QSignalBlocker block(m_categoryPopup);
@@ -280,6 +306,83 @@ void CCPictBrowserView::searchText()
     }
     m_searchField->setFocus();
     m_searchString = text;
+    m_isInternetSearch = false;
+}
+
+void CCPictBrowserView::searchInternet()
+{
+    const QString text = m_searchField->text();
+    if (!text.isEmpty()) {
+        showSearchMessage(QString());
+        m_googleSearch->stop();
+        m_searchField->setMinValue(0);
+        m_searchField->setMaxValue(CCGoogleSearch::kMaxResults);
+        m_searchField->setDoubleValue(0);
+        m_catalog->clearMatrix();
+        m_googleSearch->setSearchString(text);
+        m_catalog->prepareMatrixWithSender();
+        m_showingWebResults = true;
+        m_googleSearch->feachNextTuples();
+        QSignalBlocker block(m_categoryPopup);
+        m_categoryPopup->setCurrentIndex(m_categoryPopup->count() - 1);
+        m_scrollView->verticalScrollBar()->setValue(0);
+        m_shapesShown = false;
+        setFocus();
+    } else {
+        m_searchField->setFocus();
+    }
+    m_searchString = text;
+    m_isInternetSearch = true;
+}
+
+void CCPictBrowserView::startInternetSearch(const QString &text)
+{
+    {
+        QSignalBlocker block(m_searchField);
+        m_searchField->setText(text);
+        m_searchField->searchCell()->setLength(int(text.size()));
+        if (QMenu *menu = m_searchField->searchCell()->menu(); menu && menu->actions().size() > 1)
+            m_searchField->searchCell()->switchToInternet(menu->actions().at(1));
+    }
+    searchInternet();
+}
+
+void CCPictBrowserView::stopSearch()
+{
+    m_googleSearch->stop();
+    if (m_showingWebResults)
+        m_catalog->clearLoadingCells();
+    m_searchField->setDoubleValue(0);
+}
+
+void CCPictBrowserView::dynamicAddImage(CCGoogleSearch *search, CCGoogleSearchItem *item)
+{
+    if (!m_showingWebResults || search != m_googleSearch)
+        return;
+    m_searchField->setDoubleValue(m_searchField->doubleValue() + 1);
+    m_catalog->dynamicAddImage(int(search->parsedItems().indexOf(item)), item->thumbnail(), item->urlImage().toString(),
+                               item->getWebSite(), item->content(), item->title());
+}
+
+void CCPictBrowserView::webSearchFinished(CCGoogleSearch *search, const QString &error)
+{
+    if (!m_showingWebResults || search != m_googleSearch)
+        return;
+    // The pages are in: cells beyond the results found are no longer pending.
+    m_catalog->trimPendingCells(search->itemCount());
+    if (!error.isEmpty()) {
+        m_searchField->setDoubleValue(0);
+        showSearchMessage(error);
+    } else if (search->itemCount() == 0) {
+        m_searchField->setDoubleValue(0);
+        showSearchMessage(cc("No pictures were found on the Internet."));
+    }
+}
+
+void CCPictBrowserView::showSearchMessage(const QString &message)
+{
+    m_searchMessage->setText(message);
+    m_searchMessage->setVisible(!message.isEmpty());
 }
 
 void CCPictBrowserView::selectCategoryPopupWithIdentifier(const QString &identifier)
@@ -314,6 +417,11 @@ void CCPictBrowserView::cellActivated(int index)
     if (!makers)
         return;
     switch (CCPictCell::referenceKind(reference)) {
+    case CCPictCell::Kind::WebResult:
+        // The placeholder named by the result: the design downloads the full picture.
+        if (CDDImageRef image = CDDImageRegistry::imageNamed(reference))
+            makers->replaceImageNamed(reference, image);
+        return;
     case CCPictCell::Kind::ClipArt:
         if (reference.startsWith(QLatin1String("FULLSIZE_"))) {
             makers->replaceImageNamed(reference, CDDImageRegistry::imageNamed(reference));

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class CCGoogleSearch;
+class CCGoogleSearchItem;
 class CCMainWindowController;
 class CCPictCatalog;
 class CCScrollViewWithText;
@@ -44,6 +46,19 @@ public:
     // The search's records (also what a test reads).
     QVariantList pathsForKeywords(const QString &query) const;
 
+    // The web search of the field's text (field in its Internet mode): 64 pending cells, then
+    // the results as their thumbnails arrive; "Search Result" is selected.
+    void searchInternet();
+    // Puts the text into the field, switches it to the Internet and searches (the menu's
+    // Insert > Image > Search on the Internet…).
+    void startInternetSearch(const QString &text);
+    // The field's stop button: the web search stops and the pending cells are emptied.
+    void stopSearch();
+    bool isInternetSearch() const { return m_isInternetSearch; }
+    CCGoogleSearch *googleSearch() const { return m_googleSearch; }
+    // Why the last web search showed nothing (hidden while there is nothing to say).
+    QLabel *searchMessage() const { return m_searchMessage; }
+
     // The categories of the library ({"catName", "catTitle"}, sorted by title).
     QVariantList getClipArtCategoriesList() const;
 
@@ -59,6 +74,9 @@ private:
     void chooseSearchResult();
     void chooseClipArtCategory();
     void cellActivated(int index);
+    void dynamicAddImage(CCGoogleSearch *search, CCGoogleSearchItem *item);
+    void webSearchFinished(CCGoogleSearch *search, const QString &error);
+    void showSearchMessage(const QString &message);
 
     QPointer<CCMainWindowController> m_controller;
     QComboBox *m_categoryPopup = nullptr;
@@ -72,4 +90,8 @@ private:
     QString m_categoryFolder;
     QString m_searchString; // null before any search
     bool m_shapesShown = false;
+    bool m_isInternetSearch = false;
+    bool m_showingWebResults = false; // the grid holds the web search's cells
+    CCGoogleSearch *m_googleSearch = nullptr;
+    QLabel *m_searchMessage = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "media/CCPictCatalog.h"
 
 #include "foundation/CCEnvironment.h"
+#include "foundation/CDDImageRegistry.h"
 #include "foundation/FTImageRegistry.h"
 #include "media/CCCatalogScroller.h"
 #include "media/CCPictImageCache.h"
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QThread>
 #include <QToolTip>
+#include <QUrl>
 
 #include <cmath>
 
@@ -25,6 +27,7 @@ namespace {
 const QString kPrefixFile = QStringLiteral("PREFIX_FILE");
 const QString kPrefixMovie = QStringLiteral("QT_MOVIE_FILE");
 const QString kFullSize = QStringLiteral("FULLSIZE_");
+const QString kPlaceholder = QStringLiteral("border_dash");
 constexpr double kColumn = CCPictCatalog::kCellWidth + CCPictCatalog::kSpacing;
 constexpr double kRow = CCPictCatalog::kCellHeight + CCPictCatalog::kSpacing;
 
@@ -170,6 +173,7 @@ void CCPictCatalog::changeBySearch(const QVariantList &items, const QString &fol
 void CCPictCatalog::fill(const QVariantList &items, const QString &folder)
 {
     m_toolTipFormat = folder.split(QLatin1Char('/')).contains(QLatin1String("BasicShapes")) ? 1 : 0;
+    m_context.toolTipFormat = m_toolTipFormat;
     const QString base = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
     const bool clipArtFolder = !folder.isEmpty() && QFileInfo(folder).absoluteFilePath() ==
                                                         QFileInfo(m_context.clipArtFolder).absoluteFilePath();
@@ -207,6 +211,7 @@ void CCPictCatalog::fill(const QVariantList &items, const QString &folder)
     while (int(cells.size()) < rows * m_columns)
         cells.push_back(std::make_shared<CCPictCell>());
     m_cells = std::move(cells);
+    m_webImages.clear();
     m_selected = -1;
     sizeToCells();
 }
@@ -214,8 +219,94 @@ void CCPictCatalog::fill(const QVariantList &items, const QString &folder)
 void CCPictCatalog::clearMatrix()
 {
     m_cells.clear();
+    m_webImages.clear();
     m_count = 0;
     m_selected = -1;
+    sizeToCells();
+}
+
+void CCPictCatalog::prepareMatrixWithSender()
+{
+    m_count = kPendingWebCells;
+    const int rows = (kPendingWebCells + m_columns - 1) / m_columns;
+    std::vector<std::shared_ptr<CCPictCell>> cells;
+    cells.reserve(size_t(rows * m_columns));
+    for (int i = 0; i < rows * m_columns; ++i) {
+        auto cell = std::make_shared<CCPictCell>();
+        if (i < kPendingWebCells)
+            cell->setImageReference(kPlaceholder);
+        cells.push_back(std::move(cell));
+    }
+    m_cells = std::move(cells);
+    m_webImages.clear();
+    m_selected = -1;
+    sizeToCells();
+}
+
+void CCPictCatalog::dynamicAddImage(int position, const QImage &thumbnail, const QString &imageUrl,
+                                    const QString &webSite, const QString &content, const QString &title)
+{
+    if (position < 0)
+        return;
+    const QString name = QStringLiteral("PREFIX_URL_NEED_LOAD ") + imageUrl + QLatin1Char(' ') + webSite;
+    CDDImageRef image = CDDImageRegistry::imageNamed(name);
+    if (!image && !thumbnail.isNull()) {
+        image = CDDImage::fromImage(thumbnail);
+        CDDImageRegistry::setName(image, name);
+    }
+    if (position >= int(m_cells.size())) {
+        const int rows = (position + 1 + m_columns - 1) / m_columns;
+        while (int(m_cells.size()) < rows * m_columns)
+            m_cells.push_back(std::make_shared<CCPictCell>());
+        m_count = std::max(m_count, position + 1);
+    }
+    auto cell = std::make_shared<CCPictCell>();
+    cell->setImageReference(name);
+    cell->setImageHint(content);
+    if (image) {
+        cell->setFixedImage(image->image());
+        m_webImages.push_back(image);
+    }
+    const QString last = QFileInfo(QUrl(CCPictCell::webAddressOfReference(name)).path()).fileName();
+    cell->setToolTipText(QStringLiteral("%1\n%2\n%3").arg(content, title, last));
+    m_cells[size_t(position)] = std::move(cell);
+    sizeToCells();
+}
+
+void CCPictCatalog::clearLoadingCells()
+{
+    for (int row = 0; row < rows(); ++row) {
+        bool pending = false;
+        for (int column = 0; column < m_columns; ++column) {
+            const auto &cell = m_cells[size_t(row * m_columns + column)];
+            if (CCPictCell::referenceKind(cell->imageRef()) == CCPictCell::Kind::Placeholder) {
+                pending = true;
+                cell->setImageReference(QString());
+            }
+        }
+        if (pending) {
+            m_cells.resize(size_t((row + 1) * m_columns));
+            m_count = std::min(m_count, (row + 1) * m_columns);
+            int filled = 0;
+            for (const auto &cell : m_cells)
+                if (!cell->imageRef().isEmpty())
+                    ++filled;
+            m_count = filled;
+            break;
+        }
+    }
+    sizeToCells();
+}
+
+void CCPictCatalog::trimPendingCells(int count)
+{
+    count = std::clamp(count, 0, int(m_cells.size()));
+    const int rows = (count + m_columns - 1) / m_columns;
+    m_cells.resize(size_t(rows * m_columns));
+    for (int i = count; i < int(m_cells.size()); ++i)
+        if (CCPictCell::referenceKind(m_cells[size_t(i)]->imageRef()) == CCPictCell::Kind::Placeholder)
+            m_cells[size_t(i)] = std::make_shared<CCPictCell>();
+    m_count = count;
     sizeToCells();
 }
 
@@ -401,6 +492,12 @@ QMimeData *CCPictCatalog::dragData(int index) const
             data->setData(QStringLiteral("application/x-lumora-dataref"), path.toUtf8());
         break;
     }
+    case CCPictCell::Kind::WebResult:
+        // The placeholder by its name: the design downloads the full picture.
+        picture = cell->displayImage();
+        if (m_context.byReference && CDDImageRegistry::imageNamed(reference))
+            data->setData(QStringLiteral("application/x-lumora-named-image"), reference.toUtf8());
+        break;
     default:
         picture = cell->displayImage();
         break;

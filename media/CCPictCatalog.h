@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/CDDImage.h"
 #include "media/CCPictCell.h"
 
 #include <QPointer>
@@ -47,6 +48,22 @@ public:
     void changeBySearch(const QVariantList &items, const QString &folder);
     void clearMatrix();
 
+    // Web results: 64 pending cells ("border_dash"), then each result in the cell of its
+    // position among the search's items, named "PREFIX_URL_NEED_LOAD " + picture address + " " +
+    // page address and showing its thumbnail (registered under that name, so a click or a drop
+    // inserts the placeholder whose full picture the design then downloads). A thumbnail that
+    // gives no picture still takes its cell.
+    static constexpr int kPendingWebCells = 64;
+    void prepareMatrixWithSender();
+    void dynamicAddImage(int position, const QImage &thumbnail, const QString &imageUrl, const QString &webSite,
+                         const QString &content, const QString &title);
+    // When a web search stops: the first row holding pending cells has them emptied, the rows
+    // after it go.
+    void clearLoadingCells();
+    // When the last page has come: cells from `count` on are emptied and rows after the one
+    // holding the cell `count` - 1 go.
+    void trimPendingCells(int count);
+
     int imagesCount() const { return m_count; }
     int rows() const;
     int columns() const { return m_columns; }
@@ -66,7 +83,7 @@ public:
     bool isLoadByReference() const { return m_context.byReference; }
     void setAllowLoadingWhileScroll(bool flag) { m_allowLoadWhileScroll = flag; }
     bool isAllowLoadingWhileScroll() const { return m_allowLoadWhileScroll; }
-    void setAllowToolTips(bool flag) { m_allowToolTips = flag; }
+    void setAllowToolTips(bool flag) { m_allowToolTips = m_context.allowToolTips = flag; }
     bool allowToolTips() const { return m_allowToolTips; }
     // The clip-art library's images and thumbnails folders.
     void setClipArtFolders(const QString &images, const QString &thumbnails);
@@ -111,5 +128,7 @@ private:
     QPointer<QScrollArea> m_scrollArea;
     QPointer<CCCatalogScroller> m_scroller;
     ShapeDragMaker m_shapeDragMaker;
+    // The registered thumbnails of the web results shown (the registry keeps no image alive).
+    std::vector<CDDImageRef> m_webImages;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

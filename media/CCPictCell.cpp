@@ -94,6 +94,40 @@ QString CCPictCell::pathOfReference(const QString &reference)
     }
 }
 
+QString CCPictCell::webAddressOfReference(const QString &reference, QString *site)
+{
+    if (site)
+        site->clear();
+    // One reading for the three forms: the prefix is the first blank-separated field.
+    if (referenceKind(reference) != Kind::WebResult)
+        return {};
+    const QStringList fields = reference.split(QLatin1Char(' '));
+    const QString prefix = fields.value(0);
+    if (prefix != QLatin1String("PREFIX_URL_NEED_LOAD") && prefix != QLatin1String("PREFIX_URL_LOADED") &&
+        prefix != kPrefixUrl)
+        return {};
+    if (site && fields.size() > 2)
+        *site = fields.at(2);
+    return fields.value(1);
+}
+
+QString CCPictCell::toolTipText(int format, const QString &hint, const QString &reference, const QSize &pixels,
+                                const QSize &imageSize, bool fullSize)
+{
+    const QString path = pathOfReference(reference).isEmpty() ? reference : pathOfReference(reference);
+    const QString last = QFileInfo(path).fileName();
+    const auto size = [](const QSize &s) { return QStringLiteral("%1x%2 pixels").arg(s.width()).arg(s.height()); };
+    if (format == 1)
+        return QFileInfo(last).completeBaseName();
+    if (hint.isEmpty())
+        return size(imageSize);
+    if (fullSize)
+        return QStringLiteral("%1\n%2\n").arg(hint, last) + size(pixels.isValid() ? pixels : imageSize);
+    if (pixels.isValid())
+        return QStringLiteral("%1\n%2\n").arg(hint, last) + size(pixels);
+    return QStringLiteral("%1\n%2").arg(hint, last);
+}
+
 void CCPictCell::setImageReference(const QString &reference)
 {
     QMutexLocker lock(&m_mutex);
@@ -148,6 +182,12 @@ QString CCPictCell::toolTip() const
 {
     QMutexLocker lock(&m_mutex);
     return m_toolTip;
+}
+
+void CCPictCell::setToolTipText(const QString &text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_toolTip = text;
 }
 
 QSize CCPictCell::sourcePixelSize() const
@@ -266,6 +306,7 @@ void CCPictCell::load(const LoadContext &context)
     const QString reference = imageRef();
     QImage image;
     QSize pixels;
+    bool fullSize = false; // a clip-art file with a mask, read whole
     switch (referenceKind(reference)) {
     case Kind::File: {
         const QString path = pathOfReference(reference);
@@ -288,6 +329,7 @@ void CCPictCell::load(const LoadContext &context)
             image = thumbnailOfFile(thumbnail, kThumbnailSide);
         } else if (QFileInfo(full).isFile()) {
             if (name.suffix().compare(QLatin1String("hpi"), Qt::CaseInsensitive) == 0) {
+                fullSize = true;
                 image = CCClipArtFile::read(full);
                 pixels = image.size();
                 image = scaledToSide(image, kThumbnailSide);
@@ -327,16 +369,8 @@ void CCPictCell::load(const LoadContext &context)
         return; // the cell was given another picture meanwhile
     CCPictImageCache::insert(cacheName(), image);
     m_pixels = pixels;
-    const QString last = QFileInfo(pathOfReference(reference).isEmpty() ? reference : pathOfReference(reference))
-                             .fileName();
-    if (reference.contains(QLatin1String("BasicShapes"), Qt::CaseInsensitive))
-        m_toolTip = QFileInfo(last).completeBaseName();
-    else if (!m_imageHint.isEmpty() && pixels.isValid())
-        m_toolTip = QStringLiteral("%1\n%2\n%3x%4 pixels").arg(m_imageHint, last).arg(pixels.width()).arg(pixels.height());
-    else if (!m_imageHint.isEmpty())
-        m_toolTip = QStringLiteral("%1\n%2").arg(m_imageHint, last);
-    else
-        m_toolTip = QStringLiteral("%1x%2 pixels").arg(image.width()).arg(image.height());
+    if (context.allowToolTips)
+        m_toolTip = toolTipText(context.toolTipFormat, m_imageHint, reference, pixels, image.size(), fullSize);
     m_loaded = true;
 }
 

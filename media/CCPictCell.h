@@ -37,6 +37,17 @@ public:
     static Kind referenceKind(const QString &reference);
     // The path of a "PREFIX_FILE" or "QT_MOVIE_FILE" reference; empty for other forms.
     static QString pathOfReference(const QString &reference);
+    // The picture address of a web reference, whichever of its three forms ("PREFIX_URL_NEED_LOAD",
+    // "PREFIX_URL_LOADED" or "PREFIX_URL", each followed by a blank, the address and optionally a
+    // blank and the page's address); `site` gets the page's address. Empty for other forms.
+    static QString webAddressOfReference(const QString &reference, QString *site = nullptr);
+
+    // The tool tip of a loaded cell. Format 1 (the smart-shapes folder): the file's name without
+    // its extension. Format 0 with a caption: caption, file name and "W x H pixels" of the full
+    // picture when it is a full-size one (`fullSize`) or its size was recorded (`pixels`), else
+    // caption and file name. Without a caption: the picture's own "W x H pixels".
+    static QString toolTipText(int format, const QString &hint, const QString &reference, const QSize &pixels,
+                               const QSize &imageSize, bool fullSize);
 
     CCPictCell() = default;
 
@@ -53,6 +64,7 @@ public:
     // A finished picture shown instead of a loaded one (web results, pictures handed over).
     void setFixedImage(const QImage &image);
     QString toolTip() const;
+    void setToolTipText(const QString &text);
 
     bool isImageLoaded() const { return m_loaded; }
     bool isImageLoading() const { return m_loading; }
@@ -67,6 +79,8 @@ public:
         QString thumbnailFolder;
         bool byReference = true;
         QSize frame {74, 90};
+        int toolTipFormat = 0;
+        bool allowToolTips = true;
     };
     // Starts a loader when the cell needs one and fewer than kMaxLoaders run; `done` is called
     // on the loader thread when it has finished (the catalog redraws from it). Main thread.

@@ -2,6 +2,7 @@
 
 #include "document/ui/CADocumentController.h"
 #include "foundation/CAEnvironment.h"
+#include "foundation/CCEnvironmentServices.h"
 #include "foundation/FTBundle.h"
 #include "shell/CCHelpButton.h"
 #include "shell/CCMainMenuBar.h"
@@ -42,6 +43,9 @@ const QString kIPhotoLibraryPath = QStringLiteral("FTiPhotoLibraryPath");
 const QString kApertureLibraryPath = QStringLiteral("FTApertureLibraryPath");
 const QString kLyricsService = QStringLiteral("FTLyricsServiceURL");
 const QString kDefaultCddbServer = QStringLiteral("gnudb.gnudb.org");
+const QString kImageSearchHost = QStringLiteral("FTImageSearchHost");
+const QString kDefaultImageSearchHost = QStringLiteral("api.openverse.org");
+const QString kCIFPlugInPath = QStringLiteral("CIFPlugInPath");
 
 QString vosk(const char *key)
 {
@@ -233,6 +237,33 @@ void CCDMainPropertiesController::build()
     m_updateFeedField->setPlaceholderText(QStringLiteral("https://"));
     m_updateFeedField->setToolTip(vosk("The address of the update information (an https address)."));
     form->addRow(lableFor(vosk("Update address"), kLabelColon), m_updateFeedField);
+    // The image-effects plug-in of Format > Image > Edit… and Insert > Image > Generate Random…:
+    // the built-in one unless the user chose another (checked before it is kept, none of its
+    // code run here).
+    m_imagePlugInField = new QLineEdit(general);
+    m_imagePlugInField->setObjectName(QStringLiteral("imagePlugInField"));
+    m_imagePlugInField->setReadOnly(true);
+    m_imagePlugInField->setPlaceholderText(vosk("Built-in"));
+    auto *choosePlugIn = new QPushButton(lableFor(vosk("Choose"), kLabelEllipsis), general);
+    choosePlugIn->setObjectName(QStringLiteral("chooseImagePlugIn"));
+    m_builtInPlugInButton = new QPushButton(vosk("Built-in"), general);
+    m_builtInPlugInButton->setObjectName(QStringLiteral("builtInImagePlugIn"));
+    auto *plugInRow = new QHBoxLayout;
+    plugInRow->addWidget(m_imagePlugInField, 1);
+    plugInRow->addWidget(choosePlugIn);
+    plugInRow->addWidget(m_builtInPlugInButton);
+    form->addRow(lableFor(vosk("Image effects plug-in"), kLabelColon), plugInRow);
+    m_imagePlugInMessage = descriptionLabel(QString(), general);
+    m_imagePlugInMessage->setObjectName(QStringLiteral("imagePlugInMessage"));
+    form->addRow(QString(), m_imagePlugInMessage);
+    connect(choosePlugIn, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, vosk("Image effects plug-in"), m_imagePlugInField->text(),
+                                                          vosk("Plug-ins") + QStringLiteral(" (*.so)"), nullptr,
+                                                          QFileDialog::DontUseNativeDialog);
+        if (!file.isEmpty())
+            setImagePlugInPath(file);
+    });
+    connect(m_builtInPlugInButton, &QPushButton::clicked, this, [this] { setImagePlugInPath(QString()); });
     m_tabView->addWidget(general);
 
     // Importing.
@@ -271,6 +302,29 @@ void CCDMainPropertiesController::build()
     m_lyricsServiceField->setToolTip(vosk("The address of the lyrics service (an https address)."));
     music->addRow(lableFor(vosk("Lyrics service"), kLabelColon), m_lyricsServiceField);
     importLayout->addLayout(music);
+    // The web image search of the clip-art pane and the music import: its server (always https).
+    auto *web = new QFormLayout;
+    m_imageSearchServerField = new QLineEdit(importing);
+    m_imageSearchServerField->setObjectName(QStringLiteral("imageSearchServerField"));
+    m_imageSearchServerField->setPlaceholderText(kDefaultImageSearchHost);
+    m_imageSearchServerField->setToolTip(vosk("The server of the image search, reached over https (host, or host:port)."));
+    web->addRow(lableFor(vosk("Image search server"), kLabelColon), m_imageSearchServerField);
+    importLayout->addLayout(web);
+    connect(m_imageSearchServerField, &QLineEdit::editingFinished, this, [this] {
+        // A host with an optional port; an address with a scheme, a path or blanks is refused.
+        const QString host = m_imageSearchServerField->text().trimmed();
+        QSettings settings;
+        const QUrl url(QStringLiteral("https://") + host);
+        if (host.isEmpty()) {
+            settings.remove(kImageSearchHost);
+        } else if (url.isValid() && !url.host().isEmpty() && url.path().isEmpty() && !host.contains(QLatin1Char('@'))
+                   && !host.contains(QLatin1Char(' ')) && !host.contains(QLatin1Char('/'))) {
+            settings.setValue(kImageSearchHost, host);
+        } else {
+            QApplication::beep();
+            m_imageSearchServerField->setText(settings.value(kImageSearchHost).toString());
+        }
+    });
     connect(chooseLibrary, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, vosk("Music library"), m_musicLibraryField->text(),
                                                           vosk("Music library") + QStringLiteral(" (*.xml)"), nullptr,
@@ -451,6 +505,9 @@ void CCDMainPropertiesController::refreshFromSettings()
         it.value()->setText(QSettings().value(it.key()).toString());
     m_lyricsServiceField->setText(QSettings().value(kLyricsService).toString());
     m_cddbEmailField->setText(QSettings().value(kCddbEmail).toString());
+    m_imageSearchServerField->setText(QSettings().value(kImageSearchHost).toString());
+    m_imagePlugInField->setText(QSettings().value(kCIFPlugInPath).toString());
+    m_builtInPlugInButton->setEnabled(!m_imagePlugInField->text().isEmpty());
     m_vectorPrintingCheck->setChecked(!m_vectorPrinting);
     m_edgeSnapCheck->setChecked(CCEnvironment::edgeComponentsSnapping());
     m_centerSnapCheck->setChecked(CCEnvironment::centerComponentsSnapping());
@@ -480,6 +537,26 @@ void CCDMainPropertiesController::showWindow()
 QAction *CCDMainPropertiesController::toolbarItem(int tag) const
 {
     return tag >= 0 && tag < m_toolbarItems.size() ? m_toolbarItems.at(tag) : nullptr;
+}
+
+bool CCDMainPropertiesController::setImagePlugInPath(const QString &path)
+{
+    QString why;
+    if (!path.isEmpty() && !CCEnvironmentServices::isUsableCIFPlugIn(path, &why)) {
+        // Refused: the setting keeps what it held, and the sentence says why.
+        m_imagePlugInMessage->setText(why);
+        QApplication::beep();
+        return false;
+    }
+    QSettings settings;
+    if (path.isEmpty())
+        settings.remove(kCIFPlugInPath);
+    else
+        settings.setValue(kCIFPlugInPath, path);
+    m_imagePlugInField->setText(path);
+    m_builtInPlugInButton->setEnabled(!path.isEmpty());
+    m_imagePlugInMessage->setText(vosk("The plug-in is used from the next start of the program."));
+    return true;
 }
 
 int CCDMainPropertiesController::currentTab() const

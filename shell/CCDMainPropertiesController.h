@@ -88,6 +88,12 @@ public:
     // The folders of the iPhoto ("FTiPhotoLibraryPath") and Aperture ("FTApertureLibraryPath")
     // libraries, by setting key.
     QLineEdit *photoLibraryField(const QString &key) const { return m_photoLibraryFields.value(key); }
+    QLineEdit *imageSearchServerField() const { return m_imageSearchServerField; }
+    QLineEdit *imagePlugInField() const { return m_imagePlugInField; }
+    QLabel *imagePlugInMessage() const { return m_imagePlugInMessage; }
+    // The image-effects plug-in chosen ("CIFPlugInPath"); empty: the built-in one. A file that is
+    // no usable plug-in is refused with the reason shown; answers whether it was taken.
+    bool setImagePlugInPath(const QString &path);
     QComboBox *measurementUnitsPopUp() const { return m_measurementUnitsPopUpButton; }
     QComboBox *autosavingDelayPopUp() const { return m_autosavingDelayPopUpButton; }
     CCColorWell *lockedGuideColorWell() const { return m_lockedLayoutGuidelineColorWell; }
@@ -126,6 +132,10 @@ private:
     QLineEdit *m_musicLibraryField = nullptr;
     QHash<QString, QLineEdit *> m_photoLibraryFields;
     QLineEdit *m_lyricsServiceField = nullptr;
+    QLineEdit *m_imageSearchServerField = nullptr;
+    QLineEdit *m_imagePlugInField = nullptr;
+    QPushButton *m_builtInPlugInButton = nullptr;
+    QLabel *m_imagePlugInMessage = nullptr;
     QComboBox *m_measurementUnitsPopUpButton = nullptr;
     QComboBox *m_autosavingDelayPopUpButton = nullptr;
     CCColorWell *m_lockedLayoutGuidelineColorWell = nullptr;

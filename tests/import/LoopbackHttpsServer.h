@@ -11,13 +11,18 @@
 #include <QSslServer>
 #include <QSslSocket>
 
+// The folder of the test certificate; a test program of another folder names this one's.
+#ifndef LUMORA_LOOPBACK_CERT_DIR
+#define LUMORA_LOOPBACK_CERT_DIR LUMORA_TEST_DATA
+#endif
+
 class LoopbackHttpsServer : public QObject
 {
 public:
     LoopbackHttpsServer()
     {
-        QFile certFile(QStringLiteral(LUMORA_TEST_DATA "/cddb-mock.crt"));
-        QFile keyFile(QStringLiteral(LUMORA_TEST_DATA "/cddb-mock.key"));
+        QFile certFile(QStringLiteral(LUMORA_LOOPBACK_CERT_DIR "/cddb-mock.crt"));
+        QFile keyFile(QStringLiteral(LUMORA_LOOPBACK_CERT_DIR "/cddb-mock.key"));
         certFile.open(QIODevice::ReadOnly);
         keyFile.open(QIODevice::ReadOnly);
         m_certificate = QSslCertificate(certFile.readAll(), QSsl::Pem);

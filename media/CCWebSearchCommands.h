@@ -1,0 +1,33 @@
+#pragma once
+
+#include "mainwindow/CCWindowCommands.h"
+
+#include <QPointer>
+
+class CCSearchInternetPanelController;
+
+// Insert > Image > Search on the Internet…: the window controller's key "searchInternet"
+// (always applicable; writing it asks for keywords in a sheet on the window, and OK shows the
+// clip-art pane and starts its web image search with them).
+class CCWebSearchCommands : public CCWindowCommands
+{
+    Q_OBJECT
+public:
+    // Attaches the module to every window made from now on and answers the menu's key; also
+    // gives the music import its artwork search.
+    static void install();
+    static CCWebSearchCommands *of(CCMainWindowController *controller);
+
+    QStringList keys() const override;
+    QVariant valueForKey(const QString &key) const override;
+    void setValueForKey(const QVariant &value, const QString &key) override;
+
+    // Opens the keywords sheet (the one open, when it is).
+    CCSearchInternetPanelController *openSearchSheet();
+    // The clip-art pane shown, its browser searching the web for `text`.
+    void searchInClipArtPane(const QString &text);
+
+private:
+    explicit CCWebSearchCommands(CCMainWindowController *controller);
+    QPointer<CCSearchInternetPanelController> m_sheet;
+};

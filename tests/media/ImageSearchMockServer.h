@@ -1,0 +1,117 @@
+#pragma once
+
+// The image search service on loopback HTTPS for the tests: "/v1/images/?q=…&page=…&page_size=…"
+// answers a page of results out of `total` (or the body `pageBody` gives), and "/thumb/<n>.png"
+// a small picture of colour n. It records the start (first result number) of every page asked
+// for and the thumbnails fetched. An http address for thumbnails points at `plainServer`, which
+// only counts who knocks.
+#define LUMORA_LOOPBACK_CERT_DIR LUMORA_SOURCE_DIR "/tests/import/data"
+#include "../import/LoopbackHttpsServer.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QTcpServer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+
+class ImageSearchMockServer : public LoopbackHttpsServer
+{
+public:
+    ImageSearchMockServer()
+    {
+        plainServer.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&plainServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = plainServer.nextPendingConnection()) {
+                ++plainConnections;
+                socket->close();
+                socket->deleteLater();
+            }
+        });
+    }
+
+    int total = 100;
+    // Results whose thumbnail address is http (by number).
+    QList<int> httpThumbnails;
+    // When set, the body of every page instead of the generated one.
+    std::function<QByteArray(int start)> pageBody;
+    QList<int> starts;
+    QStringList queries;
+    QStringList thumbnailsFetched;
+    QTcpServer plainServer;
+    int plainConnections = 0;
+
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+    QString base() const { return QStringLiteral("https://") + host(); }
+
+    static QColor colour(int n) { return QColor::fromHsv((n * 37) % 360, 200, 220); }
+    static QByteArray png(const QColor &colour, QSize size = QSize(40, 30))
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    QByteArray page(int start, int size) const
+    {
+        QJsonArray results;
+        for (int n = start; n < std::min(total, start + size); ++n) {
+            const QString thumb = httpThumbnails.contains(n)
+                ? QStringLiteral("http://127.0.0.1:%1/thumb/%2.png").arg(plainServer.serverPort()).arg(n)
+                : base() + QStringLiteral("/thumb/%1.png").arg(n);
+            results.append(QJsonObject {{QStringLiteral("id"), QString::number(n)},
+                                        {QStringLiteral("title"), QStringLiteral("Picture %1").arg(n)},
+                                        {QStringLiteral("url"), base() + QStringLiteral("/full/picture%1.jpg").arg(n)},
+                                        {QStringLiteral("thumbnail"), thumb},
+                                        {QStringLiteral("foreign_landing_url"), QStringLiteral("https://example.org/page%1").arg(n)}});
+        }
+        return QJsonDocument(QJsonObject {{QStringLiteral("result_count"), total},
+                                          {QStringLiteral("page_size"), size},
+                                          {QStringLiteral("results"), results}})
+            .toJson(QJsonDocument::Compact);
+    }
+
+protected:
+    void received(QTcpSocket *socket, QByteArray *buffer) override
+    {
+        for (;;) {
+            const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            const QByteArray head = buffer->left(headerEnd);
+            buffer->remove(0, headerEnd + 4);
+            const QList<QByteArray> requestLine = head.split('\n').value(0).trimmed().split(' ');
+            const QUrl url(QStringLiteral("https://host") + QString::fromLatin1(requestLine.value(1)));
+            QByteArray body;
+            QByteArray type = "application/json";
+            int status = 200;
+            if (url.path() == QLatin1String("/v1/images/")) {
+                const QUrlQuery query(url);
+                const int pageNumber = query.queryItemValue(QStringLiteral("page")).toInt();
+                const int size = query.queryItemValue(QStringLiteral("page_size")).toInt();
+                const int start = (pageNumber - 1) * size;
+                starts << start;
+                queries << query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+                body = pageBody ? pageBody(start) : page(start, size);
+            } else if (url.path().startsWith(QLatin1String("/thumb/"))) {
+                thumbnailsFetched << url.path();
+                body = png(colour(url.path().mid(7).chopped(4).toInt()));
+                type = "image/png";
+            } else {
+                status = 404;
+            }
+            socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") +
+                          "\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                          "\r\nConnection: keep-alive\r\n\r\n" + body);
+        }
+    }
+};
