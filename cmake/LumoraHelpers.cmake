@@ -1,3 +1,42 @@
+# Compiler warnings: every target built from our sources (libraries, programs, tests, fuzz
+# targets, benchmarks) compiles with -Wall -Wextra and prints no warning. LUMORA_WERROR makes a
+# warning stop the build: scripts/test.sh (CI) turns it on; the README's run command leaves it
+# off, so that a newer compiler's new warnings never keep a user from building.
+option(LUMORA_WERROR "Stop the build at the first compiler warning" OFF)
+set(LUMORA_WARNING_FLAGS -Wall -Wextra)
+if(LUMORA_WERROR)
+  list(APPEND LUMORA_WARNING_FLAGS -Werror)
+endif()
+
+# lumora_apply_warning_flags(): called once, at the end of the top-level CMakeLists.txt, when
+# every folder has been added. Gives LUMORA_WARNING_FLAGS to every target compiled in the
+# source tree, so that a new library, program, test or benchmark needs nothing of its own.
+# Code that is not ours (a library's source compiled into a fuzz build) is marked with the
+# target property LUMORA_FOREIGN_CODE and keeps the compiler's defaults.
+define_property(TARGET PROPERTY LUMORA_FOREIGN_CODE
+  BRIEF_DOCS "Sources of another project: no warning flags of ours"
+  FULL_DOCS "Set on targets that compile another project's sources.")
+function(_lumora_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _lumora_targets_below(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+function(lumora_apply_warning_flags)
+  _lumora_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(foreign ${target} LUMORA_FOREIGN_CODE)
+    if(foreign OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    target_compile_options(${target} PRIVATE ${LUMORA_WARNING_FLAGS})
+  endforeach()
+endfunction()
+
 # Moc runs again when a folder gains or loses a file: without this, a new file that includes
 # its own .moc fails in an existing build tree until the target's _autogen folder is removed.
 function(_lumora_autogen_follows_sources target)
@@ -60,7 +99,6 @@ function(lumora_add_library name)
     list(TRANSFORM ARG_RESOURCES PREPEND "${PROJECT_SOURCE_DIR}/")
     qt_add_resources(${name} "${name}_resources" PREFIX "/" BASE ${PROJECT_SOURCE_DIR} FILES ${ARG_RESOURCES})
   endif()
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   _lumora_autogen_follows_sources(${name})
 endfunction()
 

@@ -22,4 +22,10 @@ else
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
 fi
+# LUMORA_WERROR=ON (scripts/test.sh, so CI) stops the build at any compiler warning; left unset
+# (scripts/run.sh, the README's run command) a warning never stops a user's build.
+werror=${LUMORA_WERROR:-OFF}
+if ! grep -qx "LUMORA_WERROR:BOOL=$werror" "$build/CMakeCache.txt"; then
+  cmake "$build" -DLUMORA_WERROR="$werror" >/dev/null
+fi
 cmake --build "$build" --parallel "${LUMORA_JOBS:-$(nproc)}"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test, headless. With LUMORA_SANITIZE=1
-# the build is the clang address and undefined-behaviour sanitizer build in build-asan/, and
-# the first finding stops the test that made it.
+# Sets up the machine, builds everything (a compiler warning stops the build) and runs every
+# test, headless. With LUMORA_SANITIZE=1 the build is the clang address and undefined-behaviour
+# sanitizer build in build-asan/, and the first finding stops the test that made it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+# CI's build prints no compiler warning: any warning fails it.
+LUMORA_WERROR=${LUMORA_WERROR:-ON} bash "$root/scripts/build.sh"
 
 export QT_QPA_PLATFORM=offscreen
 runtime=$(mktemp -d)
