@@ -174,7 +174,7 @@ QStringList CCComponentsMimeData::formats() const
             QStringLiteral("image/png")};
 }
 
-QVariant CCComponentsMimeData::retrieveData(const QString &mimeType, QMetaType type) const
+QVariant CCComponentsMimeData::retrieveData(const QString &mimeType, QMetaType /*type*/) const
 {
     const QByteArray cache = m_document ? m_document->cacheOfCompsForPasteBoard() : QByteArray();
     if (cache.isEmpty())

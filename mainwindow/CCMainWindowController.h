@@ -136,7 +136,7 @@ public:
 
     // ---- Sides, layers and geometry ------------------------------------------------------------
     int sidesCount() const;
-    int currentSide() const;
+    int currentSide() const override;
     void setCurrentSide(int side);
     bool editBackgroundMode() const;
     void setEditBackgroundMode(bool background) override;

@@ -608,7 +608,7 @@ unsigned CFTCoreView::MoveOperObjectDot(double dx, double dy, int modifiers, dou
 
 // --- release ---------------------------------------------------------------------------------
 
-unsigned CFTCoreView::MouseUp(double x, double y, int modifiers)
+unsigned CFTCoreView::MouseUp(double /*x*/, double /*y*/, int modifiers)
 {
     m_dragging = false;
     m_snapFill = 0;

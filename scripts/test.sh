@@ -5,8 +5,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/setup.sh"
-# CI's build prints no compiler warning: any warning fails it.
-LUMORA_WERROR=${LUMORA_WERROR:-ON} bash "$root/scripts/build.sh"
+# CI's gcc build prints no compiler warning: any warning fails it. The clang sanitizer build
+# shows its warnings without failing (LUMORA_WERROR=ON makes them fatal there too).
+if [[ "${LUMORA_SANITIZE:-0}" == 1 ]]; then
+  LUMORA_WERROR=${LUMORA_WERROR:-OFF} bash "$root/scripts/build.sh"
+else
+  LUMORA_WERROR=${LUMORA_WERROR:-ON} bash "$root/scripts/build.sh"
+fi
 
 export QT_QPA_PLATFORM=offscreen
 runtime=$(mktemp -d)

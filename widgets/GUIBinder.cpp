@@ -208,7 +208,7 @@ void GUIBinder::bindTo(KeyValueObject *object, const QString &keyPath, QWidget *
     }
 }
 
-bool GUIBinder::validateAngle(QVariant *value, QString *error)
+bool GUIBinder::validateAngle(QVariant *value, QString * /*error*/)
 {
     if (!value)
         return true;
@@ -218,7 +218,7 @@ bool GUIBinder::validateAngle(QVariant *value, QString *error)
     return true;
 }
 
-bool GUIBinder::validateMinMax(QVariant *value, QString *error, double min, double max)
+bool GUIBinder::validateMinMax(QVariant *value, QString * /*error*/, double min, double max)
 {
     if (!value)
         return true;

@@ -206,8 +206,9 @@ TEST_F(KeysTest, TextCommandsAndSizesUndoInOneStepEach)
         EXPECT_EQ(undo()->undoCount(), 1);
         EXPECT_EQ(undo()->undoActionName(), QString::fromLatin1(c.action));
         undo()->undo();
-        if (c.snapshot)
+        if (c.snapshot) {
             EXPECT_EQ(coded(text), before);
+        }
         const QVariantList styleAfter = style();
         for (int i = 0; i < styleAfter.size(); ++i)
             EXPECT_TRUE(near(styleAfter[i], styleBefore[i])) << i;

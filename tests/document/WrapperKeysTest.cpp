@@ -107,8 +107,9 @@ TEST_F(KeysTest, EveryKeyConvertsUndoesAndNamesItsStep)
         event([&] { write(w, c.key, c.value); });
         const QVariant expected = c.readBack.isValid() ? c.readBack : c.value;
         EXPECT_TRUE(near(read(w, c.key), expected)) << read(w, c.key).toString().toStdString();
-        if (c.model)
+        if (c.model) {
             EXPECT_NEAR(c.model(component), c.modelValue, 1e-3);
+        }
         ASSERT_EQ(undo()->undoCount(), 1);
         EXPECT_EQ(undo()->undoActionName(), QString::fromLatin1(c.action));
         undo()->undo();

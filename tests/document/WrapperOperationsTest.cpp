@@ -78,8 +78,9 @@ TEST_F(KeysTest, TheColourPanelEditsTheColourOfTheKind)
         event([&] { w->setFillDefaultColor(QColor(Qt::darkCyan)); });
         EXPECT_EQ(read(w, c.edited), QVariant(QColor(Qt::darkCyan)));
         EXPECT_EQ(read(w, "fillDefaultColor"), QVariant(QColor(Qt::darkCyan)));
-        if (c.switchKey)
+        if (c.switchKey) {
             EXPECT_TRUE(read(w, c.switchKey).toBool());
+        }
         EXPECT_EQ(undo()->undoCount(), 1);
         undo()->undo();
         EXPECT_NE(read(w, c.edited), QVariant(QColor(Qt::darkCyan)));

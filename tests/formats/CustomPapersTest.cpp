@@ -269,7 +269,7 @@ TEST(CustomPapers, TwoInstancesWritingAtOnceLoseNothing)
 {
     SettingsScope settings;
     QList<QProcess *> children;
-    for (const QString tag : {QStringLiteral("a"), QStringLiteral("b")}) {
+    for (const QString &tag : {QStringLiteral("a"), QStringLiteral("b")}) {
         auto *p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LUMORA_FORMATS_CHILD_SETTINGS", settings.settingsPath());

@@ -106,8 +106,8 @@ TEST(Outline, RulesInOrder)
         bool none;
         std::vector<Probe> probes;
     };
-    const Shape disc{3, 0, 0, 0, 0, 0, 0, 41};
-    const Shape rect{4};
+    const Shape disc{3, 0, 0, 0, 0, 0, 0, 41, {}};
+    const Shape rect{4, 0, 0, 0, 0, 0, 0, 0, {}};
     const Case cases[] = {
         {"ellipse: no hole even with one", disc, labelOf(3, 200, 100, 41, 0, true), 1, 0, {200, 100}, false,
          {{{100, 50}, true}, {{3, 3}, false}, {{100, 2}, true}}},
@@ -163,7 +163,7 @@ TEST(Outline, RulesInOrder)
 TEST(Outline, FactorTruncatesLengths)
 {
     SettingsScope settings;
-    const CCDDesignElementFormat rect = formatOf(Shape{4});
+    const CCDDesignElementFormat rect = formatOf(Shape{4, 0, 0, 0, 0, 0, 0, 0, {}});
     const QRectF r(0, 0, 100, 60);
     // k = 2: 3.3 becomes 6.6, truncated to 6; k = 1 keeps 3.3.
     const auto twice = CCDDesignElementFormat::designSurfacePathForRect(r, rect, labelOf(4, 50, 30, 0, 3.3f), 2, 0);

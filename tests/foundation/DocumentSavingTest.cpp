@@ -209,8 +209,9 @@ TEST(DocumentSaving, AKilledSaveAlwaysLeavesAWholePackage)
             ASSERT_TRUE(next) << next.message.toStdString();
             EXPECT_TRUE(leftovers(dir.path(), QStringLiteral("Disc.lumora")).isEmpty()) << "run " << run;
         }
-        if (swap)
+        if (swap) {
             EXPECT_EQ(recovered, 0); // with the swap there is never a moment without the package
+        }
     }
 
     // Random kills land in the moment without a package only by luck on a busy machine; these

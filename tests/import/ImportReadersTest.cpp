@@ -403,8 +403,9 @@ TEST_F(ImportReadersTest, FolderListingSkipsDotFilesAndEndsLinkLoops)
     context.calculateFolderSize = true;
     CCDDirectoryItem measured(QStringLiteral("root"), root, context);
     for (const QVariantMap &r : measured.folderContent())
-        if (r.value(QStringLiteral("Root Item")).toBool())
+        if (r.value(QStringLiteral("Root Item")).toBool()) {
             EXPECT_FALSE(r.value(QStringLiteral("File Size")).toString().isEmpty());
+        }
     context.cancelled = [] { return true; };
     CCDDirectoryItem stopped(QStringLiteral("root"), root, context);
     EXPECT_TRUE(stopped.wasCancelled());

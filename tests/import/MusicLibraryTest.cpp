@@ -130,8 +130,9 @@ TEST_F(MusicLibraryTest, PlaylistsOrderSplitAndTree)
         QBuffer damaged(&part);
         damaged.open(QIODevice::ReadOnly);
         const std::optional<CCDMusicLibrary> read = readMusicLibrary(&damaged);
-        if (read)
+        if (read) {
             EXPECT_LE(read->tracks.size(), 12);
+        }
     }
     QByteArray notXml("\x00\x01plist", 7);
     QBuffer junk(&notXml);

@@ -298,8 +298,9 @@ TEST_F(BindingsTest, WidthLimitsFollowTheSelection)
     auto *stepper = outlet<QDoubleSpinBox>("_geomWStepper");
     CCNumberFormatter *f = CCNumberFormatter::formatterOf(field);
     const double maxA = a->GetMaxSizeX();
-    if (std::isfinite(maxA))
+    if (std::isfinite(maxA)) {
         EXPECT_NEAR(f->maximum().toDouble() / f->factor(), maxA, 1e-6);
+    }
     EXPECT_NEAR(stepper->minimum(), std::max(0.0, a->GetMinSizeX()), 1e-6);
     select({});
     EXPECT_FALSE(field->isEnabled());

@@ -237,7 +237,7 @@ TEST_F(TextSheetTest, BarcodeSectionsFollowTheInputType)
 // the barcode at every keystroke, and the whole edit is one undo step.
 TEST_F(TextSheetTest, BarcodeDataIsCheckedPerKeystrokeAndUndoneAsOneStep)
 {
-    CCTextSheetView *s = textSheet();
+    textSheet();
     CFTBarCode *ean = barcode(4);
     select({ean});
     const QVariant before = key(ean, "barcodeData");

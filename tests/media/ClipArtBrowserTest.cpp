@@ -45,14 +45,6 @@ void collect(QtMsgType, const QMessageLogContext &, const QString &message)
     g_messages << message;
 }
 
-QStringList names(const QVariantList &records)
-{
-    QStringList out;
-    for (const QVariant &r : records)
-        out << r.toMap().value(QStringLiteral("name")).toString();
-    return out;
-}
-
 class ClipArtBrowserTest : public windowtest::WindowTest
 {
 protected:

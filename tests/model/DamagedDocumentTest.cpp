@@ -72,7 +72,8 @@ TEST(DamagedDocument, MutatedProjectsReadSafely)
         back.Serialize(archive);
         for (CFTCoreDoc *element : back.documents)
             ASSERT_GE(element->getSidesCount(false), 1) << round;
-        if (!back.documents.empty())
+        if (!back.documents.empty()) {
             ASSERT_LT(back.currentIndex, back.documents.size()) << round;
+        }
     }
 }

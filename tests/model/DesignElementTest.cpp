@@ -43,8 +43,9 @@ TEST(DesignElement, ReadingDefaultsAndUserDefinedKinds)
         CDDArchive archive = readingArchive(root);
         back.Serialize(archive);
         EXPECT_EQ(back.getDocumentType(), c.type) << c.corner << " " << c.inner << " " << c.outer;
-        if (c.type == 4)
+        if (c.type == 4) {
             EXPECT_EQ(back.getLayout().innerDiameter, 0);
+        }
         EXPECT_EQ(back.mMargineInnerDiameter, 10);
     }
     CFTADocument lightScribe;

@@ -136,8 +136,9 @@ void expectComponentsEqual(const CFTComponent *a, const CFTComponent *b, const s
     EXPECT_EQ(a->IsFilled(), b->IsFilled()) << where;
     if (a->IsFilled()) {
         EXPECT_EQ(a->GetFillingType(), b->GetFillingType()) << where;
-        if (a->GetFillingType() == kFillColor)
+        if (a->GetFillingType() == kFillColor) {
             EXPECT_EQ(a->GetFillColor()->getData().rgba(), b->GetFillColor()->getData().rgba()) << where;
+        }
         if (a->GetFillingType() == kFillLinearGradient || a->GetFillingType() == kFillRadialGradient) {
             EXPECT_EQ(a->GetFirstGradientFillColor()->getData().rgba(),
                       b->GetFirstGradientFillColor()->getData().rgba())

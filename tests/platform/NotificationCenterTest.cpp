@@ -67,7 +67,7 @@ TEST_F(NotificationTest, QueueStylesAndCoalescing)
     observe(QStringLiteral("A"));
     observe(QStringLiteral("B"));
     const auto n = [](const char *name, const void *sender, int v) {
-        return Notification{QString::fromLatin1(name), sender, {{QStringLiteral("v"), v}}};
+        return Notification{QString::fromLatin1(name), sender, {{QStringLiteral("v"), v}}, {}};
     };
     queue.enqueue(n("B", &s1, 1), NotificationQueue::PostWhenIdle);
     queue.enqueue(n("A", &s1, 1), NotificationQueue::PostASAP);
@@ -83,8 +83,8 @@ TEST_F(NotificationTest, QueueStylesAndCoalescing)
 TEST_F(NotificationTest, PostNowDropsPendingMatches)
 {
     observe(QStringLiteral("A"));
-    queue.enqueue({QStringLiteral("A"), nullptr, {{QStringLiteral("v"), 1}}}, NotificationQueue::PostASAP);
-    queue.enqueue({QStringLiteral("A"), nullptr, {{QStringLiteral("v"), 2}}}, NotificationQueue::PostNow);
+    queue.enqueue({QStringLiteral("A"), nullptr, {{QStringLiteral("v"), 1}}, {}}, NotificationQueue::PostASAP);
+    queue.enqueue({QStringLiteral("A"), nullptr, {{QStringLiteral("v"), 2}}, {}}, NotificationQueue::PostNow);
     lumora::test::drainEvents();
     EXPECT_EQ(log, (QStringList{"A:2"}));
 }

@@ -138,10 +138,12 @@ TEST_F(ExportPanelTest, EachFormatSetsTheExtensionAndShowsItsOptions)
             EXPECT_EQ(accessory->currentConvertTextToCurves() != nullptr, c.curves);
             // Nothing stored yet: 600 dpi (JPEG's registered default 150), RGB, bleeds off with
             // their controls disabled.
-            if (c.resolution)
+            if (c.resolution) {
                 EXPECT_EQ(accessory->currentResolutionField()->value(), i == 0 ? 150 : 600);
-            if (c.colour)
+            }
+            if (c.colour) {
                 EXPECT_EQ(accessory->currentColorModelPopUp()->currentData().toInt(), 0);
+            }
             EXPECT_FALSE(accessory->optionsBleeds()->isChecked());
             EXPECT_FALSE(accessory->optionsMarks()->isEnabled());
             if (i == 0) {

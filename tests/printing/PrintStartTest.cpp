@@ -84,8 +84,9 @@ TEST_F(PrintStartTest, DefaultPaperOfADesignElement)
                                                                                  c.ignoreMedia);
         EXPECT_EQ(settings.value(QStringLiteral("Is Plain Paper")).toBool(), c.plain);
         EXPECT_EQ(paper == nullptr, c.plain);
-        if (*c.title)
+        if (*c.title) {
             EXPECT_EQ(settings.value(QStringLiteral("Paper Title")).toString(), QString::fromUtf8(c.title));
+        }
         if (paper) {
             EXPECT_GE(paper->labelIndexWithType(c.lookupType), 0);
             EXPECT_EQ(settings.value(QStringLiteral("Paper Title")).toString(), paper->idString());

@@ -298,8 +298,9 @@ TEST_F(CalibrationTest, SheetShowsTheDisplacedDesignOnScreenAndPrintsOutlineDesi
     for (int i = 0; i < paper->labelCount(); ++i) {
         const CCDLabelFormat *other = paper->labelAtIndex(i);
         const QRectF otherBox(other->x(), other->y(), other->width(), other->height());
-        if (!otherBox.intersects(box))
+        if (!otherBox.intersects(box)) {
             EXPECT_EQ(printed.pixelColor((otherBox.center() * 2 + QPointF(otherBox.width() * 0.6, 0)).toPoint()), QColor(Qt::white));
+        }
     }
     // The rulers: dark ticks across the label's right edge and its top edge.
     auto darkIn = [&](const QRectF &area) {

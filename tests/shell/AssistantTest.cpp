@@ -482,7 +482,7 @@ TEST_F(AssistantTest, CoverFlowMovesWithTheGrid)
     EXPECT_FALSE(cover->incrementButton()->isEnabled());
 
     // The pictures are made on the rendering thread; closing the view joins it.
-    QTest::qWaitFor([&] { return cover->renderedCount() >= 3; }, 5000);
+    (void)QTest::qWaitFor([&] { return cover->renderedCount() >= 3; }, 5000);
     QTest::qWait(50);
     const QImage shot = cover->grab().toImage();
     lumora::test::saveArtifact(assistant->grab().toImage(), QStringLiteral("assistant-cover-flow.png"));

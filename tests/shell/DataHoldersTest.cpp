@@ -112,8 +112,9 @@ TEST(DataHolders, PicturesAreDealtInTurnPerDesignElement)
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ(project.colourOf(e, i), c.expected[i]) << e << " " << i;
         // The picture taken from a file refers to a copy of it.
-        if (c.expected[1] == QColor(Qt::green))
+        if (c.expected[1] == QColor(Qt::green)) {
             EXPECT_TRUE(project.pictures[0][1]->getDataRef().getData().endsWith(".png"));
+        }
         EXPECT_EQ(project.pictures[0][0]->getDataRef().getData(), QString());
     }
 

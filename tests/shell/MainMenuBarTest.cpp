@@ -31,7 +31,7 @@ struct Commands
     {
         if (!previous.contains(selector))
             previous.insert(selector, CCMainMenuBar::command(selector));
-        CCMainMenuBar::setCommand(selector, {[this, selector](QAction *) { ++runs[selector]; }, {}});
+        CCMainMenuBar::setCommand(selector, {[this, selector](QAction *) { ++runs[selector]; }, {}, {}});
     }
     ~Commands()
     {
@@ -142,7 +142,7 @@ TEST(MainMenuBar, ItemsWaitForTheirOwners)
     commands.add(QStringLiteral("printDocument:"));
     CCMainMenuBar::setCommand(QStringLiteral("printDocument:"),
                               {[&commands](QAction *) { ++commands.runs[QStringLiteral("printDocument:")]; },
-                               [](QAction *) { return false; }});
+                               [](QAction *) { return false; }, {}});
     menu.validateForDisplay();
     EXPECT_FALSE(print->isEnabled());
     print->trigger();

@@ -22,7 +22,7 @@ namespace {
 QString loadedText(CCWellcomeWindowController &window)
 {
     if (window.isLoading())
-        QTest::qWaitFor([&] { return !window.isLoading(); }, 10000);
+        (void)QTest::qWaitFor([&] { return !window.isLoading(); }, 10000);
     return window.browser()->toPlainText();
 }
 

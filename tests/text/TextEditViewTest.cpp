@@ -184,8 +184,9 @@ TEST(TextEditViewWords, WordMovesAndDoubleClicksAgree)
         view.setSelection({at, 0});
         QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier);
         at = view.caretPosition();
-        if (at < int(text.size()))
+        if (at < int(text.size())) {
             EXPECT_EQ(CCTextWords::wordAt(text, at).location, at) << at;
+        }
     }
 }
 

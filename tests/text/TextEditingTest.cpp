@@ -96,8 +96,9 @@ protected:
             ASSERT_EQ(f.characters.location, at);
             at = f.characters.end();
         }
-        if (lm->enoughContainers())
+        if (lm->enoughContainers()) {
             EXPECT_EQ(at, CCText::length(a.block.textStorage()));
+        }
     }
 
     TestHost host;
@@ -350,7 +351,7 @@ TEST_F(TextEditingTest, DraggingTextMovesOrCopiesIt)
     second = CCTextView::viewForContainer(b.block.textContainer());
     ASSERT_NE(second, nullptr);
     second->setUndoManager(&undo);
-    auto pointIn = [&](CCTextView *v, CCTextContainer *c, int index) {
+    auto pointIn = [&](CCTextView * /*v*/, CCTextContainer *c, int index) {
         const QRectF r = lm->caretRectForCharacterIndex(index, c);
         return QPointF(r.x() + 0.5, r.center().y());
     };

@@ -399,8 +399,9 @@ TEST_F(VerticalTextEditingTest, RandomEditingKeepsCaretOnClustersAndInItsBox)
         const int caret = v->caretPosition();
         ASSERT_TRUE(caret == 0 || caret == t.size() || atClusterBoundary(t, caret) || t.at(caret - 1) == u'\n') << step;
         TestBox &box = v == viewA ? a : b;
-        if (v->markedText().isEmpty() && caret < CCText::length(a.block.textStorage()) && box.block.characterRange().contains(caret))
+        if (v->markedText().isEmpty() && caret < CCText::length(a.block.textStorage()) && box.block.characterRange().contains(caret)) {
             EXPECT_FALSE(caretIn(box, caret).isNull()) << step;
+        }
         if (t.size() > 60)
             setText(kText);
     }

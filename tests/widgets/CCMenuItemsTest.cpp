@@ -18,7 +18,7 @@ class MenuItemsTest : public SelectionFixture
 
 QtMessageHandler g_previous = nullptr;
 QStringList g_messages;
-void capture(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+void capture(QtMsgType /*type*/, const QMessageLogContext & /*ctx*/, const QString &msg)
 {
     g_messages << msg;
 }

@@ -99,8 +99,9 @@ TEST(WindowPlacement, NewWindowsCascadeFromTheOnesAlreadyOpen)
         const QRect next = cascaded(frame, open, kLaptop);
         EXPECT_FALSE(open.contains(next.topLeft()));
         EXPECT_TRUE(kLaptop.contains(next));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(next.topLeft(), last.topLeft() + QPoint(kCascadeStep, kCascadeStep));
+        }
         EXPECT_EQ(next.size(), frame.size());
         open << next.topLeft();
         last = next;

@@ -45,7 +45,7 @@ struct Editing
     {
         chooser->setCurrentFormat(QStringLiteral("Avery Cover Sheet"), 4, nullptr, true);
         chooser->show();
-        QTest::qWaitForWindowExposed(chooser);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(chooser));
     }
     // Drops a palette shape on the sheet at a point of the sheet (points, y up).
     void drop(int cell, const QPointF &at)
@@ -213,8 +213,9 @@ TEST_F(PaperUiTest, EscapeOrCloseWhileEditingAStoredPaperKeepsTheFile)
         k.leave(e);
         EXPECT_EQ(e.chooser->isVisible(), !k.windowCloses);
         EXPECT_EQ(e.chooser->pages()->currentIndex(), 0);
-        if (k.windowCloses)
+        if (k.windowCloses) {
             EXPECT_EQ(e.chooser->result(), int(CCDPaperSelectionController::Cancelled));
+        }
         EXPECT_EQ(customIds(), QStringList{"Kept Name"});
         EXPECT_EQ(CCDPaperFormats::sharedCustomFormats().value(0)->labelCount(), labels);
         EXPECT_EQ(bytes(), before);

@@ -89,8 +89,9 @@ TEST(SafePropertyList, ReadsWhatItCanAndSkipsTheRest)
             for (auto it = c.expected->cbegin(); it != c.expected->cend(); ++it)
                 EXPECT_EQ(read->value(it.key()).typeId(), it.value().typeId()) << it.key().toStdString();
         }
-        if (!c.logged.isEmpty())
+        if (!c.logged.isEmpty()) {
             EXPECT_TRUE(log.lines().join('\n').contains(c.logged)) << log.lines().join('\n').toStdString();
+        }
     }
 }
 
