@@ -170,7 +170,7 @@ TEST_F(DesignBrowsers, GalleryItemsShowEachBrowser)
         EXPECT_TRUE(browser->isVisible());
         EXPECT_GE(browser->catalog()->imagesCount(), c.atLeast);
         browser->catalog()->loadAllPreviews();
-        QTest::qWaitFor([&] { return browser->catalog()->allPreviewsSettled(); }, 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return browser->catalog()->allPreviewsSettled(); }, 30000));
         lumora::test::saveArtifact(window->window()->grab().toImage(),
                                    QStringLiteral("design-pane-%1.png").arg(QLatin1String(c.subView)));
     }
