@@ -15,7 +15,7 @@ static void BM_NotificationCoalescedPost(benchmark::State &state)
     int received = 0;
     for (int i = 0; i < 20; ++i)
         center.addObserver(&owner, QStringLiteral("Observer%1").arg(i), nullptr, [&](const Notification &) { ++received; });
-    const Notification n{QStringLiteral("FTSelectionOfObjectsChanged"), &owner, {}};
+    const Notification n{QStringLiteral("FTSelectionOfObjectsChanged"), &owner, {}, {}};
     for (auto _ : state)
         queue.enqueue(n, NotificationQueue::PostASAP);
     benchmark::DoNotOptimize(received);

@@ -125,9 +125,9 @@ TEST_F(AssistantImport, AMusicTemplateIsFilledWithTheChosenTracksAndTheLibraryIs
         QFile file(library);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(musiclibrary::library(
-            {Track{1, QStringLiteral("Opening"), QStringLiteral("Band"), 61000},
-             Track{2, QStringLiteral("Harbour Lights"), QStringLiteral("Band"), 185000},
-             Track{3, QStringLiteral("Last Train"), QStringLiteral("Band"), 242000}},
+            {Track{1, QStringLiteral("Opening"), QStringLiteral("Band"), 61000, {}},
+             Track{2, QStringLiteral("Harbour Lights"), QStringLiteral("Band"), 185000, {}},
+             Track{3, QStringLiteral("Last Train"), QStringLiteral("Band"), 242000, {}}},
             {Playlist{QStringLiteral("Library"), QStringLiteral("Master"), QStringLiteral("M"), QString(), {1, 2, 3}},
              Playlist{QStringLiteral("Road Mix"), QString(), QStringLiteral("R"), QString(), {3, 2}}}));
     }

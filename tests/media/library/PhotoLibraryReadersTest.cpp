@@ -329,9 +329,11 @@ TEST_F(PhotosReaderTest, ReadsWhatPhotoquillListsIntoAPrivateFolder)
     QStringList rootNames = folderNames(reader.albumsTree());
     EXPECT_TRUE(rootNames.contains("Moments") && rootNames.contains("Albums") && rootNames.contains("Favorites"))
         << rootNames.join(", ").toStdString();
-    for (const QVariant &root : roots)
-        if (root.toMap().value("AlbumName") == "Moments")
+    for (const QVariant &root : roots) {
+        if (root.toMap().value("AlbumName") == "Moments") {
             EXPECT_EQ(root.toMap().value("Folders").toList().size(), 3); // three events with items
+        }
+    }
 
     // The output folder is the user's alone.
     const QFileDevice::Permissions permissions = QFileInfo(CCPhotos::outputFolder()).permissions();
