@@ -18,6 +18,7 @@ QStringList FTModuleCandidates(const QString &installedFromBin, const QString &b
 }
 
 const void *FTLoadModule(const QStringList &candidates, const char *entry,
+                         const std::function<const void *(QFunctionPointer entry)> &call,
                          const std::function<bool(const void *api)> &accept, QStringList *problems)
 {
     for (const QString &path : candidates) {
@@ -25,9 +26,8 @@ const void *FTLoadModule(const QStringList &candidates, const char *entry,
             continue;
         // The library object does not unload the module when it goes.
         QLibrary library(path);
-        using Entry = const void *(*)();
-        const auto function = reinterpret_cast<Entry>(library.resolve(entry));
-        const void *api = function ? function() : nullptr;
+        const QFunctionPointer function = library.resolve(entry);
+        const void *api = function ? call(function) : nullptr;
         if (api && accept(api))
             return api;
         if (problems)

@@ -17,11 +17,10 @@ const FTPdfModuleApi *module()
     static std::once_flag once;
     std::call_once(once, [] {
         QStringList problems;
-        api = static_cast<const FTPdfModuleApi *>(FTLoadModule(
+        api = FTLoadModuleOf<FTPdfModuleApi>(
             FTModuleCandidates(QStringLiteral(LUMORA_PDF_MODULE_INSTALLED), QStringLiteral(LUMORA_PDF_MODULE_BUILT)),
-            "lumoraPdfModule",
-            [](const void *found) { return static_cast<const FTPdfModuleApi *>(found)->version == kFTPdfModuleVersion; },
-            &problems));
+            "lumoraPdfModule", [](const FTPdfModuleApi *found) { return found->version == kFTPdfModuleVersion; },
+            &problems);
         for (const QString &problem : problems)
             qCWarning(lcPdf) << "The PDF module cannot be used:" << problem;
         if (!api)

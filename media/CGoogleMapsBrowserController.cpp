@@ -67,10 +67,9 @@ const CMapModuleApi *CGoogleMapsBrowserController::module()
     static std::once_flag once;
     std::call_once(once, [] {
         QStringList problems;
-        api = static_cast<const CMapModuleApi *>(FTLoadModule(
+        api = FTLoadModuleOf<CMapModuleApi>(
             moduleCandidates(), "lumoraMapModule",
-            [](const void *found) { return static_cast<const CMapModuleApi *>(found)->version == kCMapModuleVersion; },
-            &problems));
+            [](const CMapModuleApi *found) { return found->version == kCMapModuleVersion; }, &problems);
         for (const QString &problem : problems)
             qCWarning(lcMap) << "The map module cannot be used:" << problem;
         if (!api)
