@@ -3,6 +3,7 @@
 #include "media/plist/CCSafePropertyList.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -80,6 +81,7 @@ QList<CCLibraryAlbumRef> buildTree(const QList<CCLibraryAlbumRef> &albums, bool 
     for (const CCLibraryAlbumRef &album : albums)
         album->folders.clear();
     QList<CCLibraryAlbumRef> roots;
+    QHash<const CCLibraryAlbum *, CCLibraryAlbumRef> parents;
     for (const CCLibraryAlbumRef &album : albums) {
         const auto parent = album->entry.constFind(parentKey);
         if (parent == album->entry.constEnd() || (parentOneIsRoot && integerOf(*parent) == 1)) {
@@ -89,10 +91,28 @@ QList<CCLibraryAlbumRef> buildTree(const QList<CCLibraryAlbumRef> &albums, bool 
         const qint64 parentId = integerOf(*parent);
         for (const CCLibraryAlbumRef &other : albums) {
             if (other != album && other->entry.contains(idKey) && integerOf(other->entry.value(idKey)) == parentId) {
-                other->folders << album;
+                parents.insert(album.get(), other);
                 break;
             }
         }
+    }
+    // Parents that name each other (a damaged library) would make each album hold the other:
+    // an album whose line of parents comes back to it stays out of the tree.
+    for (const CCLibraryAlbumRef &album : albums) {
+        const CCLibraryAlbumRef parent = parents.value(album.get());
+        if (!parent)
+            continue;
+        bool loops = false;
+        const CCLibraryAlbum *above = parent.get();
+        for (qsizetype steps = 0; above && steps <= albums.size(); ++steps) {
+            if (above == album.get()) {
+                loops = true;
+                break;
+            }
+            above = parents.value(above).get();
+        }
+        if (!loops)
+            parent->folders << album;
     }
     return roots;
 }

@@ -47,7 +47,8 @@ QList<CCLibraryAlbumRef> albumsOfList(const QVariantList &list);
 
 // Puts each album into the folders of the first other album whose "AlbumId" has the same
 // number as its "Parent"; albums without "Parent" (and, when `parentOneIsRoot`, with "Parent" 1)
-// are the roots. An album whose parent is missing stays in the list but not in the tree.
+// are the roots. An album whose parent is missing, or whose line of parents comes back to
+// itself, stays in the list but not in the tree.
 QList<CCLibraryAlbumRef> buildTree(const QList<CCLibraryAlbumRef> &albums, bool parentOneIsRoot);
 
 // Album names in tree order, each level indented by four blanks more than its parent.

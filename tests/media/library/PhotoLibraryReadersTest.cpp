@@ -199,6 +199,25 @@ TEST(PhotoLibraryReaders, NoLibraryAnswersNothingAndSaysSo)
     EXPECT_EQ(CCPhotoLibrary::libraryFile(dir.filePath("missing")), dir.filePath("missing"));
 }
 
+// Parents that name each other (a damaged library) leave those albums out of the tree: no
+// album holds itself, so the tree ends and the albums are let go with the list.
+TEST(PhotoLibraryTree, AlbumsWhoseParentsNameEachOtherStayOutOfTheTree)
+{
+    const QList<CCLibraryAlbumRef> albums = CCPhotoLibrary::albumsOfList(QVariantList{
+        QVariantMap{{"AlbumName", "Root"}, {"AlbumId", 1}},
+        QVariantMap{{"AlbumName", "Child"}, {"AlbumId", 2}, {"Parent", 1}},
+        QVariantMap{{"AlbumName", "Ping"}, {"AlbumId", 10}, {"Parent", 11}},
+        QVariantMap{{"AlbumName", "Pong"}, {"AlbumId", 11}, {"Parent", 10}},
+        QVariantMap{{"AlbumName", "Self"}, {"AlbumId", 12}, {"Parent", 12}},
+        QVariantMap{{"AlbumName", "Below the loop"}, {"AlbumId", 13}, {"Parent", 10}},
+    });
+    ASSERT_EQ(albums.size(), 6);
+    const QList<CCLibraryAlbumRef> roots = CCPhotoLibrary::buildTree(albums, false);
+    EXPECT_EQ(CCPhotoLibrary::albumsTreeNodeNames(roots), QStringList({"Root", "    Child"}));
+    for (int i : {2, 3, 4})
+        EXPECT_EQ(albums.at(i).use_count(), 1) << albums.at(i)->name().toStdString() << " is held by another album";
+}
+
 namespace {
 
 QVariantMap apertureAlbum(const QString &type, const QString &name, int id, QVariant parent = {}, QStringList keys = {})
