@@ -304,6 +304,13 @@ CCImagePass::CCImagePass(CCDataHolderCommands *owner, QList<Holder> plan, QList<
 {
 }
 
+CCImagePass::~CCImagePass()
+{
+    m_stop = true;
+    std::unique_lock<std::mutex> lock(m_runMutex);
+    m_runEnded.wait(lock, [this] { return !m_running; });
+}
+
 const CCImagePass::Loaded &CCImagePass::load(int index)
 {
     m_ready[size_t(index)].wait();
@@ -328,6 +335,22 @@ void CCImagePass::read(int index)
 
 void CCImagePass::run(const QVariant &)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_runMutex);
+        if (m_stop)
+            return;
+        m_running = true;
+    }
+    struct RunEnd
+    {
+        CCImagePass *pass;
+        ~RunEnd()
+        {
+            std::lock_guard<std::mutex> lock(pass->m_runMutex);
+            pass->m_running = false;
+            pass->m_runEnded.notify_all();
+        }
+    } runEnd{this};
     const CCLongWork::Runner *runner = CCLongWork::runner();
     const bool reporting = runner && runner->isRunning();
     if (reporting) {
@@ -347,7 +370,7 @@ void CCImagePass::run(const QVariant &)
     for (int i = 0; i < m_plan.size(); ++i) {
         if (reporting)
             runner->increment(1);
-        if (isTerminated())
+        if (isTerminated() || m_stop)
             break;
         const Holder &holder = m_plan.at(i);
         if (holder.elementStart)

@@ -10,7 +10,10 @@
 #include <QRectF>
 #include <QVariantMap>
 
+#include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <vector>
 
 class CCImportSource;
@@ -86,6 +89,8 @@ public:
     };
 
     CCImagePass(CCDataHolderCommands *owner, QList<Holder> plan, QList<QVariantMap> artWorks);
+    // A pass deleted while its worker runs (its window closed) stops the worker and waits for it.
+    ~CCImagePass() override;
 
     // The worker's body (the runner calls it with no data that matters).
     Q_INVOKABLE void run(const QVariant &data);
@@ -113,4 +118,9 @@ private:
     // Main thread: what each filled picture held before.
     QList<std::pair<CFTPicture *, PictureState>> m_before;
     QList<std::pair<CFTPicture *, PictureState>> m_after;
+    // The worker's run, as the destructor waits for it.
+    std::atomic<bool> m_stop{false};
+    std::mutex m_runMutex;
+    std::condition_variable m_runEnded;
+    bool m_running = false;
 };
