@@ -54,10 +54,10 @@ bool parseLine(const QByteArray &raw, PpdLine *line)
     line->open = line->value.startsWith(QLatin1Char('"')) && line->value.count(QLatin1Char('"')) == 1;
     const int space = head.indexOf(QLatin1Char(' '));
     line->keyword = (space < 0 ? head : head.left(space)).trimmed();
-    const QString spec = space < 0 ? QString() : head.mid(space + 1).trimmed();
-    const int slash = spec.indexOf(QLatin1Char('/'));
-    line->option = (slash < 0 ? spec : spec.left(slash)).trimmed();
-    line->text = slash < 0 ? line->option : spec.mid(slash + 1).trimmed();
+    const QString choice = space < 0 ? QString() : head.mid(space + 1).trimmed();
+    const int slash = choice.indexOf(QLatin1Char('/'));
+    line->option = (slash < 0 ? choice : choice.left(slash)).trimmed();
+    line->text = slash < 0 ? line->option : choice.mid(slash + 1).trimmed();
     return !line->keyword.isEmpty();
 }
 
