@@ -2,6 +2,7 @@
 
 #include "foundation/CDDImageRegistry.h"
 #include "foundation/CDDPicture.h"
+#include "foundation/FTNetworkReply.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -104,11 +105,7 @@ CImageURL::CImageURL(CDDPicture *picture, const QString &name, const QUrl &url)
 CImageURL::~CImageURL()
 {
     m_picture = nullptr;
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    endReply();
 }
 
 void CImageURL::startLoading()
@@ -180,14 +177,7 @@ void CImageURL::request(const QUrl &url)
 
 void CImageURL::endReply()
 {
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    if (reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
+    FTEndReply(m_reply, this);
 }
 
 void CImageURL::fail(const QString &why)

@@ -1,6 +1,7 @@
 #include "import/CCDCDDBRequest.h"
 
 #include "foundation/FTBundle.h"
+#include "foundation/FTNetworkReply.h"
 #include "import/CCDDiscTime.h"
 
 #include <QNetworkAccessManager>
@@ -91,11 +92,7 @@ CCDCDDBRequest::CCDCDDBRequest(QObject *parent) : QObject(parent), m_timeoutMs(g
 
 CCDCDDBRequest::~CCDCDDBRequest()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    FTEndReply(m_reply, this);
 }
 
 QString CCDCDDBRequest::serverHost()
@@ -292,13 +289,7 @@ void CCDCDDBRequest::replyFinished()
 
 void CCDCDDBRequest::timedOut()
 {
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    if (reply) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    FTEndReply(m_reply, this);
     end(TimedOut);
 }
 

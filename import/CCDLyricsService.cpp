@@ -1,6 +1,7 @@
 #include "import/CCDLyricsService.h"
 
 #include "foundation/FTBundle.h"
+#include "foundation/FTNetworkReply.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -83,12 +84,7 @@ QNetworkReply *CCDLyricsService::get(const QUrl &url)
 void CCDLyricsService::cancel()
 {
     ++m_generation;
-    if (QNetworkReply *reply = m_reply) {
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    FTEndReply(m_reply, this);
 }
 
 void CCDLyricsService::fetch(const QString &artist, const QString &title)

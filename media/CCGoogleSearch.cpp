@@ -1,6 +1,7 @@
 #include "media/CCGoogleSearch.h"
 
 #include "foundation/FTBundle.h"
+#include "foundation/FTNetworkReply.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -173,14 +174,7 @@ void CCGoogleSearchItem::stopLoading()
 
 void CCGoogleSearchItem::endReply()
 {
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    if (reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
+    FTEndReply(m_reply, this);
 }
 
 // ---- The search -------------------------------------------------------------------------------
@@ -352,12 +346,7 @@ void CCGoogleSearch::pageFinished(QNetworkReply *reply)
 
 void CCGoogleSearch::failPage(const QString &why)
 {
-    if (QNetworkReply *reply = m_URLConnection) {
-        m_URLConnection = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    FTEndReply(m_URLConnection, this);
     m_inUse = false;
     m_receivedData.clear();
     m_lastError = why;
@@ -370,12 +359,7 @@ void CCGoogleSearch::stop()
 {
     if (!m_inUse)
         return;
-    if (QNetworkReply *reply = m_URLConnection) {
-        m_URLConnection = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    FTEndReply(m_URLConnection, this);
     for (CCGoogleSearchItem *item : std::as_const(m_parsedItems))
         item->stopLoading();
     m_inUse = false;

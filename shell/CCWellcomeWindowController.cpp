@@ -2,6 +2,7 @@
 
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
+#include "foundation/FTNetworkReply.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -141,11 +142,7 @@ void CCWellcomeWindowController::stopAnimation()
 
 void CCWellcomeWindowController::updateScreencastsView()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    FTEndReply(m_reply, this);
     startAnimation();
     const QUrl url = tutorialUrl();
     // Only a page fetched over HTTPS is shown; no address, another scheme or an address that
