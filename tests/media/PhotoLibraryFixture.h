@@ -1,0 +1,66 @@
+#pragma once
+
+// A small iPhoto library written by the tests of the photo views: five pictures, the fourth
+// without a thumbnail, the fifth a movie; the albums "Library" (all), "Trip" (1, 2, 5) and
+// "Home" (3, 4).
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <initializer_list>
+
+namespace photofixture {
+
+inline void writeImage(const QString &path, const QSize &size, const QColor &colour)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(path));
+}
+
+inline QByteArray keyList(std::initializer_list<int> keys)
+{
+    QByteArray xml = "<key>KeyList</key><array>";
+    for (int key : keys)
+        xml += "<string>" + QByteArray::number(key) + "</string>";
+    return xml + "</array>";
+}
+
+// Three pictures with thumbnails, one without, and a movie; the albums "Trip" (1, 2, 5) and
+// "Home" (3, 4).
+inline void writeIPhotoLibrary(const QString &root)
+{
+    QByteArray master;
+    const char *captions[] = {nullptr, "Beach day", "Mountain", "Kitchen", "Garden", "Waves"};
+    for (int i = 1; i <= 5; ++i) {
+        const QString picture = root + QStringLiteral("/pics/p%1.png").arg(i);
+        writeImage(picture, QSize(40, 30), QColor(10 * i, 100, 50));
+        const QString thumb = i == 4 ? QString() : root + QStringLiteral("/thumbs/p%1.png").arg(i);
+        if (!thumb.isEmpty())
+            writeImage(thumb, QSize(40, 30), QColor(10 * i, 100, 50));
+        master += "<key>" + QByteArray::number(i) + "</key><dict><key>ImagePath</key><string>" + picture.toUtf8()
+            + "</string>" + (thumb.isEmpty() ? QByteArray() : "<key>ThumbPath</key><string>" + thumb.toUtf8() + "</string>")
+            + "<key>Caption</key><string>" + captions[i] + "</string><key>MediaType</key><string>"
+            + (i == 5 ? "Movie" : "Image") + "</string></dict>";
+    }
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>Master Image List</key><dict>" + master
+        + "</dict><key>List of Albums</key><array>"
+          "<dict><key>AlbumId</key><integer>1</integer><key>AlbumName</key><string>Library</string><key>Master</key><true/>"
+        + keyList({1, 2, 3, 4, 5})
+        + "</dict><dict><key>AlbumId</key><integer>7</integer><key>AlbumName</key><string>Trip</string><key>Album Type</key>"
+          "<string>Regular</string>" + keyList({1, 2, 5})
+        + "</dict><dict><key>AlbumId</key><integer>8</integer><key>AlbumName</key><string>Home</string><key>Album Type</key>"
+          "<string>Regular</string>" + keyList({3, 4}) + "</dict></array></dict></plist>\n";
+    QFile file(root + QStringLiteral("/AlbumData.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml);
+}
+
+} // namespace photofixture
