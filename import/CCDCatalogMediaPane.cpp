@@ -72,6 +72,12 @@ constexpr SourceRow kSources[] = {
 
 const char *const kGroups[] = {"music", "photo", "video", "data"};
 
+CCDCatalogMediaView::PhotoViewMaker &photoViewMaker()
+{
+    static CCDCatalogMediaView::PhotoViewMaker maker;
+    return maker;
+}
+
 // The index in the format list of a pop-up item; -1 for separators and the Custom item.
 int formatEntry(const QComboBox *popup, int index)
 {
@@ -133,6 +139,10 @@ CCDCatalogMediaView::CCDCatalogMediaView(QWidget *parent) : QWidget(parent)
             m_musicView = new CCDImportMusicView(m_tabView);
             page = m_musicView;
             records = m_musicView->recordsView();
+        } else if (qstrcmp(group, "photo") == 0 && photoViewMaker() && (m_photoView = photoViewMaker()(m_tabView))) {
+            m_photoView->setObjectName(QStringLiteral("photo"));
+            page = m_photoView;
+            records = m_photoView->recordsView();
         } else if (qstrcmp(group, "data") == 0) {
             m_dataView = new CCDImportDataView(m_tabView);
             page = m_dataView;
@@ -213,6 +223,11 @@ void CCDCatalogMediaView::setWindowController(CCMainWindowController *controller
 CCMainWindowController *CCDCatalogMediaView::windowController() const
 {
     return m_controller;
+}
+
+void CCDCatalogMediaView::setPhotoViewMaker(PhotoViewMaker maker)
+{
+    photoViewMaker() = std::move(maker);
 }
 
 bool CCDCatalogMediaView::isSourceAvailable(const QString &sourceId)
@@ -390,6 +405,8 @@ void CCDCatalogMediaView::directoryImportSheetDidEnd(int code, CCDImportDialogCo
         m_videoView->setImportedImages(dialog->getArtWorks().value_or(QList<QVariantMap>()));
         m_videoView->loadVideosPreview();
     }
+    if (m_photoView && group == QLatin1String("photo"))
+        m_photoView->showImport(sourceId, m_importedList, dialog->selectedImageKeys(), m_importResult);
     if (m_dataView && group == QLatin1String("data")) {
         m_dataView->setCurrentImportSource(sourceId);
         if (sourceId == QLatin1String("data lyrics"))

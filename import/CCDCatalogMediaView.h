@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QTextDocument;
@@ -27,6 +28,21 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+
+// The view of the pane's photo group when the program has one (the picture browsers make it):
+// the records above the pictures of the import, of an album or of a folder. Without one the
+// group shows its records alone.
+class CCDPhotoGroupView : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual CCDDragTextImageView *recordsView() const = 0;
+    // An import of a photo source ended: the source, its records and the keys of the pictures
+    // chosen; `isNew` when the dialog ran (not a result shown again).
+    virtual void showImport(const QString &sourceId, const QVariantList &records, const QStringList &imageKeys,
+                            bool isNew) = 0;
+};
 
 // The import pane of the catalog panel: a pop-up of every import source in four groups (music,
 // pictures, video, text data; a source whose dialog is not part of the program is listed but
@@ -99,6 +115,11 @@ public:
     CCDImportMusicView *musicView() const { return m_musicView; }
     // The data group's view (records, or the songs and lyrics of the lyrics source).
     CCDImportDataView *dataView() const { return m_dataView; }
+    // The photo group's view, when the program has one.
+    CCDPhotoGroupView *photoView() const { return m_photoView; }
+    // Who makes the photo group's view of every new pane (the picture browsers' install).
+    using PhotoViewMaker = std::function<CCDPhotoGroupView *(QWidget *parent)>;
+    static void setPhotoViewMaker(PhotoViewMaker maker);
 
     // ---- Formatting, usable without a pane ----------------------------------------------------------
 
@@ -149,6 +170,7 @@ private:
     QStackedWidget *m_tabView = nullptr;
     CCDImportMusicView *m_musicView = nullptr;
     CCDImportDataView *m_dataView = nullptr;
+    CCDPhotoGroupView *m_photoView = nullptr;
     QHash<QString, CCDDragTextImageView *> m_recordsViews;
     CCDImportVideoView *m_videoView = nullptr;
     QPushButton *m_btnImport = nullptr;

@@ -4,6 +4,7 @@
 #include "import/CCImportSources.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCSourcePanel.h"
+#include "media/CCDImportPhotoView.h"
 #include "media/CCDesignLibrary.h"
 #include "media/CCPhotoImportDialog.h"
 #include "media/CCatalogTabView.h"
@@ -56,6 +57,8 @@ void installCatalogPanel()
     CCClipArtFile::install();
     installImportSources();
     installPhotoImportSources();
+    // The import pane's photo group shows the pictures of an import below its records.
+    CCDCatalogMediaView::setPhotoViewMaker([](QWidget *parent) { return new CCDImportPhotoView(parent); });
     CCDesignLibrary::install();
     CCSourcePanel::setInstaller([](CCMainWindowController *controller) {
         CCatalogTabView::install(controller);

@@ -1,0 +1,398 @@
+#include "media/CCDImportPhotoView.h"
+
+#include "foundation/FTBundle.h"
+#include "import/CCDDragTextImageView.h"
+#include "import/CCDImportSplitPosition.h"
+#include "media/CCLibraryCatalog.h"
+#include "media/library/CCAperture.h"
+#include "media/library/CCPhotos.h"
+#include "media/library/CCiPhoto.h"
+#include "widgets/CCScrollViewWithText.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QSettings>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+constexpr int kMaxDepth = 32;
+const char *const kImportResultsProperty = "importResults";
+
+QString importResults()
+{
+    return FTLocalizedString("Import Results", "vosk");
+}
+
+// The albums of a library in the order of its tree, each with its position in the reader's list
+// and its depth.
+struct TreeAlbum
+{
+    QString name;
+    int index;
+    int depth;
+};
+
+template <typename Reader>
+QList<TreeAlbum> treeAlbums(const Reader &reader)
+{
+    QList<TreeAlbum> list;
+    std::function<void(const QList<CCLibraryAlbumRef> &, int)> walk = [&](const QList<CCLibraryAlbumRef> &albums, int depth) {
+        for (const CCLibraryAlbumRef &album : albums) {
+            list << TreeAlbum{album->name(), reader.indexOfObjectInAlbumsArray(album.get()), depth};
+            if (depth < kMaxDepth)
+                walk(album->folders, depth + 1);
+        }
+    };
+    walk(reader.albumsTree(), 0);
+    return list;
+}
+
+void collectItems(const QVariantMap &album, QHash<QString, QVariantMap> &items, int depth)
+{
+    for (const QVariant &value : album.value(QStringLiteral("KeyList")).toList()) {
+        const QVariantMap item = value.toMap();
+        const QString id = item.value(QStringLiteral("Identifier")).toString();
+        if (!id.isEmpty() && !items.contains(id))
+            items.insert(id, item);
+    }
+    if (depth < kMaxDepth)
+        for (const QVariant &folder : album.value(QStringLiteral("Folders")).toList())
+            collectItems(folder.toMap(), items, depth + 1);
+}
+
+} // namespace
+
+CCDImportPhotoView::CCDImportPhotoView(QWidget *parent) : CCDPhotoGroupView(parent)
+{
+    setObjectName(QStringLiteral("photo"));
+    m_importObjectView = new CCDDragTextImageView(this);
+    m_importObjectView->setObjectName(QStringLiteral("photoRecords"));
+
+    m_imagesView = new QWidget(this);
+    m_photoCategoryPopup = new QToolButton(m_imagesView);
+    m_photoCategoryPopup->setObjectName(QStringLiteral("photoCategoryPopup"));
+    m_photoCategoryPopup->setToolTip(FTLocalizedString("Specify a folder or album to view.", "vosk"));
+    m_photoCategoryPopup->setPopupMode(QToolButton::InstantPopup);
+    m_photoCategoryPopup->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_photoCategoryPopup->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_categoryMenu = new QMenu(m_photoCategoryPopup);
+    m_photoCategoryPopup->setMenu(m_categoryMenu);
+
+    m_tabView = new QStackedWidget(m_imagesView);
+    auto makeScroll = [this](CCLibraryCatalog *catalog, const char *name) {
+        auto *scroll = new CCScrollViewWithText(m_tabView);
+        scroll->setObjectName(QString::fromLatin1(name));
+        catalog->attachToScrollArea(scroll);
+        catalog->hide();
+        return scroll;
+    };
+    m_iPhotoCatalog = new CCiPhotoCatalog;
+    m_apertureCatalog = new CCApertureCatalog;
+    m_photosCatalog = new CCPhotosCatalog;
+    m_scrollViewiPhoto = makeScroll(m_iPhotoCatalog, "scrollViewiPhoto");
+    m_scrollViewAperture = makeScroll(m_apertureCatalog, "scrollViewAperture");
+    m_scrollViewPhotos = makeScroll(m_photosCatalog, "scrollViewPhotos");
+    // The tab items by source: 0 iPhoto, 1 Aperture, 2 the custom folder (no grid yet), 3 Photos.
+    auto *customFolder = new CCScrollViewWithText(m_tabView);
+    customFolder->setObjectName(QStringLiteral("scrollViewPictCatalog"));
+    m_tabView->addWidget(m_scrollViewiPhoto);
+    m_tabView->addWidget(m_scrollViewAperture);
+    m_tabView->addWidget(customFolder);
+    m_tabView->addWidget(m_scrollViewPhotos);
+
+    auto *imagesLayout = new QVBoxLayout(m_imagesView);
+    imagesLayout->setContentsMargins(0, 4, 0, 0);
+    imagesLayout->addWidget(m_photoCategoryPopup);
+    imagesLayout->addWidget(m_tabView, 1);
+
+    m_splitView = new QSplitter(Qt::Vertical, this);
+    m_splitView->setObjectName(QStringLiteral("photoSplit"));
+    m_splitView->setHandleWidth(5);
+    m_splitView->addWidget(m_importObjectView);
+    m_splitView->addWidget(m_imagesView);
+    m_splitView->setStretchFactor(1, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitView);
+    CCDImportSplitPosition::load(m_splitView, QStringLiteral("photo"));
+
+    connect(m_categoryMenu, &QMenu::triggered, this, [this](QAction *item) { photoCategoryPopupAction(item); });
+
+    setCurrentImportSource(QSettings().value(QStringLiteral("FTImportPicturesLastItemID"), QStringLiteral("photo iPhoto")).toString());
+    fillPhotoCategoryPopup();
+    selectPhotoCategoryPopup();
+    photoCategoryPopupAction();
+}
+
+CCDImportPhotoView::~CCDImportPhotoView()
+{
+    CCDImportSplitPosition::save(m_splitView, QStringLiteral("photo"));
+}
+
+void CCDImportPhotoView::showImport(const QString &sourceId, const QVariantList &records, const QStringList &imageKeys,
+                                    bool isNew)
+{
+    setImportedData(records);
+    setImportedImages(imageKeys);
+    setCurrentImportSource(sourceId);
+    fillPhotoCategoryPopup();
+    selectPhotoCategoryPopup();
+    setPhotoCategoryPopup(isNew);
+}
+
+QAction *CCDImportPhotoView::addItem(QMenu *menu, const QString &title, const QVariant &data)
+{
+    QAction *item = menu->addAction(title);
+    item->setData(data);
+    return item;
+}
+
+void CCDImportPhotoView::fillPhotoCategoryPopup()
+{
+    m_categoryMenu->clear();
+    m_selected = nullptr;
+    QAction *titleItem = addItem(m_categoryMenu, QStringLiteral("-"), QVariant());
+    titleItem->setEnabled(false);
+    const QIcon folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+
+    if (m_currentImportSource == QLatin1String("photo photos")) {
+        // The library as the Photos dialog last read it.
+        const std::shared_ptr<CCPhotos> photos = CCPhotos::sharedInstance();
+        std::function<void(QMenu *, const QVariantList &, int)> addAlbums = [&](QMenu *menu, const QVariantList &albums, int depth) {
+            for (const QVariant &value : albums) {
+                const QVariantMap album = value.toMap();
+                const QVariantList folders = album.value(QStringLiteral("Folders")).toList();
+                const QString name = album.value(QStringLiteral("AlbumName")).toString();
+                if (!folders.isEmpty() && depth < kMaxDepth) {
+                    QMenu *sub = menu->addMenu(folderIcon, name);
+                    addItem(sub, name, album);
+                    addAlbums(sub, folders, depth + 1);
+                } else {
+                    addItem(menu, name, album);
+                }
+            }
+        };
+        if (CCPhotos::isLoaded() && photos->rootAlbumsCount() > 0) {
+            addAlbums(m_categoryMenu, photos->rootAlbums(), 0);
+            m_categoryMenu->addSeparator();
+        }
+    } else if (m_currentImportSource == QLatin1String("photo iPhoto")) {
+        const std::shared_ptr<CCiPhoto> reader = CCiPhoto::sharedInstance();
+        m_iPhotoCatalog->setReader(reader);
+        // "Photos", then "Events" and "Albums" with their entries in submenus.
+        QMenu *sub = nullptr;
+        for (const TreeAlbum &album : treeAlbums(*reader)) {
+            if (album.depth == 0) {
+                if (album.name == QLatin1String("Events") || album.name == QLatin1String("Albums")) {
+                    sub = m_categoryMenu->addMenu(folderIcon, album.name);
+                    continue;
+                }
+                sub = nullptr;
+                addItem(m_categoryMenu, album.name, album.index);
+            } else {
+                addItem(sub ? sub : m_categoryMenu, QString(4 * (album.depth - 1), QLatin1Char(' ')) + album.name, album.index);
+            }
+        }
+        if (reader->albumsCount() > 0)
+            m_categoryMenu->addSeparator();
+    } else if (m_currentImportSource == QLatin1String("photo aperture")) {
+        const std::shared_ptr<CCAperture> reader = CCAperture::sharedInstance();
+        m_apertureCatalog->setReader(reader);
+        for (const TreeAlbum &album : treeAlbums(*reader))
+            addItem(m_categoryMenu, QString(4 * album.depth, QLatin1Char(' ')) + album.name, album.index);
+        if (reader->albumsCount() > 0)
+            m_categoryMenu->addSeparator();
+    }
+    QAction *results = addItem(m_categoryMenu, importResults(), QVariant());
+    results->setProperty(kImportResultsProperty, true);
+}
+
+QList<QAction *> CCDImportPhotoView::categoryItems() const
+{
+    QList<QAction *> list;
+    std::function<void(const QMenu *)> walk = [&](const QMenu *menu) {
+        for (QAction *item : menu->actions()) {
+            if (item->isSeparator())
+                continue;
+            if (item->menu())
+                walk(item->menu());
+            else
+                list << item;
+        }
+    };
+    walk(m_categoryMenu);
+    return list;
+}
+
+QAction *CCDImportPhotoView::itemWithTitle(const QString &title) const
+{
+    if (title.isEmpty())
+        return nullptr;
+    QAction *found = nullptr;
+    for (QAction *item : categoryItems())
+        if (item->text() == title && !item->property(kImportResultsProperty).toBool())
+            found = item; // the last match wins
+    return found;
+}
+
+QAction *CCDImportPhotoView::importResultsItem() const
+{
+    const QList<QAction *> items = categoryItems();
+    return items.isEmpty() ? nullptr : items.last();
+}
+
+void CCDImportPhotoView::setTitle(const QString &title)
+{
+    m_photoCategoryPopup->setText(title);
+}
+
+void CCDImportPhotoView::selectPhotoCategoryPopup()
+{
+    QSettings settings;
+    QAction *chosen = nullptr;
+    const auto itemOfIndex = [this](int index) -> QAction * {
+        for (QAction *item : categoryItems())
+            if (item->data().typeId() == QMetaType::Int && item->data().toInt() == index)
+                return item;
+        return nullptr;
+    };
+    if (m_currentImportSource == QLatin1String("photo photos")) {
+        chosen = itemWithTitle(settings.value(QStringLiteral("FTRecentPhotosCategory")).toString());
+    } else if (m_currentImportSource == QLatin1String("photo iPhoto") || m_currentImportSource == QLatin1String("photo aperture")) {
+        const bool iPhoto = m_currentImportSource == QLatin1String("photo iPhoto");
+        const int count = iPhoto ? (m_iPhotoCatalog->reader() ? m_iPhotoCatalog->reader()->albumsCount() : 0)
+                                 : (m_apertureCatalog->reader() ? m_apertureCatalog->reader()->albumsCount() : 0);
+        int index = settings.value(iPhoto ? QStringLiteral("FTRecentiPhotoCategory") : QStringLiteral("FTRecentApertureCategory"), -1)
+                        .toInt();
+        if (index >= count)
+            index = count - 1;
+        if (count > 0 && index >= 0)
+            chosen = itemOfIndex(index);
+    }
+    if (!chosen)
+        chosen = importResultsItem();
+    m_selected = chosen;
+    setTitle(chosen ? chosen->text().trimmed() : importResults());
+}
+
+void CCDImportPhotoView::setPhotoCategoryPopup(bool importResults)
+{
+    if (importResults)
+        m_selected = importResultsItem();
+    photoCategoryPopupAction();
+}
+
+QVariantList CCDImportPhotoView::photosItemsOfKeys(const QStringList &keys) const
+{
+    QHash<QString, QVariantMap> items;
+    collectItems(CCPhotos::sharedInstance()->albumsTree(), items, 0);
+    QVariantList list;
+    for (const QString &key : keys)
+        if (items.contains(key))
+            list << items.value(key);
+    return list;
+}
+
+void CCDImportPhotoView::photoCategoryPopupAction(QAction *item)
+{
+    if (item)
+        m_selected = item;
+    if (!m_selected)
+        m_selected = importResultsItem();
+    const bool results = !m_selected || m_selected->property(kImportResultsProperty).toBool();
+    const QString title = m_selected ? m_selected->text().trimmed() : importResults();
+    setTitle(title);
+    const QString source = m_currentImportSource;
+    int index = -1;
+    if (results) {
+        if (source == QLatin1String("photo photos")) {
+            m_photosCatalog->loadPicturesWithKeys(photosItemsOfKeys(m_imagesArray));
+        } else {
+            QVariantList keys;
+            for (const QString &key : std::as_const(m_imagesArray))
+                keys << key;
+            if (source == QLatin1String("photo iPhoto")) {
+                if (!m_iPhotoCatalog->reader())
+                    m_iPhotoCatalog->setReader(CCiPhoto::sharedInstance());
+                m_iPhotoCatalog->loadPicturesWithKeys(keys);
+            } else if (source == QLatin1String("photo aperture")) {
+                if (!m_apertureCatalog->reader())
+                    m_apertureCatalog->setReader(CCAperture::sharedInstance());
+                m_apertureCatalog->loadPicturesWithKeys(keys);
+            }
+        }
+    } else if (source == QLatin1String("photo photos")) {
+        m_photosCatalog->changeAlbum(m_selected->data().toMap());
+    } else if (source == QLatin1String("photo iPhoto")) {
+        index = m_selected->data().toInt();
+        m_iPhotoCatalog->changeAlbum(index);
+    } else if (source == QLatin1String("photo aperture")) {
+        index = m_selected->data().toInt();
+        m_apertureCatalog->changeAlbum(index);
+    }
+    showPlaceholders();
+
+    QSettings settings;
+    if (source == QLatin1String("photo photos"))
+        settings.setValue(QStringLiteral("FTRecentPhotosCategory"), title);
+    else if (source == QLatin1String("photo iPhoto"))
+        settings.setValue(QStringLiteral("FTRecentiPhotoCategory"), index);
+    else if (source == QLatin1String("photo aperture"))
+        settings.setValue(QStringLiteral("FTRecentApertureCategory"), index);
+    settings.sync();
+    updateControls();
+}
+
+void CCDImportPhotoView::showPlaceholders()
+{
+    for (CCLibraryCatalog *catalog : {static_cast<CCLibraryCatalog *>(m_photosCatalog),
+                                      static_cast<CCLibraryCatalog *>(m_iPhotoCatalog),
+                                      static_cast<CCLibraryCatalog *>(m_apertureCatalog)}) {
+        const bool empty = catalog->imagesCount() == 0;
+        scrollViewOf(catalog)->setDrawEmptyString(empty);
+        catalog->setVisible(!empty);
+    }
+}
+
+CCScrollViewWithText *CCDImportPhotoView::scrollViewOf(CCLibraryCatalog *catalog) const
+{
+    if (catalog == m_photosCatalog)
+        return m_scrollViewPhotos;
+    if (catalog == m_iPhotoCatalog)
+        return m_scrollViewiPhoto;
+    if (catalog == m_apertureCatalog)
+        return m_scrollViewAperture;
+    return nullptr;
+}
+
+CCLibraryCatalog *CCDImportPhotoView::currentCatalog() const
+{
+    if (m_currentImportSource == QLatin1String("photo iPhoto"))
+        return m_iPhotoCatalog;
+    if (m_currentImportSource == QLatin1String("photo aperture"))
+        return m_apertureCatalog;
+    if (m_currentImportSource == QLatin1String("photo photos"))
+        return m_photosCatalog;
+    return nullptr;
+}
+
+void CCDImportPhotoView::updateControls()
+{
+    const QString source = m_currentImportSource;
+    if (source == QLatin1String("photo iPhoto"))
+        m_tabView->setCurrentIndex(0);
+    else if (source == QLatin1String("photo aperture"))
+        m_tabView->setCurrentIndex(1);
+    else if (source == QLatin1String("photo folder"))
+        m_tabView->setCurrentIndex(2);
+    else if (source == QLatin1String("photo photos"))
+        m_tabView->setCurrentIndex(3);
+}
