@@ -5,6 +5,7 @@
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "media/CADocumentCatalog.h"
+#include "media/CCCatalogPictureView.h"
 #include "media/CCDDesignBrowsers.h"
 #include "media/CCDesignLibrary.h"
 #include "platform/NotificationCenter.h"
@@ -15,7 +16,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const char *const kDesignViews[] = {"generators", "collages", "backgrounds"};
+const char *const kDesignViews[] = {"generators", "collages", "backgrounds", "pictures"};
+constexpr int kPictures = 3;
 } // namespace
 
 CCDCatalogDesignView::CCDCatalogDesignView(CCMainWindowController *controller, QWidget *parent)
@@ -24,7 +26,7 @@ CCDCatalogDesignView::CCDCatalogDesignView(CCMainWindowController *controller, Q
     setObjectName(QStringLiteral("ImportDesign"));
     m_importSourcePopup = new QComboBox(this);
     m_importSourcePopup->setObjectName(QStringLiteral("designPopup"));
-    for (const char *title : {"Brindlecove", "Collages", "Backgrounds"})
+    for (const char *title : {"Brindlecove", "Collages", "Backgrounds", "Pictures"})
         m_importSourcePopup->addItem(FTLocalizedString(title, "vosk"));
     m_tabView = new QStackedWidget(this);
     for (const char *identifier : kDesignViews) {
@@ -62,7 +64,7 @@ CCDCatalogDesignView::CCDCatalogDesignView(CCMainWindowController *controller, Q
     layout->addWidget(m_importSourcePopup);
     layout->addWidget(m_tabView, 1);
     connect(m_importSourcePopup, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && index < 3)
+        if (index >= 0 && index <= kPictures)
             selectDesignViewWithIdentifier(QString::fromLatin1(kDesignViews[index]));
     });
     selectDesignViewWithIdentifier(CAEnvironment::designViewItemId());
@@ -78,6 +80,18 @@ QWidget *CCDCatalogDesignView::browserPage(const QString &identifier) const
 
 void CCDCatalogDesignView::selectDesignViewWithIdentifier(const QString &identifier)
 {
+    if (identifier == QLatin1String(kDesignViews[kPictures])) {
+        // The picture sources pane reads the libraries: made the first time it is shown.
+        if (!m_pictureView) {
+            m_pictureView = new CCCatalogPictureView(m_controller);
+            browserPage(identifier)->layout()->addWidget(m_pictureView);
+        }
+        m_tabView->setCurrentIndex(kPictures);
+        m_importSourcePopup->setCurrentIndex(kPictures);
+        CAEnvironment::setDesignViewItemId(identifier);
+        updateBrowsers();
+        return;
+    }
     for (int i = 0; i < 3; ++i)
         if (identifier == QLatin1String(kDesignViews[i])) {
             m_tabView->setCurrentIndex(i);
@@ -133,6 +147,6 @@ QString CCDCatalogDesignController::designViewWithItemId() const
 
 void CCDCatalogDesignController::changeDesignView(int tag)
 {
-    if (tag >= 0 && tag < 3)
+    if (tag >= 0 && tag < kPictures)
         selectDesignViewWithItemId(QString::fromLatin1(kDesignViews[tag]));
 }

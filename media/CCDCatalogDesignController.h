@@ -4,14 +4,16 @@
 #include <QPointer>
 #include <QWidget>
 
+class CCCatalogPictureView;
 class CCDDesignBrowserView;
 class CCMainWindowController;
 class QComboBox;
 class QStackedWidget;
 
-// The Design pane: an inner tab view of three sub-views, "generators" (the picture collection),
-// "collages" and "backgrounds", chosen by a pop-up; the choice is remembered through the
-// environment's design view identifier. Each sub-view holds its browser; the browser shown is
+// The Design pane: an inner tab view of four sub-views, "generators" (the picture collection),
+// "collages", "backgrounds" and "pictures" (the picture sources pane: photo libraries and a
+// folder of the disk, made when first shown), chosen by a pop-up; the choice is remembered
+// through the environment's design view identifier. Each sub-view holds its browser; the browser shown is
 // loaded on first display and validated on every showing, and the add buttons follow the
 // window's selection.
 class CCDCatalogDesignView : public QWidget
@@ -29,6 +31,8 @@ public:
     CCDDesignBrowserView *generatorsBrowserView() const { return m_generatorsBrowserView; }
     CCDDesignBrowserView *collagesBrowserView() const { return m_collagesBrowserView; }
     CCDDesignBrowserView *backgroundsBrowserView() const { return m_backgroundsBrowserView; }
+    // The picture sources pane, once shown.
+    CCCatalogPictureView *pictureView() const { return m_pictureView; }
     // Tells the browsers about the window (the one shown gets it, the others none).
     void updateBrowsers();
 
@@ -37,6 +41,7 @@ private:
     CCDDesignBrowserView *m_generatorsBrowserView = nullptr;
     CCDDesignBrowserView *m_collagesBrowserView = nullptr;
     CCDDesignBrowserView *m_backgroundsBrowserView = nullptr;
+    CCCatalogPictureView *m_pictureView = nullptr;
     bool m_updateScheduled = false;
     QStackedWidget *m_tabView = nullptr;
     QComboBox *m_importSourcePopup = nullptr;
@@ -50,7 +55,8 @@ public:
     CCDCatalogDesignView *view() const { return m_designView; }
     void selectDesignViewWithItemId(const QString &identifier);
     QString designViewWithItemId() const;
-    // A tagged control: 0 "generators", 1 "collages", 2 "backgrounds", anything else nothing.
+    // A tagged control: 0 "generators", 1 "collages", 2 "backgrounds", anything else nothing (the
+    // pop-up and Window > Gallery > Pictures show "pictures").
     void changeDesignView(int tag);
 
 private:

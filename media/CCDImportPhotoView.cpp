@@ -185,7 +185,7 @@ void CCDImportPhotoView::fillPhotoCategoryPopup()
             m_categoryMenu->addSeparator();
         }
     } else if (m_currentImportSource == QLatin1String("photo iPhoto")) {
-        const std::shared_ptr<CCiPhoto> reader = CCiPhoto::sharedInstance();
+        const std::shared_ptr<CCiPhoto> reader = CCiPhotoCatalog::libraryReader();
         m_iPhotoCatalog->setReader(reader);
         // "Photos", then "Events" and "Albums" with their entries in submenus.
         QMenu *sub = nullptr;
@@ -321,7 +321,7 @@ void CCDImportPhotoView::photoCategoryPopupAction(QAction *item)
                 keys << key;
             if (source == QLatin1String("photo iPhoto")) {
                 if (!m_iPhotoCatalog->reader())
-                    m_iPhotoCatalog->setReader(CCiPhoto::sharedInstance());
+                    m_iPhotoCatalog->setReader(CCiPhotoCatalog::libraryReader());
                 m_iPhotoCatalog->loadPicturesWithKeys(keys);
             } else if (source == QLatin1String("photo aperture")) {
                 if (!m_apertureCatalog->reader())

@@ -423,6 +423,7 @@ void install()
     designCommand("generatorsCollection:", QStringLiteral("generators"));
     designCommand("collagesCollection:", QStringLiteral("collages"));
     designCommand("backgroundsCollection:", QStringLiteral("backgrounds"));
+    designCommand("picturesCollection:", QStringLiteral("pictures"));
 }
 
 } // namespace CCDesignLibrary

@@ -93,7 +93,7 @@ QStringList CCiPhotoBrowserView::albumNames() const
 {
     CCiPhotoCatalog *grid = pictCatalog();
     if (!grid->reader())
-        grid->setReader(CCiPhoto::sharedInstance());
+        grid->setReader(CCiPhotoCatalog::libraryReader());
     QStringList names;
     for (int i = 0; i < grid->reader()->albumsCount(); ++i)
         names << grid->reader()->albumName(i);

@@ -287,10 +287,19 @@ CCiPhotoCatalog::CCiPhotoCatalog(QWidget *parent) : CCLibraryCatalog(parent)
     setObjectName(QStringLiteral("iPhotoCatalog"));
 }
 
+std::shared_ptr<CCiPhoto> CCiPhotoCatalog::libraryReader(bool readAgain)
+{
+    if (CCPhotoLibrary::folderFromSetting(CCiPhoto::kLibraryPathKey).isEmpty())
+        return CCiPhoto::withParsedFile(QVariantMap(), false);
+    if (readAgain)
+        CCiPhoto::deleteSharedInstance();
+    return CCiPhoto::sharedInstance();
+}
+
 void CCiPhotoCatalog::changeAlbum(int index)
 {
     if (!m_reader)
-        m_reader = CCiPhoto::sharedInstance();
+        m_reader = libraryReader();
     QVariantList keys;
     for (const QString &key : m_reader->imageKeys(index).value_or(QStringList()))
         keys << key;

@@ -114,6 +114,9 @@ class CCiPhotoCatalog : public CCLibraryCatalog
     Q_OBJECT
 public:
     explicit CCiPhotoCatalog(QWidget *parent = nullptr);
+    // The shared iPhoto reader (made anew with `readAgain`); while Preferences name no library
+    // folder, an empty reader that reads and logs nothing.
+    static std::shared_ptr<CCiPhoto> libraryReader(bool readAgain = false);
     void setReader(std::shared_ptr<CCiPhoto> reader) { m_reader = std::move(reader); }
     std::shared_ptr<CCiPhoto> reader() const { return m_reader; }
     // The pictures of the album at that index of the reader's album list (none outside it).

@@ -706,6 +706,7 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
             g.action("Brindlecove", kVosk, nullptr, 0, "generatorsCollection:");
             g.action("Collages", kVosk, nullptr, 0, "collagesCollection:");
             g.action("Backgrounds", kVosk, nullptr, 0, "backgroundsCollection:");
+            g.action("Pictures", kVosk, nullptr, 0, "picturesCollection:");
         }
         {
             MenuBuilder c(m.submenu("Clipart"), m_items);

@@ -66,6 +66,7 @@ protected:
         photofixture::writeIPhotoLibrary(dir.path());
         reader = std::make_shared<CCiPhoto>(dir.path(), false);
         ASSERT_TRUE(reader->hasLibrary());
+        QSettings().setValue(CCiPhoto::kLibraryPathKey, dir.path());
     }
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 

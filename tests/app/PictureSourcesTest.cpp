@@ -1,0 +1,163 @@
+// The picture sources pane of the running program: Window > Gallery > Pictures shows it in the
+// Design pane; its pull-down lists the iPhoto library's albums and a custom folder with its
+// subfolders, an entry shows its pictures, and a click on a picture puts it into the design.
+#include "common/LumoraAppFixture.h"
+#include "common/TestSupport.h"
+#include "foundation/CAEnvironment.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "media/CCCatalogPictureView.h"
+#include "media/CCDCatalogDesignController.h"
+#include "media/CCLibraryBrowserView.h"
+#include "media/CCLibraryCatalog.h"
+#include "media/CCPhotoThumbnails.h"
+#include "media/CCPictCatalog.h"
+#include "media/CCatalogTabView.h"
+#include "media/PhotoLibraryFixture.h"
+#include "media/library/CCiPhoto.h"
+#include "model/CFTCoreView.h"
+#include "model/CFTPicture.h"
+#include "platform/UndoManager.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using lumora::test::LumoraAppFixture;
+
+namespace {
+
+class PictureSources : public LumoraAppFixture
+{
+protected:
+    void SetUp() override
+    {
+        LumoraAppFixture::SetUp();
+        ASSERT_TRUE(window);
+        photofixture::writeIPhotoLibrary(library.path());
+        QSettings().setValue(CCiPhoto::kLibraryPathKey, library.path());
+        QSettings().setValue("PictureViewItemId", "iPhoto");
+        QSettings().remove("RecentiPhotoCategory");
+    }
+    void TearDown() override
+    {
+        QSettings().remove(CCiPhoto::kLibraryPathKey);
+        CCiPhoto::deleteSharedInstance();
+        LumoraAppFixture::TearDown();
+    }
+    CCCatalogPictureView *pane()
+    {
+        CCatalogTabView *panel = CCatalogTabView::of(window);
+        return panel && panel->designController() ? panel->designController()->view()->pictureView() : nullptr;
+    }
+    static QAction *entry(CCCatalogPictureView *view, const QString &source, const QString &title)
+    {
+        for (QAction *item : view->entriesOf(source))
+            if (item->text().trimmed() == title)
+                return item;
+        return nullptr;
+    }
+    QTemporaryDir library;
+};
+
+} // namespace
+
+TEST_F(PictureSources, GalleryPicturesShowsTheLibraryAndAClickPutsAPictureIn)
+{
+    ASSERT_TRUE(trigger(item("Window", "Gallery", "Pictures")));
+    CCatalogTabView *panel = CCatalogTabView::of(window);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->designSubViewWithIdentifier(), QStringLiteral("pictures"));
+    CCCatalogPictureView *view = pane();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+
+    // The remembered source, iPhoto: its first album is shown.
+    EXPECT_EQ(view->identifierOfSelectedPictureView(), QStringLiteral("iPhoto"));
+    QStringList titles;
+    for (QAction *item : view->entriesOf(QStringLiteral("iPhoto")))
+        titles << item->text().trimmed();
+    EXPECT_EQ(titles, (QStringList{"Photos", "Trip", "Home"}));
+    EXPECT_EQ(view->importSourcePopup()->text(), QStringLiteral("Photos"));
+    EXPECT_EQ(view->iPhotoView()->catalog()->imagesCount(), 4);
+
+    // An album chosen in the pull-down shows its pictures and is remembered.
+    QAction *trip = entry(view, QStringLiteral("iPhoto"), QStringLiteral("Trip"));
+    ASSERT_TRUE(trip);
+    trip->trigger();
+    CCLibraryCatalog *grid = view->iPhotoView()->catalog();
+    ASSERT_EQ(grid->imagesCount(), 3);
+    EXPECT_EQ(view->importSourcePopup()->text(), QStringLiteral("Trip"));
+    EXPECT_TRUE(view->checkedEntry() == trip);
+    EXPECT_EQ(view->iPhotoView()->pictCatalog()->reader()->albumName(QSettings().value("RecentiPhotoCategory").toInt()),
+              QStringLiteral("Trip"));
+    EXPECT_EQ(CAEnvironment::pictureViewItemId(), QStringLiteral("iPhoto"));
+
+    // The pane as the user sees it: the thumbnails drawn in the grid.
+    window->window()->resize(1100, 760);
+    grid->grab();
+    CCPhotoThumbnails::shared()->waitForDone();
+    lumora::test::drainEvents();
+    const QImage shot = grid->grab().toImage();
+    const QPoint centre = (grid->cellFrame(1).center() - QPointF(0, 6)).toPoint() * shot.devicePixelRatio();
+    EXPECT_EQ(shot.pixelColor(centre), QColor(20, 100, 50));
+    lumora::test::saveArtifact(window->window()->grab().toImage(), QStringLiteral("picture-sources-pane.png"));
+
+    // A click on "Mountain" with nothing selected inserts it as one undo step.
+    window->ftView()->deselectAll();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(1).center().toPoint());
+    ASSERT_EQ(window->ftView()->selection.size(), size_t(1));
+    auto *picture = dynamic_cast<CFTPicture *>(window->ftView()->selection.front());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->objectImage()->name(), "PREFIX_FILE" + library.filePath("pics/p2.png"));
+    EXPECT_EQ(window->undoManager()->undoActionName(), QStringLiteral("Insert"));
+}
+
+TEST_F(PictureSources, ACustomFolderListsItsSubfoldersAndShowsTheirPictures)
+{
+    QTemporaryDir folder;
+    photofixture::writeImage(folder.filePath("b.png"), QSize(20, 20), Qt::red);
+    photofixture::writeImage(folder.filePath("Trips/a.png"), QSize(20, 20), Qt::blue);
+    photofixture::writeImage(folder.filePath("Trips/Sea/c.png"), QSize(20, 20), Qt::green);
+    {
+        QFile text(folder.filePath("notes.txt"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        QFile clip(folder.filePath("shape.HPI"));
+        ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(trigger(item("Window", "Gallery", "Pictures")));
+    CCCatalogPictureView *view = pane();
+    ASSERT_TRUE(view);
+    view->setCustomFolder(folder.path());
+    QStringList titles;
+    for (QAction *item : view->entriesOf(QStringLiteral("custom")))
+        titles << item->text();
+    EXPECT_EQ(titles, (QStringList{QFileInfo(folder.path()).fileName(), "    Trips", "        Sea"}));
+    EXPECT_EQ(view->identifierOfSelectedPictureView(), QStringLiteral("custom"));
+    EXPECT_EQ(QSettings().value("RecentCustomFolderPath").toString(), QFileInfo(folder.path()).absoluteFilePath());
+
+    struct Case
+    {
+        bool recursively;
+        QStringList hints;
+    };
+    // Its own pictures in listing order (an "hpi" file counts, a text file does not), or every
+    // picture below it by relative path, ignoring case.
+    const Case cases[] = {{false, {"b", "shape"}}, {true, {"b", "shape", "a", "c"}}};
+    for (const Case &k : cases) {
+        QSettings().setValue("OpenRecursivelyFolders", k.recursively);
+        QStringList hints;
+        for (const QVariant &item : CCCatalogPictureView::picturesOfFolder(folder.path(), k.recursively))
+            hints << item.toMap().value("hint").toString();
+        if (!k.recursively)
+            hints.sort();
+        EXPECT_EQ(hints, k.hints) << k.recursively;
+    }
+    QSettings().setValue("OpenRecursivelyFolders", false);
+    entry(view, QStringLiteral("custom"), QStringLiteral("Trips"))->trigger();
+    EXPECT_EQ(view->customFolderView()->catalog()->imagesCount(), 1);
+    EXPECT_EQ(QSettings().value("RecentCustomFolderCategoty").toInt(), 1);
+}
