@@ -5,6 +5,7 @@
 #include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
+#include "import/CCDFinderImportDialog.h"
 #include "import/CCDVideoFilesImportDialog.h"
 #include "import/CCDiTunesImportDialog.h"
 #include "import/MusicLibraryFixture.h"
@@ -238,6 +239,44 @@ TEST_F(AssistantImport, AVideoTemplateAsksForAFolderEachTimeAndACancelLosesNothi
     CADocument *document = finishFrom(assistant);
     ASSERT_TRUE(document);
     EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST_F(AssistantImport, AFilesAndDataTemplateAsksForAFolderAndListsItsEntries)
+{
+    const QString files = folder.filePath(QStringLiteral("Backup"));
+    QDir().mkpath(files + QStringLiteral("/Letters"));
+    for (const char *name : {"Budget.ods", "Notes.txt"}) {
+        QFile file(files + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("content");
+    }
+    CCDAssistantController *assistant = assistantOn(QStringLiteral("Backup Disc"));
+    ASSERT_TRUE(assistant);
+    QStringList panels;
+    {
+        ModalAnswers answers;
+        answers.then(ModalAnswers::chooseFile(files, [&](QFileDialog *panel) { panels << panel->objectName(); }));
+        QTest::mouseClick(assistant->nextButton(), Qt::LeftButton);
+        EXPECT_TRUE(answers.allAnswered());
+    }
+    EXPECT_EQ(panels, QStringList{QStringLiteral("FolderOpenPanel")});
+    EXPECT_TRUE(assistant->isImportStepShown());
+    CCDFinderImportDialog *finder = stepOf(assistant)->finderDialog();
+    ASSERT_TRUE(finder);
+    // The folder listed and selected: its entries are the records; a files template takes no picture.
+    ASSERT_TRUE(waitUntil([&] { return !stepOf(assistant)->importedData().value_or(QVariantList()).isEmpty(); }));
+    EXPECT_TRUE(finder->window()->isVisible());
+    QStringList names;
+    for (const QVariant &record : stepOf(assistant)->importedData().value_or(QVariantList()))
+        names << record.toMap().value(QStringLiteral("File Name")).toString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Notes.txt"))) << names.join(u',').toStdString();
+    EXPECT_EQ(stepOf(assistant)->importedImages(), std::nullopt);
+
+    // Finish makes the project clean, with no undo step.
+    CADocument *document = finishFrom(assistant);
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(document->undoManager()->canUndo());
 }
 
 TEST_F(AssistantImport, APhotoTemplateTakesTheChosenAlbumsPhotosIntoItsPicturesAndTitles)
