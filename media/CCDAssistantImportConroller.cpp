@@ -194,6 +194,12 @@ bool CCDAssistantImportConroller::handOver(CCMainWindowController *controller)
         return false;
     dialog->unembed();
     const bool taken = setImportSources(controller, dialog);
+    if (dialog->parent() != this && dialog == m_iPhotoDialog && m_photoView) {
+        // The photo dialog's outline and grid go back to it (it takes them when next shown).
+        m_photoView->hide();
+        m_photoView->setParent(nullptr);
+        m_photoView = nullptr;
+    }
     if (dialog->parent() != this) {
         // The window keeps it from now on; the assistant makes a new one next time.
         if (dialog == m_iTunesDialog)

@@ -5,6 +5,7 @@
 #include "import/CCDiTunesImportDialog.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "media/CCDCatalogMediaController.h"
+#include "media/CCPhotoImportDialog.h"
 #include "media/CCatalogTabView.h"
 
 bool setImportSources(CCMainWindowController *controller, QObject *dialog)
@@ -12,17 +13,17 @@ bool setImportSources(CCMainWindowController *controller, QObject *dialog)
     CCatalogTabView *panel = CCatalogTabView::of(controller);
     if (!panel || !dialog)
         return false;
-    // The kinds the assistant embeds; a photo dialog joins them when the photo import is part
-    // of the program.
+    // The kinds the assistant embeds; a photo dialog when the pane shows photos.
     auto *import = qobject_cast<CCDImportDialogController *>(dialog);
+    const bool photo = qobject_cast<CCPhotoImportDialog *>(dialog) != nullptr;
     const bool known = qobject_cast<CCDiTunesImportDialog *>(dialog) || qobject_cast<CCDVideoFilesImportDialog *>(dialog)
-                       || qobject_cast<CCDFinderImportDialog *>(dialog);
+                       || qobject_cast<CCDFinderImportDialog *>(dialog) || photo;
     if (!import || !known)
         return false;
     panel->selectTabViewWithIdentifier(QStringLiteral("import"));
     controller->selectSourceTab(QStringLiteral("import"));
     CCDCatalogMediaController *media = panel->importMediaController();
-    if (!media || !media->view())
+    if (!media || !media->view() || (photo && !media->view()->photoView()))
         return false;
     media->view()->takeImportDialog(import);
     return true;

@@ -13,6 +13,8 @@
 #include "mainwindow/ModalAnswers.h"
 #include "import/CCDCatalogMediaView.h"
 #include "media/CCDAssistantImportConroller.h"
+#include "media/CCDImportPhotoView.h"
+#include "media/CCLibraryCatalog.h"
 #include "media/CCDCatalogMediaController.h"
 #include "media/CCPhotoImportDialog.h"
 #include "media/CCatalogTabView.h"
@@ -38,6 +40,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -340,6 +343,20 @@ TEST_F(AssistantImport, APhotoTemplateTakesTheChosenAlbumsPhotosIntoItsPicturesA
     // The titles text holder holds the album's photos (their file names: they have no titles).
     EXPECT_EQ(holderText(document, QStringLiteral("#PN")), QStringLiteral("IMG_0016.png, IMG_0017.png"));
     EXPECT_FALSE(document->isDocumentEdited());
+
+    // The window's import pane takes the dialog and shows the two photos in its photo group.
+    auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+    ASSERT_TRUE(controller);
+    CCatalogTabView *panel = CCatalogTabView::of(controller);
+    ASSERT_TRUE(panel && panel->importMediaController());
+    EXPECT_EQ(panel->mediaSubViewWithIdentifier(), QStringLiteral("photo"));
+    CCDCatalogMediaView *pane = panel->importMediaController()->view();
+    EXPECT_EQ(pane->dialogForSource(photos->importSourceID()), photos);
+    auto *view = qobject_cast<CCDImportPhotoView *>(pane->photoView());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->photoCategoryPopup()->text(), QStringLiteral("Import Results"));
+    EXPECT_EQ(view->photosCatalog()->imagesCount(), 2);
+    EXPECT_EQ(stepOf(assistant)->photoDialog(), nullptr);
 }
 
 } // namespace
