@@ -10,6 +10,7 @@
 #include "media/CCDesignLibrary.h"
 #include "platform/NotificationCenter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QStackedWidget>
 #include <QTimer>
@@ -50,6 +51,11 @@ CCDCatalogDesignView::CCDCatalogDesignView(CCMainWindowController *controller, Q
     connect(m_backgroundsBrowserView->catalog(), &CADocumentCatalog::cellActivated, this, [this](const QString &path) {
         if (m_controller && m_controller->ftView())
             CCDesignLibrary::replaceBackgroundByAction(m_controller, path);
+    });
+    // A click on a picture of the collection puts it into the selected pictures, or inserts it.
+    connect(m_generatorsBrowserView->catalog(), &CADocumentCatalog::cellActivated, this, [this](const QString &path) {
+        if (m_controller && m_controller->ftView() && !CCDesignLibrary::replaceImageByAction(m_controller, path))
+            QApplication::beep();
     });
     // The add buttons follow the window's selection, once per turn of the event loop.
     NotificationCenter::defaultCenter()->addObserver(this, QStringLiteral("Change Selection Notification"), nullptr,

@@ -4,8 +4,10 @@
 #include "foundation/CAEnvironment.h"
 #include "foundation/CDDArchive.h"
 #include "foundation/CDDImage.h"
+#include "foundation/CDDImageRegistry.h"
 #include "foundation/FTBundle.h"
 #include "foundation/FTGeometry.h"
+#include "mainwindow/CCContentMakers.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
@@ -214,6 +216,20 @@ bool replaceCollageByAction(CCMainWindowController *controller, const QString &p
 bool replaceBackgroundByAction(CCMainWindowController *controller, const QString &path)
 {
     return replaceBackground(controller, path, false);
+}
+
+bool replaceImageByAction(CCMainWindowController *controller, const QString &path)
+{
+    CCContentMakers *makers = controller && controller->ftView() ? CCContentMakers::of(controller) : nullptr;
+    if (!makers || path.isEmpty())
+        return false;
+    // Named as every picture read from a file, so the same file is one picture in the design.
+    const QString name = QStringLiteral("PREFIX_FILE") + path;
+    const CDDImageRef image = CDDImageRegistry::imageOfFile(path, name);
+    if (!image || image->width() <= 0 || image->height() <= 0)
+        return false;
+    makers->replaceImageNamed(name, image);
+    return true;
 }
 
 bool replaceBackground(CCMainWindowController *controller, const QString &path, bool fromDrop)

@@ -35,6 +35,11 @@ bool replaceBackground(CCMainWindowController *controller, const QString &path, 
 // selected components (which go in the same undo step); with nothing selected it is placed.
 bool replaceCollageByAction(CCMainWindowController *controller, const QString &path);
 bool replaceBackgroundByAction(CCMainWindowController *controller, const QString &path);
+// A click on a picture of the picture collection: the picture at `path` replaces the selected
+// pictures and fills the selected filled shapes ("Replace"), or, when nothing selected takes
+// it, is inserted at the page centre ("Insert"), one undo step. False, with nothing changed,
+// when the file no longer gives a picture.
+bool replaceImageByAction(CCMainWindowController *controller, const QString &path);
 
 // The next entry name "<prefix>NNN" for `folder`: after the highest numbered entry of the
 // case-insensitively sorted listing that begins with `prefix`; "001" when none does.

@@ -9,6 +9,7 @@
 #include "foundation/CAEnvironment.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/CDDImage.h"
+#include "foundation/CDDImageRegistry.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "import/CCDCatalogMediaView.h"
@@ -302,6 +303,66 @@ TEST_F(DesignBrowsers, AClickedCollageOrBackgroundTakesThePlaceOfTheSelectionAsO
     lumora::test::drainEvents();
     EXPECT_EQ(pageComponents().size(), before.size());
     QSettings().remove(QStringLiteral("FTShowCollageDialogAtStartUp"));
+}
+
+TEST_F(DesignBrowsers, APictureOfTheCollectionClickedReplacesTheSelectedPictureOrIsInserted)
+{
+    QDir().mkpath(CCEnvironment::generatorsPath());
+    QImage green(40, 20, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString file = QDir(CCEnvironment::generatorsPath()).filePath(QStringLiteral("gen001.png"));
+    ASSERT_TRUE(green.save(file));
+    ASSERT_TRUE(trigger(item("Window", "Gallery", "Brindlecove")));
+    CCDDesignBrowserView *pictures = designView()->generatorsBrowserView();
+    ASSERT_GE(indexOf(pictures, QStringLiteral("gen001")), 0);
+    CFTCoreView *view = window->ftView();
+    UndoManager *undo = window->undoManager();
+    const FTComponentList &layer = view->GetCurrentComponents();
+    auto imageOf = [](CFTComponent *c) { return static_cast<CFTPicture *>(c)->objectImage(); };
+
+    // A selected picture takes the collection's picture in its place: "Replace".
+    QImage red(30, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    auto *target = new CFTPicture(CDDPicture(CDDImage::fromImage(red)));
+    target->SetOrigin(10, 10);
+    target->SetSize(60, 60);
+    window->ftDocument()->AddObject(target, 0, false, false);
+    view->selectOnly(target);
+    window->selectionChanged();
+    const size_t count = layer.size();
+    int steps = undo->undoCount();
+    clickOn(pictures, QStringLiteral("gen001"));
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Replace"));
+    ASSERT_EQ(layer.size(), count);
+    auto selected = std::find_if(layer.begin(), layer.end(), [&](CFTComponent *c) { return view->isSelected(c); });
+    ASSERT_NE(selected, layer.end());
+    CFTPicture *replaced = dynamic_cast<CFTPicture *>(*selected);
+    ASSERT_TRUE(replaced);
+    ASSERT_TRUE(imageOf(replaced));
+    EXPECT_EQ(imageOf(replaced)->name(), QStringLiteral("PREFIX_FILE") + file);
+    EXPECT_EQ(QSize(imageOf(replaced)->width(), imageOf(replaced)->height()), QSize(40, 20));
+    undo->undo();
+    lumora::test::drainEvents();
+    EXPECT_EQ(imageOf(layer.back())->width(), 30);
+
+    // Nothing selected: the picture is inserted at the page centre, "Insert".
+    view->deselectAll();
+    window->selectionChanged();
+    steps = undo->undoCount();
+    clickOn(pictures, QStringLiteral("gen001"));
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Insert"));
+    ASSERT_EQ(layer.size(), count + 1);
+    EXPECT_EQ(imageOf(layer.back())->name(), QStringLiteral("PREFIX_FILE") + file);
+
+    // A file gone since the browser listed it changes nothing.
+    CDDImageRegistry::clearName(imageOf(layer.back()));
+    ASSERT_TRUE(QFile::remove(file));
+    steps = undo->undoCount();
+    clickOn(pictures, QStringLiteral("gen001"));
+    EXPECT_EQ(undo->undoCount(), steps);
+    EXPECT_EQ(layer.size(), count + 1);
 }
 
 TEST_F(DesignBrowsers, AddButtonsWriteTheNextLibraryEntries)
