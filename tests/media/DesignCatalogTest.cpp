@@ -5,6 +5,7 @@
 #include "document/CADocument.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/CCEnvironment.h"
+#include "foundation/CDDImage.h"
 #include "media/CADocumentCatalog.h"
 #include "media/CCDCollageAlertController.h"
 #include "media/CCDDesignBrowsers.h"
@@ -200,6 +201,39 @@ TEST(DocumentCatalog, ARewrittenDocumentRendersItsPreviewAgain)
     EXPECT_NE(first, second);
 }
 
+TEST(DesignBrowsers, ThePictureCollectionShowsItsShippedPicturesAfterTheUsers)
+{
+    shipped(QString(), QString()); // the build tree's resources
+    QDir(CCEnvironment::generatorsPath()).removeRecursively();
+    touch(CCEnvironment::generatorsPath() + QStringLiteral("/notes.txt"));
+    QImage mine(8, 8, QImage::Format_RGB32);
+    mine.fill(Qt::blue);
+    ASSERT_TRUE(mine.save(CCEnvironment::generatorsPath() + QStringLiteral("/gen001.PNG")));
+    CCDDesignBrowserView browser(CCDDesignBrowserView::Kind::Generators);
+    browser.loadPictures(true, false);
+    CADocumentCatalog *catalog = browser.catalog();
+    const QStringList shippedPictures = QDir(CCEnvironment::predefinedGeneratorsPath()).entryList(QDir::Files);
+    ASSERT_GE(shippedPictures.size(), 8);
+    ASSERT_EQ(catalog->imagesCount(), 1 + shippedPictures.size()); // the text file is no picture
+    EXPECT_EQ(QFileInfo(catalog->cellAt(0, 0)->imageReference).fileName(), QStringLiteral("gen001.PNG"));
+    // Each is a picture the design can take, with a preview for its cell.
+    for (const QString &name : shippedPictures) {
+        const QString path = QDir(CCEnvironment::predefinedGeneratorsPath()).filePath(name);
+        const CDDImageRef image = CDDImage::fromFile(path);
+        ASSERT_TRUE(image) << name.toStdString();
+        EXPECT_GT(image->width(), 0);
+        EXPECT_GT(image->height(), 0);
+    }
+    catalog->loadAllPreviews();
+    ASSERT_TRUE(waitFor([&] { return catalog->allPreviewsSettled(); }));
+    for (int i = 0; i < catalog->imagesCount(); ++i) {
+        const CADocumentCell *cell = catalog->cellAt(i / catalog->numberOfColumns(), i % catalog->numberOfColumns());
+        EXPECT_FALSE(cell->image.isNull()) << cell->imageReference.toStdString();
+    }
+    browser.resize(240, 600);
+    lumora::test::saveArtifact(browser.grab().toImage(), QStringLiteral("picture-collection.png"));
+    QDir(CCEnvironment::generatorsPath()).removeRecursively();
+}
 TEST(DesignBrowsers, LoadUserEntriesFirstAndValidateByNamesAndTimes)
 {
     shipped(QString(), QString()); // the build tree's resources
