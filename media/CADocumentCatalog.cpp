@@ -3,6 +3,7 @@
 #include "document/CADocument.h"
 #include "foundation/CDDArchiveKeys.h"
 #include "mainwindow/CCDocView.h"
+#include "media/CADesignPreviews.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "platform/PropertyList.h"
 
@@ -103,23 +104,29 @@ void CADocumentPreviewLoader::request(const QString &reference, CADocumentCatalo
     }
     // Worked out here: the cache's folder comes from the bundle's information.
     const QString cacheFolder = CADocument::previewCacheFolder(QFileInfo(reference).absolutePath());
+    const QString shippedFolder = CADesignPreviews::folderFor(QFileInfo(reference).absolutePath());
     const QString fileName = QFileInfo(reference).fileName();
-    m_pool.start([catalog, reference, cacheFolder, fileName, drawFrame] {
+    m_pool.start([catalog, reference, cacheFolder, shippedFolder, fileName, drawFrame] {
         const QString listPath =
             QFileInfo(reference).isDir() ? QDir(reference).filePath(QStringLiteral("doc.thread")) : reference;
         const PropertyList::ReadResult read = PropertyList::readFile(listPath);
         int index = 0;
         if (read.ok && read.value.typeId() == QMetaType::QVariantMap)
             index = read.value.toMap().value(QLatin1String(key_CDCurrentPageNumber)).toInt();
+        // The preview shipped with the program's own material first, then the user's cache.
+        QImage image = CADesignPreviews::shippedPreview(shippedFolder, reference, index, drawFrame);
+        if (!image.isNull()) {
+            QMetaObject::invokeMethod(catalog, "previewArrivedFromLoader", Qt::QueuedConnection,
+                                      Q_ARG(QString, reference), Q_ARG(QImage, image), Q_ARG(bool, false));
+            return;
+        }
         const QFileInfo cached(QDir(cacheFolder).filePath(QStringLiteral("%1 Preview %2.png").arg(fileName).arg(index)));
-        QImage image;
         if (cached.exists() && cached.lastModified() >= documentDate(reference))
             image.load(cached.filePath(), "png");
         // Missing or stale: rendered on the main thread.
         const bool render = image.isNull() && read.ok;
         if (render && cached.exists())
             QFile::remove(cached.filePath());
-        Q_UNUSED(drawFrame);
         QMetaObject::invokeMethod(catalog, "previewArrivedFromLoader", Qt::QueuedConnection,
                                   Q_ARG(QString, reference), Q_ARG(QImage, image), Q_ARG(bool, render));
     });

@@ -6,6 +6,7 @@
 #include "foundation/CAEnvironment.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/CDDImage.h"
+#include "media/CADesignPreviews.h"
 #include "media/CADocumentCatalog.h"
 #include "media/CCDCollageAlertController.h"
 #include "media/CCDDesignBrowsers.h"
@@ -66,6 +67,14 @@ QString shipped(const QString &folder, const QString &name)
     if (qEnvironmentVariableIsEmpty("LUMORA_RESOURCE_DIR"))
         qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_BUILD_SHARE));
     return QDir(CCEnvironment::resourcePath()).filePath(folder + QLatin1Char('/') + name + QStringLiteral(".voskdoc"));
+}
+
+// A copy of a document package (its files).
+void copyPackage(const QString &from, const QString &to)
+{
+    ASSERT_TRUE(QDir().mkpath(to));
+    for (const QString &file : QDir(from).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(from + QLatin1Char('/') + file, to + QLatin1Char('/') + file));
 }
 
 } // namespace
@@ -145,22 +154,118 @@ TEST(DocumentCatalog, DragsCarryThePathInTheirOwnTypesAndPreviewsComeFromTheWork
     EXPECT_FALSE(data->hasFormat(CADocumentCatalog::collageMimeType()));
     EXPECT_TRUE(backgrounds.cellAt(0, 0)->drawFrame);
 
-    // Previews: asked for when drawn, never made in the paint; the second time from the cache.
+    // Previews: asked for when drawn, never made in the paint; a document of our own comes with
+    // its preview, which the user's cache never has to hold; a copy elsewhere is rendered once
+    // into the cache and read from it the second time.
+    QDir(CADocument::previewCacheFolder(QFileInfo(collage).absolutePath())).removeRecursively();
     collages.resize(200, 200);
     collages.show();
     ASSERT_TRUE(waitFor([&] { return collages.allPreviewsSettled(); }));
     EXPECT_FALSE(collages.cellAt(0, 0)->image.isNull());
-    int index = 0;
-    const QString cache = QDir(CADocument::previewCacheFolder(QFileInfo(collage).absolutePath()))
-                              .filePath(QFileInfo(collage).fileName() + QStringLiteral(" Preview 0.png"));
-    EXPECT_TRUE(QFileInfo::exists(cache));
-    Q_UNUSED(index);
-    CADocumentCatalog again(CADocumentCatalog::Content::Collages);
-    again.changeBySearch({QVariantMap{{QStringLiteral("name"), collage}, {QStringLiteral("hint"), QString()}}});
-    again.loadAllPreviews();
-    ASSERT_TRUE(waitFor([&] { return again.allPreviewsSettled(); }));
-    EXPECT_EQ(again.cellAt(0, 0)->image.size(), collages.cellAt(0, 0)->image.size());
+    EXPECT_FALSE(QDir(CADocument::previewCacheFolder(QFileInfo(collage).absolutePath())).exists());
+    EXPECT_EQ(collages.cellAt(0, 0)->image,
+              CADesignPreviews::shippedPreview(CADesignPreviews::folderFor(QFileInfo(collage).absolutePath()), collage, 0, false));
+
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("Grid_Four.voskdoc"));
+    copyPackage(collage, copy);
+    const QString cache = QDir(CADocument::previewCacheFolder(dir.path())).filePath(QStringLiteral("Grid_Four.voskdoc Preview 0.png"));
+    QImage rendered;
+    for (bool cached : {false, true}) {
+        CADocumentCatalog catalog(CADocumentCatalog::Content::Collages);
+        catalog.changeBySearch({QVariantMap{{QStringLiteral("name"), copy}, {QStringLiteral("hint"), QString()}}});
+        catalog.loadAllPreviews();
+        ASSERT_TRUE(waitFor([&] { return catalog.allPreviewsSettled(); }));
+        EXPECT_EQ(QFileInfo::exists(cache), true) << cached;
+        if (cached) {
+            EXPECT_EQ(catalog.cellAt(0, 0)->image.size(), rendered.size());
+        }
+        rendered = catalog.cellAt(0, 0)->image;
+        EXPECT_EQ(rendered.size(), collages.cellAt(0, 0)->image.size()); // drawn as the shipped one
+    }
     lumora::test::saveArtifact(collages.grab().toImage(), QStringLiteral("document-catalog.png"));
+}
+
+TEST(DocumentCatalog, ShippedDesignsCarryPreviewsOfThemselvesAsTheyAreNow)
+{
+    // Every shipped collage and background has the previews the build made, drawn as its browser
+    // draws it (backgrounds with the element's outline).
+    for (const auto &[folder, frame] : {std::pair{QStringLiteral("collages"), false}, std::pair{QStringLiteral("backgrounds"), true}}) {
+        const QString root = QFileInfo(shipped(folder, QStringLiteral("x"))).absolutePath();
+        const QStringList packages = QDir(root).entryList({QStringLiteral("*.voskdoc")}, QDir::Dirs);
+        ASSERT_GE(packages.size(), 12) << folder.toStdString();
+        for (const QString &name : packages) {
+            const QImage preview = CADesignPreviews::shippedPreview(CADesignPreviews::folderFor(root), QDir(root).filePath(name), 0, frame);
+            EXPECT_FALSE(preview.isNull()) << name.toStdString();
+            EXPECT_LE(std::max(preview.width(), preview.height()), 206) << name.toStdString();
+        }
+    }
+
+    // A preview is used only for the document it was made from, as it was then, and as drawn.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("backgrounds"));
+    const QString path = folder + QStringLiteral("/Mine.voskdoc");
+    copyPackage(shipped(QStringLiteral("backgrounds"), QStringLiteral("Chessboard")), path);
+    const QString previews = CADesignPreviews::folderFor(folder);
+    EXPECT_EQ(previews, dir.filePath(QStringLiteral("DesignPreviews/backgrounds")));
+    QString error;
+    ASSERT_TRUE(CADesignPreviews::writePreviews(path, previews, true, &error)) << error.toStdString();
+    EXPECT_FALSE(CADesignPreviews::shippedPreview(previews, path, 0, true).isNull());
+    EXPECT_TRUE(CADesignPreviews::shippedPreview(previews, path, 0, false).isNull()); // drawn otherwise
+    EXPECT_TRUE(CADesignPreviews::shippedPreview(previews, path, 1, true).isNull()); // no such element
+    {
+        // The document changed since: its own preview is rendered into the cache instead.
+        QFile list(path + QStringLiteral("/doc.thread"));
+        ASSERT_TRUE(list.open(QIODevice::Append));
+        list.write("\n");
+    }
+    EXPECT_TRUE(CADesignPreviews::shippedPreview(previews, path, 0, true).isNull());
+    CADocumentCatalog catalog(CADocumentCatalog::Content::Backgrounds);
+    catalog.changeBySearch({QVariantMap{{QStringLiteral("name"), path}, {QStringLiteral("hint"), QString()}}});
+    catalog.loadAllPreviews();
+    ASSERT_TRUE(waitFor([&] { return catalog.allPreviewsSettled(); }));
+    EXPECT_FALSE(catalog.cellAt(0, 0)->image.isNull());
+    EXPECT_TRUE(QFileInfo::exists(QDir(CADocument::previewCacheFolder(folder)).filePath(QStringLiteral("Mine.voskdoc Preview 0.png"))));
+
+    // A document that does not read makes no preview.
+    const QString broken = folder + QStringLiteral("/Broken.voskdoc");
+    touch(broken + QStringLiteral("/doc.thread"), "not a property list");
+    EXPECT_FALSE(CADesignPreviews::writePreviews(broken, previews, true, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(DesignBrowsers, ThePictureCollectionShowsItsShippedPicturesAfterTheUsers)
+{
+    shipped(QString(), QString()); // the build tree's resources
+    QDir(CCEnvironment::generatorsPath()).removeRecursively();
+    touch(CCEnvironment::generatorsPath() + QStringLiteral("/notes.txt"));
+    QImage mine(8, 8, QImage::Format_RGB32);
+    mine.fill(Qt::blue);
+    ASSERT_TRUE(mine.save(CCEnvironment::generatorsPath() + QStringLiteral("/gen001.PNG")));
+    CCDDesignBrowserView browser(CCDDesignBrowserView::Kind::Generators);
+    browser.loadPictures(true, false);
+    CADocumentCatalog *catalog = browser.catalog();
+    const QStringList shippedPictures = QDir(CCEnvironment::predefinedGeneratorsPath()).entryList(QDir::Files);
+    ASSERT_GE(shippedPictures.size(), 8);
+    ASSERT_EQ(catalog->imagesCount(), 1 + shippedPictures.size()); // the text file is no picture
+    EXPECT_EQ(QFileInfo(catalog->cellAt(0, 0)->imageReference).fileName(), QStringLiteral("gen001.PNG"));
+    // Each is a picture the design can take, with a preview for its cell.
+    for (const QString &name : shippedPictures) {
+        const QString path = QDir(CCEnvironment::predefinedGeneratorsPath()).filePath(name);
+        const CDDImageRef image = CDDImage::fromFile(path);
+        ASSERT_TRUE(image) << name.toStdString();
+        EXPECT_GT(image->width(), 0);
+        EXPECT_GT(image->height(), 0);
+    }
+    catalog->loadAllPreviews();
+    ASSERT_TRUE(waitFor([&] { return catalog->allPreviewsSettled(); }));
+    for (int i = 0; i < catalog->imagesCount(); ++i) {
+        const CADocumentCell *cell = catalog->cellAt(i / catalog->numberOfColumns(), i % catalog->numberOfColumns());
+        EXPECT_FALSE(cell->image.isNull()) << cell->imageReference.toStdString();
+    }
+    browser.resize(240, 600);
+    lumora::test::saveArtifact(browser.grab().toImage(), QStringLiteral("picture-collection.png"));
+    QDir(CCEnvironment::generatorsPath()).removeRecursively();
 }
 
 TEST(DocumentCatalog, ARewrittenDocumentRendersItsPreviewAgain)
@@ -201,39 +306,6 @@ TEST(DocumentCatalog, ARewrittenDocumentRendersItsPreviewAgain)
     EXPECT_NE(first, second);
 }
 
-TEST(DesignBrowsers, ThePictureCollectionShowsItsShippedPicturesAfterTheUsers)
-{
-    shipped(QString(), QString()); // the build tree's resources
-    QDir(CCEnvironment::generatorsPath()).removeRecursively();
-    touch(CCEnvironment::generatorsPath() + QStringLiteral("/notes.txt"));
-    QImage mine(8, 8, QImage::Format_RGB32);
-    mine.fill(Qt::blue);
-    ASSERT_TRUE(mine.save(CCEnvironment::generatorsPath() + QStringLiteral("/gen001.PNG")));
-    CCDDesignBrowserView browser(CCDDesignBrowserView::Kind::Generators);
-    browser.loadPictures(true, false);
-    CADocumentCatalog *catalog = browser.catalog();
-    const QStringList shippedPictures = QDir(CCEnvironment::predefinedGeneratorsPath()).entryList(QDir::Files);
-    ASSERT_GE(shippedPictures.size(), 8);
-    ASSERT_EQ(catalog->imagesCount(), 1 + shippedPictures.size()); // the text file is no picture
-    EXPECT_EQ(QFileInfo(catalog->cellAt(0, 0)->imageReference).fileName(), QStringLiteral("gen001.PNG"));
-    // Each is a picture the design can take, with a preview for its cell.
-    for (const QString &name : shippedPictures) {
-        const QString path = QDir(CCEnvironment::predefinedGeneratorsPath()).filePath(name);
-        const CDDImageRef image = CDDImage::fromFile(path);
-        ASSERT_TRUE(image) << name.toStdString();
-        EXPECT_GT(image->width(), 0);
-        EXPECT_GT(image->height(), 0);
-    }
-    catalog->loadAllPreviews();
-    ASSERT_TRUE(waitFor([&] { return catalog->allPreviewsSettled(); }));
-    for (int i = 0; i < catalog->imagesCount(); ++i) {
-        const CADocumentCell *cell = catalog->cellAt(i / catalog->numberOfColumns(), i % catalog->numberOfColumns());
-        EXPECT_FALSE(cell->image.isNull()) << cell->imageReference.toStdString();
-    }
-    browser.resize(240, 600);
-    lumora::test::saveArtifact(browser.grab().toImage(), QStringLiteral("picture-collection.png"));
-    QDir(CCEnvironment::generatorsPath()).removeRecursively();
-}
 TEST(DesignBrowsers, LoadUserEntriesFirstAndValidateByNamesAndTimes)
 {
     shipped(QString(), QString()); // the build tree's resources
