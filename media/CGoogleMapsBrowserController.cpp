@@ -1,6 +1,7 @@
 #include "media/CGoogleMapsBrowserController.h"
 
 #include "foundation/CDDImage.h"
+#include "foundation/CDDImageRegistry.h"
 #include "foundation/CDDPicture.h"
 #include "foundation/FTBundle.h"
 #include "foundation/FTModule.h"
@@ -360,22 +361,36 @@ void CGoogleMapsBrowserController::catchTheMap()
             self->reloadGoogleMap();
             return;
         }
-        self->placeMap();
+        self->placeMap(answer.toString());
     });
 }
 
-void CGoogleMapsBrowserController::placeMap()
+QString CGoogleMapsBrowserController::pictureNameForMap(const QString &address)
+{
+    // Escaped as an address is (no blank may split the name), its reserved characters kept.
+    const QByteArray escaped = QUrl::toPercentEncoding(address, ":/?#[]@!$&'()*+,;=%~");
+    return QLatin1String(kImagePrefixURLLoaded) + QLatin1Char(' ') + QString::fromLatin1(escaped);
+}
+
+void CGoogleMapsBrowserController::placeMap(const QString &address)
 {
     CCMainWindowController *controller = m_controller;
     CFTCoreView *view = controller ? controller->ftView() : nullptr;
     CCObjectCommands *commands = view ? CCObjectCommands::of(controller) : nullptr;
     if (!commands)
         return;
-    const QImage shown = m_view->grabMap();
-    const CDDImageRef image = shown.isNull() ? CDDImageRef() : CDDImage::fromImage(shown);
+    // The picture is named after the view (place, zoom, marks and path): the same map placed
+    // again is the same picture, shared by both objects and stored once.
+    const QString name = pictureNameForMap(address);
+    CDDImageRef image = CDDImageRegistry::imageNamed(name);
     if (!image) {
-        QMessageBox::warning(this, cc("Map"), cc("The map could not be taken from the sheet."));
-        return;
+        const QImage shown = m_view->grabMap();
+        image = shown.isNull() ? CDDImageRef() : CDDImage::fromImage(shown);
+        if (!image) {
+            QMessageBox::warning(this, cc("Map"), cc("The map could not be taken from the sheet."));
+            return;
+        }
+        CDDImageRegistry::setName(image, name);
     }
     auto *picture = new CFTPicture(CDDPicture(image));
     const double cx = view->getDocumentSizeX() / 2, cy = view->getDocumentSizeY() / 2;

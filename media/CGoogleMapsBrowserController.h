@@ -18,7 +18,7 @@ class QPushButton;
 // map module, loaded the first time a sheet opens) and the buttons Cancel, OK, Place Marker and
 // Clear. Return in the address field moves the map to the place, Place Marker marks it, Clear
 // takes marks and path away, OK puts the map as shown into the design as a 500 x 300 picture at
-// the page centre ("Insert") and closes the sheet. Before the map has loaded OK tells the user
+// the page centre ("Insert") and closes the sheet; the same view placed twice is one picture. Before the map has loaded OK tells the user
 // the map server cannot be reached, loads the page again and places nothing. Every address
 // reaches the page as a script value, never as script text.
 //
@@ -62,6 +62,11 @@ public:
     void catchTheMap();
     void dialogClose();
 
+    // The name of the picture OK makes of the map view at `address` (the page's static-map
+    // address): "PREFIX_URL_LOADED " and the escaped address. The same view placed again takes
+    // the picture registered under that name.
+    static QString pictureNameForMap(const QString &address);
+
     // The alert about the unreachable map server, while it is shown.
     QMessageBox *alert() const;
     // The page's web view (null until the module made it), for callers that wait for it.
@@ -79,7 +84,7 @@ private:
     void webViewProgressStarted();
     void webViewProgressFinished();
     void showUnreachableAlert();
-    void placeMap();
+    void placeMap(const QString &address);
     static const CMapModuleApi *module();
 
     QPointer<CCMainWindowController> m_controller;

@@ -108,7 +108,14 @@
     if (!window.getMapObject()) {
       return undefined;
     }
+    // The place, the marks and the path: the same address means the same picture.
+    function at(p) { return p.lat.toFixed(5) + ',' + p.lng.toFixed(5); }
+    var query = markers.map(function (m) { return 'marker=' + at(m.getLatLng()); });
+    if (path && path.getLatLngs().length) {
+      query.push('path=' + path.getLatLngs().map(at).join(';'));
+    }
     var c = map.getCenter();
-    return 'https://www.openstreetmap.org/#map=' + map.getZoom() + '/' + c.lat.toFixed(5) + '/' + c.lng.toFixed(5);
+    return 'https://www.openstreetmap.org/' + (query.length ? '?' + query.join('&') : '') +
+      '#map=' + map.getZoom() + '/' + c.lat.toFixed(5) + '/' + c.lng.toFixed(5);
   };
 })();

@@ -270,6 +270,39 @@ TEST_F(MapSheetTest, AnAddressWithQuotesAndAScriptTagIsShownAsText)
     QTRY_VERIFY_WITH_TIMEOUT(ask(QStringLiteral("placeLabels")).toList().isEmpty(), 10000);
 }
 
+TEST_F(MapSheetTest, TheSameMapPlacedTwiceIsOnePictureAndAMarkedOneAnother)
+{
+    openSheet();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->isMapLoaded(), 30000);
+    // Wait until the map has moved to the address (zoom 15).
+    QTRY_VERIFY_WITH_TIMEOUT(ask(QStringLiteral("getStaticMapURL")).toString().contains(QLatin1String("#map=15/")), 15000);
+    const QString address = ask(QStringLiteral("getStaticMapURL")).toString();
+
+    button("ok")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(int(layer().size()), 1, 10000);
+    openSheet();
+    button("ok")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(int(layer().size()), 2, 10000);
+    auto *first = dynamic_cast<CFTPicture *>(layer()[0]);
+    auto *second = dynamic_cast<CFTPicture *>(layer()[1]);
+    ASSERT_TRUE(first && second);
+    ASSERT_NE(first->objectImage(), nullptr);
+    EXPECT_EQ(first->objectImage(), second->objectImage()) << "one picture, shared";
+    EXPECT_EQ(first->objectImage()->name(), CGoogleMapsBrowserController::pictureNameForMap(address));
+    EXPECT_FALSE(first->objectImage()->name().mid(QStringLiteral("PREFIX_URL_LOADED ").size()).contains(QLatin1Char(' ')));
+
+    // A mark on the same place is another view: another picture.
+    openSheet();
+    button("placeMarker")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ask(QStringLiteral("placeLabels")).toList().size() == 1, 10000);
+    EXPECT_NE(ask(QStringLiteral("getStaticMapURL")).toString(), address);
+    button("ok")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(int(layer().size()), 3, 10000);
+    auto *third = dynamic_cast<CFTPicture *>(layer()[2]);
+    ASSERT_TRUE(third);
+    EXPECT_NE(third->objectImage(), first->objectImage());
+}
+
 } // namespace
 
 #include "MapSheetTest.moc"
