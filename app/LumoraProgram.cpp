@@ -2,7 +2,9 @@
 
 #include "barcode/CFTBarCode.h"
 #include "document/ui/CCEditableComponent.h"
+#include "discprint/CCDDiscPrinters.h"
 #include "discprint/ui/CCDDiscPrintUI.h"
+#include "discprint/ui/CCDPrintingAlertController.h"
 #include "document/ui/CCPaperServices.h"
 #include "formats/FTFormats.h"
 #include "foundation/CAEnvironment.h"
@@ -23,6 +25,7 @@
 #include "shell/CCApplicationShell.h"
 #include "shell/CCApplicationStyle.h"
 #include "shell/CCDAssistantController.h"
+#include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCMainMenuBar.h"
 #include "shell/CCMigration.h"
@@ -123,8 +126,16 @@ void installSubsystems()
     CCMainWindowInstall::install();
     // inspector.
     AInspectorController::install();
-    // discprint: the LightScribe host library, the Labelflash driver and their progress windows.
+    // discprint: the LightScribe host library, the Labelflash driver and their progress windows;
+    // the library's file in Preferences and the tips of Help > Direct-to-Disc Printing….
     CCDDiscPrintUI::install();
+    CCDMainPropertiesController::setLightScribeLibraryHandler(&CCDDiscPrinters::useLightScribeLibrary);
+    CCMainMenuBar::setCommand(QStringLiteral("showDirectToDiscTips:"), {[](QAction *) {
+                                  CCDPrintingAlertController *tips = CCDPrintingAlertController::printingAlert();
+                                  tips->show();
+                                  tips->raise();
+                                  tips->activateWindow();
+                              }, {}, {}});
     // printing: Print…, Calibrate Printer…, Export… and the vector export scripting uses.
     CCDPrintCommands::install();
     CCExportPanel::install();

@@ -57,6 +57,35 @@ void CCDDiscPrinters::install()
         p.labelFlashDriver = std::make_unique<CCDLabelFlashIODriver>(std::make_unique<LinuxScsiDeviceSource>());
 }
 
+bool CCDDiscPrinters::useLightScribeLibrary(const QString &path, QString *message)
+{
+    auto say = [message](const QString &text) {
+        if (message)
+            *message = text;
+    };
+    if (CCDDiscPrintJob *j = job(CCDDiscDrive::LightScribe); j && j->isProgressLaunching()) {
+        say(vosk("The LightScribe library cannot be changed while a disc is printed."));
+        return false;
+    }
+    LSLibrary &library = LSLibrary::shared();
+    if (path.isEmpty()) {
+        if (library.load(QString::fromLatin1(LSLibrary::kDefaultPath)))
+            say(vosk("The LightScribe host library is in use."));
+        else
+            say(vosk("No LightScribe host library is installed: LightScribe drives are not offered."));
+        return true;
+    }
+    if (library.load(path)) {
+        say(vosk("The LightScribe host library is in use."));
+        return true;
+    }
+    const QString why = library.loadError();
+    // The library that was in use before comes back.
+    library.LoadLightScribeLibrary();
+    say(vosk("This file is no LightScribe host library:") + QLatin1Char(' ') + why);
+    return false;
+}
+
 void CCDDiscPrinters::setLabelFlashDriver(CCDLabelFlashIODriver *driver)
 {
     Printers &p = printers();

@@ -48,6 +48,12 @@ public:
     static void setLabelFlashDriver(CCDLabelFlashIODriver *driver);
     static CCDLabelFlashIODriver *labelFlashDriver();
 
+    // Takes the LightScribe host library at `path` (empty: the default file) into use at once;
+    // `message` says what now holds. No, with the reason, while a LightScribe print runs or when
+    // `path` names no usable host library: the library in use before stays. The default file
+    // missing is no refusal: LightScribe drives are then not listed.
+    static bool useLightScribeLibrary(const QString &path, QString *message);
+
     // The LightScribe drives the host library lists, then the Labelflash drives found.
     static QList<CCDDiscDrive> drives();
 

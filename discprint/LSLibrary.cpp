@@ -92,9 +92,12 @@ bool LSLibrary::load(const QString &path)
 {
     UnloadLightScribeLibrary();
     m_missing.clear();
+    m_error.clear();
     void *handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_GLOBAL);
     if (!handle) {
-        qCInfo(lcLightScribe) << "LightScribe host library not available:" << dlerror();
+        const char *why = dlerror();
+        m_error = why ? QString::fromLocal8Bit(why) : path;
+        qCInfo(lcLightScribe) << "LightScribe host library not available:" << m_error;
         return false;
     }
     EntryPoints api;
@@ -107,6 +110,7 @@ bool LSLibrary::load(const QString &path)
     if (!m_missing.isEmpty()) {
         qCWarning(lcLightScribe) << "LightScribe host library" << path
                                  << "refused: it lacks the entry points" << m_missing.join(QStringLiteral(", "));
+        m_error = QStringLiteral("lacks the entry points ") + m_missing.join(QStringLiteral(", "));
         dlclose(handle);
         return false;
     }

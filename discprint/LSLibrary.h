@@ -102,6 +102,9 @@ public:
     bool isLoaded() const { return m_handle != nullptr; }
     // Entry points the last refused library lacked.
     QStringList missingEntryPoints() const { return m_missing; }
+    // Why the last load failed (the loader's message, or the entry points lacking); empty after
+    // a load that succeeded.
+    QString loadError() const { return m_error; }
     // The handle dlopen gave (tests reach their fake library's script through it).
     void *dlHandle() const { return m_handle; }
 
@@ -132,4 +135,5 @@ private:
     void *m_handle = nullptr;
     EntryPoints m_api;
     QStringList m_missing;
+    QString m_error;
 };

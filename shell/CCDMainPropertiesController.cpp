@@ -46,6 +46,7 @@ const QString kDefaultCddbServer = QStringLiteral("gnudb.gnudb.org");
 const QString kImageSearchHost = QStringLiteral("FTImageSearchHost");
 const QString kDefaultImageSearchHost = QStringLiteral("api.openverse.org");
 const QString kCIFPlugInPath = QStringLiteral("CIFPlugInPath");
+const QString kLightScribeLibraryPath = QStringLiteral("VoskLightScribeLibraryPath");
 
 QString vosk(const char *key)
 {
@@ -56,6 +57,12 @@ std::function<void()> &documentsRefresher()
 {
     static std::function<void()> refresher;
     return refresher;
+}
+
+CCDMainPropertiesController::LibraryHandler &lightScribeHandler()
+{
+    static CCDMainPropertiesController::LibraryHandler handler;
+    return handler;
 }
 
 std::function<bool()> &updateGetter()
@@ -168,6 +175,13 @@ QList<QPair<int, QString>> CCDMainPropertiesController::autosavingDelayIntervals
 void CCDMainPropertiesController::setDocumentsRefresher(std::function<void()> refresher)
 {
     documentsRefresher() = std::move(refresher);
+}
+
+void CCDMainPropertiesController::setLightScribeLibraryHandler(LibraryHandler handler)
+{
+    lightScribeHandler() = std::move(handler);
+    if (CCDMainPropertiesController *shared = properties(); shared->m_built)
+        shared->m_lightScribeRow->setVisible(bool(lightScribeHandler()));
 }
 
 void CCDMainPropertiesController::setUpdateCheckHandlers(std::function<bool()> get, std::function<void(bool)> set)
@@ -376,6 +390,39 @@ void CCDMainPropertiesController::build()
     m_vectorPrintingCheck = new QCheckBox(vosk("Use raster printing"), printing);
     printLayout->addWidget(m_vectorPrintingCheck);
     printLayout->addWidget(descriptionLabel(vosk("Helps solve some printing issues with older printers, but makes printing slower."), printing));
+    // The LightScribe host library: shown once the disc printers answer for it.
+    m_lightScribeRow = new QWidget(printing);
+    auto *lightScribeLayout = new QFormLayout(m_lightScribeRow);
+    lightScribeLayout->setContentsMargins(0, 0, 0, 0);
+    m_lightScribeField = new QLineEdit(m_lightScribeRow);
+    m_lightScribeField->setObjectName(QStringLiteral("lightScribeLibraryField"));
+    m_lightScribeField->setPlaceholderText(QStringLiteral("liblightscribe.so.1"));
+    auto *chooseLightScribe = new QPushButton(lableFor(vosk("Choose"), kLabelEllipsis), m_lightScribeRow);
+    chooseLightScribe->setObjectName(QStringLiteral("chooseLightScribeLibrary"));
+    m_lightScribeDefaultButton = new QPushButton(vosk("Default"), m_lightScribeRow);
+    m_lightScribeDefaultButton->setObjectName(QStringLiteral("defaultLightScribeLibrary"));
+    auto *lightScribeFileRow = new QHBoxLayout;
+    lightScribeFileRow->addWidget(m_lightScribeField, 1);
+    lightScribeFileRow->addWidget(chooseLightScribe);
+    lightScribeFileRow->addWidget(m_lightScribeDefaultButton);
+    lightScribeLayout->addRow(lableFor(vosk("LightScribe library"), kLabelColon), lightScribeFileRow);
+    m_lightScribeMessage = descriptionLabel(QString(), m_lightScribeRow);
+    m_lightScribeMessage->setObjectName(QStringLiteral("lightScribeMessage"));
+    lightScribeLayout->addRow(QString(), m_lightScribeMessage);
+    m_lightScribeRow->setVisible(bool(lightScribeHandler()));
+    printLayout->addWidget(m_lightScribeRow);
+    connect(chooseLightScribe, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, vosk("LightScribe library"), m_lightScribeField->text(),
+                                                          vosk("Libraries") + QStringLiteral(" (*.so *.so.*)"));
+        if (!file.isEmpty())
+            setLightScribeLibraryPath(file);
+    });
+    connect(m_lightScribeField, &QLineEdit::editingFinished, this, [this] {
+        const QString path = m_lightScribeField->text().trimmed();
+        if (path != QSettings().value(kLightScribeLibraryPath).toString())
+            setLightScribeLibraryPath(path);
+    });
+    connect(m_lightScribeDefaultButton, &QPushButton::clicked, this, [this] { setLightScribeLibraryPath(QString()); });
     printLayout->addStretch();
     m_tabView->addWidget(printing);
 
@@ -508,6 +555,8 @@ void CCDMainPropertiesController::refreshFromSettings()
     m_imageSearchServerField->setText(QSettings().value(kImageSearchHost).toString());
     m_imagePlugInField->setText(QSettings().value(kCIFPlugInPath).toString());
     m_builtInPlugInButton->setEnabled(!m_imagePlugInField->text().isEmpty());
+    m_lightScribeField->setText(QSettings().value(kLightScribeLibraryPath).toString());
+    m_lightScribeDefaultButton->setEnabled(!m_lightScribeField->text().isEmpty());
     m_vectorPrintingCheck->setChecked(!m_vectorPrinting);
     m_edgeSnapCheck->setChecked(CCEnvironment::edgeComponentsSnapping());
     m_centerSnapCheck->setChecked(CCEnvironment::centerComponentsSnapping());
@@ -556,6 +605,29 @@ bool CCDMainPropertiesController::setImagePlugInPath(const QString &path)
     m_imagePlugInField->setText(path);
     m_builtInPlugInButton->setEnabled(!path.isEmpty());
     m_imagePlugInMessage->setText(vosk("The plug-in is used from the next start of the program."));
+    return true;
+}
+
+bool CCDMainPropertiesController::setLightScribeLibraryPath(const QString &path)
+{
+    if (!lightScribeHandler())
+        return false;
+    QString message;
+    if (!lightScribeHandler()(path, &message)) {
+        // Refused: the setting and the library in use stay, and the sentence says why.
+        m_lightScribeField->setText(QSettings().value(kLightScribeLibraryPath).toString());
+        m_lightScribeMessage->setText(message);
+        QApplication::beep();
+        return false;
+    }
+    QSettings settings;
+    if (path.isEmpty())
+        settings.remove(kLightScribeLibraryPath);
+    else
+        settings.setValue(kLightScribeLibraryPath, path);
+    m_lightScribeField->setText(path);
+    m_lightScribeDefaultButton->setEnabled(!path.isEmpty());
+    m_lightScribeMessage->setText(message);
     return true;
 }
 

@@ -66,6 +66,10 @@ public:
     // How every open document is redrawn after a guide colour changed (the document
     // controller's refresh of every document view by default).
     static void setDocumentsRefresher(std::function<void()> refresher);
+    // Takes the LightScribe host library at a path (empty: the default) into use; false with the
+    // reason when refused. The Printing page's LightScribe library row shows only once set.
+    using LibraryHandler = std::function<bool(const QString &path, QString *message)>;
+    static void setLightScribeLibraryHandler(LibraryHandler handler);
     // The daily update check, owned by the software updater; hidden until one is installed.
     static void setUpdateCheckHandlers(std::function<bool()> get, std::function<void(bool)> set);
 
@@ -94,6 +98,13 @@ public:
     // The image-effects plug-in chosen ("CIFPlugInPath"); empty: the built-in one. A file that is
     // no usable plug-in is refused with the reason shown; answers whether it was taken.
     bool setImagePlugInPath(const QString &path);
+    // The LightScribe host library ("VoskLightScribeLibraryPath"; empty: the default file), its
+    // Default button and the sentence on what holds; choosing or typing a path takes it through
+    // the handler and stores it only when taken. Answers whether it was taken.
+    QLineEdit *lightScribeLibraryField() const { return m_lightScribeField; }
+    QPushButton *lightScribeDefaultButton() const { return m_lightScribeDefaultButton; }
+    QLabel *lightScribeMessage() const { return m_lightScribeMessage; }
+    bool setLightScribeLibraryPath(const QString &path);
     QComboBox *measurementUnitsPopUp() const { return m_measurementUnitsPopUpButton; }
     QComboBox *autosavingDelayPopUp() const { return m_autosavingDelayPopUpButton; }
     CCColorWell *lockedGuideColorWell() const { return m_lockedLayoutGuidelineColorWell; }
@@ -136,6 +147,10 @@ private:
     QLineEdit *m_imagePlugInField = nullptr;
     QPushButton *m_builtInPlugInButton = nullptr;
     QLabel *m_imagePlugInMessage = nullptr;
+    QWidget *m_lightScribeRow = nullptr;
+    QLineEdit *m_lightScribeField = nullptr;
+    QPushButton *m_lightScribeDefaultButton = nullptr;
+    QLabel *m_lightScribeMessage = nullptr;
     QComboBox *m_measurementUnitsPopUpButton = nullptr;
     QComboBox *m_autosavingDelayPopUpButton = nullptr;
     CCColorWell *m_lockedLayoutGuidelineColorWell = nullptr;

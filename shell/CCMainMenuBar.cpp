@@ -732,6 +732,7 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
     {
         MenuBuilder m = top(title("Help"));
         m.action("%@ Help", kNone, "C", Qt::Key_Question, "showHelp:");
+        m.action("Direct-to-Disc Printing", kEllipsis | kVosk, nullptr, 0, "showDirectToDiscTips:");
         m.separator();
         m.action("Varnholt Software Web Site", kNone, nullptr, 0, "gotoHomePage");
         m.action("Useful Online Resources", kNone, nullptr, 0, "gotoUsefulResources");

@@ -2,16 +2,26 @@
 // one cannot be chosen, and Quit asks the disc printers first.
 
 #include "common/LumoraAppFixture.h"
+#include "FakeLightScribeScript.h"
+#include "discprint/LSLibrary.h"
+#include "discprint/ui/CCDPrintingAlertController.h"
 #include "document/ui/CADocumentController.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "printing/ui/CCDDirectDiscOutput.h"
 #include "printing/ui/CCDPrintViewController.h"
+#include "shell/CCDMainPropertiesController.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
 #include <QPushButton>
 #include <QTest>
+
+#include <dlfcn.h>
 
 using lumora::test::LumoraAppFixture;
 
@@ -75,6 +85,76 @@ TEST_F(DiscPrinting, QuitAsksTheDiscPrintersFirst)
     // The program's own printers again: nothing prints, the quit goes ahead.
     CCDDirectDiscOutput::installDiscPrinters();
     EXPECT_EQ(guard->applicationShouldTerminate(), CCDiscPrinter::TerminateNow);
+}
+
+// Preferences > Printing chooses the LightScribe host library: a file lacking an entry point is
+// refused with the reason and changes nothing; a whole library is taken at once and its drive
+// becomes a medium of the print dialog; Default goes back to the system's library (none here).
+TEST_F(DiscPrinting, PreferencesChooseTheLightScribeLibrary)
+{
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(trigger(item("Lumora", "Preferences…")));
+    CCDMainPropertiesController *preferences = CCDMainPropertiesController::properties();
+    ASSERT_TRUE(preferences->isVisible());
+    preferences->preferencesTabChange(2);
+    QLineEdit *field = preferences->lightScribeLibraryField();
+    ASSERT_TRUE(field && field->isVisibleTo(preferences)) << "the start-up installs the library's owner";
+    const QString key = QStringLiteral("VoskLightScribeLibraryPath");
+
+    field->setFocus();
+    field->setText(QStringLiteral(FAKE_LIGHTSCRIBE_PARTIAL_LIBRARY));
+    Q_EMIT field->editingFinished();
+    EXPECT_FALSE(QSettings().contains(key));
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(preferences->lightScribeMessage()->text().contains(QLatin1String("LS_DiscPrintSession_SetSavePrintFile")))
+        << preferences->lightScribeMessage()->text().toStdString();
+    EXPECT_FALSE(LSLibrary::shared().isLoaded());
+
+    field->setText(QStringLiteral(FAKE_LIGHTSCRIBE_LIBRARY));
+    Q_EMIT field->editingFinished();
+    EXPECT_EQ(QSettings().value(key).toString(), QStringLiteral(FAKE_LIGHTSCRIBE_LIBRARY));
+    ASSERT_TRUE(LSLibrary::shared().isLoaded());
+    auto script = reinterpret_cast<FakeLightScribeScript *(*)()>(dlsym(LSLibrary::shared().dlHandle(), "fakeLightScribeScript"));
+    ASSERT_TRUE(script);
+    script()->reset();
+    script()->drives.push_back({"Lumora Test Writer", "Lumora", "LS-1", 1});
+    preferences->close();
+
+    ASSERT_TRUE(trigger(item("File", "Print…")));
+    CCDPrintViewController *dialog = shownPrintDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->mediumUnavailableReason(2).isEmpty()) << dialog->mediumUnavailableReason(2).toStdString();
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTest::qWait(0);
+    script()->reset();
+
+    ASSERT_TRUE(trigger(item("Lumora", "Preferences…")));
+    preferences->preferencesTabChange(2);
+    QTest::mouseClick(preferences->lightScribeDefaultButton(), Qt::LeftButton);
+    EXPECT_FALSE(QSettings().contains(key));
+    EXPECT_FALSE(LSLibrary::shared().isLoaded());
+    EXPECT_FALSE(preferences->lightScribeMessage()->text().isEmpty());
+    preferences->close();
+}
+
+// Help > Direct-to-Disc Printing… shows the tips of tray printing whatever "Don't show next
+// time" says; OK puts them away.
+TEST_F(DiscPrinting, HelpShowsTheDirectToDiscTips)
+{
+    ASSERT_TRUE(window);
+    QSettings().setValue(QLatin1String(CCDPrintingAlertController::kShowKey), false);
+    ASSERT_TRUE(trigger(item("Help", "Direct-to-Disc Printing…")));
+    CCDPrintingAlertController *tips = CCDPrintingAlertController::printingAlert();
+    ASSERT_TRUE(tips->isVisible());
+    EXPECT_EQ(tips->windowTitle(), QStringLiteral("Direct-to-Disc Printing"));
+    EXPECT_TRUE(tips->textField()->text().contains(QLatin1String("For successful printing on CD/DVD")));
+    QPushButton *ok = nullptr;
+    for (QPushButton *button : tips->findChildren<QPushButton *>())
+        if (button->text() == QLatin1String("OK"))
+            ok = button;
+    ASSERT_TRUE(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(tips->isVisible());
 }
 
 } // namespace
