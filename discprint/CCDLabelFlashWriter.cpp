@@ -136,6 +136,7 @@ bool CCDLabelFlashWriter::writeSequence()
     {
         std::lock_guard<std::mutex> lock(m_ringLock);
         m_written = m_deinterleaved = m_read = 0;
+        m_ringEmptyWaits = 0;
         m_readerActive = m_deIntlvActive = true;
         m_readerLoop = m_deIntlvLoop = true;
     }
@@ -209,7 +210,10 @@ bool CCDLabelFlashWriter::ReadyTransferData()
     uint8_t *to = m_driver.sendBuffer();
     const unsigned blocks = m_label.trnsBlks();
     std::unique_lock<std::mutex> lock(m_ringLock);
+    const uint64_t firstRevolution = uint64_t(std::max(1, m_label.trnsCountPerRot())) * blocks;
     for (unsigned b = 0; b < blocks; ++b) {
+        if (m_read >= m_deinterleaved && m_read >= firstRevolution)
+            ++m_ringEmptyWaits;
         // Only de-interleaved sectors leave the ring.
         const bool ready = m_ringChanged.wait_for(lock, std::chrono::milliseconds(m_emptyWaitMs), [this] {
             return m_read < m_deinterleaved || !m_deIntlvActive;

@@ -54,6 +54,10 @@ public:
     // The quit check: 1 quit now, 0 do not quit, 2 quit later.
     int isLabelFlashActivated();
 
+    // How often the transfer of the last print found no de-interleaved sector waiting once its
+    // first revolution had been sent: the drive had to wait for the label.
+    uint64_t ringEmptyWaits() const { return m_ringEmptyWaits.load(); }
+
     // Waits until the stages of the current print have ended (tests, shutdown).
     void waitForPrint();
 
@@ -86,6 +90,7 @@ private:
     std::atomic<bool> m_isProgressLaunching{false};
     std::atomic<bool> m_abort{false};
     std::atomic<bool> m_appShouldTer{false};
+    std::atomic<uint64_t> m_ringEmptyWaits{0};
     int m_currentCopy = 0;
     int64_t m_lastProgress = -1;
     bool m_progressInitialized = false;

@@ -107,22 +107,7 @@ TEST(LabelFlashDriver, ModePageTravelsThroughTheDriver)
 TEST(LabelFlashDriver, TableOfContentsGivesTheRecordedRadius)
 {
     struct Case { const char *what; Bytes reply; int format; int profile; double expected; };
-    auto toc = [](uint8_t lastTrack, uint32_t leadOut, int descriptors) {
-        Bytes b(size_t(4 + 8 * descriptors), 0);
-        const int length = int(b.size()) - 2;
-        b[0] = uint8_t(length >> 8);
-        b[1] = uint8_t(length);
-        b[2] = 1;
-        b[3] = lastTrack;
-        const size_t at = 8 + 8 * size_t(lastTrack);
-        if (at + 4 <= b.size()) {
-            b[at] = uint8_t(leadOut >> 24);
-            b[at + 1] = uint8_t(leadOut >> 16);
-            b[at + 2] = uint8_t(leadOut >> 8);
-            b[at + 3] = uint8_t(leadOut);
-        }
-        return b;
-    };
+    const auto toc = &VirtualLabelFlashDrive::tocReply;
     const Case cases[] = {
         {"one track", toc(1, 0x23080, 2), 0, 0x11, 29.4},
         {"DVD+R shifts the lead-out", toc(1, 0x23080, 2), 0, 0x1B, 29.0},

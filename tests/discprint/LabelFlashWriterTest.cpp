@@ -195,6 +195,20 @@ TEST(LabelFlashWriter, UnderrunSkipsToTheNextRevolution)
     }
 }
 
+// A drive that takes each write in 1 ms, burning at its own pace, never waits for the label:
+// after the first revolution the ring always holds the next de-interleaved sectors.
+TEST(LabelFlashWriter, StreamsAtTheDrivesRateWithTheRingNeverEmpty)
+{
+    WriterFixture f;
+    f.drive->writeDelayMs = 1;
+    f.writer->label().setInnerRadius(52);
+    ASSERT_TRUE(f.run());
+    EXPECT_TRUE(f.ends.first());
+    EXPECT_EQ(f.writeAddresses().size(), size_t((f.writer->label().transSector() - 2) / 9));
+    EXPECT_GT(f.writeAddresses().size(), 2u * CCDLabelFlashWriter::kRingSlots / 9) << "the ring is refilled many times over";
+    EXPECT_EQ(f.writer->ringEmptyWaits(), 0u);
+}
+
 TEST(LabelFlashWriter, ASenseErrorMidPrintIsShownAndEndsTheDrive)
 {
     WriterFixture f;

@@ -3,10 +3,12 @@
 #include "discprint/CLlsp.h"
 #include "discprint/ScsiTransport.h"
 
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // A Labelflash drive in memory: records every command block and answers from a script.
@@ -32,7 +34,29 @@ public:
         // Sense answers (key, ASC, ASCQ) by the number of the WRITE(12), counted from 1.
         std::map<int, std::array<uint8_t, 3>> senseAtWrite;
         int writes = 0;
+        // How long each WRITE(12) takes, as a drive burning at its own pace.
+        int writeDelayMs = 0;
     };
+
+    // A READ TOC reply (format 0) with tracks up to `lastTrack`, `descriptors` descriptors and the
+    // lead-out at `leadOut`, where the driver looks for it (left out when beyond the reply).
+    static std::vector<uint8_t> tocReply(uint8_t lastTrack, uint32_t leadOut, int descriptors)
+    {
+        std::vector<uint8_t> b(size_t(4 + 8 * descriptors), 0);
+        const int length = int(b.size()) - 2;
+        b[0] = uint8_t(length >> 8);
+        b[1] = uint8_t(length);
+        b[2] = 1;
+        b[3] = lastTrack;
+        const size_t at = 8 + 8 * size_t(lastTrack);
+        if (at + 4 <= b.size()) {
+            b[at] = uint8_t(leadOut >> 24);
+            b[at + 1] = uint8_t(leadOut >> 16);
+            b[at + 2] = uint8_t(leadOut >> 8);
+            b[at + 3] = uint8_t(leadOut);
+        }
+        return b;
+    }
 
     explicit VirtualLabelFlashDrive(std::shared_ptr<Shared> shared) : s(std::move(shared)) {}
 
@@ -72,6 +96,8 @@ public:
             data[7] = uint8_t(s->profile);
             return good;
         case 0xAA:
+            if (s->writeDelayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(s->writeDelayMs));
             if (auto it = s->senseAtWrite.find(++s->writes); it != s->senseAtWrite.end())
                 return check(it->second[0], it->second[1], it->second[2]);
             if (!s->writeSense.empty()) {
