@@ -2,11 +2,13 @@
 
 #include "barcode/CFTBarCode.h"
 #include "document/ui/CCEditableComponent.h"
+#include "discprint/CCDDiscPrintHelpers.h"
 #include "discprint/CCDDiscPrinters.h"
 #include "discprint/ui/CCDDiscPrintUI.h"
 #include "discprint/ui/CCDPrintingAlertController.h"
 #include "document/ui/CCPaperServices.h"
 #include "formats/FTFormats.h"
+#include "formats/FTPaperChoice.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "import/CCImportInstall.h"
@@ -127,7 +129,8 @@ void installSubsystems()
     // inspector.
     AInspectorController::install();
     // discprint: the LightScribe host library, the Labelflash driver and their progress windows;
-    // the library's file in Preferences and the tips of Help > Direct-to-Disc Printing….
+    // the library's file in Preferences, the tips of Help > Direct-to-Disc Printing…, and the
+    // disc publisher's tray paper as the standard tray paper when one is installed.
     CCDDiscPrintUI::install();
     CCDMainPropertiesController::setLightScribeLibraryHandler(&CCDDiscPrinters::useLightScribeLibrary);
     CCMainMenuBar::setCommand(QStringLiteral("showDirectToDiscTips:"), {[](QAction *) {
@@ -136,6 +139,7 @@ void installSubsystems()
                                   tips->raise();
                                   tips->activateWindow();
                               }, {}, {}});
+    FTPaperChoice::setPrimeraProbe(&isPrimeraPrinterInstalled);
     // printing: Print…, Calibrate Printer…, Export… and the vector export scripting uses.
     CCDPrintCommands::install();
     CCExportPanel::install();

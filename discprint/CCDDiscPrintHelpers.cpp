@@ -1,8 +1,44 @@
 #include "discprint/CCDDiscPrintHelpers.h"
 
+#include "discprint/CCDCupsConnection.h"
 #include "discprint/CCDDiscPrinters.h"
 #include "discprint/CCDLabelFlashIODriver.h"
 #include "foundation/FTBundle.h"
+
+#include <QList>
+
+namespace {
+
+struct SystemPrinter
+{
+    QString id;   // the queue
+    QString info; // the description a desktop shows
+};
+
+// The server's queues in its order (instances of a queue left out); none when the list cannot
+// be read.
+std::optional<QList<SystemPrinter>> systemPrinters()
+{
+    const CCDCupsConnection connection;
+    if (!connection)
+        return std::nullopt;
+    cups_dest_t *dests = nullptr;
+    const int count = cupsGetDests2(connection.http(), &dests);
+    // A server without queues answers "not found": an empty list, no failure.
+    if (count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+        return std::nullopt;
+    QList<SystemPrinter> printers;
+    for (int i = 0; i < count; ++i) {
+        if (!dests[i].name || dests[i].instance)
+            continue;
+        const char *info = cupsGetOption("printer-info", dests[i].num_options, dests[i].options);
+        printers.append({QString::fromUtf8(dests[i].name), info ? QString::fromUtf8(info) : QString()});
+    }
+    cupsFreeDests(count, dests);
+    return printers;
+}
+
+} // namespace
 
 QString InitLabelFlashAlertString(const QString &key)
 {
@@ -29,6 +65,31 @@ bool isLabelFlashDevicePresent(int documentType)
         driver->UnmountOpticalVolumes();
     for (const CCDDiscDrive &drive : CCDDiscPrinters::drives())
         if (drive.kind == CCDDiscDrive::Labelflash)
+            return true;
+    return false;
+}
+
+std::optional<QString> getPrinterIdFromPrinterName(const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    const std::optional<QList<SystemPrinter>> printers = systemPrinters();
+    if (!printers)
+        return std::nullopt;
+    for (const SystemPrinter &printer : *printers)
+        if (printer.id == name || printer.info == name)
+            return printer.id;
+    return std::nullopt;
+}
+
+bool isPrimeraPrinterInstalled()
+{
+    const std::optional<QList<SystemPrinter>> printers = systemPrinters();
+    if (!printers)
+        return false;
+    for (const SystemPrinter &printer : *printers)
+        if (printer.id.contains(QLatin1String("Disc_Publisher"), Qt::CaseInsensitive)
+            || printer.id.contains(QLatin1String("Primera"), Qt::CaseInsensitive))
             return true;
     return false;
 }

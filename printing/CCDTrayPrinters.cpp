@@ -1,5 +1,7 @@
 #include "printing/CCDTrayPrinters.h"
 
+#include "discprint/CCDCupsConnection.h"
+
 #include "formats/CCDPaperFormat.h"
 #include "printing/CCDPrintInfo.h"
 
@@ -74,21 +76,15 @@ QByteArray ppdFromServer(const QString &queue)
 {
     char path[1024] = {};
     time_t modified = 0;
-    // A connection of its own, closed at once: the library's shared one would outlive a server
-    // that went away (or moved, CUPS_SERVER) for every later user in the program.
-    const QByteArray server = qEnvironmentVariableIsSet("CUPS_SERVER") ? qgetenv("CUPS_SERVER") : QByteArray(cupsServer());
-    http_t *http = httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
-    if (!http) {
-        qCDebug(lcTray) << "no CUPS server at" << server;
+    const CCDCupsConnection connection;
+    if (!connection)
         return {};
-    }
     // The PPD interface is the one that answers a queue's input slots and media by their
     // driver names, which are what the tray's rules look at.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    const http_status_t status = cupsGetPPD3(http, queue.toUtf8().constData(), &modified, path, sizeof path);
+    const http_status_t status = cupsGetPPD3(connection.http(), queue.toUtf8().constData(), &modified, path, sizeof path);
 #pragma GCC diagnostic pop
-    httpClose(http);
     if (status != HTTP_STATUS_OK) {
         if (path[0])
             ::unlink(path);

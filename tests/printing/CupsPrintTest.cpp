@@ -1,16 +1,14 @@
 // Printing through a real CUPS server of the test's own: a private cupsd on a socket in a
 // temporary folder, with queues whose file device receives the PDF the print sends.
+#include "PrintDialogTestSupport.h"
 #include "PrintingSheetTestSupport.h"
 #include "PrintingTestSupport.h"
 #include "PrivateCups.h"
 
 #include "document/ui/CCPrintCommand.h"
-#include "formats/CCDDesignElementFormat.h"
-#include "formats/CCDPageSizeFormats.h"
 #include "formats/CCDPaperFormats.h"
 #include "model/CFTDocumentController.h"
 #include "printing/CCDPrintInfo.h"
-#include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCDPrintViewController.h"
 #include "printing/ui/CCDPrintRun.h"
 
@@ -21,15 +19,11 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/prctl.h>
 
+using namespace dialogtest;
 using namespace sheettest;
 
 namespace {
@@ -63,48 +57,7 @@ std::optional<QPointF> findMark(const QImage &image, QColor colour, QPointF expe
     return n < 10 ? std::nullopt : std::optional<QPointF>(QPointF(sx / n, sy / n));
 }
 
-void choose(QComboBox *box, const QString &title)
-{
-    const int index = box->findText(title);
-    ASSERT_GE(index, 0) << title.toStdString();
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
-
-// The print dialog that File > Print… opened (null when none is shown).
-CCDPrintViewController *shownPrintDialog()
-{
-    CCDPrintViewController *dialog = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<CCDPrintViewController *>(w); found && found->isVisible())
-            dialog = found;
-    return dialog;
-}
-
-class CupsPrintTest : public printingtest::PrintingTest
-{
-protected:
-    void SetUp() override
-    {
-        printingtest::PrintingTest::SetUp();
-        qputenv("LUMORA_RESOURCE_DIR", QByteArrayLiteral(LUMORA_SOURCE_DIR "/resources"));
-        CCDDesignElementFormat::resetForTesting();
-        CCDPageSizeFormats::resetForTesting();
-        CCDPaperFormats::resetForTesting();
-        CCDPrintCommands::install();
-        const QString why = cups.start();
-        if (!why.isEmpty())
-            GTEST_SKIP() << "no private CUPS server: " << why.toStdString();
-    }
-    void TearDown() override
-    {
-        qunsetenv("LUMORA_RESOURCE_DIR");
-        CCDPaperFormats::resetForTesting();
-        printingtest::PrintingTest::TearDown();
-    }
-
-    PrivateCups cups;
-};
+using CupsPrintTest = PrivateCupsTest;
 
 TEST_F(CupsPrintTest, PrintSendsTheSheetToTheQueueWithEveryMarkOnItsLabelMovedByTheCalibration)
 {

@@ -2,8 +2,8 @@
 // printer: the medium a disc paper selects and its controls, the media that say why they cannot
 // be chosen, the Labelflash disc check and quality, the end codes 3 and 4 with the 300-dpi
 // labels handed to the drive, and the quit replies of a running print.
+#include "PrintDialogTestSupport.h"
 #include "PrintingSheetTestSupport.h"
-#include "PrintingTestSupport.h"
 
 #include "document/ui/CADocumentController.h"
 #include "document/ui/CCPrintCommand.h"
@@ -29,26 +29,11 @@
 #include <QStackedWidget>
 #include <QTest>
 
+using namespace dialogtest;
 using namespace sheettest;
 namespace disc = CCDDirectDiscOutput;
 
 namespace {
-
-QStringList itemsOf(const QComboBox *box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
-
-void choose(QComboBox *box, const QString &title)
-{
-    const int index = box->findText(title);
-    ASSERT_GE(index, 0) << title.toStdString();
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
 
 // Drives and a printer of the test's own: what it finds, how it checks a Labelflash disc and
 // every print it was asked for.
@@ -83,19 +68,13 @@ struct FakeDiscPrinter
     }
 };
 
-class DiscMediaDialogTest : public printingtest::PrintingTest
+class DiscMediaDialogTest : public dialogtest::PrintDialogFixture
 {
 protected:
     void SetUp() override
     {
-        PrintingTest::SetUp();
-        qputenv("LUMORA_RESOURCE_DIR", QByteArrayLiteral(LUMORA_SOURCE_DIR "/resources"));
-        CCDDesignElementFormat::resetForTesting();
-        CCDPageSizeFormats::resetForTesting();
-        CCDPaperFormats::resetForTesting();
-        CCDRecentPapers::load();
-        CCDPrinters::setNamesProvider([] { return QStringList{QStringLiteral("Office")}; });
-        CCDTrayPrinters::setPpdProvider([](const QString &) { return QByteArray("*ModelName: \"Office\"\n"); });
+        PrintDialogFixture::SetUp();
+        usePrinters({QStringLiteral("Office")}, [](const QString &) { return QByteArray("*ModelName: \"Office\"\n"); });
         CCDPrintCommands::install();
         disc::setBackend(fake.backend());
         disc::setAlert([this](const QString &title, const QString &text) { alerts << title + QLatin1Char('|') + text; });
@@ -103,28 +82,16 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<CCDPrintViewController *>(w))
-                d->close();
-        QTest::qWait(0);
+        PrintDialogFixture::TearDown();
         disc::setBackend({});
         disc::setAlert({});
-        CCDTrayPrinters::setPpdProvider({});
-        CCDPrinters::setNamesProvider({});
-        qunsetenv("LUMORA_RESOURCE_DIR");
-        CCDPaperFormats::resetForTesting();
-        PrintingTest::TearDown();
     }
 
     // File > Print… for the project's current element; the dialog shown.
     CCDPrintViewController *openPrint()
     {
         EXPECT_TRUE(CCPrintCommand::print(project.get(), nullptr));
-        CCDPrintViewController *shown = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<CCDPrintViewController *>(w); d && d->isVisible())
-                shown = d;
-        return shown;
+        return dialogtest::shownPrintDialog();
     }
     CFTADocument *discElement(int type)
     {

@@ -1,7 +1,7 @@
 // The print dialog driven through its widgets: media and their paper lists, the picker, the
 // fields that refuse bad values, tattoo papers, options and calibration from the dialog.
+#include "PrintDialogTestSupport.h"
 #include "PrintingSheetTestSupport.h"
-#include "PrintingTestSupport.h"
 
 #include "document/ui/CCPrintCommand.h"
 #include "formats/CCDDesignElementFormat.h"
@@ -36,6 +36,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+using namespace dialogtest;
 using namespace printingtest;
 using namespace sheettest;
 
@@ -51,35 +52,15 @@ void typeInto(QLineEdit *field, const QString &text)
     QTest::keyClick(field, Qt::Key_Tab);
 }
 
-QStringList itemsOf(const QComboBox *box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
-
-void choose(QComboBox *box, const QString &title)
-{
-    const int index = box->findText(title);
-    ASSERT_GE(index, 0) << title.toStdString();
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
-
-class PrintDialogTest : public PrintingTest
+class PrintDialogTest : public PrintDialogFixture
 {
 protected:
     void SetUp() override
     {
-        PrintingTest::SetUp();
-        qputenv("LUMORA_RESOURCE_DIR", QByteArrayLiteral(LUMORA_SOURCE_DIR "/resources"));
-        resetFormats();
-        CCDRecentPapers::load();
+        PrintDialogFixture::SetUp();
         CCEnvironment::setMeasurementUnits(0);
-        CCDPrinters::setNamesProvider([] { return QStringList{kPrinter}; });
         // The office printer has a CD/DVD tray.
-        CCDTrayPrinters::setPpdProvider([](const QString &queue) {
+        usePrinters({kPrinter}, [](const QString &queue) {
             return queue == kPrinter ? QByteArray("*ModelName: \"Office\"\n*InputSlot CDTray/CD/DVD Tray: \"\"\n") : QByteArray();
         });
         CCDPrintViewController::setModalRunner([this](QDialog *dialog) {
@@ -99,17 +80,7 @@ protected:
         dialog.reset();
         CCDCalibrationController::resetForTesting();
         CCDPrintViewController::setModalRunner({});
-        CCDPrinters::setNamesProvider({});
-        CCDTrayPrinters::setPpdProvider({});
-        qunsetenv("LUMORA_RESOURCE_DIR");
-        resetFormats();
-        PrintingTest::TearDown();
-    }
-    static void resetFormats()
-    {
-        CCDDesignElementFormat::resetForTesting();
-        CCDPageSizeFormats::resetForTesting();
-        CCDPaperFormats::resetForTesting();
+        PrintDialogFixture::TearDown();
     }
     static CCDPaperFormatPtr paperFor(int type)
     {
@@ -395,15 +366,6 @@ TEST_F(PrintDialogTest, CancelKeepsTheProjectButItsPreferredPaper)
 } // namespace
 
 namespace {
-
-CCDPrintViewController *shownPrintDialog()
-{
-    CCDPrintViewController *opened = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<CCDPrintViewController *>(w); found && found->isVisible())
-            opened = found;
-    return opened;
-}
 
 // "Print…" shows the system's print panel before anything is printed, and prints what the panel
 // confirms; a cancelled panel prints nothing.

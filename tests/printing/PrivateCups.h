@@ -2,6 +2,12 @@
 // A CUPS server of the test's own for the printing tests.
 #include "PrintingTestSupport.h"
 
+#include "formats/CCDDesignElementFormat.h"
+#include "formats/CCDPageSizeFormats.h"
+#include "formats/CCDPaperFormats.h"
+#include "formats/FTPaperChoice.h"
+#include "printing/ui/CCDPrintCommands.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -85,19 +91,10 @@ public:
     // The same with the driver description `ppd`.
     bool addQueueWithPpd(const QString &queue, const QString &ppd, QString *error)
     {
-        QProcess lpadmin;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("CUPS_SERVER"), socket());
-        lpadmin.setProcessEnvironment(environment);
-        lpadmin.setProcessChannelMode(QProcess::MergedChannels);
-        lpadmin.start(QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")}),
-                      {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                       QStringLiteral("file://") + outputOf(queue), QStringLiteral("-P"), ppd});
-        const bool ok = lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit && lpadmin.exitCode() == 0;
-        if (!ok) {
-            *error = QString::fromLocal8Bit(lpadmin.readAll());
+        if (!lpadmin({QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                      QStringLiteral("file://") + outputOf(queue), QStringLiteral("-P"), ppd},
+                     error))
             return false;
-        }
         // Listed to the program before the test goes on.
         QElapsedTimer timer;
         timer.start();
@@ -111,19 +108,11 @@ public:
     }
 
     // Makes the queue the server's default.
-    bool setDefault(const QString &queue, QString *error)
+    bool setDefault(const QString &queue, QString *error) { return lpadmin({QStringLiteral("-d"), queue}, error); }
+    // Gives the queue the description a desktop shows for it ("printer-info").
+    bool setDescription(const QString &queue, const QString &text, QString *error)
     {
-        QProcess lpadmin;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("CUPS_SERVER"), socket());
-        lpadmin.setProcessEnvironment(environment);
-        lpadmin.setProcessChannelMode(QProcess::MergedChannels);
-        lpadmin.start(QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")}),
-                      {QStringLiteral("-d"), queue});
-        const bool ok = lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit && lpadmin.exitCode() == 0;
-        if (!ok)
-            *error = QString::fromLocal8Bit(lpadmin.readAll());
-        return ok;
+        return lpadmin({QStringLiteral("-p"), queue, QStringLiteral("-D"), text}, error);
     }
 
     // Waits until the queue's file holds a whole PDF.
@@ -142,6 +131,20 @@ public:
     }
 
 private:
+    bool lpadmin(const QStringList &arguments, QString *error)
+    {
+        QProcess lpadmin;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CUPS_SERVER"), socket());
+        lpadmin.setProcessEnvironment(environment);
+        lpadmin.setProcessChannelMode(QProcess::MergedChannels);
+        lpadmin.start(QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")}), arguments);
+        const bool ok = lpadmin.waitForFinished(20000) && lpadmin.exitStatus() == QProcess::NormalExit && lpadmin.exitCode() == 0;
+        if (!ok)
+            *error = QString::fromLocal8Bit(lpadmin.readAll());
+        return ok;
+    }
+
     void write(const QString &name, const QString &text)
     {
         QFile file(m_dir.filePath(name));
@@ -153,3 +156,31 @@ private:
     QProcess m_cupsd;
 };
 
+
+// A printing test with the shipped formats, the print commands installed and a private CUPS
+// server running (the test is skipped where cupsd cannot run).
+class PrivateCupsTest : public printingtest::PrintingTest
+{
+protected:
+    void SetUp() override
+    {
+        printingtest::PrintingTest::SetUp();
+        qputenv("LUMORA_RESOURCE_DIR", QByteArrayLiteral(LUMORA_SOURCE_DIR "/resources"));
+        CCDDesignElementFormat::resetForTesting();
+        CCDPageSizeFormats::resetForTesting();
+        CCDPaperFormats::resetForTesting();
+        CCDRecentPapers::load();
+        CCDPrintCommands::install();
+        const QString why = cups.start();
+        if (!why.isEmpty())
+            GTEST_SKIP() << "no private CUPS server: " << why.toStdString();
+    }
+    void TearDown() override
+    {
+        qunsetenv("LUMORA_RESOURCE_DIR");
+        CCDPaperFormats::resetForTesting();
+        printingtest::PrintingTest::TearDown();
+    }
+
+    PrivateCups cups;
+};

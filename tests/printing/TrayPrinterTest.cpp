@@ -1,6 +1,7 @@
 // Disc-tray printers: the queues whose driver offers a CD/DVD tray, the tray paper of an Epson
 // tray paper and the options a tray job sends, through a CUPS server of the test's own with
 // drivers (PPDs) of our own.
+#include "PrintDialogTestSupport.h"
 #include "PrintingSheetTestSupport.h"
 #include "PrintingTestSupport.h"
 #include "PrivateCups.h"
@@ -16,6 +17,7 @@
 #include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCDPrintRun.h"
 #include "printing/ui/CCDPrintViewController.h"
+#include "discprint/CCDDiscPrintHelpers.h"
 #include "discprint/ui/CCDPrintingAlertController.h"
 
 #include <QApplication>
@@ -71,21 +73,14 @@ TEST(TrayPrinterNames, DriverDescriptionsAreReadFromTheirPpd)
     EXPECT_FALSE(CCDTrayPrinters::parsePpd(QByteArray("\x00\xff*:*/ \n*", 8)).isTrayPrinter());
 }
 
-class TrayPrinterTest : public printingtest::PrintingTest
+class TrayPrinterTest : public PrivateCupsTest
 {
 protected:
     void SetUp() override
     {
-        printingtest::PrintingTest::SetUp();
-        qputenv("LUMORA_RESOURCE_DIR", QByteArrayLiteral(LUMORA_SOURCE_DIR "/resources"));
-        CCDDesignElementFormat::resetForTesting();
-        CCDPageSizeFormats::resetForTesting();
-        CCDPaperFormats::resetForTesting();
-        CCDRecentPapers::load();
-        CCDPrintCommands::install();
-        const QString why = cups.start();
-        if (!why.isEmpty())
-            GTEST_SKIP() << "no private CUPS server: " << why.toStdString();
+        PrivateCupsTest::SetUp();
+        if (IsSkipped())
+            return;
         QString error;
         ASSERT_TRUE(cups.addQueueWithPpd(kTray, QStringLiteral(LUMORA_TEST_DATA "/lumora-test-tray.ppd"), &error))
             << error.toStdString();
@@ -95,17 +90,10 @@ protected:
         epson = CCDPaperFormats::getShared().paperFormatById(QStringLiteral("Epson Tray Type 1 (CD Tray)"));
         ASSERT_TRUE(epson);
     }
-    void TearDown() override
-    {
-        qunsetenv("LUMORA_RESOURCE_DIR");
-        CCDPaperFormats::resetForTesting();
-        printingtest::PrintingTest::TearDown();
-    }
 
     const QString kTray = QStringLiteral("Photo_Tray");
     const QString kR800 = QStringLiteral("Stylus_R800");
     const QString kOffice = QStringLiteral("Office");
-    PrivateCups cups;
     CCDPaperFormatPtr epson;
 };
 
@@ -185,10 +173,7 @@ TEST_F(TrayPrinterTest, PrintingOnATrayPaperGoesToTheTrayWithItsOptions)
     });
 
     ASSERT_TRUE(CCPrintCommand::print(project.get(), nullptr));
-    CCDPrintViewController *dialog = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<CCDPrintViewController *>(w); found && found->isVisible())
-            dialog = found;
+    CCDPrintViewController *dialog = dialogtest::shownPrintDialog();
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->mediaType(), 1);
     EXPECT_TRUE(dialog->mediumUnavailableReason(1).isEmpty());
@@ -238,6 +223,40 @@ TEST_F(TrayPrinterTest, PageSetupRemembersTheTrayPaperOfThePrinter)
     EXPECT_GT(entry.value(QStringLiteral("PaperWidth")).toDouble(), 0);
     EXPECT_GT(entry.value(QStringLiteral("PaperHeight")).toDouble(), 0);
     CCDPrintViewController::setModalRunner({});
+}
+
+// The system's printer ids: a printer is found by its queue name or by the description a
+// desktop shows for it; a disc publisher is known by its id; a server that cannot be reached
+// answers none.
+TEST_F(TrayPrinterTest, PrinterIdsAndTheDiscPublisherComeFromTheServersList)
+{
+    QString error;
+    ASSERT_TRUE(cups.setDescription(kTray, QStringLiteral("Photo printer with a disc tray"), &error)) << error.toStdString();
+    for (const auto &[name, id] : std::initializer_list<std::pair<QString, QString>>{
+             {kTray, kTray}, {QStringLiteral("Photo printer with a disc tray"), kTray}, {kR800, kR800},
+             {QStringLiteral("photo_tray"), QString()}, {QStringLiteral("Nobody"), QString()}, {QString(), QString()}}) {
+        const std::optional<QString> found = getPrinterIdFromPrinterName(name);
+        EXPECT_EQ(found.value_or(QString()), id) << name.toStdString();
+        EXPECT_EQ(found.has_value(), !id.isEmpty()) << name.toStdString();
+    }
+
+    EXPECT_FALSE(isPrimeraPrinterInstalled());
+    FTPaperChoice::setPrimeraProbe(&isPrimeraPrinterInstalled);
+    const auto trayPaper = [] {
+        const CCDPaperFormatPtr p = FTPaperChoice::paperFormatWithDesignElementType(kDocTypeDisc, QString(), {}, QString(), 1);
+        return p ? p->idString() : QString();
+    };
+    EXPECT_EQ(trayPaper(), QStringLiteral("Epson Tray Type 1 (CD Tray)"));
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("primera_Bravo_SE"), &error)) << error.toStdString();
+    EXPECT_TRUE(isPrimeraPrinterInstalled());
+    EXPECT_EQ(trayPaper(), QStringLiteral("Primera CD/DVD (CD Tray)"));
+
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", cups.socket().toLocal8Bit() + "-gone");
+    EXPECT_FALSE(getPrinterIdFromPrinterName(kTray));
+    EXPECT_FALSE(isPrimeraPrinterInstalled());
+    qputenv("CUPS_SERVER", server);
+    FTPaperChoice::setPrimeraProbe({});
 }
 
 } // namespace
