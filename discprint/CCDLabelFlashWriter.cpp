@@ -43,7 +43,7 @@ void sleepMs(int ms)
 } // namespace
 
 CCDLabelFlashWriter::CCDLabelFlashWriter(CCDLabelFlashIODriver &driver, CLlsp &page, QObject *parent)
-    : CCDDiscPrintJob(parent)
+    : CCDDiscPrinterBase(parent)
     , m_driver(driver)
     , m_page(page)
     , m_label(page)
@@ -432,16 +432,3 @@ void CCDLabelFlashWriter::abortPrinting()
         m_abort.store(true);
 }
 
-int CCDLabelFlashWriter::isLabelFlashActivated()
-{
-    if (!m_isProgressLaunching.load())
-        return 1;
-    abortPrinting();
-    if (!m_isProgressLaunching.load())
-        return 1;
-    if (m_abort.load()) {
-        m_appShouldTer.store(true);
-        return 2;
-    }
-    return 0;
-}

@@ -2,6 +2,7 @@
 
 #include "discprint/CCDDiscPrintFeedback.h"
 #include "discprint/CCDDiscPrintJob.h"
+#include "discprint/CCDDiscPrinterBase.h"
 #include "discprint/CCDDiscPrintQuestions.h"
 #include "discprint/CCDLabelFlashPrinting.h"
 #include "discprint/LSMessages.h"
@@ -26,7 +27,7 @@ class CLlsp;
 // underruns and ends the print (SYNCHRONIZE CACHE, TEST UNIT READY, STOP, write select 0, eject,
 // the drives released). The stages meet in one ring of 4096 sectors under one mutex, waiting on
 // condition variables.
-class CCDLabelFlashWriter : public CCDDiscPrintJob
+class CCDLabelFlashWriter : public CCDDiscPrinterBase
 {
     Q_OBJECT
 public:
@@ -48,11 +49,9 @@ public:
 
     // Shows the window and, when no print runs, starts one.
     void showWindow();
-    bool isProgressLaunching() const override { return m_isProgressLaunching.load(); }
     void abortPrinting() override;
-    int terminateReply() override { return isLabelFlashActivated(); }
     // The quit check: 1 quit now, 0 do not quit, 2 quit later.
-    int isLabelFlashActivated();
+    int isLabelFlashActivated() { return terminateReply(); }
 
     // How often the transfer of the last print found no de-interleaved sector waiting once its
     // first revolution had been sent: the drive had to wait for the label.
@@ -87,9 +86,6 @@ private:
     int m_emptyWaitMs = 10000;
     int m_readyPollMs = 100;
 
-    std::atomic<bool> m_isProgressLaunching{false};
-    std::atomic<bool> m_abort{false};
-    std::atomic<bool> m_appShouldTer{false};
     std::atomic<uint64_t> m_ringEmptyWaits{0};
     int m_currentCopy = 0;
     int64_t m_lastProgress = -1;

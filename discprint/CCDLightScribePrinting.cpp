@@ -95,7 +95,7 @@ CCDLightScribePrinting *CCDLightScribePrinting::sharedLightScribeController(bool
 }
 
 CCDLightScribePrinting::CCDLightScribePrinting(LSLibrary &library, QObject *parent)
-    : CCDDiscPrintJob(parent)
+    : CCDDiscPrinterBase(parent)
     , m_library(library)
     , m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
     , m_questions(this, [this] { return m_feedback ? m_feedback : &m_silent; })
@@ -441,20 +441,6 @@ void CCDLightScribePrinting::abortPrinting()
     }
     m_changed.notify_all();
     m_isAbortButton = true;
-}
-
-int CCDLightScribePrinting::isLightScribeActivated()
-{
-    if (!m_isProgressLaunching.load())
-        return 1;
-    abortPrinting();
-    if (!m_isProgressLaunching.load())
-        return 1;
-    if (m_abort.load()) {
-        m_appShouldTer.store(true);
-        return 2;
-    }
-    return 0;
 }
 
 void CCDLightScribePrinting::waitForPrintThread()

@@ -2,6 +2,7 @@
 
 #include "discprint/CCDDiscPrintFeedback.h"
 #include "discprint/CCDDiscPrintJob.h"
+#include "discprint/CCDDiscPrinterBase.h"
 #include "discprint/CCDDiscPrintQuestions.h"
 #include "discprint/LSMessages.h"
 
@@ -32,7 +33,7 @@ struct _lsPrintOptions
 // progress window. The work with the drive runs on one print thread per copy through the host
 // library, which reports through five callbacks; window changes and questions go to the main
 // thread as queued calls while the print thread waits for each answer.
-class CCDLightScribePrinting : public CCDDiscPrintJob
+class CCDLightScribePrinting : public CCDDiscPrinterBase
 {
     Q_OBJECT
 public:
@@ -56,17 +57,14 @@ public:
     // Shows the window and starts the first copy when none runs and labels are set.
     void showWindow();
 
-    bool isProgressLaunching() const override { return m_isProgressLaunching.load(); }
     void setCancelPrinting(bool cancel) { m_abort.store(cancel); }
     int currentCopy() const { return m_currentCopy.load(); }
     bool isAbortButton() const { return m_isAbortButton; }
 
-    // The quit check: 1 quit now, 0 do not quit, 2 quit later (quitMayProceed comes when the
-    // aborted print has ended).
-    int isLightScribeActivated();
+    // The quit check of the base: 1 quit now, 0 do not quit, 2 quit later.
+    int isLightScribeActivated() { return terminateReply(); }
     // The window's button: "Abort" asks "Abort Printing?"; "OK" closes the finished print.
     void abortPrinting() override;
-    int terminateReply() override { return isLightScribeActivated(); }
 
     // The bar's value for a progress report: current / total of `maximum`, 0 without a total.
     static int barValue(int64_t current, int64_t total, int maximum);
@@ -106,14 +104,11 @@ private:
     CCDSilentDiscPrintFeedback m_silent;
     std::function<int64_t()> m_clock;
 
-    std::atomic<bool> m_isProgressLaunching{false};
     _lsPrintOptions m_printOptions;
     QMap<int, QImage> m_imageDictionaryBMP;
-    std::atomic<bool> m_abort{false};
     std::atomic<bool> m_shouldTryPrint{true};
     std::atomic<int> m_currentCopy{0};
     bool m_isAbortButton = true;
-    std::atomic<bool> m_appShouldTer{false};
     int m_attempts = 0;
 
     // Fields of the print thread and the library's callbacks.
