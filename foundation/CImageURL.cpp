@@ -3,6 +3,7 @@
 #include "foundation/CDDImageRegistry.h"
 #include "foundation/CDDPicture.h"
 #include "foundation/FTNetworkReply.h"
+#include "platform/NotificationCenter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -187,9 +188,17 @@ void CImageURL::fail(const QString &why)
     m_receivedData.clear();
     if (m_picture) {
         m_picture->m_loading = false;
-        m_picture->updateImage();
+        announceFailure(m_picture, why);
     }
     emit finished(false);
+}
+
+void CImageURL::announceFailure(CDDPicture *picture, const QString &why)
+{
+    // As the picture's own announcement, with the reason: whoever shows the picture can say it.
+    picture->m_cacheInvalid = true;
+    NotificationCenter::defaultCenter()->post(QString::fromLatin1(kImageHasLoadedFromInternet), picture,
+                                              {{QStringLiteral("url"), picture->m_url}, {QStringLiteral("error"), why}});
 }
 
 void CImageURL::cancelLoading()
@@ -215,12 +224,12 @@ void CImageURL::finishLoading()
     picture->m_loading = false;
     const QString loadedName = loadedNameFor(m_imageName);
     bool ok = false;
+    QString why;
     if (CDDImageRef found = CDDImageRegistry::imageNamed(loadedName)) {
         // Another picture finished the same download first.
         picture->setLoadedImage(found);
         ok = true;
     } else {
-        QString why;
         CDDImageRef image;
         if (!tooManyPixels(m_receivedData, &why))
             image = CDDImage::fromData(m_receivedData, &why);
@@ -242,6 +251,9 @@ void CImageURL::finishLoading()
         }
     }
     m_receivedData.clear();
-    picture->updateImage();
+    if (ok)
+        picture->updateImage();
+    else
+        announceFailure(picture, why.isEmpty() ? QStringLiteral("the download is no picture") : why);
     emit finished(ok);
 }

@@ -10,7 +10,8 @@ class CDDPicture;
 #include <QNetworkReply>
 
 // The name of the notification posted after every end of a picture download (success,
-// failure or cancel); its user information holds the picture's address under "url".
+// failure or cancel); its user information holds the picture's address under "url", and after
+// a download that failed or was refused (the placeholder stays) the reason under "error".
 inline constexpr const char *kImageHasLoadedFromInternet = "ImageHasLoadedFromInternet";
 
 // Downloads the full picture of a placeholder image ("PREFIX_URL_NEED_LOAD url [site]") on the
@@ -52,6 +53,7 @@ private:
     void request(const QUrl &url);
     void finishLoading();
     void fail(const QString &why);
+    static void announceFailure(CDDPicture *picture, const QString &why);
     void endReply();
 
     QUrl m_imageURL;

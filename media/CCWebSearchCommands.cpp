@@ -1,6 +1,8 @@
 #include "media/CCWebSearchCommands.h"
 
+#include "foundation/CDDPicture.h"
 #include "foundation/CImageURL.h"
+#include "foundation/FTBundle.h"
 #include "import/CCDImportMusicView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "media/CCCatalogClipartController.h"
@@ -8,9 +10,14 @@
 #include "media/CCPictBrowserView.h"
 #include "media/CCSearchInternetPanelController.h"
 #include "media/CCatalogTabView.h"
+#include "model/CFTCoreDoc.h"
+#include "model/CFTGroup.h"
+#include "model/CFTPicture.h"
+#include "platform/NotificationCenter.h"
 #include "shell/CCMainMenuBar.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 
 namespace {
@@ -51,6 +58,37 @@ CCDImportMusicView::WebImageSearch musicArtworkSearch()
     return search;
 }
 
+// Whether a component of the list (inside groups too) shows the picture, as its own picture or
+// as its filling.
+bool listHoldsPicture(const FTComponentList &list, const void *picture)
+{
+    for (const CFTComponent *component : list) {
+        if (!component)
+            continue;
+        if (const auto *group = dynamic_cast<const CFTGroup *>(component))
+            if (listHoldsPicture(group->getComponents(), picture))
+                return true;
+        if (const auto *holder = dynamic_cast<const CFTPicture *>(component))
+            if (&holder->getData() == picture)
+                return true;
+        if (component->GetFillingPicture() == picture)
+            return true;
+    }
+    return false;
+}
+
+bool elementHoldsPicture(const CFTCoreDoc *element, const void *picture)
+{
+    if (!element)
+        return false;
+    for (bool master : {false, true})
+        for (int i = 0; i < element->getSidesCount(master); ++i)
+            if (const CFTCoreDoc::ftSide *side = element->getPage(unsigned(i), master))
+                if (listHoldsPicture(side->background, picture) || listHoldsPicture(side->foreground, picture))
+                    return true;
+    return false;
+}
+
 } // namespace
 
 void CCWebSearchCommands::install()
@@ -77,6 +115,37 @@ CCWebSearchCommands *CCWebSearchCommands::of(CCMainWindowController *controller)
 CCWebSearchCommands::CCWebSearchCommands(CCMainWindowController *controller)
     : CCWindowCommands(controller)
 {
+    // A full picture that the design's picture could not download: said on the window whose
+    // design shows the picture.
+    NotificationCenter::defaultCenter()->addObserver(
+        this, QString::fromLatin1(kImageHasLoadedFromInternet), nullptr, [this](const Notification &note) {
+            const QString why = note.userInfo.value(QStringLiteral("error")).toString();
+            if (!why.isEmpty() && note.sender)
+                pictureDownloadFailed(note.sender, note.userInfo.value(QStringLiteral("url")).toString(), why);
+        });
+}
+
+void CCWebSearchCommands::pictureDownloadFailed(const void *picture, const QString &url, const QString &why)
+{
+    CCMainWindowController *controller = windowController();
+    if (!controller || !controller->window() || !elementHoldsPicture(controller->ftDocument(), picture))
+        return;
+    const QString line = FTLocalizedString("The picture from %1 could not be downloaded: %2.", "cc").arg(url, why);
+    if (m_downloadAlert) {
+        // Several refusals at once share one note.
+        m_downloadAlert->setInformativeText(m_downloadAlert->informativeText() + QLatin1Char('\n') + line);
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, FTLocalizedString("Search on the Internet", "cc"),
+                                FTLocalizedString("The full picture could not be downloaded. The design keeps the "
+                                                  "small picture of the search result.",
+                                                  "cc"),
+                                QMessageBox::Ok, controller->window());
+    box->setInformativeText(line);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_downloadAlert = box;
+    box->open();
 }
 
 QStringList CCWebSearchCommands::keys() const

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class CCSearchInternetPanelController;
+#include <QMessageBox>
 
 // Insert > Image > Search on the Internet…: the window controller's key "searchInternet"
 // (always applicable; writing it asks for keywords in a sheet on the window, and OK shows the
@@ -27,7 +28,14 @@ public:
     // The clip-art pane shown, its browser searching the web for `text`.
     void searchInClipArtPane(const QString &text);
 
+    // The note on the window that a full picture of a web result could not be downloaded (the
+    // design keeps the result's small picture); null while none is shown.
+    QMessageBox *downloadAlert() const { return m_downloadAlert; }
+
 private:
     explicit CCWebSearchCommands(CCMainWindowController *controller);
+    void pictureDownloadFailed(const void *picture, const QString &url, const QString &why);
+
     QPointer<CCSearchInternetPanelController> m_sheet;
+    QPointer<QMessageBox> m_downloadAlert;
 };

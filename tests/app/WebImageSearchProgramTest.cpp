@@ -1,15 +1,18 @@
 // Insert > Image > Search on the Internet… in the assembled program: the keywords sheet, then
 // the clip-art pane's grid filled from a loopback image search service; a click on a result
-// puts its placeholder picture into the design.
+// puts its placeholder picture into the design, which then downloads the full picture or, when
+// the download is refused, keeps the thumbnail and says why.
 
 #include "../mainwindow/ModalAnswers.h"
 #include "../media/ImageSearchMockServer.h"
 #include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
+#include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "media/CCCatalogClipartController.h"
 #include "media/CCPictBrowserView.h"
 #include "media/CCPictCatalog.h"
+#include "media/CCWebSearchCommands.h"
 #include "media/CCatalogTabView.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTPicture.h"
@@ -17,6 +20,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QSslConfiguration>
@@ -81,6 +86,91 @@ TEST_F(WebImageSearchProgram, SearchOnTheInternetFillsTheClipArtPaneAndAClickIns
     ASSERT_TRUE(picture);
     EXPECT_TRUE(picture->objectImage()->name().startsWith(QStringLiteral("PREFIX_URL")));
     EXPECT_EQ(window->undoManager()->undoActionName(), QStringLiteral("Insert"));
+
+    QSettings().remove(QStringLiteral("FTImageSearchHost"));
+    QSslConfiguration::setDefaultConfiguration(old);
+}
+
+TEST_F(WebImageSearchProgram, AClickedResultShowsItsDownloadedPictureARefusedOneKeepsTheThumbnailAndSaysWhy)
+{
+    ImageSearchMockServer server;
+    server.total = 3;
+    server.oversizedPictures = {1};
+    server.httpRedirects = {2};
+    const QSslConfiguration old = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration::setDefaultConfiguration(server.clientConfiguration());
+    QSettings().setValue(QStringLiteral("FTImageSearchHost"), server.host());
+    CCWebSearchCommands *commands = CCWebSearchCommands::of(window);
+    ASSERT_TRUE(commands);
+    commands->searchInClipArtPane(QStringLiteral("vintage cars"));
+    CCatalogTabView *panel = CCatalogTabView::of(window);
+    ASSERT_TRUE(panel && panel->clipartController());
+    CCPictCatalog *catalog = panel->clipartController()->pictBrowser()->pictCatalog();
+    QTRY_COMPARE_WITH_TIMEOUT(catalog->imagesCount(), 3, 20000);
+    for (int i = 0; i < 3; ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(!catalog->cellAt(i)->displayImage().isNull(), 20000);
+    CCDocView *canvas = window->docView();
+
+    struct Case
+    {
+        int cell;
+        const char *why; // null: the full picture arrives
+    };
+    const Case cases[] = {{0, nullptr}, {1, "8193 x 1 pixels"}, {2, "redirect from https to http://"}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.cell);
+        window->ftView()->deselectAll();
+        // A click on the result inserts it, as one undo step, at first with its thumbnail.
+        QTest::mouseClick(catalog, Qt::LeftButton, {}, catalog->cellFrame(k.cell).center().toPoint());
+        ASSERT_EQ(window->ftView()->selection.size(), size_t(1));
+        auto *picture = dynamic_cast<CFTPicture *>(window->ftView()->selection.front());
+        ASSERT_TRUE(picture);
+        const QString url = server.base() + QStringLiteral("/full/picture%1.jpg").arg(k.cell);
+        QTRY_VERIFY_WITH_TIMEOUT(server.picturesFetched.contains(QStringLiteral("/full/picture%1.jpg").arg(k.cell)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!picture->getData().isLoading(), 20000);
+        lumora::test::drainEvents();
+
+        // What the canvas draws in the middle of the picture (not selected, so not veiled).
+        window->ftView()->deselectAll();
+        QImage shot(canvas->size(), QImage::Format_ARGB32);
+        shot.fill(Qt::magenta);
+        {
+            QPainter painter(&shot);
+            canvas->drawCanvas(painter, canvas->rect());
+        }
+        const QPointF middle(picture->GetOriginX() + picture->GetSizeX() / 2, picture->GetOriginY() + picture->GetSizeY() / 2);
+        const QColor seen = shot.pixelColor(canvas->widgetPointFromPage(middle).toPoint());
+
+        // The fixture's pictures are drawn see-through over the disc: compared by hue (the
+        // thumbnails' and the full pictures' hues lie 180 degrees apart).
+        const auto near = [](const QColor &a, const QColor &b) {
+            const int d = std::abs(a.hsvHue() - b.hsvHue());
+            return a.hsvSaturation() > 20 && std::min(d, 360 - d) <= 10;
+        };
+        const QString name = picture->objectImage()->name();
+        if (!k.why) {
+            EXPECT_TRUE(name.startsWith(QLatin1String("PREFIX_URL_LOADED ") + url)) << name.toStdString();
+            EXPECT_EQ(picture->objectImage()->size(), QSizeF(ImageSearchMockServer::kFullSize));
+            EXPECT_TRUE(near(seen, ImageSearchMockServer::fullColour(k.cell))) << seen.name().toStdString();
+            EXPECT_FALSE(commands->downloadAlert());
+            continue;
+        }
+        // Refused: the thumbnail stays in the design, and the window says why.
+        EXPECT_TRUE(name.startsWith(QLatin1String("PREFIX_URL_NEED_LOAD ") + url)) << name.toStdString();
+        EXPECT_TRUE(near(seen, ImageSearchMockServer::colour(k.cell))) << seen.name().toStdString();
+        QTRY_VERIFY_WITH_TIMEOUT(commands->downloadAlert(), 5000);
+        QMessageBox *alert = commands->downloadAlert();
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_EQ(alert->parentWidget(), window->window());
+        EXPECT_EQ(alert->text(), QStringLiteral("The full picture could not be downloaded. The design keeps the small "
+                                                "picture of the search result."));
+        EXPECT_TRUE(alert->informativeText().contains(url)) << alert->informativeText().toStdString();
+        EXPECT_TRUE(alert->informativeText().contains(QLatin1String(k.why))) << alert->informativeText().toStdString();
+        alert->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(!commands->downloadAlert(), 5000);
+    }
+    // The redirect's http address was never asked.
+    EXPECT_EQ(server.plainConnections, 0);
 
     QSettings().remove(QStringLiteral("FTImageSearchHost"));
     QSslConfiguration::setDefaultConfiguration(old);

@@ -2,9 +2,11 @@
 
 // The image search service on loopback HTTPS for the tests: "/v1/images/?q=…&page=…&page_size=…"
 // answers a page of results out of `total` (or the body `pageBody` gives), and "/thumb/<n>.png"
-// a small picture of colour n. It records the start (first result number) of every page asked
-// for and the thumbnails fetched. An http address for thumbnails points at `plainServer`, which
-// only counts who knocks.
+// a small picture of colour n, "/full/picture<n>.jpg" the full picture (200 x 150 of fullColour
+// n; 8193 x 1 pixels for the numbers in `oversizedPictures`, a redirect to plain http for those
+// in `httpRedirects`). It records the start (first result number) of every page asked for and
+// the thumbnails and pictures fetched. An http address points at `plainServer`, which only
+// counts who knocks.
 #define LUMORA_LOOPBACK_CERT_DIR LUMORA_SOURCE_DIR "/tests/import/data"
 #include "../import/LoopbackHttpsServer.h"
 
@@ -38,11 +40,15 @@ public:
     int total = 100;
     // Results whose thumbnail address is http (by number).
     QList<int> httpThumbnails;
+    // Full pictures too large a side, and full pictures redirected to http (by number).
+    QList<int> oversizedPictures;
+    QList<int> httpRedirects;
     // When set, the body of every page instead of the generated one.
     std::function<QByteArray(int start)> pageBody;
     QList<int> starts;
     QStringList queries;
     QStringList thumbnailsFetched;
+    QStringList picturesFetched;
     QTcpServer plainServer;
     int plainConnections = 0;
 
@@ -50,6 +56,8 @@ public:
     QString base() const { return QStringLiteral("https://") + host(); }
 
     static QColor colour(int n) { return QColor::fromHsv((n * 37) % 360, 200, 220); }
+    static QColor fullColour(int n) { return QColor::fromHsv((n * 37 + 180) % 360, 255, 110); }
+    static constexpr QSize kFullSize {200, 150};
     static QByteArray png(const QColor &colour, QSize size = QSize(40, 30))
     {
         QImage image(size, QImage::Format_RGB32);
@@ -93,6 +101,7 @@ protected:
             const QUrl url(QStringLiteral("https://host") + QString::fromLatin1(requestLine.value(1)));
             QByteArray body;
             QByteArray type = "application/json";
+            QByteArray extraHeaders;
             int status = 200;
             if (url.path() == QLatin1String("/v1/images/")) {
                 const QUrlQuery query(url);
@@ -106,12 +115,24 @@ protected:
                 thumbnailsFetched << url.path();
                 body = png(colour(url.path().mid(7).chopped(4).toInt()));
                 type = "image/png";
+            } else if (url.path().startsWith(QLatin1String("/full/picture"))) {
+                picturesFetched << url.path();
+                const int n = url.path().mid(13).chopped(4).toInt();
+                type = "image/png";
+                if (httpRedirects.contains(n)) {
+                    status = 302;
+                    extraHeaders = "Location: http://127.0.0.1:" + QByteArray::number(plainServer.serverPort()) +
+                                   url.path().toLatin1() + "\r\n";
+                } else {
+                    body = png(fullColour(n), oversizedPictures.contains(n) ? QSize(8193, 1) : kFullSize);
+                }
             } else {
                 status = 404;
             }
-            socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") +
-                          "\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                          "\r\nConnection: keep-alive\r\n\r\n" + body);
+            const QByteArray reason = status == 200 ? " OK" : status == 302 ? " Found" : " Not Found";
+            socket->write("HTTP/1.1 " + QByteArray::number(status) + reason + "\r\nContent-Type: " + type +
+                          "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders +
+                          "Connection: keep-alive\r\n\r\n" + body);
         }
     }
 };
