@@ -7,13 +7,19 @@
 #include "media/CCPictImageCache.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QDrag>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainterPath>
+#include <QPdfWriter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThread>
@@ -46,10 +52,47 @@ QString freeFullSizeName(const QString &name)
 
 } // namespace
 
+namespace {
+
+// A vector picture file (SVG, PDF, EPS or PS) also travels as PDF, so that it stays a vector
+// picture wherever it is pasted or dropped. A name that climbs out of its folder gives nothing.
+void addPdfForm(QMimeData *data, const QString &path)
+{
+    static const QStringList vectorSuffixes {QStringLiteral("svg"), QStringLiteral("svgz"), QStringLiteral("pdf"),
+                                             QStringLiteral("eps"), QStringLiteral("epsf"), QStringLiteral("ps")};
+    const QFileInfo info(path);
+    if (path.split(QLatin1Char('/')).contains(QLatin1String("..")) || !info.isFile() ||
+        !vectorSuffixes.contains(info.suffix().toLower()))
+        return;
+    const CDDImageRef image = CDDImage::fromFile(path);
+    if (!image || !image->isVector() || !(image->width() > 0) || !(image->height() > 0))
+        return;
+    QByteArray pdf = image->fileData();
+    if (image->kind() != CDDImage::Pdf || !pdf.startsWith("%PDF")) {
+        // Drawn as vectors onto one page of the picture's size in points.
+        pdf.clear();
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(QPageSize(image->size(), QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return;
+        image->draw(&painter, QRectF(QPointF(0, 0), image->size()));
+        painter.end();
+    }
+    if (!pdf.isEmpty())
+        data->setData(QStringLiteral("application/pdf"), pdf);
+}
+
+} // namespace
+
 CCPictCatalog::CCPictCatalog(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("pictCatalog"));
+    setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(false);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_context.frame = QSize(int(kCellWidth), int(kCellHeight));
@@ -94,7 +137,11 @@ int CCPictCatalog::columnsForWidth(double newWidth, double oldWidth, bool liveRe
         ++columns;
     if (liveResize)
         columns = newWidth > oldWidth ? std::max(columns, currentColumns) : std::min(columns, currentColumns);
-    return std::max(1, columns);
+    // The column added for the leftover (or kept by a live resize) is taken only when it fits
+    // whole: n columns end at n x 77 - 3 + 2.5 points, and a narrower view would cut the last
+    // one off (the grid never scrolls sideways).
+    const int fitting = int(std::floor((newWidth + kSpacing - kShift) / kColumn));
+    return std::max(1, std::min(columns, fitting));
 }
 
 double CCPictCatalog::fitMatrixWithSize(const QSizeF &newSize, const QSizeF &oldSize, bool liveResize)
@@ -120,9 +167,11 @@ int CCPictCatalog::rows() const
 
 void CCPictCatalog::sizeToCells()
 {
-    const int width = m_scrollArea ? m_scrollArea->viewport()->width() : int(std::ceil(m_columns * kColumn + kShift));
+    // The cells' extent (the last column has no spacing after it) and the 2.5 shift.
+    const int columnsWidth = int(std::ceil(m_columns * kColumn - kSpacing + kShift));
+    const int width = m_scrollArea ? m_scrollArea->viewport()->width() : columnsWidth;
     const int height = int(std::ceil(rows() * kRow - kSpacing + 2 * kShift));
-    resize(std::max(width, int(std::ceil(m_columns * kColumn + kShift))) , std::max(height, 0));
+    resize(std::max(width, columnsWidth), std::max(height, 0));
     update();
 }
 
@@ -425,7 +474,32 @@ bool CCPictCatalog::event(QEvent *event)
             QToolTip::showText(help->globalPos(), tip, this);
         return true;
     }
+    // Copy belongs to the grid while it has the focus, not to the window's Edit menu.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy) &&
+        m_selected >= 0) {
+        event->accept();
+        return true;
+    }
     return QWidget::event(event);
+}
+
+void CCPictCatalog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy) && m_selected >= 0) {
+        copyCell(m_selected);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool CCPictCatalog::copyCell(int index) const
+{
+    QMimeData *data = dragData(index);
+    if (!data)
+        return false;
+    QApplication::clipboard()->setMimeData(data);
+    return true;
 }
 
 void CCPictCatalog::mousePressEvent(QMouseEvent *event)
@@ -483,6 +557,8 @@ QMimeData *CCPictCatalog::dragData(int index) const
         picture = CCEnvironment::loadFullSizedImage(name);
         if (m_context.byReference)
             data->setData(QStringLiteral("application/x-lumora-named-image"), name.toUtf8());
+        const QString folder = m_context.clipArtFolder.isEmpty() ? CCEnvironment::clipArtPath() : m_context.clipArtFolder;
+        addPdfForm(data, folder + QLatin1Char('/') + name);
         break;
     }
     case CCPictCell::Kind::File: {
@@ -490,6 +566,7 @@ QMimeData *CCPictCatalog::dragData(int index) const
         picture = CCPictCell::thumbnailOfFile(path, 4096);
         if (m_context.byReference)
             data->setData(QStringLiteral("application/x-lumora-dataref"), path.toUtf8());
+        addPdfForm(data, path);
         break;
     }
     case CCPictCell::Kind::WebResult:

@@ -37,8 +37,8 @@ public:
     CCCatalogScroller *scroller() const { return m_scroller; }
 
     // The column count for a new width: columns that fit, one more when the leftover passes
-    // 0.4 (shrinking or equal) or 0.5 (growing) of a column or none fit; during a live resize
-    // never against the drag.
+    // 0.4 (shrinking or equal) or 0.5 (growing) of a column, during a live resize never against
+    // the drag; but never more columns than the width shows whole (at least one).
     static int columnsForWidth(double newWidth, double oldWidth, bool liveResize, int currentColumns);
     double fitMatrixWithSize(const QSizeF &newSize, const QSizeF &oldSize, bool liveResize);
 
@@ -92,8 +92,13 @@ public:
     // What a drag of a smart-shape cell carries (the owner makes the shape); null: no drag.
     using ShapeDragMaker = std::function<QMimeData *(const std::shared_ptr<CCPictCell> &cell)>;
     void setShapeDragMaker(ShapeDragMaker maker) { m_shapeDragMaker = std::move(maker); }
-    // The data a drag of the cell carries (also what the tests read).
+    // The data a drag of the cell carries (also what the tests read): a picture's image, its
+    // name or file when loading by reference, and for a vector picture (SVG, PDF, EPS) its PDF
+    // form as "application/pdf".
     QMimeData *dragData(int index) const;
+    // Puts the same data on the clipboard (Copy, Ctrl+C, on the selected cell); false when the
+    // cell gives none.
+    bool copyCell(int index) const;
 
     // Cells skipped during a knob drag load now (the scroller's delegate).
     void stopTrackingScrollerKnob();
@@ -106,6 +111,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -29,11 +29,14 @@
 #include "widgets/CCSearchField.h"
 #include "mainwindow/WindowTestSupport.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QSettings>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -227,17 +230,47 @@ TEST_F(ClipArtBrowserTest, ThumbnailsDroppedByTheBudgetAreLoadedAgain)
     EXPECT_TRUE(loadAll());
 }
 
-TEST_F(ClipArtBrowserTest, ColumnCount)
+TEST_F(ClipArtBrowserTest, ColumnCountNeverCutsOffTheLastColumn)
 {
-    EXPECT_EQ(CCPictCatalog::columnsForWidth(230, 150, false, 2), 3);
-    EXPECT_EQ(CCPictCatalog::columnsForWidth(230, 300, false, 2), 3);
-    EXPECT_EQ(CCPictCatalog::columnsForWidth(100, 300, false, 2), 1);
-    EXPECT_EQ(CCPictCatalog::columnsForWidth(10, 0, false, 2), 1);
-    // A live resize that grows never drops a column.
-    EXPECT_EQ(CCPictCatalog::columnsForWidth(160, 150, true, 3), 3);
-    EXPECT_EQ(CCPictCatalog::columnsForWidth(160, 170, true, 1), 1);
+    // n columns end at 77 n - 0.5 points: the column the leftover rule adds is taken only whole.
+    struct Case
+    {
+        double from, to;
+        bool live;
+        int current, columns;
+    } cases[] = {
+        {300, 231, false, 2, 3},  // three fit exactly
+        {150, 230, false, 2, 2},  // the rule's third column would lack half a point
+        {300, 190, false, 2, 2},  // shrinking, leftover 36 > 30.8: a third would show 33.5 of 74
+        {150, 190, false, 1, 2},  // growing, leftover 36 is not above 38.5
+        {300, 308, false, 2, 4},  // four fit (307.5)
+        {300, 100, false, 2, 1},
+        {100, 10, false, 2, 1},   // narrower than a column: still one
+        {0, 0, false, 2, 1},
+        {330, 320, true, 3, 3},   // a live shrink never adds one, though four fit
+        {170, 160, true, 1, 1},
+        {150, 240, true, 1, 3},   // a live growth adds what fits
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.to);
+        EXPECT_EQ(CCPictCatalog::columnsForWidth(k.to, k.from, k.live, k.current), k.columns);
+    }
+    // The pane at narrow widths: the grid is never wider than its view and its last cell ends
+    // inside it.
+    QScrollArea *area = catalog->scrollArea();
+    ASSERT_TRUE(area);
+    for (int width : {60, 150, 160, 190, 230, 231, 300, 308}) {
+        SCOPED_TRACE(width);
+        area->resize(width + 2 * area->frameWidth(), 400);
+        lumora::test::drainEvents();
+        ASSERT_EQ(area->viewport()->width(), width);
+        EXPECT_EQ(catalog->columns(), std::max(1, int((width + 0.5) / 77)));
+        EXPECT_LE(catalog->width(), std::max(width, 77));
+        EXPECT_LE(catalog->cellFrame(catalog->columns() - 1).right(), std::max(width, 77));
+    }
+
     // 5 items in 3 columns: 2 rows, the sixth cell empty.
-    catalog->fitMatrixWithSize(QSizeF(230, 400), QSizeF(150, 400), false);
+    catalog->fitMatrixWithSize(QSizeF(231, 400), QSizeF(150, 400), false);
     ASSERT_EQ(catalog->columns(), 3);
     QVariantList five;
     for (const char *n : {"ox.svg", "cat.svg", "dog.svg", "robin.svg", "tree.svg"})
@@ -309,6 +342,53 @@ TEST_F(ClipArtBrowserTest, ShapeDragCarriesTheComponentAndPdf)
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->data(QStringLiteral("application/x-lumora-named-image")), QByteArray("drum.svg"));
     EXPECT_TRUE(picture->hasImage());
+}
+
+TEST_F(ClipArtBrowserTest, VectorClipArtTravelsWithItsPdfFormWhenDraggedOrCopied)
+{
+    browser->searchField()->setText(QStringLiteral("red car"));
+    browser->searchText();
+    const QStringList refs = cellReferences();
+    struct Case
+    {
+        const char *name;
+        bool vector;
+    } cases[] = {{"red_car.svg", true}, {"red_car_badge.hpi", false}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const int index = refs.indexOf(QLatin1String(k.name));
+        ASSERT_GE(index, 0);
+        // Selected by a click, copied with Ctrl+C: the clipboard holds what a drag carries.
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(catalog, Qt::LeftButton, {}, catalog->cellFrame(index).center().toPoint());
+        ASSERT_EQ(catalog->selectedIndex(), index);
+        catalog->setFocus();
+        QTest::keyClick(catalog, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData *copied = QApplication::clipboard()->mimeData();
+        ASSERT_TRUE(copied);
+        std::unique_ptr<QMimeData> dragged(catalog->dragData(index));
+        ASSERT_TRUE(dragged);
+        for (const QMimeData *data : {copied, static_cast<const QMimeData *>(dragged.get())}) {
+            EXPECT_TRUE(data->hasImage());
+            EXPECT_EQ(data->data(QStringLiteral("application/x-lumora-named-image")), QByteArray(k.name));
+            const QByteArray pdf = data->data(QStringLiteral("application/pdf"));
+            if (!k.vector) {
+                EXPECT_TRUE(pdf.isEmpty());
+                continue;
+            }
+            // One page of the picture's size, drawn as paths (no embedded raster), in its colour.
+            ASSERT_TRUE(pdf.startsWith("%PDF"));
+            EXPECT_FALSE(pdf.contains("/Subtype /Image"));
+            const CDDImageRef image = CDDImage::fromData(pdf);
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->kind(), CDDImage::Pdf);
+            EXPECT_NEAR(image->width(), 200, 1);
+            EXPECT_NEAR(image->height(), 100, 1);
+            const QImage drawn = image->rendered(QSize(200, 100));
+            EXPECT_EQ(drawn.pixelColor(100, 50).name(), QStringLiteral("#d01010"));
+            EXPECT_NE(drawn.pixelColor(2, 2).name(), QStringLiteral("#d01010"));
+        }
+    }
 }
 
 TEST_F(ClipArtBrowserTest, ClickReplacesTheSelectedPictureInsideAGroupAsOneUndoStep)
