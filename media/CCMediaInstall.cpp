@@ -4,6 +4,7 @@
 #include "import/CCImportSources.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCSourcePanel.h"
+#include "media/CCCatalogClipartController.h"
 #include "media/CCDImportPhotoView.h"
 #include "media/CCDesignLibrary.h"
 #include "media/CCPhotoImportDialog.h"
@@ -45,6 +46,36 @@ void groupCommand(const char *selector, const QString &group)
                                [group] { return front() != nullptr && groupOffered(group); }});
 }
 
+// A Window > Clipart command: the Clip art pane with one sub-view ("clipart": the categories,
+// "smart shapes"); with a check mark while the window shows that sub-view when `checked`.
+void clipartCommand(const char *selector, const QString &subView, bool checked)
+{
+    CCMainMenuBar::setCommand(QString::fromLatin1(selector),
+                              {[subView](QAction *) {
+                                   CCMainWindowController *c = front();
+                                   CCatalogTabView *panel = CCatalogTabView::of(c);
+                                   if (!panel)
+                                       return;
+                                   panel->selectTabViewWithIdentifier(QStringLiteral("clipart"));
+                                   if (CCCatalogClipartController *clipart = panel->clipartController())
+                                       clipart->selectClipartViewWithItemId(subView);
+                                   c->selectSourceTab(QStringLiteral("clipart")); // shows the panel
+                               },
+                               [subView, checked](QAction *item) {
+                                   CCMainWindowController *c = front();
+                                   if (checked) {
+                                       CCatalogTabView *panel = CCatalogTabView::of(c);
+                                       CCCatalogClipartController *clipart = panel ? panel->clipartController() : nullptr;
+                                       item->setCheckable(true);
+                                       item->setChecked(clipart && c->isClipartPanelExpanded() &&
+                                                        panel->selectedIdentifier() == QLatin1String("clipart") &&
+                                                        clipart->clipartViewWithItemId() == subView);
+                                   }
+                                   return c != nullptr;
+                               },
+                               [] { return true; }});
+}
+
 } // namespace
 
 void installCatalogPanel()
@@ -60,6 +91,8 @@ void installCatalogPanel()
     // The import pane's photo group shows the pictures of an import below its records.
     CCDCatalogMediaView::setPhotoViewMaker([](QWidget *parent) { return new CCDImportPhotoView(parent); });
     CCDesignLibrary::install();
+    clipartCommand("clipArtCollection:", QStringLiteral("clipart"), false);
+    clipartCommand("smartShapesCollection:", QStringLiteral("smart shapes"), true);
     CCSourcePanel::setInstaller([](CCMainWindowController *controller) {
         CCatalogTabView::install(controller);
     });

@@ -347,7 +347,7 @@ void registerCommands()
             if (qobject_cast<CCDocumentWindow *>(w) && w->isVisible())
                 w->raise();
     });
-    windowCommand("clipArtCollection:", [](CCMainWindowController *c) { c->clipartCollection(); });
+    // "clipArtCollection:" and "smartShapesCollection:" belong to the clip-art pane's owner.
     windowCommand("collapseClipartPanel:", [](CCMainWindowController *c) { c->collapseClipartPanel(); });
 
     // Help menu: the help book, and the web pages the bundle names.
