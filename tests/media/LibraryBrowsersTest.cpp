@@ -99,10 +99,13 @@ TEST_F(LibraryBrowsersTest, AnAlbumShowsThePicturesThatHaveAThumbnail)
     grid.changeAlbum(99);
     EXPECT_EQ(grid.imagesCount(), 0);
 
-    // The picture matrix's columns: 300 points give 4, 260 give 3; 4 pictures in 3 columns, 2 rows.
+    // The picture matrix's columns: 308 points give 4, 300 only 3 (a fourth would end at 307.5),
+    // 260 give 3; 4 pictures in 3 columns, 2 rows.
     grid.changeAlbum(albumIndex(*reader, QStringLiteral("Photos")));
-    grid.fitMatrixWithSize(QSizeF(300, 200), QSizeF(0, 0), false);
+    grid.fitMatrixWithSize(QSizeF(308, 200), QSizeF(0, 0), false);
     EXPECT_EQ(grid.columns(), 4);
+    grid.fitMatrixWithSize(QSizeF(300, 200), QSizeF(0, 0), false);
+    EXPECT_EQ(grid.columns(), 3);
     grid.fitMatrixWithSize(QSizeF(260, 200), QSizeF(300, 200), false);
     EXPECT_EQ(grid.columns(), 3);
     EXPECT_EQ(grid.rows(), 2);
