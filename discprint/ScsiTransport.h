@@ -46,6 +46,10 @@ public:
     virtual std::unique_ptr<ScsiTransport> open(const QString &name) = 0;
 };
 
+// The optical drives of this computer by device name ("/dev/sr0", ...): the "sr" block devices
+// under `sysRoot`, by name. The disc printers and the audio CD import list drives through it.
+QStringList opticalDriveNames(const QString &sysRoot = QStringLiteral("/sys/class/block"));
+
 // The optical drives of /sys/class/block/sr*, opened O_RDWR | O_NONBLOCK | O_EXCL and driven
 // through the SG_IO ioctl.
 class LinuxScsiDeviceSource : public ScsiDeviceSource

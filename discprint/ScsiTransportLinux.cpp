@@ -56,13 +56,19 @@ private:
 
 } // namespace
 
-QStringList LinuxScsiDeviceSource::deviceNames()
+QStringList opticalDriveNames(const QString &sysRoot)
 {
     QStringList names;
-    const QDir block(QStringLiteral("/sys/class/block"));
-    for (const QString &entry : block.entryList({QStringLiteral("sr*")}, QDir::AllEntries | QDir::System, QDir::Name))
+    const QDir block(sysRoot);
+    const QDir::Filters filters = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+    for (const QString &entry : block.entryList({QStringLiteral("sr*")}, filters, QDir::Name))
         names << QStringLiteral("/dev/") + entry;
     return names;
+}
+
+QStringList LinuxScsiDeviceSource::deviceNames()
+{
+    return opticalDriveNames();
 }
 
 std::unique_ptr<ScsiTransport> LinuxScsiDeviceSource::open(const QString &name)

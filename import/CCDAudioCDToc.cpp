@@ -1,5 +1,7 @@
 #include "import/CCDAudioCDToc.h"
 
+#include "discprint/ScsiTransport.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -104,16 +106,6 @@ QVariantMap CCDTocData(const CCDRawToc &toc)
             {QStringLiteral("CD Length"), QString::number((leadout + kLeadIn) / kFramesPerSecond)}};
 }
 
-QStringList CCDOpticalDrives(const QString &sysRoot)
-{
-    QStringList drives;
-    const QStringList names = QDir(sysRoot).entryList({QStringLiteral("sr*")}, QDir::AllEntries | QDir::System
-                                                                                   | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &name : names)
-        drives << QStringLiteral("/dev/") + name;
-    return drives;
-}
-
 std::optional<CCDRawToc> CCDReadDriveToc(const QString &device)
 {
     const QByteArray path = QFile::encodeName(device);
@@ -164,7 +156,7 @@ CCDDiscLookup getTOCData()
             return g_reader();
     }
     CCDDiscLookup lookup;
-    for (const QString &device : CCDOpticalDrives()) {
+    for (const QString &device : opticalDriveNames()) {
         if (lookup.state == CCDDiscLookup::NoDrive) {
             lookup.state = CCDDiscLookup::NoDisc;
             lookup.device = device;

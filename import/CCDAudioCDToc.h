@@ -66,8 +66,6 @@ struct CCDDiscLookup
     QVariantMap toc; // for Audio
 };
 
-// The optical drives of this computer ("/dev/sr0", ...), from the block devices under `sysRoot`.
-QStringList CCDOpticalDrives(const QString &sysRoot = QStringLiteral("/sys/class/block"));
 // Reads a drive's table of contents (opened read-only and non-blocking); none when the drive
 // holds no readable disc.
 std::optional<CCDRawToc> CCDReadDriveToc(const QString &device);

@@ -6,7 +6,7 @@
 #include "import/CCDAudioCDToc.h"
 #include "import/CCDCDDBRequest.h"
 #include "import/CCDDialogPosition.h"
-#include "import/CCDDiscTime.h"
+#include "import/CCDTrackValues.h"
 #include "import/CCImportMimeTypes.h"
 #include "widgets/GUIBinder.h"
 
@@ -85,7 +85,22 @@ CCDCDDBImportDialog::CCDCDDBImportDialog(QObject *parent) : CCDImportDialogContr
 
 CCDCDDBImportDialog::~CCDCDDBImportDialog()
 {
+    cancelRead();
     delete m_window.data();
+}
+
+void CCDCDDBImportDialog::cancelRead()
+{
+    if (!m_reading.load())
+        return;
+    m_readCancelled = true;
+    std::unique_lock<std::mutex> lock(m_readMutex);
+    m_readEnded.wait(lock, [this] { return !m_reading.load(); });
+}
+
+void CCDCDDBImportDialog::updateSource()
+{
+    loadDataFromCDDB();
 }
 
 QDialog *CCDCDDBImportDialog::window() const
@@ -139,11 +154,16 @@ void CCDCDDBImportDialog::buildWindow()
     m_splitView->setStretchFactor(1, 1);
 
     m_note = newNoteLabel(dialog);
+    m_btnUpdate = new QPushButton(vosk("Refresh"), dialog);
     m_btnCancel = new QPushButton(vosk("Cancel"), dialog);
     m_btnImport = new QPushButton(vosk("Import"), dialog);
     m_btnImport->setDefault(true);
 
-    layOut(dialog, m_labelSelect, m_searchTextField, m_splitView, m_note, nullptr, m_btnCancel, m_btnImport);
+    layOut(dialog, m_labelSelect, m_searchTextField, m_splitView, m_note, m_btnUpdate, m_btnCancel, m_btnImport);
+
+    connect(m_btnUpdate, &QPushButton::clicked, this, [this] { updateSource(); });
+    // However the window closes, a read still running for it stops first.
+    connect(dialog, &QDialog::finished, this, [this] { cancelRead(); });
 
     connect(m_btnCancel, &QPushButton::clicked, this, [this] {
         saveDialogPosition();
@@ -188,6 +208,9 @@ void CCDCDDBImportDialog::loadDataFromCDDB()
         // The drive is read on the worker too: a disc spinning up does not stop the window.
         m_note->setText(vosk("Reading the disc in the drive…"));
         m_note->show();
+        m_lookupState = LookupStarting;
+        m_readCancelled = false;
+        m_reading = true;
         runner->launch(this, "loadData", m_window, QVariant(0), lableFor(vosk("Reading the audio CD"), kLabelEllipsis));
         return;
     }
@@ -216,6 +239,7 @@ bool CCDCDDBImportDialog::startLookup(const CCDDiscLookup &disc)
     if (!m_cddbRequest) {
         m_cddbRequest = new CCDCDDBRequest(this);
         connect(m_cddbRequest, &CCDCDDBRequest::finished, this, [this] {
+            m_lookupState = LookupDone;
             if (!CCLongWork::runner())
                 showLookupEnd();
         });
@@ -232,20 +256,27 @@ void CCDCDDBImportDialog::loadData(const QVariant &)
 {
     // On the runner's worker: reads the drive, has the main thread start the lookup, then only
     // polls; the lookup runs on the main thread's event loop and ends at its time-out at the
-    // latest.
+    // latest. Nothing here waits for the main thread, which may itself be waiting in
+    // cancelRead for this read to end.
+    const auto stopped = [this] { return m_readCancelled.load() || importCancelled(); };
     const CCDDiscLookup disc = getTOCData();
-    bool lookingUp = false;
-    QMetaObject::invokeMethod(this, [&] { lookingUp = startLookup(disc); }, Qt::BlockingQueuedConnection);
-    if (lookingUp) {
-        if (const CCLongWork::Runner *runner = CCLongWork::runner(); runner && runner->setStatus)
-            runner->setStatus(lableFor(vosk("Connecting to the online CD database"), kLabelEllipsis));
-        while (m_cddbRequest && !m_cddbRequest->isFinished()) {
-            if (importCancelled())
-                break;
-            QThread::msleep(100);
+    if (!stopped()) {
+        QMetaObject::invokeMethod(
+            this, [this, disc] { m_lookupState = startLookup(disc) ? LookupWaiting : LookupDone; }, Qt::QueuedConnection);
+        bool announced = false;
+        while (!stopped() && m_lookupState.load() != LookupDone) {
+            if (m_lookupState.load() == LookupWaiting && !announced) {
+                announced = true;
+                if (const CCLongWork::Runner *runner = CCLongWork::runner(); runner && runner->setStatus)
+                    runner->setStatus(lableFor(vosk("Connecting to the online CD database"), kLabelEllipsis));
+            }
+            QThread::msleep(20);
         }
     }
     QMetaObject::invokeMethod(this, [this] { showLookupEnd(); }, Qt::QueuedConnection);
+    std::lock_guard<std::mutex> lock(m_readMutex);
+    m_reading = false;
+    m_readEnded.notify_all();
 }
 
 void CCDCDDBImportDialog::showLookupEnd()
@@ -430,7 +461,7 @@ std::optional<QVariantList> CCDCDDBImportDialog::getData() const
     for (int row : std::as_const(rows)) {
         QVariantMap record = m_filteredSongList.value(row);
         if (total != 0)
-            record.insert(QStringLiteral("Total Duration"), CCDDiscTime::text(total));
+            record.insert(QStringLiteral("Total Duration"), getSecondsString(total));
         list << record;
     }
     return list;

@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QVariantList>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 class CCDCDDBRequest;
 struct CCDDiscLookup;
 class QDialog;
@@ -47,9 +51,16 @@ public:
     // cache. With the long-work runner installed the drive is read and the lookup awaited on
     // its worker, behind its progress sheet.
     void loadDataFromCDDB();
-    // The worker's part: reads the drive, starts the lookup on the dialog's thread and waits
-    // for it, polling the cancel flag.
+    // The worker's part: reads the drive, has the dialog's thread start the lookup and waits
+    // for it, polling the runner's cancel flag and the dialog's own.
     Q_INVOKABLE void loadData(const QVariant &unused);
+    // Refresh: the drive read and the disc looked up again (as on opening).
+    void updateSource();
+    // Whether the worker's read runs.
+    bool isReading() const { return m_reading.load(); }
+    // Stops the worker's read and waits for it to return; the dialog's window closing and the
+    // dialog going do it, so that no read is left working for a dialog that is gone.
+    void cancelRead();
     void loadCDDBDataFromPreferences();
     // Sorts the table as a click on a column's header does.
     void clickColumn(int column);
@@ -64,6 +75,7 @@ public:
     QLineEdit *searchField() const { return m_searchTextField; }
     QPushButton *importButton() const { return m_btnImport; }
     QPushButton *cancelButton() const { return m_btnCancel; }
+    QPushButton *refreshButton() const { return m_btnUpdate; }
     QLabel *noteLabel() const { return m_note; }
     QSplitter *splitView() const { return m_splitView; }
 
@@ -88,6 +100,7 @@ private:
     QLineEdit *m_searchTextField = nullptr;
     QPushButton *m_btnImport = nullptr;
     QPushButton *m_btnCancel = nullptr;
+    QPushButton *m_btnUpdate = nullptr;
     QLabel *m_labelSelect = nullptr;
     QLabel *m_note = nullptr;
 
@@ -103,4 +116,12 @@ private:
     bool m_lookedUp = false;
     QString m_driveNote;
     CCDCDDBRequest *m_cddbRequest = nullptr;
+    // The worker's read: running, asked to stop, and where its lookup stands (the lookup
+    // itself runs on the dialog's thread).
+    enum LookupState { LookupStarting, LookupWaiting, LookupDone };
+    std::atomic<bool> m_reading{false};
+    std::atomic<bool> m_readCancelled{false};
+    std::atomic<int> m_lookupState{LookupDone};
+    std::mutex m_readMutex;
+    std::condition_variable m_readEnded;
 };

@@ -2,7 +2,7 @@
 
 #include "foundation/FTBundle.h"
 #include "foundation/FTNetworkReply.h"
-#include "import/CCDDiscTime.h"
+#include "import/CCDTrackValues.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -207,7 +207,7 @@ void CCDCDDBRequest::writeCDInfoIntoPreferences(const QVariantMap &information)
                          {QStringLiteral("Track ID"), int(songs.size())},
                          {QStringLiteral("Album"), text("CD Name")},
                          {QStringLiteral("PlayList Name"), text("CD Disc Name")}};
-        const qint64 seconds = CCDDiscTime::seconds(track.value(QStringLiteral("Track Length")).toString());
+        const qint64 seconds = getSecondsFromString(track.value(QStringLiteral("Track Length")).toString());
         if (seconds != 0)
             song.insert(QStringLiteral("Total Time Seconds"), seconds);
         songs << song;

@@ -111,6 +111,38 @@ QString groupDefault(const QString &group)
     return QString();
 }
 
+// Refills the window's text and picture holders with `data` as one undo step named `actionName`.
+void refillHolders(CCMainWindowController *controller, QObject *context, const CCDImportedData &data,
+                   const QString &actionName)
+{
+    CCDataHolderCommands *commands = CCDataHolderCommands::of(controller);
+    if (!commands)
+        return;
+    // The texts and the pictures of an import are one step, though the pictures are put in
+    // after the runner has read them.
+    UndoManager *undo = controller->undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    commands->rearrangeTextualDataHolders(data);
+    QPointer<UndoManager> guard(undo);
+    auto close = [guard, actionName] {
+        if (!guard)
+            return;
+        guard->endUndoGrouping();
+        guard->setActionName(actionName);
+    };
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(commands, &CCDataHolderCommands::picturesFilled, context, [close, connection] {
+        QObject::disconnect(*connection);
+        close();
+    });
+    commands->rearrangeImageDataHolders(data);
+    if (!commands->isFillingPictures() && *connection) {
+        QObject::disconnect(*connection);
+        close();
+    }
+}
+
 } // namespace
 
 CCDCatalogMediaView::CCDCatalogMediaView(QWidget *parent) : QWidget(parent)
@@ -430,19 +462,8 @@ void CCDCatalogMediaView::refillDataHolders(const CCImportSource &source)
         return;
     // The records as the dialog gave them, held apart so that the refill does not depend on the
     // dialog staying as it is.
-    const CCDImportedData data(source.getData(), source.getArtWorks());
-    CCDataHolderCommands *commands = CCDataHolderCommands::of(m_controller);
-    if (!commands)
-        return;
-    UndoManager *undo = m_controller->undoManager();
-    if (undo)
-        undo->beginUndoGrouping();
-    commands->rearrangeTextualDataHolders(data);
-    if (undo) {
-        undo->endUndoGrouping();
-        undo->setActionName(FTLocalizedString("Change Text", "vosk"));
-    }
-    commands->rearrangeImageDataHolders(data);
+    refillHolders(m_controller, this, CCDImportedData(source.getData(), source.getArtWorks()),
+                  FTLocalizedString("Change Text", "vosk"));
 }
 
 void CCDCatalogMediaView::importMusicArtwork(CCDImportDialogController *dialog)
@@ -468,33 +489,10 @@ void CCDCatalogMediaView::importMusicArtwork(CCDImportDialogController *dialog)
 
 void CCDCatalogMediaView::refillMusicHolders(const CCDImportedData &data)
 {
-    CCDataHolderCommands *commands = CCDataHolderCommands::of(m_controller);
-    if (!commands)
-        return;
-    // The texts and the pictures of a music import are one step, though the pictures are put
-    // in after the runner has read them.
-    UndoManager *undo = m_controller->undoManager();
-    if (undo)
-        undo->beginUndoGrouping();
-    commands->rearrangeTextualDataHolders(data);
-    QPointer<UndoManager> guard(undo);
-    auto close = [guard] {
-        if (!guard)
-            return;
-        guard->endUndoGrouping();
-        guard->setActionName(FTLocalizedString("Import", "vosk"));
-    };
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(commands, &CCDataHolderCommands::picturesFilled, this, [close, connection] {
-        QObject::disconnect(*connection);
-        close();
-    });
-    commands->rearrangeImageDataHolders(data);
-    if (!commands->isFillingPictures() && *connection) {
-        QObject::disconnect(*connection);
-        close();
-    }
+    if (m_controller)
+        refillHolders(m_controller, this, data, FTLocalizedString("Import", "vosk"));
 }
+
 
 void CCDCatalogMediaView::pourIntoSelection(CCDDragTextImageView *view)
 {

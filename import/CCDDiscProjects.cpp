@@ -1,6 +1,6 @@
 #include "import/CCDDiscProjects.h"
 
-#include "import/CCDDiscTime.h"
+#include "import/CCDTrackValues.h"
 #include "import/CCDVideoFolderItem.h"
 #include "platform/PropertyList.h"
 
@@ -159,7 +159,7 @@ QVariantList braseroRecords(const QByteArray &xml, QString *error)
     for (const Track &track : std::as_const(tracks)) {
         QVariantMap record{{QStringLiteral("PlayList Name"), label},
                            {QStringLiteral("Name"), track.name},
-                           {QStringLiteral("Total Time"), CCDDiscTime::text(seconds(track))}};
+                           {QStringLiteral("Total Time"), getSecondsString(seconds(track))}};
         if (seconds(track) > 0)
             record.insert(QStringLiteral("Total Time Seconds"), seconds(track));
         if (!track.artist.isEmpty())
@@ -167,7 +167,7 @@ QVariantList braseroRecords(const QByteArray &xml, QString *error)
         if (!track.composer.isEmpty())
             record.insert(QStringLiteral("Composer"), track.composer);
         if (total != 0)
-            record.insert(QStringLiteral("Total Duration"), CCDDiscTime::text(total));
+            record.insert(QStringLiteral("Total Duration"), getSecondsString(total));
         records << record;
     }
     return records;

@@ -11,9 +11,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -210,23 +208,12 @@ void CCDFinderImportDialog::loadDataFromFolder(bool ask)
     buildWindow();
     if (!ask && !m_rootFolder.isEmpty() && QFileInfo(m_rootFolder).isDir())
         return;
-    QFileDialog panel(m_window, vosk("Choose"));
-    panel.setObjectName(QStringLiteral("FolderOpenPanel"));
-    panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setFileMode(QFileDialog::Directory);
-    panel.setOption(QFileDialog::ShowDirsOnly);
-    panel.setLabelText(QFileDialog::Accept, vosk("Choose"));
-    panel.setDirectory(ask && QFileInfo(m_rootFolder).isDir() ? m_rootFolder : QDir::homePath());
     if (!m_finderImportAccView)
         m_finderImportAccView = new CCDFinderImportAccViewController(this);
-    QWidget *accessory = m_finderImportAccView->openView();
-    if (auto *grid = qobject_cast<QGridLayout *>(panel.layout()))
-        grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
-    const int result = panel.exec();
-    accessory->setParent(nullptr); // kept for the next panel
-    if (result != QDialog::Accepted || panel.selectedFiles().isEmpty())
-        return;
-    listFolder(panel.selectedFiles().constFirst());
+    const QString folder = chooseFolder(m_window, QStringLiteral("FolderOpenPanel"), ask ? m_rootFolder : QString(),
+                                        m_finderImportAccView->openView());
+    if (!folder.isEmpty())
+        listFolder(folder);
 }
 
 void CCDFinderImportDialog::listFolder(const QString &path)

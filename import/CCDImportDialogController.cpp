@@ -5,6 +5,10 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QHash>
 #include <QHeaderView>
@@ -108,6 +112,28 @@ QLineEdit *CCDImportDialogController::newSearchField(QDialog *dialog)
     search->setClearButtonEnabled(true);
     connect(search, &QLineEdit::textChanged, this, [this](const QString &text) { setFilter(text); });
     return search;
+}
+
+QString CCDImportDialogController::chooseFolder(QWidget *window, const QString &panelName, const QString &folder,
+                                                QWidget *accessory)
+{
+    const QString choose = FTLocalizedString("Choose", "vosk");
+    QFileDialog panel(window, choose);
+    panel.setObjectName(panelName);
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.setFileMode(QFileDialog::Directory);
+    panel.setOption(QFileDialog::ShowDirsOnly);
+    panel.setLabelText(QFileDialog::Accept, choose);
+    panel.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath());
+    auto *grid = accessory ? qobject_cast<QGridLayout *>(panel.layout()) : nullptr;
+    if (grid)
+        grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+    const int result = panel.exec();
+    if (grid)
+        accessory->setParent(nullptr); // the owner keeps it for the next panel
+    if (result != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return QString();
+    return panel.selectedFiles().constFirst();
 }
 
 void CCDImportDialogController::setUpRecordsView(QAbstractItemView *view)

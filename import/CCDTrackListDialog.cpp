@@ -258,17 +258,13 @@ void CCDTrackListDialog::buildWindow()
     m_table->setObjectName(QStringLiteral("songs"));
     m_model = new CCDTrackTableModel(&m_shown, m_columns, this);
     m_table->setModel(m_model);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    setUpRecordsView(m_table);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setDragDropMode(QAbstractItemView::InternalMove);
     m_table->setDragDropOverwriteMode(false);
     m_table->setDefaultDropAction(Qt::MoveAction);
     m_table->setShowGrid(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(18);
     m_table->horizontalHeader()->setSectionsClickable(true);
-    m_table->horizontalHeader()->setStretchLastSection(true);
     QFont small = m_table->font();
     small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1));
     m_table->setFont(small);

@@ -47,7 +47,7 @@ qint64 leadingNumber(const QString &part)
 
 } // namespace
 
-QString getSecondsString(qint32 seconds)
+QString getSecondsString(qint64 seconds)
 {
     return durationText(seconds, 1);
 }

@@ -8,7 +8,7 @@
 
 // A duration in seconds: "" for 0, "0:05", "1:15", "1:2:05" (hours, then unpadded minutes),
 // "1:1:1:01" with days.
-QString getSecondsString(qint32 seconds);
+QString getSecondsString(qint64 seconds);
 // The same for milliseconds (the rest below a second dropped).
 QString getSecondsStringMicroseconds(qint32 milliseconds);
 // A duration text back to seconds: "d:h:m:s", "h:m:s", "m:s" or "s"; each part by its leading

@@ -4,7 +4,7 @@
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "import/CCDDialogPosition.h"
-#include "import/CCDDiscTime.h"
+#include "import/CCDTrackValues.h"
 #include "import/CCImportMimeTypes.h"
 #include "widgets/GUIBinder.h"
 
@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -235,19 +234,11 @@ void CCDVideoFilesImportDialog::loadDataFromVideoFolder(bool force)
     buildWindow();
     if (!force && m_videoFolderList && QFileInfo(m_rootFolder).isDir())
         return;
-    QFileDialog panel(m_window, vosk("Choose"));
-    panel.setObjectName(QStringLiteral("VideoFolderOpenPanel"));
-    panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setFileMode(QFileDialog::Directory);
-    panel.setOption(QFileDialog::ShowDirsOnly);
-    panel.setLabelText(QFileDialog::Accept, vosk("Choose"));
-    panel.setDirectory(force && QFileInfo(m_rootFolder).isDir() ? m_rootFolder : QDir::homePath());
-    const int result = panel.exec();
+    const QString folder = chooseFolder(m_window, QStringLiteral("VideoFolderOpenPanel"), force ? m_rootFolder : QString());
     m_videoFolderOutlineView->clearSelection();
     m_videosTableView->clearSelection();
-    if (result != QDialog::Accepted || panel.selectedFiles().isEmpty())
-        return;
-    listFolder(panel.selectedFiles().constFirst());
+    if (!folder.isEmpty())
+        listFolder(folder);
 }
 
 void CCDVideoFilesImportDialog::listFolder(const QString &path)
@@ -535,7 +526,7 @@ std::optional<QVariantList> CCDVideoFilesImportDialog::getData() const
     for (int row : rows) {
         QVariantMap record = m_filteredVideoList.at(row);
         if (qint64(total) != 0)
-            record.insert(QStringLiteral("Total Duration"), CCDDiscTime::text(qint64(total)));
+            record.insert(QStringLiteral("Total Duration"), getSecondsString(qint64(total)));
         list << record;
     }
     return list;

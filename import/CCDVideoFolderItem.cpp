@@ -1,7 +1,7 @@
 #include "import/CCDVideoFolderItem.h"
 
 #include "import/CCDDirectoryItem.h"
-#include "import/CCDDiscTime.h"
+#include "import/CCDTrackValues.h"
 #include "import/CCDVideoProbe.h"
 
 #include <QDir>
@@ -83,7 +83,7 @@ QVariantMap CCDVideoFolderItem::videoRecord(const QFileInfo &file, const CCDVide
     record.insert(QStringLiteral("File Size"), CCDSizeString(file.size()));
     record.insert(QStringLiteral("File Kind"), kindOf(file));
     if (info.durationSeconds > 0) {
-        record.insert(QStringLiteral("Total Time"), CCDDiscTime::text(qint64(info.durationSeconds)));
+        record.insert(QStringLiteral("Total Time"), getSecondsString(qint64(info.durationSeconds)));
         record.insert(QStringLiteral("Total Time Seconds"), info.durationSeconds);
     }
     if (info.size.isValid() && !info.size.isEmpty())

@@ -8,7 +8,6 @@
 
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLabel>
@@ -94,19 +93,11 @@ void CCDmp3FilesImportDialog::loadDataFromMp3Folder(bool ask)
     buildWindow();
     if (!ask && !m_rootFolder.isEmpty() && QFileInfo(m_rootFolder).isDir())
         return;
-    QFileDialog panel(window(), vosk("Choose"));
-    panel.setObjectName(QStringLiteral("MusicFolderOpenPanel"));
-    panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setFileMode(QFileDialog::Directory);
-    panel.setOption(QFileDialog::ShowDirsOnly);
-    panel.setLabelText(QFileDialog::Accept, vosk("Choose"));
-    panel.setDirectory(ask && QFileInfo(m_rootFolder).isDir() ? m_rootFolder : QDir::homePath());
-    const int result = panel.exec();
+    const QString folder = chooseFolder(window(), QStringLiteral("MusicFolderOpenPanel"), ask ? m_rootFolder : QString());
     outlineView()->clearSelection();
     tableView()->clearSelection();
-    if (result != QDialog::Accepted || panel.selectedFiles().isEmpty())
-        return;
-    scanFolder(panel.selectedFiles().constFirst());
+    if (!folder.isEmpty())
+        scanFolder(folder);
 }
 
 void CCDmp3FilesImportDialog::scanFolder(const QString &path)

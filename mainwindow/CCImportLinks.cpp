@@ -54,9 +54,13 @@ std::optional<Runner> &installed()
 
 } // namespace
 
+// A runner without `launch` uninstalls the one installed (tests run with and without one).
 void setRunner(Runner runner)
 {
-    installed() = std::move(runner);
+    if (runner.launch)
+        installed() = std::move(runner);
+    else
+        installed().reset();
 }
 
 const Runner *runner()

@@ -1,11 +1,13 @@
 // The audio CD source: the table of contents and disc id (checked against libdiscid's freedb
 // id), the online CD database client against a loopback HTTPS server, and the CD dialog.
 #include "CddbMockServer.h"
+#include "discprint/ScsiTransport.h"
 #include "import/CCDAudioCDToc.h"
 #include "import/CCDCDDBImportDialog.h"
 #include "import/CCDCDDBRequest.h"
 #include "import/CCDDialogPosition.h"
 #include "import/CCImportMimeTypes.h"
+#include "mainwindow/CCImportLinks.h"
 
 #include <QDialog>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -25,7 +28,9 @@
 #include <discid/discid.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -154,11 +159,11 @@ TEST_F(AudioCDTest, TablesWithoutAudioOrOutOfOrderGiveNoToc)
     EXPECT_EQ(t.seconds, 20);
     EXPECT_EQ(t.frames, 0);
 
-    // Drives are the "sr" block devices.
+    // Drives are the "sr" block devices (the disc printers' listing).
     QTemporaryDir sys;
     for (const char *name : {"sda", "sr1", "sr0", "loop0"})
         QDir(sys.path()).mkdir(QString::fromLatin1(name));
-    EXPECT_EQ(CCDOpticalDrives(sys.path()), QStringList({"/dev/sr0", "/dev/sr1"}));
+    EXPECT_EQ(opticalDriveNames(sys.path()), QStringList({"/dev/sr0", "/dev/sr1"}));
     // A device that is no drive gives no table.
     EXPECT_FALSE(CCDReadDriveToc(QStringLiteral("/dev/null")));
     EXPECT_FALSE(CCDReadDriveToc(sys.filePath(QStringLiteral("missing"))));
@@ -395,6 +400,100 @@ TEST_F(AudioCDTest, DialogSortsFiltersDragsAndHandsOverTracks)
     const QVariantMap position = QSettings().value(QStringLiteral("FTCDDBDialogPosition")).toMap();
     EXPECT_EQ(position.value(QStringLiteral("width_window")).toDouble(), 640.0);
     EXPECT_EQ(position.value(QStringLiteral("height_window")).toDouble(), 380.0);
+}
+
+TEST_F(AudioCDTest, RefreshReadsTheDriveAgain)
+{
+    cacheDisc();
+    int reads = 0;
+    CCDDiscLookup drive{CCDDiscLookup::NoDrive, {}, {}};
+    CCDSetTocReader([&] {
+        ++reads;
+        return drive;
+    });
+    CCDCDDBImportDialog dialog;
+    dialog.loadDataFromCDDB();
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(dialog.noteLabel()->text().contains(QStringLiteral("No CD drive")));
+    // The drive plugged in, the cached disc in it: Refresh reads it and says nothing more.
+    drive = CCDDiscLookup{CCDDiscLookup::Audio, QStringLiteral("/dev/sr0"),
+                          QVariantMap{{QStringLiteral("CD ID"), QStringLiteral("13031e03")}}};
+    ASSERT_TRUE(dialog.refreshButton()->isVisibleTo(dialog.window()));
+    QTest::mouseClick(dialog.refreshButton(), Qt::LeftButton);
+    EXPECT_EQ(reads, 2);
+    EXPECT_FALSE(dialog.noteLabel()->isVisibleTo(dialog.window()));
+    EXPECT_EQ(dialog.trackTable()->rowCount(), 3);
+}
+
+// The program's runner in small: the job on a thread of its own.
+struct ThreadRunner
+{
+    std::thread worker;
+    std::atomic<bool> running{false};
+    ThreadRunner()
+    {
+        CCLongWork::Runner runner;
+        runner.isRunning = [this] { return running.load(); };
+        runner.launch = [this](QObject *target, const char *method, QWidget *, const QVariant &data, const QString &) {
+            running = true;
+            const QByteArray name(method);
+            worker = std::thread([this, target, name, data] {
+                QMetaObject::invokeMethod(target, name.constData(), Qt::DirectConnection, Q_ARG(QVariant, data));
+                running = false;
+            });
+        };
+        CCLongWork::setRunner(runner);
+    }
+    ~ThreadRunner()
+    {
+        if (worker.joinable())
+            worker.join();
+        CCLongWork::setRunner({});
+    }
+};
+
+TEST_F(AudioCDTest, ClosingTheDialogWhileItReadsStopsTheReadAndWaitsForIt)
+{
+    // The window closed, and the dialog deleted (its document window closed), while a slow
+    // drive is still being read: the read ends before either returns, and no lookup follows.
+    for (const bool deleteDialog : {false, true}) {
+        SCOPED_TRACE(deleteDialog ? "deleted" : "closed");
+        QSettings().setValue(QStringLiteral("FTCDDBEmail"), QStringLiteral("me@example.org"));
+        std::atomic<bool> entered{false};
+        std::atomic<bool> release{false};
+        std::atomic<bool> readerDone{false};
+        CCDSetTocReader([&] {
+            entered = true;
+            for (int i = 0; i < 500 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            readerDone = true;
+            return CCDDiscLookup{CCDDiscLookup::Audio, QStringLiteral("/dev/sr0"),
+                                 QVariantMap{{QStringLiteral("CD ID"), QStringLiteral("0a0b0c0d")}}};
+        });
+        ThreadRunner runner;
+        auto *dialog = new CCDCDDBImportDialog;
+        QPointer<CCDCDDBImportDialog> alive(dialog);
+        dialog->beginSheetModalForWindow(nullptr);
+        ASSERT_TRUE(waitFor([&] { return entered.load(); }));
+        EXPECT_TRUE(dialog->isReading());
+        std::thread drive([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            release = true;
+        });
+        if (deleteDialog) {
+            delete dialog;
+        } else {
+            dialog->window()->reject();
+            EXPECT_FALSE(dialog->isReading());
+        }
+        EXPECT_TRUE(readerDone.load()) << "returned before the read ended";
+        drive.join();
+        QTest::qWait(100); // what the read posted to the dialog is delivered (or dropped)
+        if (alive) {
+            EXPECT_EQ(alive->request(), nullptr) << "a lookup after the window closed";
+            delete alive.data();
+        }
+    }
 }
 
 TEST_F(CddbNetworkTest, DialogLooksUpANewDiscAndShowsIt)
