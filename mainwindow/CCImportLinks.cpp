@@ -54,10 +54,11 @@ std::optional<Runner> &installed()
 
 } // namespace
 
-// A runner without `launch` uninstalls the one installed (tests run with and without one).
+// An empty runner (no function given) uninstalls the one installed: tests run with and
+// without one.
 void setRunner(Runner runner)
 {
-    if (runner.launch)
+    if (runner.isRunning || runner.launch || runner.setStatus || runner.setCount || runner.increment)
         installed() = std::move(runner);
     else
         installed().reset();
