@@ -27,42 +27,50 @@ namespace {
 
 CCDocumentController *g_shared = nullptr;
 
+// The message is the box's text (a window title is cut short); the title names the program.
+void showAlert(QWidget *window, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), title, QMessageBox::Ok, window);
+    box.setInformativeText(text);
+    box.exec();
+}
+
 CCDocumentController::Alert &alert()
 {
-    // The message is the box's text (a window title is cut short); the title names the program.
-    static CCDocumentController::Alert a = [](QWidget *window, const QString &title, const QString &text) {
-        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), title, QMessageBox::Ok, window);
-        box.setInformativeText(text);
-        box.exec();
-    };
+    static CCDocumentController::Alert a = &showAlert;
     return a;
+}
+
+bool askQuestion(QWidget *window, const QString &title, const QString &text, const QString &yes, const QString &no)
+{
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), title, QMessageBox::NoButton, window);
+    box.setInformativeText(text);
+    QPushButton *open = box.addButton(yes, QMessageBox::AcceptRole);
+    box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(open);
+    box.exec();
+    return box.clickedButton() == open;
 }
 
 CCDocumentController::Question &question()
 {
-    static CCDocumentController::Question q = [](QWidget *window, const QString &title, const QString &text,
-                                                 const QString &yes, const QString &no) {
-        QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), title, QMessageBox::NoButton, window);
-        box.setInformativeText(text);
-        QPushButton *open = box.addButton(yes, QMessageBox::AcceptRole);
-        box.addButton(no, QMessageBox::RejectRole);
-        box.setDefaultButton(open);
-        box.exec();
-        return box.clickedButton() == open;
-    };
+    static CCDocumentController::Question q = &askQuestion;
     return q;
+}
+
+// A document is a folder package: the dialog shows packages as documents and picks them.
+QString chooseDocumentToOpen(QWidget *window)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return CCDocumentFileDialog::chooseDocument(window, FTLocalizedString("Open", "cc"), folder,
+                                                CCDocumentFileDialog::Mode::Open);
 }
 
 CCDocumentController::Chooser &chooser()
 {
-    static CCDocumentController::Chooser c = [](QWidget *window) {
-        // A document is a folder package: the dialog shows packages as documents and picks them.
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!QFileInfo(folder).isDir())
-            folder = QDir::homePath();
-        return CCDocumentFileDialog::chooseDocument(window, FTLocalizedString("Open", "cc"), folder,
-                                                    CCDocumentFileDialog::Mode::Open);
-    };
+    static CCDocumentController::Chooser c = &chooseDocumentToOpen;
     return c;
 }
 
@@ -89,15 +97,18 @@ CCDocumentController::CloseQuestion &closeQuestion()
     return q;
 }
 
+void showReadReport(QWidget *window, const QString &title, const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), title, QMessageBox::Ok, window);
+    box->setInformativeText(text);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+
 CCDocumentController::ReadReportMessage &readReportMessage()
 {
-    static CCDocumentController::ReadReportMessage m = [](QWidget *window, const QString &title, const QString &text) {
-        auto *box = new QMessageBox(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), title, QMessageBox::Ok, window);
-        box->setInformativeText(text);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::WindowModal);
-        box->open();
-    };
+    static CCDocumentController::ReadReportMessage m = &showReadReport;
     return m;
 }
 
@@ -120,7 +131,7 @@ QString readLosses(const FTReadReport &report)
 
 void CCDocumentController::setReadReportMessage(ReadReportMessage message)
 {
-    readReportMessage() = std::move(message);
+    readReportMessage() = message ? std::move(message) : ReadReportMessage(&showReadReport);
 }
 
 void CCDocumentController::setCloseQuestion(CloseQuestion question)
@@ -149,17 +160,17 @@ CCDocumentController *CCDocumentController::sharedDocumentController()
 
 void CCDocumentController::setAlert(Alert a)
 {
-    alert() = std::move(a);
+    alert() = a ? std::move(a) : Alert(&showAlert);
 }
 
 void CCDocumentController::setQuestion(Question q)
 {
-    question() = std::move(q);
+    question() = q ? std::move(q) : Question(&askQuestion);
 }
 
 void CCDocumentController::setOpenChooser(Chooser c)
 {
-    chooser() = std::move(c);
+    chooser() = c ? std::move(c) : Chooser(&chooseDocumentToOpen);
 }
 
 QVariant CCDocumentController::valueForKey(const QString &key) const

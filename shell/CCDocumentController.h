@@ -72,14 +72,15 @@ public:
     // instance's copies are its own).
     static QStringList recoveredDocuments();
 
-    // What a damaged document left out, shown in a window-modal message (tests answer it).
+    // What a damaged document left out, shown in a window-modal message (tests answer it; null:
+    // the program's own message).
     using ReadReportMessage = std::function<void(QWidget *window, const QString &title, const QString &text)>;
     static void setReadReportMessage(ReadReportMessage message);
 
     // Shows an error unless it is a cancel by the user (with a beep either way).
     void presentError(QWidget *window, const QString &title, const QString &text, bool userCancelled = false);
 
-    // Replaceable dialogs (tests answer them).
+    // Replaceable dialogs (tests answer them; null: the program's own dialog again).
     using Alert = std::function<void(QWidget *, const QString &, const QString &)>;
     using Question = std::function<bool(QWidget *, const QString &, const QString &, const QString &, const QString &)>;
     using Chooser = std::function<QString(QWidget *)>;

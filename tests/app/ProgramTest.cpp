@@ -12,6 +12,8 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "mainwindow/CCPageCommands.h"
+#include "media/clipart/CCClipArtFile.h"
+#include "foundation/FTClipArtReader.h"
 #include "platform/KeyValueObject.h"
 #include "shell/CCDocumentController.h"
 #include "model/CFTCoreDoc.h"
@@ -21,6 +23,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QFile>
 #include <QGuiApplication>
@@ -41,6 +45,35 @@ TEST_F(Program, TheDocumentWindowCarriesTheProgramsIconAndDesktopEntry)
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     ASSERT_TRUE(window);
     EXPECT_EQ(window->window()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+}
+
+// Clip-art files with masks (".hpi") read in every picture path of the started program, their
+// mask as transparency.
+TEST_F(Program, ClipArtFilesWithMasksReadInEveryPicturePath)
+{
+    const auto encoded = [](const QImage &image, const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    QImage picture(6, 6, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    QImage mask(6, 6, QImage::Format_Grayscale8); // left half transparent
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            mask.scanLine(y)[x] = x < 3 ? 0 : 255;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Moon.hpi"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(CCClipArtFile::make(encoded(picture, "JPEG"), encoded(mask, "PNG")));
+    f.close();
+    const QImage image = loadHemeraImage(path);
+    ASSERT_EQ(image.size(), QSize(6, 6));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(5, 0)), 255);
 }
 
 // The inspector's "Choose…" of a file field asks for its data file with the panel the start-up

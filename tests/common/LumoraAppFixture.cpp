@@ -4,10 +4,13 @@
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
 #include "document/ui/CCDocumentFileDialog.h"
+#include "foundation/CAEnvironment.h"
 #include "foundation/CCEnvironment.h"
+#include "inspector/InspectorController.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCMainMenuBar.h"
+#include "shell/CCStartup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,9 +18,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
+#include <QSettings>
 #include <QTimer>
 
 namespace lumora::test {
@@ -60,6 +66,11 @@ CCDocumentController *LumoraAppFixture::startProgram()
     options.checkForUpdates = false;
     LumoraProgram::prepareApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
     CCDocumentController *documents = LumoraProgram::start(options);
+    // After the last test: the windows closed and gone first, then the program.
+    atProgramEnd([] {
+        closeAll();
+        LumoraProgram::finish();
+    });
     // The launch finishes from the event loop.
     drainEvents();
     return documents;
@@ -73,9 +84,39 @@ CCDocumentController *LumoraAppFixture::documents()
 void LumoraAppFixture::SetUp()
 {
     ASSERT_TRUE(startProgram());
+    resetProgram();
     ASSERT_TRUE(folder.isValid());
     fixturePath = folder.filePath(fixtureTemplate());
     ASSERT_TRUE(reopenFixture()) << "File > Open did not open " << fixturePath.toStdString();
+}
+
+void LumoraAppFixture::resetProgram(bool inspector)
+{
+    closeAll();
+    CCDocumentController::setAlert({});
+    CCDocumentController::setQuestion({});
+    CCDocumentController::setOpenChooser({});
+    CCDocumentController::setReadReportMessage({});
+    {
+        QSettings settings;
+        settings.clear();
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        CCStartup::seedPreferences(settings, screen ? screen->geometry().width() : 0);
+    }
+    // The inspector keeps its sheet while the program runs; it shows again with the next window.
+    if (InspectorController *shared = InspectorController::shared()) {
+        shared->changeSheet(InspectorController::sheetIdentifiers().constFirst());
+        shared->setVisible(false);
+        if (inspector)
+            QSettings().remove(QStringLiteral("FTPropertiesWindowVisible"));
+        else
+            QSettings().setValue(QStringLiteral("FTPropertiesWindowVisible"), false);
+    }
+    CCEnvironment *environment = CAEnvironment::sharedEnvironment();
+    environment->setNoAssistantRunMode(true);
+    environment->setIsAutoSavedDialogRunning(false);
+    environment->setLoadAutoSavedFiles(true);
+    drainEvents();
 }
 
 bool LumoraAppFixture::reopenFixture()

@@ -34,6 +34,13 @@ public:
     static CCDocumentController *documents();
     // Closes every document window without asking and every other top-level window.
     static void closeAll();
+    // Puts the running program back as the start-up left it, for the next test of the same
+    // process: every window closed, the preferences as seeded at launch (the inspector's
+    // visibility and sheet, the panels' states), the run mode of "--no-assistant" and the
+    // program's own dialogs in place of those a test put in. With `inspector` false, windows
+    // open without the inspector beside them (as after Window > Hide Inspector), so that a
+    // test's keys and clicks reach the document window.
+    static void resetProgram(bool inspector = true);
 
 protected:
     // The shipped template the fixture document is copied from (relative to "templates/").

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 
 #include <csignal>
+#include <vector>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,6 +34,29 @@ void drainEvents(int rounds)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+namespace {
+
+std::vector<std::function<void()>> &programEndWork()
+{
+    static std::vector<std::function<void()>> work;
+    return work;
+}
+
+} // namespace
+
+void atProgramEnd(std::function<void()> work)
+{
+    programEndWork().push_back(std::move(work));
+}
+
+void runAtProgramEnd()
+{
+    std::vector<std::function<void()>> work;
+    work.swap(programEndWork());
+    for (auto it = work.rbegin(); it != work.rend(); ++it)
+        (*it)();
 }
 
 ChildOutcome runInChild(const std::function<QByteArray()> &work, int timeoutMs)

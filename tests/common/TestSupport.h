@@ -20,6 +20,12 @@ QString saveArtifact(const QImage &image, const QString &fileName);
 // Processes pending events, including zero-timers, until nothing is left (bounded).
 void drainEvents(int rounds = 8);
 
+// Work run once after the last test, while the application object still lives (the assembled
+// program, once started, is finished there); the test programs' main functions call
+// runAtProgramEnd().
+void atProgramEnd(std::function<void()> work);
+void runAtProgramEnd();
+
 // What a forked child process said and how it ended.
 struct ChildOutcome
 {

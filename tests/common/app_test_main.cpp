@@ -6,6 +6,7 @@
 // for the scripting service), the resources of the build tree and the offscreen platform.
 
 #include "app/LumoraProgram.h"
+#include "common/TestSupport.h"
 #include "shell/CCApplication.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no private session bus: the scripting tests fail\n");
 
     const int status = RUN_ALL_TESTS();
+    lumora::test::runAtProgramEnd();
     LumoraProgram::finish();
     bus.terminate();
     bus.waitForFinished(3000);

@@ -23,6 +23,7 @@ namespace inspectortest {
 class InspectorTest : public windowtest::WindowTest
 {
 protected:
+    InspectorTest() { handAssembled = true; }
     void SetUp() override
     {
         windowtest::WindowTest::SetUp();

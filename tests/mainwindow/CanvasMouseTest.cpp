@@ -17,11 +17,9 @@
 #include "model/CFTSmartField.h"
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
-#include "shell/CCApplicationShell.h"
 #include "shell/CCMainMenuBar.h"
 #include "text/editor/CCRulerView.h"
 #include "text/editor/CCTextEditView.h"
-#include "text/editor/CCTextView.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -54,7 +52,6 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        CCTextView::install();
         c = openWindow();
         doc = c->ftDocument();
         view = c->ftView();
@@ -449,7 +446,6 @@ TEST_F(CanvasMouseTest, AGuideGestureEndsThePressEvenOverALinkHandle)
 
 TEST_F(CanvasMouseTest, MenuCommandsGuidesShapesAndNewObjectsOnTheShownSide)
 {
-    CCApplicationShell::registerCommands();
     // "Horizontal Guide" on a page 360 points high: at 180, layout elements shown, undo removes it.
     doc->setDocumentSizeY(360, 0, false);
     c->setShowLayoutElements(false);

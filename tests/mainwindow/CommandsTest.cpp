@@ -644,7 +644,6 @@ TEST_F(CommandsTest, SmartFieldSheet)
 
     // A text box being edited in place takes the new field's text at its insertion point; no
     // field is added to the page.
-    CCTextView::install();
     auto *box = new CFTTextExt(20, 200, 200, 40);
     box->SetString(CDDString(QStringLiteral("Side ")));
     doc->AddObject(box, 2, false, false);

@@ -1,5 +1,4 @@
 #include "WindowTestSupport.h"
-#include "import/CCImportInstall.h"
 #include "ModalAnswers.h"
 
 #include "barcode/Barcode.h"
@@ -35,9 +34,6 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        // The data-file panel and record formatter, as the start-up installs them.
-        CCImportInstall::install();
-        CCMainMenuBar::shared();
         c = openWindow();
         doc = c->ftDocument();
         ASSERT_TRUE(folder.isValid());

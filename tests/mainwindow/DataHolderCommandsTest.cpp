@@ -1,5 +1,4 @@
 #include "WindowTestSupport.h"
-#include "import/CCImportInstall.h"
 
 #include "common/DataHolderSupport.h"
 #include "foundation/CAEnvironment.h"
@@ -10,9 +9,7 @@
 #include "model/CFTPicture.h"
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
-#include "shell/CCApplicationShell.h"
 #include "shell/CCLaunchScriptController.h"
-#include "shell/CCMainMenuBar.h"
 
 #include <QFile>
 #include <QLabel>
@@ -40,10 +37,6 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        // The data-file panel and record formatter, as the start-up installs them.
-        CCImportInstall::install();
-        CCMainMenuBar::shared();
-        CCApplicationShell::installLongWorkRunner();
         c = openWindow();
         ASSERT_TRUE(folder.isValid());
         c->document()->addDesignElement(new CFTADocument());
@@ -134,6 +127,7 @@ TEST_F(DataHolderCommandsTest, CancellingKeepsThePicturesAlreadyReplaced)
 {
     // Inside a running job the pass reports to that job; the user cancels after the first holder.
     int visited = 0;
+    const CCLongWork::Runner programs = *CCLongWork::runner();
     CCLongWork::setRunner({[] { return true; }, {}, [](const QString &) {}, [](quint32) {},
                            [&visited](quint32) {
                                if (++visited == 2)
@@ -143,7 +137,7 @@ TEST_F(DataHolderCommandsTest, CancellingKeepsThePicturesAlreadyReplaced)
     TestSource source;
     source.pictures = QList<QVariantMap>{{{QStringLiteral("Image Path"), red}}, {{QStringLiteral("Image Path"), green}}};
     CCDataHolderCommands::of(c)->rearrangeImageDataHolders(source);
-    CCApplicationShell::installLongWorkRunner();
+    CCLongWork::setRunner(programs);
     CAEnvironment::sharedEnvironment()->setTerminateScriptExecutionFlag(false);
     EXPECT_EQ(colours(0), (QList<QColor>{Qt::red, Qt::gray, Qt::gray}));
     EXPECT_EQ(colours(1), (QList<QColor>{Qt::gray, Qt::gray, Qt::gray}));

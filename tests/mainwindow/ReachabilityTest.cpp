@@ -32,7 +32,6 @@
 #include "platform/UndoManager.h"
 #include "shell/CCMainMenuBar.h"
 #include "text/editor/CCTextEditView.h"
-#include "text/editor/CCTextView.h"
 #include "widgets/CCMenuItems.h"
 
 #include <QAbstractButton>
@@ -67,8 +66,6 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        // As the program's start-up does: texts are edited in the text engine's views.
-        CCTextView::install();
         c = openWindow();
         doc = c->ftDocument();
         canvas = c->docView();

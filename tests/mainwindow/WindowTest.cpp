@@ -47,15 +47,12 @@ TEST_F(WindowTest, UntitledWindowShowsAFittedDisc)
     const double s = c->docView()->convertToPoint(1);
     const double w = c->ftView()->getDocumentSizeX() * s, h = c->ftView()->getDocumentSizeY() * s;
     EXPECT_TRUE(std::abs(w - (content.width() - 40)) < 1 || std::abs(h - (content.height() - 40)) < 1);
-    // Only controls whose owners exist are in the toolbar (here no printing layer and no
-    // inspector are installed).
-    EXPECT_TRUE(c->toolbarAction(QStringLiteral("RadioMode Item Identifier")));
-    EXPECT_TRUE(c->toolbarAction(QStringLiteral("Show Colors Item Identifier")));
-    EXPECT_TRUE(c->toolbarAction(QStringLiteral("Show Fonts Item Identifier")));
-    EXPECT_TRUE(c->toolbarAction(QStringLiteral("ZoomMode Item Identifier")));
-    EXPECT_TRUE(c->toolbarAction(QStringLiteral("MediaMode Item Identifier")));
-    EXPECT_FALSE(c->toolbarAction(QStringLiteral("Print cards Item Identifier")));
-    EXPECT_FALSE(c->toolbarAction(QStringLiteral("Info Item Identifier")));
+    // The toolbar holds the controls whose owners the program installs (the printing layer and
+    // the inspector among them).
+    for (const char *identifier : {"RadioMode Item Identifier", "Show Colors Item Identifier", "Show Fonts Item Identifier",
+                                   "ZoomMode Item Identifier", "MediaMode Item Identifier", "Print cards Item Identifier",
+                                   "Info Item Identifier"})
+        EXPECT_TRUE(c->toolbarAction(QString::fromLatin1(identifier))) << identifier;
     // and the missing ones leave no run of separators.
     const QList<QAction *> items = c->toolbar()->actions();
     for (int i = 1; i < items.size(); ++i)

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "document/CADocument.h"
-#include "mainwindow/CCMainWindowInstall.h"
-#include "mainwindow/CCDocScrollView.h"
-#include "mainwindow/CCDocView.h"
 #include "document/CCFormatsCatalogs.h"
-#include "mainwindow/CCMainWindowController.h"
-#include "model/CFTCoreView.h"
+#include "mainwindow/CCMainWindowInstall.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCApplicationShell.h"
+#include "mainwindow/CCDocScrollView.h"
+#include "mainwindow/CCDocView.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "model/CFTCoreView.h"
 #include "shell/CCDocumentController.h"
+#include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -19,22 +20,27 @@
 
 namespace windowtest {
 
-// Every test starts with fresh preferences, the formats installed and a document controller
-// that records what it would show.
+// Every test runs in the assembled program (started as main() starts it, once per process) with
+// fresh preferences and no window open, and its document controller records what it would show.
 class WindowTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
-        QSettings().clear();
-        FTRegisterComponentClasses();
-        CCInstallFormatsCatalogs();
-        // The document windows and their command modules, as the start-up installs them.
-        CCMainWindowInstall::install();
-        documents = std::make_unique<CCDocumentController>();
-        // The menu bar's commands, as the program's start-up registers them.
-        CCApplicationShell::registerCommands();
+        if (handAssembled) {
+            QSettings().clear();
+            FTRegisterComponentClasses();
+            CCInstallFormatsCatalogs();
+            CCMainWindowInstall::install();
+            ownDocuments = std::make_unique<CCDocumentController>();
+            documents = ownDocuments.get();
+            CCApplicationShell::registerCommands();
+        } else {
+            documents = lumora::test::LumoraAppFixture::startProgram();
+            ASSERT_TRUE(documents);
+            lumora::test::LumoraAppFixture::resetProgram();
+        }
         // Windows of edited documents close without asking.
         CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
         CCDocumentController::setAlert([this](QWidget *, const QString &title, const QString &text) {
@@ -43,12 +49,17 @@ protected:
     }
     void TearDown() override
     {
+        if (!handAssembled) {
+            lumora::test::LumoraAppFixture::resetProgram();
+            return;
+        }
         for (QWidget *top : QApplication::topLevelWidgets())
             if (qobject_cast<CCDocumentWindow *>(top))
                 top->close();
         lumora::test::drainEvents();
-        documents.reset();
+        ownDocuments.reset();
         lumora::test::drainEvents();
+        CCDocumentController::setAlert({});
     }
 
     // A new untitled window of a fixed size at a display factor of 1.
@@ -64,7 +75,12 @@ protected:
         return controller;
     }
 
-    std::unique_ptr<CCDocumentController> documents;
+    // Set before SetUp by the inspector's tests, which do not run in the assembled program yet:
+    // the windows and the menu bar's commands installed by hand, a document controller of their own.
+    bool handAssembled = false;
+    // The program's own (or the hand-assembled one's).
+    CCDocumentController *documents = nullptr;
+    std::unique_ptr<CCDocumentController> ownDocuments;
     QStringList alerts;
 };
 

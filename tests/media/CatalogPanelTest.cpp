@@ -16,17 +16,14 @@
 #include "mainwindow/CCDataHolderCommands.h"
 #include "model/CFTPicture.h"
 #include "mainwindow/CCDocView.h"
-#include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCModeMatrix.h"
 #include "mainwindow/CCSourcePanel.h"
 #include "media/CCCatalogScroller.h"
 #include "media/CCDCatalogDesignController.h"
-#include "media/CCMediaInstall.h"
 #include "media/CCatalogTabView.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
-#include "shell/CCApplicationShell.h"
 #include "shell/CCMainMenuBar.h"
 #include "text/CCTextAttributes.h"
 #include "mainwindow/ModalAnswers.h"
@@ -74,9 +71,6 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        CCApplicationShell::registerCommands();
-        installCatalogPanel();
-        CCImportLinks::setRecordFormatter({&CCDCatalogMediaView::formatList, &CCDCatalogMediaView::isFormatAvailable});
         c = openWindow();
     }
     void TearDown() override

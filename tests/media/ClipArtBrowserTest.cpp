@@ -15,7 +15,6 @@
 #include <thread>
 #include "mainwindow/CCSourcePanel.h"
 #include "media/CCCatalogClipartController.h"
-#include "media/CCMediaInstall.h"
 #include "media/CCPictBrowserView.h"
 #include "media/CCPictCatalog.h"
 #include "media/CCPictImageCache.h"
@@ -81,7 +80,6 @@ protected:
         WindowTest::SetUp();
         ASSERT_TRUE(s_made);
         qputenv("LUMORA_RESOURCE_DIR", s_resources->path().toUtf8());
-        installCatalogPanel();
         g_messages.clear();
         QtMessageHandler old = qInstallMessageHandler(collect);
         c = openWindow();

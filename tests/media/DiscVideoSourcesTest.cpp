@@ -7,10 +7,7 @@
 #include "import/CCDDragTextImageView.h"
 #include "import/CCDImportVideoView.h"
 #include "import/CCDVideoFilesImportDialog.h"
-#include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCSourcePanel.h"
-#include "media/CCMediaInstall.h"
-#include "shell/CCApplicationShell.h"
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCMainMenuBar.h"
 #include "mainwindow/ModalAnswers.h"
@@ -51,9 +48,6 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        CCApplicationShell::registerCommands();
-        installCatalogPanel();
-        CCImportLinks::setRecordFormatter({&CCDCatalogMediaView::formatList, &CCDCatalogMediaView::isFormatAvailable});
         c = openWindow();
         c->selectSourceTab(QStringLiteral("import"));
     }

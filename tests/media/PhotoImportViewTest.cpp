@@ -4,17 +4,14 @@
 #include "PhotoLibraryFixture.h"
 #include "import/CCDCatalogMediaView.h"
 #include "import/CCDDragTextImageView.h"
-#include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCSourcePanel.h"
 #include "mainwindow/WindowTestSupport.h"
 #include "media/CCDImportPhotoView.h"
 #include "media/CCLibraryCatalog.h"
-#include "media/CCMediaInstall.h"
 #include "media/CCPhotoImportDialog.h"
 #include "media/CCPhotoThumbnails.h"
 #include "media/library/CCiPhoto.h"
-#include "shell/CCApplicationShell.h"
 #include "widgets/CCScrollViewWithText.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +60,6 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        installCatalogPanel();
-        CCImportLinks::setRecordFormatter({&CCDCatalogMediaView::formatList, &CCDCatalogMediaView::isFormatAvailable});
         photofixture::writeIPhotoLibrary(dir.path());
         QSettings().setValue(CCiPhoto::kLibraryPathKey, dir.path());
         CCiPhoto::deleteSharedInstance();

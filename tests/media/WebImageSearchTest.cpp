@@ -9,7 +9,6 @@
 #include "mainwindow/WindowTestSupport.h"
 #include "media/CCCatalogClipartController.h"
 #include "media/CCGoogleSearch.h"
-#include "media/CCMediaInstall.h"
 #include "media/CCPictBrowserView.h"
 #include "media/CCPictCatalog.h"
 #include "media/CCatalogTabView.h"
@@ -218,7 +217,6 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        installCatalogPanel();
         c = openWindow();
         c->selectSourceTab(QStringLiteral("clipart"));
         CCatalogTabView *panel = CCatalogTabView::of(c);

@@ -1,5 +1,5 @@
 #include "document/CADocument.h"
-#include "mainwindow/CCMainWindowInstall.h"
+#include "common/LumoraAppFixture.h"
 #include "document/CCFormatsCatalogs.h"
 #include "foundation/CAEnvironment.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -294,30 +294,26 @@ TEST(TemplatePreview, CacheIsKeyedByFolderAndRenderedAgainWhenStale)
 class AssistantTest : public ::testing::Test
 {
 protected:
+    // An assistant of its own over the assembled program's documents (the program started as
+    // main() starts it, with no window open).
     void SetUp() override
     {
-        QSettings().clear();
         useSourceResources();
+        documents = lumora::test::LumoraAppFixture::startProgram();
+        ASSERT_TRUE(documents);
+        lumora::test::LumoraAppFixture::resetProgram();
         CCEnvironment *environment = CAEnvironment::sharedEnvironment();
         environment->setNoAssistantRunMode(false);
         environment->setIsAutoSavedDialogRunning(false);
-        // The document windows and their command modules, as the start-up installs them.
-        CCMainWindowInstall::install();
-        documents = std::make_unique<CCDocumentController>();
         CCDocumentController::setAlert([this](QWidget *, const QString &title, const QString &text) {
             alerts << title + QStringLiteral(": ") + text;
         });
-        assistant = std::make_unique<CCDAssistantController>(documents.get());
+        assistant = std::make_unique<CCDAssistantController>(documents);
     }
     void TearDown() override
     {
         assistant.reset();
-        for (CADocument *document : documents->documents())
-            if (auto *c = dynamic_cast<CCMainWindowController *>(document->windowController()))
-                c->close();
-        lumora::test::drainEvents();
-        documents.reset();
-        lumora::test::drainEvents();
+        lumora::test::LumoraAppFixture::resetProgram();
     }
     QTreeWidgetItem *category(const QString &id) const
     {
@@ -346,7 +342,8 @@ protected:
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(index).center());
     }
 
-    std::unique_ptr<CCDocumentController> documents;
+    // The program's own.
+    CCDocumentController *documents = nullptr;
     std::unique_ptr<CCDAssistantController> assistant;
     QStringList alerts;
 };
@@ -395,7 +392,9 @@ TEST_F(AssistantTest, ChooseSearchAndFinish)
     const QRect shown(assistant->templateView()->mapTo(assistant.get(), preview.topLeft()), preview.size());
     EXPECT_GT(distinctColours(shot.copy(shown)), 20);
 
-    QTest::mouseClick(assistant->finishButton(), Qt::LeftButton);
+    // The photo template has its import step in the program: "Finish" beside "Next" skips it.
+    ASSERT_EQ(assistant->prevButton()->text(), QStringLiteral("Finish"));
+    QTest::mouseClick(assistant->prevButton(), Qt::LeftButton);
     ASSERT_EQ(documents->documents().size(), 1);
     CADocument *document = documents->documents().first();
     EXPECT_TRUE(document->filePath().isEmpty());

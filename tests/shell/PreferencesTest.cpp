@@ -1,16 +1,13 @@
 #include "shell/CCDMainPropertiesController.h"
 
+#include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
 #include "document/ui/CCDocumentSaving.h"
 #include "foundation/CAEnvironment.h"
 #include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
-#include "document/CCFormatsCatalogs.h"
 #include "mainwindow/CCMainWindowController.h"
-#include "mainwindow/CCMainWindowInstall.h"
-#include "model/FTComponentClasses.h"
-#include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCHelpButton.h"
 #include "shell/CCMainMenuBar.h"
@@ -52,23 +49,23 @@ void choose(QComboBox *popUp, int id)
 class Preferences : public ::testing::Test
 {
 protected:
+    // The assembled program, started as main() starts it, with no window but the preferences.
     void SetUp() override
     {
         qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
-        FTRegisterComponentClasses();
-        CCInstallFormatsCatalogs();
-        // The document windows, as the start-up installs them.
-        CCMainWindowInstall::install();
+        documents = lumora::test::LumoraAppFixture::startProgram();
+        ASSERT_TRUE(documents);
+        lumora::test::LumoraAppFixture::resetProgram(false);
         // Edited documents close without asking.
         CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
+        // Made (when first asked for) in the program's preferences.
+        prefs = CCDMainPropertiesController::properties();
         prefs->showWindow();
     }
-    void TearDown() override
-    {
-        prefs->close();
-        lumora::test::drainEvents();
-    }
-    CCDMainPropertiesController *prefs = CCDMainPropertiesController::properties();
+    void TearDown() override { lumora::test::LumoraAppFixture::resetProgram(); }
+    CCDMainPropertiesController *prefs = nullptr;
+    // The program's own.
+    CCDocumentController *documents = nullptr;
 };
 
 } // namespace
@@ -126,8 +123,7 @@ TEST_F(Preferences, ChecksStoreTheirSettingsAtOnce)
 
 TEST_F(Preferences, UnitsAndGuideColoursReachOpenWindowsAtOnce)
 {
-    CCDocumentController documents;
-    CADocument *document = documents.openUntitledDocument();
+    CADocument *document = documents->openUntitledDocument();
     ASSERT_TRUE(document);
     auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
     ASSERT_TRUE(controller && controller->scrollView());
@@ -185,7 +181,6 @@ TEST_F(Preferences, ScreenshotShowsTheGeneralPage)
 
 TEST_F(Preferences, CheckForUpdatesIsOfferedOnceAnUpdateAddressIsSet)
 {
-    CCApplicationShell::registerCommands();
     CCMainMenuBar *menu = CCMainMenuBar::shared();
     QAction *check = menu->itemFor(QStringLiteral("checkForUpdates:"));
     ASSERT_TRUE(check);
@@ -225,9 +220,7 @@ TEST_F(Preferences, TheWindowHasAHelpButton)
 
 TEST_F(Preferences, TheAutosaveDelayReachesOpenDocumentsAfterTheWindowWasClosed)
 {
-    CCDocumentController documents;
-    CCApplicationShell::installDesignElementMenus(&documents); // the application's document controller
-    CADocument *document = documents.openUntitledDocument();
+    CADocument *document = documents->openUntitledDocument();
     auto *saving = document->findChild<CCDocumentSaving *>();
     ASSERT_TRUE(saving);
     prefs->close(); // redraws the documents as it closes

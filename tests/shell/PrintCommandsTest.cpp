@@ -1,24 +1,17 @@
 // Printing and exporting from a document window's menu bar: the calibration window goes with
 // its document, and in-place text editing ends before anything is drawn for print or export.
+#include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
-#include "mainwindow/CCMainWindowInstall.h"
 #include "document/CADocument.h"
-#include "document/CCFormatsCatalogs.h"
-#include "document/ui/CCPaperServices.h"
 #include "foundation/CCEnvironment.h"
-#include "formats/FTFormats.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
 #include "model/CFTText.h"
-#include "model/FTComponentClasses.h"
 #include "printing/ui/CCDCalibrationController.h"
 #include "printing/ui/CCDPrintViewController.h"
-#include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCExportPanel.h"
-#include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCMainMenuBar.h"
-#include "text/editor/CCTextView.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -35,33 +28,20 @@ namespace {
 class PrintCommandsTest : public ::testing::Test
 {
 protected:
+    // The assembled program, started as main() starts it, with no window open.
     void SetUp() override
     {
         qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
-        FTRegisterComponentClasses();
-        FTRegisterFormats();
-        CCTextView::install();
-        CCInstallPaperServices();
-        CCInstallFormatsCatalogs();
-        // The document windows and their command modules, as the start-up installs them.
-        CCMainWindowInstall::install();
-        documents = std::make_unique<CCDocumentController>();
-        // As the start-up: the printing and export commands, then the menu bar's commands.
-        CCDPrintCommands::install();
-        CCExportPanel::install();
-        CCApplicationShell::registerCommands();
+        documents = lumora::test::LumoraAppFixture::startProgram();
+        ASSERT_TRUE(documents);
+        lumora::test::LumoraAppFixture::resetProgram(false);
         menu = CCMainMenuBar::shared();
         CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
     }
     void TearDown() override
     {
         CCExportPanel::setPanelRunner(nullptr);
-        for (CADocument *document : documents->documents())
-            if (auto *c = dynamic_cast<CCMainWindowController *>(document->windowController()))
-                c->close();
-        lumora::test::drainEvents();
-        documents.reset();
-        lumora::test::drainEvents();
+        lumora::test::LumoraAppFixture::resetProgram();
         CCDCalibrationController::resetForTesting();
     }
     // File > New: the window's controller, its window shown and active.
@@ -74,7 +54,8 @@ protected:
         return controller;
     }
 
-    std::unique_ptr<CCDocumentController> documents;
+    // The program's own.
+    CCDocumentController *documents = nullptr;
     CCMainMenuBar *menu = nullptr;
 };
 

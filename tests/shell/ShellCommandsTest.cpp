@@ -1,9 +1,8 @@
 #include "shell/CCApplicationShell.h"
-#include "mainwindow/CCMainWindowInstall.h"
 
+#include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
-#include "document/CCFormatsCatalogs.h"
 #include "document/ui/CCFontPanel.h"
 #include "mainwindow/CCColorPanel.h"
 #include "model/CFTADocument.h"
@@ -14,8 +13,6 @@
 #include "mainwindow/CCDocScrollView.h"
 #include "platform/UndoManager.h"
 #include "mainwindow/CCMainWindowController.h"
-#include "model/FTComponentClasses.h"
-#include "printing/ui/CCDPrintCommands.h"
 #include "shell/CCDAssistantController.h"
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
@@ -48,31 +45,19 @@ namespace {
 class ShellCommands : public ::testing::Test
 {
 protected:
+    // The assembled program, started as main() starts it, with no window open.
     void SetUp() override
     {
         qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_SOURCE_DIR "/resources"));
-        FTRegisterComponentClasses();
-        CCInstallFormatsCatalogs();
-        // The document windows and their command modules, as the start-up installs them.
-        CCMainWindowInstall::install();
-        documents = std::make_unique<CCDocumentController>();
-        // As the start-up: the printing commands first, then the menu bar's commands.
-        CCDPrintCommands::install();
-        CCApplicationShell::registerCommands();
+        documents = lumora::test::LumoraAppFixture::startProgram();
+        ASSERT_TRUE(documents);
+        lumora::test::LumoraAppFixture::resetProgram(false);
         menu = CCMainMenuBar::shared();
         CCDocumentController::setCloseQuestion([](QWidget *, const QString &) { return 2; });
     }
-    void TearDown() override
-    {
-        for (CADocument *document : documents->documents())
-            if (auto *c = dynamic_cast<CCMainWindowController *>(document->windowController()))
-                c->close();
-        CCDMainPropertiesController::properties()->close();
-        lumora::test::drainEvents();
-        documents.reset();
-        lumora::test::drainEvents();
-    }
-    std::unique_ptr<CCDocumentController> documents;
+    void TearDown() override { lumora::test::LumoraAppFixture::resetProgram(); }
+    // The program's own.
+    CCDocumentController *documents = nullptr;
     CCMainMenuBar *menu = nullptr;
 };
 
@@ -98,12 +83,11 @@ TEST_F(ShellCommands, DocumentWindowsCarryTheMenuBarAndItsItemsWork)
                                    QStringLiteral("Window"), QStringLiteral("Help")}));
     EXPECT_TRUE(window->menuBar()->isVisible());
     lumora::test::saveArtifact(window->grab().toImage(), QStringLiteral("document-window-menu-bar.png"));
-    // Items whose owner has not landed are hidden, never dead.
-    for (const char *waiting : {"musicButton:", "generatorsCollection:", "runAssistant:", "toggleInspector:"})
-        EXPECT_FALSE(menu->itemFor(QString::fromLatin1(waiting))->isVisible()) << waiting;
-    // The window's editing commands answer theirs.
+    // The window's editing commands answer theirs, and the later subsystems the program installs
+    // theirs (the import, the design browsers, the assistant, the inspector).
     for (const char *answered : {"cut:", "selectedOrderFront:", "superscript:", "alignComponentsLeft", "printDocument:",
-                                 "calibratePrinter:"})
+                                 "calibratePrinter:", "musicButton:", "generatorsCollection:", "runAssistant:",
+                                 "toggleInspector:"})
         EXPECT_TRUE(menu->itemFor(QString::fromLatin1(answered))->isVisible()) << answered;
     // Calibrate Printer… needs a paper that is no LightScribe disc.
     QAction *calibrate = menu->itemFor(QStringLiteral("calibratePrinter:"));
@@ -258,7 +242,6 @@ TEST_F(ShellCommands, OpenRecentListsSavedDocumentsAndOpensThem)
 // window's project as one undo step.
 TEST_F(ShellCommands, DesignElementMenuAddsAKindToTheFrontProject)
 {
-    CCApplicationShell::installDesignElementMenus(documents.get());
     menu->itemFor(QStringLiteral("newDocument:"))->trigger();
     ASSERT_EQ(documents->documents().size(), 1);
     CADocument *document = documents->documents().first();
@@ -352,7 +335,7 @@ TEST_F(ShellCommands, QuitKeepsTheOpenPanelsAndRunsTheHandlers)
 
 TEST_F(ShellCommands, QuitClosesTheAssistantAndEveryWindowInOneStep)
 {
-    CCDAssistantController assistant(documents.get());
+    CCDAssistantController assistant(documents);
     menu->itemFor(QStringLiteral("newDocument:"))->trigger();
     ASSERT_EQ(documents->documents().size(), 1);
     QPointer<QWidget> window = dynamic_cast<CCMainWindowController *>(documents->documents().first()->windowController())->window();

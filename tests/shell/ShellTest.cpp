@@ -86,6 +86,9 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
+        // The launch decisions below open a blank document: the assistant is not asked for at
+        // start (Preferences).
+        QSettings().setValue(QStringLiteral("FTAssistantStart"), false);
         CCEnvironment *environment = CAEnvironment::sharedEnvironment();
         environment->setNoAssistantRunMode(false);
         environment->setIsAutoSavedDialogRunning(false);
@@ -523,11 +526,9 @@ TEST_F(ShellTest, AFailedRevertFromTheMenuChangesNothing)
     CCDocumentSaving::setAlert([](QWidget *, const QString &, const QString &) {});
 }
 
-// With the export installed (as the start-up does), the window's File menu offers "Export…",
-// which writes the document where the save panel says.
+// The window's File menu offers "Export…", which writes the document where the save panel says.
 TEST_F(ShellTest, TheFileMenuExportsTheWindowsDocument)
 {
-    CCExportPanel::install();
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("label.pdf"));
     // The save panel: PDF chosen in its format pop-up, the file named.

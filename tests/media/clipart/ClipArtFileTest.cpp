@@ -118,18 +118,9 @@ TEST(ClipArtFile, PictureLargerThanTheLimitIsNotDecoded)
     EXPECT_TRUE(CCClipArtFile::fromData(CCClipArtFile::make(big, QByteArray())).isNull());
 }
 
-TEST(ClipArtFile, InstalledAsTheProgramsReader)
+// (The program's start-up makes it the reader of every picture path: tests/app/ProgramTest.cpp.)
+TEST(ClipArtFile, AMissingFileReadsAsNoPicture)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Moon.hpi"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(CCClipArtFile::make(encoded(solid({6, 6}, Qt::yellow), "JPEG"), encoded(halfMask({6, 6}), "PNG")));
-    f.close();
-    CCClipArtFile::install();
-    const QImage image = loadHemeraImage(path);
-    FTSetClipArtReader({});
-    ASSERT_EQ(image.size(), QSize(6, 6));
-    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
     EXPECT_TRUE(CCClipArtFile::read(dir.filePath(QStringLiteral("missing.hpi"))).isNull());
 }

@@ -129,7 +129,6 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        CGoogleMapsBrowserController::install();
         QSettings().setValue(QStringLiteral("MapTileServer"), servers.base() + QStringLiteral("/tiles/{z}/{x}/{y}.png"));
         QSettings().setValue(QStringLiteral("MapGeocoderServer"), servers.base());
         c = openWindow();
@@ -216,10 +215,10 @@ TEST_F(MapSheetTest, OkWithTheMapLoadedPlacesOne500By300PictureAsInsert)
     EXPECT_EQ(sheet->alert(), nullptr);
     // The map goes to the address once loaded.
     QTRY_VERIFY_WITH_TIMEOUT(servers.searched.contains(CGoogleMapsBrowserController::defaultAddress()), 10000);
-    // Every request says who asks.
+    // Every request says who asks: the program and its version.
     ASSERT_FALSE(servers.userAgents.isEmpty());
     for (const QString &agent : servers.userAgents)
-        EXPECT_EQ(agent, QStringLiteral("Lumora/3.1"));
+        EXPECT_EQ(agent, QStringLiteral("Lumora/") + QCoreApplication::applicationVersion());
 
     button("ok")->click();
     QTRY_COMPARE_WITH_TIMEOUT(int(layer().size()), 1, 10000);

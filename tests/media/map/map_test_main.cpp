@@ -1,5 +1,8 @@
-// Entry point of the map sheet's tests: as every test program's (private settings and data
-// folders), but on the display xvfb-run gives, since the map's web view draws through it.
+// Entry point of the map sheet's tests: as every test program's (private home, settings and data
+// folders, no session bus), but on the display xvfb-run gives, since the map's web view draws
+// through it.
+
+#include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     QTemporaryDir home;
     const QString root = home.path();
+    QDir().mkpath(root + QStringLiteral("/home"));
+    qputenv("HOME", (root + QStringLiteral("/home")).toLocal8Bit());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", (QStringLiteral("unix:path=") + root + QStringLiteral("/no-bus")).toLocal8Bit());
     for (const char *var : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
         const QString dir = root + QLatin1Char('/') + QString::fromLatin1(var).toLower();
         QDir().mkpath(dir);
@@ -31,5 +37,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Lumora"));
     QCoreApplication::setApplicationVersion(QStringLiteral("3.1"));
 
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    lumora::test::runAtProgramEnd();
+    return status;
 }
