@@ -88,7 +88,8 @@ public:
             return good;
         case 0x43:
             std::memset(data, 0, length);
-            std::memcpy(data, s->toc.data(), std::min(length, s->toc.size()));
+            if (!s->toc.empty()) // a disc without a table answers zeros
+                std::memcpy(data, s->toc.data(), std::min(length, s->toc.size()));
             return good;
         case 0x46:
             std::memset(data, 0, length);
