@@ -14,6 +14,7 @@
 #include "model/CFTLayoutGuideline.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
+#include "printing/ui/CCDDirectDiscOutput.h"
 #include "shell/CCMainMenuBar.h"
 
 #include <QAction>
@@ -608,14 +609,11 @@ TEST_F(PagesTest, DesignElementsChangeAndDeleteWithUndo)
     undo->undo();
     EXPECT_EQ(project->designElementsCount(), 3u);
 
-    // A DiscT@2 element without a drive adds nothing, after the alert.
+    // A DiscT@2 element without a drive adds nothing, after the direct-to-disc printing's alert.
     asked.clear();
-    CCPageCommands::setConfirmation([&](QWidget *, const QString &title, const QString &) {
-        asked = title;
-        return true;
-    });
+    CCDDirectDiscOutput::setAlert([&](const QString &title, const QString &) { asked = title; });
     commands->addDesignElement(29);
-    CCPageCommands::setConfirmation(nullptr);
+    CCDDirectDiscOutput::setAlert(nullptr);
     EXPECT_FALSE(asked.isEmpty());
     EXPECT_EQ(project->designElementsCount(), 3u);
 }
