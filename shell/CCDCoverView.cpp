@@ -157,7 +157,12 @@ void CCDCoverView::request(int index, const QSize &size)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stop)
             return;
-        m_queue.push_back({index, m_generation, m_sources[index], size});
+        // The selected picture goes ahead of those waiting: after a quick run of the
+        // arrow keys the one the viewer faces is made next.
+        if (index == m_selected)
+            m_queue.push_front({index, m_generation, m_sources[index], size});
+        else
+            m_queue.push_back({index, m_generation, m_sources[index], size});
         if (!m_running) {
             m_running = true;
             m_thread = std::thread([this] { renderLoop(); });
@@ -210,6 +215,8 @@ void CCDCoverView::paintEvent(QPaintEvent *)
         m_rendered.clear();
         m_requested.clear();
         ++m_generation;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.clear(); // made at the old size, they would be thrown away
     }
     // The sides first, from the outside in, so nearer pictures cover farther ones.
     QList<int> order;

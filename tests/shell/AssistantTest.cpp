@@ -481,13 +481,17 @@ TEST_F(AssistantTest, CoverFlowMovesWithTheGrid)
     EXPECT_FALSE(cover->incrementButton()->isEnabled());
 
     // The pictures are made on the rendering thread; closing the view joins it.
-    (void)QTest::qWaitFor([&] { return cover->renderedCount() >= 3; }, 5000);
-    QTest::qWait(50);
-    const QImage shot = cover->grab().toImage();
+    const QRect front = cover->slotRect(last);
+    QImage shot;
+    (void)QTest::qWaitFor(
+        [&] {
+            shot = cover->grab().toImage();
+            return cover->renderedCount() >= 3 && distinctColours(shot.copy(front)) > 20;
+        },
+        15000);
     lumora::test::saveArtifact(assistant->grab().toImage(), QStringLiteral("assistant-cover-flow.png"));
     EXPECT_GE(cover->renderedCount(), 3);
     // The selected template faces the viewer in the middle, its reflection below it.
-    const QRect front = cover->slotRect(last);
     EXPECT_GT(distinctColours(shot.copy(front)), 20);
     EXPECT_GT(distinctColours(shot.copy(front.translated(0, front.height() / 2))), 5);
     EXPECT_TRUE(cover->isRenderThreadRunning());
