@@ -1,21 +1,16 @@
 #include "media/CCLibraryCatalog.h"
 
 #include "mainwindow/CCContentMakers.h"
-#include "media/CCCatalogScroller.h"
-#include "media/CCPictCatalog.h"
 #include "media/CCPictCell.h"
 #include "media/CCPhotoThumbnails.h"
 #include "media/library/CCAperture.h"
 #include "media/library/CCLibraryAlbum.h"
 #include "media/library/CCiPhoto.h"
 
-#include <QApplication>
-#include <QDrag>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -25,8 +20,6 @@ namespace {
 
 const QString kMoviePrefix = QStringLiteral("QT_MOVIE_FILE");
 const QString kMovie = QStringLiteral("Movie");
-constexpr double kColumn = CCLibraryCatalog::kCellWidth + CCLibraryCatalog::kSpacing;
-constexpr double kRow = CCLibraryCatalog::kCellHeight + CCLibraryCatalog::kSpacing;
 // The largest side of the picture a drag carries.
 constexpr int kDragSide = 4096;
 
@@ -37,7 +30,7 @@ bool isFile(const QString &path)
 
 } // namespace
 
-CCLibraryCatalog::CCLibraryCatalog(QWidget *parent) : QWidget(parent)
+CCLibraryCatalog::CCLibraryCatalog(QWidget *parent) : CCCellGrid(true, parent)
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -49,33 +42,9 @@ CCLibraryCatalog::CCLibraryCatalog(QWidget *parent) : QWidget(parent)
 
 CCLibraryCatalog::~CCLibraryCatalog() = default;
 
-void CCLibraryCatalog::attachToScrollArea(QScrollArea *area)
-{
-    m_scrollArea = area;
-    if (!area)
-        return;
-    area->setWidget(this);
-    area->setWidgetResizable(false);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroller = new CCCatalogScroller(area);
-    area->setVerticalScrollBar(m_scroller);
-    m_scroller->setDelegate([this](CCCatalogScroller *) { update(); });
-    area->viewport()->installEventFilter(this);
-    fitMatrixWithSize(area->viewport()->size(), QSizeF(0, 0), false);
-}
-
-bool CCLibraryCatalog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_scrollArea && watched == m_scrollArea->viewport() && event->type() == QEvent::Resize) {
-        auto *resize = static_cast<QResizeEvent *>(event);
-        fitMatrixWithSize(resize->size(), resize->oldSize().isValid() ? QSizeF(resize->oldSize()) : QSizeF(0, 0), true);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 double CCLibraryCatalog::fitMatrixWithSize(const QSizeF &newSize, const QSizeF &oldSize, bool liveResize)
 {
-    const int columns = CCPictCatalog::columnsForWidth(newSize.width(), oldSize.width(), liveResize, m_columns);
+    const int columns = columnsForWidth(newSize.width(), oldSize.width(), liveResize, m_columns);
     if (columns != m_columns) {
         m_columns = columns;
         update();
@@ -84,18 +53,13 @@ double CCLibraryCatalog::fitMatrixWithSize(const QSizeF &newSize, const QSizeF &
     return newSize.width();
 }
 
-int CCLibraryCatalog::rows() const
-{
-    return int((m_cells.size() + m_columns - 1) / m_columns);
-}
-
 void CCLibraryCatalog::sizeToCells()
 {
     const int cellsWidth = int(std::ceil(m_columns * kColumn - kSpacing + kShift));
-    const int width = m_scrollArea ? std::max(m_scrollArea->viewport()->width(), cellsWidth) : cellsWidth;
+    const int width = scrollArea() ? std::max(scrollArea()->viewport()->width(), cellsWidth) : cellsWidth;
     const int r = rows();
     const int height = r > 0 ? int(std::ceil(r * kRow - kSpacing + kShift)) : 0;
-    resize(width, std::max(height, m_scrollArea ? m_scrollArea->viewport()->height() : 0));
+    resize(width, std::max(height, scrollArea() ? scrollArea()->viewport()->height() : 0));
 }
 
 void CCLibraryCatalog::loadPicturesWithKeys(const QVariantList &keys)
@@ -113,83 +77,33 @@ void CCLibraryCatalog::loadPicturesWithKeys(const QVariantList &keys)
     update();
 }
 
+void CCLibraryCatalog::loadPicturesWithTextKeys(const std::optional<QStringList> &keys)
+{
+    QVariantList list;
+    for (const QString &key : keys.value_or(QStringList()))
+        list << key;
+    loadPicturesWithKeys(list);
+}
+
 void CCLibraryCatalog::clearMatrix()
 {
-    loadPicturesWithKeys({});
-}
-
-QRectF CCLibraryCatalog::cellFrame(int index) const
-{
-    const int row = index / m_columns, column = index % m_columns;
-    return QRectF(column * kColumn + kShift, row * kRow + kShift, kCellWidth, kCellHeight);
-}
-
-int CCLibraryCatalog::cellIndexAt(const QPointF &point) const
-{
-    const QPointF p = point - QPointF(kShift, kShift);
-    if (p.x() < 0 || p.y() < 0)
-        return -1;
-    const int column = int(p.x() / kColumn), row = int(p.y() / kRow);
-    if (column >= m_columns || p.x() - column * kColumn > kCellWidth || p.y() - row * kRow > kCellHeight)
-        return -1;
-    const int index = row * m_columns + column;
-    return index < m_cells.size() ? index : -1;
-}
-
-void CCLibraryCatalog::selectCell(int index)
-{
-    m_selected = index >= 0 && index < m_cells.size() ? index : -1;
-    update();
-}
-
-void CCLibraryCatalog::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRect exposed = event->rect();
-    const int firstRow = std::max(0, int((exposed.top() - kShift) / kRow));
-    const int lastRow = std::min(rows() - 1, int((exposed.bottom() - kShift) / kRow));
-    for (int row = firstRow; row <= lastRow; ++row)
-        for (int column = 0; column < m_columns; ++column) {
-            const int index = row * m_columns + column;
-            if (index < m_cells.size())
-                drawCell(painter, index);
-        }
+    loadPicturesWithKeys(QVariantList());
 }
 
 void CCLibraryCatalog::drawCell(QPainter &painter, int index)
 {
     const CCLibraryCell &cell = m_cells.at(index);
     const QRectF frame = cellFrame(index);
-    QPainterPath tile;
-    tile.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-    const bool selected = index == m_selected || index == m_pressed;
-    painter.fillPath(tile, selected ? QColor(180, 200, 235) : QColor(238, 238, 238));
-    painter.setPen(QColor(205, 205, 205));
-    painter.drawPath(tile);
-
+    drawTile(painter, index);
     const QRectF area = CCPictCell::pictureRect(frame);
     const QImage thumbnail = CCPhotoThumbnails::shared()->thumbnail(cell.thumbPath);
     if (thumbnail.isNull()) {
         // Asked for here, read on the pool; the grid draws again when it arrives.
         CCPhotoThumbnails::shared()->request(cell.thumbPath, area.size().toSize());
     } else {
-        const QSizeF size = CCPictCell::imageRectForImage(thumbnail.size(), area).size();
-        painter.drawImage(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), thumbnail);
+        drawPicture(painter, area, thumbnail, false);
     }
-    if (!cell.hint.isEmpty()) {
-        QFont font = painter.font();
-        font.setPixelSize(10);
-        painter.setFont(font);
-        const QFontMetricsF metrics(font);
-        const QRectF line = CCPictCell::captionRect(frame);
-        const double width = metrics.horizontalAdvance(cell.hint);
-        QRectF text = line;
-        text.setLeft(width < line.width() ? line.x() + (line.width() - width) / 2 : line.x() + 3);
-        painter.setPen(QColor(40, 40, 40));
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(cell.hint, Qt::ElideRight, text.width()));
-    }
+    drawCaption(painter, frame, cell.hint);
 }
 
 QMimeData *CCLibraryCatalog::dragData(int index) const
@@ -230,43 +144,9 @@ void CCLibraryCatalog::startDrag(int index)
     QMimeData *data = dragData(index);
     if (!data)
         return;
+    // The picture 196 wide.
     const QImage picture = qvariant_cast<QImage>(data->imageData());
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    if (!picture.isNull()) {
-        // Half opacity, 196 wide, held by its middle.
-        const QImage shown = picture.scaledToWidth(196, Qt::SmoothTransformation);
-        QImage faded(shown.size(), QImage::Format_ARGB32_Premultiplied);
-        faded.fill(Qt::transparent);
-        QPainter p(&faded);
-        p.setOpacity(0.5);
-        p.drawImage(0, 0, shown);
-        p.end();
-        drag->setPixmap(QPixmap::fromImage(faded));
-        drag->setHotSpot(QPoint(faded.width() / 2, faded.height() / 2));
-    }
-    drag->exec(Qt::CopyAction);
-}
-
-void CCLibraryCatalog::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    m_pressed = cellIndexAt(event->position());
-    m_pressPoint = event->position();
-    update();
-}
-
-void CCLibraryCatalog::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_pressed < 0 || !(event->buttons() & Qt::LeftButton))
-        return;
-    if ((event->position() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
-        return;
-    const int index = m_pressed;
-    m_pressed = -1;
-    update();
-    startDrag(index);
+    execDrag(data, picture.isNull() ? picture : picture.scaledToWidth(196, Qt::SmoothTransformation));
 }
 
 void CCLibraryCatalog::mouseReleaseEvent(QMouseEvent *event)
@@ -300,10 +180,7 @@ void CCiPhotoCatalog::changeAlbum(int index)
 {
     if (!m_reader)
         m_reader = libraryReader();
-    QVariantList keys;
-    for (const QString &key : m_reader->imageKeys(index).value_or(QStringList()))
-        keys << key;
-    loadPicturesWithKeys(keys);
+    loadPicturesWithTextKeys(m_reader->imageKeys(index));
 }
 
 bool CCiPhotoCatalog::cellForKey(const QVariant &key, CCLibraryCell &cell) const
@@ -334,10 +211,7 @@ void CCApertureCatalog::changeAlbum(int index)
 {
     if (!m_reader)
         m_reader = CCAperture::sharedInstance();
-    QVariantList keys;
-    for (const QString &key : m_reader->imageKeys(index).value_or(QStringList()))
-        keys << key;
-    loadPicturesWithKeys(keys);
+    loadPicturesWithTextKeys(m_reader->imageKeys(index));
 }
 
 bool CCApertureCatalog::cellForKey(const QVariant &key, CCLibraryCell &cell) const

@@ -1,21 +1,19 @@
 #pragma once
 
-#include <QPointF>
-#include <QPointer>
-#include <QRectF>
+#include "media/CCCellGrid.h"
+
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
-#include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class CCAperture;
-class CCCatalogScroller;
 class CCiPhoto;
 class QMimeData;
-class QScrollArea;
 
 // One picture of a library grid: its key in the library (Photos: the item's "ImagePath"), its
 // caption, the file its thumbnail is read from and, for Photos, the item dictionary.
@@ -29,7 +27,7 @@ struct CCLibraryCell
 
 // The grids that show one album of a photo library (CCiPhotoCatalog, CCApertureCatalog,
 // CCPhotosCatalog): cells of 74 x 90 points, 3 apart, 2.5 from the top and left, in as many
-// columns as the picture matrix fits into the width (CCPictCatalog::columnsForWidth). The grid
+// columns as the picture matrix fits into the width (CCCellGrid::columnsForWidth). The grid
 // is one widget in a scroll area that draws only the rows in view; thumbnails are read on the
 // pool of CCPhotoThumbnails when a cell is first drawn. A picture without a thumbnail file takes
 // no cell and is not counted.
@@ -39,17 +37,11 @@ struct CCLibraryCell
 // the picture (image data) and its path in the program's private picture-file type
 // ("application/x-lumora-dataref", a movie as "QT_MOVIE_FILE" + path), so a drop on the canvas
 // inserts the picture, or opens the movie in the frame capture.
-class CCLibraryCatalog : public QWidget
+class CCLibraryCatalog : public CCCellGrid
 {
     Q_OBJECT
 public:
-    static constexpr double kCellWidth = 74, kCellHeight = 90, kSpacing = 3, kShift = 2.5;
-
     ~CCLibraryCatalog() override;
-
-    // Puts the grid into the scroll area (with a catalog scroller); the columns follow its width.
-    void attachToScrollArea(QScrollArea *area);
-    QScrollArea *scrollArea() const { return m_scrollArea; }
 
     // Fills the grid: iPhoto and Aperture keys are texts, Photos keys item dictionaries.
     void loadPicturesWithKeys(const QVariantList &keys);
@@ -58,15 +50,7 @@ public:
     const CCLibraryCell &cellAt(int index) const { return m_cells.at(index); }
 
     // Refits the columns for a new width (the picture matrix's rule); answers the width.
-    double fitMatrixWithSize(const QSizeF &newSize, const QSizeF &oldSize, bool liveResize);
-    int columns() const { return m_columns; }
-    int rows() const;
-    QRectF cellFrame(int index) const;
-    // The cell under a point of the grid; -1 outside every picture.
-    int cellIndexAt(const QPointF &point) const;
-
-    int selectedIndex() const { return m_selected; }
-    void selectCell(int index);
+    double fitMatrixWithSize(const QSizeF &newSize, const QSizeF &oldSize, bool liveResize) override;
 
     // The picture file of a cell (symbolic links resolved), a movie as "QT_MOVIE_FILE" + path;
     // empty when the library names none.
@@ -77,34 +61,24 @@ public:
     // selected and cellActivated emitted. False when the cell's picture cannot be found.
     bool clickCell(int index);
 
-Q_SIGNALS:
-    void cellActivated(int index);
-
 protected:
     explicit CCLibraryCatalog(QWidget *parent = nullptr);
     // The cell of a key; false when the key shows nothing.
     virtual bool cellForKey(const QVariant &key, CCLibraryCell &cell) const = 0;
     // Whether a click on a movie opens the frame capture.
     virtual bool opensMovies() const { return true; }
+    // The cells of a library reader's keys (texts).
+    void loadPicturesWithTextKeys(const std::optional<QStringList> &keys);
 
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
+    int gridCellCount() const override { return int(m_cells.size()); }
+    void drawCell(QPainter &painter, int index) override;
+    void startDrag(int index) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void sizeToCells();
-    void drawCell(QPainter &painter, int index);
-    void startDrag(int index);
 
     QVector<CCLibraryCell> m_cells;
-    int m_columns = 2;
-    int m_selected = -1;
-    int m_pressed = -1;
-    QPointF m_pressPoint;
-    QPointer<QScrollArea> m_scrollArea;
-    QPointer<CCCatalogScroller> m_scroller;
 };
 
 // The grid of an iPhoto album. It keeps the reader it shows (the shared one when it is first

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QDrag>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -18,10 +17,8 @@
 #include <QPainter>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainterPath>
 #include <QPdfWriter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QThread>
 #include <QToolTip>
 #include <QUrl>
@@ -34,8 +31,6 @@ const QString kPrefixFile = QStringLiteral("PREFIX_FILE");
 const QString kPrefixMovie = QStringLiteral("QT_MOVIE_FILE");
 const QString kFullSize = QStringLiteral("FULLSIZE_");
 const QString kPlaceholder = QStringLiteral("border_dash");
-constexpr double kColumn = CCPictCatalog::kCellWidth + CCPictCatalog::kSpacing;
-constexpr double kRow = CCPictCatalog::kCellHeight + CCPictCatalog::kSpacing;
 
 bool isSmartShape(const QString &reference)
 {
@@ -89,7 +84,7 @@ void addPdfForm(QMimeData *data, const QString &path)
 } // namespace
 
 CCPictCatalog::CCPictCatalog(QWidget *parent)
-    : QWidget(parent)
+    : CCCellGrid(false, parent)
 {
     setObjectName(QStringLiteral("pictCatalog"));
     setFocusPolicy(Qt::ClickFocus);
@@ -101,47 +96,6 @@ CCPictCatalog::CCPictCatalog(QWidget *parent)
 CCPictCatalog::~CCPictCatalog()
 {
     *m_alive = false;
-}
-
-void CCPictCatalog::attachToScrollArea(QScrollArea *area)
-{
-    m_scrollArea = area;
-    if (!area)
-        return;
-    area->setWidget(this);
-    area->setWidgetResizable(false);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroller = new CCCatalogScroller(area);
-    area->setVerticalScrollBar(m_scroller);
-    m_scroller->setDelegate([this](CCCatalogScroller *) { stopTrackingScrollerKnob(); });
-    area->viewport()->installEventFilter(this);
-    fitMatrixWithSize(area->viewport()->size(), QSizeF(0, 0), false);
-}
-
-bool CCPictCatalog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_scrollArea && watched == m_scrollArea->viewport() && event->type() == QEvent::Resize) {
-        auto *resize = static_cast<QResizeEvent *>(event);
-        fitMatrixWithSize(resize->size(), resize->oldSize().isValid() ? QSizeF(resize->oldSize()) : QSizeF(0, 0),
-                          false);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-int CCPictCatalog::columnsForWidth(double newWidth, double oldWidth, bool liveResize, int currentColumns)
-{
-    const double f = oldWidth >= newWidth ? 0.4 : 0.5;
-    int columns = int(newWidth / kColumn);
-    const double leftover = newWidth - columns * kColumn;
-    if (leftover > f * kColumn || columns == 0)
-        ++columns;
-    if (liveResize)
-        columns = newWidth > oldWidth ? std::max(columns, currentColumns) : std::min(columns, currentColumns);
-    // The column added for the leftover (or kept by a live resize) is taken only when it fits
-    // whole: n columns end at n x 77 - 3 + 2.5 points, and a narrower view would cut the last
-    // one off (the grid never scrolls sideways).
-    const int fitting = int(std::floor((newWidth + kSpacing - kShift) / kColumn));
-    return std::max(1, std::min(columns, fitting));
 }
 
 double CCPictCatalog::fitMatrixWithSize(const QSizeF &newSize, const QSizeF &oldSize, bool liveResize)
@@ -160,16 +114,11 @@ double CCPictCatalog::fitMatrixWithSize(const QSizeF &newSize, const QSizeF &old
     return newSize.width();
 }
 
-int CCPictCatalog::rows() const
-{
-    return m_columns > 0 ? int((m_cells.size() + size_t(m_columns) - 1) / size_t(m_columns)) : 0;
-}
-
 void CCPictCatalog::sizeToCells()
 {
     // The cells' extent (the last column has no spacing after it) and the 2.5 shift.
     const int columnsWidth = int(std::ceil(m_columns * kColumn - kSpacing + kShift));
-    const int width = m_scrollArea ? m_scrollArea->viewport()->width() : columnsWidth;
+    const int width = scrollArea() ? scrollArea()->viewport()->width() : columnsWidth;
     const int height = int(std::ceil(rows() * kRow - kSpacing + 2 * kShift));
     resize(std::max(width, columnsWidth), std::max(height, 0));
     update();
@@ -178,30 +127,6 @@ void CCPictCatalog::sizeToCells()
 std::shared_ptr<CCPictCell> CCPictCatalog::cellAt(int index) const
 {
     return index >= 0 && index < int(m_cells.size()) ? m_cells[size_t(index)] : nullptr;
-}
-
-QRectF CCPictCatalog::cellFrame(int index) const
-{
-    const int row = index / m_columns, column = index % m_columns;
-    return QRectF(column * kColumn + kShift, row * kRow + kShift, kCellWidth, kCellHeight);
-}
-
-int CCPictCatalog::cellIndexAt(const QPointF &point) const
-{
-    const QPointF p = point - QPointF(kShift, kShift);
-    if (p.x() < 0 || p.y() < 0)
-        return -1;
-    const int column = int(p.x() / kColumn), row = int(p.y() / kRow);
-    if (column >= m_columns || p.x() - column * kColumn > kCellWidth || p.y() - row * kRow > kCellHeight)
-        return -1;
-    const int index = row * m_columns + column;
-    return index < int(m_cells.size()) ? index : -1;
-}
-
-void CCPictCatalog::selectCell(int index)
-{
-    m_selected = index >= 0 && index < int(m_cells.size()) ? index : -1;
-    update();
 }
 
 void CCPictCatalog::setClipArtFolders(const QString &images, const QString &thumbnails)
@@ -378,19 +303,6 @@ void CCPictCatalog::stopTrackingScrollerKnob()
     update();
 }
 
-void CCPictCatalog::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRect exposed = event->rect();
-    const int firstRow = std::max(0, int((exposed.top() - kShift) / kRow));
-    const int lastRow = std::min(rows() - 1, int((exposed.bottom() - kShift) / kRow));
-    for (int row = firstRow; row <= lastRow; ++row)
-        for (int column = 0; column < m_columns; ++column)
-            drawCell(painter, row * m_columns + column);
-}
-
 void CCPictCatalog::drawCell(QPainter &painter, int index)
 {
     const std::shared_ptr<CCPictCell> cell = cellAt(index);
@@ -404,7 +316,7 @@ void CCPictCatalog::drawCell(QPainter &painter, int index)
     const QRectF frame = cellFrame(index);
 
     // Loaders start only on the main thread, from here; the scroller's state is read here too.
-    const bool knobDragged = m_scroller && m_scroller->isSliderDown();
+    const bool knobDragged = scroller() && scroller()->isSliderDown();
     if (image.isNull() && !cell->isImageLoading() && (!knobDragged || m_allowLoadWhileScroll)) {
         std::weak_ptr<bool> alive = m_alive;
         QPointer<CCPictCatalog> self(this);
@@ -418,24 +330,14 @@ void CCPictCatalog::drawCell(QPainter &painter, int index)
         });
     }
 
-    // The tile.
-    QPainterPath tile;
-    tile.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-    const bool selected = index == m_selected || index == m_pressed;
-    painter.fillPath(tile, selected ? QColor(180, 200, 235) : QColor(238, 238, 238));
-    painter.setPen(QColor(205, 205, 205));
-    painter.drawPath(tile);
+    drawTile(painter, index);
 
     const QRectF area = CCPictCell::pictureRect(frame);
     if (kind == CCPictCell::Kind::Placeholder) {
         painter.setPen(QPen(QColor(160, 160, 160), 1, Qt::DashLine));
         painter.drawRect(area.adjusted(6, 6, -6, -6));
     } else if (!image.isNull()) {
-        QSizeF size = image.size();
-        if (size.width() > area.width() || size.height() > area.height())
-            size = CCPictCell::imageRectForImage(size, area).size();
-        const QRectF target(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
-        painter.drawImage(target, image);
+        drawPicture(painter, area, image, true);
     }
     if (!cell->fullImageExist()) {
         // The picture's file is gone: a red cross over the picture.
@@ -444,22 +346,7 @@ void CCPictCatalog::drawCell(QPainter &painter, int index)
         painter.drawLine(mark.topLeft(), mark.bottomRight());
         painter.drawLine(mark.topRight(), mark.bottomLeft());
     }
-    const QString hint = cell->imageHint();
-    if (!hint.isEmpty()) {
-        QFont font = painter.font();
-        font.setPixelSize(10);
-        painter.setFont(font);
-        const QFontMetricsF metrics(font);
-        const QRectF line = CCPictCell::captionRect(frame);
-        const double width = metrics.horizontalAdvance(hint);
-        QRectF text = line;
-        if (width < line.width())
-            text.setLeft(line.x() + (line.width() - width) / 2);
-        else
-            text.setLeft(line.x() + 3);
-        painter.setPen(QColor(40, 40, 40));
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(hint, Qt::ElideRight, text.width()));
-    }
+    drawCaption(painter, frame, cell->imageHint());
 }
 
 bool CCPictCatalog::event(QEvent *event)
@@ -500,27 +387,6 @@ bool CCPictCatalog::copyCell(int index) const
         return false;
     QApplication::clipboard()->setMimeData(data);
     return true;
-}
-
-void CCPictCatalog::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    m_pressed = cellIndexAt(event->position());
-    m_pressPoint = event->position().toPoint();
-    update();
-}
-
-void CCPictCatalog::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_pressed < 0 || !(event->buttons() & Qt::LeftButton))
-        return;
-    if ((event->position().toPoint() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
-        return;
-    const int index = m_pressed;
-    m_pressed = -1;
-    update();
-    startDrag(index);
 }
 
 void CCPictCatalog::mouseReleaseEvent(QMouseEvent *event)
@@ -602,17 +468,5 @@ void CCPictCatalog::startDrag(int index)
         if (!full.isNull() && (kind == CCPictCell::Kind::File || cell->imageRef().startsWith(kFullSize)))
             shown = full.scaledToWidth(196, Qt::SmoothTransformation);
     }
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    if (!shown.isNull()) {
-        QImage faded(shown.size(), QImage::Format_ARGB32_Premultiplied);
-        faded.fill(Qt::transparent);
-        QPainter p(&faded);
-        p.setOpacity(0.5);
-        p.drawImage(0, 0, shown);
-        p.end();
-        drag->setPixmap(QPixmap::fromImage(faded));
-        drag->setHotSpot(QPoint(faded.width() / 2, faded.height() / 2));
-    }
-    drag->exec(Qt::CopyAction);
+    execDrag(data, shown);
 }

@@ -1,46 +1,31 @@
 #pragma once
 
 #include "foundation/CDDImage.h"
+#include "media/CCCellGrid.h"
 #include "media/CCPictCell.h"
 
-#include <QPointer>
 #include <QVariantList>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "media/CCCatalogScroller.h"
 class QMimeData;
-#include <QScrollArea>
 
-// The scrolling grid of picture cells of the clip-art browser and the other picture browsers:
-// cells of 74 x 90 points, 3 points apart (77 a column), shifted 2.5 points right and down, in
-// as many columns as fit the width. Filled from item records ({"name", "hint", optional
+// The scrolling grid of picture cells of the clip-art browser and the other picture browsers
+// (the cell grid's layout). Filled from item records ({"name", "hint", optional
 // "image"}), each cell loading its thumbnail when first drawn. A click selects the cell and
 // emits cellActivated (the owner sends its action); a drag carries the picture, or for smart
 // shapes what the owner's shape-drag maker gives.
-class CCPictCatalog : public QWidget
+class CCPictCatalog : public CCCellGrid
 {
     Q_OBJECT
 public:
-    static constexpr double kCellWidth = 74, kCellHeight = 90, kSpacing = 3, kShift = 2.5;
-
     explicit CCPictCatalog(QWidget *parent = nullptr);
     ~CCPictCatalog() override;
 
-    // Puts the grid into the scroll area with a catalog scroller as its vertical bar; the grid
-    // follows the area's width from then on.
-    void attachToScrollArea(QScrollArea *area);
-    QScrollArea *scrollArea() const { return m_scrollArea; }
-    CCCatalogScroller *scroller() const { return m_scroller; }
-
-    // The column count for a new width: columns that fit, one more when the leftover passes
-    // 0.4 (shrinking or equal) or 0.5 (growing) of a column, during a live resize never against
-    // the drag; but never more columns than the width shows whole (at least one).
-    static int columnsForWidth(double newWidth, double oldWidth, bool liveResize, int currentColumns);
-    double fitMatrixWithSize(const QSizeF &newSize, const QSizeF &oldSize, bool liveResize);
+    // Refits the columns for a new width, the cells keeping their order; answers the width.
+    double fitMatrixWithSize(const QSizeF &newSize, const QSizeF &oldSize, bool liveResize) override;
 
     // Fills the grid. The clip-art images folder yields bare clip-art names; any other folder
     // "PREFIX_FILE" + path; names starting with "QT_MOVIE_FILE" stay. Items whose file is
@@ -65,15 +50,8 @@ public:
     void trimPendingCells(int count);
 
     int imagesCount() const { return m_count; }
-    int rows() const;
-    int columns() const { return m_columns; }
     int cellCount() const { return int(m_cells.size()); }
     std::shared_ptr<CCPictCell> cellAt(int index) const;
-    QRectF cellFrame(int index) const;
-    // The cell under a point of the grid (the 2.5 shift applied); -1 outside the cells.
-    int cellIndexAt(const QPointF &point) const;
-    int selectedIndex() const { return m_selected; }
-    void selectCell(int index);
     int toolTipFormat() const { return m_toolTipFormat; }
 
     // {"Image Path": the reference, "PREFIX_FILE" taken off where it is present} per cell.
@@ -103,36 +81,25 @@ public:
     // Cells skipped during a knob drag load now (the scroller's delegate).
     void stopTrackingScrollerKnob();
 
-Q_SIGNALS:
-    void cellActivated(int index);
-
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
+    int gridCellCount() const override { return int(m_cells.size()); }
+    void drawCell(QPainter &painter, int index) override;
+    void startDrag(int index) override;
+    void scrollerKnobReleased() override { stopTrackingScrollerKnob(); }
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fill(const QVariantList &items, const QString &folder);
     void sizeToCells();
-    void drawCell(QPainter &painter, int index);
-    void startDrag(int index);
 
     std::vector<std::shared_ptr<CCPictCell>> m_cells;
-    int m_columns = 2;
     int m_count = 0;
-    int m_selected = -1;
-    int m_pressed = -1;
-    QPoint m_pressPoint;
     int m_toolTipFormat = 0;
     bool m_allowLoadWhileScroll = true;
     bool m_allowToolTips = true;
     CCPictCell::LoadContext m_context;
-    QPointer<QScrollArea> m_scrollArea;
-    QPointer<CCCatalogScroller> m_scroller;
     ShapeDragMaker m_shapeDragMaker;
     // The registered thumbnails of the web results shown (the registry keeps no image alive).
     std::vector<CDDImageRef> m_webImages;
