@@ -6,6 +6,7 @@
 // (goal: at most 2).
 
 #include "BenchShapesWindow.h"
+#include "BenchWait.h"
 
 #include "document/CCDocument.h"
 #include "foundation/CAEnvironment.h"
@@ -54,15 +55,6 @@ struct UserCollages
     }
 };
 
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return done();
-}
-
 bool firstScreenShown(const CADocumentCatalog &catalog)
 {
     const QRect visible(0, 0, catalog.width(), 600);
@@ -84,7 +76,7 @@ void BM_CollageBrowserFirstScreen(benchmark::State &state)
         CADocumentCatalog warm(CADocumentCatalog::Content::Collages);
         warm.changeBySearch(collages.entries, collages.dir.path());
         warm.loadAllPreviews();
-        if (!waitUntil([&] { return warm.allPreviewsSettled(); }, 600000)) {
+        if (!benchWaitUntil([&] { return warm.allPreviewsSettled(); }, 600000)) {
             state.SkipWithError("the previews were not made");
             return;
         }
@@ -98,7 +90,7 @@ void BM_CollageBrowserFirstScreen(benchmark::State &state)
         catalog.fitMatrixWithSize(QSizeF(240, 600), QSizeF(154, 600), false);
         catalog.resize(catalog.sizeHint().width(), catalog.sizeHint().height());
         catalog.show();
-        if (!waitUntil([&] { return firstScreenShown(catalog); }, 10000)) {
+        if (!benchWaitUntil([&] { return firstScreenShown(catalog); }, 10000)) {
             state.SkipWithError("the first screen did not fill");
             return;
         }

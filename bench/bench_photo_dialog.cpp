@@ -3,6 +3,7 @@
 // in the outline until every cell of the grid's first screen (820 x 540 dialog) shows its
 // thumbnail, read on the thumbnail pool from files not read before (goal: at most 100).
 
+#include "BenchWait.h"
 #include "media/CCPhotoCatalogForDialog.h"
 #include "media/CCPhotoImportDialog.h"
 #include "media/CCPhotoThumbnails.h"
@@ -60,15 +61,6 @@ bool writeLibrary(const QString &root)
     return file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size();
 }
 
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return done();
-}
-
 bool firstScreenShown(const CCPhotoCatalogForDialog &grid)
 {
     const int height = grid.scrollArea() ? grid.scrollArea()->viewport()->height() : 0;
@@ -93,7 +85,7 @@ void BM_PhotoDialogFirstScreen(benchmark::State &state)
     bool finished = false;
     QObject::connect(&dialog, &CCPhotoImportDialog::loadFinished, [&finished] { finished = true; });
     dialog.beginSheetModalForWindow(nullptr);
-    if (!waitUntil([&] { return finished; }, 120000)) {
+    if (!benchWaitUntil([&] { return finished; }, 120000)) {
         state.SkipWithError("the library was not read");
         return;
     }
@@ -111,7 +103,7 @@ void BM_PhotoDialogFirstScreen(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         outline->setCurrentItem(found.first(), 0, QItemSelectionModel::ClearAndSelect);
-        if (!waitUntil([&] { return firstScreenShown(*dialog.catalog()); }, 10000)) {
+        if (!benchWaitUntil([&] { return firstScreenShown(*dialog.catalog()); }, 10000)) {
             state.SkipWithError("the first screen did not fill");
             break;
         }

@@ -50,17 +50,7 @@ using windowtest::ModalAnswers;
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+constexpr int kWaitMs = 10000;
 
 CCDAssistantController *shownAssistant()
 {
@@ -146,7 +136,7 @@ TEST_F(AssistantImport, AMusicTemplateIsFilledWithTheChosenTracksAndTheLibraryIs
     CCDiTunesImportDialog *music = stepOf(assistant)->iTunesDialog();
     ASSERT_TRUE(music);
     QSignalSpy reads(music, &CCDiTunesImportDialog::libraryLoaded);
-    ASSERT_TRUE(waitUntil([&] { return music->isImported(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return music->isImported(); }, kWaitMs));
     lumora::test::drainEvents();
     const int readsBefore = int(reads.count());
     EXPECT_TRUE(music->window()->isVisible());
@@ -220,7 +210,7 @@ TEST_F(AssistantImport, AVideoTemplateAsksForAFolderEachTimeAndACancelLosesNothi
     EXPECT_EQ(panels, QStringList{QStringLiteral("VideoFolderOpenPanel")});
     CCDVideoFilesImportDialog *video = stepOf(assistant)->videoDialog();
     ASSERT_TRUE(video);
-    ASSERT_TRUE(waitUntil([&] { return video->rootFolder() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->rootFolder() != nullptr; }, kWaitMs));
     EXPECT_TRUE(video->window()->isVisible());
 
     // Entered again: the panel asks again; its Cancel keeps the folder listed before.
@@ -267,7 +257,7 @@ TEST_F(AssistantImport, AFilesAndDataTemplateAsksForAFolderAndListsItsEntries)
     CCDFinderImportDialog *finder = stepOf(assistant)->finderDialog();
     ASSERT_TRUE(finder);
     // The folder listed and selected: its entries are the records; a files template takes no picture.
-    ASSERT_TRUE(waitUntil([&] { return !stepOf(assistant)->importedData().value_or(QVariantList()).isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stepOf(assistant)->importedData().value_or(QVariantList()).isEmpty(); }, kWaitMs));
     EXPECT_TRUE(finder->window()->isVisible());
     QStringList names;
     for (const QVariant &record : stepOf(assistant)->importedData().value_or(QVariantList()))
@@ -312,7 +302,7 @@ TEST_F(AssistantImport, APhotoTemplateTakesTheChosenAlbumsPhotosIntoItsPicturesA
     auto *photos = qobject_cast<CCPhotoImportDialog *>(stepOf(assistant)->photoDialog());
     ASSERT_TRUE(photos);
     EXPECT_FALSE(stepOf(assistant)->noPhotoLibraryView()->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return !photos->isUpdating() && photos->albumOutline()->topLevelItemCount() > 0; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !photos->isUpdating() && photos->albumOutline()->topLevelItemCount() > 0; }, 20000))
         << qPrintable(photos->noteLabel()->text());
     EXPECT_TRUE(photos->albumOutline()->isVisible());
     EXPECT_EQ(assistant->selectLabel()->text(), QStringLiteral("  ") + photos->labelSelectTextValue());

@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHash>
@@ -47,17 +46,7 @@ namespace {
 
 const QString kHolderFormat = QStringLiteral("#NO\t#SN\t#SD");
 
-bool waitUntil(const std::function<bool()> &done, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+constexpr int kWaitMs = 20000;
 
 // The fixture's text holder (the text box whose data format is `format`).
 CFTTextExt *holder(CADocument *document, const QString &format = kHolderFormat)
@@ -255,10 +244,10 @@ TEST_F(ImportPaneProgram, EachSourcePutsItsRecordsIntoTheDesignAsOneUndoStep)
         QDialog *sheet = dialog->window();
         ASSERT_TRUE(sheet && sheet->isVisible());
         QTableView *table = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
             table = recordsTable(sheet);
             return table && table->model()->rowCount() > 0 && !CCLongWork::runner()->isRunning();
-        })) << qPrintable(sheet->findChild<QLabel *>(QStringLiteral("note")) ? sheet->findChild<QLabel *>(QStringLiteral("note"))->text() : QString());
+        }, kWaitMs)) << qPrintable(sheet->findChild<QLabel *>(QStringLiteral("note")) ? sheet->findChild<QLabel *>(QStringLiteral("note"))->text() : QString());
         table->selectAll();
         QPushButton *import = button(sheet, QStringLiteral("Import"));
         if (!import)
@@ -268,15 +257,15 @@ TEST_F(ImportPaneProgram, EachSourcePutsItsRecordsIntoTheDesignAsOneUndoStep)
         QSignalSpy finished(pane, &CCDCatalogMediaView::importFinished);
         QSignalSpy artwork(pane, &CCDCatalogMediaView::musicArtworkLoaded);
         QTest::mouseClick(import, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs));
         if (pane->identifierOfSelectedMediaView() == QLatin1String("music")) {
-            ASSERT_TRUE(waitUntil([&] { return !artwork.isEmpty(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !artwork.isEmpty(); }, kWaitMs));
         }
         lumora::test::drainEvents();
         EXPECT_FALSE(sheet->isVisible());
         EXPECT_EQ(pane->selectedSource(), QString::fromLatin1(source.sourceId));
         EXPECT_EQ(holderText(document, source.format), source.holder);
-        waitUntil([&] { return undo->undoCount() > stepsBefore; }, 5000); // pictures come later
+        (void)QTest::qWaitFor([&] { return undo->undoCount() > stepsBefore; }, 5000); // pictures come later
         lumora::test::drainEvents();
         EXPECT_EQ(undo->undoCount(), stepsBefore + 1) << "the texts and pictures of the import are one step";
         undo->undo();
@@ -291,11 +280,11 @@ TEST_F(ImportPaneProgram, PaneShowsTheImportedRecordsAsTaggedText)
     CCDCatalogMediaView *pane = nullptr;
     CCDImportDialogController *dialog = runSource(&pane, "Files and Data", QStringLiteral("data file"), csv);
     ASSERT_TRUE(pane && dialog);
-    ASSERT_TRUE(waitUntil([&] { return dialog->isImported() && !CCLongWork::runner()->isRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isImported() && !CCLongWork::runner()->isRunning(); }, kWaitMs));
     QPushButton *importAll = button(dialog->window(), QStringLiteral("Import All"));
     ASSERT_TRUE(importAll);
     QTest::mouseClick(importAll, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return pane->importedList().size() == 4; })); // the names, then 3 rows
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->importedList().size() == 4; }, kWaitMs)); // the names, then 3 rows
     lumora::test::drainEvents();
 
     // The pane shows the source, the format in use and the records in it, each value tagged.

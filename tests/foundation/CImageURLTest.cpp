@@ -1,3 +1,4 @@
+#include "common/LoopbackServer.h"
 #include "common/TestSupport.h"
 
 #include "foundation/CDDImageRegistry.h"
@@ -6,7 +7,6 @@
 #include "platform/NotificationCenter.h"
 
 #include <algorithm>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -17,29 +17,15 @@
 
 namespace {
 
-QByteArray pngBytes(int w, int h, QColor colour)
-{
-    QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(colour);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return data;
-}
-
 // A tiny HTTP server on loopback: each path answers one fixed way.
 class PictureServer : public QObject
 {
 public:
     PictureServer()
     {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
+        lumora::test::listenOnLoopback(server, this, [this](QTcpSocket *socket) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         });
     }
 
@@ -48,7 +34,7 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path);
     }
 
-    QByteArray picture = pngBytes(400, 400, Qt::red);
+    QByteArray picture = lumora::test::filledPng(Qt::red, QSize(400, 400), QImage::Format_ARGB32);
     int requests = 0;
     int deepestHop = 0; // of the redirect loop; retries of one hop by the network layer count once
 

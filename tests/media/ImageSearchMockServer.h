@@ -9,8 +9,8 @@
 // counts who knocks.
 #define LUMORA_LOOPBACK_CERT_DIR LUMORA_SOURCE_DIR "/tests/import/data"
 #include "../import/LoopbackHttpsServer.h"
+#include "common/LoopbackServer.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,13 +27,10 @@ class ImageSearchMockServer : public LoopbackHttpsServer
 public:
     ImageSearchMockServer()
     {
-        plainServer.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&plainServer, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = plainServer.nextPendingConnection()) {
-                ++plainConnections;
-                socket->close();
-                socket->deleteLater();
-            }
+        lumora::test::listenOnLoopback(plainServer, this, [this](QTcpSocket *socket) {
+            ++plainConnections;
+            socket->close();
+            socket->deleteLater();
         });
     }
 
@@ -60,13 +57,7 @@ public:
     static constexpr QSize kFullSize {200, 150};
     static QByteArray png(const QColor &colour, QSize size = QSize(40, 30))
     {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
+        return lumora::test::filledPng(colour, size);
     }
 
     QByteArray page(int start, int size) const

@@ -2,11 +2,13 @@
 // a cell, what a click and a drag do, a drop of what they carry on the canvas) and the album
 // chooser of the browser views.
 #include "PhotoLibraryFixture.h"
+#include "common/VideoClips.h"
 #include "mainwindow/CCContentMakers.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/WindowTestSupport.h"
 #include "media/CCLibraryBrowserView.h"
 #include "media/CCLibraryCatalog.h"
+#include "media/CCMovieFrameCapture.h"
 #include "media/CCPhotoThumbnails.h"
 #include "media/library/CCiPhoto.h"
 #include "model/CFTCoreView.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -43,19 +46,12 @@ QStringList hints(const CCLibraryCatalog &grid)
     return list;
 }
 
-// The movies handed to the frame capture, for the length of a test.
-struct MovieOpenerScope
+// The program's movie frame capture, to which its start-up hands the movies picked in the
+// catalogues or dropped on the canvas.
+CCMovieFrameCapture *frameCapture()
 {
-    MovieOpenerScope()
-    {
-        CCContentMakers::setMovieOpener([this](const QString &path) {
-            opened << path;
-            return true;
-        });
-    }
-    ~MovieOpenerScope() { CCContentMakers::setMovieOpener({}); }
-    QStringList opened;
-};
+    return CCMovieFrameCapture::sharedMovieFrameCapture();
+}
 
 class LibraryBrowsersTest : public windowtest::WindowTest
 {
@@ -64,9 +60,19 @@ protected:
     {
         WindowTest::SetUp();
         photofixture::writeIPhotoLibrary(dir.path());
+        // The library's movie is a real clip (read by its content, whatever its name).
+        ASSERT_TRUE(lumora::test::writeVideoClip(path("pics/clip.avi"), "mpeg4", 10));
+        ASSERT_TRUE(QFile::remove(path("pics/p5.png")) && QFile::rename(path("pics/clip.avi"), path("pics/p5.png")));
+        // No movie from an earlier test.
+        frameCapture()->setMovieReference(QString());
         reader = std::make_shared<CCiPhoto>(dir.path(), false);
         ASSERT_TRUE(reader->hasLibrary());
         QSettings().setValue(CCiPhoto::kLibraryPathKey, dir.path());
+    }
+    void TearDown() override
+    {
+        frameCapture()->close();
+        WindowTest::TearDown();
     }
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 
@@ -136,7 +142,6 @@ TEST_F(LibraryBrowsersTest, APhotosAlbumDrawsPicturesWithoutThumbnailFromTheirFi
 
 TEST_F(LibraryBrowsersTest, AClickOpensAMovieInTheFrameCaptureAndSelects)
 {
-    MovieOpenerScope movies;
     CCiPhotoCatalog grid;
     grid.setReader(reader);
     grid.changeAlbum(albumIndex(*reader, QStringLiteral("Trip")));
@@ -148,11 +153,13 @@ TEST_F(LibraryBrowsersTest, AClickOpensAMovieInTheFrameCaptureAndSelects)
     EXPECT_EQ(grid.selectedIndex(), 1);
     ASSERT_EQ(activated.size(), 1);
     EXPECT_EQ(activated.at(0).at(0).toInt(), 1);
-    EXPECT_TRUE(movies.opened.isEmpty());
+    EXPECT_FALSE(frameCapture()->hasMovie());
 
     // The movie: the frame capture gets its file, then the cell is selected.
     QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.cellFrame(2).center().toPoint());
-    EXPECT_EQ(movies.opened, QStringList{path("pics/p5.png")});
+    EXPECT_TRUE(frameCapture()->hasMovie());
+    EXPECT_EQ(frameCapture()->sourcePath(), path("pics/p5.png"));
+    EXPECT_TRUE(frameCapture()->isVisible());
     EXPECT_EQ(grid.selectedIndex(), 2);
     EXPECT_EQ(activated.size(), 2);
 
@@ -181,7 +188,6 @@ TEST_F(LibraryBrowsersTest, ADragCarriesThePictureAndItsPathThatTheCanvasTakes)
 
     // Dropped on the canvas: the picture becomes a picture of the design; the movie goes to the
     // frame capture and inserts nothing.
-    MovieOpenerScope movies;
     CCMainWindowController *c = openWindow();
     CCContentMakers *makers = CCContentMakers::of(c);
     ASSERT_TRUE(makers);
@@ -193,7 +199,9 @@ TEST_F(LibraryBrowsersTest, ADragCarriesThePictureAndItsPathThatTheCanvasTakes)
     EXPECT_EQ(picture->objectImage()->name(), "PREFIX_FILE" + path("pics/p1.png"));
     c->ftView()->deselectAll();
     EXPECT_TRUE(makers->makeNewImageFromPasteboard(movie.get(), QPointF(100, 100), nullptr, nullptr, false, true));
-    EXPECT_EQ(movies.opened, QStringList{path("pics/p5.png")});
+    EXPECT_TRUE(frameCapture()->hasMovie());
+    EXPECT_EQ(frameCapture()->sourcePath(), path("pics/p5.png"));
+    EXPECT_TRUE(frameCapture()->isVisible());
     EXPECT_TRUE(c->ftView()->selection.empty());
 }
 

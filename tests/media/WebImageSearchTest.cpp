@@ -68,53 +68,69 @@ void wire(CCGoogleSearch &search, SearchRun &run)
     });
 }
 
+// A search for `text`, wired to its run and asked for its first page at once.
+struct StartedSearch
+{
+    explicit StartedSearch(const QString &text)
+    {
+        wire(search, run);
+        search.setSearchString(text);
+        search.feachNextTuples();
+    }
+    CCGoogleSearch search;
+    SearchRun run;
+};
+
 } // namespace
 
-TEST(WebImageSearch, PagesOfEightFromZeroToFiftySixStopAtSixtyFour)
+TEST(WebImageSearch, PagesFollowUntilSixtyFourOrAShortPageAndHttpThumbnailsAreNeverFetched)
 {
-    ImageSearchMockServer server;
-    ServiceScope scope(server);
-    CCGoogleSearch search;
-    SearchRun run;
-    wire(search, run);
-    search.setSearchString(QStringLiteral("red car & more=1"));
-    search.feachNextTuples();
-    QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(run.delivered.size(), 64, 20000);
-    EXPECT_EQ(server.starts, (QList<int> {0, 8, 16, 24, 32, 40, 48, 56}));
-    // The text reaches the service whole, as one parameter.
-    EXPECT_EQ(server.queries.value(0), QStringLiteral("red car & more=1"));
-    EXPECT_EQ(search.current(), 64);
-    EXPECT_EQ(search.itemCount(), 64);
-    EXPECT_TRUE(run.error.isEmpty());
-    const CCGoogleSearchItem *first = search.parsedItems().first();
-    EXPECT_EQ(first->urlImage().toString(), server.base() + QStringLiteral("/full/picture0.jpg"));
-    EXPECT_EQ(first->getWebSite(), QStringLiteral("https://example.org/page0"));
-    EXPECT_EQ(first->title(), QStringLiteral("Picture 0"));
-    EXPECT_EQ(first->thumbnail().pixel(5, 5), ImageSearchMockServer::colour(0).rgb());
-}
-
-TEST(WebImageSearch, AShortPageEndsPagingAndAnHttpThumbnailIsNeverFetched)
-{
-    ImageSearchMockServer server;
-    server.total = 5;
-    server.httpThumbnails = {2};
-    ServiceScope scope(server);
-    CCGoogleSearch search;
-    SearchRun run;
-    wire(search, run);
-    search.setSearchString(QStringLiteral("boats"));
-    search.feachNextTuples();
-    QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(run.delivered.size(), 4, 20000);
-    QTest::qWait(100);
-    EXPECT_EQ(server.starts, QList<int> {0});
-    EXPECT_EQ(search.current(), 5);
-    // The item of the http thumbnail stays in the list, never fetched and never delivered.
-    EXPECT_EQ(search.itemCount(), 5);
-    EXPECT_EQ(server.plainConnections, 0);
-    EXPECT_FALSE(server.thumbnailsFetched.contains(QStringLiteral("/thumb/2.png")));
-    EXPECT_FALSE(run.delivered.contains(search.parsedItems().at(2)));
+    struct Case
+    {
+        const char *name;
+        int total;
+        QList<int> httpThumbnails;
+        QString text;
+        QList<int> starts;
+        int delivered;
+        int received;
+    };
+    const Case cases[] = {
+        // Pages of eight from 0 to 56, stopping at 64; the text reaches the service whole, as
+        // one parameter.
+        {"eight a page", 100, {}, QStringLiteral("red car & more=1"), {0, 8, 16, 24, 32, 40, 48, 56}, 64, 64},
+        // A short page ends paging; the item of the http thumbnail stays in the list, never
+        // fetched and never delivered.
+        {"a short page", 5, {2}, QStringLiteral("boats"), {0}, 4, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageSearchMockServer server;
+        server.total = c.total;
+        server.httpThumbnails = c.httpThumbnails;
+        ServiceScope scope(server);
+        StartedSearch started(c.text);
+        const CCGoogleSearch &search = started.search;
+        const SearchRun &run = started.run;
+        QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.delivered.size(), c.delivered, 20000);
+        QTest::qWait(100);
+        EXPECT_EQ(server.starts, c.starts);
+        EXPECT_EQ(server.queries.value(0), c.text);
+        EXPECT_EQ(search.current(), c.received);
+        EXPECT_EQ(search.itemCount(), c.received);
+        EXPECT_TRUE(run.error.isEmpty());
+        EXPECT_EQ(server.plainConnections, 0);
+        for (int n : c.httpThumbnails) {
+            EXPECT_FALSE(server.thumbnailsFetched.contains(QStringLiteral("/thumb/%1.png").arg(n)));
+            EXPECT_FALSE(run.delivered.contains(search.parsedItems().at(n)));
+        }
+        const CCGoogleSearchItem *first = search.parsedItems().first();
+        EXPECT_EQ(first->urlImage().toString(), server.base() + QStringLiteral("/full/picture0.jpg"));
+        EXPECT_EQ(first->getWebSite(), QStringLiteral("https://example.org/page0"));
+        EXPECT_EQ(first->title(), QStringLiteral("Picture 0"));
+        EXPECT_EQ(first->thumbnail().pixel(5, 5), ImageSearchMockServer::colour(0).rgb());
+    }
 }
 
 TEST(WebImageSearch, DamagedOrEmptyRepliesEndPaging)
@@ -138,11 +154,9 @@ TEST(WebImageSearch, DamagedOrEmptyRepliesEndPaging)
         ImageSearchMockServer server;
         server.pageBody = [&c](int) { return c.body; };
         ServiceScope scope(server);
-        CCGoogleSearch search;
-        SearchRun run;
-        wire(search, run);
-        search.setSearchString(QStringLiteral("anything"));
-        search.feachNextTuples();
+        StartedSearch started(QStringLiteral("anything"));
+        const CCGoogleSearch &search = started.search;
+        const SearchRun &run = started.run;
         QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 20000);
         EXPECT_EQ(server.starts.size(), 1);
         EXPECT_TRUE(run.delivered.isEmpty());
@@ -169,12 +183,9 @@ TEST(WebImageSearch, ResultsWithoutAnHttpsPictureAreLeftOutAndOversizedThumbnail
         return body.replace("\"url\":\"https://", "\"url\":\"http://");
     };
     ServiceScope scope(server);
-    CCGoogleSearch search;
-    SearchRun run;
-    wire(search, run);
-    search.setSearchString(QStringLiteral("x"));
-    search.feachNextTuples();
-    QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 20000);
+    StartedSearch started(QStringLiteral("x"));
+    const CCGoogleSearch &search = started.search;
+    QTRY_COMPARE_WITH_TIMEOUT(started.run.finished, 1, 20000);
     EXPECT_EQ(search.itemCount(), 0);
     EXPECT_TRUE(server.thumbnailsFetched.isEmpty());
 
@@ -190,12 +201,9 @@ TEST(WebImageSearch, TheSameTextTypedAgainIsANewQueryTheHeldStringIsNot)
     ImageSearchMockServer server;
     server.total = 3;
     ServiceScope scope(server);
-    CCGoogleSearch search;
-    SearchRun run;
-    wire(search, run);
-    search.setSearchString(QStringLiteral("cats"));
-    search.feachNextTuples();
-    QTRY_COMPARE_WITH_TIMEOUT(run.finished, 1, 20000);
+    StartedSearch started(QStringLiteral("cats"));
+    CCGoogleSearch &search = started.search;
+    QTRY_COMPARE_WITH_TIMEOUT(started.run.finished, 1, 20000);
     ASSERT_EQ(search.itemCount(), 3);
     search.setSearchString(search.searchString());
     EXPECT_EQ(search.itemCount(), 3);
