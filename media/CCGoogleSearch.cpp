@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcWebSearch, "lumora.media.websearch")
 
 namespace {
@@ -251,7 +253,17 @@ void CCGoogleSearch::setSearchString(const QString &text)
         return;
     m_searchString = QString(text.constData(), text.size());
     m_hasSearchString = true;
-    m_current = 0;
+    m_current = m_first = 0;
+    m_hasMore = false;
+    m_lastError.clear();
+    clearItems();
+}
+
+void CCGoogleSearch::showResultsFrom(int first)
+{
+    stop();
+    m_current = m_first = std::max(0, first);
+    m_hasMore = false;
     m_lastError.clear();
     clearItems();
 }
@@ -320,7 +332,7 @@ void CCGoogleSearch::pageFinished(QNetworkReply *reply)
     }
     int taken = 0;
     for (const Result &result : results) {
-        if (m_current >= kMaxResults)
+        if (m_current - m_first >= kMaxResults)
             break;
         ++taken;
         ++m_current;
@@ -336,10 +348,12 @@ void CCGoogleSearch::pageFinished(QNetworkReply *reply)
         item->startLoading(m_network);
     }
     m_inUse = false;
-    if (m_current < kMaxResults && taken > kPageSize - 1) {
+    const bool full = m_current - m_first >= kMaxResults;
+    if (!full && taken > kPageSize - 1) {
         feachNextTuples();
         return;
     }
+    m_hasMore = full;
     if (m_finishAction)
         m_finishAction(this, QString());
 }

@@ -68,7 +68,8 @@ private:
 // for pages of eight results at "/v1/images/?q=…&page=…&page_size=8", turns each result into an
 // item ("thumbnail", "url", "foreign_landing_url", "title"), loads its thumbnail and hands every
 // item whose thumbnail arrived to the add action. It asks for the next page by itself until 64
-// results are in or a page comes back short. Everything runs on the thread that made it (the
+// results are in or a page comes back short; a later set of 64 starts at the result after them
+// (showResultsFrom). Everything runs on the thread that made it (the
 // main thread).
 //
 // A page that cannot be fetched or read ends the paging and is told to the failure action with a
@@ -112,6 +113,15 @@ public:
     void setSearchString(const QString &text);
     QString searchString() const { return m_searchString; }
 
+    // Starts the query's set of (at most 64) results whose first is number `first` (0 or more):
+    // the pending page and the items of the set shown are dropped, and the next page asked for
+    // is the set's first. Paging within the set goes on as for a new query.
+    void showResultsFrom(int first);
+    // The number of the first result of the set shown.
+    int firstResult() const { return m_first; }
+    // Whether the set shown ended full (64 results), so the service may hold more after it.
+    bool hasMoreResults() const { return m_hasMore; }
+
     // Requests the next page unless one is pending.
     void feachNextTuples();
     // Cancels a pending page and every thumbnail still loading; nothing when no page is pending.
@@ -134,6 +144,8 @@ private:
     QNetworkAccessManager *m_network;
     QList<CCGoogleSearchItem *> m_parsedItems;
     int m_current = 0;
+    int m_first = 0;
+    bool m_hasMore = false;
     bool m_inUse = false;
     QPointer<QNetworkReply> m_URLConnection;
     QByteArray m_receivedData;

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -80,6 +81,20 @@ CCPictBrowserView::CCPictBrowserView(CCMainWindowController *controller, QWidget
     m_searchField->setToolTip(cc("Search images in clipart or Internet"));
     searchRow->addWidget(m_searchLabel);
     searchRow->addWidget(m_searchField, 1);
+    const auto pageButton = [this, searchRow](const char *name, Qt::ArrowType arrow, const char *tip) {
+        auto *button = new QToolButton(m_controlsBox);
+        button->setObjectName(QLatin1String(name));
+        button->setArrowType(arrow);
+        button->setAutoRaise(true);
+        button->setToolTip(cc(tip));
+        button->hide();
+        searchRow->addWidget(button);
+        return button;
+    };
+    m_previousPageButton = pageButton("internetSearchPrev", Qt::LeftArrow, "Show the previous page");
+    m_nextPageButton = pageButton("internetSearchNext", Qt::RightArrow, "Show the next page");
+    connect(m_previousPageButton, &QToolButton::clicked, this, &CCPictBrowserView::searchInternetGoPrev);
+    connect(m_nextPageButton, &QToolButton::clicked, this, &CCPictBrowserView::searchInternetGoNext);
     controls->addLayout(searchRow);
     m_searchMessage = new QLabel(m_controlsBox);
     m_searchMessage->setObjectName(QStringLiteral("clipartSearchMessage"));
@@ -200,6 +215,7 @@ void CCPictBrowserView::resetControls()
     // The grid is about to show something else: a running web search stops filling it.
     m_googleSearch->stop();
     m_showingWebResults = false;
+    updateSearchButtons();
     showSearchMessage(QString());
     QSignalBlocker block(m_searchField);
     m_searchField->setDoubleValue(0);
@@ -307,32 +323,70 @@ void CCPictBrowserView::searchText()
     m_searchField->setFocus();
     m_searchString = text;
     m_isInternetSearch = false;
+    updateSearchButtons();
 }
 
 void CCPictBrowserView::searchInternet()
 {
     const QString text = m_searchField->text();
     if (!text.isEmpty()) {
-        showSearchMessage(QString());
         m_googleSearch->stop();
-        m_searchField->setMinValue(0);
-        m_searchField->setMaxValue(CCGoogleSearch::kMaxResults);
-        m_searchField->setDoubleValue(0);
-        m_catalog->clearMatrix();
         m_googleSearch->setSearchString(text);
-        m_catalog->prepareMatrixWithSender();
-        m_showingWebResults = true;
-        m_googleSearch->feachNextTuples();
-        QSignalBlocker block(m_categoryPopup);
-        m_categoryPopup->setCurrentIndex(m_categoryPopup->count() - 1);
-        m_scrollView->verticalScrollBar()->setValue(0);
-        m_shapesShown = false;
-        setFocus();
+        requestWebResults();
     } else {
         m_searchField->setFocus();
     }
     m_searchString = text;
     m_isInternetSearch = true;
+    updateSearchButtons();
+}
+
+void CCPictBrowserView::searchInternetGoNext()
+{
+    showInternetResultsFrom(m_googleSearch->firstResult() + CCGoogleSearch::kMaxResults);
+}
+
+void CCPictBrowserView::searchInternetGoPrev()
+{
+    showInternetResultsFrom(m_googleSearch->firstResult() - CCGoogleSearch::kMaxResults);
+}
+
+void CCPictBrowserView::showInternetResultsFrom(int first)
+{
+    if (!m_searchString.isEmpty() && m_isInternetSearch && first >= 0) {
+        // The query held stays; only the set of results shown moves.
+        m_googleSearch->showResultsFrom(first);
+        requestWebResults();
+    } else {
+        m_searchField->setFocus();
+    }
+    updateSearchButtons();
+}
+
+void CCPictBrowserView::requestWebResults()
+{
+    showSearchMessage(QString());
+    m_searchField->setMinValue(0);
+    m_searchField->setMaxValue(CCGoogleSearch::kMaxResults);
+    m_searchField->setDoubleValue(0);
+    m_catalog->clearMatrix();
+    m_catalog->prepareMatrixWithSender();
+    m_showingWebResults = true;
+    m_googleSearch->feachNextTuples();
+    QSignalBlocker block(m_categoryPopup);
+    m_categoryPopup->setCurrentIndex(m_categoryPopup->count() - 1);
+    m_scrollView->verticalScrollBar()->setValue(0);
+    m_shapesShown = false;
+    setFocus();
+}
+
+void CCPictBrowserView::updateSearchButtons()
+{
+    const bool shown = m_showingWebResults && m_isInternetSearch && !m_searchString.isEmpty();
+    m_previousPageButton->setVisible(shown);
+    m_nextPageButton->setVisible(shown);
+    m_previousPageButton->setEnabled(shown && m_googleSearch->firstResult() > 0);
+    m_nextPageButton->setEnabled(shown && !m_googleSearch->isInUse() && m_googleSearch->hasMoreResults());
 }
 
 void CCPictBrowserView::startInternetSearch(const QString &text)
@@ -353,6 +407,7 @@ void CCPictBrowserView::stopSearch()
     if (m_showingWebResults)
         m_catalog->clearLoadingCells();
     m_searchField->setDoubleValue(0);
+    updateSearchButtons();
 }
 
 void CCPictBrowserView::dynamicAddImage(CCGoogleSearch *search, CCGoogleSearchItem *item)
@@ -370,6 +425,7 @@ void CCPictBrowserView::webSearchFinished(CCGoogleSearch *search, const QString 
         return;
     // The pages are in: cells beyond the results found are no longer pending.
     m_catalog->trimPendingCells(search->itemCount());
+    updateSearchButtons();
     if (!error.isEmpty()) {
         m_searchField->setDoubleValue(0);
         showSearchMessage(error);

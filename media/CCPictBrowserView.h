@@ -16,6 +16,7 @@ class CCSearchField;
 class CCSwishIndexer;
 class QComboBox;
 class QLabel;
+class QToolButton;
 
 // The clip-art browser: a category pop-up ("Smart Shapes", the library's categories, "Search
 // Result"), a keyword search field and the picture grid. A click on a picture puts it into the
@@ -59,6 +60,16 @@ public:
     // Why the last web search showed nothing (hidden while there is nothing to say).
     QLabel *searchMessage() const { return m_searchMessage; }
 
+    // The web result page buttons beside the search field: shown while the grid holds web
+    // results, hidden for categories, smart shapes and keyword searches. "Next" (enabled when the
+    // set shown came full, 64 results, and its pages are in) shows the 64 results after it,
+    // "previous" (enabled after a "next") the 64 before it, each as a web search does: pending
+    // cells, then the results as their thumbnails arrive.
+    QToolButton *nextPageButton() const { return m_nextPageButton; }
+    QToolButton *previousPageButton() const { return m_previousPageButton; }
+    void searchInternetGoNext();
+    void searchInternetGoPrev();
+
     // The categories of the library ({"catName", "catTitle"}, sorted by title).
     QVariantList getClipArtCategoriesList() const;
 
@@ -77,6 +88,13 @@ private:
     void dynamicAddImage(CCGoogleSearch *search, CCGoogleSearchItem *item);
     void webSearchFinished(CCGoogleSearch *search, const QString &error);
     void showSearchMessage(const QString &message);
+    // Shows the page buttons of web results and enables those that lead somewhere.
+    void updateSearchButtons();
+    // Shows the web results from number `first` on (searchInternetGoNext, searchInternetGoPrev).
+    void showInternetResultsFrom(int first);
+    // Pending cells in the grid and "Search Result" chosen, then the first page of the search's
+    // set of results asked for.
+    void requestWebResults();
 
     QPointer<CCMainWindowController> m_controller;
     QComboBox *m_categoryPopup = nullptr;
@@ -94,4 +112,6 @@ private:
     bool m_showingWebResults = false; // the grid holds the web search's cells
     CCGoogleSearch *m_googleSearch = nullptr;
     QLabel *m_searchMessage = nullptr;
+    QToolButton *m_nextPageButton = nullptr;
+    QToolButton *m_previousPageButton = nullptr;
 };

@@ -27,6 +27,7 @@
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,68 @@ TEST_F(WebSearchBrowserTest, ADamagedReplyIsToldAndStoppingEmptiesThePendingCell
     QTest::qWait(200);
     for (int i = 0; i < catalog->cellCount(); ++i)
         EXPECT_FALSE(catalog->cellAt(i)->imageRef().startsWith(QLatin1String("PREFIX_URL"))) << i;
+}
+
+TEST_F(WebSearchBrowserTest, ThePageButtonsShowTheNextAndThePreviousSixtyFourResults)
+{
+    ImageSearchMockServer server;
+    server.total = 100;
+    ServiceScope scope(server);
+    c->window()->resize(1000, 700);
+    QToolButton *next = browser->nextPageButton();
+    QToolButton *previous = browser->previousPageButton();
+    ASSERT_TRUE(next && previous);
+    EXPECT_EQ(next->toolTip(), QStringLiteral("Show the next page"));
+    EXPECT_EQ(previous->toolTip(), QStringLiteral("Show the previous page"));
+    // A category shows no page buttons.
+    EXPECT_TRUE(next->isHidden());
+    EXPECT_TRUE(previous->isHidden());
+
+    const auto pictureOfCell = [this](int index) {
+        return CCPictCell::webAddressOfReference(catalog->cellAt(index)->imageRef());
+    };
+    browser->startInternetSearch(QStringLiteral("trains"));
+    EXPECT_FALSE(next->isHidden() || previous->isHidden());
+    EXPECT_FALSE(next->isEnabled()) << "not while the pages come";
+    QTRY_VERIFY_WITH_TIMEOUT(next->isEnabled(), 20000);
+    EXPECT_FALSE(previous->isEnabled());
+    EXPECT_EQ(server.starts, (QList<int> {0, 8, 16, 24, 32, 40, 48, 56}));
+
+    // Next: the 36 results after the first 64, from the grid's first cell; the short last page
+    // leaves nothing after them.
+    server.starts.clear();
+    next->click();
+    EXPECT_EQ(catalog->cellAt(0)->imageRef(), QStringLiteral("border_dash"));
+    QTRY_COMPARE_WITH_TIMEOUT(catalog->imagesCount(), 36, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!catalog->cellAt(35)->displayImage().isNull(), 20000);
+    EXPECT_EQ(server.starts, (QList<int> {64, 72, 80, 88, 96}));
+    EXPECT_EQ(pictureOfCell(0), server.base() + QStringLiteral("/full/picture64.jpg"));
+    EXPECT_EQ(pictureOfCell(35), server.base() + QStringLiteral("/full/picture99.jpg"));
+    EXPECT_EQ(server.queries.value(0), QStringLiteral("trains"));
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+    EXPECT_EQ(browser->categoryPopupButton()->currentText(), QStringLiteral("Search Result"));
+
+    // Previous: the first 64 again.
+    server.starts.clear();
+    previous->click();
+    QTRY_VERIFY_WITH_TIMEOUT(next->isEnabled(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!catalog->cellAt(63)->displayImage().isNull(), 20000);
+    EXPECT_EQ(server.starts.value(0), 0);
+    EXPECT_EQ(catalog->imagesCount(), 64);
+    EXPECT_EQ(pictureOfCell(0), server.base() + QStringLiteral("/full/picture0.jpg"));
+    EXPECT_FALSE(previous->isEnabled());
+
+    // A keyword search or a category hides them again.
+    browser->searchField()->setText(QStringLiteral("car"));
+    browser->searchText();
+    EXPECT_TRUE(next->isHidden());
+    EXPECT_TRUE(previous->isHidden());
+    browser->startInternetSearch(QStringLiteral("trains"));
+    EXPECT_FALSE(next->isHidden());
+    browser->categoryPopupButton()->setCurrentIndex(0);
+    browser->categoryPopup();
+    EXPECT_TRUE(next->isHidden());
 }
 
 TEST(WebImageSearchPreferences, TheServerAndTheImagePlugInAreCheckedBeforeTheyAreKept)
