@@ -143,6 +143,11 @@ void CCPDFWriteOperation::setProgressFactory(ProgressFactory factory)
     progressFactory() = factory ? std::move(factory) : [] { return std::make_unique<CCPDFExportProgress>(); };
 }
 
+CCPDFWriteOperation::ProgressFactory CCPDFWriteOperation::currentProgressFactory()
+{
+    return progressFactory();
+}
+
 bool CCPDFWriteOperation::runOperation()
 {
     m_progress = progressFactory()();

@@ -85,6 +85,8 @@ public:
     // Makes the progress window of each run (the windows library installs its own).
     using ProgressFactory = std::function<std::unique_ptr<CCPDFExportProgress>()>;
     static void setProgressFactory(ProgressFactory factory);
+    // The factory in use (a test that replaces it puts this one back).
+    static ProgressFactory currentProgressFactory();
 
     CCPrintInfo printInfo() const { return m_printInfo; }
     void setPrintInfo(const CCPrintInfo &info) { m_printInfo = info; }

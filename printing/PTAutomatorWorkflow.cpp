@@ -61,6 +61,11 @@ void PTAutomatorWorkflow::setProgressFactory(ProgressFactory factory)
     progressFactory() = std::move(factory);
 }
 
+PTAutomatorWorkflow::ProgressFactory PTAutomatorWorkflow::currentProgressFactory()
+{
+    return progressFactory();
+}
+
 QString PTAutomatorWorkflow::executeWorkflow(const QString &fileName, const QStringList &files, bool *cancelled)
 {
     if (cancelled)

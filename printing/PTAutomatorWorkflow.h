@@ -55,6 +55,8 @@ public:
     // Makes the progress of each run (null: none shown).
     using ProgressFactory = std::function<std::unique_ptr<PTWorkflowProgress>()>;
     static void setProgressFactory(ProgressFactory factory);
+    // The factory in use (a test that replaces it puts this one back).
+    static ProgressFactory currentProgressFactory();
 
 private:
     QString m_workflowPath;

@@ -1,8 +1,10 @@
 // Printing through a real CUPS server of the test's own: a private cupsd on a socket in a
-// temporary folder, with queues whose file device receives the PDF the print sends.
+// temporary folder, with queues whose file device receives the PDF the print sends. The program
+// runs as main() starts it; File > Print… is triggered in the project's window.
 #include "PrintDialogTestSupport.h"
 #include "PrintingSheetTestSupport.h"
 #include "PrintingTestSupport.h"
+#include "PrintingProgram.h"
 #include "PrivateCups.h"
 
 #include "document/ui/CCPrintCommand.h"
@@ -78,12 +80,11 @@ TEST_F(CupsPrintTest, PrintSendsTheSheetToTheQueueWithEveryMarkOnItsLabelMovedBy
     for (const Mark &m : marksFor(d))
         printingtest::addFilled(disc, QRectF(m.at - QPointF(2, 2), QSizeF(4, 4)), m.colour);
 
-    // File > Print…: the dialog on the element's paper; the private queue is offered.
-    ASSERT_TRUE(CCPrintCommand::print(project.get(), nullptr));
-    CCDPrintViewController *dialog = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<CCDPrintViewController *>(w); found && found->isVisible())
-            dialog = found;
+    // File > Print… in the project's window: the dialog on the element's paper; the private
+    // queue is offered.
+    CADocument *shown = printprogram::openInWindow(std::move(project));
+    ASSERT_TRUE(shown);
+    CCDPrintViewController *dialog = printprogram::filePrint(shown);
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     ASSERT_EQ(dialog->paperFormat()->idString(), paper->idString());
@@ -99,7 +100,7 @@ TEST_F(CupsPrintTest, PrintSendsTheSheetToTheQueueWithEveryMarkOnItsLabelMovedBy
     QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
     QTest::qWait(0);
     EXPECT_TRUE(!closing || !closing->isVisible());
-    EXPECT_EQ(project->ftDocumentController()->preferredPaperID.getData(), paper->idString());
+    EXPECT_EQ(shown->ftDocumentController()->preferredPaperID.getData(), paper->idString());
 
     std::unique_ptr<Poppler::Document> pdf = cups.waitForOutput(queue);
     ASSERT_TRUE(pdf) << "the queue wrote no PDF";
@@ -138,7 +139,10 @@ TEST_F(CupsPrintTest, ScriptedTrayPrintGoesToTheDiscPublisher)
     CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
     printingtest::addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
 
-    ASSERT_TRUE(CCPrintCommand::printOnDiscTray(project.get(), false, &error)) << error.toStdString();
+    // What a script's tray print calls, on the project in its window.
+    CADocument *shown = printprogram::openInWindow(std::move(project));
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(CCPrintCommand::printOnDiscTray(shown, false, &error)) << error.toStdString();
     std::unique_ptr<Poppler::Document> pdf = cups.waitForOutput(QStringLiteral("Primera_Disc_Publisher"));
     ASSERT_TRUE(pdf);
     // The design reached the publisher (the test queue's driver knows A4 and Letter only, so
@@ -178,8 +182,9 @@ TEST_F(CupsPrintTest, TheSheetGoesToThePrinterAtItsExactSize)
     printingtest::addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
     disc->mPaperFormatName = CDDString(paper->idString());
 
-    ASSERT_TRUE(CCPrintCommand::print(project.get(), nullptr));
-    CCDPrintViewController *dialog = shownPrintDialog();
+    CADocument *shown = printprogram::openInWindow(std::move(project));
+    ASSERT_TRUE(shown);
+    CCDPrintViewController *dialog = printprogram::filePrint(shown);
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->paperFormat()->idString(), paper->idString());
     choose(dialog->printerList(), queue);
@@ -213,9 +218,10 @@ TEST_F(CupsPrintTest, ThePrinterPopUpStartsOnTheDefaultQueue)
     CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
     printingtest::addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
 
+    CADocument *shown = printprogram::openInWindow(std::move(project));
+    ASSERT_TRUE(shown);
     auto shownPrinter = [&] {
-        EXPECT_TRUE(CCPrintCommand::print(project.get(), nullptr));
-        CCDPrintViewController *dialog = shownPrintDialog();
+        CCDPrintViewController *dialog = printprogram::filePrint(shown);
         if (!dialog)
             return QStringLiteral("(no dialog)");
         const QString shown = dialog->printerList()->currentText();

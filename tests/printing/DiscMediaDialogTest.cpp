@@ -1,8 +1,10 @@
 // The print dialog's discs burnt in a drive (LightScribe, Labelflash) with drives of a fake
 // printer: the medium a disc paper selects and its controls, the media that say why they cannot
 // be chosen, the Labelflash disc check and quality, the end codes 3 and 4 with the 300-dpi
-// labels handed to the drive, and the quit replies of a running print.
+// labels handed to the drive, and the quit replies of a running print. File > Print… and File >
+// Quit run in the assembled program, in the project's window.
 #include "PrintDialogTestSupport.h"
+#include "PrintingProgram.h"
 #include "PrintingSheetTestSupport.h"
 
 #include "document/ui/CADocumentController.h"
@@ -14,7 +16,6 @@
 #include "printing/CCDPrintInfo.h"
 #include "printing/CCDTrayPrinters.h"
 #include "printing/ui/CCDDirectDiscOutput.h"
-#include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCDPrintViewController.h"
 #include "printing/ui/CCDPrinters.h"
 #include "printing/ui/CCDValueField.h"
@@ -74,28 +75,36 @@ protected:
     void SetUp() override
     {
         PrintDialogFixture::SetUp();
+        ASSERT_TRUE(printprogram::startProgram());
         usePrinters({QStringLiteral("Office")}, [](const QString &) { return QByteArray("*ModelName: \"Office\"\n"); });
-        CCDPrintCommands::install();
         disc::setBackend(fake.backend());
         disc::setAlert([this](const QString &title, const QString &text) { alerts << title + QLatin1Char('|') + text; });
-        project = emptyProject();
+        unshown = emptyProject();
+        project = unshown.get();
     }
     void TearDown() override
     {
+        printprogram::closeProgramWindows();
         PrintDialogFixture::TearDown();
-        disc::setBackend({});
+        // The program's own disc printers and alert again.
+        disc::installDiscPrinters();
         disc::setAlert({});
     }
 
-    // File > Print… for the project's current element; the dialog shown.
+    // File > Print… in the project's window (opened the first time); the dialog shown.
     CCDPrintViewController *openPrint()
     {
-        EXPECT_TRUE(CCPrintCommand::print(project.get(), nullptr));
-        return dialogtest::shownPrintDialog();
+        if (unshown) {
+            project = printprogram::openInWindow(std::move(unshown));
+            EXPECT_TRUE(project);
+        }
+        CCDPrintViewController *dialog = printprogram::filePrint(project);
+        EXPECT_TRUE(dialog);
+        return dialog;
     }
     CFTADocument *discElement(int type)
     {
-        CFTADocument *e = addElement(project.get(), type, 340.16, 340.16);
+        CFTADocument *e = addElement(project, type, 340.16, 340.16);
         e->SetOuterDiameter(340.16);
         e->SetInnerDiameter(41.0 * 72 / 25.4);
         printingtest::addFilled(e, QRectF(60, 60, 220, 220), Qt::red);
@@ -104,7 +113,9 @@ protected:
 
     FakeDiscPrinter fake;
     QStringList alerts;
-    std::unique_ptr<CADocument> project;
+    // The project the test fills; the program's from its first print on.
+    std::unique_ptr<CADocument> unshown;
+    CADocument *project = nullptr;
 };
 
 TEST_F(DiscMediaDialogTest, ALightScribePaperSelectsItsMediumWithItsControls)
@@ -292,18 +303,29 @@ TEST_F(DiscMediaDialogTest, ARefusedLabelflashPrintIsShown)
 
 // The program's quit guard asks the disc printers: 1 quit now while nothing prints, 0 when the
 // user keeps the print running, 2 when it is being aborted; the quit goes ahead once the printer
-// says so.
+// says so. File > Quit asks the same guard: a print the user keeps running keeps the program.
 TEST_F(DiscMediaDialogTest, QuitRepliesWhileADiscPrints)
 {
-    CADocumentController controller;
-    ASSERT_EQ(CADocumentController::shared(), &controller);
-    QSignalSpy quitNow(&controller, &CADocumentController::terminateNow);
-    EXPECT_EQ(controller.applicationShouldTerminate(), CCDiscPrinter::TerminateNow);
+    CADocumentController *controller = CADocumentController::shared();
+    ASSERT_TRUE(controller) << "the program's quit guard";
+    QSignalSpy quitNow(controller, &CADocumentController::terminateNow);
+    EXPECT_EQ(controller->applicationShouldTerminate(), CCDiscPrinter::TerminateNow);
     fake.printing = true;
     fake.reply = 0;
-    EXPECT_EQ(controller.applicationShouldTerminate(), CCDiscPrinter::TerminateCancel);
+    EXPECT_EQ(controller->applicationShouldTerminate(), CCDiscPrinter::TerminateCancel);
+
+    // File > Quit while the user keeps the print running: the project's window stays.
+    discElement(kDocTypeDisc);
+    project = printprogram::openInWindow(std::move(unshown));
+    ASSERT_TRUE(project);
+    ASSERT_TRUE(printprogram::triggerMenuItem(project, QStringLiteral("terminate:")));
+    lumora::test::drainEvents();
+    ASSERT_EQ(lumora::test::LumoraAppFixture::documents()->documents().size(), 1);
+    ASSERT_TRUE(printprogram::windowOf(project));
+    EXPECT_TRUE(printprogram::windowOf(project)->window()->isVisible());
+
     fake.reply = 2;
-    EXPECT_EQ(controller.applicationShouldTerminate(), CCDiscPrinter::TerminateLater);
+    EXPECT_EQ(controller->applicationShouldTerminate(), CCDiscPrinter::TerminateLater);
     EXPECT_TRUE(quitNow.isEmpty());
     fake.printing = false;
     disc::quitMayProceed();

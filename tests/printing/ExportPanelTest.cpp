@@ -1,5 +1,7 @@
 // The export's save panel and Options window driven through their widgets, the progress window,
-// and PDF workflows run from the user's "PDF Services" folder.
+// and PDF workflows run from the user's "PDF Services" folder; File > Export… in the assembled
+// program.
+#include "PrintingProgram.h"
 #include "PrintingTestSupport.h"
 
 #include "foundation/CCEnvironment.h"
@@ -47,10 +49,28 @@ protected:
     }
     void TearDown() override
     {
+        printprogram::closeProgramWindows();
         CCExportPanel::setAlert(nullptr);
-        PTAutomatorWorkflow::setProgressFactory(nullptr);
+        CCExportPanel::setPanelRunner(nullptr);
+        PTAutomatorWorkflow::setProgressFactory(workflowProgressBefore);
         PTAutomatorWorkflow::setTimeout(0);
         PrintingTest::TearDown();
+    }
+
+    // The assembled program (started as main() starts it when no test of this process has) with
+    // the test's document in a window in front; its progress windows are the ones put back after
+    // the test.
+    CADocument *inProgram()
+    {
+        const bool running = lumora::test::LumoraAppFixture::documents() != nullptr;
+        if (!printprogram::startProgram())
+            return nullptr;
+        // Started just now: the windows it installed are the ones to keep.
+        if (!running) {
+            progressBefore = CCPDFWriteOperation::currentProgressFactory();
+            workflowProgressBefore = PTAutomatorWorkflow::currentProgressFactory();
+        }
+        return printprogram::openInWindow(std::move(document));
     }
 
     void installWorkflow(const QString &name, const QByteArray &script)
@@ -93,6 +113,7 @@ protected:
     std::unique_ptr<CADocument> document;
     QStringList alerts;
     QTemporaryDir dir;
+    PTAutomatorWorkflow::ProgressFactory workflowProgressBefore = PTAutomatorWorkflow::currentProgressFactory();
 };
 
 } // namespace
@@ -309,9 +330,12 @@ TEST_F(ExportPanelTest, CancelInTheProgressWindowStopsAtTheNextPageAndKeepsTheEa
     EXPECT_EQ(fileBytes(target), QByteArray("earlier"));
 }
 
+// File > Export… in the assembled program: the chosen format is written behind the progress
+// window and the folder is remembered.
 TEST_F(ExportPanelTest, RunExportWritesTheChosenFormatBehindTheProgressWindow)
 {
-    CCExportPanel::install();
+    CADocument *shown = inProgram();
+    ASSERT_TRUE(shown);
     QString title;
     bool windowSeen = false;
     CCPDFWriteOperation::setProgressFactory([&] {
@@ -325,10 +349,13 @@ TEST_F(ExportPanelTest, RunExportWritesTheChosenFormatBehindTheProgressWindow)
     const QString target = dir.filePath(QStringLiteral("panel.pdf"));
     CCExportPanel::setPanelRunner([&](QFileDialog *) { return target; });
     CCEnvironment::setRecentExportSaveType(2); // PDF
-    CCExportPanel panel(document.get());
-    EXPECT_TRUE(panel.runExport());
+    ASSERT_TRUE(printprogram::triggerMenuItem(shown, QStringLiteral("saveDocumentTo:")));
+    lumora::test::drainEvents();
     CCExportPanel::setPanelRunner(nullptr);
-    EXPECT_EQ(Poppler::Document::load(target)->numPages(), 2);
+    std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(target));
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->numPages(), 2);
+    EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join('\n'));
     EXPECT_TRUE(windowSeen);
     EXPECT_TRUE(title.contains(QStringLiteral("2"))) << qPrintable(title);
     EXPECT_EQ(QSettings().value(QStringLiteral("FTLastExportDirectory")).toString(), dir.path());
@@ -343,8 +370,12 @@ namespace {
 TEST_F(ExportPanelTest, AWorkflowRunsBehindItsProgressWindowAndCancelStopsIt)
 {
     const QString started = dir.filePath(QStringLiteral("started"));
+    // File > Export… in the assembled program, whose workflow window this is (the workflows
+    // folder is the program's, named after it).
+    CADocument *shown = inProgram();
+    ASSERT_TRUE(shown);
+    QDir(PTAutomatorWorkflow::workflowsFolder()).removeRecursively();
     installWorkflow(QStringLiteral("slow"), QStringLiteral("#!/bin/sh\ntouch '%1'\nexec sleep 60\n").arg(started).toUtf8());
-    CCExportPanel::install();
     CCPDFWriteOperation::setProgressFactory(nullptr);
     QSettings().setValue(QStringLiteral("FTExportPDFOptions"), QVariantMap{{"PDFFilterPath", QStringLiteral("slow")}});
     int ticks = 0;
@@ -363,10 +394,11 @@ TEST_F(ExportPanelTest, AWorkflowRunsBehindItsProgressWindowAndCancelStopsIt)
     });
     watch.start(50);
     const QString target = dir.filePath(QStringLiteral("chosen.pdf"));
-    CCExportPanel panel(document.get());
+    CCExportPanel::setPanelRunner([&](QFileDialog *) { return target; });
+    CCEnvironment::setRecentExportSaveType(2); // PDF
     QElapsedTimer took;
     took.start();
-    EXPECT_TRUE(panel.exportToPath(target, QLatin1String(CCExportType::kPDF)));
+    ASSERT_TRUE(printprogram::triggerMenuItem(shown, QStringLiteral("saveDocumentTo:")));
     watch.stop();
     EXPECT_LT(took.elapsed(), 20000) << "Cancel stopped the workflow";
     EXPECT_TRUE(shownName.contains(QStringLiteral("slow"))) << qPrintable(shownName);

@@ -1,6 +1,8 @@
 // The print dialog driven through its widgets: media and their paper lists, the picker, the
-// fields that refuse bad values, tattoo papers, options and calibration from the dialog.
+// fields that refuse bad values, tattoo papers, options and calibration from the dialog. The
+// dialog is the one File > Print… shows in the project's window, in the assembled program.
 #include "PrintDialogTestSupport.h"
+#include "PrintingProgram.h"
 #include "PrintingSheetTestSupport.h"
 
 #include "document/ui/CCPrintCommand.h"
@@ -16,7 +18,6 @@
 #include "printing/ui/CCDCalibrationController.h"
 #include "formats/ui/CCDLabelMatrix.h"
 #include "printing/ui/CCDDesignElementMatrix.h"
-#include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCDPrintViewController.h"
 #include "printing/ui/CCDPrinters.h"
 #include "printing/ui/CCDPrintingOptionsController.h"
@@ -27,6 +28,7 @@
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QComboBox>
@@ -58,6 +60,7 @@ protected:
     void SetUp() override
     {
         PrintDialogFixture::SetUp();
+        ASSERT_TRUE(printprogram::startProgram());
         CCEnvironment::setMeasurementUnits(0);
         // The office printer has a CD/DVD tray.
         usePrinters({kPrinter}, [](const QString &queue) {
@@ -71,13 +74,13 @@ protected:
             dialog->hide();
             return code;
         });
-        project = emptyProject();
-        printInfo = std::make_shared<CCDPrintInfo>();
-        printInfo->fillFromDefaults();
+        unshown = emptyProject();
+        project = unshown.get();
     }
     void TearDown() override
     {
-        dialog.reset();
+        closeDialog();
+        printprogram::closeProgramWindows();
         CCDCalibrationController::resetForTesting();
         CCDPrintViewController::setModalRunner({});
         PrintDialogFixture::TearDown();
@@ -86,11 +89,35 @@ protected:
     {
         return FTPaperChoice::paperFormatWithDesignElementType(type, QString(), {}, QString(), 0);
     }
+    // The project's window (opened the first time) in front.
+    CADocument *shown()
+    {
+        if (unshown) {
+            project = printprogram::openInWindow(std::move(unshown));
+            EXPECT_TRUE(project);
+        }
+        return project;
+    }
+    // File > Print… in the project's window with its current element on `paper` (null: US plain
+    // paper, the project's preferred paper).
     void open(const CCDPaperFormatPtr &paper)
     {
-        dialog = std::make_unique<CCDPrintViewController>(project.get(), printInfo, paper, !paper, 0);
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        ASSERT_TRUE(shown());
+        CFTADocument *element = project->currentElement();
+        ASSERT_TRUE(element);
+        element->mPaperFormatName = CDDString(paper ? paper->idString() : QString());
+        project->ftDocumentController()->preferredPaperID = CDDString(paper ? QString() : CCDPrintViewController::usPlainTitle());
+        dialog = printprogram::filePrint(project);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.data()));
+        printInfo = dialog->printInfo();
+    }
+    void closeDialog()
+    {
+        if (dialog)
+            dialog->reject();
+        lumora::test::drainEvents();
+        dialog = nullptr;
     }
     void clickCell(int index)
     {
@@ -99,15 +126,18 @@ protected:
     }
     QImage preview() const { return dialog->imageView()->grab().toImage(); }
 
-    std::unique_ptr<CADocument> project;
+    // The project the test fills; the program's once its window opened.
+    std::unique_ptr<CADocument> unshown;
+    CADocument *project = nullptr;
+    // The dialog File > Print… showed and the print settings it edits.
+    QPointer<CCDPrintViewController> dialog;
     std::shared_ptr<CCDPrintInfo> printInfo;
-    std::unique_ptr<CCDPrintViewController> dialog;
     std::function<int(QDialog *)> modal;
 };
 
 TEST_F(PrintDialogTest, MediaListTheirPapersAndThePrinterListEndsWithPdf)
 {
-    addElement(project.get(), kDocTypeDisc, 340, 340);
+    addElement(project, kDocTypeDisc, 340, 340);
     QSettings().setValue(QStringLiteral("FTMediaType"), 2); // plain paper is no disc burnt in a drive
     open(nullptr);
     EXPECT_EQ(itemsOf(dialog->mediaTypePopup()), (QStringList{QStringLiteral("Paper"), QStringLiteral("Direct to CD/DVD"),
@@ -146,9 +176,9 @@ TEST_F(PrintDialogTest, MediaListTheirPapersAndThePrinterListEndsWithPdf)
 
 TEST_F(PrintDialogTest, PickingACoverOnADiscSheetSwitchesThePaper)
 {
-    addElement(project.get(), kDocTypeDisc, 340, 340);
-    addElement(project.get(), kDocTypeDisc, 340, 340);
-    addElement(project.get(), kDocTypeCover, 340, 340);
+    addElement(project, kDocTypeDisc, 340, 340);
+    addElement(project, kDocTypeDisc, 340, 340);
+    addElement(project, kDocTypeCover, 340, 340);
     const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
     ASSERT_TRUE(discs);
     ASSERT_LT(discs->labelIndexWithType(kDocTypeCover), 0);
@@ -170,7 +200,7 @@ TEST_F(PrintDialogTest, PickingACoverOnADiscSheetSwitchesThePaper)
 
 TEST_F(PrintDialogTest, FieldsRefuseBadValuesAndKeepTheirOwn)
 {
-    addElement(project.get(), kDocTypeDisc, 340, 340);
+    addElement(project, kDocTypeDisc, 340, 340);
     open(paperFor(kDocTypeDisc));
     CCDValueField *copies = dialog->copiesField();
     typeInto(copies, QStringLiteral("2"));
@@ -197,7 +227,7 @@ TEST_F(PrintDialogTest, FieldsRefuseBadValuesAndKeepTheirOwn)
 
 TEST_F(PrintDialogTest, TattooPaperMirrorsAndLeavingItRestoresTheUsersSetting)
 {
-    addElement(project.get(), kDocTypeDisc, 340, 340);
+    addElement(project, kDocTypeDisc, 340, 340);
     auto tattoos = std::make_shared<CCDPaperFormat>(paperFor(kDocTypeDisc)->copy());
     tattoos->setId(QStringLiteral("Skin tattoos Sheet"));
     ASSERT_TRUE(CCDPaperFormats::addCustomPaperFormat(tattoos));
@@ -218,7 +248,7 @@ TEST_F(PrintDialogTest, TattooPaperMirrorsAndLeavingItRestoresTheUsersSetting)
 
 TEST_F(PrintDialogTest, OptionsFromTheDialogStoreWhatOkConfirms)
 {
-    addElement(project.get(), kDocTypeDisc, 340, 340);
+    addElement(project, kDocTypeDisc, 340, 340);
     open(paperFor(kDocTypeDisc));
     modal = [](QDialog *window) {
         auto *options = qobject_cast<CCDPrintingOptionsController *>(window);
@@ -250,7 +280,7 @@ TEST_F(PrintDialogTest, OptionsFromTheDialogStoreWhatOkConfirms)
 
 TEST_F(PrintDialogTest, CalibrateFromTheDialogUsesTheFilledLabelAndStoresOnOk)
 {
-    addElement(project.get(), kDocTypeDisc, 340, 340);
+    addElement(project, kDocTypeDisc, 340, 340);
     const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
     open(discs);
     dialog->printView()->addDesignElementIntoMap(0, 0);
@@ -274,9 +304,9 @@ TEST_F(PrintDialogTest, CalibrateFromTheDialogUsesTheFilledLabelAndStoresOnOk)
 
 TEST_F(PrintDialogTest, ScreenshotsOfTwoDesignsPlainPaperAndABooklet)
 {
-    CFTADocument *red = addElement(project.get(), kDocTypeDisc, 340, 340);
+    CFTADocument *red = addElement(project, kDocTypeDisc, 340, 340);
     addFilled(red, QRectF(0, 0, 340, 340), Qt::red);
-    CFTADocument *blue = addElement(project.get(), kDocTypeDisc, 340, 340);
+    CFTADocument *blue = addElement(project, kDocTypeDisc, 340, 340);
     addFilled(blue, QRectF(0, 0, 340, 340), Qt::blue);
     const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
     ASSERT_GE(discs->labelCount(), 2);
@@ -310,9 +340,9 @@ TEST_F(PrintDialogTest, ScreenshotsOfTwoDesignsPlainPaperAndABooklet)
     EXPECT_TRUE(dialog->printView()->notEmpty());
 
     // A CD booklet of four pages on its paper: the side pop-up offers Front, Back and Duplex.
-    CFTADocument *booklet = addElement(project.get(), 41, 340, 340, 4);
+    CFTADocument *booklet = addElement(project, 41, 340, 340, 4);
     addFilled(booklet, QRectF(0, 0, 340, 340), Qt::darkGreen);
-    dialog.reset();
+    closeDialog();
     auto bookletPaper = std::make_shared<CCDPaperFormat>();
     bookletPaper->setId(QStringLiteral("Test Booklet"));
     bookletPaper->setPaperSize(QStringLiteral("A4"));
@@ -344,16 +374,12 @@ namespace {
 
 TEST_F(PrintDialogTest, CancelKeepsTheProjectButItsPreferredPaper)
 {
-    CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
+    CFTADocument *disc = addElement(project, kDocTypeDisc, 340, 340);
     addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
     const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
     disc->mPaperFormatName = CDDString(discs->idString());
-    CCDPrintCommands::install();
-    ASSERT_TRUE(CCPrintCommand::print(project.get(), nullptr));
-    CCDPrintViewController *opened = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<CCDPrintViewController *>(w); found && found->isVisible())
-            opened = found;
+    ASSERT_TRUE(shown());
+    CCDPrintViewController *opened = printprogram::filePrint(project);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->paperList()->currentText(), discs->idString());
     EXPECT_EQ(opened->printInfo()->flag(QStringLiteral("ReverseOrder")), true);
@@ -371,11 +397,11 @@ namespace {
 // confirms; a cancelled panel prints nothing.
 TEST_F(PrintDialogTest, PrintShowsThePrintPanelBeforePrinting)
 {
-    CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
+    CFTADocument *disc = addElement(project, kDocTypeDisc, 340, 340);
     addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
     const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
     disc->mPaperFormatName = CDDString(discs->idString());
-    CCDPrintCommands::install();
+    ASSERT_TRUE(shown());
     QTemporaryDir dir;
     const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
     int panels = 0;
@@ -391,8 +417,7 @@ TEST_F(PrintDialogTest, PrintShowsThePrintPanelBeforePrinting)
         return confirm;
     });
     auto openAndFill = [&] {
-        EXPECT_TRUE(CCPrintCommand::print(project.get(), nullptr));
-        CCDPrintViewController *opened = shownPrintDialog();
+        CCDPrintViewController *opened = printprogram::filePrint(project);
         if (opened)
             opened->printView()->addDesignElementIntoMap(0, 0);
         return opened;
@@ -423,7 +448,7 @@ TEST_F(PrintDialogTest, CalibrationChoicesStayInTheCalibrationWindow)
 {
     const QString other = QStringLiteral("Photo Inkjet");
     CCDPrinters::setNamesProvider([other] { return QStringList{kPrinter, other}; });
-    addElement(project.get(), kDocTypeDisc, 340, 340);
+    addElement(project, kDocTypeDisc, 340, 340);
     const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
     open(discs);
     dialog->printView()->addDesignElementIntoMap(0, 0);
@@ -474,7 +499,7 @@ bool dropOn(QWidget *target, QMimeData *data, Qt::DropAction *moveAnswer = nullp
 TEST_F(PrintDialogTest, TheLabelTrashEmptiesTheLabelDraggedOntoIt)
 {
     for (QColor colour : {QColor(Qt::red), QColor(Qt::blue)})
-        addFilled(addElement(project.get(), kDocTypeDisc, 340, 340), QRectF(0, 0, 340, 340), colour);
+        addFilled(addElement(project, kDocTypeDisc, 340, 340), QRectF(0, 0, 340, 340), colour);
     const CCDPaperFormatPtr discs = paperFor(kDocTypeDisc);
     ASSERT_GE(discs->labelCount(), 2);
     open(discs);

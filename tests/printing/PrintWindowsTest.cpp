@@ -1,5 +1,6 @@
 // The print dialog's own windows: print options, printer calibration and its sheet, and the
 // stored settings they read (resolution, medium, calibration offsets).
+#include "PrintingProgram.h"
 #include "PrintingTestSupport.h"
 
 #include "document/ui/CCPrintCommand.h"
@@ -11,7 +12,6 @@
 #include "foundation/CCEnvironment.h"
 #include "printing/CCDPrintInfo.h"
 #include "printing/ui/CCDCalibrationController.h"
-#include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCDPrinters.h"
 #include "printing/ui/CCDPrintingOptionsController.h"
 #include "printing/ui/CCDValueField.h"
@@ -66,6 +66,8 @@ protected:
     }
     void TearDown() override
     {
+        // Windows a test opened in the program (when it started it).
+        printprogram::closeProgramWindows();
         CCDCalibrationController::resetForTesting();
         CCDPrinters::setNamesProvider({});
         CCDSharedPrintSettings::setPrintPanel({});
@@ -321,16 +323,25 @@ TEST_F(CalibrationTest, SheetShowsTheDisplacedDesignOnScreenAndPrintsOutlineDesi
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
 }
 
+// File > Calibrate Printer… in the assembled program opens the window for the current element
+// of the project in front, on that element's paper.
 TEST_F(CalibrationTest, WindowCommandOpensTheDialogForTheCurrentElement)
 {
-    CCDPrintCommands::install();
+    ASSERT_TRUE(printprogram::startProgram());
     ASSERT_TRUE(CCPrintCommand::isCalibrateInstalled());
     ASSERT_TRUE(CCPrintCommand::isPrintInstalled());
-    document.currentElement()->mPaperFormatName = CDDString(paper->idString());
-    ASSERT_TRUE(CCPrintCommand::calibrate(&document, nullptr));
-    CCDCalibrationController *dialog = CCDCalibrationController::sharedCalibrationDialog(paper, 0, kPrinter,
-                                                                                         &document, document.currentElement(), printInfo);
+    auto made = std::make_unique<CADocument>();
+    addFilled(made->currentElement(), QRectF(0, 0, 400, 400), Qt::red);
+    made->currentElement()->mPaperFormatName = CDDString(paper->idString());
+    CADocument *project = printprogram::openInWindow(std::move(made));
+    ASSERT_TRUE(project);
+    ASSERT_TRUE(printprogram::triggerMenuItem(project, QStringLiteral("calibratePrinter:")));
+    CCDCalibrationController *dialog = CCDCalibrationController::existingDialog();
+    ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->element(), project->currentElement());
+    ASSERT_TRUE(dialog->paperFormat());
+    EXPECT_EQ(dialog->paperFormat()->idString(), paper->idString());
     EXPECT_EQ(dialog->printerList()->currentText(), kPrinter);
     typeInto(dialog->hPositionField(), QStringLiteral("2"));
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);

@@ -94,8 +94,8 @@ inline QStringList decodeBarcodes(const QImage &source)
     return found;
 }
 
-// Every test starts with the component classes registered, the vector export installed and no
-// stored options.
+// Every test starts with the component classes registered, the vector export installed, no
+// progress window and no stored options; the progress window in use before comes back after.
 class PrintingTest : public ::testing::Test
 {
 protected:
@@ -104,10 +104,13 @@ protected:
         FTRegisterComponentClasses();
         FTRegisterBarcodeComponent();
         CCPrintingExport::install();
+        progressBefore = CCPDFWriteOperation::currentProgressFactory();
         CCPDFWriteOperation::setProgressFactory(nullptr);
         QSettings().clear();
     }
-    void TearDown() override { CCPDFWriteOperation::setProgressFactory(nullptr); }
+    void TearDown() override { CCPDFWriteOperation::setProgressFactory(progressBefore); }
+
+    CCPDFWriteOperation::ProgressFactory progressBefore;
 };
 
 } // namespace printingtest

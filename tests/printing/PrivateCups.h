@@ -6,7 +6,7 @@
 #include "formats/CCDPageSizeFormats.h"
 #include "formats/CCDPaperFormats.h"
 #include "formats/FTPaperChoice.h"
-#include "printing/ui/CCDPrintCommands.h"
+#include "PrintingProgram.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -157,8 +157,9 @@ private:
 };
 
 
-// A printing test with the shipped formats, the print commands installed and a private CUPS
-// server running (the test is skipped where cupsd cannot run).
+// A printing test in the assembled program (started as main() starts it, no window open) with
+// the shipped formats and a private CUPS server running (the test is skipped where cupsd cannot
+// run).
 class PrivateCupsTest : public printingtest::PrintingTest
 {
 protected:
@@ -166,17 +167,18 @@ protected:
     {
         printingtest::PrintingTest::SetUp();
         qputenv("LUMORA_RESOURCE_DIR", QByteArrayLiteral(LUMORA_SOURCE_DIR "/resources"));
+        ASSERT_TRUE(printprogram::startProgram());
         CCDDesignElementFormat::resetForTesting();
         CCDPageSizeFormats::resetForTesting();
         CCDPaperFormats::resetForTesting();
         CCDRecentPapers::load();
-        CCDPrintCommands::install();
         const QString why = cups.start();
         if (!why.isEmpty())
             GTEST_SKIP() << "no private CUPS server: " << why.toStdString();
     }
     void TearDown() override
     {
+        printprogram::closeProgramWindows();
         qunsetenv("LUMORA_RESOURCE_DIR");
         CCDPaperFormats::resetForTesting();
         printingtest::PrintingTest::TearDown();

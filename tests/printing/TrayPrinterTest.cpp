@@ -1,9 +1,10 @@
 // Disc-tray printers: the queues whose driver offers a CD/DVD tray, the tray paper of an Epson
 // tray paper and the options a tray job sends, through a CUPS server of the test's own with
-// drivers (PPDs) of our own.
+// drivers (PPDs) of our own; File > Print… runs in the assembled program.
 #include "PrintDialogTestSupport.h"
 #include "PrintingSheetTestSupport.h"
 #include "PrintingTestSupport.h"
+#include "PrintingProgram.h"
 #include "PrivateCups.h"
 
 #include "document/ui/CCPrintCommand.h"
@@ -14,7 +15,6 @@
 #include "formats/ui/CCDFormatsUi.h"
 #include "printing/CCDPrintInfo.h"
 #include "printing/CCDTrayPrinters.h"
-#include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCDPrintRun.h"
 #include "printing/ui/CCDPrintViewController.h"
 #include "discprint/CCDDiscPrintHelpers.h"
@@ -172,8 +172,9 @@ TEST_F(TrayPrinterTest, PrintingOnATrayPaperGoesToTheTrayWithItsOptions)
         return 0;
     });
 
-    ASSERT_TRUE(CCPrintCommand::print(project.get(), nullptr));
-    CCDPrintViewController *dialog = dialogtest::shownPrintDialog();
+    CADocument *shown = printprogram::openInWindow(std::move(project));
+    ASSERT_TRUE(shown);
+    CCDPrintViewController *dialog = printprogram::filePrint(shown);
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->mediaType(), 1);
     EXPECT_TRUE(dialog->mediumUnavailableReason(1).isEmpty());
@@ -202,22 +203,26 @@ TEST_F(TrayPrinterTest, PageSetupRemembersTheTrayPaperOfThePrinter)
     auto project = emptyProject();
     CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
     disc->mPaperFormatName = CDDString(epson->idString());
-    auto info = std::make_shared<CCDPrintInfo>();
-    info->fillFromDefaults();
-    info->setPrinterName(kR800);
+    QSettings().setValue(QStringLiteral("FTMediaType"), 1);
     int answer = QDialog::Rejected;
     CCDPrintViewController::setModalRunner([&answer](QDialog *) { return answer; });
-    CCDPrintViewController dialog(project.get(), info, epson, false, 0);
-    ASSERT_EQ(dialog.mediaType(), 1);
+    // File > Print… in the project's window, the R800 chosen.
+    CADocument *shown = printprogram::openInWindow(std::move(project));
+    ASSERT_TRUE(shown);
+    CCDPrintViewController *dialog = printprogram::filePrint(shown);
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->mediaType(), 1);
+    dialogtest::choose(dialog->printerList(), kR800);
+    ASSERT_EQ(dialog->printInfo()->printerName(), kR800);
     const QString key = QStringLiteral("VoskEpsonPageSetupManualPaperNames");
-    const int setup = dialog.paperList()->findText(CCDPrintViewController::pageSetupTitle());
+    const int setup = dialog->paperList()->findText(CCDPrintViewController::pageSetupTitle());
     ASSERT_GE(setup, 0);
-    dialog.paperList()->setCurrentIndex(setup);
-    Q_EMIT dialog.paperList()->activated(setup);
+    dialog->paperList()->setCurrentIndex(setup);
+    Q_EMIT dialog->paperList()->activated(setup);
     EXPECT_FALSE(QSettings().contains(key));
     answer = QDialog::Accepted;
-    dialog.paperList()->setCurrentIndex(setup);
-    Q_EMIT dialog.paperList()->activated(setup);
+    dialog->paperList()->setCurrentIndex(setup);
+    Q_EMIT dialog->paperList()->activated(setup);
     const QVariantMap entry = QSettings().value(key).toMap().value(kR800).toMap();
     EXPECT_FALSE(entry.value(QStringLiteral("PaperName")).toString().isEmpty());
     EXPECT_GT(entry.value(QStringLiteral("PaperWidth")).toDouble(), 0);
