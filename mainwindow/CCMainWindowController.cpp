@@ -985,10 +985,18 @@ void CCMainWindowController::windowDidResignMain()
     // A sheet of this window keeps it the document's front; the holder is emptied by the sheet.
     if (m_inSheet)
         return;
-    // A panel (the inspector) taking the focus keeps this window the front one.
-    if (QWidget *active = QApplication::activeWindow())
-        if (active->property(panelKeepsFrontProperty()).toBool())
-            return;
+    // A panel (the inspector), a dialog a panel opened (the inspector's preset name) or a tool
+    // window of this document window (its barcode properties) taking the focus keeps this window
+    // the front one: they edit its document.
+    if (QWidget *active = QApplication::activeWindow()) {
+        for (QWidget *w = active; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+            if (w->property(panelKeepsFrontProperty()).toBool())
+                return;
+        if (active->windowType() == Qt::Tool)
+            for (QWidget *owner = active->parentWidget(); owner; owner = owner->parentWidget())
+                if (owner == m_window)
+                    return;
+    }
     if (KeyValueObjectController *holder = mainWCController())
         if (holder->content() == this)
             holder->setContent(nullptr);

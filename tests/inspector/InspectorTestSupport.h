@@ -19,25 +19,32 @@
 
 namespace inspectortest {
 
-// A document window in front and the application's inspector installed and shown.
+// The assembled program (started as main() starts it), a new document window in front, opened
+// through the program's document controller, and the inspector the start-up installed, shown
+// through Window > Show Inspector when it is not up already.
 class InspectorTest : public windowtest::WindowTest
 {
 protected:
-    InspectorTest() { handAssembled = true; }
     void SetUp() override
     {
         windowtest::WindowTest::SetUp();
-        AInspectorController::install();
         inspector = dynamic_cast<AInspectorController *>(InspectorController::shared());
+        ASSERT_TRUE(inspector) << "the start-up installs the inspector";
         controller = openWindow();
-        inspector->setVisible(true);
-        lumora::test::drainEvents();
+        if (!inspector->isVisible()) {
+            CCMainMenuBar *bar = CCMainMenuBar::shared();
+            bar->validateForDisplay();
+            QAction *show = bar->itemFor(QStringLiteral("toggleInspector:"));
+            ASSERT_TRUE(show && show->isVisible() && show->isEnabled());
+            show->trigger();
+            lumora::test::drainEvents();
+        }
+        ASSERT_TRUE(inspector->isVisible());
     }
     void TearDown() override
     {
         if (controller)
             controller->setCloseGuard({});
-        inspector->setVisible(false);
         windowtest::WindowTest::TearDown();
     }
 

@@ -453,9 +453,16 @@ TEST_F(DesignSheetTest, SaveAsProposesAFreeNameAndRefusesTakenOnes)
     changeKind(3);
     document()->setPresetName(QString(""));
     s->refresh();
+    // The document window has the keyboard (the inspector shows without taking it); the name
+    // dialog the inspector opens takes it, and the document stays the one the inspector edits.
+    QApplication::setActiveWindow(c->window());
+    lumora::test::drainEvents();
     choosePreset(presets()->findText(QStringLiteral("Save As…")));
     CCDPresetDialog *dialog = CCDPresetDialog::sharedPresetDialog();
     ASSERT_TRUE(dialog->isVisible());
+    QApplication::setActiveWindow(dialog);
+    lumora::test::drainEvents();
+    EXPECT_EQ(CCMainWindowController::mainWCController()->content(), c) << "the name dialog keeps the document in front";
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save Preset"));
     EXPECT_EQ(dialog->nameString(), QStringLiteral("Custom 1"));
     EXPECT_TRUE(dialog->okButton()->isEnabled()) << "the proposal is checked when the dialog opens";

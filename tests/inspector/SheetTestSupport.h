@@ -30,7 +30,6 @@ protected:
         FTUserSettingsFile::setPathForTesting(settingsFolder.filePath(QStringLiteral("CustomPapers.plist")));
         CCDSizePresets::resetForTesting();
         InspectorTest::SetUp();
-        FTRegisterBarcodeComponent();
         c = controller;
         doc = c->ftDocument();
         view = c->ftView();

@@ -365,6 +365,14 @@ TEST_F(TextSheetTest, CircularTextDirectionAndTheBarcodePanel)
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(CCTextSheetView::barcodePropertiesFor(c), panel) << "one panel per window";
+    // Typing into the panel (it takes the keyboard from the document window) keeps the
+    // document in front: the inspector goes on showing the barcode.
+    QApplication::setActiveWindow(c->window());
+    lumora::test::drainEvents();
+    QApplication::setActiveWindow(panel);
+    lumora::test::drainEvents();
+    EXPECT_EQ(CCMainWindowController::mainWCController()->content(), c);
+    EXPECT_TRUE(s->findChild<QWidget *>(QStringLiteral("_barcodeDataTextField"))->isVisible());
     panel->dialogClose();
 
     // The window with a barcode selected, the text sheet's barcode sections laid in.
