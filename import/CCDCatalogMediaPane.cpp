@@ -12,11 +12,13 @@
 #include "import/CCDImportDataView.h"
 #include "import/CCDImportMusicView.h"
 #include "mainwindow/CCDataHolderCommands.h"
+#include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
 #include "widgets/GUIBinder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTextDocument>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -238,6 +241,7 @@ CCDCatalogMediaView::CCDCatalogMediaView(QWidget *parent) : QWidget(parent)
 CCDCatalogMediaView::~CCDCatalogMediaView()
 {
     setCustomFields({});
+    delete m_importPicturesAccView; // kept without a parent between panels
 }
 
 void CCDCatalogMediaView::setWindowController(CCMainWindowController *controller)
@@ -264,6 +268,9 @@ void CCDCatalogMediaView::setPhotoViewMaker(PhotoViewMaker maker)
 
 bool CCDCatalogMediaView::isSourceAvailable(const QString &sourceId)
 {
+    // The photo folder needs no dialog: the photo group's view shows its pictures.
+    if (sourceId == QLatin1String("photo folder"))
+        return bool(photoViewMaker());
     return CCDImportDialogs::isRegistered(sourceId);
 }
 
@@ -370,6 +377,10 @@ void CCDCatalogMediaView::sourceAction(const QString &sourceId)
 {
     if (!isSourceAvailable(sourceId))
         return;
+    if (sourceId == QLatin1String("photo folder")) {
+        customPhotoFolderButton();
+        return;
+    }
     selectSourceItem(sourceId);
     const QString last = QSettings().value(QStringLiteral("FTImportLastItemID")).toString();
     if (!last.isEmpty())
@@ -392,6 +403,106 @@ void CCDCatalogMediaView::sourceAction(const QString &sourceId)
         dialog->beginSheetModalForWindow(m_controller ? static_cast<QWidget *>(m_controller->window()) : window());
     }
     m_importButton = false;
+}
+
+QWidget *CCDCatalogMediaView::importPicturesAccessoryView()
+{
+    if (!m_importPicturesAccView) {
+        auto *check = new QCheckBox(FTLocalizedString("Include subfolders", "cc"));
+        check->setObjectName(QStringLiteral("recursivelySubFoldersCheck"));
+        check->setChecked(QSettings().value(QStringLiteral("OpenRecursivelyFolders"), false).toBool());
+        connect(check, &QCheckBox::toggled, check, [](bool on) {
+            QSettings settings;
+            settings.setValue(QStringLiteral("OpenRecursivelyFolders"), on);
+            settings.sync();
+        });
+        m_importPicturesAccView = check;
+    }
+    return m_importPicturesAccView;
+}
+
+void CCDCatalogMediaView::customPhotoFolderButton()
+{
+    if (!m_photoView)
+        return;
+    selectSourceItem(QStringLiteral("photo folder"));
+    const QString last = QSettings().value(QStringLiteral("FTImportLastItemID")).toString();
+    if (!last.isEmpty())
+        m_lastSelectedSource = last;
+    if (!m_importButton && !m_photoView->customImagesFolderDirectory().isEmpty()) {
+        chooseCustomPhotoFolder();
+        return;
+    }
+    QWidget *sheetWindow = m_controller ? static_cast<QWidget *>(m_controller->window()) : window();
+    const QString folder = CCDImportDialogController::chooseFolder(
+        sheetWindow, QStringLiteral("PhotoFolderOpenPanel"), m_photoView->customImagesFolderDirectory(),
+        importPicturesAccessoryView(), FTLocalizedString("Choose folder", "vosk"));
+    if (folder.isEmpty())
+        return; // cancelled: "Photo Folder" stays chosen
+    QSettings settings;
+    settings.setValue(QStringLiteral("RecentImagesCustomFolder"), folder);
+    settings.sync();
+    m_photoView->setCustomImagesDirectory(folder);
+    chooseCustomPhotoFolder();
+}
+
+void CCDCatalogMediaView::chooseCustomPhotoFolder()
+{
+    m_importButton = false;
+    // The folder is listed on the runner's worker behind its progress sheet; the main thread
+    // then shows it.
+    const CCLongWork::Runner *runner = CCLongWork::runner();
+    if (runner && !runner->isRunning() && m_controller) {
+        runner->launch(this, "listCustomPhotoFolder", static_cast<QWidget *>(m_controller->window()),
+                       QVariant(m_photoView->customImagesFolderDirectory()),
+                       lableFor(vosk("Importing"), kLabelEllipsis));
+        return;
+    }
+    listCustomPhotoFolder(QVariant());
+}
+
+void CCDCatalogMediaView::listCustomPhotoFolder(const QVariant &)
+{
+    if (m_photoView)
+        m_photoView->prepareCustomFolder();
+    if (QThread::currentThread() != thread())
+        QMetaObject::invokeMethod(this, [this] { customPhotoFolderListed(); }, Qt::QueuedConnection);
+    else
+        customPhotoFolderListed();
+}
+
+void CCDCatalogMediaView::customPhotoFolderListed()
+{
+    if (!m_photoView || m_photoView->customImagesFolderDirectory().isEmpty()) {
+        selectSourceItem(m_lastSelectedSource);
+        return;
+    }
+    for (int i = 0; i < m_tabView->count(); ++i)
+        if (m_tabView->widget(i) == m_photoView)
+            m_tabView->setCurrentIndex(i);
+    const QVariantList records = m_photoView->showCustomFolder();
+    m_importedList = records;
+    if (!records.isEmpty()) {
+        updateTabView();
+        validateDataFormats();
+        updateFormatsMenu();
+        const int entry = formatEntry(m_importDataFormatsPopUp, 1);
+        if (entry >= 0) {
+            m_importDataFormatsPopUp->setCurrentIndex(1);
+            setDataFormatString(m_dataFormats.value(entry).value(QStringLiteral("format")).toString());
+            m_delimiter = QStringLiteral("\n");
+        }
+        validateTextTagAttributes();
+        if (CAEnvironment::isNeedAutomaticallyRearrangeDataHolders() && m_controller)
+            refillHolders(m_controller, this, CCDImportedData(records, m_photoView->customFolderImages()),
+                          FTLocalizedString("Change Text", "vosk"));
+    } else {
+        updateFormatsMenu();
+    }
+    updateControls();
+    m_importDataFormatsPopUp->setEnabled(false);
+    saveImportFromValue();
+    Q_EMIT importFinished();
 }
 
 void CCDCatalogMediaView::takeImportDialog(CCDImportDialogController *dialog)

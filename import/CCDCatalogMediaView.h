@@ -42,6 +42,18 @@ public:
     // chosen; `isNew` when the dialog ran (not a result shown again).
     virtual void showImport(const QString &sourceId, const QVariantList &records, const QStringList &imageKeys,
                             bool isNew) = 0;
+
+    // The custom picture folder of the source "photo folder" (empty: none).
+    virtual QString customImagesFolderDirectory() const { return QString(); }
+    virtual void setCustomImagesDirectory(const QString &folder) { Q_UNUSED(folder); }
+    // Lists the custom folder (its subfolders and pictures) ahead of showCustomFolder; runs on
+    // the long-work runner's worker and touches no widget.
+    virtual void prepareCustomFolder() {}
+    // Makes "photo folder" the source shown, with the whole custom folder's pictures as "Import
+    // Results"; answers their records ({"Title": the picture's name}).
+    virtual QVariantList showCustomFolder() { return {}; }
+    // The pictures of the folder shown ({"Image Path": file}), for the data holders.
+    virtual QList<QVariantMap> customFolderImages() const { return {}; }
 };
 
 // The import pane of the catalog panel: a pop-up of every import source in four groups (music,
@@ -86,6 +98,11 @@ public:
     void takeImportDialog(CCDImportDialogController *dialog);
     // The Import button: the selected source's dialog always opens.
     void importButton();
+    // The source "photo folder": the folder chosen before is shown again, or (first time, or
+    // after Import) a folder panel asks for one; its pictures become the records.
+    void customPhotoFolderButton();
+    // The folder panel's accessory ("Include subfolders", "OpenRecursivelyFolders").
+    QWidget *importPicturesAccessoryView();
     // Whether a source can be chosen (its dialog is part of the program).
     static bool isSourceAvailable(const QString &sourceId);
     // The source IDs of a group, in pop-up order.
@@ -149,6 +166,9 @@ Q_SIGNALS:
     void musicArtworkLoaded();
 
 private:
+    Q_INVOKABLE void listCustomPhotoFolder(const QVariant &unused);
+    void chooseCustomPhotoFolder();
+    void customPhotoFolderListed();
     void fillSourcePopup();
     void selectSourceItem(const QString &sourceId);
     void directoryImportSheetDidEnd(int code, CCDImportDialogController *dialog);
@@ -190,4 +210,5 @@ private:
     bool m_importResult = true;
     bool m_bIsFirstLoading = true;
     bool m_customEditorOpen = false;
+    QPointer<QWidget> m_importPicturesAccView;
 };

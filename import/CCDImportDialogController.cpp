@@ -115,10 +115,10 @@ QLineEdit *CCDImportDialogController::newSearchField(QDialog *dialog)
 }
 
 QString CCDImportDialogController::chooseFolder(QWidget *window, const QString &panelName, const QString &folder,
-                                                QWidget *accessory)
+                                                QWidget *accessory, const QString &title)
 {
     const QString choose = FTLocalizedString("Choose", "vosk");
-    QFileDialog panel(window, choose);
+    QFileDialog panel(window, title.isEmpty() ? choose : title);
     panel.setObjectName(panelName);
     panel.setOption(QFileDialog::DontUseNativeDialog);
     panel.setFileMode(QFileDialog::Directory);

@@ -63,6 +63,13 @@ public:
     // long-work sheet's Cancel sets); safe on worker threads.
     static bool importCancelled();
 
+    // The panel that asks for the folder to import ("Choose", or `title`): named `panelName`,
+    // opening at `folder` when it is one (else the home folder), with `accessory` (may be null;
+    // left to its owner afterwards) below the list. The chosen folder, or empty when the user
+    // cancelled.
+    static QString chooseFolder(QWidget *window, const QString &panelName, const QString &folder,
+                                QWidget *accessory = nullptr, const QString &title = QString());
+
 Q_SIGNALS:
     void sheetDidEnd(int returnCode);
 
@@ -79,11 +86,6 @@ protected:
     // the note, then `left` (may be null) on the left and Cancel and Import on the right.
     static void layOut(QDialog *dialog, QLabel *select, QLineEdit *search, QWidget *middle, QLabel *note,
                        QPushButton *left, QPushButton *cancel, QPushButton *import);
-    // The panel that asks for the folder to import ("Choose"): named `panelName`, opening at
-    // `folder` when it is one (else the home folder), with `accessory` (may be null; left to its
-    // owner afterwards) below the list. The chosen folder, or empty when the user cancelled.
-    static QString chooseFolder(QWidget *window, const QString &panelName, const QString &folder,
-                                QWidget *accessory = nullptr);
 };
 
 // The dialogs of the import sources, by source ID. A source whose dialog is not registered is

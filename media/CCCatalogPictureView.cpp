@@ -9,19 +9,17 @@
 #include "media/CCLibraryCatalog.h"
 #include "media/CCPictCatalog.h"
 #include "media/CCPictCell.h"
+#include "media/CCPictureFolder.h"
 #include "media/library/CCAperture.h"
 #include "media/library/CCLibraryAlbum.h"
 #include "media/library/CCPhotos.h"
 #include "media/library/CCiPhoto.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -50,31 +48,6 @@ void remember(const QString &key, const QVariant &value)
     QSettings settings;
     settings.setValue(key, value);
     settings.sync();
-}
-
-bool isPictureFile(const QString &path)
-{
-    static const QSet<QString> types = [] {
-        QSet<QString> set{QStringLiteral("eps"), QStringLiteral("ps"), QStringLiteral("hpi"), QStringLiteral("pdf")};
-        for (const QByteArray &format : QImageReader::supportedImageFormats())
-            set.insert(QString::fromLatin1(format).toLower());
-        return set;
-    }();
-    return types.contains(QFileInfo(path).suffix().toLower());
-}
-
-// The folders below a folder, depth first, in listing order (links not followed, no packages).
-void subfolders(const QString &folder, int level, const std::function<void(const QString &, int)> &add)
-{
-    if (level > kMaxDepth)
-        return;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isBundle() || entry.suffix() == QLatin1String("app"))
-            continue;
-        add(entry.absoluteFilePath(), level);
-        subfolders(entry.absoluteFilePath(), level + 1, add);
-    }
 }
 
 } // namespace
@@ -339,51 +312,16 @@ void CCCatalogPictureView::fillCutomFolderPopup()
     if (m_customFolderDirectory.isEmpty())
         return;
     addEntry(menu, QFileInfo(m_customFolderDirectory).fileName(), m_customFolderDirectory, QStringLiteral("custom"));
-    subfolders(m_customFolderDirectory, 0, [&](const QString &path, int level) {
-        addEntry(menu, QString(4 * (level + 1), QLatin1Char(' ')) + QFileInfo(path).fileName(), path, QStringLiteral("custom"));
-    });
-}
-
-QVariantList CCCatalogPictureView::picturesOfFolder(const QString &folder, bool recursively)
-{
-    QStringList entries;
-    const QDir dir(folder);
-    if (recursively) {
-        QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            entries << dir.relativeFilePath(it.next());
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::sort(entries.begin(), entries.end(), [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
-    } else {
-        entries = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-    }
-    QVariantList pictures;
-    for (const QString &entry : std::as_const(entries)) {
-        // An entry that is a link is resolved against its own folder.
-        const QString resolved = CCPhotoLibrary::resolvedPathForAlias(dir.filePath(entry));
-        if (!isPictureFile(resolved))
-            continue;
-        pictures << QVariantMap{{QStringLiteral("name"), resolved == dir.filePath(entry) ? entry : resolved},
-                                {QStringLiteral("hint"), QFileInfo(entry).completeBaseName()}};
-    }
-    return pictures;
+    for (const CCPictureFolder::Subfolder &sub : CCPictureFolder::subfolders(m_customFolderDirectory))
+        addEntry(menu, QString(4 * (sub.level + 1), QLatin1Char(' ')) + QFileInfo(sub.path).fileName(), sub.path,
+                 QStringLiteral("custom"));
 }
 
 void CCCatalogPictureView::showCustomFolder(const QString &folder)
 {
     const bool recursively = QSettings().value(QStringLiteral("OpenRecursivelyFolders"), false).toBool();
-    const QVariantList pictures = picturesOfFolder(folder, recursively);
-    // Resolved links are absolute: those are shown from the root.
-    QVariantList items;
-    for (const QVariant &value : pictures) {
-        QVariantMap item = value.toMap();
-        const QString name = item.value(QStringLiteral("name")).toString();
-        if (QFileInfo(name).isRelative())
-            item.insert(QStringLiteral("name"), QDir(folder).filePath(name));
-        items << item;
-    }
-    m_customFolderView->changeBySearch(items, QString());
+    m_customFolderView->changeBySearch(CCPictureFolder::catalogItems(folder, CCPictureFolder::pictures(folder, recursively)),
+                                       QString());
 }
 
 void CCCatalogPictureView::markEntry(QAction *entry)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/CCPictureFolder.h"
+
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
@@ -71,7 +73,10 @@ public:
     // The pictures of a folder: its own (listing order) or, with subfolders, every one below it
     // (relative paths sorted ignoring case); eps, ps and hpi files and every picture type the
     // program reads.
-    static QVariantList picturesOfFolder(const QString &folder, bool recursively);
+    static QVariantList picturesOfFolder(const QString &folder, bool recursively)
+    {
+        return CCPictureFolder::pictures(folder, recursively);
+    }
 
     QToolButton *importSourcePopup() const { return m_importSourcePopup; }
     QMenu *sourceMenu() const { return m_sourceMenu; }

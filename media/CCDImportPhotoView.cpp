@@ -4,12 +4,17 @@
 #include "import/CCDDragTextImageView.h"
 #include "import/CCDImportSplitPosition.h"
 #include "media/CCLibraryCatalog.h"
+#include "media/CCPictCatalog.h"
+#include "media/CCPictCell.h"
+#include "media/CCPhotosLoader.h"
 #include "media/library/CCAperture.h"
 #include "media/library/CCPhotos.h"
 #include "media/library/CCiPhoto.h"
 #include "widgets/CCScrollViewWithText.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSettings>
@@ -25,6 +30,14 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 const char *const kImportResultsProperty = "importResults";
+// The custom folder's entries: 100 for the folder itself, 0 for a subfolder.
+const char *const kFolderTagProperty = "folderTag";
+constexpr int kFolderTag = 100;
+
+bool recursively()
+{
+    return QSettings().value(QStringLiteral("OpenRecursivelyFolders"), false).toBool();
+}
 
 QString importResults()
 {
@@ -100,12 +113,15 @@ CCDImportPhotoView::CCDImportPhotoView(QWidget *parent) : CCDPhotoGroupView(pare
     m_scrollViewiPhoto = makeScroll(m_iPhotoCatalog, "scrollViewiPhoto");
     m_scrollViewAperture = makeScroll(m_apertureCatalog, "scrollViewAperture");
     m_scrollViewPhotos = makeScroll(m_photosCatalog, "scrollViewPhotos");
-    // The tab items by source: 0 iPhoto, 1 Aperture, 2 the custom folder (no grid yet), 3 Photos.
-    auto *customFolder = new CCScrollViewWithText(m_tabView);
-    customFolder->setObjectName(QStringLiteral("scrollViewPictCatalog"));
+    // The tab items by source: 0 iPhoto, 1 Aperture, 2 the custom folder, 3 Photos.
+    m_customFolderCatalog = new CCPictCatalog;
+    m_scrollViewPictCatalog = new CCScrollViewWithText(m_tabView);
+    m_scrollViewPictCatalog->setObjectName(QStringLiteral("scrollViewPictCatalog"));
+    m_customFolderCatalog->attachToScrollArea(m_scrollViewPictCatalog);
+    m_customFolderCatalog->hide();
     m_tabView->addWidget(m_scrollViewiPhoto);
     m_tabView->addWidget(m_scrollViewAperture);
-    m_tabView->addWidget(customFolder);
+    m_tabView->addWidget(m_scrollViewPictCatalog);
     m_tabView->addWidget(m_scrollViewPhotos);
 
     auto *imagesLayout = new QVBoxLayout(m_imagesView);
@@ -126,6 +142,9 @@ CCDImportPhotoView::CCDImportPhotoView(QWidget *parent) : CCDPhotoGroupView(pare
 
     connect(m_categoryMenu, &QMenu::triggered, this, [this](QAction *item) { photoCategoryPopupAction(item); });
 
+    const QString folder = QSettings().value(QStringLiteral("RecentImagesCustomFolder")).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        m_customImagesFolderDirectory = folder;
     setCurrentImportSource(QSettings().value(QStringLiteral("FTImportPicturesLastItemID"), QStringLiteral("photo iPhoto")).toString());
     fillPhotoCategoryPopup();
     selectPhotoCategoryPopup();
@@ -164,7 +183,9 @@ void CCDImportPhotoView::fillPhotoCategoryPopup()
     const QIcon folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
 
     if (m_currentImportSource == QLatin1String("photo photos")) {
-        // The library as the Photos dialog last read it.
+        // The library as last read; read now (off the interface's thread) when nothing has.
+        if (!CCPhotos::isLoaded())
+            loadPhotosLibrary();
         const std::shared_ptr<CCPhotos> photos = CCPhotos::sharedInstance();
         std::function<void(QMenu *, const QVariantList &, int)> addAlbums = [&](QMenu *menu, const QVariantList &albums, int depth) {
             for (const QVariant &value : albums) {
@@ -210,6 +231,25 @@ void CCDImportPhotoView::fillPhotoCategoryPopup()
             addItem(m_categoryMenu, QString(4 * album.depth, QLatin1Char(' ')) + album.name, album.index);
         if (reader->albumsCount() > 0)
             m_categoryMenu->addSeparator();
+    } else if (m_currentImportSource == QLatin1String("photo folder")) {
+        QList<CCPictureFolder::Subfolder> subfolders;
+        QString folder;
+        {
+            std::lock_guard<std::mutex> lock(m_folderMutex);
+            folder = m_customImagesFolderDirectory;
+            if (m_listing.valid && m_listing.folder == folder)
+                subfolders = m_listing.subfolders;
+            else if (!folder.isEmpty())
+                subfolders = CCPictureFolder::subfolders(folder);
+        }
+        if (!folder.isEmpty()) {
+            QAction *root = addItem(m_categoryMenu, QFileInfo(folder).fileName(), folder);
+            root->setProperty(kFolderTagProperty, kFolderTag);
+            for (const CCPictureFolder::Subfolder &sub : std::as_const(subfolders))
+                addItem(m_categoryMenu, QString(4 * (sub.level + 1), QLatin1Char(' ')) + QFileInfo(sub.path).fileName(), sub.path)
+                    ->setProperty(kFolderTagProperty, 0);
+        }
+        m_categoryMenu->addSeparator();
     }
     QAction *results = addItem(m_categoryMenu, importResults(), QVariant());
     results->setProperty(kImportResultsProperty, true);
@@ -276,6 +316,14 @@ void CCDImportPhotoView::selectPhotoCategoryPopup()
             index = count - 1;
         if (count > 0 && index >= 0)
             chosen = itemOfIndex(index);
+    } else if (m_currentImportSource == QLatin1String("photo folder") && !customImagesFolderDirectory().isEmpty()) {
+        // By position in the pull-down ("-" is 0); beyond the folder entries, the last of them.
+        const QList<QAction *> items = categoryItems();
+        int index = settings.value(QStringLiteral("FTRecentCustomFolderCategory"), -1).toInt();
+        if (index > items.size() - 2)
+            index = int(items.size()) - 2;
+        if (index > 0)
+            chosen = items.value(index);
     }
     if (!chosen)
         chosen = importResultsItem();
@@ -327,7 +375,22 @@ void CCDImportPhotoView::photoCategoryPopupAction(QAction *item)
                 if (!m_apertureCatalog->reader())
                     m_apertureCatalog->setReader(CCAperture::sharedInstance());
                 m_apertureCatalog->loadPicturesWithKeys(keys);
+            } else if (source == QLatin1String("photo folder")) {
+                // Before the pane first loads the folder nothing is scanned.
+                if (m_firstLoad)
+                    showFolderPictures(QString(), {});
+                else
+                    loadPictures();
             }
+        }
+    } else if (source == QLatin1String("photo folder")) {
+        index = int(categoryItems().indexOf(m_selected));
+        const QString custom = customImagesFolderDirectory();
+        if (!custom.isEmpty()) {
+            const bool sub = m_selected->property(kFolderTagProperty).toInt() == 0 && !m_selected->data().toString().isEmpty();
+            const QString folder = sub ? m_selected->data().toString() : custom;
+            setTitle(QFileInfo(folder).fileName());
+            showFolderPictures(folder, CCPictureFolder::pictures(folder, false));
         }
     } else if (source == QLatin1String("photo photos")) {
         m_photosCatalog->changeAlbum(m_selected->data().toMap());
@@ -341,12 +404,17 @@ void CCDImportPhotoView::photoCategoryPopupAction(QAction *item)
     showPlaceholders();
 
     QSettings settings;
-    if (source == QLatin1String("photo photos"))
-        settings.setValue(QStringLiteral("FTRecentPhotosCategory"), title);
-    else if (source == QLatin1String("photo iPhoto"))
+    if (source == QLatin1String("photo photos")) {
+        // While the library is read the pull-down holds no album: the remembered one is kept.
+        if (!m_photosLoading)
+            settings.setValue(QStringLiteral("FTRecentPhotosCategory"), title);
+    } else if (source == QLatin1String("photo iPhoto")) {
         settings.setValue(QStringLiteral("FTRecentiPhotoCategory"), index);
-    else if (source == QLatin1String("photo aperture"))
+    } else if (source == QLatin1String("photo aperture")) {
         settings.setValue(QStringLiteral("FTRecentApertureCategory"), index);
+    } else if (source == QLatin1String("photo folder")) {
+        settings.setValue(QStringLiteral("FTRecentCustomFolderCategory"), index);
+    }
     settings.sync();
     updateControls();
 }
@@ -360,6 +428,9 @@ void CCDImportPhotoView::showPlaceholders()
         scrollViewOf(catalog)->setDrawEmptyString(empty);
         catalog->setVisible(!empty);
     }
+    const bool empty = m_customFolderCatalog->imagesCount() == 0;
+    m_scrollViewPictCatalog->setDrawEmptyString(empty);
+    m_customFolderCatalog->setVisible(!empty);
 }
 
 CCScrollViewWithText *CCDImportPhotoView::scrollViewOf(CCLibraryCatalog *catalog) const
@@ -395,4 +466,118 @@ void CCDImportPhotoView::updateControls()
         m_tabView->setCurrentIndex(2);
     else if (source == QLatin1String("photo photos"))
         m_tabView->setCurrentIndex(3);
+}
+
+QString CCDImportPhotoView::customImagesFolderDirectory() const
+{
+    std::lock_guard<std::mutex> lock(m_folderMutex);
+    return m_customImagesFolderDirectory;
+}
+
+void CCDImportPhotoView::setCustomImagesDirectory(const QString &folder)
+{
+    std::lock_guard<std::mutex> lock(m_folderMutex);
+    m_customImagesFolderDirectory = folder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    m_listing = FolderListing();
+}
+
+void CCDImportPhotoView::prepareCustomFolder()
+{
+    // On the runner's worker: the disk is walked here, the widgets are left to showCustomFolder.
+    FolderListing listing;
+    listing.folder = customImagesFolderDirectory();
+    listing.recursively = recursively();
+    if (!listing.folder.isEmpty()) {
+        listing.subfolders = CCPictureFolder::subfolders(listing.folder);
+        listing.pictures = CCPictureFolder::pictures(listing.folder, listing.recursively);
+        listing.valid = true;
+    }
+    std::lock_guard<std::mutex> lock(m_folderMutex);
+    if (listing.folder == m_customImagesFolderDirectory)
+        m_listing = std::move(listing);
+}
+
+QVariantList CCDImportPhotoView::showCustomFolder()
+{
+    setCurrentImportSource(QStringLiteral("photo folder"));
+    fillPhotoCategoryPopup();
+    selectPhotoCategoryPopup();
+    setFirstLoad(false);
+    setPhotoCategoryPopup(true);
+    {
+        std::lock_guard<std::mutex> lock(m_folderMutex);
+        m_listing = FolderListing(); // a later Reload lists the disk again
+    }
+    const QVariantList records = customFolderData();
+    setImportedData(records);
+    return records;
+}
+
+void CCDImportPhotoView::loadPictures()
+{
+    const QString folder = customImagesFolderDirectory();
+    if (folder.isEmpty()) {
+        showFolderPictures(QString(), {});
+        return;
+    }
+    QVariantList pictures;
+    bool listed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_folderMutex);
+        if (m_listing.valid && m_listing.folder == folder && m_listing.recursively == recursively()) {
+            pictures = m_listing.pictures;
+            listed = true;
+        }
+    }
+    if (!listed)
+        pictures = CCPictureFolder::pictures(folder, recursively());
+    showFolderPictures(folder, pictures);
+}
+
+void CCDImportPhotoView::showFolderPictures(const QString &folder, const QVariantList &pictures)
+{
+    m_customFolderCatalog->changeBySearch(CCPictureFolder::catalogItems(folder, pictures), QString());
+    m_scrollViewPictCatalog->ensureVisible(0, 0);
+    showPlaceholders();
+}
+
+QVariantList CCDImportPhotoView::customFolderData() const
+{
+    QVariantList records;
+    for (int i = 0; i < m_customFolderCatalog->cellCount(); ++i) {
+        const std::shared_ptr<CCPictCell> cell = m_customFolderCatalog->cellAt(i);
+        if (cell && !cell->imageHint().isEmpty())
+            records << QVariantMap{{QStringLiteral("Title"), cell->imageHint()}};
+    }
+    return records;
+}
+
+QList<QVariantMap> CCDImportPhotoView::customFolderImages() const
+{
+    QList<QVariantMap> images;
+    for (const QVariant &image : m_customFolderCatalog->getImages())
+        images << image.toMap();
+    return images;
+}
+
+void CCDImportPhotoView::loadPhotosLibrary()
+{
+    // Asked once per view: a library that cannot be read is not run again at every refill.
+    if (m_photosLoadAsked)
+        return;
+    m_photosLoadAsked = true;
+    m_photosLoading = true;
+    m_photoCategoryPopup->setEnabled(false);
+    CCPhotosLoader::load(this, [this](bool ok, const QString &error) {
+        m_photosLoading = false;
+        m_photoCategoryPopup->setEnabled(true);
+        m_photoCategoryPopup->setToolTip(ok || error.isEmpty() ? FTLocalizedString("Specify a folder or album to view.", "vosk")
+                                                               : error);
+        if (m_currentImportSource != QLatin1String("photo photos"))
+            return;
+        fillPhotoCategoryPopup();
+        selectPhotoCategoryPopup();
+        photoCategoryPopupAction();
+        Q_EMIT photosLibraryLoaded(ok);
+    });
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "import/CCDCatalogMediaView.h"
+#include "media/CCPictureFolder.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <mutex>
+
 class CCApertureCatalog;
 class CCLibraryCatalog;
 class CCPhotosCatalog;
+class CCPictCatalog;
 class CCScrollViewWithText;
 class CCiPhotoCatalog;
 class QAction;
@@ -26,8 +30,14 @@ class QToolButton;
 // "FTRecentApertureCategory" by index, -1 for "Import Results"). Each grid's scroll view says
 // "No Pictures" while its grid is empty. The pane heights are kept under "photo_top" and
 // "photo_bottom". The libraries are the shared readers the photo dialogs put in place; the
-// view never runs Photoquill itself (the Photos library shows its albums once a Photos dialog
-// has read it).
+// Photos source reads the library through Photoquill on a thread of its own
+// when no Photos dialog has read it yet (the pull-down waits for it; a failure is its tool tip).
+//
+// The source "photo folder" shows the custom picture folder ("RecentImagesCustomFolder") in a
+// picture grid: the pull-down lists the folder and its subfolders (links not followed, no
+// packages); "Import Results" is the whole folder (every picture below it with
+// "OpenRecursivelyFolders"), a folder entry its own pictures; the entry is remembered by its
+// position ("FTRecentCustomFolderCategory").
 class CCDImportPhotoView : public CCDPhotoGroupView
 {
     Q_OBJECT
@@ -57,6 +67,20 @@ public:
     // Shows the grid of the current source.
     void updateControls();
 
+    // The custom picture folder.
+    QString customImagesFolderDirectory() const override;
+    void setCustomImagesDirectory(const QString &folder) override;
+    void setFirstLoad(bool flag) { m_firstLoad = flag; }
+    void prepareCustomFolder() override;
+    QVariantList showCustomFolder() override;
+    QList<QVariantMap> customFolderImages() const override;
+    // Shows the pictures of the whole custom folder.
+    void loadPictures();
+    // Records of the folder grid's pictures: {"Title": the picture's name}.
+    QVariantList customFolderData() const;
+    CCPictCatalog *customFolderCatalog() const { return m_customFolderCatalog; }
+    CCScrollViewWithText *customFolderScrollView() const { return m_scrollViewPictCatalog; }
+
     QToolButton *photoCategoryPopup() const { return m_photoCategoryPopup; }
     // The pull-down's items, submenus included (separators left out), in menu order.
     QList<QAction *> categoryItems() const;
@@ -69,6 +93,10 @@ public:
     CCScrollViewWithText *scrollViewOf(CCLibraryCatalog *catalog) const;
     QSplitter *splitView() const { return m_splitView; }
 
+Q_SIGNALS:
+    // A read of the Photos library this view asked for has ended and the pull-down shows it.
+    void photosLibraryLoaded(bool ok);
+
 private:
     QAction *addItem(QMenu *menu, const QString &title, const QVariant &data);
     QAction *itemWithTitle(const QString &title) const;
@@ -76,6 +104,18 @@ private:
     void setTitle(const QString &title);
     void showPlaceholders();
     QVariantList photosItemsOfKeys(const QStringList &keys) const;
+    void showFolderPictures(const QString &folder, const QVariantList &pictures);
+    void loadPhotosLibrary();
+
+    // A listing of the custom folder made ahead on the runner's worker.
+    struct FolderListing
+    {
+        QString folder;
+        bool recursively = false;
+        QVariantList pictures;
+        QList<CCPictureFolder::Subfolder> subfolders;
+        bool valid = false;
+    };
 
     CCDDragTextImageView *m_importObjectView = nullptr;
     QSplitter *m_splitView = nullptr;
@@ -90,6 +130,14 @@ private:
     CCScrollViewWithText *m_scrollViewPhotos = nullptr;
     CCScrollViewWithText *m_scrollViewiPhoto = nullptr;
     CCScrollViewWithText *m_scrollViewAperture = nullptr;
+    CCPictCatalog *m_customFolderCatalog = nullptr;
+    CCScrollViewWithText *m_scrollViewPictCatalog = nullptr;
+    mutable std::mutex m_folderMutex;
+    QString m_customImagesFolderDirectory; // under m_folderMutex
+    FolderListing m_listing;               // under m_folderMutex
+    bool m_firstLoad = true;
+    bool m_photosLoadAsked = false;
+    bool m_photosLoading = false;
     QStringList m_imagesArray;
     QVariantList m_dataArray;
     QString m_currentImportSource = QStringLiteral("photo iPhoto");

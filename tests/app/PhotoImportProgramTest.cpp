@@ -7,12 +7,32 @@
 #include "common/TestSupport.h"
 #include "import/CCDCatalogMediaView.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "document/CADocument.h"
+#include "foundation/CAEnvironment.h"
+#include "import/CCDDragTextImageView.h"
+#include "mainwindow/CCImportLinks.h"
+#include "mainwindow/ModalAnswers.h"
 #include "media/CCDCatalogMediaController.h"
+#include "media/CCDImportPhotoView.h"
+#include "media/CCPictCatalog.h"
+#include "media/CCLibraryCatalog.h"
+#include "media/CCPhotosLoader.h"
+#include "media/library/CCPhotos.h"
+#include "model/CFTADocument.h"
+#include "model/CFTTextExt.h"
+#include "platform/UndoManager.h"
+#include "widgets/CCScrollViewWithText.h"
 #include "media/CCPhotoImportDialog.h"
 #include "media/CCatalogTabView.h"
 #include "tests/photoquill/ShotwellFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
@@ -39,9 +59,50 @@ QStringList topLevelNames(QTreeWidget *outline)
     return names;
 }
 
-} // namespace
+bool put(const QString &path, const QByteArray &bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
-TEST_F(PhotoImportProgram, PicturesOpenThePhotosDialogOnTheShotwellLibrary)
+bool putPicture(const QString &path, const QColor &colour)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture.save(path, QFileInfo(path).suffix().toLower() == "png" ? "PNG" : "JPEG");
+}
+
+// The fixture's text box that takes the records, given a picture-title format.
+CFTTextExt *titleHolder(CADocument *document)
+{
+    for (unsigned e = 0; e < document->designElementsCount(); ++e)
+        for (CFTComponent *component : document->designByIndex(e)->GetComponents(0, false, false))
+            if (auto *box = dynamic_cast<CFTTextExt *>(component); box && box->GetFormatString().getData() == "#NO\t#SN\t#SD")
+                return box;
+    return nullptr;
+}
+
+QStringList hints(const CCPictCatalog *grid)
+{
+    QStringList list;
+    for (int i = 0; i < grid->imagesCount(); ++i)
+        list << grid->cellAt(i)->imageHint();
+    return list;
+}
+
+int sourceRow(QComboBox *popup, const QString &source)
+{
+    for (int i = 0; i < popup->count(); ++i)
+        if (popup->itemData(i, Qt::UserRole + 1).toString() == source)
+            return i;
+    return -1;
+}
+
+// The fixture Shotwell library where Photoquill looks for the user's, with real pictures for
+// its thumbnails.
+void writeShotwellLibrary()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -59,6 +120,168 @@ TEST_F(PhotoImportProgram, PicturesOpenThePhotosDialogOnTheShotwellLibrary)
         picture.fill(QColor::fromHsv((shade++ * 47) % 360, 160, 220));
         ASSERT_TRUE(picture.save(thumb.filePath(), thumb.suffix() == "png" ? "PNG" : "JPEG"));
     }
+}
+
+} // namespace
+
+TEST_F(PhotoImportProgram, PhotoFolderListsItsPicturesAndFillsTheDesignAsOneUndoStep)
+{
+    // A folder of pictures (names in any case), a text file, subfolders and a package.
+    const QString pictures = folder.filePath("Pictures");
+    ASSERT_TRUE(putPicture(pictures + "/Beach.png", Qt::red));
+    ASSERT_TRUE(putPicture(pictures + "/harbour.JPG", Qt::blue));
+    ASSERT_TRUE(put(pictures + "/notes.txt"));
+    ASSERT_TRUE(putPicture(pictures + "/Sub/Cliff.png", Qt::green));
+    ASSERT_TRUE(putPicture(pictures + "/Sub/Deep/Dune.png", Qt::yellow));
+    ASSERT_TRUE(putPicture(pictures + "/Tool.app/Icon.png", Qt::gray));
+    QSettings settings;
+    settings.setValue("FTImportPicturesLastItemID", "photo folder");
+    settings.setValue("OpenRecursivelyFolders", false);
+    settings.remove("RecentImagesCustomFolder");
+    settings.remove("FTRecentCustomFolderCategory");
+
+    CFTTextExt *box = titleHolder(document);
+    ASSERT_TRUE(box);
+    box->SetFormatString(CDDString(QStringLiteral("#PN")));
+    const QString original = box->GetAttributedString()->toPlainText();
+    UndoManager *undo = document->undoManager();
+    const int stepsBefore = undo->undoCount();
+
+    // Window > Import > Pictures runs the group's last source, the photo folder, which asks for
+    // its folder (when the pane was only just made, it is chosen in the pop-up instead).
+    QStringList panels;
+    CCDCatalogMediaView *pane = nullptr;
+    CCDImportPhotoView *view = nullptr;
+    QComboBox *popup = nullptr;
+    int row = -1;
+    {
+        windowtest::ModalAnswers answers;
+        answers.then(windowtest::ModalAnswers::chooseFile(pictures, [&](QFileDialog *open) {
+            panels << open->objectName() + " " + open->windowTitle();
+            QCheckBox *check = open->findChild<QCheckBox *>("recursivelySubFoldersCheck");
+            panels << (check ? check->text() : QStringLiteral("<no check box>"));
+        }));
+        ASSERT_TRUE(trigger(item("Window", "Import", "Pictures")));
+        CCatalogTabView *panel = CCatalogTabView::of(window);
+        ASSERT_TRUE(panel && panel->importMediaController());
+        pane = panel->importMediaController()->view();
+        ASSERT_TRUE(pane);
+        view = qobject_cast<CCDImportPhotoView *>(pane->photoView());
+        ASSERT_TRUE(view);
+        popup = pane->importSourcePopup();
+        row = sourceRow(popup, "photo folder");
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(popup->model()->flags(popup->model()->index(row, 0)) & Qt::ItemIsEnabled);
+        if (!answers.allAnswered())
+            Q_EMIT popup->activated(row);
+        EXPECT_TRUE(answers.allAnswered());
+    }
+    EXPECT_EQ(panels, (QStringList{"PhotoFolderOpenPanel Choose folder", "Include subfolders"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->customFolderCatalog()->cellCount() > 0 && !CCLongWork::runner()->isRunning(); },
+                                20000));
+    lumora::test::drainEvents();
+    QSignalSpy finished(pane, &CCDCatalogMediaView::importFinished);
+
+    // The folder's own pictures as "Import Results", the folder and its subfolders listed.
+    EXPECT_EQ(pane->selectedSource(), "photo folder");
+    EXPECT_EQ(pane->identifierOfSelectedMediaView(), "photo");
+    EXPECT_EQ(view->tabView()->currentIndex(), 2);
+    EXPECT_EQ(view->photoCategoryPopup()->text(), "Import Results");
+    QStringList shown = hints(view->customFolderCatalog());
+    QStringList sorted = shown;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(sorted, (QStringList{"Beach", "harbour"}));
+    EXPECT_FALSE(view->customFolderScrollView()->drawsEmptyString());
+    QStringList titles;
+    for (QAction *entry : view->categoryItems())
+        titles << entry->text();
+    EXPECT_EQ(titles, (QStringList{"-", "Pictures", "    Sub", "        Deep", "Import Results"}));
+    EXPECT_EQ(settings.value("RecentImagesCustomFolder").toString(), pictures);
+
+    // Their names are the records: shown in the pane and put into the design, one undo step.
+    EXPECT_TRUE(view->recordsView()->toPlainText().contains("harbour")) << qPrintable(view->recordsView()->toPlainText());
+    EXPECT_EQ(box->GetAttributedString()->toPlainText(), shown.join('\n'));
+    (void)QTest::qWaitFor([&] { return undo->undoCount() > stepsBefore; }, 5000); // pictures come later
+    lumora::test::drainEvents();
+    EXPECT_EQ(undo->undoCount(), stepsBefore + 1);
+    undo->undo();
+    EXPECT_EQ(box->GetAttributedString()->toPlainText(), original);
+
+    // A subfolder's entry shows its own pictures only, and is remembered by its position.
+    view->photoCategoryPopupAction(view->categoryItems().at(2));
+    EXPECT_EQ(hints(view->customFolderCatalog()), QStringList{"Cliff"});
+    EXPECT_EQ(view->photoCategoryPopup()->text(), "Sub");
+    EXPECT_EQ(settings.value("FTRecentCustomFolderCategory").toInt(), 2);
+
+    // Chosen again without Import: the same folder at once, no panel.
+    finished.clear();
+    {
+        windowtest::ModalAnswers answers;
+        answers.then([&](QWidget *w) {
+            panels << QStringLiteral("unexpected");
+            w->close();
+        });
+        Q_EMIT popup->activated(row);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 20000));
+    }
+    EXPECT_FALSE(panels.contains("unexpected"));
+    EXPECT_EQ(view->photoCategoryPopup()->text(), "Import Results");
+
+    // Import asks again; with "Include subfolders" every picture below it, by relative path.
+    finished.clear();
+    {
+        windowtest::ModalAnswers answers;
+        answers.then(windowtest::ModalAnswers::chooseFile(pictures, [](QFileDialog *open) {
+            if (QCheckBox *check = open->findChild<QCheckBox *>("recursivelySubFoldersCheck"))
+                check->setChecked(true);
+        }));
+        QTest::mouseClick(pane->importButtonWidget(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 20000));
+    }
+    EXPECT_TRUE(settings.value("OpenRecursivelyFolders").toBool());
+    EXPECT_EQ(hints(view->customFolderCatalog()), (QStringList{"Beach", "harbour", "Cliff", "Dune", "Icon"}));
+    lumora::test::saveArtifact(window->window()->grab().toImage(), QStringLiteral("photo-folder-pane.png"));
+    settings.setValue("OpenRecursivelyFolders", false);
+}
+
+TEST_F(PhotoImportProgram, ThePhotosSourceOfThePaneReadsTheLibraryWithoutItsDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(writeShotwellLibrary());
+    QSettings settings;
+    settings.setValue("FTImportPicturesLastItemID", "photo photos");
+    settings.setValue("FTRecentPhotosCategory", "Favorites");
+    ASSERT_FALSE(CCPhotos::isLoaded());
+
+    // The import pane shown by the window's source button, on the photo group it showed last:
+    // nothing runs a dialog.
+    CAEnvironment::setMediaViewItemId(QStringLiteral("photo"));
+    window->selectSourceTab(QStringLiteral("import"));
+    CCatalogTabView *panel = CCatalogTabView::of(window);
+    ASSERT_TRUE(panel && panel->importMediaController());
+    CCDCatalogMediaView *pane = panel->importMediaController()->view();
+    ASSERT_TRUE(pane);
+    auto *view = qobject_cast<CCDImportPhotoView *>(pane->photoView());
+    ASSERT_TRUE(view);
+    // Photoquill runs off the interface's thread; the pull-down waits for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CCPhotos::isLoaded() && !CCPhotosLoader::isLoading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->photoCategoryPopup()->isEnabled(); }, 5000));
+    EXPECT_EQ(pane->dialogForSource("photo photos"), nullptr);
+
+    // The library's albums in the pull-down; the remembered one shown in the Photos grid.
+    QStringList titles;
+    for (QAction *entry : view->categoryItems())
+        titles << entry->text();
+    for (const char *album : {"Favorites", "Import Results"})
+        EXPECT_TRUE(titles.contains(album)) << album << " in " << qPrintable(titles.join(", "));
+    EXPECT_EQ(view->tabView()->currentIndex(), 3);
+    EXPECT_EQ(view->photoCategoryPopup()->text(), "Favorites");
+    EXPECT_GT(view->photosCatalog()->imagesCount(), 0); // the album's pictures
+    EXPECT_FALSE(view->scrollViewOf(view->photosCatalog())->drawsEmptyString());
+}
+
+TEST_F(PhotoImportProgram, PicturesOpenThePhotosDialogOnTheShotwellLibrary)
+{
+    ASSERT_NO_FATAL_FAILURE(writeShotwellLibrary());
 
     ASSERT_TRUE(trigger(item("Window", "Import", "Pictures")));
     CCatalogTabView *panel = CCatalogTabView::of(window);

@@ -120,10 +120,8 @@ TEST_F(CatalogPanelTest, SourceButtonAndMenuShowTheImportPane)
     EXPECT_TRUE(sourceEnabled(QStringLiteral("music mp3")));
     EXPECT_TRUE(sourceEnabled(QStringLiteral("music iTunes")));
     EXPECT_TRUE(sourceEnabled(QStringLiteral("data lyrics")));
-    for (const char *photos : {"photo photos", "photo iPhoto", "photo aperture", "video photos", "video iPhoto"})
+    for (const char *photos : {"photo photos", "photo iPhoto", "photo aperture", "photo folder", "video photos", "video iPhoto"})
         EXPECT_TRUE(sourceEnabled(QString::fromLatin1(photos))) << photos;
-    for (const char *later : {"photo folder"})
-        EXPECT_FALSE(sourceEnabled(QString::fromLatin1(later))) << later;
 
     // Window > Import: "Files and Data" shows the data group; each group has a source now.
     CCMainMenuBar *bar = CCMainMenuBar::shared();

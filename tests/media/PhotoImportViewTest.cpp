@@ -9,6 +9,7 @@
 #include "mainwindow/WindowTestSupport.h"
 #include "media/CCDImportPhotoView.h"
 #include "media/CCLibraryCatalog.h"
+#include "media/CCPictCatalog.h"
 #include "media/CCPhotoImportDialog.h"
 #include "media/CCPhotoThumbnails.h"
 #include "media/library/CCiPhoto.h"
@@ -19,7 +20,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
@@ -157,4 +161,44 @@ TEST_F(PhotoImportViewTest, TheCategoryPullDownShowsAlbumsAndRemembersTheChoice)
     EXPECT_EQ(view.photoCategoryPopup()->text(), QStringLiteral("Trip"));
     view.showImport(QStringLiteral("photo iPhoto"), {}, {QStringLiteral("3"), QStringLiteral("4")}, true);
     EXPECT_EQ(hints(view.iPhotoCatalog()), QStringList{"Kitchen"});
+}
+
+TEST_F(PhotoImportViewTest, TheCustomFolderComesBackAsRememberedWithoutScanningAtStart)
+{
+    QTemporaryDir pictures;
+    for (const char *path : {"a.png", "Sub/b.png", "Sub/Deep/c.png", "Other/d.png"}) {
+        QDir().mkpath(QFileInfo(pictures.filePath(path)).absolutePath());
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(pictures.filePath(path)));
+    }
+    QSettings settings;
+    settings.setValue("FTImportPicturesLastItemID", "photo folder");
+    settings.setValue("RecentImagesCustomFolder", pictures.path());
+    struct Case
+    {
+        int remembered;
+        const char *title;
+        int shown; // pictures in the grid
+    };
+    // -1: "Import Results", the folder not scanned before the pane loads it; a remembered entry
+    // shows its own pictures; one beyond the folder entries falls back to the last of them.
+    const Case cases[] = {{-1, "Import Results", 0}, {1, nullptr, 1}, {99, nullptr, 0}};
+    for (const Case &k : cases) {
+        settings.setValue("FTRecentCustomFolderCategory", k.remembered);
+        CCDImportPhotoView view;
+        const QList<QAction *> items = view.categoryItems();
+        ASSERT_EQ(items.size(), 6) << k.remembered; // "-", the folder, three subfolders, "Import Results"
+        const QString title = k.title ? QString::fromUtf8(k.title)
+                                      : k.remembered == 1 ? QFileInfo(pictures.path()).fileName()
+                                                          : items.at(4)->text().trimmed();
+        EXPECT_EQ(view.photoCategoryPopup()->text(), title) << k.remembered;
+        EXPECT_EQ(view.tabView()->currentIndex(), 2);
+        if (k.remembered != 99) {
+            EXPECT_EQ(view.customFolderCatalog()->cellCount(), k.shown) << k.remembered;
+        }
+        EXPECT_EQ(view.customFolderScrollView()->drawsEmptyString(), view.customFolderCatalog()->cellCount() == 0);
+    }
+    settings.remove("RecentImagesCustomFolder");
+    settings.setValue("FTImportPicturesLastItemID", "photo iPhoto");
 }
