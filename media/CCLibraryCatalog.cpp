@@ -160,9 +160,47 @@ void CCLibraryCatalog::mouseReleaseEvent(QMouseEvent *event)
         clickCell(index);
 }
 
-// ---- iPhoto ------------------------------------------------------------------------------------
+// ---- iPhoto and Aperture ----------------------------------------------------------------------
 
-CCiPhotoCatalog::CCiPhotoCatalog(QWidget *parent) : CCLibraryCatalog(parent)
+template <class Reader>
+CCReaderLibraryCatalog<Reader>::CCReaderLibraryCatalog(bool fileWithoutThumbnail, QWidget *parent)
+    : CCLibraryCatalog(parent), m_fileWithoutThumbnail(fileWithoutThumbnail)
+{
+}
+
+template <class Reader>
+void CCReaderLibraryCatalog<Reader>::changeAlbum(int index)
+{
+    if (!m_reader)
+        m_reader = defaultReader();
+    loadPicturesWithTextKeys(m_reader->imageKeys(index));
+}
+
+template <class Reader>
+bool CCReaderLibraryCatalog<Reader>::cellForKey(const QVariant &key, CCLibraryCell &cell) const
+{
+    if (!m_reader)
+        return false;
+    cell.reference = key.toString();
+    cell.thumbPath = m_reader->thumbPathForKey(cell.reference);
+    if (!isFile(cell.thumbPath) && m_fileWithoutThumbnail)
+        cell.thumbPath = m_reader->imagePathForKey(cell.reference);
+    if (!isFile(cell.thumbPath))
+        return false;
+    cell.hint = m_reader->captionForKey(cell.reference);
+    return true;
+}
+
+template <class Reader>
+QString CCReaderLibraryCatalog<Reader>::pathOfCell(int index) const
+{
+    return m_reader && index >= 0 && index < imagesCount() ? m_reader->imagePathForKey(cellAt(index).reference) : QString();
+}
+
+template class CCReaderLibraryCatalog<CCiPhoto>;
+template class CCReaderLibraryCatalog<CCAperture>;
+
+CCiPhotoCatalog::CCiPhotoCatalog(QWidget *parent) : CCReaderLibraryCatalog(false, parent)
 {
     setObjectName(QStringLiteral("iPhotoCatalog"));
 }
@@ -176,61 +214,14 @@ std::shared_ptr<CCiPhoto> CCiPhotoCatalog::libraryReader(bool readAgain)
     return CCiPhoto::sharedInstance();
 }
 
-void CCiPhotoCatalog::changeAlbum(int index)
-{
-    if (!m_reader)
-        m_reader = libraryReader();
-    loadPicturesWithTextKeys(m_reader->imageKeys(index));
-}
-
-bool CCiPhotoCatalog::cellForKey(const QVariant &key, CCLibraryCell &cell) const
-{
-    if (!m_reader)
-        return false;
-    cell.reference = key.toString();
-    cell.thumbPath = m_reader->thumbPathForKey(cell.reference);
-    if (!isFile(cell.thumbPath))
-        return false;
-    cell.hint = m_reader->captionForKey(cell.reference);
-    return true;
-}
-
-QString CCiPhotoCatalog::pathOfCell(int index) const
-{
-    return m_reader && index >= 0 && index < imagesCount() ? m_reader->imagePathForKey(cellAt(index).reference) : QString();
-}
-
-// ---- Aperture ----------------------------------------------------------------------------------
-
-CCApertureCatalog::CCApertureCatalog(QWidget *parent) : CCLibraryCatalog(parent)
+CCApertureCatalog::CCApertureCatalog(QWidget *parent) : CCReaderLibraryCatalog(true, parent)
 {
     setObjectName(QStringLiteral("apertureCatalog"));
 }
 
-void CCApertureCatalog::changeAlbum(int index)
+std::shared_ptr<CCAperture> CCApertureCatalog::defaultReader() const
 {
-    if (!m_reader)
-        m_reader = CCAperture::sharedInstance();
-    loadPicturesWithTextKeys(m_reader->imageKeys(index));
-}
-
-bool CCApertureCatalog::cellForKey(const QVariant &key, CCLibraryCell &cell) const
-{
-    if (!m_reader)
-        return false;
-    cell.reference = key.toString();
-    cell.thumbPath = m_reader->thumbPathForKey(cell.reference);
-    if (!isFile(cell.thumbPath))
-        cell.thumbPath = m_reader->imagePathForKey(cell.reference);
-    if (!isFile(cell.thumbPath))
-        return false;
-    cell.hint = m_reader->captionForKey(cell.reference);
-    return true;
-}
-
-QString CCApertureCatalog::pathOfCell(int index) const
-{
-    return m_reader && index >= 0 && index < imagesCount() ? m_reader->imagePathForKey(cellAt(index).reference) : QString();
+    return CCAperture::sharedInstance();
 }
 
 // ---- Photos ------------------------------------------------------------------------------------

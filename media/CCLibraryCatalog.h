@@ -81,9 +81,33 @@ private:
     QVector<CCLibraryCell> m_cells;
 };
 
+// What the iPhoto and Aperture grids share: an album of the reader the grid keeps is a list of
+// text keys, each key's thumbnail, caption and picture file asked of that reader.
+template <class Reader>
+class CCReaderLibraryCatalog : public CCLibraryCatalog
+{
+public:
+    void setReader(std::shared_ptr<Reader> reader) { m_reader = std::move(reader); }
+    std::shared_ptr<Reader> reader() const { return m_reader; }
+    // The pictures of the album at that index of the reader's album list (none outside it).
+    void changeAlbum(int index);
+    QString pathOfCell(int index) const override;
+
+protected:
+    // `fileWithoutThumbnail`: a picture without a thumbnail shows its own file.
+    CCReaderLibraryCatalog(bool fileWithoutThumbnail, QWidget *parent);
+    // The reader asked for an album when none was set.
+    virtual std::shared_ptr<Reader> defaultReader() const = 0;
+    bool cellForKey(const QVariant &key, CCLibraryCell &cell) const override;
+
+private:
+    bool m_fileWithoutThumbnail;
+    std::shared_ptr<Reader> m_reader;
+};
+
 // The grid of an iPhoto album. It keeps the reader it shows (the shared one when it is first
 // asked for an album), so a library read again elsewhere never changes under it.
-class CCiPhotoCatalog : public CCLibraryCatalog
+class CCiPhotoCatalog : public CCReaderLibraryCatalog<CCiPhoto>
 {
     Q_OBJECT
 public:
@@ -91,36 +115,21 @@ public:
     // The shared iPhoto reader (made anew with `readAgain`); while Preferences name no library
     // folder, an empty reader that reads and logs nothing.
     static std::shared_ptr<CCiPhoto> libraryReader(bool readAgain = false);
-    void setReader(std::shared_ptr<CCiPhoto> reader) { m_reader = std::move(reader); }
-    std::shared_ptr<CCiPhoto> reader() const { return m_reader; }
-    // The pictures of the album at that index of the reader's album list (none outside it).
-    void changeAlbum(int index);
-    QString pathOfCell(int index) const override;
 
 protected:
-    bool cellForKey(const QVariant &key, CCLibraryCell &cell) const override;
-
-private:
-    std::shared_ptr<CCiPhoto> m_reader;
+    std::shared_ptr<CCiPhoto> defaultReader() const override { return libraryReader(); }
 };
 
 // The grid of an Aperture album; a picture without a thumbnail shows its own file.
-class CCApertureCatalog : public CCLibraryCatalog
+class CCApertureCatalog : public CCReaderLibraryCatalog<CCAperture>
 {
     Q_OBJECT
 public:
     explicit CCApertureCatalog(QWidget *parent = nullptr);
-    void setReader(std::shared_ptr<CCAperture> reader) { m_reader = std::move(reader); }
-    std::shared_ptr<CCAperture> reader() const { return m_reader; }
-    void changeAlbum(int index);
-    QString pathOfCell(int index) const override;
 
 protected:
-    bool cellForKey(const QVariant &key, CCLibraryCell &cell) const override;
+    std::shared_ptr<CCAperture> defaultReader() const override;
     bool opensMovies() const override { return false; }
-
-private:
-    std::shared_ptr<CCAperture> m_reader;
 };
 
 // The grid of a Photos album (an album dictionary of Photoquill's listing, its "KeyList" of item
