@@ -82,14 +82,19 @@ std::optional<QString> getPrinterIdFromPrinterName(const QString &name)
     return std::nullopt;
 }
 
+bool isDiscPublisherId(const QString &id)
+{
+    return id.contains(QLatin1String("Disc_Publisher"), Qt::CaseInsensitive)
+        || id.contains(QLatin1String("Primera"), Qt::CaseInsensitive);
+}
+
 bool isPrimeraPrinterInstalled()
 {
     const std::optional<QList<SystemPrinter>> printers = systemPrinters();
     if (!printers)
         return false;
     for (const SystemPrinter &printer : *printers)
-        if (printer.id.contains(QLatin1String("Disc_Publisher"), Qt::CaseInsensitive)
-            || printer.id.contains(QLatin1String("Primera"), Qt::CaseInsensitive))
+        if (isDiscPublisherId(printer.id))
             return true;
     return false;
 }

@@ -22,6 +22,10 @@ bool isLabelFlashDevicePresent(int documentType);
 // cannot be read or no printer has that name.
 std::optional<QString> getPrinterIdFromPrinterName(const QString &name);
 
-// Yes when the id of a printer in the system's printer list contains "Disc_Publisher" or
-// "Primera" (letter case ignored): a Primera disc publisher is installed.
+// Yes when a printer id names a Primera disc publisher: it contains "Disc_Publisher" or
+// "Primera" (letter case ignored).
+bool isDiscPublisherId(const QString &id);
+
+// Yes when the id of a printer in the system's printer list names a disc publisher: a Primera
+// disc publisher is installed.
 bool isPrimeraPrinterInstalled();

@@ -1,6 +1,7 @@
 #include "printing/CCDTrayPrinters.h"
 
 #include "discprint/CCDCupsConnection.h"
+#include "discprint/CCDDiscPrintHelpers.h"
 
 #include "formats/CCDPaperFormat.h"
 #include "printing/CCDPrintInfo.h"
@@ -178,6 +179,13 @@ CCDPrinterDescription parsePpd(const QByteArray &ppd, const QString &queue)
     return description;
 }
 
+std::optional<QString> printerId(const QString &name)
+{
+    if (ppdProvider())
+        return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+    return getPrinterIdFromPrinterName(name);
+}
+
 std::optional<CCDPrinterDescription> describe(const QString &queue)
 {
     if (queue.isEmpty())
@@ -191,9 +199,11 @@ std::optional<CCDPrinterDescription> describe(const QString &queue)
 QStringList trayPrinters(const QStringList &names)
 {
     QStringList trays;
-    for (const QString &name : names)
-        if (const std::optional<CCDPrinterDescription> d = describe(name); d && d->isTrayPrinter())
+    for (const QString &name : names) {
+        const std::optional<QString> id = printerId(name);
+        if (const std::optional<CCDPrinterDescription> d = id ? describe(*id) : std::nullopt; d && d->isTrayPrinter())
             trays << name;
+    }
     return trays;
 }
 
@@ -221,11 +231,14 @@ void setEpsonDirectPrintingPageSetup(CCDPrintInfo &printInfo, const CCDPaperForm
         paperName = remembered.value(QStringLiteral("PaperName")).toString();
         size = QSizeF(remembered.value(QStringLiteral("PaperWidth")).toDouble(),
                       remembered.value(QStringLiteral("PaperHeight")).toDouble());
-    } else if (const std::optional<CCDPrinterDescription> d = describe(printer)) {
-        if (printer.contains(QLatin1String("R800"), Qt::CaseInsensitive) || d->model.contains(QLatin1String("R800"), Qt::CaseInsensitive)) {
-            const CCDPpdPageSize *manual = d->pageSizeNamed(QStringLiteral("A4 (Manual Feed)"));
+    } else if (const std::optional<QString> id = printerId(printer)) {
+        const std::optional<CCDPrinterDescription> d = describe(*id);
+        // A queue's id is whatever its maker called it: a driver made for the R800 counts too.
+        if (id->contains(QLatin1String("R800"), Qt::CaseInsensitive)
+            || (d && d->model.contains(QLatin1String("R800"), Qt::CaseInsensitive))) {
+            const CCDPpdPageSize *manual = d ? d->pageSizeNamed(QStringLiteral("A4 (Manual Feed)")) : nullptr;
             paperName = manual ? manual->keyword : QStringLiteral("A4 (Manual Feed)");
-        } else if (const CCDPpdPageSize *tray = d->pageSizeNamed(QStringLiteral("A4 (CD/DVD)"))) {
+        } else if (const CCDPpdPageSize *tray = d ? d->pageSizeNamed(QStringLiteral("A4 (CD/DVD)")) : nullptr) {
             paperName = tray->keyword;
         }
     }
@@ -252,7 +265,8 @@ QStringList trayOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *pap
 {
     if (!paper || !paper->directToDisc())
         return {};
-    const std::optional<CCDPrinterDescription> d = describe(printInfo.printerName());
+    const std::optional<QString> id = printerId(printInfo.printerName());
+    const std::optional<CCDPrinterDescription> d = id ? describe(*id) : std::nullopt;
     if (!d)
         return {};
     QStringList options;

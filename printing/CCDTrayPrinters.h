@@ -57,10 +57,14 @@ bool isDiscTrayName(const QString &name);
 // what could be read (an empty description for none).
 CCDPrinterDescription parsePpd(const QByteArray &ppd, const QString &queue = QString());
 
+// The system's id (the CUPS queue) of the printer named `name` (its queue name or the
+// description a desktop shows for it); none when no printer has that name or the server
+// cannot be reached. While tests answer drivers themselves, a name is its own id.
+std::optional<QString> printerId(const QString &name);
 // The queue's description from its PPD (through the CUPS server); none when the server has no
 // PPD for it (a driverless queue, a queue that is gone) or cannot be reached.
 std::optional<CCDPrinterDescription> describe(const QString &queue);
-// The queues of `names` that are tray printers, in order.
+// The printers of `names` that are tray printers (looked up by their ids), in order.
 QStringList trayPrinters(const QStringList &names);
 // Tests answer a queue's PPD text themselves; an empty function asks the server again.
 void setPpdProvider(std::function<QByteArray(const QString &queue)> provider);
@@ -69,18 +73,19 @@ void setPpdProvider(std::function<QByteArray(const QString &queue)> provider);
 bool isEpsonTrayPaper(const CCDPaperFormat *paper);
 
 // The page set-up of an Epson tray paper (nothing for any other paper): the paper the user
-// chose for this printer in the page set-up ("VoskEpsonPageSetupManualPaperNames"), else
-// "A4 (Manual Feed)" on an R800, else the driver's "A4 (CD/DVD)" when it offers one. Sets the
-// print info's paper name (a page size keyword of the driver) and, from a remembered entry
-// with both sides non-zero, its size.
+// chose for this printer in the page set-up ("VoskEpsonPageSetupManualPaperNames", by printer
+// name), else, through the printer's id, "A4 (Manual Feed)" on an R800 (an id holding "R800"
+// or a driver made for one), else the driver's "A4 (CD/DVD)" when it offers one; a printer
+// without an id gets no paper name. Sets the print info's paper name (a page size keyword of
+// the driver) and, from a remembered entry with both sides non-zero, its size.
 void setEpsonDirectPrintingPageSetup(CCDPrintInfo &printInfo, const CCDPaperFormat *paper);
 
 // After the user confirmed the page set-up for an Epson tray paper on a named printer:
 // remembers the paper name and size for that printer.
 void rememberManualPaper(const QString &printer, const QString &paperName, const QSizeF &points);
 
-// The CUPS options that print a tray paper on the print info's printer: its disc-tray input
-// slot and medium when the driver offers them. Empty for any other paper or printer.
+// The CUPS options that print a tray paper on the print info's printer (found by its id): its
+// disc-tray input slot and medium when the driver offers them. Empty for any other paper or printer.
 QStringList trayOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *paper);
 // What a print job of the print info asks the driver for: the tray options above and the
 // driver's named paper ("PageSize") when the print info has one.

@@ -1,5 +1,6 @@
 #include "printing/ui/CCDPrintCommands.h"
 
+#include "discprint/CCDDiscPrintHelpers.h"
 #include "document/CADocument.h"
 #include "foundation/FTBundle.h"
 #include "document/ui/CCPrintCommand.h"
@@ -68,13 +69,8 @@ void install()
 double measureDiscT2()
 {
     namespace disc = CCDDirectDiscOutput;
-    const QString title = FTLocalizedString("LF Title", "vosk") == QLatin1String("LF Title")
-        ? QString::fromUtf8("No Labelflash\u2122 device available") : FTLocalizedString("LF Title", "vosk");
-    const QString d2t = FTLocalizedString("D2T Message", "vosk") == QLatin1String("D2T Message")
-        ? QString::fromUtf8("DiscT@2 requires a Labelflash-enabled device.\nPlease check the following:\n- The device is "
-                            "switched on\n- A DVD\u00b1R disc is inserted\n- The data side of the disc is facing down\n- "
-                            "The device is not being used by another task")
-        : FTLocalizedString("D2T Message", "vosk");
+    const QString title = InitLabelFlashAlertString(QStringLiteral("LF Title"));
+    const QString d2t = InitLabelFlashAlertString(QStringLiteral("D2T Message"));
     const QList<disc::Drive> drives = disc::drives(disc::Labelflash);
     if (drives.isEmpty() || disc::isPrinting(disc::Labelflash)) {
         disc::showAlert(title, d2t);
@@ -205,17 +201,22 @@ bool printOnDiscTray(CADocument *document, bool showPanels, QString *error)
     const QVariantMap settings{{QStringLiteral("DottedMark"), false}, {QStringLiteral("CutLines"), false},
                          {QStringLiteral("MirrorImage"), false}, {QStringLiteral("ReverseOrder"), true},
                          {QStringLiteral("CopiesCount"), 1}};
-    // A disc publisher: the current printer when it is one, else the first that is.
-    auto isPublisher = [](const QString &name) {
-        return name.contains(QLatin1String("Disc_Publisher"), Qt::CaseInsensitive)
-            || name.contains(QLatin1String("Primera"), Qt::CaseInsensitive);
+    // A disc publisher, known by its printer id: the current printer when it is one, else the
+    // first of the system's printers that is; none leaves the current printer.
+    const auto publisherId = [](const QString &name) {
+        const std::optional<QString> id = CCDTrayPrinters::printerId(name);
+        return id && isDiscPublisherId(*id) ? *id : QString();
     };
     QString printerName = CCDPrinters::defaultName();
-    if (!isPublisher(printerName)) {
-        const QStringList names = CCDPrinters::names();
-        const auto found = std::find_if(names.begin(), names.end(), isPublisher);
-        if (found != names.end())
-            printerName = *found;
+    if (const QString id = publisherId(printerName); !id.isEmpty()) {
+        printerName = id;
+    } else {
+        for (const QString &name : CCDPrinters::names()) {
+            if (const QString other = publisherId(name); !other.isEmpty()) {
+                printerName = other;
+                break;
+            }
+        }
     }
     CCDPrintingSheet sheet(nullptr, document, settings, paper.get(), CCDPaperFormat::paperSizeForPaperFormat(*paper),
                            false, false, 300, CCDPrintingSheet::PrintMode, 0);

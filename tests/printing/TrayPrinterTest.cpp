@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QSettings>
 
+#include <tuple>
+
 using namespace sheettest;
 
 namespace {
@@ -154,6 +156,58 @@ TEST_F(TrayPrinterTest, PresetsBecomeTheDriversOptionsAndPaper)
         EXPECT_EQ(info.paperSize(), c.size);
         EXPECT_EQ(CCDTrayPrinters::jobOptions(info, paper), c.options);
     }
+}
+
+// A printer is looked up by its id (the queue), also when the print info names it by the
+// description a desktop shows: the R800 is known by an id holding "R800" (whatever its driver)
+// or by its driver; a name no printer has gets no tray paper and no tray options.
+TEST_F(TrayPrinterTest, TrayPresetsFindThePrinterByItsId)
+{
+    QString error;
+    ASSERT_TRUE(cups.setDescription(kR800, QStringLiteral("Desk photo printer"), &error)) << error.toStdString();
+    ASSERT_TRUE(cups.setDescription(kTray, QStringLiteral("Photo printer with a disc tray"), &error)) << error.toStdString();
+    ASSERT_TRUE(cups.addQueueWithPpd(QStringLiteral("Spare_R800"), QStringLiteral(LUMORA_TEST_DATA "/lumora-test-tray.ppd"), &error))
+        << error.toStdString();
+    QSettings().remove(QStringLiteral("VoskEpsonPageSetupManualPaperNames"));
+    const QString slot = QStringLiteral("InputSlot"), media = QStringLiteral("MediaType"), size = QStringLiteral("PageSize");
+    for (const auto &[printer, paperName, options] : std::initializer_list<std::tuple<QString, QString, QStringList>>{
+             {QStringLiteral("Desk photo printer"), QStringLiteral("A4Manual"),
+              {media, QStringLiteral("PrintableDisc"), size, QStringLiteral("A4Manual")}},
+             {QStringLiteral("Photo printer with a disc tray"), QStringLiteral("A4CDDVD"),
+              {slot, QStringLiteral("CDTray"), size, QStringLiteral("A4CDDVD")}},
+             {QStringLiteral("Spare_R800"), QStringLiteral("A4 (Manual Feed)"),
+              {slot, QStringLiteral("CDTray"), size, QStringLiteral("A4 (Manual Feed)")}},
+             {QStringLiteral("Nobody"), QString(), {}}}) {
+        SCOPED_TRACE(printer.toStdString());
+        CCDPrintInfo info;
+        info.setPrinterName(printer);
+        CCDTrayPrinters::setEpsonDirectPrintingPageSetup(info, epson.get());
+        EXPECT_EQ(info.paperName(), paperName);
+        EXPECT_EQ(CCDTrayPrinters::jobOptions(info, epson.get()), options);
+    }
+    EXPECT_EQ(CCDTrayPrinters::trayPrinters({QStringLiteral("Desk photo printer"), kOffice, QStringLiteral("Nobody"),
+                                             QStringLiteral("Photo printer with a disc tray")}),
+              (QStringList{QStringLiteral("Desk photo printer"), QStringLiteral("Photo printer with a disc tray")}));
+}
+
+// The scripted tray print finds the disc publisher by its printer id: a default printer that
+// only calls itself one is passed over for the first queue whose id names a publisher.
+TEST_F(TrayPrinterTest, ScriptedTrayPrintFindsThePublisherByItsId)
+{
+    QString error;
+    const QString studio = QStringLiteral("Studio"), publisher = QStringLiteral("Bay2_Disc_Publisher");
+    ASSERT_TRUE(cups.addQueue(studio, &error)) << error.toStdString();
+    ASSERT_TRUE(cups.setDescription(studio, QStringLiteral("Primera Bravo in the studio"), &error)) << error.toStdString();
+    ASSERT_TRUE(cups.setDefault(studio, &error)) << error.toStdString();
+    ASSERT_TRUE(cups.addQueue(publisher, &error)) << error.toStdString();
+    ASSERT_TRUE(cups.setDescription(publisher, QStringLiteral("Upstairs"), &error)) << error.toStdString();
+    auto project = emptyProject();
+    CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
+    printingtest::addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
+
+    ASSERT_TRUE(CCPrintCommand::printOnDiscTray(project.get(), false, &error)) << error.toStdString();
+    EXPECT_TRUE(cups.waitForOutput(publisher)) << "the publisher's queue wrote no PDF";
+    EXPECT_FALSE(QFileInfo::exists(cups.outputOf(studio)));
 }
 
 // File > Print… on an Epson tray paper: "Direct to CD/DVD" offers the tray printers only, the
