@@ -89,7 +89,7 @@ void CCDLabelFlashWriter::post(std::function<void()> call)
 
 void CCDLabelFlashWriter::showWindow()
 {
-    fb()->showWindow(QStringLiteral("Print Progress"));
+    fb()->showWindow(vosk("Print Progress"));
     if (!m_isProgressLaunching.load())
         startPrinting();
 }
@@ -103,7 +103,7 @@ void CCDLabelFlashWriter::startPrinting()
     m_progressInitialized = false;
     ++m_currentCopy;
     fb()->setButton(vosk("Abort"), true);
-    fb()->showWindow(QStringLiteral("Print Progress"));
+    fb()->showWindow(vosk("Print Progress"));
     fb()->setCaption(vosk("Status") + QLatin1Char(':'));
     const QString status = withEllipsis("Preparing to print");
     fb()->setStatus(status);
@@ -251,7 +251,7 @@ void CCDLabelFlashWriter::threadDataTransfer()
                 ++count;
                 address += blocks;
                 if (!ReadyTransferData()) {
-                    errorHandler(QStringLiteral("Buffer Empty Error."));
+                    errorHandler(vosk("Buffer Empty Error."));
                     step = Step::End;
                     break;
                 }
@@ -277,8 +277,9 @@ void CCDLabelFlashWriter::threadDataTransfer()
             } else if (result.senseKey == 3 && result.asc == 0x0C && result.ascq == 0x09) {
                 step = Step::Underrun;
             } else {
-                errorHandler(QString::asprintf("Writing Error[Sense=%x,Asc=%x,Ascq=%x]", result.senseKey, result.asc,
-                                               result.ascq));
+                errorHandler(vosk("Writing Error[Sense=%1,Asc=%2,Ascq=%3]")
+                                 .arg(QString::number(result.senseKey, 16), QString::number(result.asc, 16),
+                                      QString::number(result.ascq, 16)));
                 step = Step::End;
             }
             break;

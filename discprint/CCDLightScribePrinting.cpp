@@ -135,7 +135,7 @@ void CCDLightScribePrinting::setOption(const _lsPrintOptions &options, const QMa
 void CCDLightScribePrinting::showWindow()
 {
     CCDDiscPrintFeedback *fb = m_feedback ? m_feedback : &m_silent;
-    fb->showWindow(QStringLiteral("Print Progress"));
+    fb->showWindow(vosk("Print Progress"));
     if (!m_isProgressLaunching.load() && !m_imageDictionaryBMP.isEmpty())
         startPrinting();
 }
@@ -164,7 +164,7 @@ void CCDLightScribePrinting::startPrinting()
 
     CCDDiscPrintFeedback *fb = m_feedback ? m_feedback : &m_silent;
     fb->setButton(vosk("Abort"), false);
-    fb->showWindow(QStringLiteral("Print Progress"));
+    fb->showWindow(vosk("Print Progress"));
     fb->setCaption(vosk("Status") + QLatin1Char(':'));
     const QString status = withEllipsis("Detecting Media");
     fb->setStatus(status);

@@ -1,5 +1,7 @@
 #include "discprint/LSLibrary.h"
 
+#include "foundation/FTBundle.h"
+
 #include <QLoggingCategory>
 #include <QSettings>
 
@@ -110,7 +112,7 @@ bool LSLibrary::load(const QString &path)
     if (!m_missing.isEmpty()) {
         qCWarning(lcLightScribe) << "LightScribe host library" << path
                                  << "refused: it lacks the entry points" << m_missing.join(QStringLiteral(", "));
-        m_error = QStringLiteral("lacks the entry points ") + m_missing.join(QStringLiteral(", "));
+        m_error = FTLocalizedString("It lacks the entry points %1.", "vosk").arg(m_missing.join(QStringLiteral(", ")));
         dlclose(handle);
         return false;
     }
@@ -164,7 +166,7 @@ QStringList LSLibrary::driveNames() const
             } catch (const LightScribe::LSException &) {
             }
             // The index in the list is the drive's index in the enumeration.
-            names << (name.isEmpty() ? QStringLiteral("LightScribe %1").arg(i + 1) : name);
+            names << (name.isEmpty() ? FTLocalizedString("LightScribe %1", "vosk").arg(i + 1) : name);
         }
     } catch (const LightScribe::LSException &) {
     }

@@ -1,6 +1,7 @@
 #include "discprint/ui/CCDDiscPrintProgressWindow.h"
 
 #include "discprint/CCDDiscPrintJob.h"
+#include "foundation/FTBundle.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ CCDDiscPrintProgressWindow::CCDDiscPrintProgressWindow(QWidget *parent)
     , m_button(new QPushButton(this))
 {
     setObjectName(QStringLiteral("discPrintProgress"));
-    setWindowTitle(QStringLiteral("Print Progress"));
+    setWindowTitle(FTLocalizedString("Print Progress", "vosk"));
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setMinimumWidth(320);
     m_bar->setTextVisible(false);

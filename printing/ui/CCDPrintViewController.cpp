@@ -1,5 +1,6 @@
 #include "printing/ui/CCDPrintViewController.h"
 
+#include "discprint/CCDDiscPrintHelpers.h"
 #include "document/CADocument.h"
 #include "formats/CCDLabelFormat.h"
 #include "formats/CCDPageSizeFormats.h"
@@ -115,27 +116,15 @@ QComboBox *makeQualityPopup(QWidget *parent)
     return popup;
 }
 
-// A text of the product table under its key, the English text when the table has none.
-QString voskOr(const char *key, const char *english)
-{
-    const QString text = vosk(key);
-    return text == QLatin1String(key) ? QString::fromUtf8(english) : text;
-}
-
+// The Labelflash alert's texts.
 QString labelFlashTitle()
 {
-    return voskOr("LF Title", "No Labelflash\u2122 device available");
+    return InitLabelFlashAlertString(QStringLiteral("LF Title"));
 }
 
 QString labelFlashMessage(bool discT2)
 {
-    return discT2 ? voskOr("D2T Message",
-                           "DiscT@2 requires a Labelflash-enabled device.\nPlease check the following:\n- The device is "
-                           "switched on\n- A DVD\u00b1R disc is inserted\n- The data side of the disc is facing down\n- "
-                           "The device is not being used by another task")
-                  : voskOr("LF Message",
-                           "Please check the following:\n- The device is switched on\n- A Labelflash disc is inserted\n- "
-                           "The data side of the disc is facing up\n- The device is not being used by another task");
+    return InitLabelFlashAlertString(discT2 ? QStringLiteral("D2T Message") : QStringLiteral("LF Message"));
 }
 
 using CCDDirectDiscOutput::Labelflash;
