@@ -382,9 +382,8 @@ void CCPictBrowserView::requestWebResults()
 
 void CCPictBrowserView::updateSearchButtons()
 {
+    // The buttons stay hidden: a search shows its first 64 results and no more.
     const bool shown = m_showingWebResults && m_isInternetSearch && !m_searchString.isEmpty();
-    m_previousPageButton->setVisible(shown);
-    m_nextPageButton->setVisible(shown);
     m_previousPageButton->setEnabled(shown && m_googleSearch->firstResult() > 0);
     m_nextPageButton->setEnabled(shown && !m_googleSearch->isInUse() && m_googleSearch->hasMoreResults());
 }

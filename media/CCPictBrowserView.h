@@ -60,11 +60,11 @@ public:
     // Why the last web search showed nothing (hidden while there is nothing to say).
     QLabel *searchMessage() const { return m_searchMessage; }
 
-    // The web result page buttons beside the search field: shown while the grid holds web
-    // results, hidden for categories, smart shapes and keyword searches. "Next" (enabled when the
-    // set shown came full, 64 results, and its pages are in) shows the 64 results after it,
-    // "previous" (enabled after a "next") the 64 before it, each as a web search does: pending
-    // cells, then the results as their thumbnails arrive.
+    // The web result page buttons beside the search field, always hidden (a search shows its
+    // first 64 results). While the grid holds web results, "next" is enabled when the set shown
+    // came full, 64 results, and its pages are in, and shows the 64 results after it; "previous"
+    // (enabled after a "next") the 64 before it, each as a web search does: pending cells, then
+    // the results as their thumbnails arrive.
     QToolButton *nextPageButton() const { return m_nextPageButton; }
     QToolButton *previousPageButton() const { return m_previousPageButton; }
     void searchInternetGoNext();

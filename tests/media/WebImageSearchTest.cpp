@@ -326,7 +326,7 @@ TEST_F(WebSearchBrowserTest, ADamagedReplyIsToldAndStoppingEmptiesThePendingCell
         EXPECT_FALSE(catalog->cellAt(i)->imageRef().startsWith(QLatin1String("PREFIX_URL"))) << i;
 }
 
-TEST_F(WebSearchBrowserTest, ThePageButtonsShowTheNextAndThePreviousSixtyFourResults)
+TEST_F(WebSearchBrowserTest, ThePageButtonsStayHiddenAndTheirActionsShowTheNextAndThePreviousSixtyFour)
 {
     ImageSearchMockServer server;
     server.total = 100;
@@ -337,15 +337,14 @@ TEST_F(WebSearchBrowserTest, ThePageButtonsShowTheNextAndThePreviousSixtyFourRes
     ASSERT_TRUE(next && previous);
     EXPECT_EQ(next->toolTip(), QStringLiteral("Show the next page"));
     EXPECT_EQ(previous->toolTip(), QStringLiteral("Show the previous page"));
-    // A category shows no page buttons.
-    EXPECT_TRUE(next->isHidden());
-    EXPECT_TRUE(previous->isHidden());
+    const auto hidden = [&] { return next->isHidden() && previous->isHidden(); };
+    EXPECT_TRUE(hidden());
 
     const auto pictureOfCell = [this](int index) {
         return CCPictCell::webAddressOfReference(catalog->cellAt(index)->imageRef());
     };
     browser->startInternetSearch(QStringLiteral("trains"));
-    EXPECT_FALSE(next->isHidden() || previous->isHidden());
+    EXPECT_TRUE(hidden()) << "a search shows its first 64 results";
     EXPECT_FALSE(next->isEnabled()) << "not while the pages come";
     QTRY_VERIFY_WITH_TIMEOUT(next->isEnabled(), 20000);
     EXPECT_FALSE(previous->isEnabled());
@@ -354,7 +353,7 @@ TEST_F(WebSearchBrowserTest, ThePageButtonsShowTheNextAndThePreviousSixtyFourRes
     // Next: the 36 results after the first 64, from the grid's first cell; the short last page
     // leaves nothing after them.
     server.starts.clear();
-    next->click();
+    browser->searchInternetGoNext();
     EXPECT_EQ(catalog->cellAt(0)->imageRef(), QStringLiteral("border_dash"));
     QTRY_COMPARE_WITH_TIMEOUT(catalog->imagesCount(), 36, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!catalog->cellAt(35)->displayImage().isNull(), 20000);
@@ -368,7 +367,7 @@ TEST_F(WebSearchBrowserTest, ThePageButtonsShowTheNextAndThePreviousSixtyFourRes
 
     // Previous: the first 64 again.
     server.starts.clear();
-    previous->click();
+    browser->searchInternetGoPrev();
     QTRY_VERIFY_WITH_TIMEOUT(next->isEnabled(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!catalog->cellAt(63)->displayImage().isNull(), 20000);
     EXPECT_EQ(server.starts.value(0), 0);
@@ -376,16 +375,17 @@ TEST_F(WebSearchBrowserTest, ThePageButtonsShowTheNextAndThePreviousSixtyFourRes
     EXPECT_EQ(pictureOfCell(0), server.base() + QStringLiteral("/full/picture0.jpg"));
     EXPECT_FALSE(previous->isEnabled());
 
-    // A keyword search or a category hides them again.
+    EXPECT_TRUE(hidden());
+
+    // A keyword search or a category leaves nothing to page through.
     browser->searchField()->setText(QStringLiteral("car"));
     browser->searchText();
-    EXPECT_TRUE(next->isHidden());
-    EXPECT_TRUE(previous->isHidden());
+    EXPECT_FALSE(next->isEnabled() || previous->isEnabled());
     browser->startInternetSearch(QStringLiteral("trains"));
-    EXPECT_FALSE(next->isHidden());
     browser->categoryPopupButton()->setCurrentIndex(0);
     browser->categoryPopup();
-    EXPECT_TRUE(next->isHidden());
+    EXPECT_FALSE(next->isEnabled() || previous->isEnabled());
+    EXPECT_TRUE(hidden());
 }
 
 TEST(WebImageSearchPreferences, TheServerAndTheImagePlugInAreCheckedBeforeTheyAreKept)
