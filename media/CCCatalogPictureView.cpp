@@ -10,6 +10,7 @@
 #include "media/CCPictCatalog.h"
 #include "media/CCPictCell.h"
 #include "media/CCPictureFolder.h"
+#include "media/CCPhotosLoader.h"
 #include "media/library/CCAperture.h"
 #include "media/library/CCLibraryAlbum.h"
 #include "media/library/CCPhotos.h"
@@ -375,6 +376,8 @@ void CCCatalogPictureView::selectPictureViewWithIdentifier(const QString &identi
     QAction *entry = nullptr;
     const QList<QAction *> entries = entriesOf(identifier);
     if (identifier == QLatin1String("photos")) {
+        if (!CCPhotos::isLoaded())
+            loadPhotosLibrary();
         const QString title = settings.value(QStringLiteral("RecentPhotosCategory"), QStringLiteral("Photos")).toString();
         for (QAction *item : entries)
             if (item->text().trimmed() == title)
@@ -412,6 +415,21 @@ void CCCatalogPictureView::selectPictureViewWithIdentifier(const QString &identi
     m_importSourcePopup->setText(header(identifier)->text());
     m_importSourcePopup->setIcon(header(identifier)->icon());
     CAEnvironment::setPictureViewItemId(identifier);
+}
+
+void CCCatalogPictureView::loadPhotosLibrary()
+{
+    if (m_photosLoadAsked)
+        return;
+    m_photosLoadAsked = true;
+    m_importSourcePopup->setEnabled(false);
+    CCPhotosLoader::load(this, [this](bool ok, const QString &error) {
+        m_importSourcePopup->setEnabled(true);
+        m_importSourcePopup->setToolTip(ok || error.isEmpty() ? QString() : error);
+        fillPhotosPopup();
+        if (identifierOfSelectedPictureView() == QLatin1String("photos"))
+            selectPictureViewWithIdentifier(QStringLiteral("photos"));
+    });
 }
 
 QString CCCatalogPictureView::identifierOfSelectedPictureView() const

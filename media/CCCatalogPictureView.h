@@ -101,6 +101,9 @@ private:
     void markEntry(QAction *entry);
     void libraryCellActivated(CCLibraryCatalog *catalog, int index);
     void folderCellActivated(int index);
+    // Reads the Photos library once per pane when no one has; the source pull-down is disabled
+    // meanwhile and a failure shows as its tool tip.
+    void loadPhotosLibrary();
 
     QPointer<CCMainWindowController> m_controller;
     QToolButton *m_importSourcePopup = nullptr;
@@ -112,4 +115,5 @@ private:
     CCCustomFolderBrowserView *m_customFolderView = nullptr;
     CCPhotosCatalog *m_photosView = nullptr;
     QString m_customFolderDirectory;
+    bool m_photosLoadAsked = false;
 };

@@ -24,7 +24,7 @@
 #include "widgets/CCScrollViewWithText.h"
 #include "media/CCPhotoImportDialog.h"
 #include "media/CCatalogTabView.h"
-#include "tests/photoquill/ShotwellFixture.h"
+#include "ShotwellUserLibrary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,27 +100,6 @@ int sourceRow(QComboBox *popup, const QString &source)
     return -1;
 }
 
-// The fixture Shotwell library where Photoquill looks for the user's, with real pictures for
-// its thumbnails.
-void writeShotwellLibrary()
-{
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    QDir().mkpath(data + "/shotwell/data");
-    QFile::remove(data + "/shotwell/data/photo.db");
-    QString error;
-    ASSERT_TRUE(ShotwellFixture::writeStandardLibrary(data + "/shotwell/data/photo.db", cache + "/shotwell/thumbs/thumbs360",
-                                                      &error))
-        << qPrintable(error);
-    // Real pictures for the thumbnails the fixture made, so that the screenshot shows them.
-    const QString thumbs = cache + "/shotwell/thumbs/thumbs360";
-    int shade = 0;
-    for (const QFileInfo &thumb : QDir(thumbs).entryInfoList(QDir::Files)) {
-        QImage picture(360, 240, QImage::Format_RGB32);
-        picture.fill(QColor::fromHsv((shade++ * 47) % 360, 160, 220));
-        ASSERT_TRUE(picture.save(thumb.filePath(), thumb.suffix() == "png" ? "PNG" : "JPEG"));
-    }
-}
 
 } // namespace
 
@@ -246,7 +225,7 @@ TEST_F(PhotoImportProgram, PhotoFolderListsItsPicturesAndFillsTheDesignAsOneUndo
 
 TEST_F(PhotoImportProgram, ThePhotosSourceOfThePaneReadsTheLibraryWithoutItsDialog)
 {
-    ASSERT_NO_FATAL_FAILURE(writeShotwellLibrary());
+    ASSERT_NO_FATAL_FAILURE(lumora::test::writeShotwellLibrary());
     QSettings settings;
     settings.setValue("FTImportPicturesLastItemID", "photo photos");
     settings.setValue("FTRecentPhotosCategory", "Favorites");
@@ -281,7 +260,7 @@ TEST_F(PhotoImportProgram, ThePhotosSourceOfThePaneReadsTheLibraryWithoutItsDial
 
 TEST_F(PhotoImportProgram, PicturesOpenThePhotosDialogOnTheShotwellLibrary)
 {
-    ASSERT_NO_FATAL_FAILURE(writeShotwellLibrary());
+    ASSERT_NO_FATAL_FAILURE(lumora::test::writeShotwellLibrary());
 
     ASSERT_TRUE(trigger(item("Window", "Import", "Pictures")));
     CCatalogTabView *panel = CCatalogTabView::of(window);

@@ -1,7 +1,9 @@
 // The picture sources pane of the running program: Window > Gallery > Pictures shows it in the
 // Design pane; its pull-down lists the iPhoto library's albums and a custom folder with its
 // subfolders, an entry shows its pictures, and a click on a picture puts it into the design.
+// Photos shown before anything read its library has the pane read it.
 #include "common/LumoraAppFixture.h"
+#include "ShotwellUserLibrary.h"
 #include "common/TestSupport.h"
 #include "foundation/CAEnvironment.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -10,9 +12,11 @@
 #include "media/CCLibraryBrowserView.h"
 #include "media/CCLibraryCatalog.h"
 #include "media/CCPhotoThumbnails.h"
+#include "media/CCPhotosLoader.h"
 #include "media/CCPictCatalog.h"
 #include "media/CCatalogTabView.h"
 #include "media/PhotoLibraryFixture.h"
+#include "media/library/CCPhotos.h"
 #include "media/library/CCiPhoto.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTPicture.h"
@@ -160,4 +164,29 @@ TEST_F(PictureSources, ACustomFolderListsItsSubfoldersAndShowsTheirPictures)
     entry(view, QStringLiteral("custom"), QStringLiteral("Trips"))->trigger();
     EXPECT_EQ(view->customFolderView()->catalog()->imagesCount(), 1);
     EXPECT_EQ(QSettings().value("RecentCustomFolderCategoty").toInt(), 1);
+}
+
+TEST_F(PictureSources, PhotosShownFirstReadsTheLibraryAndShowsTheRememberedAlbum)
+{
+    ASSERT_NO_FATAL_FAILURE(lumora::test::writeShotwellLibrary());
+    QSettings().setValue("PictureViewItemId", "photos");
+    QSettings().setValue("RecentPhotosCategory", "Favorites");
+    ASSERT_FALSE(CCPhotos::isLoaded());
+
+    ASSERT_TRUE(trigger(item("Window", "Gallery", "Pictures")));
+    CCCatalogPictureView *view = pane();
+    ASSERT_TRUE(view);
+    // Photoquill runs off the interface's thread; the pull-down waits for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CCPhotos::isLoaded() && !CCPhotosLoader::isLoading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->importSourcePopup()->isEnabled(); }, 5000));
+
+    QStringList titles;
+    for (QAction *item : view->entriesOf(QStringLiteral("photos")))
+        titles << item->text().trimmed();
+    for (const char *album : {"Photos", "Favorites"})
+        EXPECT_TRUE(titles.contains(album)) << album << " in " << qPrintable(titles.join(", "));
+    EXPECT_EQ(view->identifierOfSelectedPictureView(), QStringLiteral("photos"));
+    EXPECT_EQ(view->importSourcePopup()->text(), QStringLiteral("Favorites"));
+    EXPECT_GT(view->photosView()->imagesCount(), 0);
+    EXPECT_TRUE(view->importSourcePopup()->toolTip().isEmpty());
 }
