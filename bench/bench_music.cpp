@@ -160,8 +160,8 @@ void BM_MusicLibraryRead(benchmark::State &state)
     againstBaseline(
         state,
         [&] {
-            const std::optional<CCDMusicLibrary> library = readMusicLibraryFile(path);
-            const CCDMusicLibraryModel model = buildMusicLibraryModel(*library);
+            std::optional<CCDMusicLibrary> library = readMusicLibraryFile(path);
+            const CCDMusicLibraryModel model = buildMusicLibraryModel(std::move(*library));
             tracks = model.audioList.isEmpty() ? 0 : model.audioList.first().size();
         },
         [&] { benchmark::DoNotOptimize(barePass(path)); });

@@ -9,71 +9,202 @@
 #include <QSettings>
 #include <QXmlStreamReader>
 
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 constexpr int kMaxDepth = 64;
 
-// One property-list value at the reader's current start element (the element is consumed).
-// An element that is no value, or a value that does not read, gives an invalid variant.
-QVariant readValue(QXmlStreamReader &xml, int depth)
+// The names of a library's keys ("Track ID", "Name", …) repeat in every entry: each is made
+// once and the entries share it. A file with more names than kMaxNames gets the rest unshared.
+class KeyNames
 {
-    const QStringView name = xml.name();
-    if (depth > kMaxDepth) {
-        xml.skipCurrentElement();
+public:
+    QString name(QStringView text)
+    {
+        if (m_used * 2 >= qsizetype(m_slots.size())) {
+            if (m_used >= kMaxNames)
+                return text.toString();
+            grow();
+        }
+        const size_t hash = qHash(text);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (!slot.used) {
+                slot = Slot{hash, text.toString(), true};
+                ++m_used;
+                return slot.name;
+            }
+            if (slot.hash == hash && slot.name == text)
+                return slot.name;
+        }
+    }
+
+private:
+    static constexpr qsizetype kMaxNames = 4096;
+    struct Slot
+    {
+        size_t hash = 0;
+        QString name;
+        bool used = false;
+    };
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (Slot &slot : old)
+            if (slot.used) {
+                size_t i = slot.hash & mask;
+                while (m_slots[i].used)
+                    i = (i + 1) & mask;
+                m_slots[i] = std::move(slot);
+            }
+    }
+    std::vector<Slot> m_slots;
+    qsizetype m_used = 0;
+};
+
+// The date form libraries write ("2012-03-04T05:06:07Z") read directly; any other form through
+// the ISO 8601 reader. Either way the same value.
+QDateTime readDate(QStringView text)
+{
+    text = text.trimmed();
+    if (text.size() == 20 && text[4] == u'-' && text[7] == u'-' && text[10] == u'T' && text[13] == u':'
+        && text[16] == u':' && text[19] == u'Z') {
+        bool digits = true;
+        auto number = [&](qsizetype at, qsizetype length) {
+            int value = 0;
+            for (qsizetype i = at; i < at + length; ++i) {
+                const char16_t c = text[i].unicode();
+                digits = digits && c >= u'0' && c <= u'9';
+                value = value * 10 + (c - u'0');
+            }
+            return value;
+        };
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        const QTime time(number(11, 2), number(14, 2), number(17, 2));
+        if (digits && date.isValid() && time.isValid())
+            return QDateTime(date, time, Qt::UTC);
+    }
+    return QDateTime::fromString(text.toString(), Qt::ISODate);
+}
+
+// Property-list values read element by element. The texts of elements go through one reused
+// buffer, so reading a number, a date or a key allocates nothing.
+class LibraryReader
+{
+public:
+    explicit LibraryReader(QIODevice *device) : m_xml(device) {}
+
+    QXmlStreamReader &xml() { return m_xml; }
+
+    // The text of the current element, as QXmlStreamReader::readElementText reads it (an
+    // element inside it is an error), into the buffer.
+    QStringView readText()
+    {
+        m_text.truncate(0);
+        for (;;) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference:
+                m_text.append(m_xml.text());
+                break;
+            case QXmlStreamReader::EndElement:
+                return m_text;
+            case QXmlStreamReader::ProcessingInstruction:
+            case QXmlStreamReader::Comment:
+                break;
+            default:
+                if (!m_xml.hasError())
+                    m_xml.raiseError(QStringLiteral("Expected character data."));
+                return m_text;
+            }
+        }
+    }
+    QString readString()
+    {
+        const QStringView text = readText();
+        return text.isEmpty() ? QString() : text.toString();
+    }
+    QString readKey() { return m_keys.name(readText()); }
+
+    // One value at the current start element (the element is consumed). An element that is no
+    // value, or a value that does not read, gives an invalid variant.
+    QVariant readValue(int depth)
+    {
+        const QStringView name = m_xml.name();
+        if (depth > kMaxDepth) {
+            m_xml.skipCurrentElement();
+            return QVariant();
+        }
+        if (name == QLatin1String("dict"))
+            return readDict(depth);
+        if (name == QLatin1String("array")) {
+            QVariantList list;
+            while (m_xml.readNextStartElement()) {
+                QVariant value = readValue(depth + 1);
+                if (value.isValid())
+                    list << std::move(value);
+            }
+            return list;
+        }
+        if (name == QLatin1String("string"))
+            return readString();
+        if (name == QLatin1String("integer")) {
+            bool ok = false;
+            const qint64 value = readText().trimmed().toLongLong(&ok);
+            return ok ? QVariant(value) : QVariant();
+        }
+        if (name == QLatin1String("real")) {
+            bool ok = false;
+            const double value = readText().trimmed().toDouble(&ok);
+            return ok ? QVariant(value) : QVariant();
+        }
+        if (name == QLatin1String("true") || name == QLatin1String("false")) {
+            const bool value = name == QLatin1String("true");
+            m_xml.skipCurrentElement();
+            return value;
+        }
+        if (name == QLatin1String("date")) {
+            const QDateTime date = readDate(readText());
+            return date.isValid() ? QVariant(date) : QVariant();
+        }
+        if (name == QLatin1String("data"))
+            return QByteArray::fromBase64(readText().toLatin1());
+        m_xml.skipCurrentElement();
         return QVariant();
     }
-    if (name == QLatin1String("dict")) {
+
+    // The dictionary at the current start element: a key, then its value; a value without a
+    // key, or one that does not read, is left out with its key.
+    QVariantMap readDict(int depth)
+    {
         QVariantMap map;
         QString key;
         bool haveKey = false;
-        while (xml.readNextStartElement()) {
-            if (xml.name() == QLatin1String("key")) {
-                key = xml.readElementText();
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == QLatin1String("key")) {
+                key = readKey();
                 haveKey = true;
                 continue;
             }
-            const QVariant value = readValue(xml, depth + 1);
+            QVariant value = readValue(depth + 1);
             if (haveKey && value.isValid())
-                map.insert(key, value);
+                map.insert(key, std::move(value));
             haveKey = false;
         }
         return map;
     }
-    if (name == QLatin1String("array")) {
-        QVariantList list;
-        while (xml.readNextStartElement()) {
-            const QVariant value = readValue(xml, depth + 1);
-            if (value.isValid())
-                list << value;
-        }
-        return list;
-    }
-    if (name == QLatin1String("string"))
-        return xml.readElementText();
-    if (name == QLatin1String("integer")) {
-        bool ok = false;
-        const qint64 value = xml.readElementText().trimmed().toLongLong(&ok);
-        return ok ? QVariant(value) : QVariant();
-    }
-    if (name == QLatin1String("real")) {
-        bool ok = false;
-        const double value = xml.readElementText().trimmed().toDouble(&ok);
-        return ok ? QVariant(value) : QVariant();
-    }
-    if (name == QLatin1String("true") || name == QLatin1String("false")) {
-        const bool value = name == QLatin1String("true");
-        xml.skipCurrentElement();
-        return value;
-    }
-    if (name == QLatin1String("date")) {
-        const QDateTime date = QDateTime::fromString(xml.readElementText().trimmed(), Qt::ISODate);
-        return date.isValid() ? QVariant(date) : QVariant();
-    }
-    if (name == QLatin1String("data"))
-        return QByteArray::fromBase64(xml.readElementText().toLatin1());
-    xml.skipCurrentElement();
-    return QVariant();
-}
+
+private:
+    QXmlStreamReader m_xml;
+    KeyNames m_keys;
+    QString m_text;
+};
 
 bool isInteger(const QVariant &value)
 {
@@ -107,7 +238,8 @@ bool isOldLibraryVersion(const QString &version)
 
 std::optional<CCDMusicLibrary> readMusicLibrary(QIODevice *device, const std::function<bool()> &cancelled)
 {
-    QXmlStreamReader xml(device);
+    LibraryReader reader(device);
+    QXmlStreamReader &xml = reader.xml();
     // <plist> then its dictionary.
     if (!xml.readNextStartElement())
         return std::nullopt;
@@ -120,35 +252,38 @@ std::optional<CCDMusicLibrary> readMusicLibrary(QIODevice *device, const std::fu
     int read = 0;
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("key")) {
-            key = xml.readElementText();
+            key = reader.readKey();
             continue;
         }
         if (key == QLatin1String("Tracks") && xml.name() == QLatin1String("dict")) {
             QString id;
             while (xml.readNextStartElement()) {
                 if (xml.name() == QLatin1String("key")) {
-                    id = xml.readElementText();
+                    id = reader.readString();
                     continue;
                 }
-                const bool isDict = xml.name() == QLatin1String("dict");
-                const QVariant track = readValue(xml, 1);
-                if (isDict && !id.isEmpty())
-                    library.tracks.insert(id, track.toMap());
+                if (xml.name() == QLatin1String("dict")) {
+                    QVariantMap track = reader.readDict(1);
+                    if (!id.isEmpty())
+                        library.tracks.insert(id, std::move(track));
+                } else {
+                    reader.readValue(1);
+                }
                 id.clear();
                 if ((++read & 255) == 0 && cancelled && cancelled())
                     return std::nullopt;
             }
         } else if (key == QLatin1String("Playlists") && xml.name() == QLatin1String("array")) {
             while (xml.readNextStartElement()) {
-                const bool isDict = xml.name() == QLatin1String("dict");
-                const QVariant playlist = readValue(xml, 1);
-                if (isDict)
-                    library.playlists << playlist.toMap();
+                if (xml.name() == QLatin1String("dict"))
+                    library.playlists << reader.readDict(1);
+                else
+                    reader.readValue(1);
                 if (cancelled && cancelled())
                     return std::nullopt;
             }
         } else if (key == QLatin1String("Application Version") && xml.name() == QLatin1String("string")) {
-            library.applicationVersion = xml.readElementText();
+            library.applicationVersion = reader.readString();
         } else {
             xml.skipCurrentElement();
         }
@@ -236,43 +371,129 @@ QList<CCDPlaylistNode> playlistsTree(const QList<QVariantMap> &playlists)
     return roots;
 }
 
-CCDMusicLibraryModel buildMusicLibraryModel(const CCDMusicLibrary &library, const std::function<bool()> &cancelled)
+namespace {
+
+// The model of a library whose tracks are either kept (`Tracks` const) or given up one by one
+// as they are taken: a track read through several playlists is converted once, and its last
+// (often only) use takes the converted record instead of a copy.
+template <typename Tracks>
+CCDMusicLibraryModel buildModel(Tracks &tracks, const QList<QVariantMap> &libraryPlaylists,
+                                const std::function<bool()> &cancelled)
 {
-    CCDMusicLibraryModel model;
-    QList<QVariantMap> playlists = library.playlists;
+    using Record = std::conditional_t<std::is_const_v<Tracks>, const QVariantMap, QVariantMap>;
+    constexpr bool consume = !std::is_const_v<Tracks>;
+    const QString trackIdKey = QStringLiteral("Track ID");
+    const QString yearKey = QStringLiteral("Year");
+    const QString timeKey = QStringLiteral("Total Time");
+    const QString trackTypeKey = QStringLiteral("Track Type");
+    const QString hasVideoKey = QStringLiteral("Has Video");
+    const QString playlistNameKey = QStringLiteral("PlayList Name");
+
+    // A track as the lists take it: where it goes, its converted record once made, and how
+    // many rows still want it.
+    enum Kind { Skipped, Audio, Video, Both };
+    struct Use
+    {
+        Record *source = nullptr;
+        Kind kind = Audio;
+        int uses = 0;
+        bool converted = false;
+        QVariantMap record;
+    };
+    constexpr int kMissing = -1; // an id the library lacks: an empty record
+    std::vector<Use> uses;
+    std::unordered_map<const QVariantMap *, int> useOf;
+    useOf.reserve(size_t(tracks.size()));
+
+    QList<QVariantMap> playlists = libraryPlaylists;
     orderPlaylists(playlists);
-    bool stop = false;
-    for (const QVariantMap &playlist : std::as_const(playlists)) {
-        QList<QVariantMap> audio, video;
-        const QVariantList items = playlist.value(QStringLiteral("Playlist Items")).toList();
-        const QString playlistName = playlist.value(QStringLiteral("Name")).toString();
+    // The rows of each playlist, as uses (or kMissing); items without an integer id are left out.
+    std::vector<std::vector<int>> rows(size_t(playlists.size()));
+    for (qsizetype p = 0; p < playlists.size(); ++p) {
+        const QVariantList items = playlists.at(p).value(QStringLiteral("Playlist Items")).toList();
+        rows[size_t(p)].reserve(size_t(items.size()));
         for (const QVariant &item : items) {
-            const QVariant id = item.toMap().value(QStringLiteral("Track ID"));
+            const QVariant id = item.toMap().value(trackIdKey);
             if (!isInteger(id))
                 continue;
-            QVariantMap track = library.tracks.value(QString::number(id.toLongLong()));
-            const QVariant year = track.value(QStringLiteral("Year"));
-            if (isInteger(year))
-                track.insert(QStringLiteral("Year"), QString::number(year.toLongLong()));
-            else
-                track.remove(QStringLiteral("Year"));
-            const QVariant time = track.value(QStringLiteral("Total Time"));
-            if (isInteger(time)) {
-                const qint64 ms = std::clamp<qint64>(time.toLongLong(), 0, 0x7fffffff);
-                track.insert(QStringLiteral("Total Time"), getSecondsStringMicroseconds(qint32(ms)));
-                track.insert(QStringLiteral("Total Time Seconds"), ms);
-            } else {
-                track.remove(QStringLiteral("Total Time"));
-            }
-            track.insert(QStringLiteral("PlayList Name"), playlistName);
-            const QVariant type = track.value(QStringLiteral("Track Type"));
-            if (track.contains(QStringLiteral("Track Type"))
-                && type.toString().compare(QLatin1String("File"), Qt::CaseInsensitive) != 0)
+            // The id in decimal, as the tracks are keyed, without making a string.
+            char16_t digits[24];
+            qsizetype at = 24;
+            const qint64 value = id.toLongLong();
+            quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+            do {
+                digits[--at] = char16_t(u'0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude);
+            if (value < 0)
+                digits[--at] = u'-';
+            const QString key = QString::fromRawData(reinterpret_cast<const QChar *>(digits + at), 24 - at);
+            const auto found = tracks.find(key);
+            if (found == tracks.end()) {
+                rows[size_t(p)].push_back(kMissing);
                 continue;
-            const bool hasVideo = track.contains(QStringLiteral("Has Video"));
-            if (!hasVideo || track.contains(QStringLiteral("Music Video")))
+            }
+            Record *track = &found.value();
+            auto [place, isNew] = useOf.try_emplace(track, int(uses.size()));
+            if (isNew) {
+                Use use;
+                use.source = track;
+                if (track->contains(trackTypeKey)
+                    && track->value(trackTypeKey).toString().compare(QLatin1String("File"), Qt::CaseInsensitive) != 0)
+                    use.kind = Skipped;
+                else if (track->contains(hasVideoKey))
+                    use.kind = track->contains(QStringLiteral("Music Video")) ? Both : Video;
+                uses.push_back(std::move(use));
+            }
+            ++uses[size_t(place->second)].uses;
+            rows[size_t(p)].push_back(place->second);
+        }
+    }
+
+    CCDMusicLibraryModel model;
+    bool stop = false;
+    for (qsizetype p = 0; p < playlists.size() && !stop; ++p) {
+        const QVariantMap &playlist = playlists.at(p);
+        QList<QVariantMap> audio, video;
+        const QString playlistName = playlist.value(QStringLiteral("Name")).toString();
+        for (const int row : rows[size_t(p)]) {
+            QVariantMap track;
+            Kind kind = Audio;
+            if (row != kMissing) {
+                Use &use = uses[size_t(row)];
+                kind = use.kind;
+                if (kind == Skipped)
+                    continue;
+                if (!use.converted) {
+                    use.converted = true;
+                    if constexpr (consume)
+                        use.record = std::move(*use.source);
+                    else
+                        use.record = *use.source;
+                    QVariantMap &record = use.record;
+                    const QVariant year = record.value(yearKey);
+                    if (isInteger(year))
+                        record.insert(yearKey, QString::number(year.toLongLong()));
+                    else
+                        record.remove(yearKey);
+                    const QVariant time = record.value(timeKey);
+                    if (isInteger(time)) {
+                        const qint64 ms = std::clamp<qint64>(time.toLongLong(), 0, 0x7fffffff);
+                        record.insert(timeKey, getSecondsStringMicroseconds(qint32(ms)));
+                        record.insert(QStringLiteral("Total Time Seconds"), ms);
+                    } else {
+                        record.remove(timeKey);
+                    }
+                }
+                if (--use.uses == 0)
+                    track = std::move(use.record);
+                else
+                    track = use.record;
+            }
+            track.insert(playlistNameKey, playlistName);
+            if (kind != Video)
                 audio << track;
-            if (hasVideo)
+            if (kind == Video || kind == Both)
                 video << track;
             if (cancelled && cancelled()) {
                 stop = true;
@@ -287,11 +508,24 @@ CCDMusicLibraryModel buildMusicLibraryModel(const CCDMusicLibrary &library, cons
             model.videoPlayList << playlist;
             model.videoList << video;
         }
-        if (stop || (cancelled && cancelled()))
+        if (!stop && cancelled && cancelled())
             break;
     }
     model.imported = !playlists.isEmpty();
     model.audioTree = playlistsTree(model.audioPlayList);
     model.videoTree = playlistsTree(model.videoPlayList);
     return model;
+}
+
+} // namespace
+
+CCDMusicLibraryModel buildMusicLibraryModel(const CCDMusicLibrary &library, const std::function<bool()> &cancelled)
+{
+    return buildModel(library.tracks, library.playlists, cancelled);
+}
+
+CCDMusicLibraryModel buildMusicLibraryModel(CCDMusicLibrary &&library, const std::function<bool()> &cancelled)
+{
+    CCDMusicLibrary taken = std::move(library);
+    return buildModel(taken.tracks, taken.playlists, cancelled);
 }

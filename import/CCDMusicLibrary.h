@@ -58,6 +58,8 @@ struct CCDMusicLibraryModel
 };
 
 CCDMusicLibraryModel buildMusicLibraryModel(const CCDMusicLibrary &library, const std::function<bool()> &cancelled = {});
+// The same, using up the library: a track record is moved into its last row instead of copied.
+CCDMusicLibraryModel buildMusicLibraryModel(CCDMusicLibrary &&library, const std::function<bool()> &cancelled = {});
 // The library first, then the podcasts, videos and party shuffle, then folders, smart
 // playlists and plain ones, each group by name.
 void orderPlaylists(QList<QVariantMap> &playlists);

@@ -2,11 +2,11 @@
 
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
+#include "import/CCDPlaylistIcons.h"
 #include "import/CCDTrackValues.h"
 #include "widgets/GUIBinder.h"
 
 #include <QDialog>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -131,8 +131,9 @@ void CCDiTunesImportDialog::loadData(const QVariant &pathValue)
 {
     // The worker's part: it reads the file and makes the model, nothing else.
     const QString path = pathValue.toString();
-    const std::optional<CCDMusicLibrary> library = readMusicLibraryFile(path, &CCDImportDialogController::importCancelled);
-    CCDMusicLibraryModel model = library ? buildMusicLibraryModel(*library, &CCDImportDialogController::importCancelled) : CCDMusicLibraryModel();
+    std::optional<CCDMusicLibrary> library = readMusicLibraryFile(path, &CCDImportDialogController::importCancelled);
+    CCDMusicLibraryModel model = library ? buildMusicLibraryModel(std::move(*library), &CCDImportDialogController::importCancelled)
+                                         : CCDMusicLibraryModel();
     {
         std::lock_guard<std::mutex> lock(m_loadMutex);
         m_loaded = std::move(model);
@@ -176,13 +177,11 @@ void CCDiTunesImportDialog::updateControls()
     m_filling = true;
     outline->clear();
     const QList<QVariantMap> &playlists = playList();
-    QFileIconProvider icons;
     std::function<void(QTreeWidgetItem *, const CCDPlaylistNode &)> add = [&](QTreeWidgetItem *item, const CCDPlaylistNode &node) {
         const QVariantMap &playlist = playlists.at(node.index);
         item->setText(0, playlist.value(QStringLiteral("Name")).toString());
         item->setData(0, kPlaylistRole, node.index);
-        if (playlist.contains(QStringLiteral("Folder")))
-            item->setIcon(0, icons.icon(QFileIconProvider::Folder));
+        item->setIcon(0, CCDPlaylistIcons::iconFor(playlist));
         for (const CCDPlaylistNode &child : node.children)
             add(new QTreeWidgetItem(item), child);
     };
