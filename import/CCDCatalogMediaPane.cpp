@@ -247,13 +247,16 @@ CCDCatalogMediaView::~CCDCatalogMediaView()
 void CCDCatalogMediaView::setWindowController(CCMainWindowController *controller)
 {
     m_controller = controller;
+    const CCDDragTextImageView::ComponentWriter writer = [this](CFTTextExt *component) -> QByteArray {
+        if (!m_controller || !m_controller->document())
+            return QByteArray();
+        const FTComponentList list{component};
+        return m_controller->document()->documentDataForComponents(&list);
+    };
     for (CCDDragTextImageView *view : std::as_const(m_recordsViews))
-        view->setComponentWriter([this](CFTTextExt *component) -> QByteArray {
-            if (!m_controller || !m_controller->document())
-                return QByteArray();
-            const FTComponentList list{component};
-            return m_controller->document()->documentDataForComponents(&list);
-        });
+        view->setComponentWriter(writer);
+    if (m_dataView)
+        m_dataView->setComponentWriter(writer);
 }
 
 CCMainWindowController *CCDCatalogMediaView::windowController() const

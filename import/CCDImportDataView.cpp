@@ -1,5 +1,6 @@
 #include "import/CCDImportDataView.h"
 
+#include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "import/CCDArtworkGatherer.h"
 #include "import/CCDAudioTags.h"
@@ -7,17 +8,25 @@
 #include "import/CCDImportMusicView.h"
 #include "import/CCDImportSplitPosition.h"
 #include "import/CCDLyricsService.h"
+#include "import/CCImportMimeTypes.h"
+#include "model/CFTTextExt.h"
+#include "text/CCTextAttributes.h"
+#include "text/CCTextStorageCoding.h"
 
 #include <QButtonGroup>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -37,7 +46,28 @@ QMimeData *CCDLyricsSongsList::mimeData(const QList<QListWidgetItem *> &items) c
     const QString title = items.constFirst()->data(kSongRole).toMap().value(QStringLiteral("Name")).toString();
     if (title.isEmpty())
         return nullptr;
+    // As wide as the title in the default font; set in that font at 8 points.
+    const QFont font = CCEnvironment::defaultFont();
+    const double width = std::ceil(QFontMetricsF(CCText::layoutFont(font)).horizontalAdvance(title));
+    QTextDocument text;
+    CCText::prepareStorage(&text);
+    QFont small = font;
+    small.setPointSizeF(8);
+    QTextCharFormat format;
+    format.setFont(small, QTextCharFormat::FontPropertiesSpecifiedOnly);
+    QTextCursor(&text).insertText(title, format);
+    CFTTextExt box(0, 0, std::max(1.0, width), 10);
+    box.SetAttributedString(text);
+    box.SetFormatString(CDDString(QString()));
+    box.SetDelimeterString(CDDString(QStringLiteral("\n")));
+
     auto *data = new QMimeData;
+    if (m_writer) {
+        const QByteArray components = m_writer(&box);
+        if (!components.isEmpty())
+            data->setData(CCImportMimeTypes::kComponents, components);
+    }
+    data->setData(CCImportMimeTypes::kAttributedText, CCTextStorageCoding::encode(text));
     data->setText(title);
     return data;
 }
@@ -105,6 +135,12 @@ CCDImportDataView::CCDImportDataView(QWidget *parent) : QWidget(parent), m_servi
 CCDImportDataView::~CCDImportDataView()
 {
     saveObjectViewHeight();
+}
+
+void CCDImportDataView::setComponentWriter(const CCDDragTextImageView::ComponentWriter &writer)
+{
+    m_importLyricsView->setComponentWriter(writer);
+    m_songsTableView->setComponentWriter(writer);
 }
 
 QString CCDImportDataView::currentTab() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/CCDDragTextImageView.h"
+
 #include <QListWidget>
 #include <QPointer>
 #include <QVariantList>
@@ -7,7 +9,6 @@
 
 #include <optional>
 
-class CCDDragTextImageView;
 class CCDLyricsService;
 class QButtonGroup;
 class QLabel;
@@ -15,14 +16,23 @@ class QSplitter;
 class QStackedWidget;
 class QToolButton;
 
-// The songs list of the lyrics source: "Name - Artist" per row; a row dragged onto the design
-// carries the song's title as text (a song without a title cannot be dragged).
+// The songs list of the lyrics source: "Name - Artist" per row. A row dragged onto the design
+// carries the song's title as a text box of its own (the default font at 8 points, as wide as
+// the title, 10 points high, an empty format and one record a line), as the import's text and
+// as plain text: dropped on a text holder it fills the holder, elsewhere the box is placed. A
+// song without a title cannot be dragged.
 class CCDLyricsSongsList : public QListWidget
 {
     Q_OBJECT
 public:
     using QListWidget::QListWidget;
     QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override;
+    // Writes the box as document data (the window's document does); without one the drag
+    // carries the texts alone.
+    void setComponentWriter(CCDDragTextImageView::ComponentWriter writer) { m_writer = std::move(writer); }
+
+private:
+    CCDDragTextImageView::ComponentWriter m_writer;
 };
 
 // The data group of the import pane: the formatted records of the folder and text-file sources
@@ -45,6 +55,8 @@ public:
     QToolButton *libraryButton() const { return m_libraryButton; }
     QToolButton *internetButton() const { return m_internetButton; }
     CCDLyricsService *service() const { return m_service; }
+    // How the lyrics and the dragged song titles write their text box as document data.
+    void setComponentWriter(const CCDDragTextImageView::ComponentWriter &writer);
     // The tab shown: "finder data" or "lyrics".
     QString currentTab() const;
     // The text the lyrics view shows while it has no lyrics.

@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <map>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -131,6 +133,13 @@ public:
         return text.isEmpty() ? QString() : text.toString();
     }
     QString readKey() { return m_keys.name(readText()); }
+    // A text of a field whose values repeat from track to track (the kind, the genre, the
+    // album, the artist): shared like the key names.
+    QString readSharedString()
+    {
+        const QStringView text = readText();
+        return text.isEmpty() ? QString() : m_values.name(text);
+    }
 
     // One value at the current start element (the element is consumed). An element that is no
     // value, or a value that does not read, gives an invalid variant.
@@ -183,7 +192,7 @@ public:
     // key, or one that does not read, is left out with its key.
     QVariantMap readDict(int depth)
     {
-        QVariantMap map;
+        std::map<QString, QVariant> map;
         QString key;
         bool haveKey = false;
         while (m_xml.readNextStartElement()) {
@@ -192,17 +201,26 @@ public:
                 haveKey = true;
                 continue;
             }
-            QVariant value = readValue(depth + 1);
+            QVariant value = haveKey && depth < kMaxDepth && m_xml.name() == QLatin1String("string") && hasRepeatingValues(key)
+                ? QVariant(readSharedString())
+                : readValue(depth + 1);
             if (haveKey && value.isValid())
-                map.insert(key, std::move(value));
+                map.insert_or_assign(std::move(key), std::move(value));
             haveKey = false;
         }
-        return map;
+        return QVariantMap(std::move(map));
     }
 
 private:
+    static bool hasRepeatingValues(const QString &key)
+    {
+        static const char *const keys[] = {"Kind", "Genre", "Album", "Artist", "Album Artist", "Composer", "Track Type"};
+        return std::any_of(std::begin(keys), std::end(keys), [&](const char *k) { return key == QLatin1String(k); });
+    }
+
     QXmlStreamReader m_xml;
     KeyNames m_keys;
+    KeyNames m_values;
     QString m_text;
 };
 

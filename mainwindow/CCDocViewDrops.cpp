@@ -386,7 +386,14 @@ bool CADocView::dropAttributedText(const QMimeData *data, const QPointF &p)
         return false;
     UndoManager *undo = windowController()->undoManager();
     const quint64 serial = undo ? undo->changeSerial() : 0;
-    holders->replaceText(text, source->GetFormatString().getData(), source->GetDelimiterString().getData(), target);
+    // A text without a format of its own (a song title, lyrics) fills the holder and leaves it
+    // a holder: its format and delimiter stay.
+    QString format = source->GetFormatString().getData(), delimiter = source->GetDelimiterString().getData();
+    if (format.isEmpty()) {
+        format = box ? box->GetFormatString().getData() : circle->GetFormatString().getData();
+        delimiter = box ? box->GetDelimiterString().getData() : circle->GetDelimiterString().getData();
+    }
+    holders->replaceText(text, format, delimiter, target);
     if (undo && undo->changeSerial() != serial)
         undo->setActionName(FTLocalizedString("Change Text", "vosk"));
     return true;

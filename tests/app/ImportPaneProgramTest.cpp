@@ -13,11 +13,15 @@
 #include "import/CCDCDDBImportDialog.h"
 #include "import/CCDCatalogMediaView.h"
 #include "import/CCDDragTextImageView.h"
+#include "import/CCDImportDataView.h"
+#include "import/CCImportMimeTypes.h"
 #include "mainwindow/CCImportLinks.h"
+#include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "media/CCDCatalogMediaController.h"
 #include "media/CCatalogTabView.h"
 #include "model/CFTADocument.h"
+#include "model/CFTCoreView.h"
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
 
@@ -25,20 +29,24 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QHash>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 
 using lumora::test::LumoraAppFixture;
 
@@ -299,6 +307,106 @@ TEST_F(ImportPaneProgram, PaneShowsTheImportedRecordsAsTaggedText)
     EXPECT_FALSE(shown.contains(QLatin1String("#"))) << "every tag is filled in";
     EXPECT_FALSE(pane->textTagAttributes().isEmpty());
     lumora::test::saveArtifact(pane->grab().toImage(), QStringLiteral("import-pane-text-file.png"));
+}
+
+// A song title dragged from the lyrics source's songs list: dropped on a text holder it fills
+// the holder (one undo step); dropped where there is no text it lands as a text box of its own,
+// 10 points high in the default font at 8 points. A song without a title is not dragged.
+TEST_F(ImportPaneProgram, DraggedSongTitleFillsATextHolderOrLandsAsItsOwnBox)
+{
+    {
+        // The group's last source asks for its folder: no folder is chosen.
+        lumora::test::ModalCloser closer;
+        ASSERT_TRUE(trigger(item("Window", "Import", "Files and Data")));
+    }
+    CCatalogTabView *panel = CCatalogTabView::of(window);
+    CCDCatalogMediaView *pane = panel && panel->importMediaController() ? panel->importMediaController()->view() : nullptr;
+    ASSERT_TRUE(pane && pane->dataView());
+    CCDImportDataView *data = pane->dataView();
+    data->setCurrentImportSource(QStringLiteral("data lyrics"));
+    data->setImportedData(QVariantList{QVariantMap{{"Name", "Harbour Lights"}, {"Artist", "Band"}},
+                                       QVariantMap{{"Artist", "Nobody"}}});
+    CCDLyricsSongsList *songs = data->songsTableView();
+    ASSERT_EQ(songs->count(), 2);
+    EXPECT_EQ(std::unique_ptr<QMimeData>(songs->mimeData({songs->item(1)})), nullptr);
+    const std::unique_ptr<QMimeData> drag(songs->mimeData({songs->item(0)}));
+    ASSERT_TRUE(drag);
+    EXPECT_EQ(drag->text(), QStringLiteral("Harbour Lights"));
+    EXPECT_TRUE(drag->hasFormat(CCImportMimeTypes::kComponents));
+    EXPECT_TRUE(drag->hasFormat(CCImportMimeTypes::kAttributedText));
+    EXPECT_FALSE(drag->hasFormat(CCImportMimeTypes::kNewTextBox)) << "the box keeps its own size";
+
+    CFTCoreView *view = window->ftView();
+    CFTCoreDoc *element = window->ftDocument();
+    ASSERT_TRUE(view && element);
+    CCDocView *canvas = window->docView();
+    auto dropAt = [&](const QPointF &page) {
+        const QPoint at = canvas->widgetPointFromPage(page).toPoint();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &enter);
+        QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &event);
+        lumora::test::drainEvents();
+    };
+    auto textAt = [&](const QPointF &page) -> CFTComponent * {
+        bool inside = false;
+        CFTComponent *hit = view->TestObject(page.x(), page.y(), inside, false);
+        return hit && hit->canSetText() ? hit : nullptr;
+    };
+    UndoManager *undo = document->undoManager();
+
+    // On a text holder: the holder takes the title, in one step that Undo takes back.
+    CFTComponent *target = nullptr;
+    QPointF on;
+    for (CFTComponent *component : element->GetComponents(0, false, false)) {
+        on = QPointF(component->GetOriginX() + component->GetSizeX() / 2, component->GetOriginY() + component->GetSizeY() / 2);
+        auto *candidate = dynamic_cast<CFTTextExt *>(component);
+        if (candidate && !candidate->GetFormatString().getData().isEmpty() && textAt(on) == component) {
+            target = component;
+            break;
+        }
+    }
+    ASSERT_TRUE(target) << "the template has a text holder";
+    auto *holderBox = static_cast<CFTTextExt *>(target);
+    const QString original = holderBox->GetAttributedString()->toPlainText();
+    const size_t count = element->GetComponents(0, false, false).size();
+    const int steps = undo->undoCount();
+    dropAt(on);
+    EXPECT_EQ(element->GetComponents(0, false, false).size(), count) << "nothing is inserted";
+    EXPECT_EQ(holderBox->GetAttributedString()->toPlainText(), QStringLiteral("Harbour Lights"));
+    EXPECT_FALSE(holderBox->GetFormatString().getData().isEmpty()) << "the holder stays a holder";
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    ASSERT_TRUE(trigger(item("Edit", "Undo")));
+    EXPECT_EQ(holderBox->GetAttributedString()->toPlainText(), original);
+
+    // Where no text is (the page emptied): a box of its own, its top-left corner at the drop
+    // point.
+    ASSERT_TRUE(trigger(item("Edit", "Select All")));
+    ASSERT_TRUE(trigger(item("Edit", "Delete")));
+    QPointF empty(-1, -1);
+    for (double y = 8; y < view->getDocumentSizeY() - 20 && empty.x() < 0; y += 9)
+        for (double x = 8; x < view->getDocumentSizeX() - 120 && empty.x() < 0; x += 9)
+            if (!textAt(QPointF(x, y)) && !textAt(QPointF(x + 100, y + 10)))
+                empty = QPointF(x, y);
+    ASSERT_GE(empty.x(), 0);
+    const FTComponentList before = element->GetComponents(0, false, false);
+    dropAt(empty);
+    const FTComponentList after = element->GetComponents(0, false, false);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    auto *box = dynamic_cast<CFTTextExt *>(after.back());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->GetAttributedString()->toPlainText(), QStringLiteral("Harbour Lights"));
+    EXPECT_NEAR(box->GetOriginX(), empty.x(), 1);
+    EXPECT_NEAR(box->GetOriginY(), empty.y(), 1);
+    EXPECT_DOUBLE_EQ(box->GetSizeY(), 10);
+    EXPECT_GT(box->GetSizeX(), 20);
+    const std::unique_ptr<QTextDocument> title = box->GetAttributedString();
+    QTextCursor first(title.get());
+    first.movePosition(QTextCursor::NextCharacter);
+    EXPECT_DOUBLE_EQ(first.charFormat().font().pointSizeF(), 8);
+    EXPECT_EQ(box->GetDelimiterString().getData(), QStringLiteral("\n"));
+    ASSERT_TRUE(trigger(item("Edit", "Undo")));
+    EXPECT_EQ(element->GetComponents(0, false, false).size(), before.size());
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // The music library's XML file, its playlists in order, and the music-library dialog.
 #include "import/CCDArtworkGatherer.h"
 #include "import/CCDMusicLibrary.h"
+#include "import/CCDPlaylistIcons.h"
 #include "import/CCDiTunesImportDialog.h"
 
 #include "AudioFixtures.h"
 #include "MusicLibraryFixture.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -14,12 +16,14 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -140,6 +144,68 @@ TEST_F(MusicLibraryTest, PlaylistsOrderSplitAndTree)
     EXPECT_FALSE(readMusicLibrary(&junk).has_value());
 }
 
+TEST_F(MusicLibraryTest, DatesReadAsTheIsoReaderReadsThem)
+{
+    // The short UTC form is read directly; every text gives what the ISO 8601 reader gives, and
+    // one it refuses is left out.
+    const QStringList dates{QStringLiteral("2012-03-04T05:06:07Z"), QStringLiteral(" 2000-02-29T23:59:59Z\n"),
+                            QStringLiteral("2001-02-29T00:00:00Z"),  QStringLiteral("2012-03-04T24:00:00Z"),
+                            QStringLiteral("2012-13-04T05:06:07Z"),  QStringLiteral("2012-03-04T05:06:0xZ"),
+                            QStringLiteral("1969-12-31T23:59:59Z"),  QStringLiteral("2012-03-04T05:06:07+02:00"),
+                            QStringLiteral("2012-03-04 05:06:07Z"),  QStringLiteral("0000-01-01T00:00:00Z")};
+    QList<Track> tracks;
+    for (int i = 0; i < dates.size(); ++i)
+        tracks << Track{i + 1, QStringLiteral("T"), QStringLiteral("A"), 1000,
+                        QStringLiteral("<key>Date Added</key><date>%1</date>\n").arg(dates.at(i))};
+    QByteArray xml = musiclibrary::library(tracks, {});
+    QBuffer buffer(&xml);
+    buffer.open(QIODevice::ReadOnly);
+    const std::optional<CCDMusicLibrary> library = readMusicLibrary(&buffer);
+    ASSERT_TRUE(library.has_value());
+    for (int i = 0; i < dates.size(); ++i) {
+        SCOPED_TRACE(dates.at(i).toStdString());
+        const QDateTime expected = QDateTime::fromString(dates.at(i).trimmed(), Qt::ISODate);
+        const QVariantMap track = library->tracks.value(QString::number(i + 1));
+        ASSERT_EQ(track.contains(QStringLiteral("Date Added")), expected.isValid());
+        if (expected.isValid()) {
+            const QDateTime read = track.value(QStringLiteral("Date Added")).toDateTime();
+            EXPECT_EQ(read, expected);
+            EXPECT_EQ(read.timeSpec(), expected.timeSpec());
+            EXPECT_EQ(read.offsetFromUtc(), expected.offsetFromUtc());
+        }
+    }
+}
+
+TEST_F(MusicLibraryTest, UsedUpLibraryGivesTheModelOfTheKeptOne)
+{
+    QByteArray xml = fixtureLibrary();
+    QBuffer buffer(&xml);
+    buffer.open(QIODevice::ReadOnly);
+    const std::optional<CCDMusicLibrary> library = readMusicLibrary(&buffer);
+    ASSERT_TRUE(library.has_value());
+    const QHash<QString, QVariantMap> tracksBefore = library->tracks;
+    const CCDMusicLibraryModel kept = buildMusicLibraryModel(*library);
+    // A copy shares its tracks with the kept library: using it up leaves those untouched.
+    CCDMusicLibrary copy = *library;
+    const CCDMusicLibraryModel usedUp = buildMusicLibraryModel(std::move(copy));
+    EXPECT_EQ(usedUp.audioPlayList, kept.audioPlayList);
+    EXPECT_EQ(usedUp.audioList, kept.audioList);
+    EXPECT_EQ(usedUp.videoPlayList, kept.videoPlayList);
+    EXPECT_EQ(usedUp.videoList, kept.videoList);
+    EXPECT_EQ(usedUp.audioTree.size(), kept.audioTree.size());
+    EXPECT_TRUE(usedUp.imported);
+    EXPECT_EQ(library->tracks, tracksBefore);
+    // "Beat It" is in three playlists: each row its own record with its playlist's name.
+    QStringList beatItPlaylists;
+    for (const QList<QVariantMap> &rows : usedUp.audioList)
+        for (const QVariantMap &row : rows)
+            if (row.value(QStringLiteral("Name")) == QStringLiteral("Beat It")) {
+                EXPECT_EQ(row.value(QStringLiteral("Total Time")).toString(), QStringLiteral("3:58"));
+                beatItPlaylists << row.value(QStringLiteral("PlayList Name")).toString();
+            }
+    EXPECT_EQ(beatItPlaylists, (QStringList{"Library", "F", "B"}));
+}
+
 TEST_F(MusicLibraryTest, LibraryPathFollowsThePreferenceAndTheNewerFile)
 {
     const QString chosen = put(QStringLiteral("chosen.xml"), fixtureLibrary());
@@ -216,6 +282,41 @@ TEST_F(MusicLibraryTest, DialogShowsPlaylistsFiltersSortsAndHandsOverTracks)
     dialog.setLyricsMode(true);
     EXPECT_EQ(dialog.importSourceID(), QStringLiteral("data lyrics"));
     EXPECT_FALSE(dialog.getArtWorks().has_value());
+}
+
+TEST_F(MusicLibraryTest, OutlineShowsEachPlaylistWithTheIconOfItsKind)
+{
+    // By the first key present.
+    const QList<std::pair<QStringList, QString>> kinds{
+        {{"Master", "Folder"}, "libraryTunes"}, {{"Folder", "Smart Criteria"}, "folder"},
+        {{"Podcasts"}, "podcasts"},             {{"Party Shuffle", "Videos"}, "party"},
+        {{"Videos"}, "videos"},                 {{"TV Shows"}, "videos"},
+        {{"Music", "Smart Criteria"}, "music"}, {{"Movies"}, "movies"},
+        {{"Genius Track ID"}, "genius"},        {{"Smart Criteria"}, "smart"},
+        {{"Name"}, "playlist"},
+    };
+    QSet<qint64> images;
+    for (const auto &[keys, name] : kinds) {
+        QVariantMap playlist;
+        for (const QString &key : keys)
+            playlist.insert(key, true);
+        EXPECT_EQ(CCDPlaylistIcons::iconName(playlist), name) << keys.join(QLatin1Char(',')).toStdString();
+        const QIcon icon = CCDPlaylistIcons::icon(name);
+        EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << name.toStdString();
+        images.insert(icon.cacheKey());
+    }
+    EXPECT_EQ(images.size(), 10) << "every kind its own picture";
+
+    CCDiTunesImportDialog dialog;
+    dialog.loadLibraryFile(put(QStringLiteral("lib.xml"), fixtureLibrary()));
+    QHash<QString, QString> shown;
+    for (QTreeWidgetItemIterator it(dialog.outlineView()); *it; ++it) {
+        const QString name = CCDPlaylistIcons::iconName(dialog.playList().at((*it)->data(0, Qt::UserRole + 1).toInt()));
+        EXPECT_EQ((*it)->icon(0).cacheKey(), CCDPlaylistIcons::icon(name).cacheKey()) << (*it)->text(0).toStdString();
+        shown.insert((*it)->text(0), name);
+    }
+    EXPECT_EQ(shown, (QHash<QString, QString>{{"Library", "libraryTunes"}, {"Movies", "videos"}, {"F", "folder"},
+                                              {"S", "smart"}, {"B", "playlist"}}));
 }
 
 TEST_F(MusicLibraryTest, TwelveThousandRowsGiveTenThousandRecordsAndTheDialogSaysSo)
