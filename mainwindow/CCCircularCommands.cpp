@@ -73,6 +73,7 @@ CCCircularCommands::CCCircularCommands(CCMainWindowController *controller)
     : CCWindowCommands(controller)
     , m_controller(controller)
 {
+    answerAction(QStringLiteral("insertCircleText:"), [this](const QVariant &) { insertCircleText(); });
     // Bound controls read the keys again whenever the selection changes.
     NotificationCenter::defaultCenter()->addObserver(this, QString::fromLatin1(kFTSelectionOfObjectsChanged),
                                                      static_cast<const FTWindowControllerLink *>(controller),

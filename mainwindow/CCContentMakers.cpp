@@ -160,6 +160,7 @@ CCContentMakers::CCContentMakers(CCMainWindowController *controller)
     : CCWindowCommands(controller)
     , m_controller(controller)
 {
+    answerAction(QStringLiteral("insertImage:"), [this](const QVariant &) { insertImageFromFile(); });
 }
 
 void CCContentMakers::nameAction(const char *key) const

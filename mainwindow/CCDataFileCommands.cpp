@@ -182,7 +182,7 @@ void CCDataFileCommands::setValueForKey(const QVariant &value, const QString &ke
     }
 }
 
-bool CCDataFileCommands::performAction(const QString &action)
+bool CCDataFileCommands::performAction(const QString &action, const QVariant &)
 {
     if (action == QLatin1String("openListImagePathesSelect:")) {
         openListImagePathesSelect();

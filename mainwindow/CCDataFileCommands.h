@@ -40,7 +40,7 @@ public:
     void setValueForKey(const QVariant &value, const QString &key) override;
     QStringList answeredActions() const override;
     // Actions sent to the window ("openListImagePathesSelect:"); false for one it does not answer.
-    bool performAction(const QString &action) override;
+    bool performAction(const QString &action, const QVariant &argument) override;
     // Adds "Edit File Data…" (and the barcode's data file) to the canvas's context menu.
     void addContextMenuItems(QMenu *menu) override;
 

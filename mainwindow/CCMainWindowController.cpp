@@ -301,10 +301,21 @@ void CCMainWindowController::addContextMenuItems(QMenu *menu)
         commands->addContextMenuItems(menu);
 }
 
-bool CCMainWindowController::validateAction(const QString &action) const
+bool CCMainWindowController::answersAction(const QString &action) const
+{
+    return m_commandActions.value(action) != nullptr;
+}
+
+bool CCMainWindowController::validateAction(const QString &action, const QVariant &argument) const
 {
     CCWindowCommands *commands = m_commandActions.value(action);
-    return commands && commands->validateAction(action);
+    return commands && commands->validateAction(action, argument);
+}
+
+QString CCMainWindowController::actionTitle(const QString &action) const
+{
+    CCWindowCommands *commands = m_commandActions.value(action);
+    return commands ? commands->actionTitle(action) : QString();
 }
 
 CCMainWindowController::~CCMainWindowController()
@@ -382,6 +393,11 @@ void CCMainWindowController::addFirstWindowUpdateHandler(std::function<void()> h
 bool CCMainWindowController::firstWindowUpdateDone()
 {
     return g_firstWindowUpdateDone;
+}
+
+void CCMainWindowController::resetFirstWindowUpdate()
+{
+    g_firstWindowUpdateDone = false;
 }
 
 void CCMainWindowController::runFirstWindowUpdate(QWidget *front)
@@ -1242,8 +1258,13 @@ KeyValueObject *CCMainWindowController::windowKeys()
 
 void CCMainWindowController::sendAction(const QString &action)
 {
-    if (CCWindowCommands *commands = m_commandActions.value(action))
-        commands->performAction(action);
+    performAction(action);
+}
+
+bool CCMainWindowController::performAction(const QString &action, const QVariant &argument)
+{
+    CCWindowCommands *commands = m_commandActions.value(action);
+    return commands && commands->performAction(action, argument);
 }
 
 namespace {

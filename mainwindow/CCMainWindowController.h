@@ -288,8 +288,14 @@ public:
     // An action a component asks the window for ("openListImagePathesSelect:"), run by the
     // attached module that answers it.
     void sendAction(const QString &action) override;
-    // Whether an attached module answers the action and it may run now.
-    bool validateAction(const QString &action) const;
+    // Runs an action (a menu item's selector, "cut:") with the sender's tag or value (null when
+    // it has none) through the attached module that answers it; false when none does.
+    bool performAction(const QString &action, const QVariant &argument = QVariant());
+    // Whether an attached module answers the action at all, and whether it may run now.
+    bool answersAction(const QString &action) const;
+    bool validateAction(const QString &action, const QVariant &argument = QVariant()) const;
+    // The title an item sending the action shows now; empty when the item keeps its own.
+    QString actionTitle(const QString &action) const;
 
     // ---- Command modules ---------------------------------------------------------------------------
     // Makes every window controller made from now on attach a module of the class `type`, made by
@@ -342,6 +348,9 @@ public:
     // applies its stored visibility). A handler added after that never runs.
     static void addFirstWindowUpdateHandler(std::function<void()> handler);
     static bool firstWindowUpdateDone();
+    // The next document window to come in front is the first again (a program started anew in
+    // the same process, as tests do); handlers added and not yet run stay.
+    static void resetFirstWindowUpdate();
 
 Q_SIGNALS:
     void zoomDidChange();

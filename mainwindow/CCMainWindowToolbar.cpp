@@ -3,9 +3,7 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCMainWindowToolbar_p.h"
 
-#include "mainwindow/CCContentMakers.h"
 #include "mainwindow/CCModeMatrix.h"
-#include "mainwindow/CCObjectCommands.h"
 
 #include "document/CADocument.h"
 #include "document/ui/CCPrintCommand.h"
@@ -217,10 +215,7 @@ QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
         action = viewItem(m_zoomMatrix, itemLabel(identifier));
     } else if (identifier == kInsertPicture) {
         action = plainItem("Insert a picture from a file", "picture");
-        connect(action, &QAction::triggered, this, [this] {
-            if (CCContentMakers *makers = CCContentMakers::of(this))
-                makers->insertImageFromFile();
-        });
+        connect(action, &QAction::triggered, this, [this] { performAction(QStringLiteral("insertImage:")); });
     } else if (identifier == kInfo) {
         action = plainItem("Show or hide the Inspector window", "info");
         connect(action, &QAction::triggered, this, [] {
@@ -232,16 +227,10 @@ QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
         connect(action, &QAction::triggered, this, [this] { CCPrintCommand::print(m_document, m_window); });
     } else if (identifier == kShowColors) {
         action = plainItem("Show or hide the Colors window", "spectrum");
-        connect(action, &QAction::triggered, this, [this] {
-            if (CCObjectCommands *commands = CCObjectCommands::of(this))
-                commands->run(QStringLiteral("orderFrontColorPanel"));
-        });
+        connect(action, &QAction::triggered, this, [this] { performAction(QStringLiteral("orderFrontColorPanel:")); });
     } else if (identifier == kShowFonts) {
         action = plainItem("Show or hide the Font window", "fonts");
-        connect(action, &QAction::triggered, this, [this] {
-            if (CCObjectCommands *commands = CCObjectCommands::of(this))
-                commands->run(QStringLiteral("orderFrontFontPanel"));
-        });
+        connect(action, &QAction::triggered, this, [this] { performAction(QStringLiteral("orderFrontFontPanel:")); });
     } else if (identifier == kPagesPreview) {
         action = plainItem("Show or hide Pages Preview panel", "clipart_hide");
         connect(action, &QAction::triggered, this, [this] { togglePagesPreviewPanel(); });

@@ -11,7 +11,6 @@
 #include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCModeMatrix.h"
-#include "mainwindow/CCObjectCommands.h"
 #include "model/CFTBoxField.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTDefComponent.h"
@@ -234,14 +233,11 @@ CFTTextExt *CCMainWindowController::newTextBox(const QRectF &frame) const
 
 bool CCMainWindowController::insertNewObject(CFTComponent *component)
 {
-    // A window assembled without the object commands inserts nothing (and keeps nothing).
-    CCObjectCommands *commands = CCObjectCommands::of(this);
-    if (!commands) {
-        delete component;
-        return false;
-    }
-    commands->insertObject(component);
-    return true;
+    // A window assembled without a module that inserts objects inserts nothing (and keeps nothing).
+    if (performAction(QStringLiteral("insertObject:"), QVariant::fromValue(component)))
+        return true;
+    delete component;
+    return false;
 }
 
 void CCMainWindowController::insertTextExtBox()

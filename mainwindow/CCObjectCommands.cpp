@@ -312,6 +312,76 @@ void CCObjectCommands::runCommandKey(const QString &key)
     run(key);
 }
 
+namespace {
+
+const QLatin1String kAddFontTrait("addFontTrait:");
+const QLatin1String kInsertObject("insertObject:");
+const QLatin1String kInsertBackground("insertBackgroundObject:");
+const QLatin1String kDateTimeEditor("openSmartFieldEditorForDateTime");
+
+} // namespace
+
+QStringList CCObjectCommands::actionNames()
+{
+    QStringList names;
+    for (const QString &name : commandNames())
+        names << name + QLatin1Char(':');
+    names << kAddFontTrait << kInsertObject << kInsertBackground << kDateTimeEditor;
+    return names;
+}
+
+// The command a menu item's action runs (Bold and Italic by the item's tag); empty for none.
+static QString commandOfAction(const QString &action, const QVariant &argument)
+{
+    if (action == kAddFontTrait) {
+        const int tag = argument.toInt();
+        return tag == 2 ? QStringLiteral("bold") : tag == 1 ? QStringLiteral("italic") : QString();
+    }
+    if (action == kDateTimeEditor)
+        return QStringLiteral("startSmartFieldEditorForDateTime");
+    return action.endsWith(QLatin1Char(':')) ? action.chopped(1) : QString();
+}
+
+bool CCObjectCommands::performAction(const QString &action, const QVariant &argument)
+{
+    if (action == kInsertObject || action == kInsertBackground) {
+        auto *component = argument.value<CFTComponent *>();
+        CFTCoreDoc *element = doc();
+        if (!component || !element)
+            return false;
+        if (action == kInsertObject) {
+            insertObject(component);
+        } else {
+            const FTComponentList &layer = element->GetComponents(0, false, false);
+            insertObject(component, 0, false, false, false, layer.empty() ? nullptr : layer.front());
+        }
+        return true;
+    }
+    const QString name = commandOfAction(action, argument);
+    if (!m_actions.contains(name))
+        return false;
+    run(name);
+    return true;
+}
+
+bool CCObjectCommands::validateAction(const QString &action, const QVariant &argument) const
+{
+    if (action == kInsertObject || action == kInsertBackground)
+        return argument.value<CFTComponent *>() != nullptr && doc();
+    // Bold and Italic are offered together, whatever the tag.
+    const QString name = action == kAddFontTrait ? QStringLiteral("bold") : commandOfAction(action, argument);
+    return const_cast<CCObjectCommands *>(this)->isEnabled(name);
+}
+
+QString CCObjectCommands::actionTitle(const QString &action) const
+{
+    if (action != QLatin1String("sendToOtherLayer:"))
+        return {};
+    const_cast<CCObjectCommands *>(this)->validate();
+    QAction *a = m_actions.value(QStringLiteral("sendToOtherLayer"));
+    return a ? a->text() : QString();
+}
+
 QVariant CCObjectCommands::valueForKey(const QString &key) const
 {
     return const_cast<CCObjectCommands *>(this)->commandKeyValue(key);

@@ -64,6 +64,17 @@ public:
     QVariant commandKeyValue(const QString &key);
     void runCommandKey(const QString &key);
     QStringList keys() const override { return commandKeys(); }
+    // The actions the menu bar and the window's tools send: each command as "name:" (the
+    // date editor also as "openSmartFieldEditorForDateTime"), "addFontTrait:" (tag 2 bold, 1
+    // italic) and "insertObject:", whose argument is a new component (a `CFTComponent *`) the
+    // window takes over and inserts as `insertObject(component)` does; "insertBackgroundObject:"
+    // likewise puts it, unselected, at the back of the first side's front layer.
+    static QStringList actionNames();
+    QStringList answeredActions() const override { return actionNames(); }
+    bool performAction(const QString &action, const QVariant &argument) override;
+    bool validateAction(const QString &action, const QVariant &argument) const override;
+    // "sendToOtherLayer:" names the layer the objects go to.
+    QString actionTitle(const QString &action) const override;
     QVariant valueForKey(const QString &key) const override;
     void setValueForKey(const QVariant &value, const QString &key) override;
     // The zoom pop-up's check marks (installInWindow).

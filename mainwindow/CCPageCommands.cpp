@@ -103,6 +103,14 @@ CCPageCommands *CCPageCommands::front()
 
 CCPageCommands::CCPageCommands(CCMainWindowController *controller) : CCWindowCommands(controller), m_controller(controller)
 {
+    // "Change Layout…": the layout sheet that changes the current design element.
+    answerAction(QStringLiteral("changeDesignElement:"), [this](const QVariant &) { changeDesignElement(-2); });
+    // The Design Element menu's Add and Change items: the kind, or the custom element's name.
+    answerAction(QStringLiteral("addDesignElementOfKind:"), [this](const QVariant &kind) { addDesignElement(kind.toInt()); });
+    answerAction(QStringLiteral("changeDesignElementToKind:"), [this](const QVariant &kind) { changeDesignElement(kind.toInt()); });
+    answerAction(QStringLiteral("addCustomDesignElement:"), [this](const QVariant &name) { addCustomDesignElement(name.toString()); });
+    answerAction(QStringLiteral("changeToCustomDesignElement:"),
+                 [this](const QVariant &name) { changeToCustomDesignElement(name.toString()); });
     // The document's requests, once the window is built.
     connect(controller, &CCMainWindowController::selectedPagesRequested, this, [this](const QSet<int> &pages) {
         if (m_windowLoaded)

@@ -61,6 +61,8 @@ CCSpellingWalk::CCSpellingWalk(CCMainWindowController *controller)
     : CCWindowCommands(controller)
     , m_controller(controller)
 {
+    answerAction(QStringLiteral("checkSpelling:"), [this](const QVariant &) { checkSpelling(); });
+    answerAction(QStringLiteral("showGuessPanel:"), [this](const QVariant &) { showGuessPanel(); });
     NotificationCenter::defaultCenter()->addObserver(
         this, QString::fromLatin1(kFTNextStepForCheckSpelling), static_cast<const FTWindowControllerLink *>(controller),
         [this](const Notification &n) {

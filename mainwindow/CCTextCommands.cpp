@@ -44,7 +44,27 @@ CCTextCommands *CCTextCommands::of(CCMainWindowController *controller)
     return controller ? controller->findCommands<CCTextCommands>() : nullptr;
 }
 
-CCTextCommands::CCTextCommands(CCMainWindowController *controller) : CCWindowCommands(controller), m_controller(controller) {}
+CCTextCommands::CCTextCommands(CCMainWindowController *controller) : CCWindowCommands(controller), m_controller(controller)
+{
+    // Edit > Find (the item's tag tells the step) and Format > Text.
+    answerAction(QStringLiteral("performFindPanelAction:"), [this](const QVariant &tag) { performFind(tag.toInt()); },
+                 [this](const QVariant &tag) { return canPerformFind(tag.toInt()); });
+    answerAction(QStringLiteral("centerSelectionInVisibleArea:"), [this](const QVariant &) { centerSelectionInVisibleArea(); },
+                 [this](const QVariant &) { return canCenterSelection(); });
+    const struct
+    {
+        const char *action;
+        int mode;
+    } ligatures[] = {{"useStandardLigatures:", 0}, {"turnOffLigatures:", 1}, {"useAllLigatures:", 2}};
+    for (const auto &ligature : ligatures) {
+        const int mode = ligature.mode;
+        answerAction(QString::fromLatin1(ligature.action), [this, mode](const QVariant &) { setLigatures(mode); },
+                     [this](const QVariant &) { return canChangeLigatures(); });
+    }
+    answerAction(QStringLiteral("toggleBaseWritingDirection:"), [this](const QVariant &) { toggleBaseWritingDirection(); },
+                 [this](const QVariant &) { return canToggleWritingDirection(); });
+    answerAction(QStringLiteral("toggleContinuousSpellChecking:"), [this](const QVariant &) { toggleContinuousSpellChecking(); });
+}
 
 CCTextEditView *CCTextCommands::activeEditor() const
 {

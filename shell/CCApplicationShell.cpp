@@ -6,7 +6,6 @@
 #include "document/CADocument.h"
 #include "document/ui/CADocumentController.h"
 #include "document/ui/CCDocumentSaving.h"
-#include "mainwindow/CCPageCommands.h"
 #include "mainwindow/CCPageCommentController.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/CCEnvironmentServices.h"
@@ -15,6 +14,7 @@
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCPageCommands.h"
 #include "platform/KeyValueObjectController.h"
 #include "platform/UndoManager.h"
 #include "widgets/CCMenuItems.h"
@@ -27,6 +27,7 @@
 #include "shell/CCLaunchScriptController.h"
 #include "shell/CCEditCommands.h"
 #include "shell/CCMainMenuBar.h"
+#include "shell/CCWindowActions.h"
 #include "shell/CCScripting.h"
 #include "shell/CCUpdater.h"
 
@@ -60,8 +61,7 @@ QPointer<CCScripting> &sharedScripting()
 
 CCMainWindowController *front()
 {
-    KeyValueObjectController *holder = CCMainWindowController::mainWCController();
-    return holder ? qobject_cast<CCMainWindowController *>(holder->content()) : nullptr;
+    return CCWindowActions::frontController();
 }
 
 CCDocumentSaving *saving()
@@ -254,8 +254,7 @@ void registerCommands()
     if (CCPrintCommand::isPrintInstalled())
         windowCommand("printDocument:", [](CCMainWindowController *c) { CCPrintCommand::print(c->document(), c->window()); });
     // The picture list of merged pictures (the inspector's "Browse…" of the list source).
-    windowCommand("openListImagePathesSelect:",
-                  [](CCMainWindowController *c) { c->sendAction(QStringLiteral("openListImagePathesSelect:")); });
+    CCWindowActions::registerAction(QStringLiteral("openListImagePathesSelect:"));
     // Calibration needs the paper the design element prints on, and a LightScribe disc has no
     // printer to calibrate.
     if (CCPrintCommand::isCalibrateInstalled())
@@ -266,10 +265,7 @@ void registerCommands()
                       });
     // "Change Layout…" (and the Design Element menu's own item): the layout sheet that changes
     // the current design element.
-    windowCommand("changeDesignElement:", [](CCMainWindowController *c) {
-        if (CCPageCommands *pages = CCPageCommands::of(c))
-            pages->changeDesignElement(-2);
-    });
+    CCWindowActions::registerAction(QStringLiteral("changeDesignElement:"));
     // Commands the document window's own actions answer (design elements, custom papers).
     for (const char *selector : {"duplicateDesignElement:", "deleteDesignElement:", "customPaperDialog:"}) {
         const QString name = QString::fromLatin1(selector);
@@ -392,8 +388,9 @@ void addCustomDesignElementItems()
             custom->setObjectName(QStringLiteral("customDesignElements"));
             for (const QString &name : names)
                 QObject::connect(custom->addAction(menuTitle(name)), &QAction::triggered, custom, [adding, name] {
-                    if (CCPageCommands *pages = CCPageCommands::front())
-                        adding ? pages->addCustomDesignElement(name) : pages->changeToCustomDesignElement(name);
+                    if (CCMainWindowController *c = front())
+                        c->performAction(adding ? QStringLiteral("addCustomDesignElement:") : QStringLiteral("changeToCustomDesignElement:"),
+                                         name);
                 });
         }
     }
@@ -419,12 +416,12 @@ void installDesignElementMenus(QObject *owner)
         NotificationCenter::defaultCenter()->removeObserver(designElements);
     });
     QObject::connect(designElements, &CADocumentController::addDesignElement, owner, [](int kind) {
-        if (CCPageCommands *pages = CCPageCommands::front())
-            pages->addDesignElement(kind);
+        if (CCMainWindowController *c = front())
+            c->performAction(QStringLiteral("addDesignElementOfKind:"), kind);
     });
     QObject::connect(designElements, &CADocumentController::changeDesignElement, owner, [](int kind) {
-        if (CCPageCommands *pages = CCPageCommands::front())
-            pages->changeDesignElement(kind);
+        if (CCMainWindowController *c = front())
+            c->performAction(QStringLiteral("changeDesignElementToKind:"), kind);
     });
 }
 

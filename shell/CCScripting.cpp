@@ -7,7 +7,6 @@
 #include "foundation/CDDImageRegistry.h"
 #include "foundation/FTGeometry.h"
 #include "mainwindow/CCMainWindowController.h"
-#include "mainwindow/CCObjectCommands.h"
 #include "model/CFTADocument.h"
 #include "model/CFTDocumentController.h"
 #include "model/CFTPicture.h"
@@ -206,11 +205,10 @@ bool makeNewBackgroundFromContentsOfFile(CADocument *document, const QString &pa
 
     auto *window = dynamic_cast<CCMainWindowController *>(document->windowController());
     UndoManager *undo = document->undoManager();
-    if (window && window->ftView() && undo) {
+    if (window && window->ftView() && undo && window->answersAction(QStringLiteral("insertBackgroundObject:"))) {
         // One undo step, through the window's own insertion so that undo takes it out again.
-        const FTComponentList &layer = element->GetComponents(0, false, false);
         undo->beginUndoGrouping();
-        CCObjectCommands::of(window)->insertObject(picture, 0, false, false, false, layer.empty() ? nullptr : layer.front());
+        window->performAction(QStringLiteral("insertBackgroundObject:"), QVariant::fromValue<CFTComponent *>(picture));
         undo->setActionName(QObject::tr("Picture Background"));
         undo->endUndoGrouping();
         window->setNeedsDisplay();

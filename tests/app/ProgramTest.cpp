@@ -16,12 +16,17 @@
 #include "foundation/FTClipArtReader.h"
 #include "platform/KeyValueObject.h"
 #include "shell/CCDocumentController.h"
+#include "shell/CCMainMenuBar.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTDefComponent.h"
 #include "model/CFTFileField.h"
+#include "model/CFTText.h"
+#include "platform/UndoManager.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QApplication>
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -159,4 +164,38 @@ TEST_F(Program, EveryNewWindowAnswersTheKeysOfTheModulesTheStartUpAttaches)
     for (QAction *action : menu->actions())
         offered = offered || action->objectName() == QLatin1String("openDataFileForFileField");
     EXPECT_TRUE(offered);
+}
+
+// The menu bar reaches the front window's commands through the actions its modules answer: Bold
+// and Italic are one command told apart by the item's tag, the layer item takes the title the
+// window gives it, and each is one undo step.
+TEST_F(Program, FormatMenuItemsReachTheWindowsCommandsWithTheirTags)
+{
+    ASSERT_TRUE(window);
+    CFTCoreDoc *doc = window->ftDocument();
+    auto *text = new CFTText(40, 40, 160, 40, nullptr, false);
+    text->SetString(CDDString(QStringLiteral("Tagged")));
+    doc->AddObject(text, 0, false, false);
+    window->ftView()->selectOnly(text);
+    window->handlerFTSelectionOfObjectsChanged();
+    lumora::test::drainEvents();
+
+    ASSERT_TRUE(trigger(item("Format", "Font", "Bold")));
+    EXPECT_TRUE(text->GetFont(nullptr).bold());
+    EXPECT_FALSE(text->GetFont(nullptr).italic());
+    ASSERT_TRUE(trigger(item("Format", "Font", "Italic")));
+    EXPECT_TRUE(text->GetFont(nullptr).italic());
+    window->undoManager()->undo();
+    EXPECT_FALSE(text->GetFont(nullptr).italic());
+    EXPECT_TRUE(text->GetFont(nullptr).bold());
+
+    QAction *layer = item("Format", "Move to Background");
+    ASSERT_TRUE(trigger(layer));
+    const FTComponentList &back = doc->GetComponents(0, true, false);
+    EXPECT_NE(std::find(back.begin(), back.end(), text), back.end());
+    EXPECT_EQ(window->undoManager()->undoActionName(), QStringLiteral("Move to Background"));
+    // Working on the background layer, the item moves objects to the foreground.
+    ASSERT_TRUE(trigger(item("View", "Show Background")));
+    CCMainMenuBar::shared()->validateForDisplay();
+    EXPECT_EQ(layer->text(), QStringLiteral("Move to Foreground"));
 }

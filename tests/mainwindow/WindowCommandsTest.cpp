@@ -35,7 +35,7 @@ public:
             level = value.toInt();
     }
     QStringList answeredActions() const override { return {kProbeAction}; }
-    bool performAction(const QString &action) override
+    bool performAction(const QString &action, const QVariant &) override
     {
         performed << action;
         return true;
@@ -121,6 +121,47 @@ TEST_F(WindowCommands, AWindowWithoutTheModuleFindsItsKeysNotApplicable)
     CCMainWindowController *after = openWindow();
     EXPECT_TRUE(kv::isMarker(after->valueForKey(kProbeKey), KeyValueMarker::NotApplicable));
     EXPECT_EQ(with->valueForKey(kProbeKey), QVariant(7));
+}
+
+
+namespace {
+
+const QString kTaggedAction = QStringLiteral("taggedAction:");
+
+// A module answering its action through the table: the sender's tag reaches the action and the
+// check whether it may run.
+class TaggedCommands : public CCWindowCommands
+{
+    Q_OBJECT
+public:
+    explicit TaggedCommands(CCMainWindowController *controller) : CCWindowCommands(controller)
+    {
+        answerAction(kTaggedAction, [this](const QVariant &tag) { tags << tag.toInt(); },
+                     [](const QVariant &tag) { return tag.toInt() > 0; });
+    }
+    QList<int> tags;
+};
+
+} // namespace
+
+TEST_F(WindowCommands, AnActionCarriesTheSendersTag)
+{
+    CCMainWindowController::attachCommands(&TaggedCommands::staticMetaObject,
+                                           [](CCMainWindowController *c) { return new TaggedCommands(c); });
+    CCMainWindowController *c = openWindow();
+    CCMainWindowController::detachCommands(&TaggedCommands::staticMetaObject);
+    auto *tagged = c->findCommands<TaggedCommands>();
+    ASSERT_TRUE(tagged);
+    EXPECT_TRUE(c->answersAction(kTaggedAction));
+    EXPECT_TRUE(c->validateAction(kTaggedAction, 2));
+    EXPECT_FALSE(c->validateAction(kTaggedAction, 0)) << "the module's check sees the tag";
+    EXPECT_TRUE(c->performAction(kTaggedAction, 2));
+    c->sendAction(kTaggedAction);
+    EXPECT_EQ(tagged->tags, (QList<int>{2, 0})) << "an action sent without an argument gets a null one";
+    // An action nobody answers runs nothing and says so.
+    EXPECT_FALSE(c->answersAction(QStringLiteral("nobody:")));
+    EXPECT_FALSE(c->performAction(QStringLiteral("nobody:"), 1));
+    EXPECT_TRUE(c->actionTitle(kTaggedAction).isEmpty());
 }
 
 #include "WindowCommandsTest.moc"

@@ -506,6 +506,8 @@ TEST_F(WindowTest, TheFirstWindowReopensThePanelsAndRunsItsHandlersOnce)
 {
     QSettings().setValue(QStringLiteral("FTColorPanelVisible"), true);
     QSettings().setValue(QStringLiteral("FTFontPanelVisible"), false);
+    // Earlier tests of this process opened windows: this one starts as a program just started.
+    CCMainWindowController::resetFirstWindowUpdate();
     int ran = 0;
     CCMainWindowController::addFirstWindowUpdateHandler([&ran] { ++ran; });
     EXPECT_FALSE(CCMainWindowController::firstWindowUpdateDone());
