@@ -177,7 +177,7 @@ void CCSmartFieldEditor::fillTables()
 void CCSmartFieldEditor::changeTextCategory(int category)
 {
     m_category = category;
-    m_tabs->setCurrentIndex(category >= 131 && category <= 133 ? 1 : 0);
+    m_tabs->setCurrentIndex(category >= 131 && category <= kNewPageCategory ? 1 : 0);
 }
 
 QString CCSmartFieldEditor::dataFormat() const
@@ -282,7 +282,7 @@ void CCSmartFieldEditor::dialogOK()
         CDDVariant value;
         value.SetStringValue1(doc->getDocumentAuthor());
         value.SetStringValue2(doc->getDocumentName());
-        if (m_category >= 131 && m_category <= 133) {
+        if (m_category >= 131 && m_category <= kNewPageCategory) {
             value.type = CDDVariant::Integers;
             value.SetIntValues(currentPageNumber(), pageCount());
         }
