@@ -14,7 +14,8 @@
 namespace windowtest {
 
 // Answers the modal windows a command brings up, in order, as a user would: each handler is
-// given the next window that becomes modal and closes it.
+// given the next window that becomes modal and closes it. The long-work progress sheet is
+// left to end by itself.
 class ModalAnswers
 {
 public:
@@ -24,6 +25,10 @@ public:
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget *modal = QApplication::activeModalWidget();
+            // The long-work progress sheet comes and goes by itself (a slow machine shows it
+            // where a fast one does not): a user waits for it, and so do the answers.
+            if (modal && modal->objectName() == QLatin1String("LaunchScript"))
+                return;
             if (!modal || modal == m_last || m_handlers.empty())
                 return;
             m_last = modal;
