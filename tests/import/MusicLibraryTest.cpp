@@ -67,6 +67,14 @@ QByteArray fixtureLibrary()
     });
 }
 
+// The library read from `xml` as the dialog reads it.
+std::optional<CCDMusicLibrary> readLibrary(QByteArray xml)
+{
+    QBuffer buffer(&xml);
+    buffer.open(QIODevice::ReadOnly);
+    return readMusicLibrary(&buffer);
+}
+
 class MusicLibraryTest : public ::testing::Test
 {
 protected:
@@ -82,10 +90,8 @@ protected:
 
 TEST_F(MusicLibraryTest, PlaylistsOrderSplitAndTree)
 {
-    QByteArray xml = fixtureLibrary();
-    QBuffer buffer(&xml);
-    buffer.open(QIODevice::ReadOnly);
-    const std::optional<CCDMusicLibrary> library = readMusicLibrary(&buffer);
+    const QByteArray xml = fixtureLibrary();
+    const std::optional<CCDMusicLibrary> library = readLibrary(xml);
     ASSERT_TRUE(library.has_value());
     EXPECT_EQ(library->applicationVersion, QStringLiteral("12.9.5.5"));
     EXPECT_EQ(library->tracks.size(), 12);
@@ -157,10 +163,7 @@ TEST_F(MusicLibraryTest, DatesReadAsTheIsoReaderReadsThem)
     for (int i = 0; i < dates.size(); ++i)
         tracks << Track{i + 1, QStringLiteral("T"), QStringLiteral("A"), 1000,
                         QStringLiteral("<key>Date Added</key><date>%1</date>\n").arg(dates.at(i))};
-    QByteArray xml = musiclibrary::library(tracks, {});
-    QBuffer buffer(&xml);
-    buffer.open(QIODevice::ReadOnly);
-    const std::optional<CCDMusicLibrary> library = readMusicLibrary(&buffer);
+    const std::optional<CCDMusicLibrary> library = readLibrary(musiclibrary::library(tracks, {}));
     ASSERT_TRUE(library.has_value());
     for (int i = 0; i < dates.size(); ++i) {
         SCOPED_TRACE(dates.at(i).toStdString());
@@ -178,10 +181,7 @@ TEST_F(MusicLibraryTest, DatesReadAsTheIsoReaderReadsThem)
 
 TEST_F(MusicLibraryTest, UsedUpLibraryGivesTheModelOfTheKeptOne)
 {
-    QByteArray xml = fixtureLibrary();
-    QBuffer buffer(&xml);
-    buffer.open(QIODevice::ReadOnly);
-    const std::optional<CCDMusicLibrary> library = readMusicLibrary(&buffer);
+    const std::optional<CCDMusicLibrary> library = readLibrary(fixtureLibrary());
     ASSERT_TRUE(library.has_value());
     const QHash<QString, QVariantMap> tracksBefore = library->tracks;
     const CCDMusicLibraryModel kept = buildMusicLibraryModel(*library);
