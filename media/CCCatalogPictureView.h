@@ -44,8 +44,9 @@ private:
 // and filled shapes (their frames kept) or inserts it; a drag puts it on the design. The source
 // shown ("PictureViewItemId") and the last entry of each source ("RecentPhotosCategory",
 // "RecentiPhotoCategory", "RecentApertureCategory", "RecentCustomFolderCategoty",
-// "RecentCustomFolderPath") are remembered. The libraries are the shared readers; Photos shows
-// its albums once a Photos dialog has read the library (the pane never runs Photoquill).
+// "RecentCustomFolderPath") are remembered. The libraries are the shared readers; when Photos is
+// shown before anything has read its library, the pane has it read (Photoquill on a thread of its
+// own) and lists the albums when the read ends.
 class CCCatalogPictureView : public QWidget
 {
     Q_OBJECT
