@@ -75,7 +75,6 @@ protected:
     void SetUp() override
     {
         PrintDialogFixture::SetUp();
-        ASSERT_TRUE(printprogram::startProgram());
         usePrinters({QStringLiteral("Office")}, [](const QString &) { return QByteArray("*ModelName: \"Office\"\n"); });
         disc::setBackend(fake.backend());
         disc::setAlert([this](const QString &title, const QString &text) { alerts << title + QLatin1Char('|') + text; });

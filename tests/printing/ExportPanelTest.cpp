@@ -1,6 +1,6 @@
 // The export's save panel and Options window driven through their widgets, the progress window,
-// and PDF workflows run from the user's "PDF Services" folder; File > Export… in the assembled
-// program.
+// and PDF workflows run from the user's "PDF Services" folder. The tests run in the assembled
+// program; what writes a file is File > Export… in the document's window.
 #include "PrintingProgram.h"
 #include "PrintingTestSupport.h"
 
@@ -36,9 +36,12 @@ namespace {
 class ExportPanelTest : public PrintingTest
 {
 protected:
+    bool startsProgram() const override { return true; }
     void SetUp() override
     {
         PrintingTest::SetUp();
+        workflowProgressBefore = PTAutomatorWorkflow::currentProgressFactory();
+        // The workflows folder is the program's, named after it.
         QDir(PTAutomatorWorkflow::workflowsFolder()).removeRecursively();
         CCEnvironment::setRecentExportSaveType(0);
         CCExportPanel::setAlert([this](QWidget *, const QString &title, const QString &text) {
@@ -57,20 +60,18 @@ protected:
         PrintingTest::TearDown();
     }
 
-    // The assembled program (started as main() starts it when no test of this process has) with
-    // the test's document in a window in front; its progress windows are the ones put back after
-    // the test.
-    CADocument *inProgram()
+    // The test's document in a window of the program, in front.
+    CADocument *inProgram() { return printprogram::openInWindow(std::move(document)); }
+
+    // File > Export… in the window of `shown`, its save panel answered with `target` (the format
+    // is the one last chosen); false when the item could not be triggered.
+    static bool exportThroughMenu(CADocument *shown, const QString &target)
     {
-        const bool running = lumora::test::LumoraAppFixture::documents() != nullptr;
-        if (!printprogram::startProgram())
-            return nullptr;
-        // Started just now: the windows it installed are the ones to keep.
-        if (!running) {
-            progressBefore = CCPDFWriteOperation::currentProgressFactory();
-            workflowProgressBefore = PTAutomatorWorkflow::currentProgressFactory();
-        }
-        return printprogram::openInWindow(std::move(document));
+        CCExportPanel::setPanelRunner([target](QFileDialog *) { return target; });
+        const bool triggered = printprogram::triggerMenuItem(shown, QStringLiteral("saveDocumentTo:"));
+        lumora::test::drainEvents();
+        CCExportPanel::setPanelRunner(nullptr);
+        return triggered;
     }
 
     void installWorkflow(const QString &name, const QByteArray &script)
@@ -113,7 +114,7 @@ protected:
     std::unique_ptr<CADocument> document;
     QStringList alerts;
     QTemporaryDir dir;
-    PTAutomatorWorkflow::ProgressFactory workflowProgressBefore = PTAutomatorWorkflow::currentProgressFactory();
+    PTAutomatorWorkflow::ProgressFactory workflowProgressBefore;
 };
 
 } // namespace
@@ -255,13 +256,16 @@ TEST_F(ExportPanelTest, WorkflowReceivesThePdfAndBadNamesNeverRun)
     outside.close();
     outside.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    CCExportPanel panel(document.get());
+    CADocument *shown = inProgram();
+    ASSERT_TRUE(shown);
+    CCEnvironment::setRecentExportSaveType(2); // PDF
     const QString target = dir.filePath(QStringLiteral("chosen.pdf"));
+    // File > Export… as PDF with the workflow chosen; true when the chosen file was written.
     auto exportWith = [&](const QString &workflow) {
         QSettings().setValue(QStringLiteral("FTExportPDFOptions"), QVariantMap{{"PDFFilterPath", workflow}});
         alerts.clear();
         QFile::remove(target);
-        return panel.exportToPath(target, QLatin1String(CCExportType::kPDF));
+        return exportThroughMenu(shown, target) && QFileInfo::exists(target);
     };
 
     EXPECT_TRUE(exportWith(QStringLiteral("copy")));
@@ -306,8 +310,11 @@ TEST_F(ExportPanelTest, CancelInTheProgressWindowStopsAtTheNextPageAndKeepsTheEa
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
     earlier.write("earlier");
     earlier.close();
-    QWidget documentWindow;
-    documentWindow.show();
+    CADocument *shown = inProgram();
+    ASSERT_TRUE(shown);
+    QWidget &documentWindow = *printprogram::windowOf(shown)->window();
+    CCEnvironment::setRecentExportSaveType(2); // PDF
+    bool cancelled = false;
     CCPDFWriteOperation::setProgressFactory([&] {
         auto made = std::make_unique<HeldProgressWindow>();
         QObject::connect(made.get(), &CCPDFExportProgress::pagesChanged, made.get(), [&, p = made.get()] {
@@ -319,12 +326,13 @@ TEST_F(ExportPanelTest, CancelInTheProgressWindowStopsAtTheNextPageAndKeepsTheEa
             EXPECT_FALSE(documentWindow.updatesEnabled());
             QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
             EXPECT_TRUE(p->operationCanceled());
+            cancelled = true;
             p->pressed.release();
         });
         return made;
     });
-    CCExportPanel panel(document.get(), &documentWindow);
-    EXPECT_FALSE(panel.exportToPath(target, QLatin1String(CCExportType::kPDF)));
+    ASSERT_TRUE(exportThroughMenu(shown, target));
+    EXPECT_TRUE(cancelled);
     EXPECT_TRUE(documentWindow.updatesEnabled());
     EXPECT_TRUE(alerts.isEmpty()) << "a cancel is no failure";
     EXPECT_EQ(fileBytes(target), QByteArray("earlier"));
@@ -347,11 +355,8 @@ TEST_F(ExportPanelTest, RunExportWritesTheChosenFormatBehindTheProgressWindow)
         return made;
     });
     const QString target = dir.filePath(QStringLiteral("panel.pdf"));
-    CCExportPanel::setPanelRunner([&](QFileDialog *) { return target; });
     CCEnvironment::setRecentExportSaveType(2); // PDF
-    ASSERT_TRUE(printprogram::triggerMenuItem(shown, QStringLiteral("saveDocumentTo:")));
-    lumora::test::drainEvents();
-    CCExportPanel::setPanelRunner(nullptr);
+    ASSERT_TRUE(exportThroughMenu(shown, target));
     std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(target));
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pdf->numPages(), 2);
@@ -370,11 +375,9 @@ namespace {
 TEST_F(ExportPanelTest, AWorkflowRunsBehindItsProgressWindowAndCancelStopsIt)
 {
     const QString started = dir.filePath(QStringLiteral("started"));
-    // File > Export… in the assembled program, whose workflow window this is (the workflows
-    // folder is the program's, named after it).
+    // File > Export… in the assembled program, whose workflow window this is.
     CADocument *shown = inProgram();
     ASSERT_TRUE(shown);
-    QDir(PTAutomatorWorkflow::workflowsFolder()).removeRecursively();
     installWorkflow(QStringLiteral("slow"), QStringLiteral("#!/bin/sh\ntouch '%1'\nexec sleep 60\n").arg(started).toUtf8());
     CCPDFWriteOperation::setProgressFactory(nullptr);
     QSettings().setValue(QStringLiteral("FTExportPDFOptions"), QVariantMap{{"PDFFilterPath", QStringLiteral("slow")}});
@@ -394,11 +397,10 @@ TEST_F(ExportPanelTest, AWorkflowRunsBehindItsProgressWindowAndCancelStopsIt)
     });
     watch.start(50);
     const QString target = dir.filePath(QStringLiteral("chosen.pdf"));
-    CCExportPanel::setPanelRunner([&](QFileDialog *) { return target; });
     CCEnvironment::setRecentExportSaveType(2); // PDF
     QElapsedTimer took;
     took.start();
-    ASSERT_TRUE(printprogram::triggerMenuItem(shown, QStringLiteral("saveDocumentTo:")));
+    ASSERT_TRUE(exportThroughMenu(shown, target));
     watch.stop();
     EXPECT_LT(took.elapsed(), 20000) << "Cancel stopped the workflow";
     EXPECT_TRUE(shownName.contains(QStringLiteral("slow"))) << qPrintable(shownName);
@@ -414,8 +416,10 @@ TEST_F(ExportPanelTest, AWorkflowPastItsTimeLimitIsStoppedAndReported)
     PTAutomatorWorkflow::setTimeout(300);
     QSettings().setValue(QStringLiteral("FTExportPDFOptions"), QVariantMap{{"PDFFilterPath", QStringLiteral("stuck")}});
     const QString target = dir.filePath(QStringLiteral("chosen.pdf"));
-    CCExportPanel panel(document.get());
-    EXPECT_TRUE(panel.exportToPath(target, QLatin1String(CCExportType::kPDF)));
+    CADocument *shown = inProgram();
+    ASSERT_TRUE(shown);
+    CCEnvironment::setRecentExportSaveType(2); // PDF
+    ASSERT_TRUE(exportThroughMenu(shown, target));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.front().contains(QStringLiteral("did not finish"))) << qPrintable(alerts.front());
     EXPECT_EQ(Poppler::Document::load(target)->numPages(), 2);
@@ -437,8 +441,10 @@ TEST_F(ExportPanelTest, CancellingTheWorkflowsCopyKeepsTheChosenFile)
         return made;
     });
     const QString target = dir.filePath(QStringLiteral("chosen.pdf"));
-    CCExportPanel panel(document.get());
-    EXPECT_TRUE(panel.exportToPath(target, QLatin1String(CCExportType::kPDF)));
+    CADocument *shown = inProgram();
+    ASSERT_TRUE(shown);
+    CCEnvironment::setRecentExportSaveType(2); // PDF
+    ASSERT_TRUE(exportThroughMenu(shown, target));
     EXPECT_EQ(runs, 2);
     EXPECT_FALSE(QFileInfo::exists(ran)) << "the workflow was skipped";
     EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join('\n'));

@@ -60,7 +60,6 @@ protected:
     void SetUp() override
     {
         PrintDialogFixture::SetUp();
-        ASSERT_TRUE(printprogram::startProgram());
         CCEnvironment::setMeasurementUnits(0);
         // The office printer has a CD/DVD tray.
         usePrinters({kPrinter}, [](const QString &queue) {

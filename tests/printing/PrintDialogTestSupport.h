@@ -50,6 +50,7 @@ inline CCDPrintViewController *shownPrintDialog()
 class PrintDialogFixture : public printingtest::PrintingTest
 {
 protected:
+    bool startsProgram() const override { return true; }
     void SetUp() override
     {
         PrintingTest::SetUp();

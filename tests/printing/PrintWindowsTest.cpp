@@ -1,5 +1,6 @@
 // The print dialog's own windows: print options, printer calibration and its sheet, and the
-// stored settings they read (resolution, medium, calibration offsets).
+// stored settings they read (resolution, medium, calibration offsets). The tests run in the
+// assembled program; the calibration window is the one File > Calibrate Printer… shows.
 #include "PrintingProgram.h"
 #include "PrintingTestSupport.h"
 
@@ -53,6 +54,7 @@ void resetFormats()
 class PrintWindowsTest : public PrintingTest
 {
 protected:
+    bool startsProgram() const override { return true; }
     void SetUp() override
     {
         PrintingTest::SetUp();
@@ -66,7 +68,6 @@ protected:
     }
     void TearDown() override
     {
-        // Windows a test opened in the program (when it started it).
         printprogram::closeProgramWindows();
         CCDCalibrationController::resetForTesting();
         CCDPrinters::setNamesProvider({});
@@ -159,6 +160,8 @@ TEST_F(PrintWindowsTest, OptionsRefuseOutOfRangeValuesAndKeepTheFieldsValue)
     EXPECT_EQ(dialog.dpi(), 600);
 }
 
+// File > Calibrate Printer… in the assembled program, on a project in its window whose current
+// element is a disc holding a red square.
 class CalibrationTest : public PrintWindowsTest
 {
 protected:
@@ -168,29 +171,36 @@ protected:
         paper = discPaper();
         ASSERT_TRUE(paper);
         ASSERT_GE(paper->labelIndexWithType(kDocTypeDisc), 0);
-        addFilled(document.currentElement(), QRectF(0, 0, 400, 400), Qt::red);
-        printInfo = std::make_shared<CCDPrintInfo>();
-        printInfo->setPrinterName(kPrinter);
+        auto made = std::make_unique<CADocument>();
+        addFilled(made->currentElement(), QRectF(0, 0, 400, 400), Qt::red);
+        project = printprogram::openInWindow(std::move(made));
+        ASSERT_TRUE(project);
     }
 
+    // File > Calibrate Printer… with the current element on the paper `on`: the window it shows
+    // (null when none shows).
     CCDCalibrationController *open(const CCDPaperFormatPtr &on)
     {
-        CCDCalibrationController *dialog = CCDCalibrationController::sharedCalibrationDialog(
-            on, on->labelIndexWithType(kDocTypeDisc) < 0 ? 0 : on->labelIndexWithType(kDocTypeDisc), kPrinter,
-            &document, document.currentElement(), printInfo);
-        dialog->show();
+        project->currentElement()->mPaperFormatName = CDDString(on->idString());
+        if (!printprogram::triggerMenuItem(project, QStringLiteral("calibratePrinter:")))
+            return nullptr;
+        CCDCalibrationController *dialog = CCDCalibrationController::existingDialog();
+        if (!dialog || !dialog->isVisible()) {
+            ADD_FAILURE() << "Calibrate Printer… showed no window";
+            return nullptr;
+        }
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         return dialog;
     }
 
-    CADocument document;
     CCDPaperFormatPtr paper;
-    std::shared_ptr<CCDPrintInfo> printInfo;
+    CADocument *project = nullptr;
 };
 
 TEST_F(CalibrationTest, TypedValueIsStoredOnOkAndCancelStoresNothing)
 {
     CCDCalibrationController *dialog = open(paper);
+    ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->printerList()->currentText(), kPrinter);
     typeInto(dialog->hPositionField(), QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(dialog->topImagePosition().x(), 2);
@@ -199,6 +209,7 @@ TEST_F(CalibrationTest, TypedValueIsStoredOnOkAndCancelStoresNothing)
     EXPECT_FALSE(QSettings().contains(QStringLiteral("FTCalibrationDictionary")));
 
     dialog = open(paper);
+    ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->topImagePosition(), QPointF());
     typeInto(dialog->hPositionField(), QStringLiteral("2"));
     typeInto(dialog->vPositionField(), QStringLiteral("abc"));
@@ -210,6 +221,7 @@ TEST_F(CalibrationTest, TypedValueIsStoredOnOkAndCancelStoresNothing)
 
     // A title that names no paper leaves nothing to calibrate.
     dialog = open(paper);
+    ASSERT_TRUE(dialog);
     dialog->setPaperFormat(nullptr, QString(), false);
     EXPECT_FALSE(dialog->okButton()->isEnabled());
     dialog->setPaperFormat(paper, QString(), false);
@@ -218,6 +230,7 @@ TEST_F(CalibrationTest, TypedValueIsStoredOnOkAndCancelStoresNothing)
 
     // The stored pair comes back for the printer; another printer has its own.
     dialog = open(paper);
+    ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->topImagePosition(), QPointF(2, 0));
     dialog->printerList()->setCurrentIndex(1);
     Q_EMIT dialog->printerList()->activated(1);
@@ -231,7 +244,11 @@ TEST_F(CalibrationTest, DirectPaperWritesItsOwnPairAndKeepsTheSheetPair)
     auto tray = std::make_shared<CCDPaperFormat>(paper->copy());
     tray->setId(QStringLiteral("Test Tray"));
     tray->setDirectToDisc(true);
+    ASSERT_TRUE(CCDPaperFormats::addCustomPaperFormat(tray));
     CCDCalibrationController *dialog = open(tray);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->paperFormat());
+    EXPECT_TRUE(dialog->paperFormat()->directToDisc());
     EXPECT_EQ(dialog->topImagePosition(), QPointF());
     typeInto(dialog->hPositionField(), QStringLiteral("1.5"));
     typeInto(dialog->vPositionField(), QStringLiteral("-1"));
@@ -246,6 +263,7 @@ TEST_F(CalibrationTest, DirectPaperWritesItsOwnPairAndKeepsTheSheetPair)
 TEST_F(CalibrationTest, DraggingTheDesignStepsHalfMillimetres)
 {
     CCDCalibrationController *dialog = open(paper);
+    ASSERT_TRUE(dialog);
     CCDCalibrationView *view = dialog->calibrationView();
     ASSERT_TRUE(view);
     // Each drag: from the label's centre to d points of the sheet to the right.
@@ -270,10 +288,12 @@ TEST_F(CalibrationTest, DraggingTheDesignStepsHalfMillimetres)
 TEST_F(CalibrationTest, SheetShowsTheDisplacedDesignOnScreenAndPrintsOutlineDesignAndRulers)
 {
     CCDCalibrationController *dialog = open(paper);
+    ASSERT_TRUE(dialog);
     dialog->setTopImagePosition(QPointF(5, 0));
     CCDCalibrationView *view = dialog->calibrationView();
+    ASSERT_TRUE(view);
     const QRectF box = view->labelBox();
-    const QSizeF sheet = printInfo->paperSize();
+    const QSizeF sheet = dialog->printInfo()->paperSize();
 
     // On screen the design sits 5 × 2.85 points to the left of its label.
     QImage screen(sheet.toSize(), QImage::Format_RGB32);
@@ -323,22 +343,14 @@ TEST_F(CalibrationTest, SheetShowsTheDisplacedDesignOnScreenAndPrintsOutlineDesi
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
 }
 
-// File > Calibrate Printer… in the assembled program opens the window for the current element
-// of the project in front, on that element's paper.
+// The window is the current element's, on that element's paper, and OK stores what was typed.
 TEST_F(CalibrationTest, WindowCommandOpensTheDialogForTheCurrentElement)
 {
-    ASSERT_TRUE(printprogram::startProgram());
     ASSERT_TRUE(CCPrintCommand::isCalibrateInstalled());
     ASSERT_TRUE(CCPrintCommand::isPrintInstalled());
-    auto made = std::make_unique<CADocument>();
-    addFilled(made->currentElement(), QRectF(0, 0, 400, 400), Qt::red);
-    made->currentElement()->mPaperFormatName = CDDString(paper->idString());
-    CADocument *project = printprogram::openInWindow(std::move(made));
-    ASSERT_TRUE(project);
-    ASSERT_TRUE(printprogram::triggerMenuItem(project, QStringLiteral("calibratePrinter:")));
-    CCDCalibrationController *dialog = CCDCalibrationController::existingDialog();
+    CCDCalibrationController *dialog = open(paper);
     ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog, CCDCalibrationController::existingDialog());
     EXPECT_EQ(dialog->element(), project->currentElement());
     ASSERT_TRUE(dialog->paperFormat());
     EXPECT_EQ(dialog->paperFormat()->idString(), paper->idString());

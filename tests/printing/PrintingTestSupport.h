@@ -11,6 +11,7 @@
 #include "model/FTComponentClasses.h"
 #include "printing/CCPDFWriteOperation.h"
 #include "printing/CCPrintingExport.h"
+#include "PrintingProgram.h"
 
 #include <QFile>
 #include <QImage>
@@ -96,17 +97,27 @@ inline QStringList decodeBarcodes(const QImage &source)
 
 // Every test starts with the component classes registered, the vector export installed, no
 // progress window and no stored options; the progress window in use before comes back after.
+// A test of what the user reaches (a dialog, a menu item) runs in the assembled program, whose
+// start-up installs all of that (`startsProgram`); the tests of rendering alone install it here.
 class PrintingTest : public ::testing::Test
 {
 protected:
+    // True: the program is started as main() starts it (once per process), its preferences as
+    // seeded at launch.
+    virtual bool startsProgram() const { return false; }
+
     void SetUp() override
     {
-        FTRegisterComponentClasses();
-        FTRegisterBarcodeComponent();
-        CCPrintingExport::install();
+        if (startsProgram()) {
+            ASSERT_TRUE(printprogram::startProgram());
+        } else {
+            FTRegisterComponentClasses();
+            FTRegisterBarcodeComponent();
+            CCPrintingExport::install();
+            QSettings().clear();
+        }
         progressBefore = CCPDFWriteOperation::currentProgressFactory();
         CCPDFWriteOperation::setProgressFactory(nullptr);
-        QSettings().clear();
     }
     void TearDown() override { CCPDFWriteOperation::setProgressFactory(progressBefore); }
 

@@ -20,12 +20,21 @@
 
 #include <poppler-qt6.h>
 
+#include <cups/cups.h>
+
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <sys/prctl.h>
 
 // A cupsd of the test's own: everything it writes stays in its folder; it listens only on a
 // socket there. Queues print to files through a PPD that passes PDF straight through.
+//
+// The program talks to it through CUPS_SERVER. libcups reads that variable once per thread and
+// keeps the server and its connection for every later request made on the library's default
+// connection (Qt's print support makes all its requests so), so each server of a process would
+// otherwise reach only the first one's socket: starting and ending a server tells the library
+// to read the server anew (cupsSetServer with no name, which also closes the kept connection).
 class PrivateCups
 {
 public:
@@ -37,6 +46,13 @@ public:
             if (!m_cupsd.waitForFinished(5000))
                 m_cupsd.kill();
             m_cupsd.waitForFinished(2000);
+        }
+        if (m_serverSet) {
+            if (m_serverBefore)
+                qputenv("CUPS_SERVER", *m_serverBefore);
+            else
+                qunsetenv("CUPS_SERVER");
+            cupsSetServer(nullptr);
         }
     }
 
@@ -74,7 +90,11 @@ public:
             QTest::qWait(50);
         if (!QFileInfo::exists(socket()))
             return QStringLiteral("cupsd did not open its socket: ") + QString::fromLocal8Bit(m_cupsd.readAll());
+        if (qEnvironmentVariableIsSet("CUPS_SERVER"))
+            m_serverBefore = qgetenv("CUPS_SERVER");
+        m_serverSet = true;
         qputenv("CUPS_SERVER", socket().toLocal8Bit());
+        cupsSetServer(nullptr);
         return {};
     }
 
@@ -154,6 +174,9 @@ private:
 
     QTemporaryDir m_dir;
     QProcess m_cupsd;
+    // CUPS_SERVER before start() named this server (none when it was not set).
+    std::optional<QByteArray> m_serverBefore;
+    bool m_serverSet = false;
 };
 
 
@@ -163,11 +186,11 @@ private:
 class PrivateCupsTest : public printingtest::PrintingTest
 {
 protected:
+    bool startsProgram() const override { return true; }
     void SetUp() override
     {
         printingtest::PrintingTest::SetUp();
         qputenv("LUMORA_RESOURCE_DIR", QByteArrayLiteral(LUMORA_SOURCE_DIR "/resources"));
-        ASSERT_TRUE(printprogram::startProgram());
         CCDDesignElementFormat::resetForTesting();
         CCDPageSizeFormats::resetForTesting();
         CCDPaperFormats::resetForTesting();

@@ -299,8 +299,8 @@ TEST_F(TrayPrinterTest, PrinterIdsAndTheDiscPublisherComeFromTheServersList)
         EXPECT_EQ(found.has_value(), !id.isEmpty()) << name.toStdString();
     }
 
+    // The program's start-up has the paper choice ask the server for a disc publisher.
     EXPECT_FALSE(isPrimeraPrinterInstalled());
-    FTPaperChoice::setPrimeraProbe(&isPrimeraPrinterInstalled);
     const auto trayPaper = [] {
         const CCDPaperFormatPtr p = FTPaperChoice::paperFormatWithDesignElementType(kDocTypeDisc, QString(), {}, QString(), 1);
         return p ? p->idString() : QString();
@@ -315,7 +315,6 @@ TEST_F(TrayPrinterTest, PrinterIdsAndTheDiscPublisherComeFromTheServersList)
     EXPECT_FALSE(getPrinterIdFromPrinterName(kTray));
     EXPECT_FALSE(isPrimeraPrinterInstalled());
     qputenv("CUPS_SERVER", server);
-    FTPaperChoice::setPrimeraProbe({});
 }
 
 } // namespace
