@@ -11,6 +11,8 @@
 #include "printing/ui/CCExportPanel.h"
 #include "printing/ui/CCPDFExportProgressController.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,15 +65,32 @@ protected:
     // The test's document in a window of the program, in front.
     CADocument *inProgram() { return printprogram::openInWindow(std::move(document)); }
 
-    // File > Export… in the window of `shown`, its save panel answered with `target` (the format
-    // is the one last chosen); false when the item could not be triggered.
-    static bool exportThroughMenu(CADocument *shown, const QString &target)
+    // What the user does in the export's save panel: sees the prepared file dialog and its
+    // format accessory, answers the chosen path (empty: Cancel).
+    using InPanel = std::function<QString(QFileDialog *, CCExportAccViewController *)>;
+
+    // File > Export… in the window of `shown`, its save panel answered by `inPanel`; false when
+    // the item could not be triggered.
+    static bool exportThroughMenu(CADocument *shown, InPanel inPanel)
     {
-        CCExportPanel::setPanelRunner([target](QFileDialog *) { return target; });
+        CCExportPanel::setPanelRunner([shown, inPanel](QFileDialog *dialog) {
+            // The panel File > Export… runs belongs to the document.
+            auto *panel = shown->findChild<CCExportPanel *>(QString(), Qt::FindDirectChildrenOnly);
+            if (!panel) {
+                ADD_FAILURE() << "File > Export… runs no export panel";
+                return QString();
+            }
+            return inPanel(dialog, panel->accessory());
+        });
         const bool triggered = printprogram::triggerMenuItem(shown, QStringLiteral("saveDocumentTo:"));
         lumora::test::drainEvents();
         CCExportPanel::setPanelRunner(nullptr);
         return triggered;
+    }
+    // The same with the panel answered by `target` in the format last chosen.
+    static bool exportThroughMenu(CADocument *shown, const QString &target)
+    {
+        return exportThroughMenu(shown, [target](QFileDialog *, CCExportAccViewController *) { return target; });
     }
 
     void installWorkflow(const QString &name, const QByteArray &script)
@@ -119,117 +138,146 @@ protected:
 
 } // namespace
 
+// File > Export…, once per format: choosing the format in the save panel sets the extension of
+// the typed name and the Options window of that format, and the file written is of that format.
 TEST_F(ExportPanelTest, EachFormatSetsTheExtensionAndShowsItsOptions)
 {
-    CCExportPanel panel(document.get());
-    QFileDialog dialog;
-    panel.prepareSavePanel(&dialog);
-    CCExportAccViewController *accessory = panel.accessory();
-    ASSERT_EQ(accessory->savePopup()->count(), 4);
-    auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    ASSERT_TRUE(name);
-    EXPECT_EQ(name->text(), QStringLiteral("Untitled.jpg"));
-    name->setText(QStringLiteral("cover.jpg"));
+    CADocument *shown = inProgram();
+    ASSERT_TRUE(shown);
     struct Case
     {
         const char *type, *extension;
         bool resolution, quality, colour, lzw, workflow, curves;
+        QByteArrayList signatures; // how the written file begins
     };
     const Case cases[] = {
-        {"JPEGImageType", "jpg", true, true, true, false, false, false},
-        {"NSTIFFPboardType", "tiff", true, false, true, true, false, false},
-        {"NSPDFPboardType", "pdf", false, false, false, false, true, true},
-        {"NSPostScriptPboardType", "eps", true, false, false, false, false, true},
+        {"JPEGImageType", "jpg", true, true, true, false, false, false, {"\xff\xd8\xff"}},
+        {"NSTIFFPboardType", "tiff", true, false, true, true, false, false, {QByteArray("II*\0", 4), QByteArray("MM\0*", 4)}},
+        {"NSPDFPboardType", "pdf", false, false, false, false, true, true, {"%PDF-"}},
+        {"NSPostScriptPboardType", "eps", true, false, false, false, false, true, {"%!PS-Adobe-3.0 EPSF-3.0"}},
     };
     for (int i = 0; i < 4; ++i) {
         const Case &c = cases[i];
         SCOPED_TRACE(c.type);
-        choose(accessory, i);
-        EXPECT_EQ(accessory->selectedType(), QLatin1String(c.type));
-        EXPECT_EQ(dialog.defaultSuffix(), QLatin1String(c.extension));
-        EXPECT_EQ(name->text(), QStringLiteral("cover.") + QLatin1String(c.extension));
-        EXPECT_EQ(CCEnvironment::recentExportSaveType(), i);
-        withOptions(accessory, [&](QDialog *window) {
-            EXPECT_TRUE(window->isVisible());
-            EXPECT_TRUE(accessory->optionsBleeds()->isVisible());
-            EXPECT_EQ(accessory->currentResolutionField() != nullptr, c.resolution);
-            EXPECT_EQ(accessory->currentCompressionFactor() != nullptr, c.quality);
-            EXPECT_EQ(accessory->currentColorModelPopUp() != nullptr, c.colour);
-            EXPECT_EQ(accessory->optionsTIFFUseCompression() != nullptr, c.lzw);
-            EXPECT_EQ(accessory->pdfFiltersPopUpButton() != nullptr, c.workflow);
-            EXPECT_EQ(accessory->currentConvertTextToCurves() != nullptr, c.curves);
-            // Nothing stored yet: 600 dpi (JPEG's registered default 150), RGB, bleeds off with
-            // their controls disabled.
-            if (c.resolution) {
-                EXPECT_EQ(accessory->currentResolutionField()->value(), i == 0 ? 150 : 600);
-            }
-            if (c.colour) {
-                EXPECT_EQ(accessory->currentColorModelPopUp()->currentData().toInt(), 0);
-            }
-            EXPECT_FALSE(accessory->optionsBleeds()->isChecked());
-            EXPECT_FALSE(accessory->optionsMarks()->isEnabled());
+        auto inPanel = [&](QFileDialog *dialog, CCExportAccViewController *accessory) {
+            ASSERT_EQ(accessory->savePopup()->count(), 4);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(name);
+            // The format chosen last comes first.
+            EXPECT_EQ(accessory->savePopup()->currentIndex(), i == 0 ? 0 : i - 1);
             if (i == 0) {
-                QTest::keyClick(accessory->optionsBleeds(), Qt::Key_Space);
-                EXPECT_TRUE(accessory->optionsMarks()->isEnabled());
-                EXPECT_TRUE(accessory->optionsSize()->isEnabled());
-                lumora::test::saveArtifact(window->grab().toImage(), QStringLiteral("export-options-jpeg.png"));
+                EXPECT_EQ(name->text(), QStringLiteral("Untitled.jpg"));
             }
-        });
+            name->setText(QStringLiteral("cover.jpg"));
+            choose(accessory, i);
+            EXPECT_EQ(accessory->selectedType(), QLatin1String(c.type));
+            EXPECT_EQ(dialog->defaultSuffix(), QLatin1String(c.extension));
+            EXPECT_EQ(name->text(), QStringLiteral("cover.") + QLatin1String(c.extension));
+            EXPECT_EQ(CCEnvironment::recentExportSaveType(), i);
+            withOptions(accessory, [&](QDialog *window) {
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_TRUE(accessory->optionsBleeds()->isVisible());
+                EXPECT_EQ(accessory->currentResolutionField() != nullptr, c.resolution);
+                EXPECT_EQ(accessory->currentCompressionFactor() != nullptr, c.quality);
+                EXPECT_EQ(accessory->currentColorModelPopUp() != nullptr, c.colour);
+                EXPECT_EQ(accessory->optionsTIFFUseCompression() != nullptr, c.lzw);
+                EXPECT_EQ(accessory->pdfFiltersPopUpButton() != nullptr, c.workflow);
+                EXPECT_EQ(accessory->currentConvertTextToCurves() != nullptr, c.curves);
+                // Nothing stored yet: 600 dpi (JPEG's registered default 150), RGB, bleeds off
+                // with their controls disabled.
+                if (c.resolution) {
+                    EXPECT_EQ(accessory->currentResolutionField()->value(), i == 0 ? 150 : 600);
+                }
+                if (c.colour) {
+                    EXPECT_EQ(accessory->currentColorModelPopUp()->currentData().toInt(), 0);
+                }
+                EXPECT_FALSE(accessory->optionsBleeds()->isChecked());
+                EXPECT_FALSE(accessory->optionsMarks()->isEnabled());
+                if (i == 0) {
+                    QTest::keyClick(accessory->optionsBleeds(), Qt::Key_Space);
+                    EXPECT_TRUE(accessory->optionsMarks()->isEnabled());
+                    EXPECT_TRUE(accessory->optionsSize()->isEnabled());
+                    lumora::test::saveArtifact(window->grab().toImage(), QStringLiteral("export-options-jpeg.png"));
+                }
+            });
+        };
+        QString chosen;
+        ASSERT_TRUE(exportThroughMenu(shown, [&](QFileDialog *dialog, CCExportAccViewController *accessory) {
+            inPanel(dialog, accessory);
+            const auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            chosen = name ? dir.filePath(name->text()) : QString();
+            return chosen;
+        }));
+        ASSERT_EQ(chosen, dir.filePath(QStringLiteral("cover.") + QLatin1String(c.extension)));
+        const QByteArray written = fileBytes(chosen);
+        EXPECT_TRUE(std::any_of(c.signatures.begin(), c.signatures.end(), [&](const QByteArray &s) { return written.startsWith(s); }))
+            << written.left(16).toHex().constData();
+        EXPECT_TRUE(alerts.isEmpty()) << qPrintable(alerts.join('\n'));
     }
 }
 
+// The Options window of File > Export…'s save panel: OK stores the ten keys under the format,
+// Cancel nothing (the save panel itself is cancelled: the options stay stored).
 TEST_F(ExportPanelTest, OkStoresTheTenKeysUnderTheFormatAndCancelNothing)
 {
-    CCExportPanel panel(document.get());
-    QFileDialog dialog;
-    panel.prepareSavePanel(&dialog);
-    CCExportAccViewController *accessory = panel.accessory();
-    choose(accessory, 0); // JPEG
-    // The defaults the panel registers.
-    EXPECT_EQ(QSettings().value(QStringLiteral("FTExportJPEGOptions")).toMap().value("Resolution").toInt(), 150);
+    CADocument *shown = inProgram();
+    ASSERT_TRUE(shown);
+    auto inPanel = [&](QFileDialog *, CCExportAccViewController *accessory) {
+        choose(accessory, 0); // JPEG
+        // The defaults the panel registers.
+        EXPECT_EQ(QSettings().value(QStringLiteral("FTExportJPEGOptions")).toMap().value("Resolution").toInt(), 150);
 
-    withOptions(accessory, [&](QDialog *) {
-        accessory->currentResolutionField()->setValue(300);
-        accessory->currentColorModelPopUp()->setCurrentIndex(1);
-        accessory->currentCompressionFactor()->setValue(50);
-        QTest::keyClick(accessory->optionsBleeds(), Qt::Key_Space);
-        QTest::mouseClick(accessory->exportOKButton(), Qt::LeftButton);
-    });
-    const QVariantMap stored = QSettings().value(QStringLiteral("FTExportJPEGOptions")).toMap();
-    EXPECT_EQ(stored.size(), 10);
-    EXPECT_EQ(stored.value("Resolution").toInt(), 300);
-    EXPECT_EQ(stored.value("ColorModel").toInt(), 1);
-    EXPECT_DOUBLE_EQ(stored.value("CompressionFactor").toDouble(), 5.0);
-    EXPECT_TRUE(stored.value("UseBleeds").toBool());
-    EXPECT_FALSE(stored.value("ConvertTextToCurves").toBool());
-    EXPECT_EQ(stored.value("PDFFilterPath").toString(), QString());
+        withOptions(accessory, [&](QDialog *) {
+            accessory->currentResolutionField()->setValue(300);
+            accessory->currentColorModelPopUp()->setCurrentIndex(1);
+            accessory->currentCompressionFactor()->setValue(50);
+            QTest::keyClick(accessory->optionsBleeds(), Qt::Key_Space);
+            QTest::mouseClick(accessory->exportOKButton(), Qt::LeftButton);
+        });
+        const QVariantMap stored = QSettings().value(QStringLiteral("FTExportJPEGOptions")).toMap();
+        EXPECT_EQ(stored.size(), 10);
+        EXPECT_EQ(stored.value("Resolution").toInt(), 300);
+        EXPECT_EQ(stored.value("ColorModel").toInt(), 1);
+        EXPECT_DOUBLE_EQ(stored.value("CompressionFactor").toDouble(), 5.0);
+        EXPECT_TRUE(stored.value("UseBleeds").toBool());
+        EXPECT_FALSE(stored.value("ConvertTextToCurves").toBool());
+        EXPECT_EQ(stored.value("PDFFilterPath").toString(), QString());
 
-    // Cancel: what was changed in the window is not stored.
-    withOptions(accessory, [&](QDialog *) {
-        EXPECT_EQ(accessory->currentResolutionField()->value(), 300);
-        accessory->currentResolutionField()->setValue(72);
-        QTest::mouseClick(accessory->exportCancelButton(), Qt::LeftButton);
-    });
-    EXPECT_EQ(QSettings().value(QStringLiteral("FTExportJPEGOptions")).toMap(), stored);
+        // Cancel: what was changed in the window is not stored.
+        withOptions(accessory, [&](QDialog *) {
+            EXPECT_EQ(accessory->currentResolutionField()->value(), 300);
+            accessory->currentResolutionField()->setValue(72);
+            QTest::mouseClick(accessory->exportCancelButton(), Qt::LeftButton);
+        });
+        EXPECT_EQ(QSettings().value(QStringLiteral("FTExportJPEGOptions")).toMap(), stored);
 
-    // PDF: no resolution field (600 stored), no quality (0), the workflow chosen by file name.
-    installWorkflow(QStringLiteral("Mail.workflow"), "#!/bin/sh\nexit 0\n");
-    choose(accessory, 2);
-    withOptions(accessory, [&](QDialog *) {
-        QComboBox *workflows = accessory->pdfFiltersPopUpButton();
-        ASSERT_EQ(workflows->findText(QStringLiteral("Mail")), 2);
-        workflows->setCurrentIndex(2);
-        QTest::mouseClick(accessory->exportOKButton(), Qt::LeftButton);
-    });
-    const QVariantMap pdf = QSettings().value(QStringLiteral("FTExportPDFOptions")).toMap();
-    EXPECT_EQ(pdf.value("Resolution").toInt(), 600);
-    EXPECT_EQ(pdf.value("CompressionFactor").toDouble(), 0);
-    EXPECT_EQ(pdf.value("PDFFilterName").toString(), QStringLiteral("Mail"));
-    EXPECT_EQ(pdf.value("PDFFilterPath").toString(), QStringLiteral("Mail.workflow"));
-    withOptions(accessory, [&](QDialog *) { EXPECT_EQ(accessory->pdfFiltersPopUpButton()->currentIndex(), 2); });
-    // A workflow no longer installed selects "None".
-    QFile::remove(QDir(PTAutomatorWorkflow::workflowsFolder()).filePath(QStringLiteral("Mail.workflow")));
-    withOptions(accessory, [&](QDialog *) { EXPECT_EQ(accessory->pdfFiltersPopUpButton()->currentIndex(), 0); });
+        // PDF: no resolution field (600 stored), no quality (0), the workflow chosen by file name.
+        installWorkflow(QStringLiteral("Mail.workflow"), "#!/bin/sh\nexit 0\n");
+        choose(accessory, 2);
+        withOptions(accessory, [&](QDialog *) {
+            QComboBox *workflows = accessory->pdfFiltersPopUpButton();
+            ASSERT_EQ(workflows->findText(QStringLiteral("Mail")), 2);
+            workflows->setCurrentIndex(2);
+            QTest::mouseClick(accessory->exportOKButton(), Qt::LeftButton);
+        });
+        const QVariantMap pdf = QSettings().value(QStringLiteral("FTExportPDFOptions")).toMap();
+        EXPECT_EQ(pdf.value("Resolution").toInt(), 600);
+        EXPECT_EQ(pdf.value("CompressionFactor").toDouble(), 0);
+        EXPECT_EQ(pdf.value("PDFFilterName").toString(), QStringLiteral("Mail"));
+        EXPECT_EQ(pdf.value("PDFFilterPath").toString(), QStringLiteral("Mail.workflow"));
+        withOptions(accessory, [&](QDialog *) { EXPECT_EQ(accessory->pdfFiltersPopUpButton()->currentIndex(), 2); });
+        // A workflow no longer installed selects "None".
+        QFile::remove(QDir(PTAutomatorWorkflow::workflowsFolder()).filePath(QStringLiteral("Mail.workflow")));
+        withOptions(accessory, [&](QDialog *) { EXPECT_EQ(accessory->pdfFiltersPopUpButton()->currentIndex(), 0); });
+    };
+    ASSERT_TRUE(exportThroughMenu(shown, [&](QFileDialog *dialog, CCExportAccViewController *accessory) {
+        inPanel(dialog, accessory);
+        return QString();
+    }));
+    // Options confirmed in the panel stay stored when the panel is cancelled.
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTExportJPEGOptions")).toMap().value("Resolution").toInt(), 300);
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTExportPDFOptions")).toMap().value("PDFFilterName").toString(), QStringLiteral("Mail"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()) << "a cancelled panel writes nothing";
 }
 
 TEST_F(ExportPanelTest, BleedStepFollowsTheMeasurementUnit)

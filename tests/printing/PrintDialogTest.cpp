@@ -32,6 +32,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -275,6 +276,68 @@ TEST_F(PrintDialogTest, OptionsFromTheDialogStoreWhatOkConfirms)
     };
     QTest::mouseClick(dialog->optionsButtonWidget(), Qt::LeftButton);
     EXPECT_EQ(QSettings().value(QStringLiteral("FTCustomDPI")).toInt(), 600);
+}
+
+// Options… of the print dialog shows the stored options and refuses values out of range,
+// keeping the field's value; Cancel stores nothing and leaves the controls as they were changed.
+TEST_F(PrintDialogTest, OptionsRefuseOutOfRangeValuesAndKeepTheFieldsValue)
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("FTCustomDPI"), 5000);
+    settings.setValue(QStringLiteral("FTCustomBleeds"), 8.5);
+    settings.setValue(QStringLiteral("CutLines"), true);
+    addElement(project, kDocTypeDisc, 340, 340);
+    open(paperFor(kDocTypeDisc));
+    QPointer<CCDPrintingOptionsController> shownOptions;
+    modal = [&](QDialog *window) {
+        auto *options = qobject_cast<CCDPrintingOptionsController *>(window);
+        shownOptions = options;
+        EXPECT_TRUE(options);
+        if (!options)
+            return 0;
+        // A stored resolution outside 72 to 1200 shows 300.
+        EXPECT_EQ(options->dpi(), 300);
+        EXPECT_EQ(options->dpiField()->text(), QStringLiteral("300"));
+        for (const char *refused : {"0", "5000", "abc", "-3"}) {
+            typeInto(options->dpiField(), QLatin1String(refused));
+            EXPECT_EQ(options->dpi(), 300) << refused;
+            EXPECT_EQ(options->dpiField()->text(), QStringLiteral("300")) << refused;
+        }
+        typeInto(options->dpiField(), QStringLiteral("600"));
+        EXPECT_EQ(options->dpi(), 600);
+        EXPECT_EQ(options->dpiStepper()->value(), 600);
+
+        // 8.5 points in millimetres: the stepper holds 2.9986 and steps by 0.5 mm.
+        EXPECT_NEAR(options->bleedsStepper()->value(), 2.9986, 1e-3);
+        EXPECT_FALSE(options->bleedsIsChanged());
+        options->bleedsStepper()->stepUp();
+        EXPECT_NEAR(options->bleeds(), 9.917, 1e-2);
+        EXPECT_TRUE(options->bleedsIsChanged());
+        typeInto(options->bleedsField(), QStringLiteral("101"));
+        EXPECT_NEAR(options->bleeds(), 9.917, 1e-2);
+        typeInto(options->bleedsField(), QStringLiteral("100"));
+        EXPECT_NEAR(options->bleeds(), 283.46, 0.1);
+        EXPECT_TRUE(options->cutLines());
+        EXPECT_FALSE(options->mirrorImageCheck());
+        QTest::mouseClick(options->mirrorImageCheckBox(), Qt::LeftButton);
+
+        const QImage shot = options->grab().toImage();
+        lumora::test::saveArtifact(shot, QStringLiteral("print-options.png"));
+        EXPECT_GT(shot.width(), 200);
+        EXPECT_TRUE(options->mirrorImageCheck());
+
+        QTest::mouseClick(options->cancelButton(), Qt::LeftButton);
+        return options->result();
+    };
+    QTest::mouseClick(dialog->optionsButtonWidget(), Qt::LeftButton);
+    // Cancel ends with 0 and leaves what was changed in the controls; nothing is stored.
+    ASSERT_TRUE(shownOptions);
+    EXPECT_EQ(shownOptions->result(), 0);
+    EXPECT_EQ(shownOptions->dpi(), 600);
+    EXPECT_DOUBLE_EQ(settings.value(QStringLiteral("FTCustomBleeds")).toDouble(), 8.5);
+    EXPECT_FALSE(settings.value(QStringLiteral("MirrorImage")).toBool());
+    EXPECT_FALSE(printInfo->flag(QStringLiteral("MirrorImage")));
+    EXPECT_NE(settings.value(QStringLiteral("FTCustomDPI")).toInt(), 600);
 }
 
 TEST_F(PrintDialogTest, CalibrateFromTheDialogUsesTheFilledLabelAndStoresOnOk)

@@ -1,6 +1,6 @@
-// The print dialog's own windows: print options, printer calibration and its sheet, and the
-// stored settings they read (resolution, medium, calibration offsets). The tests run in the
-// assembled program; the calibration window is the one File > Calibrate Printer… shows.
+// The print dialog's own windows: printer calibration and its sheet, and the stored settings
+// they read (resolution, medium, calibration offsets). The tests run in the assembled program;
+// the calibration window is the one File > Calibrate Printer… shows.
 #include "PrintingProgram.h"
 #include "PrintingTestSupport.h"
 
@@ -114,50 +114,6 @@ TEST_F(PrintWindowsTest, CalibrationOffsetsMoveRightAndUpPerKindOfPaper)
     EXPECT_EQ(CCDCalibration::storedPosition(kPrinter, false), QPointF(1, 2));
     CCDCalibration::storePosition(QString(), false, QPointF(9, 9));
     EXPECT_EQ(QSettings().value(QStringLiteral("FTCalibrationDictionary")).toMap().size(), 1);
-}
-
-TEST_F(PrintWindowsTest, OptionsRefuseOutOfRangeValuesAndKeepTheFieldsValue)
-{
-    CCDPrintingOptionsController dialog;
-    dialog.initWithOptionsDictionary({{QStringLiteral("FTCustomDPI"), 5000}, {QStringLiteral("Bleeds"), 8.5},
-                                      {QStringLiteral("CutLines"), true}});
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    // A stored resolution outside 72 to 1200 shows 300.
-    EXPECT_EQ(dialog.dpi(), 300);
-    EXPECT_EQ(dialog.dpiField()->text(), QStringLiteral("300"));
-    for (const char *refused : {"0", "5000", "abc", "-3"}) {
-        typeInto(dialog.dpiField(), QLatin1String(refused));
-        EXPECT_EQ(dialog.dpi(), 300) << refused;
-        EXPECT_EQ(dialog.dpiField()->text(), QStringLiteral("300")) << refused;
-    }
-    typeInto(dialog.dpiField(), QStringLiteral("600"));
-    EXPECT_EQ(dialog.dpi(), 600);
-    EXPECT_EQ(dialog.dpiStepper()->value(), 600);
-
-    // 8.5 points in millimetres: the stepper holds 2.9986 and steps by 0.5 mm.
-    EXPECT_NEAR(dialog.bleedsStepper()->value(), 2.9986, 1e-3);
-    EXPECT_FALSE(dialog.bleedsIsChanged());
-    dialog.bleedsStepper()->stepUp();
-    EXPECT_NEAR(dialog.bleeds(), 9.917, 1e-2);
-    EXPECT_TRUE(dialog.bleedsIsChanged());
-    typeInto(dialog.bleedsField(), QStringLiteral("101"));
-    EXPECT_NEAR(dialog.bleeds(), 9.917, 1e-2);
-    typeInto(dialog.bleedsField(), QStringLiteral("100"));
-    EXPECT_NEAR(dialog.bleeds(), 283.46, 0.1);
-    EXPECT_TRUE(dialog.cutLines());
-    EXPECT_FALSE(dialog.mirrorImageCheck());
-    QTest::mouseClick(dialog.mirrorImageCheckBox(), Qt::LeftButton);
-
-    const QImage shot = dialog.grab().toImage();
-    lumora::test::saveArtifact(shot, QStringLiteral("print-options.png"));
-    EXPECT_GT(shot.width(), 200);
-    EXPECT_TRUE(dialog.mirrorImageCheck());
-
-    // Cancel ends with 0 and leaves what was changed in the controls.
-    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
-    EXPECT_EQ(dialog.result(), 0);
-    EXPECT_EQ(dialog.dpi(), 600);
 }
 
 // File > Calibrate Printer… in the assembled program, on a project in its window whose current
