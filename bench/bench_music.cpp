@@ -63,23 +63,29 @@ QString musicFolder()
 }
 
 // Times `work` and, outside the measured time, `baseline` in every iteration; "ratio" is the
-// one over the other.
+// one over the other, "first" the same for the first iteration alone (the one that finds no
+// memory freed by an earlier run).
 template <typename Work, typename Baseline>
 void againstBaseline(benchmark::State &state, Work work, Baseline baseline)
 {
-    double workNs = 0, baseNs = 0;
+    double workNs = 0, baseNs = 0, first = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         work();
-        workNs += double(clock.nsecsElapsed());
+        const double workTime = double(clock.nsecsElapsed());
         state.PauseTiming();
         clock.restart();
         baseline();
-        baseNs += double(clock.nsecsElapsed());
+        const double baseTime = double(clock.nsecsElapsed());
         state.ResumeTiming();
+        if (workNs == 0 && baseTime > 0)
+            first = workTime / baseTime;
+        workNs += workTime;
+        baseNs += baseTime;
     }
     state.counters["ratio"] = baseNs > 0 ? workNs / baseNs : 0;
+    state.counters["first"] = first;
 }
 
 qint64 fileRefLoop(const QString &root)

@@ -189,8 +189,9 @@ public:
     }
 
     // The dictionary at the current start element: a key, then its value; a value without a
-    // key, or one that does not read, is left out with its key.
-    QVariantMap readDict(int depth)
+    // key, or one that does not read, is left out with its key. A playlist's "Playlist Items"
+    // become the ids of its items (readTrackIds).
+    QVariantMap readDict(int depth, bool playlist = false)
     {
         std::map<QString, QVariant> map;
         QString key;
@@ -201,14 +202,51 @@ public:
                 haveKey = true;
                 continue;
             }
-            QVariant value = haveKey && depth < kMaxDepth && m_xml.name() == QLatin1String("string") && hasRepeatingValues(key)
-                ? QVariant(readSharedString())
-                : readValue(depth + 1);
+            QVariant value;
+            if (!haveKey || depth >= kMaxDepth)
+                value = readValue(depth + 1);
+            else if (m_xml.name() == QLatin1String("string") && hasRepeatingValues(key))
+                value = readSharedString();
+            else if (playlist && m_xml.name() == QLatin1String("array") && key == QLatin1String("Playlist Items"))
+                value = QVariant::fromValue(readTrackIds(depth + 1));
+            else
+                value = readValue(depth + 1);
             if (haveKey && value.isValid())
                 map.insert_or_assign(std::move(key), std::move(value));
             haveKey = false;
         }
         return QVariantMap(std::move(map));
+    }
+
+    // The items of a playlist at the current <array> (read at `depth`): of each dictionary in
+    // it, the integer under its last readable "Track ID"; an item without one, and anything
+    // that is no dictionary, is left out. No dictionary is made per item.
+    QList<qint64> readTrackIds(int depth)
+    {
+        QList<qint64> ids;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() != QLatin1String("dict") || depth + 1 > kMaxDepth) {
+                readValue(depth + 1);
+                continue;
+            }
+            std::optional<qint64> id;
+            bool haveKey = false;
+            bool isTrackId = false;
+            while (m_xml.readNextStartElement()) {
+                if (m_xml.name() == QLatin1String("key")) {
+                    isTrackId = readText() == QLatin1String("Track ID");
+                    haveKey = true;
+                    continue;
+                }
+                const QVariant value = readValue(depth + 2);
+                if (haveKey && isTrackId && value.isValid())
+                    id = value.typeId() == QMetaType::LongLong ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
+                haveKey = false;
+            }
+            if (id)
+                ids << *id;
+        }
+        return ids;
     }
 
 private:
@@ -294,7 +332,7 @@ std::optional<CCDMusicLibrary> readMusicLibrary(QIODevice *device, const std::fu
         } else if (key == QLatin1String("Playlists") && xml.name() == QLatin1String("array")) {
             while (xml.readNextStartElement()) {
                 if (xml.name() == QLatin1String("dict"))
-                    library.playlists << reader.readDict(1);
+                    library.playlists << reader.readDict(1, true);
                 else
                     reader.readValue(1);
                 if (cancelled && cancelled())
@@ -400,15 +438,13 @@ CCDMusicLibraryModel buildModel(Tracks &tracks, const QList<QVariantMap> &librar
 {
     using Record = std::conditional_t<std::is_const_v<Tracks>, const QVariantMap, QVariantMap>;
     constexpr bool consume = !std::is_const_v<Tracks>;
-    const QString trackIdKey = QStringLiteral("Track ID");
     const QString yearKey = QStringLiteral("Year");
     const QString timeKey = QStringLiteral("Total Time");
     const QString trackTypeKey = QStringLiteral("Track Type");
     const QString hasVideoKey = QStringLiteral("Has Video");
-    const QString playlistNameKey = QStringLiteral("PlayList Name");
 
-    // A track as the lists take it: where it goes, its converted record once made, and how
-    // many rows still want it.
+    // A track as the lists take it: where it goes, its converted record once made (every row
+    // of the track shares it), and how many rows still want it.
     enum Kind { Skipped, Audio, Video, Both };
     struct Use
     {
@@ -428,16 +464,12 @@ CCDMusicLibraryModel buildModel(Tracks &tracks, const QList<QVariantMap> &librar
     // The rows of each playlist, as uses (or kMissing); items without an integer id are left out.
     std::vector<std::vector<int>> rows(size_t(playlists.size()));
     for (qsizetype p = 0; p < playlists.size(); ++p) {
-        const QVariantList items = playlists.at(p).value(QStringLiteral("Playlist Items")).toList();
+        const QList<qint64> items = playlistTrackIds(playlists.at(p));
         rows[size_t(p)].reserve(size_t(items.size()));
-        for (const QVariant &item : items) {
-            const QVariant id = item.toMap().value(trackIdKey);
-            if (!isInteger(id))
-                continue;
+        for (const qint64 value : items) {
             // The id in decimal, as the tracks are keyed, without making a string.
             char16_t digits[24];
             qsizetype at = 24;
-            const qint64 value = id.toLongLong();
             quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
             do {
                 digits[--at] = char16_t(u'0' + magnitude % 10);
@@ -473,7 +505,6 @@ CCDMusicLibraryModel buildModel(Tracks &tracks, const QList<QVariantMap> &librar
     for (qsizetype p = 0; p < playlists.size() && !stop; ++p) {
         const QVariantMap &playlist = playlists.at(p);
         QList<QVariantMap> audio, video;
-        const QString playlistName = playlist.value(QStringLiteral("Name")).toString();
         for (const int row : rows[size_t(p)]) {
             QVariantMap track;
             Kind kind = Audio;
@@ -508,7 +539,6 @@ CCDMusicLibraryModel buildModel(Tracks &tracks, const QList<QVariantMap> &librar
                 else
                     track = use.record;
             }
-            track.insert(playlistNameKey, playlistName);
             if (kind != Video)
                 audio << track;
             if (kind == Video || kind == Both)
@@ -536,6 +566,20 @@ CCDMusicLibraryModel buildModel(Tracks &tracks, const QList<QVariantMap> &librar
 }
 
 } // namespace
+
+QList<qint64> playlistTrackIds(const QVariantMap &playlist)
+{
+    const auto items = playlist.constFind(QStringLiteral("Playlist Items"));
+    if (items == playlist.cend() || items->metaType() != QMetaType::fromType<QList<qint64>>())
+        return {};
+    return items->value<QList<qint64>>();
+}
+
+QVariantMap playlistRecord(QVariantMap row, const QVariantMap &playlist)
+{
+    row.insert(QStringLiteral("PlayList Name"), playlist.value(QStringLiteral("Name")).toString());
+    return row;
+}
 
 CCDMusicLibraryModel buildMusicLibraryModel(const CCDMusicLibrary &library, const std::function<bool()> &cancelled)
 {

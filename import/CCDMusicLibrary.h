@@ -13,7 +13,9 @@ class QIODevice;
 // The music library's XML file as the music dialog needs it: its playlists in library order
 // and its tracks by id, read element by element with QXmlStreamReader (libraries of 100 MB
 // are read without holding their document). A value of the wrong type is left out, never
-// converted; an entry that cannot be read is skipped.
+// converted; an entry that cannot be read is skipped. A playlist's "Playlist Items" hold the
+// track ids of its items in order (QList<qint64>, see playlistTrackIds); an item without an
+// integer "Track ID" is left out.
 struct CCDMusicLibrary
 {
     QString applicationVersion;
@@ -41,11 +43,15 @@ struct CCDPlaylistNode
     QList<CCDPlaylistNode> children;
 };
 
+// The track ids of a playlist's items, in order.
+QList<qint64> playlistTrackIds(const QVariantMap &playlist);
+
 // The library split for the dialog: the playlists with audio tracks and their tracks (each in
 // playlist order, read once per playlist), the same for video, and the trees in which they
-// are shown. Track records get "Year" as text, "Total Time" as display text, "Total Time
-// Seconds" (milliseconds, as the library counts) and "PlayList Name". Only file tracks are
-// taken; a music video is in both lists.
+// are shown. Track records get "Year" as text, "Total Time" as display text and "Total Time
+// Seconds" (milliseconds, as the library counts). The rows of one track, in whatever
+// playlists and lists, share one record; the playlist's name is added where a row leaves the
+// model (playlistRecord). Only file tracks are taken; a music video is in both lists.
 struct CCDMusicLibraryModel
 {
     QList<QVariantMap> audioPlayList;
@@ -60,6 +66,9 @@ struct CCDMusicLibraryModel
 CCDMusicLibraryModel buildMusicLibraryModel(const CCDMusicLibrary &library, const std::function<bool()> &cancelled = {});
 // The same, using up the library: a track record is moved into its last row instead of copied.
 CCDMusicLibraryModel buildMusicLibraryModel(CCDMusicLibrary &&library, const std::function<bool()> &cancelled = {});
+// A row of a playlist's track list as the dialog shows and hands it over: the track's record
+// with "PlayList Name", the playlist's name.
+QVariantMap playlistRecord(QVariantMap row, const QVariantMap &playlist);
 // The library first, then the podcasts, videos and party shuffle, then folders, smart
 // playlists and plain ones, each group by name.
 void orderPlaylists(QList<QVariantMap> &playlists);

@@ -439,10 +439,8 @@ void CCDTrackListDialog::updateFilteredAll()
     for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
         remembered << rowIdentity(m_shown.value(index.row()));
 
-    const QList<QVariantMap> records = collectRecords();
-    QList<QVariantMap> shown;
     static const char *const filterKeys[] = {"Name", "Total Time", "Artist", "Album", "Composer", "Year"};
-    for (const QVariantMap &record : records) {
+    QList<QVariantMap> shown = collectRecords([this](const QVariantMap &record) {
         bool take = m_filterString.isEmpty();
         for (const char *key : filterKeys) {
             if (take)
@@ -450,12 +448,10 @@ void CCDTrackListDialog::updateFilteredAll()
             const auto it = record.constFind(QString::fromLatin1(key));
             take = it != record.cend() && valueText(*it).contains(m_filterString, Qt::CaseInsensitive);
         }
-        if (!take)
-            continue;
-        QVariantMap copy = record;
-        copy.insert(kPlaylistTrackId, int(shown.size()));
-        shown << copy;
-    }
+        return take;
+    });
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        shown[i].insert(kPlaylistTrackId, int(i));
     if (!m_sortKey.isEmpty() && !shown.isEmpty()) {
         const QString key = m_sortKey;
         const bool ascending = m_sortAscending;

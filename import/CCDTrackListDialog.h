@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <functional>
 #include <mutex>
 
 class QLabel;
@@ -130,8 +131,9 @@ protected:
     void buildWindow();
     // The window has just been made: titles and the outline's own wiring.
     virtual void windowBuilt() {}
-    // The records of the selected outline rows, in order, before filtering.
-    virtual QList<QVariantMap> collectRecords() const = 0;
+    // The records of the selected outline rows that `take` accepts, in order, each as the table
+    // shows it and the import hands it over.
+    virtual QList<QVariantMap> collectRecords(const std::function<bool(const QVariantMap &)> &take) const = 0;
     // The text of a sum of the records' "Total Time Seconds".
     virtual QString durationText(qint64 sum) const = 0;
     // What keeps a row selected across a rebuild.

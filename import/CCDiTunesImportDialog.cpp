@@ -235,7 +235,7 @@ bool CCDiTunesImportDialog::selectPlaylist(const QString &name)
     return false;
 }
 
-QList<QVariantMap> CCDiTunesImportDialog::collectRecords() const
+QList<QVariantMap> CCDiTunesImportDialog::collectRecords(const std::function<bool(const QVariantMap &)> &take) const
 {
     QList<int> indexes;
     for (QTreeWidgetItem *item : outlineView()->selectedItems())
@@ -244,9 +244,12 @@ QList<QVariantMap> CCDiTunesImportDialog::collectRecords() const
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     QList<QVariantMap> records;
     const QList<QList<QVariantMap>> &lists = mediaList();
+    const QList<QVariantMap> &playlists = playList();
     for (int p : std::as_const(indexes))
         if (p >= 0 && p < lists.size())
-            records += lists.at(p);
+            for (const QVariantMap &row : lists.at(p))
+                if (take(row))
+                    records << playlistRecord(row, playlists.at(p));
     return records;
 }
 

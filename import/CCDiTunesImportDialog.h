@@ -55,7 +55,7 @@ Q_SIGNALS:
 
 protected:
     void windowBuilt() override;
-    QList<QVariantMap> collectRecords() const override;
+    QList<QVariantMap> collectRecords(const std::function<bool(const QVariantMap &)> &take) const override;
     QString durationText(qint64 sum) const override;
     QString rowIdentity(const QVariantMap &record) const override;
     void moveRecords(const QList<QVariantMap> &records, int row) override;

@@ -181,7 +181,7 @@ void CCDmp3FilesImportDialog::updateControls()
     updateFilteredAll();
 }
 
-QList<QVariantMap> CCDmp3FilesImportDialog::collectRecords() const
+QList<QVariantMap> CCDmp3FilesImportDialog::collectRecords(const std::function<bool(const QVariantMap &)> &take) const
 {
     QList<QVariantMap> records;
     if (!m_musicFolderList)
@@ -202,7 +202,7 @@ QList<QVariantMap> CCDmp3FilesImportDialog::collectRecords() const
     const QList<QVariantMap> &files = m_musicFolderList->getSharedMusicFolderFiles();
     for (const QString &folder : std::as_const(folders))
         for (const QVariantMap &record : files)
-            if (isInside(record.value(QStringLiteral("Path")).toString(), folder))
+            if (isInside(record.value(QStringLiteral("Path")).toString(), folder) && take(record))
                 records << record;
     return records;
 }

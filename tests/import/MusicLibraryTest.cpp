@@ -111,11 +111,12 @@ TEST_F(MusicLibraryTest, PlaylistsOrderSplitAndTree)
     EXPECT_EQ(beat.value(QStringLiteral("Year")), QVariant(QStringLiteral("1982")));
     EXPECT_EQ(beat.value(QStringLiteral("Total Time")).toString(), QStringLiteral("3:58"));
     EXPECT_EQ(beat.value(QStringLiteral("Total Time Seconds")).toLongLong(), 238000);
-    EXPECT_EQ(beat.value(QStringLiteral("PlayList Name")).toString(), QStringLiteral("Library"));
+    EXPECT_EQ(playlistRecord(beat, model.audioPlayList.at(0)).value(QStringLiteral("PlayList Name")).toString(), QStringLiteral("Library"));
     EXPECT_FALSE(model.audioList.at(0).at(1).contains(QStringLiteral("Year")));
     // A track id the library lacks gives an empty record of its playlist.
     EXPECT_EQ(model.audioList.at(5).size(), 2);
-    EXPECT_EQ(model.audioList.at(5).at(1).value(QStringLiteral("PlayList Name")).toString(), QStringLiteral("a"));
+    EXPECT_EQ(playlistRecord(model.audioList.at(5).at(1), model.audioPlayList.at(5)),
+              (QVariantMap{{QStringLiteral("PlayList Name"), QStringLiteral("a")}}));
     // The tree: "B" inside "F"; "a", whose folder is not there, in no tree.
     ASSERT_EQ(model.audioTree.size(), 4);
     EXPECT_EQ(model.audioPlayList.at(model.audioTree.at(2).index).value(QStringLiteral("Name")).toString(), QStringLiteral("F"));
@@ -195,15 +196,47 @@ TEST_F(MusicLibraryTest, UsedUpLibraryGivesTheModelOfTheKeptOne)
     EXPECT_EQ(usedUp.audioTree.size(), kept.audioTree.size());
     EXPECT_TRUE(usedUp.imported);
     EXPECT_EQ(library->tracks, tracksBefore);
-    // "Beat It" is in three playlists: each row its own record with its playlist's name.
+    // "Beat It" is in three playlists: one converted record that its rows share, and the name
+    // of each row's own playlist when it leaves the model.
     QStringList beatItPlaylists;
-    for (const QList<QVariantMap> &rows : usedUp.audioList)
-        for (const QVariantMap &row : rows)
+    const QVariantMap beatIt = usedUp.audioList.at(0).at(0);
+    for (qsizetype p = 0; p < usedUp.audioList.size(); ++p)
+        for (const QVariantMap &row : usedUp.audioList.at(p))
             if (row.value(QStringLiteral("Name")) == QStringLiteral("Beat It")) {
+                EXPECT_TRUE(row.isSharedWith(beatIt));
                 EXPECT_EQ(row.value(QStringLiteral("Total Time")).toString(), QStringLiteral("3:58"));
-                beatItPlaylists << row.value(QStringLiteral("PlayList Name")).toString();
+                beatItPlaylists << playlistRecord(row, usedUp.audioPlayList.at(p)).value(QStringLiteral("PlayList Name")).toString();
             }
     EXPECT_EQ(beatItPlaylists, (QStringList{"Library", "F", "B"}));
+    EXPECT_FALSE(beatIt.contains(QStringLiteral("PlayList Name")));
+}
+
+TEST_F(MusicLibraryTest, PlaylistItemsAreReadAsTheirTrackIds)
+{
+    // Each item's last readable "Track ID" counts; an item without an integer one, and
+    // anything in the list that is no dictionary, is left out.
+    const QByteArray xml = "<plist><dict><key>Playlists</key><array><dict>"
+                           "<key>Name</key><string>P</string><key>Playlist Items</key><array>"
+                           "<dict><key>Track ID</key><integer>7</integer></dict>"
+                           "<dict><key>Track ID</key><integer>8</integer><key>Track ID</key><integer>x</integer></dict>"
+                           "<dict><key>Track ID</key><integer>9</integer><key>Track ID</key><string>10</string></dict>"
+                           "<dict><key>Other</key><integer>11</integer><integer>12</integer></dict>"
+                           "<dict><key>Track ID</key><real>13</real></dict>"
+                           "<dict><key>Track ID</key><integer> -14 </integer><key>Name</key><string>n</string></dict>"
+                           "<string>15</string><integer>16</integer><array><dict><key>Track ID</key><integer>17</integer></dict></array>"
+                           "<dict/><dict><key>Track ID</key><integer>18</integer></dict>"
+                           "</array></dict></array></dict></plist>";
+    const std::optional<CCDMusicLibrary> library = readLibrary(xml);
+    ASSERT_TRUE(library.has_value());
+    ASSERT_EQ(library->playlists.size(), 1);
+    EXPECT_EQ(playlistTrackIds(library->playlists.at(0)), (QList<qint64>{7, 8, -14, 18}));
+    EXPECT_EQ(library->playlists.at(0).value(QStringLiteral("Name")).toString(), QStringLiteral("P"));
+    // Only a playlist's own items are ids; the same key elsewhere keeps its dictionaries.
+    const std::optional<CCDMusicLibrary> tracks = readLibrary(
+        "<plist><dict><key>Tracks</key><dict><key>1</key><dict><key>Playlist Items</key><array>"
+        "<dict><key>Track ID</key><integer>2</integer></dict></array></dict></dict></dict></plist>");
+    ASSERT_TRUE(tracks.has_value());
+    EXPECT_EQ(tracks->tracks.value(QStringLiteral("1")).value(QStringLiteral("Playlist Items")).toList().size(), 1);
 }
 
 TEST_F(MusicLibraryTest, LibraryPathFollowsThePreferenceAndTheNewerFile)
@@ -282,6 +315,49 @@ TEST_F(MusicLibraryTest, DialogShowsPlaylistsFiltersSortsAndHandsOverTracks)
     dialog.setLyricsMode(true);
     EXPECT_EQ(dialog.importSourceID(), QStringLiteral("data lyrics"));
     EXPECT_FALSE(dialog.getArtWorks().has_value());
+}
+
+TEST_F(MusicLibraryTest, ImportedTracksCarryTheNameOfTheirOwnPlaylist)
+{
+    CCDiTunesImportDialog dialog;
+    dialog.loadLibraryFile(put(QStringLiteral("lib.xml"), fixtureLibrary()));
+    // Each imported record as "title@playlist".
+    auto imported = [&] {
+        QStringList list;
+        for (const QVariant &record : dialog.getData().value_or(QVariantList()))
+            list << record.toMap().value(QStringLiteral("Name")).toString() + QLatin1Char('@')
+                        + record.toMap().value(QStringLiteral("PlayList Name")).toString();
+        return list;
+    };
+    // "Beat It" is in the library, in the folder "F" and in "B" inside it.
+    ASSERT_TRUE(dialog.selectPlaylist(QStringLiteral("Library")));
+    EXPECT_EQ(imported().first(), QStringLiteral("Beat It@Library"));
+    ASSERT_TRUE(dialog.selectPlaylist(QStringLiteral("B")));
+    EXPECT_EQ(imported(), (QStringList{"Beat It@B", "Help@B", "Creep@B"}));
+    // Two playlists at once: each row with its own playlist's name.
+    ASSERT_TRUE(dialog.selectPlaylist(QStringLiteral("F")));
+    QTreeWidgetItem *b = dialog.outlineView()->findItems(QStringLiteral("B"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(b, nullptr);
+    b->setSelected(true);
+    EXPECT_EQ(imported(), (QStringList{"Beat It@F", "Help@F", "Creep@F", "Beat It@B", "Help@B", "Creep@B"}));
+
+    // A row moved inside "F" keeps its name, and "B", which holds the same tracks, keeps its order.
+    ASSERT_TRUE(dialog.selectPlaylist(QStringLiteral("F")));
+    CCDTrackTableModel *model = dialog.tableModel();
+    ASSERT_TRUE(model->isReorderable());
+    std::unique_ptr<QMimeData> drag(model->mimeData({model->index(2, 0)}));
+    model->dropMimeData(drag.get(), Qt::MoveAction, 0, 0, QModelIndex());
+    EXPECT_EQ(imported(), (QStringList{"Creep@F", "Beat It@F", "Help@F"}));
+    dialog.tableView()->selectRow(0);
+    EXPECT_EQ(imported(), QStringList{"Creep@F"});
+    dialog.tableView()->clearSelection();
+    ASSERT_TRUE(dialog.selectPlaylist(QStringLiteral("B")));
+    EXPECT_EQ(imported(), (QStringList{"Beat It@B", "Help@B", "Creep@B"}));
+
+    // The music video in video mode: the name of the video playlist it is taken from.
+    dialog.setShowVideoOnly(true);
+    ASSERT_TRUE(dialog.selectPlaylist(QStringLiteral("Movies")));
+    EXPECT_EQ(imported(), (QStringList{"Clip@Movies", "Movie@Movies", "Episode@Movies"}));
 }
 
 TEST_F(MusicLibraryTest, OutlineShowsEachPlaylistWithTheIconOfItsKind)
