@@ -488,8 +488,8 @@ CCDMusicLibraryModel buildModel(Tracks &tracks, const QList<QVariantMap> &librar
             if (isNew) {
                 Use use;
                 use.source = track;
-                if (track->contains(trackTypeKey)
-                    && track->value(trackTypeKey).toString().compare(QLatin1String("File"), Qt::CaseInsensitive) != 0)
+                const auto type = track->constFind(trackTypeKey);
+                if (type != track->cend() && type->toString().compare(QLatin1String("File"), Qt::CaseInsensitive) != 0)
                     use.kind = Skipped;
                 else if (track->contains(hasVideoKey))
                     use.kind = track->contains(QStringLiteral("Music Video")) ? Both : Video;
@@ -519,19 +519,22 @@ CCDMusicLibraryModel buildModel(Tracks &tracks, const QList<QVariantMap> &librar
                         use.record = std::move(*use.source);
                     else
                         use.record = *use.source;
+                    // Each value found once and changed in place.
                     QVariantMap &record = use.record;
-                    const QVariant year = record.value(yearKey);
-                    if (isInteger(year))
-                        record.insert(yearKey, QString::number(year.toLongLong()));
-                    else
-                        record.remove(yearKey);
-                    const QVariant time = record.value(timeKey);
-                    if (isInteger(time)) {
-                        const qint64 ms = std::clamp<qint64>(time.toLongLong(), 0, 0x7fffffff);
-                        record.insert(timeKey, getSecondsStringMicroseconds(qint32(ms)));
-                        record.insert(QStringLiteral("Total Time Seconds"), ms);
-                    } else {
-                        record.remove(timeKey);
+                    if (const auto year = record.find(yearKey); year != record.end()) {
+                        if (isInteger(*year))
+                            *year = QString::number(year->toLongLong());
+                        else
+                            record.erase(year);
+                    }
+                    if (const auto time = record.find(timeKey); time != record.end()) {
+                        if (isInteger(*time)) {
+                            const qint64 ms = std::clamp<qint64>(time->toLongLong(), 0, 0x7fffffff);
+                            *time = getSecondsStringMicroseconds(qint32(ms));
+                            record.insert(QStringLiteral("Total Time Seconds"), ms);
+                        } else {
+                            record.erase(time);
+                        }
                     }
                 }
                 if (--use.uses == 0)
