@@ -38,7 +38,6 @@ namespace {
 class ExportPanelTest : public PrintingTest
 {
 protected:
-    bool startsProgram() const override { return true; }
     void SetUp() override
     {
         PrintingTest::SetUp();

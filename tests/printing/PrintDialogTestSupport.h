@@ -50,7 +50,6 @@ inline CCDPrintViewController *shownPrintDialog()
 class PrintDialogFixture : public printingtest::PrintingTest
 {
 protected:
-    bool startsProgram() const override { return true; }
     void SetUp() override
     {
         PrintingTest::SetUp();

@@ -54,7 +54,6 @@ void resetFormats()
 class PrintWindowsTest : public PrintingTest
 {
 protected:
-    bool startsProgram() const override { return true; }
     void SetUp() override
     {
         PrintingTest::SetUp();

@@ -8,7 +8,6 @@
 #include "model/CFTADocument.h"
 #include "model/CFTFilledBasicShape.h"
 #include "model/CFTTextExt.h"
-#include "model/FTComponentClasses.h"
 #include "printing/CCPDFWriteOperation.h"
 #include "printing/CCPrintingExport.h"
 #include "PrintingProgram.h"
@@ -95,27 +94,16 @@ inline QStringList decodeBarcodes(const QImage &source)
     return found;
 }
 
-// Every test starts with the component classes registered, the vector export installed, no
-// progress window and no stored options; the progress window in use before comes back after.
-// A test of what the user reaches (a dialog, a menu item) runs in the assembled program, whose
-// start-up installs all of that (`startsProgram`); the tests of rendering alone install it here.
+// Every test runs in the assembled program, started as main() starts it (once per process): its
+// start-up registers the component classes and installs the vector export. Each test starts
+// with the preferences as seeded at launch and no progress window; the progress window in use
+// before comes back after.
 class PrintingTest : public ::testing::Test
 {
 protected:
-    // True: the program is started as main() starts it (once per process), its preferences as
-    // seeded at launch.
-    virtual bool startsProgram() const { return false; }
-
     void SetUp() override
     {
-        if (startsProgram()) {
-            ASSERT_TRUE(printprogram::startProgram());
-        } else {
-            FTRegisterComponentClasses();
-            FTRegisterBarcodeComponent();
-            CCPrintingExport::install();
-            QSettings().clear();
-        }
+        ASSERT_TRUE(printprogram::startProgram());
         progressBefore = CCPDFWriteOperation::currentProgressFactory();
         CCPDFWriteOperation::setProgressFactory(nullptr);
     }

@@ -186,7 +186,6 @@ private:
 class PrivateCupsTest : public printingtest::PrintingTest
 {
 protected:
-    bool startsProgram() const override { return true; }
     void SetUp() override
     {
         printingtest::PrintingTest::SetUp();
