@@ -336,8 +336,8 @@ QWidget *CCDesignElementSheetView::buildDesignElement()
     m_changeLayout->setToolTip(vosk("Change paper or disc tray, or create a custom layout."));
     m_changeLayout->setProperty("tag", -2);
     connect(m_changeLayout, &QPushButton::clicked, this, [] {
-        if (CCPageCommands *commands = CCPageCommands::front())
-            commands->changeDesignElement(-2);
+        if (CCMainWindowController *controller = frontController())
+            controller->performAction(QStringLiteral("changeDesignElement:"));
     });
     g->addWidget(m_changeLayout, 3, 1, 1, 3, Qt::AlignLeft);
     return s;
@@ -355,12 +355,12 @@ void CCDesignElementSheetView::updateCustomDesignList()
     CCPageCommands::fillMenuWithElementTypes(
         menu, false,
         [](int tag) {
-            if (CCPageCommands *commands = CCPageCommands::front())
-                commands->changeDesignElement(tag);
+            if (CCMainWindowController *controller = frontController())
+                controller->performAction(QStringLiteral("changeDesignElementToKind:"), tag);
         },
         [](const QString &name) {
-            if (CCPageCommands *commands = CCPageCommands::front())
-                commands->changeToCustomDesignElement(name);
+            if (CCMainWindowController *controller = frontController())
+                controller->performAction(QStringLiteral("changeToCustomDesignElement:"), name);
         });
     m_designPopup->setMenu(menu);
     if (old)
@@ -423,7 +423,8 @@ void CCDesignElementSheetView::refresh()
             setStepperShown(row, state->enabled);
     }
 
-    m_designPopup->setEnabled(element != nullptr);
+    // The window's page commands change the element; a window without them offers no change.
+    m_designPopup->setEnabled(element && controller->answersAction(QStringLiteral("changeDesignElementToKind:")));
     m_preview->setVisible(element != nullptr);
     m_preview->setPixmap(previewPicture(kind));
     m_preview->setProperty("imageName", designElementImageNameForDocType(kind));
@@ -435,7 +436,7 @@ void CCDesignElementSheetView::refresh()
     }
     m_summary->setEnabled(element != nullptr);
     m_summary->setText(QStringLiteral("%1: %2\n%3: %4").arg(vosk("Type"), type, vosk("Media"), media));
-    m_changeLayout->setEnabled(element != nullptr);
+    m_changeLayout->setEnabled(element && controller->validateAction(QStringLiteral("changeDesignElement:")));
 }
 
 void CCDesignElementSheetView::validatePresetItems()

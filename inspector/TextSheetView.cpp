@@ -13,7 +13,6 @@
 #include "inspector/IColorWell.h"
 #include "inspector/InspectorController.h"
 #include "mainwindow/CCMainWindowController.h"
-#include "mainwindow/CCObjectCommands.h"
 #include "model/CFTTextExt.h"
 #include "platform/KeyValueApplication.h"
 #include "platform/KeyValueArrayController.h"
@@ -325,7 +324,7 @@ QWidget *CCTextSheetView::buildFormat()
         auto *controller = qobject_cast<CCMainWindowController *>(
             kv::toObject(nilInsteadOfMarker(app()->valueForKeyPath(QStringLiteral("delegate.mainWCController.content")))));
         if (controller)
-            CCObjectCommands::of(controller)->showFontPanel();
+            controller->performAction(QStringLiteral("orderFrontFontPanel:"));
     });
     g->addWidget(sizeLabel, 4, 0);
     auto *sizeRow = new QHBoxLayout;

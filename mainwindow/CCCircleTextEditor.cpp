@@ -238,9 +238,11 @@ void CCCircleTextEditor::chooseColor()
 
 void CCCircleTextEditor::textDidChange()
 {
-    if (m_loading || !m_component || !m_controller)
+    // The object commands store the text; a window without them keeps the circle text as it was.
+    CCObjectCommands *commands = CCObjectCommands::of(m_controller);
+    if (m_loading || !m_component || !commands)
         return;
-    CCObjectCommands::of(m_controller)->setAttributedStringForCircleText(*m_text->document(), m_component);
+    commands->setAttributedStringForCircleText(*m_text->document(), m_component);
 }
 
 double CCCircleTextEditor::zoomValue() const

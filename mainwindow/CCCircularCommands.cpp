@@ -108,6 +108,10 @@ QPointF CCCircularCommands::pageCentre() const
 
 QVariant CCCircularCommands::valueForKey(const QString &key) const
 {
+    // Turning is the object commands' work: without them the angle and the middle alignment
+    // do not apply.
+    if (key != kSpacingKey && !CCObjectCommands::of(m_controller))
+        return kv::notApplicableMarker();
     if (key == kAngleKey)
         return angleOfSelection();
     // The two commands need two objects.
@@ -169,27 +173,29 @@ QVariant CCCircularCommands::angleOfSelection() const
 void CCCircularCommands::setAngleOfSelection(double angle)
 {
     const QVariant current = angleOfSelection();
-    if (!m_controller || !m_controller->document() || !kv::isNumber(current))
+    // The object commands turn the objects; a window without them turns nothing.
+    CCObjectCommands *commands = CCObjectCommands::of(m_controller);
+    if (!commands || !m_controller->document() || !kv::isNumber(current))
         return;
     const double delta = angle - current.toDouble();
     if (delta == 0)
         return;
     UndoStep step(m_controller->undoManager());
     const QPointF o = pageCentre();
-    CCObjectCommands::of(m_controller)->turnOn(delta, selection(), o.x(), o.y());
+    commands->turnOn(delta, selection(), o.x(), o.y());
     announce();
 }
 
 void CCCircularCommands::alignMiddle()
 {
     const FTComponentList list = selection();
-    if (!m_controller || list.empty())
+    CCObjectCommands *commands = CCObjectCommands::of(m_controller);
+    if (!commands || list.empty())
         return;
     UndoStep step(m_controller->undoManager());
     const QPointF o = pageCentre();
     const double stepAngle = 2 * M_PI / double(list.size());
     double theta = 0;
-    CCObjectCommands *commands = CCObjectCommands::of(m_controller);
     for (CFTComponent *c : list) {
         const QPointF p = boundsCentre(c);
         const double phi = std::atan2(p.y() - o.y(), p.x() - o.x());
@@ -238,5 +244,5 @@ void CCCircularCommands::insertCircleText(const QRectF &visible)
     text->SetOrigin(centre.x() - side / 2, centre.y() - side / 2);
     text->SetSize(side, side);
     UndoStep step(m_controller->undoManager());
-    CCObjectCommands::of(m_controller)->insertObject(text);
+    m_controller->insertNewObject(text);
 }

@@ -337,8 +337,7 @@ bool CCContentMakers::makeNewTextFromPasteboard(const QMimeData *data, const QPo
     } else {
         box->SetString(CDDString(data->text()));
     }
-    CCObjectCommands::of(m_controller)->insertObject(box);
-    return true;
+    return m_controller->insertNewObject(box);
 }
 
 bool CCContentMakers::pasteOutsideData(const QMimeData *data, bool fromThisProgram)
@@ -406,8 +405,7 @@ CFTPicture *CCContentMakers::insertImage(const CDDImageRef &image, const QPointF
     picture->SetSize(w, h);
     picture->SetOrigin(point.x() - w / 2, point.y() - h / 2);
     view->cropMode = false;
-    CCObjectCommands::of(m_controller)->insertObject(picture);
-    return picture;
+    return m_controller->insertNewObject(picture) ? picture : nullptr;
 }
 
 void CCContentMakers::insertImageFromFile()
@@ -474,7 +472,11 @@ bool CCContentMakers::replaceBySelection(const CDDImageRef &image, bool byCopy)
     CFTCoreView *view = m_controller ? m_controller->ftView() : nullptr;
     if (!view || !image)
         return false;
+    // A copy takes the place of a picture through the object commands: a window without them
+    // replaces nothing.
     CCObjectCommands *commands = CCObjectCommands::of(m_controller);
+    if (byCopy && !commands)
+        return false;
     CADocument *document = m_controller->document();
     bool took = false;
     const FTComponentList leaves = GetRespondingComponentsFromComponents(view->selection, 1);
@@ -529,8 +531,8 @@ void CCContentMakers::insertImage(const CDDImageRef &image, const QPointF &point
         nameAction("Replace");
         return;
     }
-    insertImage(image, pageCentre());
-    nameAction("Insert");
+    if (insertImage(image, pageCentre()))
+        nameAction("Insert");
 }
 
 void CCContentMakers::replaceImageNamed(const QString &name, const CDDImageRef &cellImage)
@@ -567,8 +569,8 @@ void CCContentMakers::replaceImageInPlace(const CDDImageRef &image)
         nameAction("Replace");
         return;
     }
-    insertImage(image, pageCentre());
-    nameAction("Insert");
+    if (insertImage(image, pageCentre()))
+        nameAction("Insert");
 }
 
 namespace {

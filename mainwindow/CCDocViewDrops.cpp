@@ -207,6 +207,9 @@ void CCDocView::concludeDrop(const QMimeData *data, const QPointF &p)
     CFTCoreView *view = engine();
     if (!controller || !view)
         return;
+    // A window assembled without the modules that make objects takes no drop of them.
+    CCObjectCommands *commands = CCObjectCommands::of(controller);
+    CCContentMakers *makers = CCContentMakers::of(controller);
     bool insert = true;
     UndoManager *undo = controller->undoManager();
     const quint64 serial = undo ? undo->changeSerial() : 0;
@@ -228,11 +231,13 @@ void CCDocView::concludeDrop(const QMimeData *data, const QPointF &p)
                     size = QSizeF(rw, rh);
             }
         }
-        CCObjectCommands::of(controller)->makeNewObjectsWithData(data->data(kComponents), move.x(), move.y(), size);
+        if (commands)
+            commands->makeNewObjectsWithData(data->data(kComponents), move.x(), move.y(), size);
     } else if (data->hasUrls() && offersImage(data)) {
         dropPicture(data, p);
     } else if (offersText(data)) {
-        CCContentMakers::of(controller)->makeNewTextFromPasteboard(data, p);
+        if (makers)
+            makers->makeNewTextFromPasteboard(data, p);
     } else if (data->hasColor()) {
         insert = false;
         dropColor(qvariant_cast<QColor>(data->colorData()), p);
@@ -240,11 +245,12 @@ void CCDocView::concludeDrop(const QMimeData *data, const QPointF &p)
         // Each picture 10 points further right and down than the one before.
         QPointF at = p;
         for (const QString &path : files)
-            if (CCContentMakers::of(controller)->makeNewImageFromContentsOfFile(path, at))
+            if (makers && makers->makeNewImageFromContentsOfFile(path, at))
                 at += QPointF(10, 10);
         controller->postDocViewBoundsMayBeChanged(false);
     } else if (data->hasUrls()) {
-        CCContentMakers::of(controller)->makeNewImageFromURL(data->urls().constFirst(), p);
+        if (makers)
+            makers->makeNewImageFromURL(data->urls().constFirst(), p);
     } else {
         dropPicture(data, p);
     }
@@ -262,6 +268,8 @@ void CCDocView::dropPicture(const QMimeData *data, const QPointF &p)
         hit = nullptr;
     // A filled shape takes the picture as its fill.
     CCContentMakers *makers = CCContentMakers::of(m_controller);
+    if (!makers)
+        return;
     if (hit && hit->getClassID() == 19)
         makers->makeNewImageFromPasteboard(data, p, hit->GetFTFillingPicture(), hit, true, m_dragFromThisProgram);
     else
@@ -419,5 +427,5 @@ void CCDocView::insertTextualObject(CFTComponent *component, CCSmartFieldEditor 
         else if (code & 16)
             component->SetAlignment(kTextAlignmentCenter);
     }
-    CCObjectCommands::of(m_controller)->insertObject(component);
+    m_controller->insertNewObject(component);
 }

@@ -132,11 +132,13 @@ void CCDocView::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (isModifierOnly(key))
         return;
+    // Null on a window assembled without the object commands: their keys do nothing there.
     CCObjectCommands *commands = CCObjectCommands::of(controller);
 
     // Ctrl+Return ends editing in place anywhere in the window; so does Escape.
     if ((ctrl && isReturn(key)) || (key == Qt::Key_Escape && !ctrl && !alt && !meta && !shift)) {
-        commands->endAnyEditing();
+        if (commands)
+            commands->endAnyEditing();
         if (CCPageCommands *pages = CCPageCommands::of(controller))
             pages->contentOfPageChangesNotify();
         return;
@@ -146,7 +148,7 @@ void CCDocView::keyPressEvent(QKeyEvent *event)
     // key never moves anything else.
     if (alt && (key == Qt::Key_Left || key == Qt::Key_Right)) {
         const double sign = key == Qt::Key_Left ? -1 : 1;
-        if (ctrl && !meta)
+        if (ctrl && !meta && commands)
             commands->turnSelectedOn(sign * (shift ? M_PI / 36 : M_PI / 180));
         return;
     }
@@ -169,11 +171,12 @@ void CCDocView::keyPressEvent(QKeyEvent *event)
             const double u = double(float((shift ? 5.0f : 1.0f) / convertToPoint(1)));
             const double dx = key == Qt::Key_Left ? -u : key == Qt::Key_Right ? u : 0;
             const double dy = key == Qt::Key_Up ? -u : key == Qt::Key_Down ? u : 0;
-            commands->moveSelectedBy(dx, dy);
+            if (commands)
+                commands->moveSelectedBy(dx, dy);
             return;
         }
         if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            commands->run(QStringLiteral("delete"));
+            controller->performAction(QStringLiteral("delete:"));
             return;
         }
     }

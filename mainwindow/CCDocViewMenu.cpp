@@ -270,11 +270,13 @@ QMenu *CCDocViewMouse::menuForEvent(const QPointF &page, int modifiers)
         return menu;
     }
 
+    // The edit and arrange items are the object commands' own; a window without them offers none.
     CCObjectCommands *commands = CCObjectCommands::of(c);
-    commands->validate();
+    if (commands)
+        commands->validate();
     auto add = [&](std::initializer_list<const char *> names) {
         for (const char *name : names)
-            if (QAction *action = commands->action(QLatin1String(name)))
+            if (QAction *action = commands ? commands->action(QLatin1String(name)) : nullptr)
                 menu->addAction(action);
     };
     add({"cut", "copy", "paste", "duplicate", "delete"});
@@ -284,7 +286,7 @@ QMenu *CCDocViewMouse::menuForEvent(const QPointF &page, int modifiers)
     add({"sendToOtherLayer"});
     menu->addSeparator();
     add({"rotateSelectedLeftBy90", "rotateSelectedRightBy90"});
-    if (commands->canGroup() || commands->canUngroup()) {
+    if (commands && (commands->canGroup() || commands->canUngroup())) {
         menu->addSeparator();
         add({"groupSelectedComponents", "ungroupSelectedGroups"});
     }
@@ -331,10 +333,14 @@ QMenu *CCDocViewMouse::menuForEvent(const QPointF &page, int modifiers)
         original->setEnabled(applies);
     } else if (m == 0x80 && n == 1) {
         menu->addSeparator();
-        item(ellipsis("Change Format"), [owner] {
+        // The window's key for the field's editor; greyed where nothing answers it.
+        const QString editor = QStringLiteral("openSmartFieldEditor");
+        QAction *format = item(ellipsis("Change Format"), [owner, editor] {
             if (owner)
-                CCObjectCommands::of(owner)->run(QStringLiteral("openSmartFieldEditor"));
-        })->setObjectName(QStringLiteral("openSmartFieldEditor"));
+                owner->setValueForKey(QVariant(), editor);
+        });
+        format->setObjectName(editor);
+        format->setEnabled(!kv::isMarker(c->valueForKey(editor), KeyValueMarker::NotApplicable));
         add({"convertTextToImage"});
     } else if (m == 0x8 || m == 0x10 || m == 0x18) {
         menu->addSeparator();

@@ -443,8 +443,8 @@ void CCDocViewMouse::endOperation(unsigned flags)
         CFTComponent *created = v->operObject;
         const bool back = v->backgroundMode, master = v->masterMode;
         undo->registerUndo(c, [owner, created, side, back, master] {
-            if (owner)
-                CCObjectCommands::of(owner)->deleteObject(created, side, back, master);
+            if (CCObjectCommands *commands = CCObjectCommands::of(owner))
+                commands->deleteObject(created, side, back, master);
         });
         undo->setActionName(FTLocalizedString("Create", "vosk"));
     }
@@ -609,7 +609,8 @@ void CCDocViewMouse::beginRotation(const QPointF &p)
     CFTCoreView *v = c->ftView();
     m_rotated = GetRespondingComponentsFromComponents(v->selection, kSituationGeometry);
     FTPoint centre{0, 0};
-    if (m_rotated.empty() || !FTCenterOfGravity(m_rotated, centre)) {
+    // The object commands turn the objects: a window without them does not start the gesture.
+    if (!CCObjectCommands::of(c) || m_rotated.empty() || !FTCenterOfGravity(m_rotated, centre)) {
         m_rotated.clear();
         m_gesture = Gesture::None;
         return;
@@ -638,9 +639,12 @@ void CCDocViewMouse::rotationStep(const QPointF &p, bool shift)
         const double direction = from + delta;
         next = m_around + QPointF(100 * std::cos(direction), 100 * std::sin(direction));
     }
+    CCObjectCommands *commands = CCObjectCommands::of(c);
+    if (!commands)
+        return;
     if (undo)
         undo->disableUndoRegistration();
-    CCObjectCommands::of(c)->turnOn(delta, m_rotated, m_around.x(), m_around.y());
+    commands->turnOn(delta, m_rotated, m_around.x(), m_around.y());
     if (undo)
         undo->enableUndoRegistration();
     m_accumulated += delta;
@@ -652,17 +656,18 @@ void CCDocViewMouse::endRotation()
 {
     CCMainWindowController *c = m_view->windowController();
     UndoManager *undo = c->undoManager();
-    if (m_rotated.empty() || m_accumulated == 0) {
+    CCObjectCommands *commands = CCObjectCommands::of(c);
+    if (!commands || m_rotated.empty() || m_accumulated == 0) {
         m_rotated.clear();
         return;
     }
     // Back to the start without undo, then the whole turn as one undoable rotation.
     if (undo)
         undo->disableUndoRegistration();
-    CCObjectCommands::of(c)->turnOn(-m_accumulated, m_rotated, m_around.x(), m_around.y());
+    commands->turnOn(-m_accumulated, m_rotated, m_around.x(), m_around.y());
     if (undo)
         undo->enableUndoRegistration();
-    CCObjectCommands::of(c)->turnOn(m_accumulated, m_rotated, m_around.x(), m_around.y());
+    commands->turnOn(m_accumulated, m_rotated, m_around.x(), m_around.y());
     m_rotated.clear();
     m_accumulated = 0;
     c->postDocViewBoundsMayBeChanged(false);
@@ -679,10 +684,12 @@ void CCDocViewMouse::beginText(const QPointF &p)
     auto *text = new CFTAddressText(p.x(), p.y(), 128, doc->getDefComponentText());
     text->SetTextCategory(128);
     c->deselectAll();
-    CCObjectCommands::of(c)->insertObject(text);
+    m_gesture = Gesture::None;
+    // A window that inserts nothing (assembled without the object commands) starts no text.
+    if (!c->insertNewObject(text))
+        return;
     c->ftView()->setOperObject(text);
     c->startTextEditing(text);
-    m_gesture = Gesture::None;
 }
 
 void CCDocViewMouse::beginTextBox(const QPointF &p, int tool)
@@ -692,7 +699,11 @@ void CCDocViewMouse::beginTextBox(const QPointF &p, int tool)
     auto *box = c->newTextBox(QRectF(p.x(), p.y(), 100, 50));
     if (tool == kToolVerticalTextBox)
         box->SetVerticalForms(true);
-    CCObjectCommands::of(c)->insertObject(box);
+    if (!c->insertNewObject(box)) {
+        m_view->setRejectSetNeedDisplay(false);
+        m_gesture = Gesture::None;
+        return;
+    }
     if (tool == kToolLinkNext || tool == kToolLinkPrevious) {
         // The source box may have left the page since its port was pressed.
         const FTComponentList &onPage = c->ftView()->GetCurrentComponents();
@@ -780,8 +791,8 @@ void CCDocViewMouse::doubleClick(QMouseEvent *event)
     } else if (auto *field = dynamic_cast<CFTSmartField *>(O)) {
         // The sheet runs after this event, not inside it.
         QTimer::singleShot(0, c, [owner, field] {
-            if (owner)
-                CCSmartFieldEditor::of(owner)->startForObject(field);
+            if (CCSmartFieldEditor *editor = CCSmartFieldEditor::of(owner))
+                editor->startForObject(field);
         });
     } else if (dynamic_cast<CFTFileField *>(O)) {
         // The field's data file is chosen after this event, not inside it.

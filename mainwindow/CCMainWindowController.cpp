@@ -1,4 +1,5 @@
 #include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCWindowCommandsRegistry.h"
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
@@ -260,6 +261,21 @@ void CCMainWindowController::detachCommands(const QMetaObject *type)
     std::vector<CommandsEntry> &registry = commandsRegistry();
     registry.erase(std::remove_if(registry.begin(), registry.end(), [type](const CommandsEntry &e) { return e.type == type; }),
                    registry.end());
+}
+
+CCWindowCommandsRegistry::Classes CCWindowCommandsRegistry::registered()
+{
+    Classes classes;
+    for (const CommandsEntry &entry : commandsRegistry())
+        classes.append({entry.type, entry.factory});
+    return classes;
+}
+
+void CCWindowCommandsRegistry::setRegistered(const Classes &classes)
+{
+    commandsRegistry().clear();
+    for (const auto &[type, factory] : classes)
+        CCMainWindowController::attachCommands(type, factory);
 }
 
 void CCMainWindowController::attachRegisteredCommands()

@@ -232,14 +232,19 @@ void CCObjectCommands::buildActions()
                   {"tightenKerning", "Tighten", "textTightenKerning", true, {}},
                   {"loosenKerning", "Loosen", "textLoosenKerning", true, {}}};
     add(QStringLiteral("convertTextToImage"), "Convert Text to Image", {}, [this] { convertTextToImage(); });
-    add(QStringLiteral("startSmartFieldEditorForDateTime"), "Insert Date/Time…", {},
-        [this] { CCSmartFieldEditor::of(m_controller)->startForCategory(129); });
-    add(QStringLiteral("startSmartFieldEditorForPages"), "Insert Page Number…", {},
-        [this] { CCSmartFieldEditor::of(m_controller)->startForCategory(133); });
+    add(QStringLiteral("startSmartFieldEditorForDateTime"), "Insert Date/Time…", {}, [this] {
+        if (CCSmartFieldEditor *editor = CCSmartFieldEditor::of(m_controller))
+            editor->startForCategory(129);
+    });
+    add(QStringLiteral("startSmartFieldEditorForPages"), "Insert Page Number…", {}, [this] {
+        if (CCSmartFieldEditor *editor = CCSmartFieldEditor::of(m_controller))
+            editor->startForCategory(133);
+    });
     add(QStringLiteral("openSmartFieldEditor"), "Edit Smart Field…", {}, [this] {
         const FTComponentList list = selection();
-        if (!list.empty() && list.front()->getClassID() == CFTSmartField::kClassID)
-            CCSmartFieldEditor::of(m_controller)->startForObject(list.front());
+        CCSmartFieldEditor *editor = CCSmartFieldEditor::of(m_controller);
+        if (editor && !list.empty() && list.front()->getClassID() == CFTSmartField::kClassID)
+            editor->startForObject(list.front());
     });
     add(QStringLiteral("orderFrontFontPanel"), "Show Fonts", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { showFontPanel(); });
     add(QStringLiteral("orderFrontColorPanel"), "Show Colors", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
@@ -559,7 +564,8 @@ void CCObjectCommands::paste()
         return;
     if (!data->hasFormat(type)) {
         // Files, text and pictures from anywhere; the private picture types only from here.
-        CCContentMakers::of(m_controller)->pasteOutsideData(data, QGuiApplication::clipboard()->ownsClipboard());
+        if (CCContentMakers *makers = CCContentMakers::of(m_controller))
+            makers->pasteOutsideData(data, QGuiApplication::clipboard()->ownsClipboard());
         return;
     }
     // Pasted components land where the copied ones were; pasting again stacks another set there.

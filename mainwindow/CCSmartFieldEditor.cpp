@@ -6,7 +6,6 @@
 #include "foundation/FTUtilities.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
-#include "mainwindow/CCObjectCommands.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTDefComponent.h"
@@ -301,7 +300,7 @@ void CCSmartFieldEditor::dialogOK()
         } else if (CCDocView *canvas = c->docView()) {
             canvas->insertTextualObject(field, this);
         } else {
-            CCObjectCommands::of(c)->insertObject(field);
+            c->insertNewObject(field);
         }
     }
     if (undo)

@@ -6,7 +6,6 @@
 #include "foundation/FTBundle.h"
 #include "foundation/FTModule.h"
 #include "mainwindow/CCMainWindowController.h"
-#include "mainwindow/CCObjectCommands.h"
 #include "media/CCFrontWindow.h"
 #include "media/map/CMapModuleApi.h"
 #include "model/CFTCoreView.h"
@@ -376,8 +375,8 @@ void CGoogleMapsBrowserController::placeMap(const QString &address)
 {
     CCMainWindowController *controller = m_controller;
     CFTCoreView *view = controller ? controller->ftView() : nullptr;
-    CCObjectCommands *commands = view ? CCObjectCommands::of(controller) : nullptr;
-    if (!commands)
+    // The window inserts the map as any new object; one that inserts nothing places no map.
+    if (!view || !controller->answersAction(QStringLiteral("insertObject:")))
         return;
     // The picture is named after the view (place, zoom, marks and path): the same map placed
     // again is the same picture, shared by both objects and stored once.
@@ -397,7 +396,8 @@ void CGoogleMapsBrowserController::placeMap(const QString &address)
     picture->SetOrigin(1, 1);
     picture->SetSize(kMapWidth, kMapHeight);
     picture->SetOrigin(cx - kMapWidth / 2.0, cy - kMapHeight / 2.0);
-    commands->insertObject(picture);
+    if (!controller->insertNewObject(picture))
+        return;
     if (UndoManager *undo = controller->undoManager())
         undo->setActionName(cc("Insert"));
     controller->setNeedsDisplay();
