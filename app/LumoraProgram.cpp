@@ -207,6 +207,8 @@ void finish()
     Running *program = running();
     if (!program)
         return;
+    // No work of the program's threads may outlive the application.
+    endCatalogPanel();
     program->assistant.reset();
     program->documents.reset();
     delete program;

@@ -57,8 +57,9 @@ CCDocumentController *documents();
 // Installs every subsystem's pieces, in build order (start() calls it; once per process).
 void installSubsystems();
 
-// After the event loop has ended: removes the crash marker of an orderly quit and lets go of
-// the document controller and its windows.
+// After the event loop has ended, while the application still exists: removes the crash
+// marker of an orderly quit, waits for the picture loaders and library loads still running
+// and lets go of the document controller and its windows.
 void finish();
 
 } // namespace LumoraProgram

@@ -1,5 +1,6 @@
 #include "mainwindow/CCDocView.h"
 
+#include "document/CCDocumentExport.h"
 #include "document/CComponent.h"
 #include "document/CCFontManager.h"
 #include "formats/CCDDesignElementFormat.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -329,6 +331,14 @@ QPainterPath CCDocView::surfacePathForRect(const QRectF &rect, const CFTCoreDoc 
 void CCDocView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    // While a PDF export draws the model on its thread, the canvas leaves the model alone
+    // (drawing fills caches of the components, a text's capitals among them); it draws again
+    // once the export has ended.
+    if (CCDocumentExportServices::isExportRunning()) {
+        painter.fillRect(event->rect(), palette().window());
+        QTimer::singleShot(50, this, [this] { update(); });
+        return;
+    }
     drawCanvas(painter, event->rect());
 }
 

@@ -7,6 +7,8 @@
 #include "media/CCCatalogClipartController.h"
 #include "media/CCDImportPhotoView.h"
 #include "media/CCDesignLibrary.h"
+#include "media/CCPhotosLoader.h"
+#include "media/CCPictCell.h"
 #include "media/CCPhotoImportDialog.h"
 #include "media/CCatalogTabView.h"
 #include "media/clipart/CCClipArtFile.h"
@@ -97,6 +99,12 @@ void installCatalogPanel()
         CCatalogTabView::install(controller);
     });
     updateImportCommands();
+}
+
+void endCatalogPanel()
+{
+    CCPictCell::endLoaders();
+    CCPhotosLoader::waitForDone();
 }
 
 void updateImportCommands()

@@ -7,3 +7,6 @@ void installCatalogPanel();
 // Offers the Window menu's Import items of the groups that now have a source (a piece that
 // registers an import dialog later calls it).
 void updateImportCommands();
+// At the program's end, before the application goes: waits for the picture loaders of the
+// catalogs and for a Photos library load still running.
+void endCatalogPanel();

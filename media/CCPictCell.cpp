@@ -280,6 +280,12 @@ bool CCPictCell::waitForLoaders(int timeoutMs)
     return true;
 }
 
+void CCPictCell::endLoaders()
+{
+    // Loaders start only on the main thread, which is here: none starts while this waits.
+    loaders().pool->waitForDone();
+}
+
 QImage CCPictCell::thumbnailOfFile(const QString &path, int side, QSize *pixels)
 {
     QImageReader reader(path);

@@ -93,6 +93,10 @@ public:
     static void resetLoadersPeak();
     // Waits (processing nothing) until no loader runs; false after `timeoutMs`.
     static bool waitForLoaders(int timeoutMs);
+    // Waits for the loaders still running and ends their threads. The program's end calls it
+    // while the application still exists: a loader reads pictures through the application's
+    // image plug-ins and its last step posts to the application.
+    static void endLoaders();
 
     // The thumbnail of a file at most `side` pixels a side; null when unreadable. Sets the
     // file's pixel size.
