@@ -438,8 +438,9 @@ void CCMainWindowController::runFirstWindowUpdate(QWidget *front)
     // later), the document asks for the keyboard back after it.
     if (front && (colors || fonts))
         front->activateWindow();
-    const std::vector<std::function<void()>> handlers = std::move(firstWindowUpdateHandlers());
-    firstWindowUpdateHandlers().clear();
+    // Kept: after resetFirstWindowUpdate the next first window runs them again. A copy, as a
+    // handler may add another (which then never runs).
+    const std::vector<std::function<void()>> handlers = firstWindowUpdateHandlers();
     for (const std::function<void()> &handler : handlers)
         handler();
 }

@@ -349,7 +349,8 @@ public:
     static void addFirstWindowUpdateHandler(std::function<void()> handler);
     static bool firstWindowUpdateDone();
     // The next document window to come in front is the first again (a program started anew in
-    // the same process, as tests do); handlers added and not yet run stay.
+    // the same process, as tests do): the panels and every handler added before the first
+    // window came in front run again.
     static void resetFirstWindowUpdate();
 
 Q_SIGNALS:

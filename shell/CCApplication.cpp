@@ -15,11 +15,14 @@
 
 namespace {
 
+void tellInternalError(const QString &message)
+{
+    QMessageBox::critical(QApplication::activeWindow(), FTLocalizedString("Internal error", "cc"), message);
+}
+
 CCApplication::Teller &teller()
 {
-    static CCApplication::Teller t = [](const QString &message) {
-        QMessageBox::critical(QApplication::activeWindow(), FTLocalizedString("Internal error", "cc"), message);
-    };
+    static CCApplication::Teller t = &tellInternalError;
     return t;
 }
 
@@ -87,7 +90,7 @@ void CCApplication::setCrashWhenException(bool crash)
 
 void CCApplication::setExceptionTeller(Teller t)
 {
-    teller() = std::move(t);
+    teller() = t ? std::move(t) : Teller(&tellInternalError);
 }
 
 namespace {

@@ -27,7 +27,7 @@ public:
     // Whether an exception ends the program: the bundle's "FTCrashWhenException" (tests set it).
     static bool crashWhenException();
     static void setCrashWhenException(bool crash);
-    // How the user is told; tests replace it.
+    // How the user is told; tests replace it (an empty one puts the message box back).
     using Teller = std::function<void(const QString &message)>;
     static void setExceptionTeller(Teller teller);
 

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStyle>
@@ -134,10 +135,27 @@ void CCColorWell::takeColor(const QColor &color)
 
 // ---- Preferences ----------------------------------------------------------------------------
 
+namespace {
+
+QPointer<CCDMainPropertiesController> &sharedProperties()
+{
+    static QPointer<CCDMainPropertiesController> shared;
+    return shared;
+}
+
+} // namespace
+
 CCDMainPropertiesController *CCDMainPropertiesController::properties()
 {
-    static CCDMainPropertiesController *shared = new CCDMainPropertiesController;
+    QPointer<CCDMainPropertiesController> &shared = sharedProperties();
+    if (!shared)
+        shared = new CCDMainPropertiesController;
     return shared;
+}
+
+void CCDMainPropertiesController::resetForTesting()
+{
+    delete sharedProperties().data();
 }
 
 CCDMainPropertiesController::CCDMainPropertiesController()

@@ -47,6 +47,9 @@ public:
     // The shared controller; made on first use, which writes the first-launch defaults
     // ("FTAssistantStart" YES, "FTVectorPrinting" YES, "FTAppleScriptImport" NO).
     static CCDMainPropertiesController *properties();
+    // Forgets the shared controller: the next properties() makes it again from the settings as
+    // they are then, as at launch (tests only).
+    static void resetForTesting();
 
     bool assistantStart() const { return m_isStartWithAssistant; }
     bool vectorPrinting() const { return m_vectorPrinting; }

@@ -281,6 +281,12 @@ void CCMainMenuBar::addAnsweredKey(const QString &key)
     registryChanged();
 }
 
+void CCMainMenuBar::removeAnsweredKey(const QString &key)
+{
+    if (registry().keys.remove(key))
+        registryChanged();
+}
+
 bool CCMainMenuBar::answersKey(const QString &key)
 {
     return registry().keys.contains(key);

@@ -65,6 +65,8 @@ public:
     static Command command(const QString &selector);
     // Registers that the front window controller or the selection answers a bound key.
     static void addAnsweredKey(const QString &key);
+    // Nothing answers the key any more: its items hide.
+    static void removeAnsweredKey(const QString &key);
     // Whether a command's item is offered at all (hidden while `shown` answers false), and the
     // check of every menu bar's items again after a setting that shows or hides one changed.
     static void setCommandShown(const QString &selector, std::function<bool()> shown);

@@ -45,6 +45,8 @@ std::shared_ptr<CCPhotos> CCPhotos::sharedInstance()
 void CCPhotos::deleteSharedInstance()
 {
     s_shared.reset();
+    // A reader made afterwards is empty: the views that see the flag load it again.
+    s_isLoaded.store(false);
 }
 
 bool CCPhotos::isLoaded()

@@ -31,8 +31,9 @@ public:
     };
 
     static std::shared_ptr<CCPhotos> sharedInstance();
+    // Drops the shared reader; the library counts as not loaded until a reader loads it again.
     static void deleteSharedInstance();
-    // Set after the first successful load of any reader; never set back during a run.
+    // Set after the first successful load of any reader; set back only by deleteSharedInstance.
     static bool isLoaded();
 
     // Photoquill: LUMORA_PHOTOQUILL when set, else beside the program, else in the build tree's

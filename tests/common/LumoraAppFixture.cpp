@@ -8,6 +8,10 @@
 #include "foundation/CCEnvironment.h"
 #include "inspector/InspectorController.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "media/CCPhotosLoader.h"
+#include "media/library/CCPhotos.h"
+#include "shell/CCApplication.h"
+#include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCMainMenuBar.h"
 #include "shell/CCStartup.h"
@@ -97,13 +101,21 @@ void LumoraAppFixture::resetProgram(bool inspector)
     CCDocumentController::setQuestion({});
     CCDocumentController::setOpenChooser({});
     CCDocumentController::setReadReportMessage({});
+    CCApplication::setExceptionTeller({});
     {
         QSettings settings;
         settings.clear();
         const QScreen *screen = QGuiApplication::primaryScreen();
         CCStartup::seedPreferences(settings, screen ? screen->geometry().width() : 0);
     }
-    // The inspector keeps its sheet while the program runs; it shows again with the next window.
+    // The preferences controller keeps what it read; made again, it writes its first-launch
+    // defaults into the cleared settings as the start-up's did.
+    CCDMainPropertiesController::resetForTesting();
+    CCDMainPropertiesController::properties();
+    // The next window is the first again: the inspector (and the colour and font panels) show
+    // as their settings say, as they did for the first window after the launch.
+    CCMainWindowController::resetFirstWindowUpdate();
+    // The inspector keeps its sheet while the program runs.
     if (InspectorController *shared = InspectorController::shared()) {
         shared->changeSheet(InspectorController::sheetIdentifiers().constFirst());
         shared->setVisible(false);
@@ -112,6 +124,9 @@ void LumoraAppFixture::resetProgram(bool inspector)
         else
             QSettings().setValue(QStringLiteral("FTPropertiesWindowVisible"), false);
     }
+    // The Photos library is read when a view first shows it, not at launch.
+    CCPhotosLoader::waitForDone();
+    CCPhotos::deleteSharedInstance();
     CCEnvironment *environment = CAEnvironment::sharedEnvironment();
     environment->setNoAssistantRunMode(true);
     environment->setIsAutoSavedDialogRunning(false);

@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <memory>
+
 using namespace windowtest;
 
 TEST_F(WindowTest, UntitledWindowShowsAFittedDisc)
@@ -508,22 +510,31 @@ TEST_F(WindowTest, TheFirstWindowReopensThePanelsAndRunsItsHandlersOnce)
     QSettings().setValue(QStringLiteral("FTFontPanelVisible"), false);
     // Earlier tests of this process opened windows: this one starts as a program just started.
     CCMainWindowController::resetFirstWindowUpdate();
-    int ran = 0;
-    CCMainWindowController::addFirstWindowUpdateHandler([&ran] { ++ran; });
+    // Kept by the program for the next first window: the count outlives the test.
+    auto ran = std::make_shared<int>(0);
+    CCMainWindowController::addFirstWindowUpdateHandler([ran] { ++*ran; });
     EXPECT_FALSE(CCMainWindowController::firstWindowUpdateDone());
     CCMainWindowController *first = openWindow();
     EXPECT_TRUE(CCMainWindowController::firstWindowUpdateDone());
     EXPECT_TRUE(CCColorPanel::shared()->isVisible());
     EXPECT_EQ(QApplication::activeWindow(), first->window()) << "the panel does not take the keyboard";
     EXPECT_FALSE(CCFontPanel::shared()->dialog() && CCFontPanel::shared()->dialog()->isVisible());
-    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(*ran, 1);
 
     // A later window reopens nothing, and a handler that comes too late never runs.
     CCColorPanel::shared()->dialog()->hide();
-    CCMainWindowController::addFirstWindowUpdateHandler([&ran] { ran += 10; });
+    CCMainWindowController::addFirstWindowUpdateHandler([ran] { *ran += 10; });
     openWindow();
     EXPECT_FALSE(CCColorPanel::shared()->isVisible());
-    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(*ran, 1);
+
+    // The program started anew in the process: its first window does the same work again.
+    CCColorPanel::shared()->dialog()->hide();
+    CCMainWindowController::resetFirstWindowUpdate();
+    openWindow();
+    EXPECT_TRUE(CCColorPanel::shared()->isVisible());
+    EXPECT_EQ(*ran, 2);
+    CCColorPanel::shared()->dialog()->hide();
 }
 
 TEST_F(WindowTest, TheFontManagerFollowsTheSelectedTexts)

@@ -61,11 +61,11 @@ QVariantList namedEntries(const QStringList &names)
     return entries;
 }
 
-// The shipped collages and backgrounds, from the build tree's resources.
+// The shipped collages and backgrounds, from the build tree's resources (only those hold the
+// previews the build makes; a window test before may have named the source tree's).
 QString shipped(const QString &folder, const QString &name)
 {
-    if (qEnvironmentVariableIsEmpty("LUMORA_RESOURCE_DIR"))
-        qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_BUILD_SHARE));
+    qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_BUILD_SHARE));
     return QDir(CCEnvironment::resourcePath()).filePath(folder + QLatin1Char('/') + name + QStringLiteral(".voskdoc"));
 }
 

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMainWindow>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -22,21 +23,45 @@ QString golden()
 }
 
 // Counts the runs of each command registered through it, and puts back what was registered
-// before at the end.
+// before at the end (the commands and keys a program started earlier in the process answers).
 struct Commands
 {
     QHash<QString, int> runs;
     QHash<QString, CCMainMenuBar::Command> previous;
+    QHash<QString, bool> previousKeys;
     void add(const QString &selector)
     {
-        if (!previous.contains(selector))
-            previous.insert(selector, CCMainMenuBar::command(selector));
+        keep(selector);
         CCMainMenuBar::setCommand(selector, {[this, selector](QAction *) { ++runs[selector]; }, {}, {}});
+    }
+    // Nothing answers the command now.
+    void remove(const QString &selector)
+    {
+        keep(selector);
+        CCMainMenuBar::setCommand(selector, {});
+    }
+    void answerKey(const QString &key, bool answered)
+    {
+        if (!previousKeys.contains(key))
+            previousKeys.insert(key, CCMainMenuBar::answersKey(key));
+        if (answered)
+            CCMainMenuBar::addAnsweredKey(key);
+        else
+            CCMainMenuBar::removeAnsweredKey(key);
     }
     ~Commands()
     {
         for (auto it = previous.cbegin(); it != previous.cend(); ++it)
             CCMainMenuBar::setCommand(it.key(), it.value());
+        for (auto it = previousKeys.cbegin(); it != previousKeys.cend(); ++it)
+            answerKey(it.key(), it.value());
+    }
+
+private:
+    void keep(const QString &selector)
+    {
+        if (!previous.contains(selector))
+            previous.insert(selector, CCMainMenuBar::command(selector));
     }
 };
 
@@ -46,6 +71,7 @@ TEST(MainMenuBar, TreeMatchesTheGoldenDump)
 {
     // No document window in front: toggle items read their first title.
     CCMainWCHolder holder;
+    const QPointer<KeyValueObject> delegate = KeyValueApplication::instance()->delegate();
     KeyValueApplication::instance()->setDelegate(&holder);
     CCMainMenuBar menu(CCMainMenuBar::standardBarcodeTypes());
     const QString dump = menu.dump();
@@ -55,7 +81,7 @@ TEST(MainMenuBar, TreeMatchesTheGoldenDump)
         out.write(dump.toUtf8());
     }
     EXPECT_EQ(dump, golden());
-    KeyValueApplication::instance()->setDelegate(nullptr);
+    KeyValueApplication::instance()->setDelegate(delegate);
 }
 
 TEST(MainMenuBar, OneItemPerBarcodeTypeCarryingItsId)
@@ -127,12 +153,14 @@ TEST(MainMenuBar, ItemsWaitForTheirOwners)
     QAction *fitWidth = menu.itemFor(QStringLiteral("zoomFitWidth"));
     QAction *help = menu.itemAt({QStringLiteral("Help")});
     ASSERT_TRUE(print && fitWidth && help);
+    Commands commands;
+    commands.remove(QStringLiteral("printDocument:"));
+    commands.answerKey(QStringLiteral("zoomFitWidth"), false);
     EXPECT_FALSE(print->isVisible());
     EXPECT_FALSE(fitWidth->isVisible());
 
-    Commands commands;
     commands.add(QStringLiteral("printDocument:"));
-    CCMainMenuBar::addAnsweredKey(QStringLiteral("zoomFitWidth"));
+    commands.answerKey(QStringLiteral("zoomFitWidth"), true);
     EXPECT_TRUE(print->isVisible());
     EXPECT_TRUE(fitWidth->isVisible());
     print->trigger();

@@ -73,6 +73,8 @@ protected:
 TEST(PreferencesFirstLaunch, DefaultsAreWrittenWhenTheControllerIsMade)
 {
     QSettings().clear();
+    // Made afresh, as at a first launch (a program started earlier in the process made one).
+    CCDMainPropertiesController::resetForTesting();
     CCDMainPropertiesController *prefs = CCDMainPropertiesController::properties();
     QSettings settings;
     EXPECT_EQ(settings.value(QStringLiteral("FTAssistantStart")).toBool(), true);

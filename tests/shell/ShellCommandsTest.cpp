@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -315,8 +316,9 @@ TEST_F(ShellCommands, QuitKeepsTheOpenPanelsAndRunsTheHandlers)
 {
     QSettings().setValue(QStringLiteral("FTColorPanelVisible"), true);
     QSettings().setValue(QStringLiteral("FTFontPanelVisible"), false);
-    int kept = 0;
-    CCApplicationShell::addWillTerminateHandler([&kept] { ++kept; });
+    // The program keeps its handlers for every later quit: the count outlives the test.
+    auto kept = std::make_shared<int>(0);
+    CCApplicationShell::addWillTerminateHandler([kept] { ++*kept; });
     menu->itemFor(QStringLiteral("newDocument:"))->trigger();
     ASSERT_EQ(documents->documents().size(), 1);
     auto *controller = dynamic_cast<CCMainWindowController *>(documents->documents().first()->windowController());
@@ -329,7 +331,7 @@ TEST_F(ShellCommands, QuitKeepsTheOpenPanelsAndRunsTheHandlers)
     lumora::test::drainEvents();
     EXPECT_FALSE(QSettings().value(QStringLiteral("FTColorPanelVisible")).toBool());
     EXPECT_TRUE(QSettings().value(QStringLiteral("FTFontPanelVisible")).toBool());
-    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(*kept, 1);
     EXPECT_FALSE(CCFontPanel::shared()->dialog()->isVisible());
 }
 

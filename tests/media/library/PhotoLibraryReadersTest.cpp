@@ -359,6 +359,12 @@ TEST_F(PhotosReaderTest, ReadsWhatPhotoquillListsIntoAPrivateFolder)
     EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
                                 | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+
+    // Without the shared reader the library counts as unread: the views read it again.
+    CCPhotos::sharedInstance()->adopt(CCPhotos::LoadResult{true, false, reader.albumsTree(), {}});
+    CCPhotos::deleteSharedInstance();
+    EXPECT_FALSE(CCPhotos::isLoaded());
+    EXPECT_EQ(CCPhotos::sharedInstance()->rootAlbumsCount(), 0);
 }
 
 TEST_F(PhotosReaderTest, AFailedRunLeavesNoStaleListAndKeepsTheTree)
