@@ -447,6 +447,9 @@ void CFTText::endEditText()
         setEditing(false);
     mCapTextValid = false;
     setNeedAutoExpand(true);
+    // Settled now, on the thread that ended the editing (its capitals and size): a PDF export
+    // thread that draws the text next only reads it.
+    ExpandByText();
 }
 
 // --- drawing ---------------------------------------------------------------------------------

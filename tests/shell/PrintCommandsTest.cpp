@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +25,17 @@
 #include <poppler-qt6.h>
 
 namespace {
+
+// Warnings of objects made for a parent of another thread (the export thread changing the model).
+QStringList g_threadWarnings;
+QtMessageHandler g_previousHandler = nullptr;
+void collectThreadWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QStringLiteral("different thread")))
+        g_threadWarnings << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
 
 class PrintCommandsTest : public ::testing::Test
 {
@@ -122,9 +134,14 @@ TEST_F(PrintCommandsTest, ExportAndPrintEndInPlaceEditingFirst)
     CCExportPanel::setPanelRunner([&](QFileDialog *) { return target; });
     QAction *exportItem = menu->itemFor(QStringLiteral("saveDocumentTo:"));
     ASSERT_TRUE(exportItem->isVisible() && exportItem->isEnabled());
+    g_threadWarnings.clear();
+    g_previousHandler = qInstallMessageHandler(collectThreadWarnings);
     exportItem->trigger();
     lumora::test::drainEvents();
+    qInstallMessageHandler(g_previousHandler);
     EXPECT_FALSE(text->isEditing()) << "Export ended the editing";
+    // The text was settled when the editing ended: the export thread only read it.
+    EXPECT_TRUE(g_threadWarnings.isEmpty()) << g_threadWarnings.join(QLatin1Char('\n')).toStdString();
     std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(target));
     ASSERT_TRUE(pdf);
     std::unique_ptr<Poppler::Page> page(pdf->page(0));
