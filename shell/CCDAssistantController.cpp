@@ -57,11 +57,14 @@ QString vosk(const char *text)
     return FTLocalizedString(text, "vosk");
 }
 
+QString chooseFolderInPanel(QWidget *parent, const QString &start)
+{
+    return QFileDialog::getExistingDirectory(parent, vosk("Choose"), start);
+}
+
 CCDAssistantController::FolderChooser &folderChooser()
 {
-    static CCDAssistantController::FolderChooser chooser = [](QWidget *parent, const QString &start) {
-        return QFileDialog::getExistingDirectory(parent, vosk("Choose"), start);
-    };
+    static CCDAssistantController::FolderChooser chooser = &chooseFolderInPanel;
     return chooser;
 }
 
@@ -102,7 +105,7 @@ CCDTemplateCategories *CCDAssistantController::categories()
 
 void CCDAssistantController::setFolderChooser(FolderChooser chooser)
 {
-    folderChooser() = std::move(chooser);
+    folderChooser() = chooser ? std::move(chooser) : FolderChooser(&chooseFolderInPanel);
 }
 
 CCDAssistantController::CCDAssistantController(CCDocumentController *documents, QWidget *parent)
@@ -211,7 +214,7 @@ CCDAssistantController::CCDAssistantController(CCDocumentController *documents, 
         if (id == QLatin1String("My Templates"))
             QDesktopServices::openUrl(QUrl::fromLocalFile(CCEnvironment::userTemplatesPath()));
         else if (id == QLatin1String("Custom Folder")) {
-            const QString chosen = folderChooser() ? folderChooser()(this, categories()->customFolder()) : QString();
+            const QString chosen = folderChooser()(this, categories()->customFolder());
             if (!chosen.isEmpty())
                 chooseCustomFolder(chosen);
         }

@@ -66,7 +66,8 @@ public:
 
     // Chooses the custom folder (as its "Choose" panel does when confirmed).
     void chooseCustomFolder(const QString &folder);
-    // Picks the folder shown under "Custom Folder"; tests replace it.
+    // Picks the folder shown under "Custom Folder": the folder panel (tests replace it, null
+    // restores it).
     using FolderChooser = std::function<QString(QWidget *parent, const QString &start)>;
     static void setFolderChooser(FolderChooser chooser);
 

@@ -18,6 +18,7 @@
 #include "shell/CCDTemplateView.h"
 #include "shell/CCDocumentController.h"
 #include "common/TestSupport.h"
+#include "mainwindow/ModalAnswers.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -446,7 +447,18 @@ TEST_F(AssistantTest, UnreadableTemplateCreatesNothing)
     EXPECT_TRUE(documents->documents().isEmpty());
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(assistant->isVisible());
+
+    // Without the test's chooser the arrow asks the folder panel again.
     CCDAssistantController::setFolderChooser(nullptr);
+    bool panelShown = false;
+    windowtest::ModalAnswers answers;
+    answers.then([&](QWidget *w) {
+        panelShown = qobject_cast<QFileDialog *>(w) != nullptr;
+        static_cast<QDialog *>(w)->reject();
+    });
+    QTest::mouseClick(assistant->categoryView()->viewport(), Qt::LeftButton, {}, arrow.center());
+    EXPECT_TRUE(panelShown);
+    EXPECT_EQ(shownNames(), (QStringList{"Broken", "Fine"}));
 }
 
 TEST_F(AssistantTest, CoverFlowMovesWithTheGrid)
