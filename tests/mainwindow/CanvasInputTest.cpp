@@ -32,12 +32,6 @@
 
 using namespace windowtest;
 
-namespace {
-
-constexpr Qt::DropActions kAll = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-
-} // namespace
-
 class CanvasInputTest : public WindowTest
 {
 protected:
@@ -89,23 +83,8 @@ protected:
         return CComponent::componentWithFTComponent(component, c->document())->valueForKey(QLatin1String(name));
     }
 
-    // A drag entering the canvas and moving to a page point: the action it shows.
-    Qt::DropAction dragTo(const QMimeData *data, QPointF page)
-    {
-        const QPointF at = canvas->widgetPointFromPage(page);
-        QDragEnterEvent enter(at.toPoint(), kAll, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &enter);
-        QDragMoveEvent move(at.toPoint(), kAll, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &move);
-        return move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
-    }
-    void dropAt(const QMimeData *data, QPointF page)
-    {
-        dragTo(data, page);
-        QDropEvent drop(canvas->widgetPointFromPage(page), kAll, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &drop);
-        lumora::test::drainEvents();
-    }
+    Qt::DropAction dragTo(const QMimeData *data, QPointF page) { return dragOverCanvas(canvas, data, page); }
+    void dropAt(const QMimeData *data, QPointF page) { dropOnCanvas(canvas, data, page); }
     QImage render()
     {
         QImage image(canvas->size(), QImage::Format_ARGB32);

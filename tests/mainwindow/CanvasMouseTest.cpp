@@ -94,15 +94,7 @@ protected:
         doc->AddObject(b, 0, false, false);
         return b;
     }
-    QMenu *rightClick(double x, double y)
-    {
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at(x, y), canvas->mapToGlobal(at(x, y)));
-        QApplication::sendEvent(canvas, &e);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("canvasContextMenu") && w->isVisible())
-                return static_cast<QMenu *>(w);
-        return nullptr;
-    }
+    QMenu *rightClick(double x, double y) { return canvasContextMenu(canvas, at(x, y)); }
 
     CCMainWindowController *c = nullptr;
     CFTCoreDoc *doc = nullptr;

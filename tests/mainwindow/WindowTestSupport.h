@@ -10,11 +10,48 @@
 #include "common/TestSupport.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
 namespace windowtest {
+
+constexpr Qt::DropActions kAnyDropAction = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+// A drag of `data` entering the canvas and moving to a page point: the action the canvas shows.
+inline Qt::DropAction dragOverCanvas(CCDocView *canvas, const QMimeData *data, QPointF page)
+{
+    const QPoint at = canvas->widgetPointFromPage(page).toPoint();
+    QDragEnterEvent enter(at, kAnyDropAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    QDragMoveEvent move(at, kAnyDropAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    return move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+}
+
+// The same drag, dropped at the page point.
+inline void dropOnCanvas(CCDocView *canvas, const QMimeData *data, QPointF page)
+{
+    dragOverCanvas(canvas, data, page);
+    QDropEvent drop(canvas->widgetPointFromPage(page), kAnyDropAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drop);
+    lumora::test::drainEvents();
+}
+
+// The canvas's context menu for a right click at a widget point; null when none showed.
+inline QMenu *canvasContextMenu(CCDocView *canvas, QPoint at)
+{
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, canvas->mapToGlobal(at));
+    QApplication::sendEvent(canvas, &e);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("canvasContextMenu") && w->isVisible())
+            return static_cast<QMenu *>(w);
+    return nullptr;
+}
 
 // Every test runs in the assembled program (started as main() starts it, once per process) with
 // fresh preferences and no window open, and its document controller records what it would show.

@@ -17,7 +17,6 @@
 #include "platform/KeyValueObject.h"
 #include "platform/UndoManager.h"
 
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QImage>
 #include <QMenu>
@@ -32,7 +31,6 @@ using namespace windowtest;
 
 namespace {
 
-constexpr Qt::DropActions kAll = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
 // The window a gesture runs in, with the objects it is made on.
 struct Scene
@@ -49,16 +47,7 @@ struct Scene
         c->selectionChanged();
     }
     void key(int key, Qt::KeyboardModifiers mods = {}) const { QTest::keyClick(canvas(), Qt::Key(key), mods); }
-    void drop(const QMimeData *data, QPointF page) const
-    {
-        const QPoint p = at(page);
-        QDragEnterEvent enter(p, kAll, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(canvas(), &enter);
-        QDragMoveEvent move(p, kAll, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(canvas(), &move);
-        QDropEvent dropped(QPointF(p), kAll, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(canvas(), &dropped);
-    }
+    void drop(const QMimeData *data, QPointF page) const { dropOnCanvas(canvas(), data, page); }
     void mouse(QEvent::Type type, QPointF page, Qt::MouseButtons buttons) const
     {
         const QPointF p = at(page);
@@ -66,15 +55,7 @@ struct Scene
         QApplication::sendEvent(canvas(), &e);
     }
     // The canvas's context menu at a page point; null when none showed.
-    QMenu *contextMenu(QPointF page) const
-    {
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at(page), canvas()->mapToGlobal(at(page)));
-        QApplication::sendEvent(canvas(), &e);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("canvasContextMenu") && w->isVisible())
-                return static_cast<QMenu *>(w);
-        return nullptr;
-    }
+    QMenu *contextMenu(QPointF page) const { return canvasContextMenu(canvas(), at(page)); }
     // What the document holds on the shown layer, and whether there is a step to undo.
     QStringList state() const
     {
