@@ -11,7 +11,6 @@
 #include <QStackedWidget>
 
 namespace {
-const char *const kPanes[] = {"import", "design", "clipart"};
 
 int indexOfPane(QStackedWidget *tabs, const QString &identifier)
 {

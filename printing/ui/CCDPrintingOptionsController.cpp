@@ -85,7 +85,7 @@ CCDPrintingOptionsController::CCDPrintingOptionsController(QWidget *parent)
             edit->setVisible(false);
     }
 
-    auto pair = [this](QWidget *field, QWidget *stepper) {
+    auto pair = [](QWidget *field, QWidget *stepper) {
         auto *row = new QHBoxLayout;
         row->setSpacing(2);
         row->addWidget(field);

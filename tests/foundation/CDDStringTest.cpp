@@ -28,7 +28,8 @@ TEST(CDDString, ValueSemanticsAndNil)
     b.appendString(CDDString(" 2"));
     EXPECT_EQ(a.getData(), QStringLiteral("Title")); // the copy changed alone
     EXPECT_EQ(b.getData(), QStringLiteral("Title 2"));
-    b = b; // self-assignment keeps the value
+    CDDString &same = b;
+    b = same; // self-assignment keeps the value
     EXPECT_EQ(b.getData(), QStringLiteral("Title 2"));
     b.appendString(nil);
     EXPECT_EQ(b.getData(), QStringLiteral("Title 2"));

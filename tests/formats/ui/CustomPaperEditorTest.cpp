@@ -333,7 +333,6 @@ TEST_F(PaperUiTest, OutlinesPrintOnACopyOfTheSharedSettings)
     const QPageLayout before = shared.pageLayout();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("outlines.pdf"));
-    QSizeF printedSize;
     CCDSharedPrintSettings::setPrintPanel([&](QPrinter *printer, QWidget *) {
         EXPECT_NE(printer, &shared);
         printer->setOutputFormat(QPrinter::PdfFormat);
