@@ -3,6 +3,8 @@
 #include "foundation/CDDWrappingPath.h"
 #include "model/CFTADocument.h"
 #include "model/CFTGroup.h"
+#include "model/CFTTextExt.h"
+#include "text/CCLayoutManager.h"
 
 using namespace modeltest;
 
@@ -142,6 +144,23 @@ TEST(CoreDocObstacles, OnlyComponentsAboveTheBoxDeflectIt)
 
     doc.SendToFront(0, false, textBox, false);
     EXPECT_TRUE(doc.GetIntersectPathForRect(line, 0, 0, 50, 50, 0, &container, 5).empty());
+}
+
+// A linked text box finds the obstacles of the element holding it through the model alone (no
+// window, no document layer): every renderer lays its text out around the disc's hole.
+TEST(DesignElement, ALinkedBoxFlowsAroundTheHoleOfTheElementHoldingIt)
+{
+    auto disc = std::make_unique<CFTADocument>();
+    auto *box = new CFTTextExt(0, 50, 120, 30);
+    box->SetString(CDDString(QStringLiteral("one two three four five six seven eight nine ten eleven")));
+    ASSERT_FALSE(box->layoutManager()->lineFragments().empty());
+    EXPECT_GT(box->layoutManager()->lineFragments().front().rect.width(), 100) << "alone: the whole width";
+    EXPECT_EQ(CFTCoreDoc::elementHolding(box), nullptr);
+
+    disc->AddObject(box, 0, false, false);
+    EXPECT_EQ(CFTCoreDoc::elementHolding(box), disc.get());
+    ASSERT_FALSE(box->layoutManager()->lineFragments().empty());
+    EXPECT_LT(box->layoutManager()->lineFragments().front().rect.width(), 60) << "the hole narrows the first line";
 }
 
 TEST(Guideline, LockedGuidelinesStillSnapButDoNotMove)
