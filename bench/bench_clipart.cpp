@@ -99,6 +99,8 @@ void BM_ClipArtGridFirstScreenOf2000(benchmark::State &state)
     state.counters["longest_turn_ms"] = longestTurn;
     state.counters["turns"] = turns;
     state.counters["turns_over_16ms"] = slowTurns;
+    if (longestTurn > 16)
+        state.SkipWithError("a main-thread turn took longer than 16 ms while the thumbnails filled in");
 }
 BENCHMARK(BM_ClipArtGridFirstScreenOf2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

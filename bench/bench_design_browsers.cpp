@@ -97,6 +97,8 @@ void BM_CollageBrowserFirstScreen(benchmark::State &state)
         worst = std::max(worst, double(clock.nsecsElapsed()) / 1e6);
     }
     state.counters["first_screen_ms"] = worst;
+    if (worst > 100)
+        state.SkipWithError("the worst first screen took longer than 100 ms");
 }
 BENCHMARK(BM_CollageBrowserFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
 

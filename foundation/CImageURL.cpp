@@ -2,6 +2,8 @@
 
 #include "foundation/CDDImageRegistry.h"
 #include "foundation/CDDPicture.h"
+#include "foundation/FTBundle.h"
+#include "foundation/FTUserAgent.h"
 #include "foundation/FTNetworkReply.h"
 #include "platform/NotificationCenter.h"
 
@@ -124,6 +126,7 @@ void CImageURL::request(const QUrl &url)
     // Redirects are followed here, so each one is checked and counted.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setTransferTimeout(60000);
+    req.setHeader(QNetworkRequest::UserAgentHeader, FTUserAgent());
     m_receivedData.clear();
     QNetworkReply *reply = network()->get(req);
     m_reply = reply;

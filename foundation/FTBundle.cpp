@@ -1,5 +1,7 @@
 #include "foundation/FTBundle.h"
+#include "foundation/FTUserAgent.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
@@ -61,6 +63,17 @@ QVariant FTBundleInfo(const QString &key)
 int FTBundleVersion()
 {
     return FTBundleInfo(QStringLiteral("CFBundleVersion")).toString().toInt();
+}
+
+QString FTUserAgent()
+{
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty())
+        name = QStringLiteral("Lumora");
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = FTBundleInfo(QStringLiteral("CFBundleShortVersionString")).toString();
+    return version.isEmpty() ? name : name + QLatin1Char('/') + version;
 }
 
 QString FTLocalizedString(const QString &key, const QString &tableName)

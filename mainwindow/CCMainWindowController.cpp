@@ -1084,6 +1084,10 @@ void CCMainWindowController::handlerFTSelectionOfObjectsChanged()
     m_arrContr2->setContentAndSelection(wrap(GetRespondingComponentsFromComponents(m_ftView->selection, 0)));
     m_arrContr2->setSuperComps(superComps);
     didChangeValueForKey(QStringLiteral("selectedComponents2Controller"));
+    // Window keys whose answer follows the selection (Format > Image > Edit… and Crop are bound
+    // to them): their items follow at once, not only when the front window changes.
+    for (const char *key : {"openImageEditorDialog", "cropModeEnabled", "cropMode"})
+        didChangeValueForKey(QLatin1String(key));
 }
 
 void CCMainWindowController::registerCreation(CFTComponent *component)

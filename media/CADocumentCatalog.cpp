@@ -4,6 +4,7 @@
 #include "foundation/CDDArchiveKeys.h"
 #include "mainwindow/CCDocView.h"
 #include "media/CADesignPreviews.h"
+#include "media/CCPictCell.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "platform/PropertyList.h"
 
@@ -81,6 +82,10 @@ QDateTime documentDate(const QString &path)
 
 QImage scaledPicture(const QString &path)
 {
+    // PDF and EPS pictures (a "gen###.pdf" the collection's add button writes among them) are
+    // drawn through the PDF module.
+    if (CCPictCell::isPageFile(path))
+        return CCPictCell::pageThumbnail(path, QSize(kPictureWidth, kPictureHeight) * 2);
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();

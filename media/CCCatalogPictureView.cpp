@@ -235,7 +235,7 @@ void CCCatalogPictureView::fillPhotosPopup()
             const QString name = album.value(QStringLiteral("AlbumName")).toString();
             const QVariantList folders = album.value(QStringLiteral("Folders")).toList();
             const QString title = depth == 0 ? kIndent + name : name;
-            if (!folders.isEmpty() && depth < 1) {
+            if (!folders.isEmpty()) {
                 QMenu *sub = new QMenu(title, m_sourceMenu);
                 addEntry(sub, name, album, QStringLiteral("photos"));
                 add(sub, folders, depth + 1);

@@ -80,6 +80,7 @@ CCDDesignBrowserView::CCDDesignBrowserView(Kind kind, QWidget *parent) : QWidget
     m_scrollView->setWidget(m_catalog);
     m_scrollView->setWidgetResizable(false);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollView->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollView, 1);
@@ -183,6 +184,7 @@ bool CCDDesignBrowserView::loadPictures(bool, bool scrollToRecent)
     m_isLoaded = true;
     ++m_loadCount;
     m_catalog->fitMatrixWithSize(m_scrollView->viewport()->size(), QSizeF(m_catalog->width(), 0), false);
+    m_lastWidth = m_scrollView->viewport()->width();
     if (scrollToRecent) {
         QScrollBar *bar = m_scrollView->verticalScrollBar();
         if (m_kind == Kind::Backgrounds)
@@ -235,6 +237,18 @@ void CCDDesignBrowserView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_controlsBox)
         m_controlsBox->setFixedWidth(controlsBoxSize(event->size()).width());
+    fitToViewport();
+}
+
+bool CCDDesignBrowserView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scrollView->viewport() && event->type() == QEvent::Resize)
+        fitToViewport();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CCDDesignBrowserView::fitToViewport()
+{
     const int width = m_scrollView->viewport()->width();
     if (width != m_lastWidth) {
         m_catalog->fitMatrixWithSize(QSizeF(width, 0), QSizeF(m_lastWidth, 0), true);

@@ -48,6 +48,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The columns follow the width of the scroll view's viewport itself, which a layout may
+    // settle after this view's own resize (or after a load made while the pane was hidden).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void fitToViewport();
 
 private:
     void addButtonClicked();

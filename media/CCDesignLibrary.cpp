@@ -31,6 +31,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcDesignLibrary, "lumora.media.library")
@@ -191,10 +192,24 @@ bool replaceCollage(CCMainWindowController *controller, const QString &path, boo
         undo->beginUndoGrouping();
     for (CFTCoreDoc *element : collage->documents) {
         const QRectF size(0, 0, element->getDocumentSizeX(0, false), element->getDocumentSizeY(0, false));
+        const FTComponentList *backLayer = element->GetComponentsPtr(0, true, false);
+        const FTComponentList backdrop = backLayer ? *backLayer : FTComponentList();
         const FTComponentList list = takeFirstPage(element, false);
         setSizeAccordingToRect(page, list, size);
-        for (CFTComponent *component : list)
-            commands->insertObject(component);
+        // The frames go on top in their order; the collage's backdrop (its background list)
+        // goes under everything on the page, frames included, keeping its own order.
+        const FTComponentList &layer = view->GetCurrentComponents();
+        CFTComponent *bottom = layer.empty() ? nullptr : layer.front();
+        for (CFTComponent *component : list) {
+            const bool isBackdrop = std::find(backdrop.begin(), backdrop.end(), component) != backdrop.end();
+            if (isBackdrop && bottom)
+                commands->insertObject(component, view->masterMode ? view->masterIndex : view->pageIndex,
+                                       view->backgroundMode, view->masterMode, false, bottom);
+            else
+                commands->insertObject(component);
+            if (!bottom)
+                bottom = component;
+        }
     }
     for (CFTComponent *component : replaced)
         commands->deleteObject(component, view->masterMode ? view->masterIndex : view->pageIndex, view->backgroundMode,
@@ -267,7 +282,7 @@ bool replaceBackground(CCMainWindowController *controller, const QString &path, 
     if (!list.empty())
         commands->order(CCObjectCommands::Order::ToBack);
     if (undo) {
-        undo->setActionName(FTLocalizedString("Set Background", "vosk"));
+        undo->setActionName(FTLocalizedString("Send to Back", "cc"));
         undo->endUndoGrouping();
     }
     controller->setNeedsDisplay();

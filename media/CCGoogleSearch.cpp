@@ -1,6 +1,7 @@
 #include "media/CCGoogleSearch.h"
 
 #include "foundation/FTBundle.h"
+#include "foundation/FTUserAgent.h"
 #include "foundation/FTNetworkReply.h"
 
 #include <QBuffer>
@@ -45,6 +46,7 @@ QNetworkRequest httpsRequest(const QUrl &url)
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     request.setTransferTimeout(CCGoogleSearch::kTimeoutMs);
     request.setRawHeader("Accept", "application/json, image/*;q=0.9");
+    request.setHeader(QNetworkRequest::UserAgentHeader, FTUserAgent());
     return request;
 }
 

@@ -65,6 +65,10 @@ int CCPhotoCatalogForDialog::columnsForWidth(double width, double oldWidth, int 
         n = std::max(n, currentColumns);
     else
         n = std::min(n, currentColumns);
+    // The grid does not scroll sideways: never more columns than the width shows whole (the
+    // margin, the cells and the spacing between them), so the last column is never cut off.
+    const int whole = int(std::floor((width - kLeftMargin + kSpacingX) / kColumnPitch));
+    n = std::min(n, whole);
     return std::max(1, n);
 }
 

@@ -1,5 +1,6 @@
 #include "media/CCPictCell.h"
 
+#include "foundation/CDDImage.h"
 #include "import/CCDVideoProbe.h"
 #include "media/CCPictImageCache.h"
 #include "media/clipart/CCClipArtFile.h"
@@ -286,8 +287,37 @@ void CCPictCell::endLoaders()
     loaders().pool->waitForDone();
 }
 
+bool CCPictCell::isPageFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("pdf") || suffix == QLatin1String("eps") || suffix == QLatin1String("ps") ||
+           suffix == QLatin1String("epsi") || suffix == QLatin1String("epsf");
+}
+
+QImage CCPictCell::pageThumbnail(const QString &path, const QSize &box, QSize *points)
+{
+    const CDDImageRef page = CDDImage::fromFile(path);
+    if (!page || !page->isVector() || !(page->width() > 0) || !(page->height() > 0) || box.isEmpty())
+        return {};
+    const QSize target = CDDImage::boundedPixels(page->size().scaled(QSizeF(box), Qt::KeepAspectRatio));
+    if (target.isEmpty())
+        return {};
+    QImage image(target, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QPoint(0, 0), page->rendered(target));
+    }
+    if (points)
+        *points = page->size().toSize();
+    return image;
+}
+
 QImage CCPictCell::thumbnailOfFile(const QString &path, int side, QSize *pixels)
 {
+    if (isPageFile(path))
+        return pageThumbnail(path, QSize(side, side), pixels);
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();

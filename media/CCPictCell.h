@@ -100,7 +100,13 @@ public:
 
     // The thumbnail of a file at most `side` pixels a side; null when unreadable. Sets the
     // file's pixel size.
+    // PDF, EPS and PS files are drawn through the PDF module (EPS converted as the design
+    // converts it), at their page's shape; their "pixel size" is the page's size in points.
     static QImage thumbnailOfFile(const QString &path, int side, QSize *pixels = nullptr);
+    // Whether a file is a page description (PDF, EPS, PS) by its extension, in any case.
+    static bool isPageFile(const QString &path);
+    // Such a file's first page drawn to fit `box` pixels on white; null when it does not read.
+    static QImage pageThumbnail(const QString &path, const QSize &box, QSize *points = nullptr);
 
     // The picture area and the caption line of a cell frame.
     static QRectF pictureRect(const QRectF &frame);

@@ -4,9 +4,11 @@
 #include "foundation/CDDImageRegistry.h"
 #include "foundation/CDDPicture.h"
 #include "foundation/FTBundle.h"
+#include "foundation/FTUserAgent.h"
 #include "foundation/FTModule.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "media/CCFrontWindow.h"
+#include "media/CMapPrint.h"
 #include "media/map/CMapModuleApi.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTPicture.h"
@@ -22,12 +24,14 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcMap, "lumora.media.map", QtWarningMsg)
@@ -102,13 +106,7 @@ QString CGoogleMapsBrowserController::geocoderServer()
 
 QString CGoogleMapsBrowserController::userAgent()
 {
-    QString name = QCoreApplication::applicationName();
-    if (name.isEmpty())
-        name = QStringLiteral("Lumora");
-    QString version = QCoreApplication::applicationVersion();
-    if (version.isEmpty())
-        version = FTBundleInfo(QStringLiteral("CFBundleShortVersionString")).toString();
-    return version.isEmpty() ? name : name + QLatin1Char('/') + version;
+    return FTUserAgent();
 }
 
 QString CGoogleMapsBrowserController::defaultAddress()
@@ -381,16 +379,77 @@ void CGoogleMapsBrowserController::placeMap(const QString &address)
     // The picture is named after the view (place, zoom, marks and path): the same map placed
     // again is the same picture, shared by both objects and stored once.
     const QString name = pictureNameForMap(address);
-    CDDImageRef image = CDDImageRegistry::imageNamed(name);
-    if (!image) {
-        const QImage shown = m_view->grabMap();
-        image = shown.isNull() ? CDDImageRef() : CDDImage::fromImage(shown);
-        if (!image) {
-            QMessageBox::warning(this, cc("Map"), cc("The map could not be taken from the sheet."));
+    if (CDDImageRef image = CDDImageRegistry::imageNamed(name)) {
+        placeImage(image);
+        return;
+    }
+    if (m_print)
+        return; // already drawing
+    // The map alone, drawn again from the tiles at print resolution.
+    QPointer<CGoogleMapsBrowserController> self(this);
+    m_view->call(QStringLiteral("getPrintView"), {}, [self, name](const QVariant &answer) {
+        if (!self)
+            return;
+        CMapPrint::View view;
+        if (!CMapPrint::viewFromPage(answer, &view)) {
+            self->showUnreachableAlert();
             return;
         }
-        CDDImageRegistry::setName(image, name);
-    }
+        auto *print = new CMapPrint(tileServer(), userAgent(),
+                                    QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                        QStringLiteral("/map-tiles"),
+                                    self);
+        self->m_print = print;
+        auto *progress = new QProgressDialog(cc("Drawing the map…"), cc("Cancel"), 0, 0, self);
+        progress->setObjectName(QStringLiteral("mapPrintProgress"));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(400);
+        progress->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QProgressDialog> guard(progress);
+        connect(progress, &QProgressDialog::canceled, print, &CMapPrint::cancel);
+        connect(print, &CMapPrint::progress, progress, [guard](int done, int total) {
+            if (guard) {
+                guard->setMaximum(total);
+                guard->setValue(done);
+            }
+        });
+        connect(print, &CMapPrint::finished, self, [self, print, guard, name](const QImage &image, const QString &error) {
+            if (guard) {
+                guard->blockSignals(true);
+                guard->close();
+            }
+            print->deleteLater();
+            if (!self)
+                return;
+            self->m_print = nullptr;
+            if (image.isNull()) {
+                if (!error.isEmpty())
+                    QMessageBox::warning(self, cc("Map"),
+                                         cc("The map could not be drawn for printing.") + QStringLiteral("\n\n") + error);
+                return;
+            }
+            CDDImageRef picture = CDDImageRegistry::imageNamed(name);
+            if (!picture) {
+                picture = CDDImage::fromImage(image);
+                CDDImageRegistry::setName(picture, name);
+            }
+            self->placeImage(picture);
+        });
+        print->start(view, placedPixels());
+    });
+}
+
+QSize CGoogleMapsBrowserController::placedPixels()
+{
+    return QSize(int(std::ceil(kMapWidth * 300.0 / 72)), int(std::ceil(kMapHeight * 300.0 / 72)));
+}
+
+void CGoogleMapsBrowserController::placeImage(const CDDImageRef &image)
+{
+    CCMainWindowController *controller = m_controller;
+    CFTCoreView *view = controller ? controller->ftView() : nullptr;
+    if (!view || !image || !controller->answersAction(QStringLiteral("insertObject:")))
+        return;
     auto *picture = new CFTPicture(CDDPicture(image));
     const double cx = view->getDocumentSizeX() / 2, cy = view->getDocumentSizeY() / 2;
     picture->SetOrigin(1, 1);

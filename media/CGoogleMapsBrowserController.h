@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/CDDImage.h"
+#include "media/CMapPrint.h"
+
 class CCMainWindowController;
 class CMapView;
 struct CMapModuleApi;
@@ -18,7 +21,11 @@ class QPushButton;
 // map module, loaded the first time a sheet opens) and the buttons Cancel, OK, Place Marker and
 // Clear. Return in the address field moves the map to the place, Place Marker marks it, Clear
 // takes marks and path away, OK puts the map as shown into the design as a 500 x 300 picture at
-// the page centre ("Insert") and closes the sheet; the same view placed twice is one picture. Before the map has loaded OK tells the user
+// the page centre ("Insert") and closes the sheet; the same view placed twice is one picture. The
+// picture is the map alone, drawn again from the same tile server at 300 dpi at that size
+// (`CMapPrint`): the page's marks and path, none of its controls or pop-ups, and the tile
+// provider's attribution small in a corner; a tile that cannot be had places nothing and says
+// why. Before the map has loaded OK tells the user
 // the map server cannot be reached, loads the page again and places nothing. Every address
 // reaches the page as a script value, never as script text.
 //
@@ -73,6 +80,10 @@ public:
     CMapView *mapView() const { return m_view; }
     // How often the page was loaded.
     int loadCount() const { return m_loadCount; }
+    // The placed picture's pixels: 300 dpi at the placed size.
+    static QSize placedPixels();
+    // The drawing of the map at print resolution while it runs (null otherwise).
+    CMapPrint *mapPrint() const { return m_print; }
 
 signals:
     // The page finished loading; `loaded`: the map is there.
@@ -85,6 +96,7 @@ private:
     void webViewProgressFinished();
     void showUnreachableAlert();
     void placeMap(const QString &address);
+    void placeImage(const CDDImageRef &image);
     static const CMapModuleApi *module();
 
     QPointer<CCMainWindowController> m_controller;
@@ -104,4 +116,5 @@ private:
     QPushButton *m_clearAll = nullptr;
     QProgressBar *m_progress = nullptr;
     QPointer<QMessageBox> m_alert;
+    QPointer<CMapPrint> m_print;
 };

@@ -193,6 +193,21 @@ QByteArray encode(const QImage &image, const char *format, int quality = -1)
     return bytes;
 }
 
+// Whether a thumbnail (drawn on white) shows nothing: every pixel white or nearly so. A picture
+// that draws so would be an empty cell in the browser and an invisible picture in a design (an
+// SVG whose shapes are all filled with what the renderer cannot draw, a <pattern> for one).
+bool drawsBlank(const QImage &thumbnail)
+{
+    const QImage rgb = thumbnail.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (qRed(line[x]) < 250 || qGreen(line[x]) < 250 || qBlue(line[x]) < 250)
+                return false;
+    }
+    return true;
+}
+
 QImage thumbnailOf(const QImage &picture)
 {
     const QSize size = picture.size().scaled(CCClipArtLibraryMaker::kThumbnailSide,
@@ -214,6 +229,7 @@ struct Source
 struct Made
 {
     bool ok = false;
+    QString leftOut; // why the file is left out of the library, when it is
     QString extension;
     QByteArray picture;   // the bytes for Images/
     QByteArray thumbnail; // JPEG
@@ -224,8 +240,14 @@ Made makeOne(const Source &source)
 {
     Made made;
     QFile file(source.path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSourceBytes)
+    if (!file.open(QIODevice::ReadOnly)) {
+        made.leftOut = QStringLiteral("cannot be read");
         return made;
+    }
+    if (file.size() > kMaxSourceBytes) {
+        made.leftOut = QStringLiteral("larger than 32 MB");
+        return made;
+    }
     const QByteArray bytes = file.readAll();
     const QString suffix = QFileInfo(source.path).suffix().toLower();
     if (suffix == QLatin1String("svg")) {
@@ -233,8 +255,10 @@ Made makeOne(const Source &source)
         QSizeF size = renderer.viewBoxF().size();
         if (!renderer.isValid() || size.isEmpty())
             size = renderer.defaultSize();
-        if (!renderer.isValid() || size.isEmpty())
+        if (!renderer.isValid() || size.isEmpty()) {
+            made.leftOut = QStringLiteral("no SVG picture the renderer can draw");
             return made;
+        }
         const QSize px = size.scaled(CCClipArtLibraryMaker::kThumbnailSide, CCClipArtLibraryMaker::kThumbnailSide, Qt::KeepAspectRatio).toSize().expandedTo({1, 1});
         QImage thumb(px, QImage::Format_RGB32);
         thumb.fill(Qt::white);
@@ -242,6 +266,10 @@ Made makeOne(const Source &source)
         painter.setRenderHint(QPainter::Antialiasing);
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(px)));
         painter.end();
+        if (drawsBlank(thumb)) {
+            made.leftOut = QStringLiteral("draws blank");
+            return made;
+        }
         made.metadata = CCClipArtLibraryMaker::svgMetadata(bytes);
         made.extension = QStringLiteral("svg");
         made.picture = bytes;
@@ -252,11 +280,16 @@ Made makeOne(const Source &source)
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         const QSize declared = reader.size();
-        if (!declared.isValid() || declared.width() > kMaxRasterSide || declared.height() > kMaxRasterSide)
+        if (!declared.isValid() || declared.width() > kMaxRasterSide || declared.height() > kMaxRasterSide) {
+            made.leftOut = declared.isValid() ? QStringLiteral("larger than 8192 pixels a side")
+                                              : QStringLiteral("no picture that can be read");
             return made;
+        }
         QImage image = reader.read();
-        if (image.isNull())
+        if (image.isNull()) {
+            made.leftOut = QStringLiteral("no picture that can be read");
             return made;
+        }
         made.metadata.title = oneLine(image.text(QStringLiteral("Title")));
         made.metadata.description = oneLine(image.text(QStringLiteral("Description")));
         made.metadata.keywords = image.text(QStringLiteral("Keywords")).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -286,11 +319,18 @@ Made makeOne(const Source &source)
             made.extension = QStringLiteral("png");
             made.picture = bytes;
         }
-        made.thumbnail = encode(thumbnailOf(argb), "JPEG", 85);
+        const QImage thumb = thumbnailOf(argb);
+        if (drawsBlank(thumb)) {
+            made.leftOut = QStringLiteral("draws blank");
+            return made;
+        }
+        made.thumbnail = encode(thumb, "JPEG", 85);
     }
     if (made.metadata.title.isEmpty())
         made.metadata.title = titleFromFileName(source.path);
     made.ok = !made.picture.isEmpty() && !made.thumbnail.isEmpty();
+    if (!made.ok && made.leftOut.isEmpty())
+        made.leftOut = QStringLiteral("cannot be converted");
     return made;
 }
 
@@ -439,6 +479,8 @@ CCClipArtLibraryMaker::Result CCClipArtLibraryMaker::make(const QString &sourceF
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSourceBytes) {
                 ++result.skipped;
+                result.leftOut << relative + QStringLiteral(": ") +
+                                      (file.isOpen() ? QStringLiteral("larger than 32 MB") : QStringLiteral("cannot be read"));
                 continue;
             }
             const QByteArray hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
@@ -501,6 +543,7 @@ CCClipArtLibraryMaker::Result CCClipArtLibraryMaker::make(const QString &sourceF
         const Made &m = made[i];
         if (!m.ok) {
             ++result.skipped;
+            result.leftOut << source.relativeFilePath(sources[i].path) + QStringLiteral(": ") + m.leftOut;
             continue;
         }
         const QString wanted = safeBaseName(sources[i].path);

@@ -20,7 +20,11 @@
 // Titles and keywords come from each SVG's metadata (dc:title, dc:subject, dc:description of
 // the work), else from the file name. Categories come from the source's folders and the
 // keywords, mapped onto the named categories (at most kMaxCategories). Identical files are
-// kept once. The library is made in a sibling folder and put in place only when complete.
+// kept once. Every picture is drawn as the program draws it (SVG through Qt SVG) while its
+// thumbnail is made; one that draws blank (an SVG filled only with patterns, which Qt SVG does
+// not draw) or cannot be read is left out and named in the result's `leftOut`, so the library
+// holds no empty cell and no invisible picture. The library is made in a sibling folder and
+// put in place only when complete.
 class CCClipArtLibraryMaker
 {
 public:
@@ -42,7 +46,10 @@ public:
         QString error;
         int pictures = 0;
         int categories = 0;
-        int skipped = 0; // files that held no readable picture
+        int skipped = 0; // files left out
+        // One line per file left out, in path order: its path inside the source, ": " and why
+        // ("draws blank", "cannot be read", ...).
+        QStringList leftOut;
     };
 
     static Result make(const QString &sourceFolder, const QString &libraryFolder, const Options &options);

@@ -16,6 +16,7 @@
 #include "media/CCDImportPhotoView.h"
 #include "media/CCLibraryCatalog.h"
 #include "media/CCDCatalogMediaController.h"
+#include "media/CCPhotoCatalogForDialog.h"
 #include "media/CCPhotoImportDialog.h"
 #include "media/CCatalogTabView.h"
 #include "model/CFTADocument.h"
@@ -40,6 +41,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -306,6 +308,28 @@ TEST_F(AssistantImport, APhotoTemplateTakesTheChosenAlbumsPhotosIntoItsPicturesA
         << qPrintable(photos->noteLabel()->text());
     EXPECT_TRUE(photos->albumOutline()->isVisible());
     EXPECT_EQ(assistant->selectLabel()->text(), QStringLiteral("  ") + photos->labelSelectTextValue());
+    // The grid inside the assistant wraps to the width it is given: every column whole, so the
+    // fifth photo of the library is seen (on a later row when four columns fit, or fewer).
+    {
+        CCPhotoCatalogForDialog *grid = photos->catalog();
+        // The first album of the outline with five photos or more.
+        QTreeWidgetItemIterator it(photos->albumOutline());
+        for (; *it; ++it) {
+            photos->albumOutline()->setCurrentItem(*it, 0, QItemSelectionModel::ClearAndSelect);
+            if (grid->numberOfImages() >= 5)
+                break;
+        }
+        lumora::test::drainEvents();
+        ASSERT_GE(grid->numberOfImages(), 5);
+        const int viewport = grid->parentWidget()->width();
+        ASSERT_GE(grid->columns(), 1);
+        EXPECT_LE(grid->cellFrame(grid->columns() - 1).right(), viewport);
+        EXPECT_LE(grid->cellFrame(4).right(), viewport) << "the fifth photo is cut off";
+        if (grid->columns() < 5) {
+            EXPECT_GE(grid->rows(), 2);
+        }
+        lumora::test::saveArtifact(assistant->window()->grab().toImage(), QStringLiteral("assistant-photo-grid.png"));
+    }
     const QList<QTreeWidgetItem *> landscape = photos->albumOutline()->findItems(
         QStringLiteral("Landscape"), Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(landscape.size(), 1);

@@ -1,5 +1,6 @@
 // The Clip art pane of the running program: Window > Clipart > Smart Shapes shows the smart
-// shapes (checked while they are shown) and Clipart Collection goes back to the categories.
+// shapes (checked while they are shown) and Clipart Collection goes back to the categories; in a
+// fresh home the pane's first category shows pictures that draw.
 
 #include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
@@ -14,6 +15,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QSettings>
+#include <QTest>
 
 using lumora::test::LumoraAppFixture;
 
@@ -65,6 +68,56 @@ TEST_F(ClipArtPaneProgram, SmartShapesAndClipartCollectionChooseTheClipArtSubVie
     window->collapseClipartPanel();
     CCMainMenuBar::shared()->validateForDisplay();
     EXPECT_FALSE(item("Window", "Clipart", "Smart Shapes")->isChecked());
+}
+
+// A newcomer's first look: in a fresh home the Clip art pane opens on a category whose pictures
+// all draw something (the library leaves out pictures that draw blank), and every category of
+// the pop-up holds pictures.
+TEST_F(ClipArtPaneProgram, TheFirstCategoryInAFreshHomeShowsPictures)
+{
+    ASSERT_TRUE(window);
+    QSettings().remove(QStringLiteral("ClipArtCategoryIndex"));
+    CAEnvironment::setClipartViewItemId(QStringLiteral("clipart"));
+    window->window()->resize(1100, 760);
+    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
+    CCatalogTabView *panel = CCatalogTabView::of(window);
+    ASSERT_TRUE(panel && panel->clipartController());
+    CCPictBrowserView *browser = panel->clipartController()->pictBrowser();
+    QComboBox *popup = browser->categoryPopupButton();
+    const QString first = popup->currentText();
+    SCOPED_TRACE(first.toStdString());
+    ASSERT_GE(popup->currentIndex(), 2) << "a category, not the smart shapes";
+    ASSERT_LT(popup->currentIndex(), popup->count() - 1) << "a category, not the search result";
+
+    CCPictCatalog *catalog = browser->pictCatalog();
+    ASSERT_GT(catalog->imagesCount(), 0);
+    // The first screen's thumbnails, as they arrive: each draws something on its white.
+    const int shown = std::min(catalog->imagesCount(), 12);
+    catalog->grab();
+    for (int i = 0; i < shown; ++i) {
+        SCOPED_TRACE(i);
+        QTRY_VERIFY_WITH_TIMEOUT(!catalog->cellAt(i)->displayImage().isNull(), 20000);
+        const QImage thumb = catalog->cellAt(i)->displayImage().convertToFormat(QImage::Format_RGB32);
+        int marked = 0;
+        for (int y = 0; y < thumb.height(); ++y)
+            for (int x = 0; x < thumb.width(); ++x) {
+                const QRgb p = thumb.pixel(x, y);
+                if (qRed(p) < 240 || qGreen(p) < 240 || qBlue(p) < 240)
+                    ++marked;
+            }
+        EXPECT_GT(marked, 0) << catalog->cellAt(i)->imageRef().toStdString() << " draws blank";
+    }
+    lumora::test::drainEvents();
+    lumora::test::saveArtifact(window->window()->grab().toImage(), QStringLiteral("clipart-pane-fresh-home.png"));
+
+    // Every category of the pop-up has pictures in the library.
+    for (int index = 2; index < popup->count() - 1; ++index) {
+        if (popup->itemText(index).isEmpty())
+            continue; // the separator
+        popup->setCurrentIndex(index);
+        Q_EMIT popup->activated(index);
+        EXPECT_GT(catalog->imagesCount(), 0) << popup->itemText(index).toStdString();
+    }
 }
 
 } // namespace

@@ -207,7 +207,39 @@ TEST_F(DesignBrowsers, ACollageDroppedOnTheDiscFitsInsideItAsOneUndoStepAfterThe
     const QRectF bounds = boundsOf(added);
     EXPECT_TRUE(page.adjusted(-0.01, -0.01, 0.01, 0.01).contains(bounds)) << bounds.width() << "x" << bounds.height();
     EXPECT_NEAR(std::max(bounds.width() / page.width(), bounds.height() / page.height()), 1.0, 1e-3);
+    // The collage's backdrop (its background list) lies under everything, what the page held
+    // included; its frames lie on top of everything, in their order.
+    {
+        const FTComponentList &layer = view->GetCurrentComponents();
+        ASSERT_EQ(layer.size(), after.size() - window->ftDocument()->GetComponents(0, true, false).size());
+        CFTComponent *ground = nullptr;
+        for (CFTComponent *c : added)
+            if (!ground || c->GetSizeX() * c->GetSizeY() > ground->GetSizeX() * ground->GetSizeY())
+                ground = c;
+        EXPECT_EQ(layer.front(), ground) << "the backdrop is at the back of the layer";
+        const auto position = [&](CFTComponent *c) { return std::find(layer.begin(), layer.end(), c) - layer.begin(); };
+        for (CFTComponent *c : added) {
+            if (c == ground)
+                continue;
+            for (CFTComponent *old : before) {
+                if (std::find(layer.begin(), layer.end(), old) != layer.end()) {
+                    EXPECT_GT(position(c), position(old)) << "a frame lies above what the page held";
+                }
+            }
+        }
+        // What the user sees: the frames over the backdrop.
+        window->ftView()->deselectAll();
+        CCDocView *canvas = window->docView();
+        QImage shot(canvas->size(), QImage::Format_ARGB32);
+        shot.fill(Qt::white);
+        {
+            QPainter painter(&shot);
+            canvas->drawCanvas(painter, canvas->rect());
+        }
+        lumora::test::saveArtifact(shot, QStringLiteral("collage-dropped.png"));
+    }
     EXPECT_EQ(undo->undoCount(), steps + 1);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Insert Collage"));
     undo->undo();
     EXPECT_EQ(pageComponents().size(), before.size());
     undo->redo();
@@ -245,6 +277,7 @@ TEST_F(DesignBrowsers, ABackgroundDroppedCoversThePageBehindEverything)
     EXPECT_TRUE(bounds.adjusted(-0.01, -0.01, 0.01, 0.01).contains(page)) << bounds.x() << "," << bounds.y();
     EXPECT_NEAR(std::min(bounds.width() / page.width(), bounds.height() / page.height()), 1.0, 1e-3);
     EXPECT_EQ(undo->undoCount(), steps + 1);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Send to Back"));
     undo->undo();
     EXPECT_EQ(view->GetCurrentComponents().size(), count);
 }
@@ -363,6 +396,85 @@ TEST_F(DesignBrowsers, APictureOfTheCollectionClickedReplacesTheSelectedPictureO
     clickOn(pictures, QStringLiteral("gen001"));
     EXPECT_EQ(undo->undoCount(), steps);
     EXPECT_EQ(layer.size(), count + 1);
+}
+
+// The picture collection draws PDF and EPS pictures (a "gen###.pdf" is what its own add button
+// writes) through the PDF module, as the design draws them.
+TEST_F(DesignBrowsers, PdfAndEpsPicturesOfTheCollectionShowTheirPages)
+{
+    const QDir collection(CCEnvironment::generatorsPath());
+    QDir().mkpath(collection.path());
+    {
+        QFile pdf(collection.filePath(QStringLiteral("gen001.pdf")));
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.write(pdfPicture());
+        QFile eps(collection.filePath(QStringLiteral("gen002.eps")));
+        ASSERT_TRUE(eps.open(QIODevice::WriteOnly));
+        eps.write("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 80\n"
+                  "0 0 0.6 setrgbcolor 0 0 moveto 100 0 lineto 100 80 lineto 0 80 lineto closepath fill\n"
+                  "showpage\n%%EOF\n");
+    }
+    ASSERT_TRUE(trigger(item("Window", "Gallery", "Brindlecove")));
+    CCDDesignBrowserView *pictures = designView()->generatorsBrowserView();
+    CADocumentCatalog *catalog = pictures->catalog();
+    struct Case
+    {
+        const char *name;
+        QColor colour;
+    } cases[] = {{"gen001", QColor(Qt::darkGreen)}, {"gen002", QColor(0, 0, 153)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int index = indexOf(pictures, QLatin1String(c.name));
+        ASSERT_GE(index, 0);
+        pictures->scrollView()->ensureVisible(0, catalog->cellFrame(index).center().y());
+        const CADocumentCell *cell = catalog->cellAt(index / catalog->numberOfColumns(), index % catalog->numberOfColumns());
+        catalog->grab(); // drawn: the preview is asked for
+        QTRY_VERIFY_WITH_TIMEOUT(cell->isImageLoaded, 20000);
+        ASSERT_FALSE(cell->image.isNull());
+        EXPECT_NEAR(double(cell->image.width()) / cell->image.height(), 100.0 / 80.0, 0.05);
+        // Both pages are filled from their top-left corner (the PDF's fill covers a third of it).
+        const QColor middle = cell->image.pixelColor(cell->image.width() / 10, cell->image.height() / 10);
+        EXPECT_LT(std::abs(middle.red() - c.colour.red()) + std::abs(middle.green() - c.colour.green()) +
+                      std::abs(middle.blue() - c.colour.blue()),
+                  40)
+            << middle.name().toStdString();
+    }
+}
+
+// Backgrounds and the picture collection show at their first display as many columns as their
+// width holds, as a reload shows.
+TEST_F(DesignBrowsers, BrowsersShowTheirColumnsAtFirstDisplay)
+{
+    struct Case
+    {
+        const char *title;
+        std::function<CCDDesignBrowserView *(CCDCatalogDesignView *)> browser;
+    } cases[] = {
+        {"Backgrounds", [](CCDCatalogDesignView *v) { return v->backgroundsBrowserView(); }},
+        {"Brindlecove", [](CCDCatalogDesignView *v) { return v->generatorsBrowserView(); }},
+        {"Collages", [](CCDCatalogDesignView *v) { return v->collagesBrowserView(); }},
+    };
+    QDir().mkpath(CCEnvironment::generatorsPath());
+    for (int i = 1; i <= 4; ++i) {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(i * 60, 200, 200));
+        ASSERT_TRUE(picture.save(QDir(CCEnvironment::generatorsPath()).filePath(QStringLiteral("gen00%1.png").arg(i))));
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(trigger(item("Window", "Gallery", c.title)));
+        lumora::test::drainEvents();
+        CCDDesignBrowserView *browser = c.browser(designView());
+        ASSERT_TRUE(browser && browser->isVisible());
+        CADocumentCatalog *catalog = browser->catalog();
+        const int width = browser->scrollView()->viewport()->width();
+        const int first = catalog->numberOfColumns();
+        ASSERT_GE(width, 2 * 77 + 3) << "the pane has room for two columns";
+        EXPECT_GE(first, 2);
+        EXPECT_LE(catalog->cellFrame(first - 1).right(), width) << "the last column is whole";
+        browser->loadPictures(true, true);
+        EXPECT_EQ(catalog->numberOfColumns(), first) << "a reload shows the same";
+    }
 }
 
 TEST_F(DesignBrowsers, AddButtonsWriteTheNextLibraryEntries)

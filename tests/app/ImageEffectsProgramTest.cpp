@@ -6,6 +6,10 @@
 #include "common/TestSupport.h"
 #include "common/VideoClips.h"
 #include "foundation/CDDDrawer.h"
+#include "shell/CCMainMenuBar.h"
+#include "mainwindow/CCDocView.h"
+#include "foundation/CDDPicture.h"
+#include "foundation/CDDImage.h"
 #include "mainwindow/CCContentMakers.h"
 #include "media/CCMovieFrameCapture.h"
 #include "model/CFTCoreDoc.h"
@@ -99,6 +103,41 @@ TEST_F(ImageEffectsProgram, GenerateRandomInsertsAPictureAndEditMakesItSepiaThen
     EXPECT_LT(picture->getSrcRectWidth(), 300);
     undo->undo();
     EXPECT_FALSE(picture->hasSrcRect());
+}
+
+// In a new window, Format > Image > Edit… and Crop follow the selection at once: a click on a
+// picture enables them, before any dialog has run.
+TEST_F(ImageEffectsProgram, EditAndCropFollowTheSelectionInANewWindow)
+{
+    ASSERT_TRUE(window);
+    QImage pixels(120, 80, QImage::Format_RGB32);
+    pixels.fill(QColor(40, 120, 200));
+    auto *picture = new CFTPicture(CDDPicture(CDDImage::fromImage(pixels)));
+    picture->SetSize(120, 80);
+    picture->SetOrigin(40, 40);
+    ASSERT_TRUE(window->insertNewObject(picture));
+    window->deselectAll();
+    lumora::test::drainEvents();
+
+    CCMainMenuBar *bar = CCMainMenuBar::shared();
+    QAction *edit = item("Format", "Image", "Edit…");
+    QAction *crop = item("Format", "Image", "Crop");
+    ASSERT_TRUE(edit && crop);
+    window->window()->activateWindow();
+    bar->validateForDisplay();
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(crop->isEnabled());
+
+    // A click on the picture on the canvas, as the user selects it.
+    CCDocView *canvas = window->docView();
+    const QPoint at = canvas->widgetPointFromPage(QPointF(100, 80)).toPoint();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    lumora::test::drainEvents();
+    ASSERT_EQ(window->ftView()->selection.size(), size_t(1));
+    ASSERT_EQ(window->ftView()->selection.front(), picture);
+    bar->validateForDisplay();
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(crop->isEnabled());
 }
 
 // Insert > Image > Capture Movie Frame… asks for a movie, plays it, and Place puts the frame on

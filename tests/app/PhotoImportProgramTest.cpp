@@ -22,6 +22,7 @@
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
 #include "widgets/CCScrollViewWithText.h"
+#include "media/CCPhotoCatalogForDialog.h"
 #include "media/CCPhotoImportDialog.h"
 #include "media/CCatalogTabView.h"
 #include "ShotwellUserLibrary.h"
@@ -293,6 +294,26 @@ TEST_F(PhotoImportProgram, PicturesOpenThePhotosDialogOnTheShotwellLibrary)
     ASSERT_EQ(favourites.size(), 1);
     outline->setCurrentItem(favourites.first(), 0, QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(dialog->catalog()->numberOfImages(), 3); // photos 2 and 10, video 2
+    // The grid does not scroll sideways, so its columns all fit the width it is given: the last
+    // column whole at every width of the window, growing and shrinking.
+    {
+        CCPhotoCatalogForDialog *grid = dialog->catalog();
+        QWidget *viewport = grid->parentWidget();
+        ASSERT_TRUE(viewport);
+        QWidget *top = dialog->window();
+        const QSize before = top->size();
+        for (const int width : {1000, 1200, 1100, 900, 1000, 1300}) {
+            top->resize(width, before.height());
+            lumora::test::drainEvents();
+            SCOPED_TRACE(viewport->width());
+            const int columns = grid->columns();
+            ASSERT_GE(columns, 1);
+            EXPECT_LE(grid->cellFrame(columns - 1).right(), viewport->width());
+            EXPECT_LE(grid->width(), viewport->width());
+        }
+        top->resize(before);
+        lumora::test::drainEvents();
+    }
     QTest::qWait(500); // the thumbnails arrive from their threads
     lumora::test::saveArtifact(dialog->window()->grab().toImage(), QStringLiteral("photo-import-dialog.png"));
 

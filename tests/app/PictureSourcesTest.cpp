@@ -1,7 +1,8 @@
 // The picture sources pane of the running program: Window > Gallery > Pictures shows it in the
 // Design pane; its pull-down lists the iPhoto library's albums and a custom folder with its
 // subfolders, an entry shows its pictures, and a click on a picture puts it into the design.
-// Photos shown before anything read its library has the pane read it.
+// Photos shown before anything read its library has the pane read it, and lists its albums at
+// every depth.
 #include "common/LumoraAppFixture.h"
 #include "ShotwellUserLibrary.h"
 #include "common/TestSupport.h"
@@ -21,6 +22,8 @@
 #include "model/CFTCoreView.h"
 #include "model/CFTPicture.h"
 #include "platform/UndoManager.h"
+
+#include <functional>
 
 #include <QAction>
 #include <QMenu>
@@ -185,6 +188,20 @@ TEST_F(PictureSources, PhotosShownFirstReadsTheLibraryAndShowsTheRememberedAlbum
         titles << item->text().trimmed();
     for (const char *album : {"Photos", "Favorites"})
         EXPECT_TRUE(titles.contains(album)) << album << " in " << qPrintable(titles.join(", "));
+    // Every album of the library's tree, at any depth, as the photo dialogs' outline lists them
+    // (tags nested three deep included).
+    QStringList tree;
+    std::function<void(const QVariantList &)> walk = [&](const QVariantList &albums) {
+        for (const QVariant &value : albums) {
+            const QVariantMap album = value.toMap();
+            tree << album.value(QStringLiteral("AlbumName")).toString();
+            walk(album.value(QStringLiteral("Folders")).toList());
+        }
+    };
+    walk(CCPhotos::sharedInstance()->rootAlbums());
+    ASSERT_TRUE(tree.contains(QStringLiteral("School"))) << qPrintable(tree.join(", "));
+    for (const QString &album : tree)
+        EXPECT_TRUE(titles.contains(album)) << qPrintable(album) << " in " << qPrintable(titles.join(", "));
     EXPECT_EQ(view->identifierOfSelectedPictureView(), QStringLiteral("photos"));
     EXPECT_EQ(view->importSourcePopup()->text(), QStringLiteral("Favorites"));
     EXPECT_GT(view->photosView()->imagesCount(), 0);

@@ -1,7 +1,8 @@
 // Insert > Image > Search on the Internet… in the assembled program: the keywords sheet, then
 // the clip-art pane's grid filled from a loopback image search service; a click on a result
 // puts its placeholder picture into the design, which then downloads the full picture or, when
-// the download is refused, keeps the thumbnail and says why.
+// the download is refused, keeps the thumbnail and says why. Every request carries the
+// program's name and version as its user agent.
 
 #include "../mainwindow/ModalAnswers.h"
 #include "../media/ImageSearchMockServer.h"
@@ -171,6 +172,11 @@ TEST_F(WebImageSearchProgram, AClickedResultShowsItsDownloadedPictureARefusedOne
     }
     // The redirect's http address was never asked.
     EXPECT_EQ(server.plainConnections, 0);
+    // Every request (pages, thumbnails, full pictures) says who asks: the program and its
+    // version, as the map's requests do.
+    ASSERT_FALSE(server.userAgents.isEmpty());
+    for (const QString &agent : server.userAgents)
+        EXPECT_EQ(agent, QStringLiteral("Lumora/") + QCoreApplication::applicationVersion());
 
     QSettings().remove(QStringLiteral("FTImageSearchHost"));
     QSslConfiguration::setDefaultConfiguration(old);

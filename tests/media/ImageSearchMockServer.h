@@ -46,6 +46,8 @@ public:
     QStringList queries;
     QStringList thumbnailsFetched;
     QStringList picturesFetched;
+    // Each request's user agent ("" when it sent none).
+    QStringList userAgents;
     QTcpServer plainServer;
     int plainConnections = 0;
 
@@ -88,7 +90,13 @@ protected:
                 return;
             const QByteArray head = buffer->left(headerEnd);
             buffer->remove(0, headerEnd + 4);
-            const QList<QByteArray> requestLine = head.split('\n').value(0).trimmed().split(' ');
+            const QList<QByteArray> headLines = head.split('\n');
+            const QList<QByteArray> requestLine = headLines.value(0).trimmed().split(' ');
+            QString agent;
+            for (const QByteArray &line : headLines)
+                if (line.toLower().startsWith("user-agent:"))
+                    agent = QString::fromUtf8(line.mid(11).trimmed());
+            userAgents << agent;
             const QUrl url(QStringLiteral("https://host") + QString::fromLatin1(requestLine.value(1)));
             QByteArray body;
             QByteArray type = "application/json";

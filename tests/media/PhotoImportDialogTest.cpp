@@ -57,12 +57,16 @@ TEST(PhotoCatalogForDialog, ColumnsFollowTheWidthWithHysteresis)
     };
     const Case cases[] = {
         {530, 560, 3, 3}, // growing: 30 left is not above a third of 166
-        {560, 600, 3, 4}, // 70 is
-        {700, 650, 4, 4}, // shrinking: 120 left is above two thirds
+        {560, 700, 3, 4}, // four columns (32 + 4 x 150 + 3 x 16 = 680) fit
+        {560, 600, 3, 3}, // 70 left is above a third, but a fourth column would end at 680, cut off
+        {600, 800, 4, 4}, // 104 left is above a third, but a fifth would end at 846
+        {700, 690, 4, 4}, // shrinking: 124 left is above two thirds, and four fit
+        {700, 650, 4, 3}, // 120 left is above two thirds, but only three fit
         {650, 600, 4, 3}, // 70 is not
         {400, 190, 2, 1}, // narrower than one column
-        {300, 1000, 1, 6},
-        {1000, 1000, 5, 6}, // the same width counts as growing for the clamp
+        {300, 1000, 1, 5},
+        {1000, 1000, 5, 5}, // the same width counts as growing for the clamp
+        {1000, 1200, 5, 7}, // 1200 shows seven whole columns (1178)
     };
     for (const Case &c : cases)
         EXPECT_EQ(CCPhotoCatalogForDialog::columnsForWidth(c.to, c.from, c.columns), c.expected)

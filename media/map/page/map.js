@@ -103,6 +103,24 @@
     return loadedTiles > 0 ? map : undefined;
   };
 
+  // The view for drawing it again at print resolution, as JSON text: zoom, size and top-left
+  // corner in world pixels, the tile server's deepest zoom and attribution, the marks and the
+  // path; undefined while there is no map.
+  window.getPrintView = function () {
+    if (!window.getMapObject()) {
+      return undefined;
+    }
+    function pair(p) { return [p.lat, p.lng]; }
+    var size = map.getSize(), corner = map.getPixelBounds().min;
+    return JSON.stringify({
+      zoom: map.getZoom(), width: size.x, height: size.y, x: corner.x, y: corner.y,
+      maxZoom: layer.options.maxZoom,
+      attribution: layer.getAttribution ? (layer.getAttribution() || '') : '',
+      markers: markers.map(function (m) { return pair(m.getLatLng()); }),
+      path: path ? path.getLatLngs().map(pair) : []
+    });
+  };
+
   // The address of the view shown, undefined while there is no map.
   window.getStaticMapURL = function () {
     if (!window.getMapObject()) {

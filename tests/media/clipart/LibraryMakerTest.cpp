@@ -173,3 +173,48 @@ TEST(LibraryMakerTool, ReplacesLinkedFoldersWithoutTouchingWhatTheyPointAt)
     EXPECT_FALSE(QFileInfo(dir.filePath(QStringLiteral("lib/ClipArt"))).isSymLink());
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("lib/BasicShapes/Circle.png"))).isFile());
 }
+
+TEST(LibraryMakerTool, LeavesOutPicturesThatDrawBlankAndLogsEach)
+{
+    // A picture filled with a pattern (which the program's SVG renderer does not draw), one that
+    // draws nothing but white, one that is no SVG at all, and one that draws.
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("src"));
+    clipart_fixture::writeFile(src + QStringLiteral("/patterns/arches.svg"),
+                               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"80\">"
+                               "<defs><pattern id=\"Arches-1\" width=\"10\" height=\"10\" patternUnits=\"userSpaceOnUse\">"
+                               "<rect width=\"5\" height=\"5\" fill=\"#c03020\"/></pattern></defs>"
+                               "<rect width=\"100\" height=\"80\" fill=\"url(#Arches-1)\"/></svg>\n");
+    clipart_fixture::writeFile(src + QStringLiteral("/patterns/white.svg"),
+                               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"80\">"
+                               "<rect width=\"100\" height=\"80\" fill=\"#ffffff\"/></svg>\n");
+    clipart_fixture::writeFile(src + QStringLiteral("/patterns/broken.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"");
+    clipart_fixture::writeFile(src + QStringLiteral("/patterns/stripes.svg"),
+                               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"80\">"
+                               "<rect width=\"100\" height=\"20\" fill=\"#2040c0\"/></svg>\n");
+    const QString log = dir.filePath(QStringLiteral("left-out.log"));
+    QProcess tool;
+    tool.start(QStringLiteral(LUMORA_MAKE_CLIPART),
+               {src, dir.filePath(QStringLiteral("lib")), QStringLiteral("--log"), log});
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_TRUE(tool.readAllStandardOutput().startsWith("1 pictures in 1 categories (3 files left out)"));
+
+    // Only the picture that draws is in the library, its category and its thumbnail.
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("lib/ClipArt/Images"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("stripes.svg")});
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("lib/ClipArt/Thumbnails"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("stripes.jpg")});
+    QVariantList backgrounds;
+    ASSERT_TRUE(CCClipArtCategories::readCategoryIndex(
+        dir.filePath(QStringLiteral("lib/ClipArt/English.lproj/CategoriesIndex/Backgrounds.idx")), &backgrounds));
+    EXPECT_EQ(names(backgrounds), QStringList{QStringLiteral("stripes.svg")});
+
+    // The log names each file left out and why.
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("left out patterns/arches.svg: draws blank"),
+                           QStringLiteral("left out patterns/broken.svg: no SVG picture the renderer can draw"),
+                           QStringLiteral("left out patterns/white.svg: draws blank")}));
+}

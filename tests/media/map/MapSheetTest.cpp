@@ -1,7 +1,8 @@
 // The map sheet in a document window, reached through Insert > Image > Map…, with a tile server
 // and a search service on loopback: OK before the map has loaded warns, loads the page again and
 // places nothing; with the map loaded OK places one 500 x 300 picture at the page centre as the
-// undo step "Insert"; an address with quotes and a script tag reaches the page as text; a link
+// undo step "Insert", the map alone drawn again from the tiles at 300 dpi (no zoom buttons, no
+// pop-up, the mark, the attribution small in a corner); an address with quotes and a script tag reaches the page as text; a link
 // asking for a new window goes to the desktop's browser; the page's requests carry the program's
 // name and version.
 
@@ -64,6 +65,7 @@ public:
 
     bool tilesOn = true;
     int tileRequests = 0;
+    QStringList tilePaths;
     QStringList userAgents;
     QStringList searched;
 
@@ -85,6 +87,7 @@ private:
         QByteArray type = "text/plain", body, status = "200 OK";
         if (url.path().startsWith(QLatin1String("/tiles/"))) {
             ++tileRequests;
+            tilePaths << url.path();
             if (tilesOn) {
                 type = "image/png";
                 body = m_tile;
@@ -220,8 +223,19 @@ TEST_F(MapSheetTest, OkWithTheMapLoadedPlacesOne500By300PictureAsInsert)
     for (const QString &agent : servers.userAgents)
         EXPECT_EQ(agent, QStringLiteral("Lumora/") + QCoreApplication::applicationVersion());
 
+    // A marked place, its pop-up open on the page, at zoom 15.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ask(QStringLiteral("getStaticMapURL")).toString().contains(QLatin1String("#map=15/")); }, 15000))
+        << ask(QStringLiteral("getStaticMapURL")).toString().toStdString();
+    button("placeMarker")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ask(QStringLiteral("placeLabels")).toList().size() == 1; }, 10000));
+    QTest::qWait(600); // the map's move to the place
+    const int tilesBefore = servers.tilePaths.size();
+
     button("ok")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(int(layer().size()), 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer().size() == 1; }, 20000))
+        << "tiles asked: " << servers.tilePaths.size() - tilesBefore << "; alert: " << (sheet->alert() != nullptr)
+        << "; drawing: " << (sheet->mapPrint() != nullptr)
+        << "; view: " << ask(QStringLiteral("getPrintView")).toString().toStdString();
     auto *picture = dynamic_cast<CFTPicture *>(layer().front());
     ASSERT_NE(picture, nullptr);
     EXPECT_DOUBLE_EQ(picture->GetSizeX(), 500);
@@ -229,10 +243,41 @@ TEST_F(MapSheetTest, OkWithTheMapLoadedPlacesOne500By300PictureAsInsert)
     EXPECT_DOUBLE_EQ(picture->GetOriginX(), 170 - 250);
     EXPECT_DOUBLE_EQ(picture->GetOriginY(), 170 - 150);
     ASSERT_NE(picture->objectImage(), nullptr);
-    const QImage shown = picture->objectImage()->image();
+    const QImage shown = picture->objectImage()->image().convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(shown.isNull());
-    EXPECT_NEAR(double(shown.width()) / shown.height(), 500.0 / 300.0, 0.02);
     lumora::test::saveArtifact(shown, QStringLiteral("map-sheet-placed.png"));
+    // At least 300 dpi at the placed size: 500 x 300 points make 2084 x 1250 pixels.
+    EXPECT_GE(shown.width(), 2084);
+    EXPECT_GE(shown.height(), 1250);
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 500.0 / 300.0, 0.02);
+    // Drawn from the same tile server, two zoom levels deeper than the view's 15.
+    const QStringList drawnFrom = servers.tilePaths.mid(tilesBefore);
+    ASSERT_FALSE(drawnFrom.isEmpty());
+    for (const QString &path : drawnFrom)
+        EXPECT_TRUE(path.startsWith(QLatin1String("/tiles/17/"))) << path.toStdString();
+    for (const QString &agent : servers.userAgents)
+        EXPECT_EQ(agent, QStringLiteral("Lumora/") + QCoreApplication::applicationVersion());
+
+    // The map alone: no zoom buttons (top left) and no pop-up (above the mark in the middle),
+    // whose dark glyphs and text the tiles never have; the attribution small in the bottom-right
+    // corner, its dark text there and nowhere above it.
+    const double k = shown.width() / 500.0; // pixels per point of the view
+    auto darkIn = [&](const QRectF &points) {
+        int dark = 0;
+        const QRect r = QRectF(points.topLeft() * k, points.size() * k).toRect() & shown.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (qGray(shown.pixel(x, y)) < 110)
+                    ++dark;
+        return dark;
+    };
+    EXPECT_EQ(darkIn(QRectF(0, 0, 60, 90)), 0) << "the zoom buttons";
+    EXPECT_EQ(darkIn(QRectF(150, 60, 200, 45)), 0) << "the pop-up";
+    EXPECT_GT(darkIn(QRectF(300, 290, 200, 10)), 0) << "the attribution";
+    EXPECT_EQ(darkIn(QRectF(300, 250, 200, 38)), 0) << "the attribution is small";
+    // The mark is there, in its blue.
+    const QColor mark = shown.pixelColor(QPoint(int(250 * k), int((150 - 15) * k)));
+    EXPECT_GT(mark.blue(), mark.red() + 80) << mark.name().toStdString();
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(c->undoManager()->undoActionName(), QStringLiteral("Insert"));
     c->undoManager()->undo();
