@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -229,8 +230,11 @@ void BM_LabelFlashSectorsVersusPlainPass(benchmark::State &state)
     state.counters["preparation_ms"] = median(preparation) * 1000;
     state.counters["plain_ms"] = median(reference) * 1000;
     state.counters["ratio"] = ratio;
-    if (ratio > 1.5)
-        state.SkipWithError("the sector preparation takes more than 1.5 times the plain pass");
+    if (ratio > 1.5) {
+        static std::string message;
+        message = "the sector preparation takes more than 1.5 times the plain pass (ratio " + std::to_string(ratio) + ")";
+        state.SkipWithError(message.c_str());
+    }
 }
 BENCHMARK(BM_LabelFlashSectorsVersusPlainPass)->Iterations(3)->Unit(benchmark::kMillisecond);
 

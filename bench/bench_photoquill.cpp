@@ -232,10 +232,13 @@ void BM_PhotoquillVersusSqliteAndLibplist(benchmark::State &state)
     state.counters["reference_MiB"] = median(referencePeak);
     state.counters["memory_ratio"] = memoryRatio;
     state.counters["list_MiB"] = written.size() / 1048576.0;
-    if (ratio > 2.0)
-        state.SkipWithError("Photoquill takes more than 2 times the reference's time");
-    else if (memoryRatio > 2.0)
-        state.SkipWithError("Photoquill's peak memory is more than 2 times the reference's");
+    static std::string message;
+    if (ratio > 2.0 || memoryRatio > 2.0) {
+        message = (ratio > 2.0 ? "Photoquill takes more than 2 times the reference's time"
+                               : "Photoquill's peak memory is more than 2 times the reference's")
+            + std::string(" (time ratio ") + std::to_string(ratio) + ", memory ratio " + std::to_string(memoryRatio) + ")";
+        state.SkipWithError(message.c_str());
+    }
 }
 BENCHMARK(BM_PhotoquillVersusSqliteAndLibplist)->Iterations(5)->Unit(benchmark::kMillisecond);
 #endif
