@@ -1,7 +1,8 @@
 // Align Left and Distribute Spacing of 1,000 selected shapes through the document window's
 // commands (each move through its wrapper with undo, the selection controllers refreshed once
 // afterwards) against the same moves applied to the model alone, in the same run. The window's
-// commands must stay within 2 times the model's moves.
+// commands must stay within 2 times the model's moves (BM_AlignDistributeWindowVersusModel fails
+// above that).
 
 #include "document/CADocument.h"
 #include "mainwindow/CCMainWindowInstall.h"
@@ -16,8 +17,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +75,41 @@ Arranged &arranged()
     return a;
 }
 
+// Align Left, then Distribute Spacing vertically, through the window's commands in one undo group.
+void alignDistributeWindow(Arranged &a)
+{
+    UndoManager *undo = a.controller->undoManager();
+    undo->beginUndoGrouping();
+    a.commands->align(CCObjectCommands::Align::Left);
+    a.commands->distribute(CCObjectCommands::Distribute::SpacingV);
+    undo->endUndoGrouping();
+    a.controller->handlerFTSelectionOfObjectsChanged();
+}
+
+// The same moves on the model alone.
+double alignDistributeModel(Arranged &a)
+{
+    double left = a.shapes.front()->GetOriginX();
+    for (CFTComponent *c : a.shapes)
+        left = std::min(left, c->GetOriginX());
+    for (CFTComponent *c : a.shapes)
+        c->SetOrigin(left, c->GetOriginY());
+    FTComponentList sorted = a.shapes;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const CFTComponent *p, const CFTComponent *q) { return p->GetOriginY() < q->GetOriginY(); });
+    double inner = 0;
+    for (size_t i = 1; i + 1 < sorted.size(); ++i)
+        inner += sorted[i]->GetSizeY();
+    const double gap = (sorted.back()->GetOriginY() - sorted.front()->GetOriginY() - sorted.front()->GetSizeY() - inner)
+                       / double(sorted.size() - 1);
+    double edge = sorted.front()->GetOriginY() + sorted.front()->GetSizeY();
+    for (size_t i = 1; i + 1 < sorted.size(); ++i) {
+        sorted[i]->SetOrigin(sorted[i]->GetOriginX(), edge + gap);
+        edge += gap + sorted[i]->GetSizeY();
+    }
+    return edge;
+}
+
 void BM_AlignDistributeWindow(benchmark::State &state)
 {
     Arranged &a = arranged();
@@ -79,11 +118,7 @@ void BM_AlignDistributeWindow(benchmark::State &state)
         state.PauseTiming();
         a.scatter();
         state.ResumeTiming();
-        undo->beginUndoGrouping();
-        a.commands->align(CCObjectCommands::Align::Left);
-        a.commands->distribute(CCObjectCommands::Distribute::SpacingV);
-        undo->endUndoGrouping();
-        a.controller->handlerFTSelectionOfObjectsChanged();
+        alignDistributeWindow(a);
         state.PauseTiming();
         undo->removeAllActions();
         state.ResumeTiming();
@@ -98,27 +133,46 @@ void BM_AlignDistributeModel(benchmark::State &state)
         state.PauseTiming();
         a.scatter();
         state.ResumeTiming();
-        double left = a.shapes.front()->GetOriginX();
-        for (CFTComponent *c : a.shapes)
-            left = std::min(left, c->GetOriginX());
-        for (CFTComponent *c : a.shapes)
-            c->SetOrigin(left, c->GetOriginY());
-        FTComponentList sorted = a.shapes;
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const CFTComponent *p, const CFTComponent *q) { return p->GetOriginY() < q->GetOriginY(); });
-        double inner = 0;
-        for (size_t i = 1; i + 1 < sorted.size(); ++i)
-            inner += sorted[i]->GetSizeY();
-        const double gap = (sorted.back()->GetOriginY() - sorted.front()->GetOriginY() - sorted.front()->GetSizeY() - inner)
-                           / double(sorted.size() - 1);
-        double edge = sorted.front()->GetOriginY() + sorted.front()->GetSizeY();
-        for (size_t i = 1; i + 1 < sorted.size(); ++i) {
-            sorted[i]->SetOrigin(sorted[i]->GetOriginX(), edge + gap);
-            edge += gap + sorted[i]->GetSizeY();
-        }
-        benchmark::DoNotOptimize(edge);
+        benchmark::DoNotOptimize(alignDistributeModel(a));
     }
 }
 BENCHMARK(BM_AlignDistributeModel)->Unit(benchmark::kMillisecond);
+
+// Both, alternately, on the same scattered shapes: the ratio of the medians is the goal's measure.
+void BM_AlignDistributeWindowVersusModel(benchmark::State &state)
+{
+    Arranged &a = arranged();
+    UndoManager *undo = a.controller->undoManager();
+    std::vector<double> window, model;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        for (int round = 0; round < 10; ++round) {
+            a.scatter();
+            auto start = Clock::now();
+            alignDistributeWindow(a);
+            window.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            undo->removeAllActions();
+            a.scatter();
+            start = Clock::now();
+            benchmark::DoNotOptimize(alignDistributeModel(a));
+            model.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double ratio = median(window) / median(model);
+    state.counters["window_ms"] = median(window) * 1000;
+    state.counters["model_ms"] = median(model) * 1000;
+    state.counters["ratio"] = ratio;
+    if (ratio > 2.0) {
+        static std::string message;
+        message = "aligning and distributing through the window takes more than 2 times the model's moves (ratio "
+                  + std::to_string(ratio) + ")";
+        state.SkipWithError(message.c_str());
+    }
+}
+BENCHMARK(BM_AlignDistributeWindowVersusModel)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

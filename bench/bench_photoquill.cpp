@@ -1,18 +1,31 @@
 // Photoquill over a generated Shotwell library of 50,000 photos in 500 events (and 20 tags of
-// 2,500 photos each): the whole command, next to the same SELECTs run by the sqlite3 command-line
-// tool into /dev/null, alternately in the same benchmark; and the reading alone, in-process.
+// 2,500 photos each, thumbnails for about 40 % of the photos): the whole command next to a
+// reference program that reads the same rows with SQLite and writes the same property list with
+// libplist (bench/startup/photoquill_reference.cpp), run alternately as child processes in the
+// same benchmark. Photoquill must stay within 2 times the reference's time and 2 times its peak
+// memory (the children's own peak resident sizes); the two lists must be the same bytes.
+// And the reading alone, in-process.
 #include "photoquill/MLPhotoquill.h"
 #include "photoquill/PQShotwellLibrary.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "startup/process_timing.h"
+#include <algorithm>
+#include <chrono>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -33,6 +46,14 @@ struct Library
         database = dir.filePath(QStringLiteral("photo.db"));
         thumbnails = dir.filePath(QStringLiteral("thumbs360"));
         QDir().mkpath(thumbnails);
+        // Shotwell keeps thumbnails of what it has shown: some photos have none.
+        for (int p = 1; p <= kPhotos && ok; ++p) {
+            const char *extension = p % 3 == 0 ? ".jpg" : p % 10 == 1 ? ".png" : nullptr;
+            if (extension)
+                QFile(thumbnails + QString::asprintf("/thumb%016llx", static_cast<unsigned long long>(p))
+                      + QLatin1String(extension))
+                    .open(QIODevice::WriteOnly);
+        }
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-photoquill"));
             db.setDatabaseName(database);
@@ -131,47 +152,95 @@ void BM_PhotoquillReadLibrary(benchmark::State &state)
 }
 BENCHMARK(BM_PhotoquillReadLibrary)->Unit(benchmark::kMillisecond);
 
-#ifdef PHOTOQUILL_PATH
-using lumora::bench::median;
-using lumora::bench::runOnce;
-using lumora::bench::Timing;
+#if defined(PHOTOQUILL_PATH) && defined(PHOTOQUILL_REFERENCE_PATH)
+struct ChildRun
+{
+    double wall = -1;  // seconds; negative when the program failed
+    double peakMiB = 0;
+};
 
-void BM_PhotoquillVersusSqlite3Selects(benchmark::State &state)
+ChildRun runChild(const std::vector<std::string> &arguments)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : arguments)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return {};
+    int status = 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return {took.count(), usage.ru_maxrss / 1024.0};
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void BM_PhotoquillVersusSqliteAndLibplist(benchmark::State &state)
 {
     if (!library().ok) {
         state.SkipWithError("the library cannot be generated");
         return;
     }
-    const QString out = library().dir.filePath(QStringLiteral("Photos.plist"));
+    const QString quillOut = library().dir.filePath(QStringLiteral("Photos.plist"));
+    const QString referenceOut = library().dir.filePath(QStringLiteral("Reference.plist"));
     const std::vector<std::string> photoquill{PHOTOQUILL_PATH, "--library", library().database.toStdString(),
-                                              "--thumbnails", library().thumbnails.toStdString(), out.toStdString()};
-    // The SELECTs photoquill runs, by the command-line tool, read-only, into /dev/null.
-    const std::string selects =
-        "SELECT name FROM sqlite_master WHERE type = 'table';"
-        "SELECT id, filename, title, exposure_time, event_id, import_id, flags FROM PhotoTable;"
-        "SELECT id, filename, title, exposure_time, event_id, import_id, flags FROM VideoTable;"
-        "SELECT id, name FROM EventTable;"
-        "SELECT id, name, photo_id_list FROM TagTable;";
-    const std::vector<std::string> sqlite3{
-        "/bin/sh", "-c",
-        "exec sqlite3 -readonly \"$0\" \"$1\" > /dev/null", library().database.toStdString(), selects};
-    runOnce(photoquill);  // warm the caches of both
-    runOnce(sqlite3);
-    std::vector<double> quillWall, sqliteWall;
+                                              "--thumbnails", library().thumbnails.toStdString(), quillOut.toStdString()};
+    const std::vector<std::string> reference{PHOTOQUILL_REFERENCE_PATH, library().database.toStdString(),
+                                             library().thumbnails.toStdString(), referenceOut.toStdString()};
+    // Warms the caches of both, and shows that both write the same list.
+    if (runChild(photoquill).wall < 0 || runChild(reference).wall < 0) {
+        state.SkipWithError("a program failed");
+        return;
+    }
+    const QByteArray written = contents(quillOut);
+    if (written.isEmpty() || written != contents(referenceOut)) {
+        state.SkipWithError("the reference does not write the same property list");
+        return;
+    }
+    std::vector<double> quillWall, referenceWall, quillPeak, referencePeak;
     for (auto _ : state) {
-        const Timing p = runOnce(photoquill), s = runOnce(sqlite3);
-        if (p.wall < 0 || s.wall < 0) {
+        const ChildRun q = runChild(photoquill), r = runChild(reference);
+        if (q.wall < 0 || r.wall < 0) {
             state.SkipWithError("a program failed");
             return;
         }
-        quillWall.push_back(p.wall);
-        sqliteWall.push_back(s.wall);
+        quillWall.push_back(q.wall);
+        referenceWall.push_back(r.wall);
+        quillPeak.push_back(q.peakMiB);
+        referencePeak.push_back(r.peakMiB);
     }
+    const double ratio = median(quillWall) / median(referenceWall);
+    const double memoryRatio = median(quillPeak) / median(referencePeak);
     state.counters["photoquill_ms"] = median(quillWall) * 1000;
-    state.counters["sqlite3_ms"] = median(sqliteWall) * 1000;
-    state.counters["ratio"] = median(quillWall) / median(sqliteWall);
+    state.counters["reference_ms"] = median(referenceWall) * 1000;
+    state.counters["ratio"] = ratio;
+    state.counters["photoquill_MiB"] = median(quillPeak);
+    state.counters["reference_MiB"] = median(referencePeak);
+    state.counters["memory_ratio"] = memoryRatio;
+    state.counters["list_MiB"] = written.size() / 1048576.0;
+    static std::string message;
+    if (ratio > 2.0 || memoryRatio > 2.0) {
+        message = (ratio > 2.0 ? "Photoquill takes more than 2 times the reference's time"
+                               : "Photoquill's peak memory is more than 2 times the reference's")
+            + std::string(" (time ratio ") + std::to_string(ratio) + ", memory ratio " + std::to_string(memoryRatio) + ")";
+        state.SkipWithError(message.c_str());
+    }
 }
-BENCHMARK(BM_PhotoquillVersusSqlite3Selects)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoquillVersusSqliteAndLibplist)->Iterations(5)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -58,6 +59,15 @@ namespace {
 QVariant setting(const QString &key)
 {
     return QSettings().value(key);
+}
+
+// "FTShowForegroundObjects" is asked at every undo checkpoint (once per moved shape): read once
+// when a window opens and kept for all windows; setShowForegroundObjects, the only place that
+// sets it, keeps it up to date.
+std::optional<bool> &foregroundObjectsShown()
+{
+    static std::optional<bool> shown;
+    return shown;
 }
 
 void storeSetting(const QString &key, const QVariant &value)
@@ -190,6 +200,8 @@ CCMainWindowController::CCMainWindowController(CADocument *document, QObject *pa
     , m_arrContr(new IArrayController(this))
     , m_arrContr2(new IArrayController(this))
 {
+    // A new window reads the preferences afresh.
+    foregroundObjectsShown().reset();
     static const bool dependencies = [] {
         KeyValueObject::setDependentKeys(&CCMainWindowController::staticMetaObject, "fitSizeMode",
                                          {"zoomFitWidth", "zoomFitHeight", "zoomFitPage"});
@@ -904,7 +916,10 @@ void CCMainWindowController::setShowLayoutElements(bool show)
 
 bool CCMainWindowController::showForegroundObjects()
 {
-    return setting(QStringLiteral("FTShowForegroundObjects")).toBool();
+    std::optional<bool> &shown = foregroundObjectsShown();
+    if (!shown)
+        shown = setting(QStringLiteral("FTShowForegroundObjects")).toBool();
+    return *shown;
 }
 
 void CCMainWindowController::setShowForegroundObjects(bool show)
@@ -912,6 +927,7 @@ void CCMainWindowController::setShowForegroundObjects(bool show)
     if (show == showForegroundObjects())
         return;
     storeSetting(QStringLiteral("FTShowForegroundObjects"), show);
+    foregroundObjectsShown() = show;
     postDocViewBoundsMayBeChanged(false);
     didChangeValueForKey(QStringLiteral("showForegroundObjects"));
 }

@@ -136,7 +136,27 @@ CCPageCommands::CCPageCommands(CCMainWindowController *controller) : CCWindowCom
     // Every finished edit may have changed the current side's thumbnail; the comment field
     // follows the page shown.
     if (UndoManager *undo = controller->undoManager()) {
-        auto changed = [this] { validateActions(); };
+        // A command that moves a thousand shapes makes a checkpoint for each: inside an open
+        // group the validation waits for the group's end (or the next turn of the event loop).
+        auto changed = [this, undo] {
+            if (undo->groupingLevel() == 0) {
+                m_validationPending = false;
+                validateActions();
+                return;
+            }
+            if (m_validationPending)
+                return;
+            m_validationPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_validationPending) {
+                        m_validationPending = false;
+                        validateActions();
+                    }
+                },
+                Qt::QueuedConnection);
+        };
         connect(undo, &UndoManager::checkpoint, this, changed);
     }
 }

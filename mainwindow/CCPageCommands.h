@@ -231,6 +231,9 @@ private:
     QPointer<CCMainWindowController> m_controller;
     // Set once the window is built: the document's page requests wait for it.
     bool m_windowLoaded = false;
+    // A checkpoint came inside an open undo group: the actions are validated once the group
+    // closes (or the event loop turns), not once per change of the group.
+    bool m_validationPending = false;
     QSet<int> m_selectedPages{0};
     QHash<QString, QAction *> m_actions;
     CCDocPagesPreviewController *m_preview = nullptr;

@@ -2,14 +2,20 @@
 
 #include "photoquill/PQShotwellLibrary.h"
 #include "platform/PropertyList.h"
+#include "platform/SafeFile.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariantList>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +95,220 @@ QVariantMap convert(const MLMediaGroup &group, const QVector<MLMediaObject> &obj
     return dictionary;
 }
 
+
+// --- Writing the property list as it is made -----------------------------------------------------
+//
+// The bytes are those of libplist's XML writer for the same tree (PropertyList::write): one tab
+// per level, keys in the order of a QVariantMap, "&", "<" and ">" escaped, empty arrays as
+// "<array/>".
+
+class XmlStream
+{
+public:
+    XmlStream(const MLPhotoquill::ByteSink &sink) : m_sink(sink) { m_buffer.reserve(kFlushBytes + 4096); }
+
+    // A string's text as it stands between tags; false for what a property list cannot hold.
+    bool escape(const QString &text, QByteArray *out)
+    {
+        if (text.contains(QChar(0))) {
+            m_error = QStringLiteral("A property list cannot hold a string with a NUL character.");
+            return false;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        qsizetype special = 0;
+        for (char c : utf8)
+            special += (c == '&' || c == '<' || c == '>');
+        if (special == 0) {
+            *out = utf8;
+            return true;
+        }
+        out->clear();
+        out->reserve(utf8.size() + special * 4);
+        for (char c : utf8) {
+            if (c == '&')
+                out->append("&amp;");
+            else if (c == '<')
+                out->append("&lt;");
+            else if (c == '>')
+                out->append("&gt;");
+            else
+                out->append(c);
+        }
+        return true;
+    }
+
+    void append(const char *text, size_t size) { m_buffer.append(text, size); }
+    void append(const char *text) { m_buffer.append(text); }
+    void append(const QByteArray &bytes) { m_buffer.append(bytes.constData(), size_t(bytes.size())); }
+    void indent(int depth) { m_buffer.append(size_t(depth), '\t'); }
+    void line(int depth, const char *text)
+    {
+        indent(depth);
+        m_buffer.append(text);
+        m_buffer.push_back('\n');
+    }
+    // <key>key</key> and <string>value</string>, each on its line at `depth`.
+    void keyString(int depth, const char *key, const QByteArray &value)
+    {
+        indent(depth);
+        m_buffer.append("<key>");
+        m_buffer.append(key);
+        m_buffer.append("</key>\n");
+        indent(depth);
+        if (value.isEmpty()) {
+            m_buffer.append("<string></string>\n");
+            return;
+        }
+        m_buffer.append("<string>");
+        m_buffer.append(value.constData(), size_t(value.size()));
+        m_buffer.append("</string>\n");
+    }
+    void key(int depth, const char *key)
+    {
+        indent(depth);
+        m_buffer.append("<key>");
+        m_buffer.append(key);
+        m_buffer.append("</key>\n");
+    }
+
+    // Hands what is gathered to the sink when there is enough of it (or always).
+    bool flush(bool always = false)
+    {
+        if (m_buffer.empty() || (!always && m_buffer.size() < kFlushBytes))
+            return true;
+        const bool ok = m_sink(m_buffer.data(), qsizetype(m_buffer.size()));
+        m_buffer.clear();
+        if (!ok && m_error.isEmpty())
+            m_error = QStringLiteral("The property list could not be written.");
+        return ok;
+    }
+
+    QString error() const { return m_error; }
+
+private:
+    static constexpr size_t kFlushBytes = 1 << 20;
+    const MLPhotoquill::ByteSink &m_sink;
+    std::string m_buffer;
+    QString m_error;
+};
+
+// An object's values, escaped once for every group that lists it.
+struct ItemText
+{
+    QByteArray identifier, source, caption, type, thumbnail, image;
+};
+
+bool itemText(XmlStream &xml, const MLMediaObject &object, ItemText *text)
+{
+    const char *type = object.mediaType == MLMediaTypeAudio ? "Music" : object.mediaType == MLMediaTypeMovie ? "Movie" : "Image";
+    text->type = QByteArray(type);
+    const QString &image = object.originalPath.isEmpty() ? object.path : object.originalPath;
+    return xml.escape(object.identifier, &text->identifier) && xml.escape(object.mediaSourceIdentifier, &text->source)
+        && xml.escape(object.name, &text->caption) && xml.escape(object.thumbnailPath, &text->thumbnail)
+        && xml.escape(image, &text->image);
+}
+
+// The item dictionary at `depth`, its keys in a QVariantMap's order.
+void streamItem(XmlStream &xml, int depth, const ItemText &item, const QByteArray &albumName)
+{
+    xml.line(depth, "<dict>");
+    const int inner = depth + 1;
+    if (!albumName.isEmpty())
+        xml.keyString(inner, "AlbumName", albumName);
+    if (!item.caption.isEmpty())
+        xml.keyString(inner, "Caption", item.caption);
+    if (!item.identifier.isEmpty())
+        xml.keyString(inner, "Identifier", item.identifier);
+    if (!item.image.isEmpty())
+        xml.keyString(inner, "ImagePath", item.image);
+    if (!item.source.isEmpty())
+        xml.keyString(inner, "MediaSourceIdentifier", item.source);
+    xml.keyString(inner, "MediaType", item.type);
+    if (!item.thumbnail.isEmpty())
+        xml.keyString(inner, "ThumbPath", item.thumbnail);
+    xml.line(depth, "</dict>");
+}
+
+// The group dictionary at `depth` and its descendants.
+bool streamGroup(XmlStream &xml, int depth, const MLMediaGroup &group, const QVector<ItemText> &items)
+{
+    QByteArray icon, source, name, identifier, type;
+    if (!xml.escape(MLPhotoquill::groupIconName(group), &icon) || !xml.escape(group.mediaSourceIdentifier, &source)
+        || !xml.escape(group.name, &name) || !xml.escape(group.identifier, &identifier)
+        || !xml.escape(group.typeIdentifier, &type))
+        return false;
+    xml.line(depth, "<dict>");
+    const int inner = depth + 1;
+    if (!identifier.isEmpty())
+        xml.keyString(inner, "AlbumId", identifier);
+    if (!name.isEmpty())
+        xml.keyString(inner, "AlbumName", name);
+    if (!group.childGroups.isEmpty()) {
+        xml.key(inner, "Folders");
+        xml.line(inner, "<array>");
+        for (const MLMediaGroup &child : group.childGroups)
+            if (!streamGroup(xml, inner + 1, child, items))
+                return false;
+        xml.line(inner, "</array>");
+    }
+    xml.key(inner, "KeyList");
+    bool any = false;
+    for (int index : group.mediaObjects) {
+        if (index < 0 || index >= items.size())
+            continue;
+        if (!any)
+            xml.line(inner, "<array>");
+        any = true;
+        streamItem(xml, inner + 1, items.at(index), name);
+        if (!xml.flush())
+            return false;
+    }
+    xml.line(inner, any ? "</array>" : "<array/>");
+    if (!source.isEmpty())
+        xml.keyString(inner, "MediaSourceIdentifier", source);
+    if (!type.isEmpty())
+        xml.keyString(inner, "TypeIdentifier", type);
+    if (!icon.isEmpty())
+        xml.keyString(inner, "iconName", icon);
+    xml.line(depth, "</dict>");
+    return xml.flush();
+}
+
+// The file that stands at `path` once links are followed: its path, and whether it exists.
+// False with `why` set for a link that leads nowhere.
+bool finalTarget(const QString &path, QString *target, struct stat *st, bool *exists, QString *why)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    *target = path;
+    *exists = false;
+    if (::lstat(encoded.constData(), st) != 0) {
+        if (errno != ENOENT) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    if (S_ISLNK(st->st_mode)) {
+        if (::stat(encoded.constData(), st) != 0) {
+            *why = QStringLiteral("it is a link to %1, which cannot be reached").arg(QFileInfo(path).symLinkTarget());
+            return false;
+        }
+        *target = QFileInfo(path).canonicalFilePath();
+    }
+    *exists = true;
+    return true;
+}
+
+// The full path a name stands for, whether or not the file exists.
+QString canonicalName(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
 } // namespace
 
 QVariantMap MLPhotoquill::recursiveConvertMediaGroupToDictionary(const MLMediaGroup &group,
@@ -149,6 +369,138 @@ bool MLPhotoquill::writeDictionary(const QVariantMap &root, QString *error) cons
     return PropertyList::writeFile(root, PropertyList::Format::Xml, m_cachePath, error);
 }
 
+
+bool MLPhotoquill::streamMediaGroup(const MLMediaGroup &group, const QVector<MLMediaObject> &objects, const ByteSink &sink,
+                                    QString *error)
+{
+    XmlStream xml(sink);
+    QVector<ItemText> items(objects.size());
+    bool ok = true;
+    for (qsizetype i = 0; ok && i < objects.size(); ++i)
+        ok = itemText(xml, objects.at(i), &items[i]);
+    if (ok) {
+        xml.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                   "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                   "<plist version=\"1.0\">\n");
+        ok = streamGroup(xml, 0, group, items);
+    }
+    if (ok) {
+        xml.append("</plist>\n");
+        ok = xml.flush(true);
+    }
+    if (!ok && error)
+        *error = xml.error();
+    return ok;
+}
+
+QString MLPhotoquill::outputRefusal(const QString &databasePath) const
+{
+    if (m_cachePath.isEmpty())
+        return QStringLiteral("no output path");
+    QString target, why;
+    struct stat st;
+    bool exists = false;
+    if (!finalTarget(m_cachePath, &target, &st, &exists, &why))
+        return why;
+    if (exists && S_ISDIR(st.st_mode))
+        return QStringLiteral("it is a folder");
+    if (exists && !S_ISREG(st.st_mode))
+        return QStringLiteral("it is not a regular file (a pipe, a device or a socket), so it is left as it is");
+    if (!exists && !QFileInfo(QFileInfo(m_cachePath).absolutePath()).isDir())
+        return QStringLiteral("the folder %1 does not exist").arg(QFileInfo(m_cachePath).absolutePath());
+    if (databasePath.isEmpty())
+        return {};
+    // The library, or one of the journals beside it, by its name or as the same file.
+    const QString written = canonicalName(target);
+    const QString library = canonicalName(databasePath);
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString name = library + QLatin1String(suffix);
+        struct stat other;
+        const bool sameFile = exists && ::stat(QFile::encodeName(databasePath + QLatin1String(suffix)).constData(), &other) == 0
+            && other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+        if (sameFile || written == name)
+            return *suffix ? QStringLiteral("it is a journal of the photo library %1").arg(databasePath)
+                           : QStringLiteral("it is the photo library itself");
+    }
+    return {};
+}
+
+bool MLPhotoquill::writeLibrary(const PQShotwellLibrary &library, const QString &databasePath, QString *error) const
+{
+    auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString refusal = outputRefusal(databasePath);
+    if (!refusal.isEmpty())
+        return failed(refusal);
+    QString target, why;
+    struct stat st;
+    bool exists = false;
+    if (!finalTarget(m_cachePath, &target, &st, &exists, &why))
+        return failed(why);
+
+    // A new file beside the target, with the target's permissions (a new one's as any file).
+    const QFileInfo info(target);
+    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                             + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return failed(SafeFile::describe(errno));
+    mode_t mode = 0;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+
+    int osError = 0;
+    const ByteSink sink = [fd, &osError](const char *data, qsizetype size) {
+        while (size > 0) {
+            const ssize_t n = ::write(fd, data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                osError = n < 0 ? errno : ENOSPC;
+                return false;
+            }
+            data += n;
+            size -= n;
+        }
+        return true;
+    };
+    QString streamError;
+    bool ok = streamMediaGroup(library.rootMediaGroup(), library.mediaObjects(), sink, &streamError);
+    auto step = [&ok, &osError](bool done) {
+        if (ok && !done) {
+            ok = false;
+            osError = errno;
+        }
+    };
+    step(!ok || ::fsync(fd) == 0);
+    step(::close(fd) == 0);
+    if (ok) {
+        // The target may have changed while the library was read: checked again at the last moment.
+        const QString late = outputRefusal(databasePath);
+        if (!late.isEmpty()) {
+            ::unlink(temporary.constData());
+            return failed(late);
+        }
+        step(::rename(temporary.constData(), QFile::encodeName(target).constData()) == 0);
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return failed(osError ? SafeFile::describe(osError) : streamError);
+    }
+    SafeFile::sync(info.absolutePath());
+    return true;
+}
+
 int MLPhotoquill::run(const QStringList &arguments)
 {
     static const QString usage = QStringLiteral("usage: photoquill [--library PATH] [--thumbnails FOLDER] OUT.plist");
@@ -187,23 +539,14 @@ int MLPhotoquill::run(const QStringList &arguments)
     MLPhotoquill tool;
     tool.setCachePath(positional.first());
 
-    // An earlier output goes before anything is read: whatever way this run ends, no file at
-    // the path is left that looks like its result.
-    const QFileInfo out(tool.cachePath());
-    if (out.isDir() && !out.isSymLink()) {
-        say(QStringLiteral("cannot write %1: it is a folder").arg(tool.cachePath()));
+    // The output is checked before anything is read and replaced only by a whole new listing:
+    // a path that is no regular file, or the library itself, is never touched.
+    const QString databasePath =
+        parser.isSet(library) ? parser.value(library) : PQShotwellLibrary::defaultDatabasePath();
+    const QString refusal = tool.outputRefusal(databasePath);
+    if (!refusal.isEmpty()) {
+        say(QStringLiteral("cannot write %1: %2").arg(tool.cachePath(), refusal));
         return WriteFailed;
-    }
-    if (!QFileInfo(out.absolutePath()).isDir()) {
-        say(QStringLiteral("cannot write %1: the folder %2 does not exist").arg(tool.cachePath(), out.absolutePath()));
-        return WriteFailed;
-    }
-    if (out.exists() || out.isSymLink()) {
-        QFile earlier(tool.cachePath());
-        if (!earlier.remove()) {
-            say(QStringLiteral("cannot remove the earlier %1: %2").arg(tool.cachePath(), earlier.errorString()));
-            return WriteFailed;
-        }
     }
 
     // Every wait inside is bounded (another program's lock by the busy timeout); the limit
@@ -212,7 +555,7 @@ int MLPhotoquill::run(const QStringList &arguments)
     ::alarm(kTimeLimitSeconds);
 
     PQShotwellLibrary::Options options;
-    options.databasePath = parser.isSet(library) ? parser.value(library) : PQShotwellLibrary::defaultDatabasePath();
+    options.databasePath = databasePath;
     options.thumbnailFolder =
         parser.isSet(thumbnails) ? parser.value(thumbnails) : PQShotwellLibrary::defaultThumbnailFolder();
     PQShotwellLibrary photos;
@@ -221,11 +564,10 @@ int MLPhotoquill::run(const QStringList &arguments)
         say(photos.errorString());
         return photos.failure() == PQShotwellLibrary::Failure::Missing ? NoLibrary : LibraryUnreadable;
     }
-    const QVariantMap root = libraryDictionary(photos);
     ::alarm(0);
 
     QString error;
-    if (!tool.writeDictionary(root, &error)) {
+    if (!tool.writeLibrary(photos, databasePath, &error)) {
         say(QStringLiteral("cannot write %1: %2").arg(tool.cachePath(), error));
         return WriteFailed;
     }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 class PQShotwellLibrary;
 
 // The photo-library listing tool: converts a library's group tree into the property list that
@@ -50,6 +52,24 @@ public:
     // Writes `root` to cachePath() as an XML property list, through a temporary file that
     // replaces the target only when it is whole. False with `error` set when it cannot.
     bool writeDictionary(const QVariantMap &root, QString *error) const;
+
+    // Receives the bytes of a property list as they are made; answers false to stop.
+    using ByteSink = std::function<bool(const char *data, qsizetype size)>;
+    // Writes the XML property list of `group` (the bytes PropertyList::write gives for
+    // recursiveConvertMediaGroupToDictionary()) piece by piece, without building the tree.
+    // False with `error` set when a string cannot be stored or the sink stops.
+    static bool streamMediaGroup(const MLMediaGroup &group, const QVector<MLMediaObject> &objects,
+                                 const ByteSink &sink, QString *error);
+
+    // Why an output path is not used: empty when cachePath() may be written. Only a regular file
+    // (links followed) or a free name in an existing folder is ever replaced; never the library
+    // at `databasePath` (nor its journal files).
+    QString outputRefusal(const QString &databasePath) const;
+
+    // Streams the library's property list into a new file beside cachePath() and renames it
+    // over cachePath() once it is whole and on the disk (checking the target again just before).
+    // False with `error` set when it cannot; the target is then left as it was.
+    bool writeLibrary(const PQShotwellLibrary &library, const QString &databasePath, QString *error) const;
 
     // The whole command: `arguments` as main() gets them (program name first). Messages go to
     // standard error as "photoquill: ..."; answers the exit status.

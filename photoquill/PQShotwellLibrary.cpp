@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <algorithm>
@@ -21,6 +22,10 @@
 #include <functional>
 #include <limits>
 #include <map>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -35,6 +40,7 @@ constexpr qint64 kVideoFlagged = 0x04;
 // SQLite's primary result codes that tell the failures apart.
 constexpr int kSqliteError = 1;
 constexpr int kSqliteBusy = 5;
+constexpr int kSqliteReadOnly = 8;
 constexpr int kSqliteLocked = 6;
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADatabase = 26;
@@ -96,6 +102,28 @@ struct TagNode
     QSet<int> members;
 };
 
+// The names of the regular files (links followed) in `folder`; none when it cannot be listed.
+QSet<QString> regularFilesIn(const QString &folder)
+{
+    QSet<QString> names;
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR *dir = ::opendir(encoded.constData());
+    if (!dir)
+        return names;
+    const int fd = ::dirfd(dir);
+    while (const struct dirent *entry = ::readdir(dir)) {
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            regular = ::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular)
+            names.insert(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
 } // namespace
 
 QString PQShotwellLibrary::defaultDatabasePath()
@@ -115,6 +143,7 @@ bool PQShotwellLibrary::load(const Options &options)
     m_error.clear();
     m_root = MLMediaGroup();
     m_objects.clear();
+    m_needsRollback = false;
 
     const QString path = options.databasePath;
     auto fail = [this](Failure failure, const QString &message) {
@@ -123,19 +152,6 @@ bool PQShotwellLibrary::load(const Options &options)
         m_root = MLMediaGroup();
         m_objects.clear();
         return false;
-    };
-    auto sqlFailure = [&](const QSqlError &error) {
-        bool ok = false;
-        const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-        const QString why = error.text().trimmed();
-        if (ok && (code == kSqliteBusy || code == kSqliteLocked))
-            return fail(Failure::Locked, QStringLiteral("the photo library is locked by another program: %1").arg(path));
-        if (ok && (code == kSqliteCorrupt || code == kSqliteNotADatabase))
-            return fail(Failure::Damaged, QStringLiteral("the photo library is damaged: %1 (%2)").arg(path, why));
-        if (ok && code == kSqliteError)
-            return fail(Failure::NotALibrary,
-                        QStringLiteral("%1 is not a Shotwell photo library this program can read (%2)").arg(path, why));
-        return fail(Failure::Unreadable, QStringLiteral("the photo library cannot be read: %1 (%2)").arg(path, why));
     };
 
     // Only a regular file is opened: a pipe or a device at the path would block or flood.
@@ -153,11 +169,63 @@ bool PQShotwellLibrary::load(const Options &options)
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return fail(Failure::Unreadable, QStringLiteral("Qt's SQLite driver is not installed"));
 
+    if (loadFrom(path, path, options, true) || !m_needsRollback)
+        return m_failure == Failure::None;
+
+    // A program that stopped in the middle of a write left its journal beside the database: the
+    // tables are only whole once the journal is rolled back, which a read-only reader may not do.
+    // The database and its journal are copied to a private folder and rolled back there; the
+    // library itself is never written.
+    QTemporaryDir copyFolder;
+    const QString copy = copyFolder.isValid() ? copyFolder.filePath(QStringLiteral("photo.db")) : QString();
+    bool copied = !copy.isEmpty()
+        && SafeFile::copyRegularFile(path, copy, std::numeric_limits<qint64>::max());
+    for (const char *suffix : {"-journal", "-wal"}) {
+        const QString journal = path + QLatin1String(suffix);
+        if (copied && QFileInfo::exists(journal))
+            copied = SafeFile::copyRegularFile(journal, copy + QLatin1String(suffix), std::numeric_limits<qint64>::max());
+    }
+    if (!copied)
+        return fail(Failure::Unreadable,
+                    QStringLiteral("the photo library %1 was left half-written by a program that stopped, and no "
+                                   "private copy of it could be made to read (is the temporary folder full?); "
+                                   "open and close Shotwell once so that it repairs the library, then try again")
+                        .arg(path));
+    m_needsRollback = false;
+    return loadFrom(copy, path, options, false);
+}
+
+bool PQShotwellLibrary::loadFrom(const QString &file, const QString &path, const Options &options, bool readOnly)
+{
+    auto fail = [this](Failure failure, const QString &message) {
+        m_failure = failure;
+        m_error = message;
+        m_root = MLMediaGroup();
+        m_objects.clear();
+        return false;
+    };
+    auto sqlFailure = [&](const QSqlError &error) {
+        bool ok = false;
+        const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+        const QString why = error.text().trimmed();
+        if (ok && code == kSqliteReadOnly && readOnly)
+            m_needsRollback = true;
+        if (ok && (code == kSqliteBusy || code == kSqliteLocked))
+            return fail(Failure::Locked, QStringLiteral("the photo library is locked by another program: %1").arg(path));
+        if (ok && (code == kSqliteCorrupt || code == kSqliteNotADatabase))
+            return fail(Failure::Damaged, QStringLiteral("the photo library is damaged: %1 (%2)").arg(path, why));
+        if (ok && code == kSqliteError)
+            return fail(Failure::NotALibrary,
+                        QStringLiteral("%1 is not a Shotwell photo library this program can read (%2)").arg(path, why));
+        return fail(Failure::Unreadable, QStringLiteral("the photo library cannot be read: %1 (%2)").arg(path, why));
+    };
+
     Connection connection;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection.name());
-    db.setDatabaseName(path);
-    db.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, options.busyTimeoutMs)));
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("%1QSQLITE_BUSY_TIMEOUT=%2")
+                             .arg(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;") : QString())
+                             .arg(std::max(0, options.busyTimeoutMs)));
     if (!db.open())
         return sqlFailure(db.lastError());
     // One read transaction: Shotwell may write while we read, and the tables must agree.
@@ -246,6 +314,8 @@ bool PQShotwellLibrary::load(const Options &options)
     });
 
     const QString thumbs = options.thumbnailFolder;
+    // The thumbnail folder is listed once instead of asked about every item.
+    const QSet<QString> thumbnailFiles = thumbs.isEmpty() ? QSet<QString>() : regularFilesIn(thumbs);
     QHash<QString, int> indexBySourceId;
     m_objects.reserve(items.size());
     for (const Item &item : items) {
@@ -256,13 +326,11 @@ bool PQShotwellLibrary::load(const Options &options)
         object.mediaType = item.video ? MLMediaTypeMovie : MLMediaTypeImage;
         object.originalPath = item.filename;
         object.path = item.filename;
-        if (!thumbs.isEmpty()) {
-            for (const char *extension : {".jpg", ".png"}) {
-                const QString candidate = thumbs + QLatin1Char('/') + object.identifier + QLatin1String(extension);
-                if (QFileInfo(candidate).isFile()) {
-                    object.thumbnailPath = candidate;
-                    break;
-                }
+        for (const char *extension : {".jpg", ".png"}) {
+            const QString name = object.identifier + QLatin1String(extension);
+            if (thumbnailFiles.contains(name)) {
+                object.thumbnailPath = thumbs + QLatin1Char('/') + name;
+                break;
             }
         }
         indexBySourceId.insert(object.identifier, int(m_objects.size()));

@@ -61,6 +61,10 @@ public:
     const QVector<MLMediaObject> &mediaObjects() const { return m_objects; }
 
 private:
+    // Reads the database file `file` (the library at `path`, or a private copy of it).
+    bool loadFrom(const QString &file, const QString &path, const Options &options, bool readOnly);
+
+    bool m_needsRollback = false;  // a read-only open met a journal it would have to roll back
     Failure m_failure = Failure::None;
     QString m_error;
     MLMediaGroup m_root;

@@ -87,6 +87,17 @@ QStringList identifiers(const QVariantMap &group)
     return ids;
 }
 
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+}
+
 QStringList photos(std::initializer_list<int> numbers)
 {
     QStringList ids;
@@ -130,10 +141,16 @@ protected:
 TEST_F(PhotoquillTest, ListsTheLibraryAsAGroupTree)
 {
     putStaleOutput();
+    ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 0640), 0);
     const Outcome run = runPhotoquill(standardArguments());
     ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
     EXPECT_TRUE(run.standardError.isEmpty());
     EXPECT_TRUE(run.standardOutput.isEmpty());
+    // The earlier file is replaced whole, keeps its permissions, and nothing else is left.
+    EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("Photos.plist")});
+    struct stat written;
+    ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0640u);
     const QVariantMap root = readPlist(out);
 
     // The root: the whole library without the trash, photos and videos in exposure order.
@@ -277,7 +294,7 @@ TEST_F(PhotoquillTest, BadCommandLinesWriteNothing)
     }
 }
 
-TEST_F(PhotoquillTest, LibrariesThatCannotBeReadEndWithAStatusAndNoOutput)
+TEST_F(PhotoquillTest, LibrariesThatCannotBeReadEndWithAStatusAndLeaveTheEarlierOutput)
 {
     const QString random = dir.filePath(QStringLiteral("random.db"));
     {
@@ -328,7 +345,8 @@ TEST_F(PhotoquillTest, LibrariesThatCannotBeReadEndWithAStatusAndNoOutput)
         EXPECT_FALSE(run.crashed);
         EXPECT_EQ(run.exitCode, c.status) << run.standardError.toStdString();
         EXPECT_TRUE(run.standardError.startsWith(QStringLiteral("photoquill: "))) << run.standardError.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(out)) << "the earlier output is gone, so it cannot pass for this run's";
+        EXPECT_EQ(contents(out), QByteArray("<plist>stale</plist>")) << "a failed run leaves the earlier output as it was";
+        EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("Photos.plist")});
     }
 }
 
@@ -351,7 +369,7 @@ TEST_F(PhotoquillTest, ALockedLibraryEndsAfterABoundedWait)
         EXPECT_EQ(run.exitCode, MLPhotoquill::LibraryUnreadable);
         EXPECT_TRUE(run.standardError.contains(QStringLiteral("locked"))) << run.standardError.toStdString();
         EXPECT_LT(run.elapsedMs, 30000);
-        EXPECT_FALSE(QFileInfo::exists(out));
+        EXPECT_EQ(contents(out), QByteArray("<plist>stale</plist>"));
 
         q.exec(QStringLiteral("ROLLBACK"));
         q.finish();
@@ -375,6 +393,112 @@ TEST_F(PhotoquillTest, AnOutputThatCannotBeWrittenEndsWithAStatus)
         EXPECT_TRUE(run.standardError.startsWith(QStringLiteral("photoquill: ")));
     }
     EXPECT_TRUE(QFileInfo(folderAsOutput).isDir());
+}
+
+TEST_F(PhotoquillTest, OutputsThatAreNoRegularFileOrTheLibraryAreRefusedAndLeftAlone)
+{
+    // Shotwell's own place, read when no --library is given.
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString defaultLibrary = data + QStringLiteral("/shotwell/data/photo.db");
+    QDir().mkpath(data + QStringLiteral("/shotwell/data"));
+    QString error;
+    ASSERT_TRUE(writeStandardLibrary(defaultLibrary, thumbs, &error)) << error.toStdString();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+
+    const QString fifo = dir.filePath(QStringLiteral("out/pipe.plist"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString symbolicLink = dir.filePath(QStringLiteral("out/link.plist"));
+    ASSERT_TRUE(QFile::link(library, symbolicLink));
+    const QString hardLink = dir.filePath(QStringLiteral("out/hard.plist"));
+    ASSERT_EQ(::link(QFile::encodeName(library).constData(), QFile::encodeName(hardLink).constData()), 0);
+    const QString journal = library + QStringLiteral("-journal");
+
+    const QList<QStringList> cases = {
+        {defaultLibrary},  // the library's own database as the one argument
+        {QStringLiteral("--library"), library, library},
+        {QStringLiteral("--library"), library, symbolicLink},
+        {QStringLiteral("--library"), library, hardLink},
+        {QStringLiteral("--library"), library, journal},
+        {QStringLiteral("--library"), library, fifo},
+        {QStringLiteral("--library"), library, QStringLiteral("/dev/null")},
+    };
+    const QByteArray libraryBytes = contents(library);
+    const QByteArray defaultBytes = contents(defaultLibrary);
+    ASSERT_FALSE(libraryBytes.isEmpty());
+    for (const QStringList &arguments : cases) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const Outcome run = runPhotoquill(arguments, environment);
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, MLPhotoquill::WriteFailed);
+        EXPECT_TRUE(run.standardError.startsWith(QStringLiteral("photoquill: cannot write "))) << run.standardError.toStdString();
+        EXPECT_EQ(contents(library), libraryBytes);
+        EXPECT_EQ(contents(defaultLibrary), defaultBytes);
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_TRUE(QFileInfo(symbolicLink).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))),
+              (QStringList{QStringLiteral("hard.plist"), QStringLiteral("link.plist"), QStringLiteral("pipe.plist")}));
+
+    // A link to a regular file is followed: the file it leads to gets the listing.
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.plist"));
+    QFile(elsewhere).open(QIODevice::WriteOnly);
+    const QString linkToList = dir.filePath(QStringLiteral("out/list.plist"));
+    ASSERT_TRUE(QFile::link(elsewhere, linkToList));
+    const Outcome linked = runPhotoquill({QStringLiteral("--library"), library, linkToList});
+    EXPECT_EQ(linked.exitCode, 0) << linked.standardError.toStdString();
+    EXPECT_TRUE(QFileInfo(linkToList).isSymLink());
+    EXPECT_EQ(readPlist(elsewhere).value(QStringLiteral("KeyList")).toList().size(), 22);
+}
+
+TEST_F(PhotoquillTest, ALibraryLeftHalfWrittenIsReadWithoutWritingIt)
+{
+    // Shotwell stopped in the middle of a write: its journal is still beside the database, and
+    // part of the new rows already reached the database file. Made here by copying both files
+    // while a transaction is open.
+    const QString crashed = dir.filePath(QStringLiteral("crashed.db"));
+    const QString name = QStringLiteral("half-writer");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(library);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA cache_size = 10")));
+        ASSERT_TRUE(db.transaction());
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE PhotoTable SET title = 'half'")));
+        q.prepare(QStringLiteral("INSERT INTO PhotoTable (id, filename, exposure_time, comment) VALUES (?, ?, 1, ?)"));
+        for (int i = 0; i < 200; ++i) {
+            q.addBindValue(1000 + i);
+            q.addBindValue(QStringLiteral("/half/%1.jpg").arg(i));
+            q.addBindValue(QString(4000, QLatin1Char('x')));
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(QFile::copy(library, crashed));
+        ASSERT_TRUE(QFile::copy(library + QStringLiteral("-journal"), crashed + QStringLiteral("-journal")));
+        db.rollback();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    const QByteArray databaseBytes = contents(crashed);
+    const QByteArray journalBytes = contents(crashed + QStringLiteral("-journal"));
+    ASSERT_FALSE(journalBytes.isEmpty());
+
+    const Outcome run = runPhotoquill({QStringLiteral("--library"), crashed, out});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    // The library as it was before the interrupted write.
+    const QVariantList items = readPlist(out).value(QStringLiteral("KeyList")).toList();
+    ASSERT_EQ(items.size(), 22);
+    EXPECT_EQ(items[0].toMap().value(QStringLiteral("Caption")).toString(), QStringLiteral("Beach"));
+    // Neither the database nor its journal was written.
+    EXPECT_EQ(contents(crashed), databaseBytes);
+    EXPECT_EQ(contents(crashed + QStringLiteral("-journal")), journalBytes);
 }
 
 TEST(PhotoquillIcons, GroupKindsGiveTheirIconNames)
@@ -425,6 +549,64 @@ TEST(PhotoquillConversion, MissingValuesLeaveTheirKeysOut)
     EXPECT_EQ(items[1].toMap().value(QStringLiteral("MediaType")).toString(), QStringLiteral("Image"));
     EXPECT_EQ(items[1].toMap().value(QStringLiteral("ImagePath")).toString(), QStringLiteral("/original.jpg"));
     EXPECT_EQ(items[2].toMap().keys(), QStringList{QStringLiteral("MediaType")});
+}
+
+TEST(PhotoquillConversion, TheStreamedListHasTheBytesOfTheWholeTree)
+{
+    QVector<MLMediaObject> objects(4);
+    objects[0].identifier = QStringLiteral("thumb0000000000000001");
+    objects[0].mediaSourceIdentifier = MLMediaSourcePhotosIdentifier;
+    objects[0].name = QStringLiteral("Fish & <chips> \"at\" Caf\u00e9 \u65e5\u672c\ttab\nline ]]>");
+    objects[0].thumbnailPath = QStringLiteral("/thumbs/a&b.jpg");
+    objects[0].originalPath = QStringLiteral("/photos/<1>.jpg");
+    objects[1].mediaType = MLMediaTypeMovie;
+    objects[1].path = QStringLiteral("/videos/clip.mp4");
+    objects[2].mediaType = MLMediaTypeAudio;
+    objects[3].identifier = QStringLiteral("only-an-id");
+
+    MLMediaGroup root;
+    root.name = QStringLiteral("Ph<o>tos & more");
+    root.identifier = QStringLiteral("photos");
+    root.typeIdentifier = MLPhotosRootGroupTypeIdentifier;
+    root.mediaSourceIdentifier = MLMediaSourcePhotosIdentifier;
+    root.mediaObjects = {0, 1, 2, 3};
+    MLMediaGroup empty;  // nothing but an empty item list
+    MLMediaGroup unnamed;
+    unnamed.mediaObjects = {3, -1, 99, 0};  // items outside the list are left out
+    MLMediaGroup outer;
+    outer.name = QStringLiteral("Outer");
+    outer.typeIdentifier = MLPhotosFolderTypeIdentifier;
+    outer.mediaSourceIdentifier = MLMediaSourcePhotosIdentifier;
+    MLMediaGroup inner;
+    inner.name = QStringLiteral("Inner");
+    inner.mediaObjects = {1};
+    inner.childGroups = {empty};
+    outer.childGroups = {inner, unnamed};
+    MLMediaGroup outside;
+    outside.mediaObjects = {-5};
+    root.childGroups = {empty, outer, unnamed, outside};
+
+    QByteArray expected;
+    QString error;
+    ASSERT_TRUE(PropertyList::write(MLPhotoquill::recursiveConvertMediaGroupToDictionary(root, objects),
+                                    PropertyList::Format::Xml, &expected, &error))
+        << error.toStdString();
+    QByteArray streamed;
+    const MLPhotoquill::ByteSink sink = [&streamed](const char *data, qsizetype size) {
+        streamed.append(data, size);
+        return true;
+    };
+    ASSERT_TRUE(MLPhotoquill::streamMediaGroup(root, objects, sink, &error)) << error.toStdString();
+    EXPECT_EQ(streamed.toStdString(), expected.toStdString());
+
+    // A string a property list cannot hold stops the list with the reason; so does the sink.
+    objects[1].name = QStringLiteral("nul") + QChar(0);
+    EXPECT_FALSE(MLPhotoquill::streamMediaGroup(root, objects, sink, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("NUL"))) << error.toStdString();
+    objects[1].name.clear();
+    EXPECT_FALSE(MLPhotoquill::streamMediaGroup(
+        root, objects, [](const char *, qsizetype) { return false; }, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace
