@@ -72,6 +72,7 @@ void silenceTagLib()
 // Genre frames keep their text as stored: TagLib's own reading of "(17)" forms handles one
 // reference per field only, so the frame is given an identifier of our own and read as text.
 const TagLib::ByteVector kRawGenre("TGNR");
+const TagLib::ByteVector kOtherTime("XDRC");
 
 class RawGenreFactory : public TagLib::ID3v2::FrameFactory
 {
@@ -95,6 +96,10 @@ protected:
 
     bool updateFrame(HeaderPointer header) const override
     {
+        // Version 2.3 knows no TDRC: TagLib gives TYER that name, so a TDRC of its own is
+        // put aside.
+        if (header->version() == 3 && header->frameID() == "TDRC")
+            header->setFrameID(kOtherTime);
         if (!FrameFactory::updateFrame(header))
             return false;
         if (header->frameID() == "TCON")
@@ -149,8 +154,11 @@ void readId3v2(const TagLib::ID3v2::Tag *tag, QVariantMap &record, bool pictures
     for (const TagLib::ID3v2::Frame *frame : frames) {
         const TagLib::ByteVector id = frame->frameID();
         if (const auto *picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame *>(frame)) {
-            if (pictures)
-                appendPicture(record, picture->picture());
+            // Some taggers put a zero byte between the description's end and the picture.
+            if (pictures) {
+                const TagLib::ByteVector data = picture->picture();
+                appendPicture(record, !data.isEmpty() && data[0] == 0 ? data.mid(1) : data);
+            }
             continue;
         }
         if (const auto *comment = dynamic_cast<const TagLib::ID3v2::CommentsFrame *>(frame)) {
@@ -189,9 +197,10 @@ void readId3v2(const TagLib::ID3v2::Tag *tag, QVariantMap &record, bool pictures
             putPair(record, text, QStringLiteral("DiscNumber"), QStringLiteral("TotalDiscs"));
         else if (id == "TRCK")
             putPair(record, text, QStringLiteral("TrackNumber"), QStringLiteral("TotalTracks"));
-        else if (id == "TDRC" || id == "TYER") {
+        else if (id == "TDRC") {
+            // Version 2.4's recording time: its year, as a number. Earlier versions' year frames
+            // (TYE, TYER) reach us under this name too, and keep their text.
             if (version >= 4) {
-                // A recording time: its year, as a number.
                 const QString year = text.section(QLatin1Char('-'), 0, 0);
                 bool ok = false;
                 const int value = year.toInt(&ok);
@@ -317,31 +326,191 @@ std::unique_ptr<TagLib::FileStream> openStream(const QString &path)
     return stream;
 }
 
-// A version 2.3 tag with an extended header, rewritten without it: its size field counts the
-// bytes after itself (version 2.4 counts itself too), which TagLib reads the 2.4 way. Nothing
-// for every other file.
-std::optional<QByteArray> withoutV23ExtendedHeader(const QString &path)
+quint32 syncsafeAt(const QByteArray &bytes, qsizetype at)
+{
+    quint32 value = 0;
+    for (qsizetype i = at; i < at + 4; ++i)
+        value = (value << 7) | (uchar(bytes.at(i)) & 0x7f);
+    return value;
+}
+
+void putSyncsafe(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    for (int i = 3; i >= 0; --i, value >>= 7)
+        bytes[at + i] = char(value & 0x7f);
+}
+
+bool isFrameIdentifier(const char *id, int length)
+{
+    auto upperOrDigit = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    if (!(id[0] >= 'A' && id[0] <= 'Z'))
+        return false;
+    for (int i = 1; i < length; ++i)
+        if (!upperOrDigit(id[i]))
+            return false;
+    return true;
+}
+
+// Frames whose first data byte names the text encoding.
+bool hasEncodingByte(const QByteArray &id)
+{
+    return id.startsWith('T') || id == "COMM" || id == "APIC" || id == "USLT" || id == "COM" || id == "PIC"
+           || id == "ULT";
+}
+
+// The ID3v2 tag at the start of a file, mended where TagLib's reading departs from ours, or
+// nothing when the file's own tag can be read as it stands:
+// - a version 2.3 extended header goes (its size field counts the bytes after itself, version
+//   2.4 counts itself too, and TagLib reads it the 2.4 way);
+// - a frame of no bytes gets one zero byte (TagLib stops at an empty frame; the frames after
+//   it are read);
+// - a text encoding above 3 becomes 0 (ISO-8859-1), in frames stored without format flags.
+// Only the frame headers are walked; frame data is not read otherwise.
+std::optional<QByteArray> mendedId3v2Tag(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray header = file.read(14);
-    if (header.size() < 14 || !header.startsWith("ID3") || header.at(3) != 3 || !(uchar(header.at(5)) & 0x40))
+    QByteArray header = file.read(10);
+    if (header.size() < 10 || !header.startsWith("ID3"))
         return std::nullopt;
-    quint32 size = 0;
-    for (int i = 6; i < 10; ++i)
-        size = (size << 7) | (uchar(header.at(i)) & 0x7f);
-    const quint32 extended = qFromBigEndian<quint32>(header.constData() + 10);
-    if (extended > size || size - extended < 4)
+    const int version = header.at(3);
+    if (version < 2 || version > 4)
         return std::nullopt;
-    file.seek(10);
-    const QByteArray body = file.read(size);
-    QByteArray tag = header.left(10) + body.mid(4 + int(extended));
-    tag[5] = char(uchar(tag.at(5)) & ~0x40);
-    const quint32 newSize = quint32(tag.size() - 10);
-    for (int i = 9; i >= 6; --i)
-        tag[i] = char((newSize >> (7 * (9 - i))) & 0x7f);
-    return tag;
+    const uchar flags = uchar(header.at(5));
+    QByteArray body = file.read(syncsafeAt(header, 6));
+    bool changed = false;
+    if (version == 3 && (flags & 0x40) && body.size() >= 4) {
+        const quint32 extended = qFromBigEndian<quint32>(body.constData());
+        if (extended > quint32(body.size()) || quint32(body.size()) - extended < 4)
+            return std::nullopt;
+        body.remove(0, 4 + qsizetype(extended));
+        header[5] = char(uchar(header.at(5)) & ~0x40);
+        changed = true;
+    }
+    // A version 2.3 tag unsynchronised as a whole has frame sizes that count the bytes after
+    // resynchronisation: its frames are left to TagLib.
+    const bool walk = !(version == 3 && (flags & 0x80));
+    qsizetype pos = 0;
+    if (version == 4 && (flags & 0x40) && body.size() >= 4)
+        pos = syncsafeAt(body, 0);
+    const int idLength = version == 2 ? 3 : 4;
+    const int headerLength = version == 2 ? 6 : 10;
+    while (walk && pos + headerLength <= body.size() && isFrameIdentifier(body.constData() + pos, idLength)) {
+        const QByteArray id = body.mid(pos, idLength);
+        quint32 size = 0;
+        if (version == 2)
+            size = (quint32(uchar(body.at(pos + 3))) << 16) | (quint32(uchar(body.at(pos + 4))) << 8) | uchar(body.at(pos + 5));
+        else if (version == 3)
+            size = qFromBigEndian<quint32>(body.constData() + pos + 4);
+        else
+            size = syncsafeAt(body, pos + 4);
+        if (size > quint32(body.size() - pos - headerLength))
+            break;
+        const qsizetype data = pos + headerLength;
+        if (size == 0) {
+            body.insert(data, '\0');
+            size = 1;
+            if (version == 2)
+                body[pos + 5] = char(1);
+            else if (version == 3)
+                qToBigEndian<quint32>(1, body.data() + pos + 4);
+            else
+                putSyncsafe(body, pos + 4, 1);
+            changed = true;
+        } else if (hasEncodingByte(id) && uchar(body.at(data)) > 3
+                   && (version == 2 || (body.at(pos + 8) == 0 && body.at(pos + 9) == 0))) {
+            body[data] = 0;
+            changed = true;
+        }
+        pos = data + qsizetype(size);
+    }
+    if (!changed)
+        return std::nullopt;
+    header[5] = char(uchar(header.at(5)) & ~0x10); // the footer stays behind
+    putSyncsafe(header, 6, quint32(body.size()));
+    return header + body;
+}
+
+// An MP4 file cut short (a partial download): the atoms that hold the metadata list end at
+// the file's end, the item the cut runs through goes, and the media data is left out. Only
+// the atom headers on the way to the cut are walked. Nothing when the file is not cut.
+std::optional<QByteArray> mendedCutMp4(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 length = file.size();
+    QByteArray bytes;
+    bool cut = false;
+    // The top level: every atom but the media data, copied.
+    for (qint64 pos = 0; pos + 8 <= length;) {
+        file.seek(pos);
+        const QByteArray head = file.read(16);
+        quint64 size = qFromBigEndian<quint32>(head.constData());
+        if (size == 1 && head.size() >= 16)
+            size = qFromBigEndian<quint64>(head.constData() + 8);
+        else if (size == 0)
+            size = quint64(length - pos);
+        if (size < 8)
+            return std::nullopt;
+        const QByteArray type = head.mid(4, 4);
+        const bool fits = size <= quint64(length - pos);
+        if (type == "mdat" || type == "free" || type == "skip" || type == "wide") {
+            if (fits)
+                bytes += QByteArray::fromHex("00000008") + type;
+            cut = cut || !fits;
+            if (!fits)
+                break;
+        } else {
+            if (!fits && size > quint64(kMaxPictureBytes) * 8)
+                return std::nullopt;
+            file.seek(pos);
+            bytes += file.read(qint64(std::min<quint64>(size, quint64(length - pos))));
+            if (!fits) {
+                cut = true;
+                break;
+            }
+        }
+        pos += qint64(size);
+    }
+    if (!cut)
+        return std::nullopt;
+    // Down the containers to the atom the cut runs through; that atom goes, and each container
+    // on the way ends where the bytes end.
+    static const QList<QByteArray> containers = {"moov", "udta", "meta", "ilst", "trak", "mdia", "minf", "stbl"};
+    QList<qsizetype> open;
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin + 8 <= end) {
+        const quint64 size = qFromBigEndian<quint32>(bytes.constData() + begin);
+        const QByteArray type = bytes.mid(begin + 4, 4);
+        if (size >= 8 && size <= quint64(end - begin)) {
+            begin += qsizetype(size);
+            continue;
+        }
+        const qsizetype content = begin + 8 + (type == "meta" ? 4 : 0);
+        if (size < 8 || !containers.contains(type) || content > end) {
+            end = begin;
+            break;
+        }
+        open << begin;
+        begin = content;
+    }
+    bytes.truncate(std::min(end, begin));
+    for (const qsizetype atom : open)
+        qToBigEndian<quint32>(quint32(bytes.size() - atom), bytes.data() + atom);
+    return bytes;
+}
+
+// The major version of the ID3v2 tag at the file's start; 0 without one.
+int id3v2Version(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(4);
+    return head.size() == 4 && head.startsWith("ID3") ? uchar(head.at(3)) : 0;
 }
 
 enum class Kind { Mpeg, Mp4, Flac, Ogg, Wav, Aiff };
@@ -453,9 +622,11 @@ QVariantMap getDictFromID3Tag(const QString &path, bool pictures)
         TagLib::MPEG::File file(stream.get(), RawGenreFactory::instance(), true);
         if (!file.isValid())
             break;
-        if (const std::optional<QByteArray> fixed = withoutV23ExtendedHeader(path)) {
+        if (id3v2Version(path) > 4) {
+            // A tag of a version to come: not read, and no ID3v1 tag is sought.
+        } else if (const std::optional<QByteArray> mended = mendedId3v2Tag(path)) {
             // The tag alone, read from memory; the audio from the file.
-            TagLib::ByteVector bytes(fixed->constData(), uint(fixed->size()));
+            TagLib::ByteVector bytes(mended->constData(), uint(mended->size()));
             TagLib::ByteVectorStream tagStream(bytes);
             TagLib::MPEG::File tagFile(&tagStream, RawGenreFactory::instance(), false);
             if (tagFile.isValid() && tagFile.hasID3v2Tag())
@@ -470,11 +641,20 @@ QVariantMap getDictFromID3Tag(const QString &path, bool pictures)
     }
     case Kind::Mp4: {
         TagLib::MP4::File file(stream.get(), true);
-        if (!file.isValid())
-            break;
-        if (file.hasMP4Tag())
-            readMp4(file.tag(), record, pictures);
-        putDuration(record, file.audioProperties());
+        if (file.isValid()) {
+            if (file.hasMP4Tag())
+                readMp4(file.tag(), record, pictures);
+            putDuration(record, file.audioProperties());
+        } else if (const std::optional<QByteArray> mended = mendedCutMp4(path)) {
+            // Cut short: what stands before the cut is read.
+            TagLib::ByteVector bytes(mended->constData(), uint(mended->size()));
+            TagLib::ByteVectorStream mendedStream(bytes);
+            TagLib::MP4::File mendedFile(&mendedStream, true);
+            if (mendedFile.isValid() && mendedFile.hasMP4Tag())
+                readMp4(mendedFile.tag(), record, pictures);
+            if (mendedFile.isValid())
+                putDuration(record, mendedFile.audioProperties());
+        }
         break;
     }
     case Kind::Flac: {

@@ -155,12 +155,17 @@ bool CCDCDDBRequest::parseReadData(const QString &reply, QVariantMap &informatio
     const QStringList lines = replyLines(reply);
     if (lines.isEmpty() || statusCode(lines.constFirst()) != 210)
         return false;
+    // Entry lines end in "\r\n"; a line without its "\r" is what a reply cut short leaves
+    // behind, and adds nothing.
+    const QStringList pieces = reply.split(QLatin1Char('\n'));
     bool hasYear = false;
     QString year;
     QHash<int, QString> titles;
     static const QRegularExpression titleKey(QStringLiteral("^TTITLE([0-9]{1,2})=(.*)$"));
-    for (int i = 1; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
+    for (int i = 1; i < pieces.size(); ++i) {
+        if (!pieces.at(i).endsWith(QLatin1Char('\r')))
+            continue;
+        const QString line = pieces.at(i).chopped(1);
         if (line == QLatin1String("."))
             break;
         if (line.startsWith(QLatin1String("DYEAR="))) {

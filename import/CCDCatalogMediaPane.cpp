@@ -11,6 +11,7 @@
 #include "import/CCDImportVideoView.h"
 #include "import/CCDImportDataView.h"
 #include "import/CCDImportMusicView.h"
+#include "import/CCDMusicLibrary.h"
 #include "mainwindow/CCDataHolderCommands.h"
 #include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -20,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -215,8 +217,11 @@ CCDCatalogMediaView::CCDCatalogMediaView(QWidget *parent) : QWidget(parent)
     fillSourcePopup();
     connect(m_importSourcePopup, &QComboBox::activated, this, [this](int index) {
         const QString source = m_importSourcePopup->itemData(index, kSourceRole).toString();
-        if (!source.contains(QLatin1Char(' ')))
-            return; // a group title
+        if (!source.contains(QLatin1Char(' '))) {
+            // A group title: the group with its last source.
+            selectMediaViewWithIdentifier(source);
+            return;
+        }
         sourceAction(source);
     });
     connect(m_btnImport, &QPushButton::clicked, this, [this] { importButton(); });
@@ -277,6 +282,13 @@ bool CCDCatalogMediaView::isSourceAvailable(const QString &sourceId)
     return CCDImportDialogs::isRegistered(sourceId);
 }
 
+bool CCDCatalogMediaView::hasSourceData(const QString &sourceId)
+{
+    if (sourceId == QLatin1String("music iTunes") || sourceId == QLatin1String("video iTunes"))
+        return QFileInfo(musicLibraryPath()).isFile();
+    return true;
+}
+
 QStringList CCDCatalogMediaView::sourcesOfGroup(const QString &group)
 {
     QStringList sources;
@@ -305,7 +317,6 @@ void CCDCatalogMediaView::fillSourcePopup()
                 QFont bold = item->font();
                 bold.setBold(true);
                 item->setFont(bold);
-                item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
             } else if (!isSourceAvailable(id)) {
                 // Listed, but not offered until its dialog is part of the program.
                 item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
@@ -343,10 +354,11 @@ void CCDCatalogMediaView::selectMediaViewWithIdentifier(const QString &identifie
     if (key.isEmpty())
         return;
     QString source = QSettings().value(key, groupDefault(identifier)).toString();
-    // A stored source that is not offered falls back to the group's first one that is.
-    if (!isSourceAvailable(source))
+    // A stored source that is not offered, or that has nothing to read here (the music library
+    // when there is none), falls back to the group's first one that is and has.
+    if (!isSourceAvailable(source) || !hasSourceData(source))
         for (const QString &candidate : sourcesOfGroup(identifier))
-            if (isSourceAvailable(candidate)) {
+            if (isSourceAvailable(candidate) && hasSourceData(candidate)) {
                 source = candidate;
                 break;
             }

@@ -107,6 +107,9 @@ public:
     static bool isSourceAvailable(const QString &sourceId);
     // The source IDs of a group, in pop-up order.
     static QStringList sourcesOfGroup(const QString &group);
+    // Whether a source has something to read on this machine: the music library sources need
+    // the library's file; every other source asks for its own file or folder.
+    static bool hasSourceData(const QString &sourceId);
 
     // The records of the last import, the formats offered and the format in use.
     const QVariantList &importedList() const { return m_importedList; }

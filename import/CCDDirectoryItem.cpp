@@ -1,33 +1,36 @@
 #include "import/CCDDirectoryItem.h"
 
 #include "foundation/FTBundle.h"
+#include "import/CCDTrackValues.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
-#include <QProcess>
 
 QString CCDSizeString(qint64 bytes)
 {
-    if (bytes <= 0)
-        return QString("");
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    return getSizeString(bytes, "");
 }
 
-qint64 CCDSizeForFolder(const QString &path)
+qint64 CCDSizeForFolder(const QString &path, const std::function<bool()> &cancelled)
 {
-    QProcess du;
-    du.start(QStringLiteral("du"), {QStringLiteral("-s"), QStringLiteral("-b"), QStringLiteral("--"), path});
-    if (!du.waitForFinished(60000)) {
-        du.kill();
-        du.waitForFinished();
+    if (!QFileInfo(path).isDir())
         return 0;
+    qint64 total = 0;
+    QDirIterator entries(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        if (cancelled && cancelled())
+            break;
+        entries.next();
+        const QFileInfo info = entries.fileInfo();
+        if (info.isFile() && !info.isSymLink())
+            total += info.size();
     }
-    bool ok = false;
-    const qint64 size = QString::fromLocal8Bit(du.readAllStandardOutput()).section(QLatin1Char('\t'), 0, 0).trimmed().toLongLong(&ok);
-    return ok ? size : 0;
+    return total;
 }
 
 namespace {
@@ -84,8 +87,9 @@ CCDDirectoryItem::CCDDirectoryItem(const QString &name, const QString &path, con
             record.insert(QStringLiteral("Folder Name"), entryName);
             record.insert(QStringLiteral("Root Item"), true);
             putDates(record, info);
-            record.insert(QStringLiteral("File Size"),
-                          CCDSizeString(m_context.calculateFolderSize ? CCDSizeForFolder(info.filePath()) : 0));
+            record.insert(QStringLiteral("File Size"), QString(""));
+            if (m_context.calculateFolderSize)
+                m_sizesToMeasure << info.filePath();
             record.insert(QStringLiteral("File Kind"), FTLocalizedString("Folder", "vosk"));
             record.insert(QStringLiteral("File ID"), nextId(m_context));
             m_folderContent << record;
@@ -109,14 +113,25 @@ CCDDirectoryItem::CCDDirectoryItem(const QString &name, const QString &path, con
             record.insert(QStringLiteral("File Name With Ext"), entryName);
             record.insert(QStringLiteral("Root Item"), false);
             putDates(record, info);
-            const qint64 size = info.isDir() ? CCDSizeForFolder(info.filePath()) : info.size();
-            record.insert(QStringLiteral("File Size"), CCDSizeString(size));
+            record.insert(QStringLiteral("File Size"), info.isDir() ? QString("") : CCDSizeString(info.size()));
+            if (info.isDir())
+                m_sizesToMeasure << info.filePath();
             record.insert(QStringLiteral("File Kind"), info.isDir() ? FTLocalizedString("Application", "vosk")
                                                                     : mimes.mimeTypeForFile(info).comment());
             record.insert(QStringLiteral("File ID"), nextId(m_context));
             m_folderContent << record;
         }
     }
+}
+
+bool CCDDirectoryItem::setFolderSize(const QString &path, qint64 bytes)
+{
+    for (QVariantMap &record : m_folderContent)
+        if (record.value(QStringLiteral("Path")).toString() == path) {
+            record.insert(QStringLiteral("File Size"), CCDSizeString(bytes));
+            return true;
+        }
+    return false;
 }
 
 CCDDirectoryItem *CCDDirectoryItem::childAtIndex(int index)

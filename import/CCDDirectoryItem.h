@@ -11,8 +11,8 @@
 #include <vector>
 
 // How one listing runs: the "File ID" numbers (one counter per dialog, so every record of a
-// run has its own number), whether folders are measured, and the cancel test read after each
-// entry.
+// run has its own number), whether folders are to be measured, and the cancel test read after
+// each entry.
 struct CCDListingContext
 {
     std::shared_ptr<std::atomic<quint64>> fileIds = std::make_shared<std::atomic<quint64>>(0);
@@ -20,15 +20,19 @@ struct CCDListingContext
     std::function<bool()> cancelled;
 };
 
-// A byte count as the folder import shows it ("12 KB", "3.4 MB"); "" for 0.
+// A byte count as the import records show it (getSizeString: "740 B", "1.6 KB"); "" for 0.
 QString CCDSizeString(qint64 bytes);
-// The total size of a folder in bytes, measured by the system's disk-usage tool (run with an
-// argument list, so no name is read as an option or by a shell); 0 when it cannot be measured.
-qint64 CCDSizeForFolder(const QString &path);
+// The total size of a folder in bytes: the sizes of every file below it, links not followed
+// (read in this process; no program is started). 0 when it cannot be read. `cancelled`, when
+// given, is asked after each entry and ends the walk early (the sum so far is returned).
+qint64 CCDSizeForFolder(const QString &path, const std::function<bool()> &cancelled = {});
 
 // One folder of the folder import: listed on creation into file records (plain folders,
 // packages and files; names starting with "." are skipped) and sub-folder records, from which
-// the child folders are made when first asked for. A link to a folder counts as a folder, but
+// the child folders are made when first asked for. The listing measures no folder: the records
+// of folders and packages start with an empty "File Size", and when the context asks for sizes
+// their paths are in `sizesToMeasure()` for the dialog's size walker, which hands each size
+// back through `setFolderSize`. A link to a folder counts as a folder, but
 // one that leads back to this folder or a folder above it is never listed again, so a link
 // loop ends.
 class CCDDirectoryItem
@@ -46,6 +50,11 @@ public:
     CCDDirectoryItem *childAtIndex(int index);
     // Whether the listing stopped at the cancel test.
     bool wasCancelled() const { return m_cancelled; }
+    // The paths of the folder and package records whose size is still to be measured.
+    const QStringList &sizesToMeasure() const { return m_sizesToMeasure; }
+    // Puts a measured size into the record of `path`; false when no record of this folder has
+    // that path.
+    bool setFolderSize(const QString &path, qint64 bytes);
 
 private:
     QString m_name;
@@ -55,5 +64,6 @@ private:
     std::vector<std::unique_ptr<CCDDirectoryItem>> m_subFolders;
     QList<QVariantMap> m_subFoldersDictionary;
     QList<QVariantMap> m_folderContent;
+    QStringList m_sizesToMeasure;
     bool m_cancelled = false;
 };

@@ -2,6 +2,8 @@
 
 #include "foundation/FTBundle.h"
 #include "import/CCImportMimeTypes.h"
+#include "mainwindow/CCDocView.h"
+#include "mainwindow/CCMainWindowController.h"
 #include "model/CFTTextExt.h"
 #include "text/CCTextAttributes.h"
 #include "text/CCTextStorageCoding.h"
@@ -20,6 +22,24 @@ const QColor kBackground(214, 221, 229);
 const QColor kEdge(142, 142, 142);
 } // namespace
 
+// The strip below the text (the view keeps its bottom 23 points free of text): the hint and the
+// bottom edge line.
+class CCDDragTextHintStrip : public QWidget
+{
+public:
+    explicit CCDDragTextHintStrip(CCDDragTextImageView *view) : QWidget(view), m_view(view)
+    {
+        setObjectName(QStringLiteral("hintStrip"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { m_view->paintHintStrip(this); }
+
+private:
+    CCDDragTextImageView *m_view;
+};
+
 CCDDragTextImageView::CCDDragTextImageView(QWidget *parent) : QTextEdit(parent)
 {
     setObjectName(QStringLiteral("recordsView"));
@@ -33,8 +53,11 @@ CCDDragTextImageView::CCDDragTextImageView(QWidget *parent) : QTextEdit(parent)
     setLineWrapMode(QTextEdit::NoWrap);
     document()->setDocumentMargin(5);
     viewport()->setAutoFillBackground(false);
-    setViewportMargins(0, 0, 0, 23);
+    setViewportMargins(0, 0, 0, kHintStripHeight);
     viewport()->setCursor(Qt::OpenHandCursor);
+    // The canvas keeps the focus, so that a drag is pictured at its zoom.
+    setFocusPolicy(Qt::NoFocus);
+    m_hintStrip = new CCDDragTextHintStrip(this);
 }
 
 CCDDragTextImageView::~CCDDragTextImageView() = default;
@@ -58,6 +81,7 @@ void CCDDragTextImageView::setDataText(const QTextDocument *text, const QString 
     if (!delimiter.isNull())
         m_delimiterString = delimiter;
     viewport()->update();
+    m_hintStrip->update();
     if (parentWidget())
         parentWidget()->update();
 }
@@ -72,6 +96,37 @@ void CCDDragTextImageView::setDNDText(const QString &text)
 {
     m_dndString = QStringLiteral("   ") + text;
     viewport()->update();
+    m_hintStrip->update();
+}
+
+QString CCDDragTextImageView::shownHint() const
+{
+    return hasData() ? m_dndString : QString();
+}
+
+void CCDDragTextImageView::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    const QRect inside = contentsRect();
+    m_hintStrip->setGeometry(inside.left(), inside.bottom() + 1 - kHintStripHeight, inside.width(), kHintStripHeight);
+    m_hintStrip->raise();
+}
+
+void CCDDragTextImageView::paintHintStrip(QWidget *strip)
+{
+    QPainter p(strip);
+    p.fillRect(strip->rect(), kBackground);
+    p.setPen(kEdge);
+    p.drawLine(0, strip->height() - 1, strip->width(), strip->height() - 1);
+    const QString hint = shownHint();
+    if (hint.isEmpty())
+        return;
+    QFont font = QApplication::font();
+    font.setPointSizeF(10);
+    p.setFont(font);
+    p.setPen(Qt::gray);
+    // Twenty points high, 22 above the bottom edge.
+    p.drawText(QRect(0, strip->height() - 22, strip->width(), 20), Qt::AlignLeft | Qt::AlignVCenter, hint);
 }
 
 bool CCDDragTextImageView::hasData() const
@@ -127,15 +182,7 @@ void CCDDragTextImageView::mouseMoveEvent(QMouseEvent *event)
         return;
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
-    // A picture of the text as it will stand on the page.
-    QPixmap picture(std::max(1, viewport()->width()), std::max(1, std::min(viewport()->height(), int(getContSizeY()) + 10)));
-    picture.fill(Qt::transparent);
-    {
-        QPainter p(&picture);
-        p.setOpacity(0.7);
-        document()->drawContents(&p, QRectF(QPointF(0, 0), QSizeF(picture.size())));
-    }
-    drag->setPixmap(picture);
+    drag->setPixmap(createDragImage());
     drag->setHotSpot(m_pressAt);
     drag->exec(Qt::CopyAction);
 }
@@ -147,6 +194,32 @@ void CCDDragTextImageView::mouseReleaseEvent(QMouseEvent *event)
         m_pressed = false;
         Q_EMIT clicked();
     }
+}
+
+double CCDDragTextImageView::dragScale() const
+{
+    QWidget *focus = window() ? window()->focusWidget() : nullptr;
+    if (auto *canvas = dynamic_cast<CCDocView *>(focus)) {
+        const double zoom = canvas->convertToPoint(1);
+        if (zoom > 0)
+            return zoom;
+    }
+    return 1;
+}
+
+QPixmap CCDDragTextImageView::createDragImage() const
+{
+    const double scale = dragScale();
+    const std::unique_ptr<QTextDocument> text = createTextWithFontSize(8);
+    const double width = std::max(1, viewport()->width());
+    const double height = std::max(1.0, std::min<double>(viewport()->height(), getContSizeY()));
+    QPixmap picture(std::max(1, qRound(width * scale)), std::max(1, qRound(height * scale)));
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setOpacity(0.7);
+    p.scale(scale, scale);
+    text->drawContents(&p, QRectF(0, 0, width, height));
+    return picture;
 }
 
 double CCDDragTextImageView::getContSizeY() const

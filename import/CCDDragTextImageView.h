@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPoint>
 #include <QPointer>
 #include <QTextEdit>
@@ -42,6 +43,16 @@ public:
     using ComponentWriter = std::function<QByteArray(CFTTextExt *component)>;
     void setComponentWriter(ComponentWriter writer) { m_writer = std::move(writer); }
     QMimeData *createDragData() const;
+    // How many window units one point of the drag picture takes: the canvas's zoom when the
+    // window's focus is on the canvas, else 1.
+    double dragScale() const;
+    // The picture that goes with a drag: the dragged box as it stands on the page, at
+    // `dragScale()`.
+    QPixmap createDragImage() const;
+
+    // The hint drawn along the bottom while the view holds text ("" when none is drawn).
+    QString shownHint() const;
+    static constexpr int kHintStripHeight = 23;
 
     double getContSizeY() const;
 
@@ -55,8 +66,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    friend class CCDDragTextHintStrip;
+    void paintHintStrip(QWidget *strip);
+
+    QWidget *m_hintStrip = nullptr;
     QString m_emptyString;
     QString m_dndString;
     QString m_formatString;

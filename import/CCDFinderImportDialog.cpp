@@ -108,10 +108,13 @@ CCDFinderImportDialog::CCDFinderImportDialog(QObject *parent) : CCDImportDialogC
         settings.setValue(kFolderKey, m_rootFolder);
     }
     m_context.cancelled = &CCDImportDialogController::importCancelled;
+    m_sizes = new CCDFolderSizeWalker(this);
+    connect(m_sizes, &CCDFolderSizeWalker::sizeMeasured, this, &CCDFinderImportDialog::sizeMeasured, Qt::QueuedConnection);
 }
 
 CCDFinderImportDialog::~CCDFinderImportDialog()
 {
+    stopSizes();
     delete m_window.data();
 }
 
@@ -169,7 +172,10 @@ void CCDFinderImportDialog::buildWindow()
         m_wasLaunched = true;
         end(1);
     });
-    connect(dialog, &QDialog::rejected, this, [this] { Q_EMIT sheetDidEnd(0); });
+    connect(dialog, &QDialog::rejected, this, [this] {
+        stopSizes();
+        Q_EMIT sheetDidEnd(0);
+    });
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { fillChildren(item); });
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { updateFilteredAll(); });
     connect(m_tree, &QTreeWidget::itemClicked, this, [this] {
@@ -201,6 +207,8 @@ void CCDFinderImportDialog::beginSheetModalForWindow(QWidget *window)
     m_window->open();
     if (!m_folderList)
         loadDataFromFolder(true);
+    else
+        m_sizes->measure(m_sizesOwners.keys());
 }
 
 void CCDFinderImportDialog::loadDataFromFolder(bool ask)
@@ -245,9 +253,12 @@ void CCDFinderImportDialog::loadData(const QVariant &pathValue)
             std::lock_guard<std::mutex> lock(m_loadMutex);
             if (!m_loaded)
                 return;
+            stopSizes();
+            m_sizesOwners.clear();
             m_tree->clear();
             m_folderList = std::move(m_loaded);
         }
+        measureSizes(m_folderList.get());
         m_rootFolder = path;
         QSettings settings;
         settings.setValue(kFolderKey, path);
@@ -270,11 +281,48 @@ void CCDFinderImportDialog::fillChildren(QTreeWidgetItem *item)
         CCDDirectoryItem *child = folder->childAtIndex(i);
         if (!child)
             continue;
+        measureSizes(child);
         auto *node = new QTreeWidgetItem(item, {child->name()});
         node->setData(0, kItemRole, QVariant::fromValue(quintptr(child)));
         node->setChildIndicatorPolicy(child->childCount() > 0 ? QTreeWidgetItem::ShowIndicator
                                                                : QTreeWidgetItem::DontShowIndicator);
     }
+}
+
+void CCDFinderImportDialog::measureSizes(CCDDirectoryItem *folder)
+{
+    if (!folder)
+        return;
+    QStringList paths;
+    for (const QString &path : folder->sizesToMeasure())
+        if (!m_sizesOwners.contains(path)) {
+            m_sizesOwners.insert(path, folder);
+            paths << path;
+        }
+    m_sizes->measure(paths);
+}
+
+void CCDFinderImportDialog::sizeMeasured(const QString &path, qint64 bytes)
+{
+    CCDDirectoryItem *folder = m_sizesOwners.take(path);
+    if (!folder || !folder->setFolderSize(path, bytes))
+        return;
+    const QString text = CCDSizeString(bytes);
+    for (int row = 0; row < m_filteredFileList.size(); ++row) {
+        QVariantMap &record = m_filteredFileList[row];
+        if (record.value(QStringLiteral("Path")).toString() != path)
+            continue;
+        record.insert(QStringLiteral("File Size"), text);
+        if (QTableWidgetItem *cell = m_table->item(row, 3))
+            cell->setText(text);
+    }
+}
+
+void CCDFinderImportDialog::stopSizes()
+{
+    // The records still waiting stay known: they are measured when handed over, or when the
+    // sheet comes up again.
+    m_sizes->stop();
 }
 
 void CCDFinderImportDialog::updateControls()
@@ -371,6 +419,13 @@ void CCDFinderImportDialog::updateFilteredAll()
 
 std::optional<QVariantList> CCDFinderImportDialog::getData() const
 {
+    // A record whose size is still to come is measured now.
+    const auto complete = [this](QVariantMap record) {
+        const QString path = record.value(QStringLiteral("Path")).toString();
+        if (m_sizesOwners.contains(path))
+            record.insert(QStringLiteral("File Size"), CCDSizeString(CCDSizeForFolder(path)));
+        return record;
+    };
     QVariantList list;
     if (!m_table)
         return std::nullopt;
@@ -382,7 +437,7 @@ std::optional<QVariantList> CCDFinderImportDialog::getData() const
         for (int row : rows) {
             if (list.size() >= kMaxRecords)
                 break;
-            list << m_filteredFileList.value(row);
+            list << complete(m_filteredFileList.value(row));
         }
         return list;
     }
@@ -391,7 +446,7 @@ std::optional<QVariantList> CCDFinderImportDialog::getData() const
     for (const QVariantMap &record : m_filteredFileList) {
         if (list.size() >= kMaxRecords)
             break;
-        list << record;
+        list << complete(record);
     }
     return list;
 }
@@ -403,6 +458,7 @@ void CCDFinderImportDialog::saveDialogPosition()
 
 void CCDFinderImportDialog::end(int code)
 {
+    stopSizes();
     saveDialogPosition();
     if (m_window)
         m_window->hide();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "import/CCDDirectoryItem.h"
+#include "import/CCDFolderSizeWalker.h"
 #include "import/CCDImportDialogController.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <memory>
@@ -40,7 +42,10 @@ private:
 // The import source "data folder": a sheet with the tree of a chosen folder, the entries of the
 // selected folders in a sortable, searchable table, and the buttons to import or cancel. The
 // first listing runs on the long-work runner and stops at its Cancel; at most 10,000 records
-// are handed over, and the sheet says when more were listed.
+// are handed over, and the sheet says when more were listed. Folder sizes are measured by the
+// size walker after each listing (the root's, and each folder's as it is opened in the tree);
+// the rows fill in as the sizes come, and Cancel, closing the sheet or another folder stops the
+// walk. A record handed over before its size came is measured then.
 class CCDFinderImportDialog : public CCDImportDialogController
 {
     Q_OBJECT
@@ -80,6 +85,7 @@ public:
     QPushButton *cancelButton() const { return m_btnCancel; }
     QPushButton *changeFolderButton() const { return m_btnUpdate; }
     QLabel *noteLabel() const { return m_note; }
+    CCDFolderSizeWalker *sizeWalker() const { return m_sizes; }
 
 Q_SIGNALS:
     void folderLoaded();
@@ -89,6 +95,9 @@ private:
     void updateControls();
     void updateFilteredAll();
     void fillChildren(QTreeWidgetItem *item);
+    void measureSizes(CCDDirectoryItem *folder);
+    void sizeMeasured(const QString &path, qint64 bytes);
+    void stopSizes();
     void end(int code);
 
     QPointer<QDialog> m_window;
@@ -113,6 +122,8 @@ private:
     QString m_rootFolder;
     std::unique_ptr<CCDDirectoryItem> m_folderList;
     CCDListingContext m_context;
+    CCDFolderSizeWalker *m_sizes = nullptr;
+    QHash<QString, CCDDirectoryItem *> m_sizesOwners; // path → the listed folder holding its record
 
     std::mutex m_loadMutex;
     std::unique_ptr<CCDDirectoryItem> m_loaded;

@@ -139,32 +139,44 @@ void CCDataHolderCommands::rearrangeDataHolders(const CCImportSource &source)
     rearrangeImageDataHolders(source);
 }
 
+int CCFillTextualDataHolders(CADocument *document, const QVariantList &records, const CCTextHolderApply &apply)
+{
+    const CCImportLinks::RecordFormatter &formatter = CCImportLinks::recordFormatter();
+    if (!document || records.isEmpty() || !formatter.formatList || !formatter.isFormatAvailable || !apply)
+        return 0;
+    int filled = 0;
+    for (unsigned e = 0; e < document->designElementsCount(); ++e)
+        for (const FTComponentList &list : holderLists(document->designByIndex(e)))
+            for (CFTComponent *c : list) {
+                auto *box = dynamic_cast<CFTTextExt *>(c);
+                if (!(box && !box->IsVerticalForms()) && !dynamic_cast<CFTCircleText *>(c))
+                    continue;
+                const QString format = formatOf(c), delimiter = delimiterOf(c);
+                if (format.isEmpty() || delimiter.isEmpty() || !formatter.isFormatAvailable(records, format))
+                    continue;
+                const std::unique_ptr<QTextDocument> text = formatter.formatList(records, format, delimiter);
+                if (!text || text->isEmpty())
+                    continue;
+                styleListFor(c, text.get());
+                apply(c, *text, format, delimiter);
+                ++filled;
+            }
+    return filled;
+}
+
 void CCDataHolderCommands::rearrangeTextualDataHolders(const CCImportSource &source)
 {
     if (!m_controller)
         return;
     const std::optional<QVariantList> records = source.getData();
-    const CCImportLinks::RecordFormatter &formatter = CCImportLinks::recordFormatter();
-    CADocument *document = m_controller->document();
-    if (records && !records->isEmpty() && formatter.formatList && formatter.isFormatAvailable && document) {
-        for (unsigned e = 0; e < document->designElementsCount(); ++e)
-            for (const FTComponentList &list : holderLists(document->designByIndex(e)))
-                for (CFTComponent *c : list) {
-                    auto *box = dynamic_cast<CFTTextExt *>(c);
-                    if (!(box && !box->IsVerticalForms()) && !dynamic_cast<CFTCircleText *>(c))
-                        continue;
-                    const QString format = formatOf(c), delimiter = delimiterOf(c);
-                    if (format.isEmpty() || delimiter.isEmpty() || !formatter.isFormatAvailable(*records, format))
-                        continue;
-                    const std::unique_ptr<QTextDocument> text = formatter.formatList(*records, format, delimiter);
-                    if (!text || text->isEmpty())
-                        continue;
-                    styleListFor(c, text.get());
-                    replaceText(*text, format, delimiter, c);
-                }
+    const int filled = CCFillTextualDataHolders(
+        m_controller->document(), records.value_or(QVariantList()),
+        [this](CFTComponent *holder, const QTextDocument &text, const QString &format, const QString &delimiter) {
+            replaceText(text, format, delimiter, holder);
+        });
+    if (filled > 0)
         if (UndoManager *undo = m_controller->undoManager())
             undo->setActionName(FTLocalizedString("Change Text", "vosk"));
-    }
     m_controller->setNeedsDisplay();
 }
 

@@ -11,15 +11,29 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <vector>
 
+class CADocument;
 class CCImportSource;
 class CCMainWindowController;
 class CFTPicture;
 class QTextDocument;
+
+// The one walk over a document's text holders for imported records, which the document window
+// and the new-project assistant both use: page 0 of every design element, foreground then
+// background, groups opened up; a non-vertical text box or a circle text whose format and
+// delimiter are set and whose format suits the records (the import's `isFormatAvailable`) gets
+// the records formatted by its format (the import's `formatList`) in its own typing attributes
+// (a text box's tab stops by columns when it adjusts them, else the default ones), handed to
+// `apply` with its format and delimiter. Answers the number of holders handed a text; nothing
+// happens without the import's formatter.
+using CCTextHolderApply =
+    std::function<void(CFTComponent *holder, const QTextDocument &text, const QString &format, const QString &delimiter)>;
+int CCFillTextualDataHolders(CADocument *document, const QVariantList &records, const CCTextHolderApply &apply);
 
 // The data holders of a document window: text boxes and circle texts that carry a data format
 // and a delimiter, and pictures (or shapes filled with a picture) marked "Replace Image at

@@ -3,13 +3,17 @@
 #include "foundation/FTBundle.h"
 #include "import/CCDFinderImportDialog.h"
 #include "import/CCDVideoFilesImportDialog.h"
+#include "import/CCDMusicLibrary.h"
 #include "import/CCDiTunesImportDialog.h"
+#include "import/CCDmp3FilesImportDialog.h"
 #include "media/CCImportHandOver.h"
 #include "media/CCPhotoImportDialog.h"
 #include "shell/CCDAssistantController.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -17,6 +21,16 @@ namespace {
 // The photo-library sources, in the order the step tries them: the desktop's photo library
 // (Photoquill's listing), else iPhoto's.
 const char *const kPhotoSources[] = {"photo photos", "photo iPhoto"};
+
+bool hasMusicLibrary()
+{
+    return QFileInfo(musicLibraryPath()).isFile();
+}
+
+QString noMusicLibraryText()
+{
+    return FTLocalizedString("No music library was found. Choose its file in Preferences > Importing.", "vosk");
+}
 
 } // namespace
 
@@ -39,6 +53,37 @@ CCDAssistantImportConroller::CCDAssistantImportConroller(QWidget *container, QOb
                                                   "vosk"));
     m_noPhotoLibrary->hide();
     container->layout()->addWidget(m_noPhotoLibrary);
+
+    m_noMusicLibrary = new QWidget(container);
+    m_noMusicLibrary->setObjectName(QStringLiteral("noMusicLibrary"));
+    auto *music = new QVBoxLayout(m_noMusicLibrary);
+    music->addStretch(1);
+    m_noMusicLibraryText = new QLabel(noMusicLibraryText() + QStringLiteral("\n\n")
+                                          + FTLocalizedString("Music Files reads the tags of the audio files in a folder.", "vosk"),
+                                      m_noMusicLibrary);
+    m_noMusicLibraryText->setAlignment(Qt::AlignCenter);
+    m_noMusicLibraryText->setWordWrap(true);
+    music->addWidget(m_noMusicLibraryText);
+    m_musicFilesButton = new QPushButton(FTLocalizedString("Music Files", "vosk") + QStringLiteral("\u2026"), m_noMusicLibrary);
+    m_musicFilesButton->setObjectName(QStringLiteral("musicFilesButton"));
+    music->addWidget(m_musicFilesButton, 0, Qt::AlignHCenter);
+    music->addStretch(1);
+    connect(m_musicFilesButton, &QPushButton::clicked, this, [this] { chooseMusicFiles(); });
+    m_noMusicLibrary->hide();
+    container->layout()->addWidget(m_noMusicLibrary);
+}
+
+CCDmp3FilesImportDialog *CCDAssistantImportConroller::musicFilesDialog() const
+{
+    return qobject_cast<CCDmp3FilesImportDialog *>(m_musicFilesDialog.data());
+}
+
+void CCDAssistantImportConroller::chooseMusicFiles()
+{
+    if (!m_musicFilesDialog)
+        m_musicFilesDialog = new CCDmp3FilesImportDialog(this);
+    if (m_mediaController == Music)
+        setupImportDialog(Music);
 }
 
 CCDAssistantImportConroller::~CCDAssistantImportConroller() = default;
@@ -69,6 +114,10 @@ CCDImportDialogController *CCDAssistantImportConroller::dialogOfKind(int kind, b
 {
     switch (kind) {
     case Music:
+        if (m_musicFilesDialog)
+            return m_musicFilesDialog;
+        if (!hasMusicLibrary())
+            return nullptr; // the step offers Music Files
         if (!m_iTunesDialog && make) {
             auto *dialog = new CCDiTunesImportDialog(this);
             // Audio and video tracks alike.
@@ -106,13 +155,16 @@ void CCDAssistantImportConroller::setupImportDialog(int kind)
     m_mediaController = kind;
     CCDImportDialogController *dialog = dialogOfKind(kind, true);
     // Only the view of this kind shows; the others keep their state, out of sight.
-    for (CCDImportDialogController *other : {m_iTunesDialog.data(), m_videoDialog.data(), m_finderDialog.data()})
+    for (CCDImportDialogController *other :
+         {m_iTunesDialog.data(), m_musicFilesDialog.data(), m_videoDialog.data(), m_finderDialog.data()})
         if (other && other != dialog && other->isEmbedded())
             other->window()->hide();
     if (m_photoView && kind != Photos)
         m_photoView->hide();
     if (m_noPhotoLibrary)
         m_noPhotoLibrary->setVisible(kind == Photos && !dialog);
+    if (m_noMusicLibrary)
+        m_noMusicLibrary->setVisible(kind == Music && !dialog);
     if (!dialog || !m_containerView)
         return;
     if (auto *photos = qobject_cast<CCPhotoImportDialog *>(dialog)) {
@@ -127,7 +179,10 @@ void CCDAssistantImportConroller::setupImportDialog(int kind)
     }
     switch (kind) {
     case Music:
-        if (auto *music = iTunesDialog(); music && !music->isImported() && !m_readingMusic) {
+        if (auto *files = musicFilesDialog()) {
+            if (!files->isImported())
+                files->loadDataFromMp3Folder(true);
+        } else if (auto *music = iTunesDialog(); music && !music->isImported() && !m_readingMusic) {
             m_readingMusic = true;
             music->loadDataFromiTunes();
         }
@@ -166,6 +221,8 @@ QString CCDAssistantImportConroller::labelSelectTextValue() const
 {
     if (const CCDImportDialogController *dialog = current())
         return dialog->labelSelectTextValue();
+    if (m_mediaController == Music)
+        return noMusicLibraryText();
     return m_mediaController == Photos ? FTLocalizedString("No photo library", "vosk") : QString();
 }
 
@@ -204,7 +261,8 @@ bool CCDAssistantImportConroller::handOver(CCMainWindowController *controller)
         // The window keeps it from now on; the assistant makes a new one next time.
         if (dialog == m_iTunesDialog)
             m_readingMusic = false;
-        for (QPointer<CCDImportDialogController> *slot : {&m_iTunesDialog, &m_iPhotoDialog, &m_videoDialog, &m_finderDialog})
+        for (QPointer<CCDImportDialogController> *slot :
+             {&m_iTunesDialog, &m_musicFilesDialog, &m_iPhotoDialog, &m_videoDialog, &m_finderDialog})
             if (slot->data() == dialog)
                 *slot = nullptr;
     }

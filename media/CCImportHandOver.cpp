@@ -3,6 +3,7 @@
 #include "import/CCDFinderImportDialog.h"
 #include "import/CCDVideoFilesImportDialog.h"
 #include "import/CCDiTunesImportDialog.h"
+#include "import/CCDmp3FilesImportDialog.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "media/CCDCatalogMediaController.h"
 #include "media/CCPhotoImportDialog.h"
@@ -16,7 +17,8 @@ bool setImportSources(CCMainWindowController *controller, QObject *dialog)
     // The kinds the assistant embeds; a photo dialog when the pane shows photos.
     auto *import = qobject_cast<CCDImportDialogController *>(dialog);
     const bool photo = qobject_cast<CCPhotoImportDialog *>(dialog) != nullptr;
-    const bool known = qobject_cast<CCDiTunesImportDialog *>(dialog) || qobject_cast<CCDVideoFilesImportDialog *>(dialog)
+    const bool known = qobject_cast<CCDiTunesImportDialog *>(dialog) || qobject_cast<CCDmp3FilesImportDialog *>(dialog)
+                       || qobject_cast<CCDVideoFilesImportDialog *>(dialog)
                        || qobject_cast<CCDFinderImportDialog *>(dialog) || photo;
     if (!import || !known)
         return false;

@@ -2,6 +2,7 @@
 
 #include "document/CADocument.h"
 #include "foundation/CAEnvironment.h"
+#include "mainwindow/CCDataHolderCommands.h"
 #include "mainwindow/CCImportLinks.h"
 #include "model/CFTADocument.h"
 #include "model/CFTCircleText.h"
@@ -135,48 +136,27 @@ void rearrangeTextualDataHolders(CADocument *document, const QList<Record> &reco
 
 void rearrangeImportedTextualDataHolders(CADocument *document, const QVariantList &records)
 {
-    const CCImportLinks::RecordFormatter &formatter = CCImportLinks::recordFormatter();
-    if (!document || records.isEmpty() || !formatter.formatList || !formatter.isFormatAvailable)
-        return;
-    for (unsigned e = 0; e < document->designElementsCount(); ++e)
-        for (const FTComponentList &list : visitedLists(document->designByIndex(e)))
-            for (CFTComponent *component : list) {
-                auto *box = dynamic_cast<CFTTextExt *>(component);
-                auto *circle = dynamic_cast<CFTCircleText *>(component);
-                if ((!box || box->IsVerticalForms()) && !circle)
-                    continue;
-                const QString format = box ? box->GetFormatString().getData() : circle->GetFormatString().getData();
-                const QString delimiter = box ? box->GetDelimiterString().getData()
-                                              : circle->GetDelimiterString().getData();
-                if (format.isEmpty() || delimiter.isEmpty() || !formatter.isFormatAvailable(records, format))
-                    continue;
-                const std::unique_ptr<QTextDocument> text = formatter.formatList(records, format, delimiter);
-                if (!text || text->isEmpty())
-                    continue;
-                const listType type = component->GetListType();
-                if (box) {
-                    // The holder's own type on the list, its tab stops by columns or the default ones.
-                    box->block().copyAttributesToString(text.get());
-                    if (box->needAutoAdjustTabstops())
-                        adjustTabstopsForString(text.get());
-                    else
-                        defaultTabstopsForString(text.get());
-                    if (delimiter != QLatin1String("\n"))
-                        box->setNeedAutoAdjustTabstops(false);
-                    box->SetAttributedString(*text);
-                    box->SetFormatString(CDDString(format));
-                    box->SetDelimeterString(CDDString(delimiter));
-                } else {
-                    circle->copyAttributesToString(text.get());
-                    QTextDocument copy;
-                    QTextCursor(&copy).insertFragment(QTextDocumentFragment(text.get()));
-                    QVariant data = QVariant::fromValue<QObject *>(&copy);
-                    circle->SetObjectData(&data);
-                    circle->SetFormatString(CDDString(format));
-                    circle->SetDelimeterString(CDDString(delimiter));
-                }
-                component->SetListType(type);
-            }
+    // The window's walk and formatting; the new project's model is changed directly.
+    CCFillTextualDataHolders(document, records,
+                             [](CFTComponent *component, const QTextDocument &text, const QString &format,
+                                const QString &delimiter) {
+                                 const listType type = component->GetListType();
+                                 if (auto *box = dynamic_cast<CFTTextExt *>(component)) {
+                                     if (delimiter != QLatin1String("\n"))
+                                         box->setNeedAutoAdjustTabstops(false);
+                                     box->SetAttributedString(text);
+                                     box->SetFormatString(CDDString(format));
+                                     box->SetDelimeterString(CDDString(delimiter));
+                                 } else if (auto *circle = dynamic_cast<CFTCircleText *>(component)) {
+                                     QTextDocument copy;
+                                     QTextCursor(&copy).insertFragment(QTextDocumentFragment(&text));
+                                     QVariant data = QVariant::fromValue<QObject *>(&copy);
+                                     circle->SetObjectData(&data);
+                                     circle->SetFormatString(CDDString(format));
+                                     circle->SetDelimeterString(CDDString(delimiter));
+                                 }
+                                 component->SetListType(type);
+                             });
 }
 
 QList<LoadedPicture> loadPictures(const QList<QVariantMap> &entries)

@@ -28,8 +28,8 @@ QString formatList(const QList<Record> &records, const QString &format, const QS
 
 void rearrangeTextualDataHolders(CADocument *document, const QList<Record> &records);
 // The same from an import dialog's records (record keys such as "Name", a data file's field
-// names first), each holder's text made by the import's record formatter with the holder's
-// own type; nothing when the formatter is not installed.
+// names first): the document window's own walk and formatting (CCFillTextualDataHolders), the
+// model changed directly; nothing when the formatter is not installed.
 void rearrangeImportedTextualDataHolders(CADocument *document, const QVariantList &records);
 
 // A picture entry of an import: "Image Path" (a file) and/or "image" (a QImage).

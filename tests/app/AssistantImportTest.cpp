@@ -6,8 +6,11 @@
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
 #include "import/CCDFinderImportDialog.h"
+#include "import/CCDMusicLibrary.h"
 #include "import/CCDVideoFilesImportDialog.h"
+#include "import/AudioFixtures.h"
 #include "import/CCDiTunesImportDialog.h"
+#include "import/CCDmp3FilesImportDialog.h"
 #include "import/MusicLibraryFixture.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/ModalAnswers.h"
@@ -194,6 +197,68 @@ TEST_F(AssistantImport, AMusicTemplateIsFilledWithTheChosenTracksAndTheLibraryIs
     EXPECT_FALSE(music->isEmbedded());
     EXPECT_TRUE(music->importButton()->isVisibleTo(music->window()));
     EXPECT_EQ(stepOf(assistant)->iTunesDialog(), nullptr);
+}
+
+// Where no music library is found, the music step says so (as the pane's dialog does) and
+// offers Music Files, which reads a folder of audio files into the step.
+TEST_F(AssistantImport, WithoutAMusicLibraryTheMusicStepSaysSoAndOffersMusicFiles)
+{
+    QSettings().setValue(QStringLiteral("FTMusicLibraryPath"), folder.filePath(QStringLiteral("none.xml")));
+    ASSERT_FALSE(QFileInfo::exists(musicLibraryPath()));
+    const QString songs = folder.filePath(QStringLiteral("Songs"));
+    QDir().mkpath(songs);
+    const std::pair<const char *, const char *> tracks[] = {{"a.mp3", "Alpha"}, {"b.mp3", "Bravo"}};
+    for (const auto &[name, title] : tracks) {
+        using namespace audiofixture;
+        QFile file(songs + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(id3v2(3, {{"TIT2", latin1Text(title)}, {"TPE1", latin1Text("Band")}}) + mpegFrames(40));
+    }
+
+    CCDAssistantController *assistant = assistantOn(QStringLiteral("Night Drive"));
+    ASSERT_TRUE(assistant);
+    QTest::mouseClick(assistant->nextButton(), Qt::LeftButton);
+    ASSERT_TRUE(assistant->isImportStepShown());
+    lumora::test::drainEvents();
+    CCDAssistantImportConroller *step = stepOf(assistant);
+    EXPECT_EQ(step->iTunesDialog(), nullptr) << "no library to read";
+    ASSERT_TRUE(step->noMusicLibraryView());
+    EXPECT_TRUE(step->noMusicLibraryView()->isVisible());
+    QStringList shown;
+    for (QLabel *label : step->noMusicLibraryView()->findChildren<QLabel *>())
+        shown << label->text();
+    EXPECT_TRUE(shown.join(u' ').contains(QStringLiteral("No music library was found"))) << qPrintable(shown.join(u' '));
+    EXPECT_TRUE(assistant->selectLabel()->text().contains(QStringLiteral("No music library was found")))
+        << qPrintable(assistant->selectLabel()->text());
+    ASSERT_TRUE(step->musicFilesButton() && step->musicFilesButton()->isVisible());
+    EXPECT_TRUE(step->musicFilesButton()->text().startsWith(QStringLiteral("Music Files")));
+    lumora::test::saveArtifact(assistant->grab().toImage(), QStringLiteral("assistant-music-step-no-library.png"));
+
+    // Music Files: the folder asked for, its songs listed in the step.
+    {
+        ModalAnswers answers;
+        answers.then(ModalAnswers::chooseFile(songs));
+        QTest::mouseClick(step->musicFilesButton(), Qt::LeftButton);
+        EXPECT_TRUE(answers.allAnswered());
+    }
+    CCDmp3FilesImportDialog *files = step->musicFilesDialog();
+    ASSERT_TRUE(files);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->isImported() && files->tableView()->model()->rowCount() == 2; }, kWaitMs));
+    lumora::test::drainEvents();
+    EXPECT_FALSE(step->noMusicLibraryView()->isVisible());
+    EXPECT_TRUE(files->window()->isVisible());
+    EXPECT_EQ(files->window()->parentWidget(), assistant->importContainer());
+    files->tableView()->selectAll();
+
+    CADocument *document = finishFrom(assistant);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(holderText(document, QStringLiteral("#NO\t#SN\t#SD")), QStringLiteral("1\tAlpha\t0:01\n2\tBravo\t0:01"));
+    auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+    ASSERT_TRUE(controller);
+    CCatalogTabView *panel = CCatalogTabView::of(controller);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->mediaSubViewWithIdentifier(), QStringLiteral("music"));
+    EXPECT_EQ(panel->importMediaController()->view()->dialogForSource(QStringLiteral("music mp3")), files);
 }
 
 TEST_F(AssistantImport, AVideoTemplateAsksForAFolderEachTimeAndACancelLosesNothing)

@@ -13,9 +13,15 @@
 #include "import/CCDCDDBImportDialog.h"
 #include "import/CCDCatalogMediaView.h"
 #include "import/CCDDragTextImageView.h"
+#include "import/CCDFinderImportDialog.h"
 #include "import/CCDImportDataView.h"
 #include "import/CCImportMimeTypes.h"
+#include "foundation/CCEnvironment.h"
+#include "import/CCDImportDialogController.h"
+#include "mainwindow/CCDataHolderCommands.h"
 #include "mainwindow/CCImportLinks.h"
+#include "model/CFTCircleText.h"
+#include "shell/CCDDataHolders.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "media/CCDCatalogMediaController.h"
@@ -33,17 +39,20 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTableWidget>
 
 #include <functional>
 #include <memory>
@@ -281,6 +290,194 @@ TEST_F(ImportPaneProgram, EachSourcePutsItsRecordsIntoTheDesignAsOneUndoStep)
     }
 }
 
+// The Folder source measures its folders on a worker, in this process: the sheet lists at once,
+// each folder's size fills in when it is known, in the records' one size form ("740 B",
+// "1.6 KB", what "#FS" puts into the design too), and Cancel leaves no walk behind. No program is
+// started for a size: a `du` first on the path would leave its mark.
+TEST_F(ImportPaneProgram, FolderSizesFillInFromAWorkerAndReachTheDesignInTheirOneForm)
+{
+    const QDir dir(folder.path());
+    const QString marker = dir.filePath(QStringLiteral("du-was-run"));
+    ASSERT_TRUE(put(dir.filePath(QStringLiteral("bin/du")), "#!/bin/sh\necho run >> '" + marker.toUtf8() + "'\nprintf '1\\t%s\\n' \"$4\"\n"));
+    QFile::setPermissions(dir.filePath(QStringLiteral("bin/du")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))) + ':' + path);
+    struct RestorePath
+    {
+        QByteArray path;
+        ~RestorePath() { qputenv("PATH", path); }
+    } restore{path};
+    QSettings().setValue(QStringLiteral("CalculateFolderSize"), true);
+    constexpr int kFolders = 40;
+    for (int i = 0; i < kFolders; ++i) {
+        const QString sub = QStringLiteral("Shelf/box%1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(put(dir.filePath(sub + QStringLiteral("/a.bin")), QByteArray(700, 'a')));
+        ASSERT_TRUE(put(dir.filePath(sub + QStringLiteral("/.b")), QByteArray(40, 'b')));
+    }
+    ASSERT_TRUE(put(dir.filePath(QStringLiteral("Shelf/box00/inner/c.bin")), QByteArray(1640, 'c')));
+    ASSERT_TRUE(put(dir.filePath(QStringLiteral("Shelf/note.txt")), QByteArray(12, 'n')));
+
+    CFTTextExt *box = holder(document);
+    ASSERT_TRUE(box);
+    box->SetFormatString(CDDString(QStringLiteral("#FN\t#FS")));
+    CCDCatalogMediaView *pane = nullptr;
+    auto *dialog = qobject_cast<CCDFinderImportDialog *>(
+        runSource(&pane, "Files and Data", QStringLiteral("data folder"), dir.filePath(QStringLiteral("Shelf"))));
+    ASSERT_TRUE(pane && dialog);
+    QTableWidget *table = dialog->filesTableView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == kFolders + 1 && !CCLongWork::runner()->isRunning(); }, kWaitMs));
+    auto sizeOf = [&](const QString &name) {
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (table->item(row, 1) && table->item(row, 1)->text() == name)
+                return table->item(row, 3)->text();
+        return QStringLiteral("<no row>");
+    };
+    EXPECT_EQ(sizeOf(QStringLiteral("note.txt")), QStringLiteral("12 B"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(QStringLiteral("box39")) == QLatin1String("740 B"); }, kWaitMs))
+        << qPrintable(sizeOf(QStringLiteral("box39")));
+    EXPECT_EQ(sizeOf(QStringLiteral("box00")), QStringLiteral("2.3 KB"));
+    EXPECT_FALSE(dialog->sizeWalker()->isWalking());
+
+    // Opening a folder in the tree measures its own folders the same way.
+    QTreeWidgetItem *root = dialog->folderOutlineView()->topLevelItem(0);
+    ASSERT_TRUE(root);
+    root->setExpanded(true);
+    ASSERT_EQ(root->childCount(), kFolders);
+    QTreeWidgetItem *box00 = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == QLatin1String("box00"))
+            box00 = root->child(i);
+    ASSERT_TRUE(box00);
+    dialog->folderOutlineView()->setCurrentItem(box00);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(QStringLiteral("inner")) == QLatin1String("1.6 KB"); }, kWaitMs))
+        << qPrintable(sizeOf(QStringLiteral("inner")));
+
+    // Back to the root; the rows go into the design with the same size texts.
+    dialog->folderOutlineView()->setCurrentItem(root);
+    table->selectAll();
+    QSignalSpy finished(pane, &CCDCatalogMediaView::importFinished);
+    QTest::mouseClick(button(dialog->window(), QStringLiteral("Import")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs));
+    lumora::test::drainEvents();
+    const QString text = holderText(document, QStringLiteral("#FN\t#FS"));
+    EXPECT_TRUE(text.contains(QStringLiteral("box39\t740 B"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("note.txt\t12 B"))) << qPrintable(text);
+    EXPECT_FALSE(QFile::exists(marker)) << "a program was started to measure a folder";
+
+    // Cancel while the walk runs: the walk is over when the sheet is.
+    QDialog *sheet = dialog->window();
+    dialog->beginSheetModalForWindow(static_cast<QWidget *>(window->window()));
+    ASSERT_TRUE(sheet->isVisible());
+    dialog->listFolder(dir.filePath(QStringLiteral("Shelf")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !CCLongWork::runner()->isRunning() && table->rowCount() > 0; }, kWaitMs));
+    QTest::mouseClick(button(sheet, QStringLiteral("Cancel")), Qt::LeftButton);
+    EXPECT_FALSE(dialog->sizeWalker()->isWalking());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+// Every shipped template, opened in the program, takes the records of every kind of source
+// through the window's fill (one undo step when a holder suits them) and through the
+// assistant's, which is the same walk: both leave the same texts. A template's own kind of
+// records always fills it; records whose fields its holders do not name leave it as it is.
+TEST_F(ImportPaneProgram, EveryShippedTemplateIsFilledAlikeByTheWindowAndTheAssistant)
+{
+    const QVariantList music{QVariantMap{{"Name", "Opening"}, {"Artist", "Band"}, {"Total Time", "3:10"}},
+                             QVariantMap{{"Name", "Harbour"}, {"Artist", "Band"}, {"Total Time", "4:05"}}};
+    const QVariantList video{QVariantMap{{"Name", "Arrival"}, {"Total Time", "1:00"}},
+                             QVariantMap{{"Name", "Goodbyes"}, {"Total Time", "2:00"}}};
+    const QVariantList photo{QVariantMap{{"Title", "Beach"}, {"Album Name", "Summer"}},
+                             QVariantMap{{"Title", "Harbour"}, {"Album Name", "Summer"}}};
+    const QVariantList folderRecords{
+        QVariantMap{{"File Name", "notes"}, {"File Name With Ext", "notes.txt"}, {"File Size", "5 B"}},
+        QVariantMap{{"File Name", "plan"}, {"File Name With Ext", "plan.pdf"}, {"File Size", "4 B"}}};
+    const QVariantList dataFile{QStringList{QStringLiteral("Shelf"), QStringLiteral("Count")},
+                                QVariantMap{{"Shelf", "Invoices"}, {"Count", "12"}, {"Row ID", 0}},
+                                QVariantMap{{"Shelf", "Contracts"}, {"Count", "3"}, {"Row ID", 1}}};
+    const QList<std::pair<QString, QVariantList>> kinds{{QStringLiteral("music"), music},
+                                                        {QStringLiteral("video"), video},
+                                                        {QStringLiteral("photo"), photo},
+                                                        {QStringLiteral("data folder"), folderRecords},
+                                                        {QStringLiteral("data file"), dataFile}};
+    // Which kinds fill a category's templates: their list holders name the fields.
+    const QHash<QString, QStringList> fills{{QStringLiteral("Music"), {QStringLiteral("music"), QStringLiteral("video")}},
+                                            {QStringLiteral("Video"), {QStringLiteral("music"), QStringLiteral("video")}},
+                                            {QStringLiteral("General"), {QStringLiteral("music"), QStringLiteral("video")}},
+                                            {QStringLiteral("Photos"), {QStringLiteral("photo")}},
+                                            {QStringLiteral("Data"), {QStringLiteral("data file")}}};
+    auto holderTexts = [](CADocument *doc) {
+        QStringList texts;
+        for (unsigned e = 0; e < doc->designElementsCount(); ++e)
+            for (bool back : {false, true})
+                for (CFTComponent *c : GetRespondingComponentsFromComponents(doc->designByIndex(e)->GetComponents(0, back, false),
+                                                                             kSituationContent)) {
+                    auto *box = dynamic_cast<CFTTextExt *>(c);
+                    auto *circle = dynamic_cast<CFTCircleText *>(c);
+                    const QString format = box ? box->GetFormatString().getData()
+                                           : circle ? circle->GetFormatString().getData()
+                                                    : QString();
+                    if (format.isEmpty())
+                        continue;
+                    const std::unique_ptr<QTextDocument> text = c->GetAttributedString();
+                    texts << format + QLatin1Char('=') + (text ? text->toPlainText() : QString());
+                }
+        return texts;
+    };
+
+    const QDir shipped(QDir(CCEnvironment::resourcePath()).filePath(QStringLiteral("templates")));
+    const QStringList templates = shipped.entryList({QStringLiteral("*.voskdoc")}, QDir::Dirs | QDir::Files, QDir::Name);
+    // A document is a folder (a package): copied whole.
+    std::function<bool(const QString &, const QString &)> copyTree = [&](const QString &from, const QString &to) {
+        if (!QFileInfo(from).isDir())
+            return QFile::copy(from, to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+        if (!QDir().mkpath(to))
+            return false;
+        for (const QString &entry : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (!copyTree(from + QLatin1Char('/') + entry, to + QLatin1Char('/') + entry))
+                return false;
+        return true;
+    };
+    ASSERT_GE(templates.size(), 5);
+    QSet<QString> categoriesSeen;
+    for (const QString &name : templates) {
+        SCOPED_TRACE(qPrintable(name));
+        const QString category = name.section(QLatin1Char('_'), 0, 0);
+        categoriesSeen << category;
+        const QString copy = folder.filePath(name);
+        QDir(copy).removeRecursively();
+        ASSERT_TRUE(copyTree(shipped.filePath(name), copy));
+        closeAll();
+        CCMainWindowController *controller = openThroughFileOpen(copy);
+        ASSERT_TRUE(controller);
+        CADocument *doc = controller->document();
+        CCDataHolderCommands *commands = CCDataHolderCommands::of(controller);
+        ASSERT_TRUE(doc && commands);
+        UndoManager *undo = doc->undoManager();
+        ASSERT_FALSE(holderTexts(doc).isEmpty()) << "every template has a list holder";
+        for (const auto &[kind, records] : kinds) {
+            SCOPED_TRACE(qPrintable(kind));
+            const QStringList before = holderTexts(doc);
+            const int steps = undo->undoCount();
+            undo->beginUndoGrouping();
+            commands->rearrangeTextualDataHolders(CCDImportedData(records));
+            undo->endUndoGrouping();
+            const QStringList byWindow = holderTexts(doc);
+            const bool filled = fills.value(category).contains(kind);
+            EXPECT_EQ(byWindow != before, filled) << qPrintable(byWindow.join(QStringLiteral(" | ")));
+            EXPECT_EQ(undo->undoCount(), steps + (filled ? 1 : 0));
+            // The assistant's fill, from the same texts: the same result.
+            if (undo->undoCount() > steps)
+                undo->undo();
+            EXPECT_EQ(holderTexts(doc), before);
+            CCDDataHolders::rearrangeImportedTextualDataHolders(doc, records);
+            EXPECT_EQ(holderTexts(doc), byWindow);
+        }
+    }
+    EXPECT_EQ(categoriesSeen, (QSet<QString>{QStringLiteral("Music"), QStringLiteral("Video"), QStringLiteral("General"),
+                                             QStringLiteral("Photos"), QStringLiteral("Data")}));
+    closeAll();
+}
+
 TEST_F(ImportPaneProgram, PaneShowsTheImportedRecordsAsTaggedText)
 {
     const QString csv = folder.filePath(QStringLiteral("setlist.csv"));
@@ -307,6 +504,75 @@ TEST_F(ImportPaneProgram, PaneShowsTheImportedRecordsAsTaggedText)
     EXPECT_FALSE(shown.contains(QLatin1String("#"))) << "every tag is filled in";
     EXPECT_FALSE(pane->textTagAttributes().isEmpty());
     lumora::test::saveArtifact(pane->grab().toImage(), QStringLiteral("import-pane-text-file.png"));
+
+    // The hint along the bottom, below the text's last line and above the bottom edge line.
+    EXPECT_EQ(records->shownHint(), QStringLiteral("   Drag this Text to the Design"));
+    const QImage shot = records->grab().toImage();
+    lumora::test::saveArtifact(shot, QStringLiteral("import-records-view-hint.png"));
+    const int strip = CCDDragTextImageView::kHintStripHeight;
+    EXPECT_LE(records->viewport()->geometry().bottom(), records->height() - strip) << "the text ends 23 points above the bottom";
+    const QColor background(214, 221, 229);
+    auto inkIn = [&](int top, int bottom) {
+        int ink = 0;
+        for (int y = std::max(0, top); y < std::min(bottom, shot.height()); ++y)
+            for (int x = 0; x < shot.width() / 2; ++x)
+                ink += shot.pixelColor(x, y) != background;
+        return ink;
+    };
+    EXPECT_GT(inkIn(shot.height() - 22, shot.height() - 2), 30) << "the hint is drawn";
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 1), QColor(142, 142, 142)) << "the bottom edge line";
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, 0), QColor(142, 142, 142)) << "the top edge line";
+
+    // The drag's picture follows the canvas's zoom while the canvas has the focus.
+    window->docView()->setFocus();
+    ASSERT_TRUE(trigger(item("View", "Actual Size")));
+    lumora::test::drainEvents();
+    const double before = records->dragScale();
+    EXPECT_DOUBLE_EQ(before, window->docView()->convertToPoint(1));
+    const QSize atActualSize = records->createDragImage().size();
+    ASSERT_TRUE(trigger(item("View", "Zoom In")));
+    lumora::test::drainEvents();
+    const double zoom = records->dragScale();
+    EXPECT_GT(zoom, before * 1.01);
+    const QSize zoomed = records->createDragImage().size();
+    EXPECT_NEAR(zoomed.width(), atActualSize.width() * zoom / before, 2);
+    EXPECT_NEAR(zoomed.height(), atActualSize.height() * zoom / before, 2);
+    ASSERT_TRUE(trigger(item("View", "Actual Size")));
+}
+
+// The source pop-up's group titles choose their group: the group's tab shows and its last
+// source runs. Without a music library the pop-up does not start on the library's source.
+TEST_F(ImportPaneProgram, GroupTitlesSelectTheirGroupAndThePopUpStartsOnASourceWithData)
+{
+    QSettings settings;
+    settings.remove(QStringLiteral("FTImportMusicLastItemID"));
+    settings.setValue(QStringLiteral("FTMusicLibraryPath"), folder.filePath(QStringLiteral("no-library.xml")));
+    settings.setValue(QStringLiteral("FTImportDataLastItemID"), QStringLiteral("data file"));
+    {
+        lumora::test::ModalCloser closer; // the music source's panel asks for a folder: none is chosen
+        ASSERT_TRUE(trigger(item("Window", "Import", "Music")));
+    }
+    CCatalogTabView *panel = CCatalogTabView::of(window);
+    CCDCatalogMediaView *pane = panel && panel->importMediaController() ? panel->importMediaController()->view() : nullptr;
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->identifierOfSelectedMediaView(), QStringLiteral("music"));
+    EXPECT_NE(pane->selectedSource(), QStringLiteral("music iTunes")) << "no music library here";
+    EXPECT_TRUE(CCDCatalogMediaView::hasSourceData(pane->selectedSource()));
+
+    QComboBox *popup = pane->importSourcePopup();
+    const int header = popup->findData(QStringLiteral("data"), Qt::UserRole + 1);
+    ASSERT_GE(header, 0);
+    auto *model = qobject_cast<QStandardItemModel *>(popup->model());
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->item(header)->isEnabled()) << "a group title can be chosen";
+    {
+        lumora::test::ModalCloser closer; // the text file's panel: cancelled
+        popup->setCurrentIndex(header);
+        Q_EMIT popup->activated(header);
+        lumora::test::drainEvents();
+    }
+    EXPECT_EQ(pane->identifierOfSelectedMediaView(), QStringLiteral("data"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("FTImportDataLastItemID")).toString(), QStringLiteral("data file"));
 }
 
 // A song title dragged from the lyrics source's songs list: dropped on a text holder it fills

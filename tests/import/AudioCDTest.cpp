@@ -222,6 +222,25 @@ TEST_F(AudioCDTest, QueryAndReadRepliesAreReadByTheirStatus)
     ASSERT_TRUE(CCDCDDBRequest::parseReadData(QStringLiteral("210 x\r\nDYEAR=\r\nDGENRE=Rock\r\n.\r\n"), empty));
     EXPECT_EQ(empty.value(QStringLiteral("Year")).toString(), QString());
     EXPECT_FALSE(CCDCDDBRequest::parseReadData(QStringLiteral("401 No such CD entry\r\n"), empty));
+
+    // A reply cut short: a value with no "\r" after it adds nothing to a title or the year.
+    const std::pair<const char *, const char *> cut[] = {
+        {"210 x\r\nTTITLE0=One\r\nTTITLE2=Three\r\nTTITLE2= (cut off", "Three"},
+        {"210 x\r\nTTITLE0=One\r\nTTITLE2=Three\r\nTTITLE2= (cut off\n.\r\n", "Three"},
+        {"210 x\r\nTTITLE0=One\r\nTTITLE2=Three (cut off", nullptr},
+        {"210 x\r\nTTITLE0=One\r\nDYEAR=19", nullptr},
+    };
+    for (const auto &[reply, title] : cut) {
+        QVariantMap partial = toc;
+        ASSERT_TRUE(CCDCDDBRequest::parseReadData(QString::fromLatin1(reply), partial)) << reply;
+        const QVariantList kept = partial.value(QStringLiteral("CD Tracks")).toList();
+        EXPECT_EQ(kept.value(0).toMap().value(QStringLiteral("Track Title")).toString(), QStringLiteral("One")) << reply;
+        EXPECT_FALSE(partial.contains(QStringLiteral("Year"))) << reply;
+        ASSERT_EQ(kept.size(), title ? 2 : 1) << reply;
+        if (title) {
+            EXPECT_EQ(kept.at(1).toMap().value(QStringLiteral("Track Title")).toString(), QString::fromLatin1(title)) << reply;
+        }
+    }
 }
 
 class CddbNetworkTest : public AudioCDTest
@@ -278,6 +297,22 @@ TEST_F(CddbNetworkTest, SeveralMatchesAreReadAndCached)
     EXPECT_EQ(song.value(QStringLiteral("Year")).toString(), QStringLiteral("1999"));
     EXPECT_EQ(song.value(QStringLiteral("Track ID")).toInt(), 1);
     EXPECT_TRUE(request.message().isEmpty());
+}
+
+TEST_F(CddbNetworkTest, AReadReplyCutShortCachesNoFragmentOfATitle)
+{
+    server.handler = [](const QByteArray &body) -> CddbMockServer::Reply {
+        if (body.startsWith("cmd=cddb+query"))
+            return {200, "211 Found inexact matches\r\nrock 0a0b0c0d Some Artist / Some Title\r\n.\r\n"};
+        return {200, "210 rock 0a0b0c0d CD database entry follows\r\nDYEAR=1999\r\nTTITLE0=Intro\r\nTTITLE1=Song\r\n"
+                     "TTITLE2=Three (cut off"};
+    };
+    ASSERT_TRUE(run());
+    const QVariantList songs = QSettings().value(QStringLiteral("FTCDDBSongs")).toList().value(0).toList();
+    ASSERT_EQ(songs.size(), 2);
+    EXPECT_EQ(songs.at(1).toMap().value(QStringLiteral("Name")).toString(), QStringLiteral("Song"));
+    for (const QVariant &song : songs)
+        EXPECT_FALSE(song.toMap().value(QStringLiteral("Name")).toString().contains(QStringLiteral("cut off")));
 }
 
 TEST_F(CddbNetworkTest, NoMatchErrorsAndPagesLeaveTheCacheAndSaySo)

@@ -7,6 +7,8 @@
 #include "import/CCDDirectoryItem.h"
 #include "import/CCDFormatTokens.h"
 #include "import/CCDImportDataFormats.h"
+#include "import/CCDVideoFolderItem.h"
+#include "import/CCDVideoProbe.h"
 #include "import/CCImportMimeTypes.h"
 #include "text/CCTextAttributes.h"
 
@@ -87,9 +89,9 @@ TEST_F(ImportReadersTest, EveryBuiltInFormatOverFixtureRecords)
     row1.insert(QStringLiteral("Row ID"), 0);
     row2.insert(QStringLiteral("Row ID"), 1);
     const QVariantList file = {QStringList{QStringLiteral("Code"), QStringLiteral("Price")}, row1, row2};
-    const QVariantList folder = {rec({{"File Name", "a.txt"}, {"File Name With Ext", "a.txt"}, {"File Size", "10 bytes"}}),
+    const QVariantList folder = {rec({{"File Name", "a.txt"}, {"File Name With Ext", "a.txt"}, {"File Size", "10 B"}}),
                                  rec({{"File Name", "sub"}, {"File Name With Ext", "sub"}, {"Folder Name", "sub"}, {"File Size", ""}}),
-                                 rec({{"File Name", "b.png"}, {"File Name With Ext", "b.png"}, {"File Size", "2 KB"}})};
+                                 rec({{"File Name", "b.png"}, {"File Name With Ext", "b.png"}, {"File Size", "1.6 KB"}})};
     const FormatCase cases[] = {
         {"music", "music iTunes", "Title", "One\nTwo\nThree"},
         {"music", "music iTunes", "Title,", "One, Two, Three"},
@@ -128,7 +130,7 @@ TEST_F(ImportReadersTest, EveryBuiltInFormatOverFixtureRecords)
         {"data", "data folder", "Filename", "a.txt\nsub\nb.png"},
         {"data", "data folder", "Filename;", "a.txt; sub; b.png"},
         {"data", "data folder", "#. Filename", "1.\ta.txt\n2.\tsub\n3.\tb.png"},
-        {"data", "data folder", "Filename Size", "a.txt\t10 bytes\nsub\t\nb.png\t2 KB"},
+        {"data", "data folder", "Filename Size", "a.txt\t10 B\nsub\t\nb.png\t1.6 KB"},
     };
     int covered = 0;
     for (const FormatCase &k : cases) {
@@ -399,13 +401,30 @@ TEST_F(ImportReadersTest, FolderListingSkipsDotFilesAndEndsLinkLoops)
     EXPECT_LT(depth, 5);
     EXPECT_EQ(item.childAtIndex(1), nullptr);
 
-    // With sizes on, a folder is measured; the cancel test stops the listing.
+    EXPECT_TRUE(item.sizesToMeasure().isEmpty());
+
+    // With sizes on, the listing measures nothing itself: the folder waits for its size, which
+    // is the bytes of the files below it (links not followed), in the records' one size form.
     context.calculateFolderSize = true;
     CCDDirectoryItem measured(QStringLiteral("root"), root, context);
+    ASSERT_EQ(measured.sizesToMeasure(), QStringList{root + QStringLiteral("/sub")});
+    const qint64 bytes = CCDSizeForFolder(root + QStringLiteral("/sub"));
+    EXPECT_EQ(bytes, 3);
+    EXPECT_TRUE(measured.setFolderSize(root + QStringLiteral("/sub"), bytes));
+    EXPECT_FALSE(measured.setFolderSize(root + QStringLiteral("/nothing"), bytes));
     for (const QVariantMap &r : measured.folderContent())
-        if (r.value(QStringLiteral("Root Item")).toBool()) {
-            EXPECT_FALSE(r.value(QStringLiteral("File Size")).toString().isEmpty());
-        }
+        EXPECT_EQ(r.value(QStringLiteral("File Size")).toString(),
+                  QLatin1String(r.value(QStringLiteral("Root Item")).toBool() ? "3 B" : "2.0 KB"));
+    EXPECT_EQ(CCDSizeForFolder(root, [] { return true; }), 0) << "a cancelled walk ends at once";
+    // One size text for every record: folders, files and videos alike ("#FS" shows it as is).
+    const std::pair<qint64, const char *> sizes[] = {{740, "740 B"}, {1640, "1.6 KB"}, {0, ""}};
+    for (const auto &[size, text] : sizes)
+        EXPECT_EQ(CCDSizeString(size), QString::fromLatin1(text)) << size;
+    write(root + QStringLiteral("/clip.mp4"), QByteArray(1640, 'v'));
+    EXPECT_EQ(CCDVideoFolderItem::videoRecord(QFileInfo(root + QStringLiteral("/clip.mp4")), CCDVideoInfo())
+                  .value(QStringLiteral("File Size")),
+              QStringLiteral("1.6 KB"));
+    // The cancel test stops the listing.
     context.cancelled = [] { return true; };
     CCDDirectoryItem stopped(QStringLiteral("root"), root, context);
     EXPECT_TRUE(stopped.wasCancelled());

@@ -5,6 +5,7 @@
 #include "AudioFixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -174,6 +175,88 @@ TEST_F(AudioTagsTest, RecordsOfEachTagKind)
     EXPECT_EQ(v23.value(QStringLiteral("Images")).toList().value(0).value<QImage>().size(), QSize(5, 4));
     // MPEG frames give a duration.
     EXPECT_EQ(v23.value(QStringLiteral("Total Time Seconds")).toInt(), 1);
+}
+
+// Where TagLib's own reading departs from the reader's rules, the rules hold: one small file
+// for each.
+TEST_F(AudioTagsTest, TheReadersRulesOverTagLibsReading)
+{
+    const QByteArray jpeg = picture(6, 5, "JPG");
+    QByteArray cutM4a = mp4({{"\xa9nam", "Partial"}, {"\xa9" "ART", "Downloader"}, {"covr", jpeg}});
+    cutM4a = cutM4a.left(cutM4a.indexOf("covr") + 40);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QVariantMap expected;
+        QStringList absent;
+        int images;
+    };
+    const QList<Case> cases = {
+        {"v24-year.mp3",
+         id3v2(4, {{"TDRC", latin1Text("2004-05-12")}, {"TYER", latin1Text("1999")}}) + mpegFrames(),
+         {{"Year", 2004}},
+         {},
+         0},
+        {"v23-year.mp3",
+         id3v2(3, {{"TYER", latin1Text("1999")}, {"TDRC", latin1Text("2004")}}) + mpegFrames(),
+         {{"Year", "1999"}},
+         {},
+         0},
+        {"cut.m4a", cutM4a, {{"Name", "Partial"}, {"Artist", "Downloader"}}, {}, 0},
+        {"zero-before-picture.mp3",
+         id3v2(3, {{"TIT2", latin1Text("Old tagger")}, {"APIC", apicBody(QByteArray(1, 0) + jpeg)}}) + mpegFrames(),
+         {{"Name", "Old tagger"}},
+         {},
+         1},
+        {"encoding-5.mp3",
+         id3v2(3, {{"TIT2", QByteArray(1, 5) + "Caf\xe9"}, {"TPE1", QByteArray(1, 9) + "\xc9t\xe9"}}) + mpegFrames(),
+         {{"Name", QStringLiteral("Caf\u00e9")}, {"Artist", QStringLiteral("\u00c9t\u00e9")}},
+         {},
+         0},
+        {"empty-frame.mp3",
+         id3v2(3, {{"TPE1", latin1Text("Artist")}, {"TIT2", QByteArray()}, {"TALB", latin1Text("Album after")}}) + mpegFrames(),
+         {{"Artist", "Artist"}, {"Album", "Album after"}, {"Name", ""}},
+         {},
+         0},
+        {"empty-frame-v24.mp3",
+         id3v2(4, {{"TPE1", latin1Text("Artist")}, {"TIT2", QByteArray()}, {"TALB", latin1Text("Album after")}}) + mpegFrames(),
+         {{"Artist", "Artist"}, {"Album", "Album after"}, {"Name", ""}},
+         {},
+         0},
+        {"v5.mp3",
+         [] {
+             QByteArray tag = id3v2(4, {{"TIT2", latin1Text("Future")}});
+             tag[3] = 5;
+             return tag + mpegFrames() + id3v1("Old title", "X", "1999", 1, 3);
+         }(),
+         {},
+         {"Name", "Artist", "Year"},
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QString::fromLatin1(c.name), c.bytes);
+        const QVariantMap record = getDictFromID3Tag(path, true);
+        EXPECT_EQ(record.value(QStringLiteral("Path")).toString(), path);
+        for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it) {
+            EXPECT_TRUE(record.contains(it.key())) << it.key().toStdString();
+            EXPECT_EQ(record.value(it.key()), it.value()) << it.key().toStdString() << " = "
+                                                          << record.value(it.key()).toString().toStdString();
+            EXPECT_EQ(record.value(it.key()).typeId(), it.value().typeId()) << it.key().toStdString();
+        }
+        for (const QString &key : c.absent)
+            EXPECT_FALSE(record.contains(key)) << key.toStdString();
+        const QVariantList images = record.value(QStringLiteral("Images")).toList();
+        ASSERT_EQ(images.size(), c.images);
+        for (const QVariant &image : images)
+            EXPECT_EQ(image.value<QImage>().size(), QSize(6, 5));
+    }
+    // The mended tag is read from memory: the file itself is as it was.
+    QFile written(dir.filePath(QStringLiteral("empty-frame.mp3")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), id3v2(3, {{"TPE1", latin1Text("Artist")}, {"TIT2", QByteArray()}, {"TALB", latin1Text("Album after")}})
+                                     + mpegFrames());
 }
 
 TEST_F(AudioTagsTest, EmptyUntaggedDamagedAndOversizedFiles)
