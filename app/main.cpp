@@ -7,9 +7,8 @@
 int main(int argc, char *argv[])
 {
     const LumoraProgram::Options options = LumoraProgram::optionsFromArguments(argc, argv);
-    // The map sheet's web view (a module loaded when it first opens) shares the drawing
-    // context, which has to be asked for before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No drawing context shared program-wide is asked for here: the map sheet makes the one its
+    // web view needs when it first opens (a launch would otherwise load the GL driver).
     CCApplication app(argc, argv);
     LumoraProgram::prepareApplication(app);
     LumoraProgram::start(options);

@@ -3,6 +3,7 @@
 // redraw request) must stay within 2 ms; rebuilding the cursor areas for 20 guides and 50
 // selected shapes within 1 ms.
 
+#include "BenchFixture.h"
 #include "BenchShapesWindow.h"
 
 #include "model/CFTLayoutGuideline.h"
@@ -39,8 +40,7 @@ struct MouseWindow : BenchShapesWindow
 
 MouseWindow &mouseWindow()
 {
-    static MouseWindow w;
-    return w;
+    return benchFixture<MouseWindow>();
 }
 
 void BM_CanvasDragStepWithSnapping(benchmark::State &state)

@@ -8,6 +8,7 @@
 // gap of an idle event loop over half a second (the machine's own noise), and "cold_ms", a
 // redraw that composites all 200 pictures afresh.
 
+#include "BenchFixture.h"
 #include "document/CADocument.h"
 #include "mainwindow/CCMainWindowInstall.h"
 #include "document/CCFormatsCatalogs.h"
@@ -91,8 +92,7 @@ struct Holders
 
 Holders &holders()
 {
-    static Holders h;
-    return h;
+    return benchFixture<Holders>();
 }
 
 // The longest time the main thread's event loop goes without turning, from construction on: a

@@ -1,7 +1,8 @@
 #ifdef LUMORAPEEK_PATH
 // Lumorapeek's whole run, from process start to the written thumbnail, for a disc with a text,
 // a picture and a Code 128, next to the start and end of a bare offscreen Qt GUI program built
-// beside it. Both run in the same benchmark, alternately, so the ratio compares like with like.
+// beside it. Both run in the same benchmark, alternately, so the ratio compares like with like;
+// the thumbnail should take at most 1.5 times the bare start.
 #include "barcode/CFTBarCode.h"
 #include "foundation/CDDArchive.h"
 #include "foundation/CDDImage.h"
@@ -94,6 +95,11 @@ void BM_LumorapeekThumbnailVersusBareStart(benchmark::State &state)
     state.counters["bare_ms"] = median(bareWall) * 1000;
     state.counters["ratio"] = median(peekWall) / median(bareWall);
     state.counters["cpu_ratio"] = median(peekCpu) / std::max(median(bareCpu), 1e-6);
+    const double ratio = median(peekWall) / median(bareWall);
+    if (ratio > 1.5)
+        state.SkipWithError(("the thumbnail takes " + std::to_string(ratio) + " times a bare start ("
+                             + std::to_string(median(peekWall) * 1000) + " ms against "
+                             + std::to_string(median(bareWall) * 1000) + " ms; goal: 1.5)").c_str());
 }
 BENCHMARK(BM_LumorapeekThumbnailVersusBareStart)->Iterations(20)->Unit(benchmark::kMillisecond);
 

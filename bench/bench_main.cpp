@@ -1,5 +1,7 @@
 // Entry point of the benchmark program: headless Qt around Google Benchmark.
 
+#include "BenchFixture.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +15,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    benchDeleteFixtures(); // while the application still exists
     benchmark::Shutdown();
     return 0;
 }

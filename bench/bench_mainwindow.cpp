@@ -1,15 +1,23 @@
 // The document window's canvas over a page of 1,000 filled shapes: a full redraw of the canvas
 // (background, surface with its shadow, the page through the view engine, veil, selection,
 // fold lines and margins) against the view engine's own DrawAll of the same page in the same
-// run. The redraw must stay under one frame (16 ms) and within 1.3 times DrawAll.
+// run. The redraw must stay under one frame (16 ms) and within 1.1 times DrawAll: the canvas's
+// own layers may add a tenth to the page. BM_CanvasFullRedrawVersusDrawAll times both
+// alternately and fails above that.
 // Figures are wall times: runs of shapes are drawn on a thread of the global pool.
 
+#include "BenchFixture.h"
 #include "BenchShapesWindow.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,8 +35,7 @@ struct Window : BenchShapesWindow
 
 Window &window()
 {
-    static Window w;
-    return w;
+    return benchFixture<Window>();
 }
 
 // The whole paint event of the canvas, as the window system asks for it (runs of shapes are
@@ -45,21 +52,53 @@ BENCHMARK(BM_CanvasFullRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 
 // The view engine's own drawing of the same page (with the canvas's draw runner installed).
-void BM_ViewEngineDrawAll(benchmark::State &state)
+void drawAll(Window &w)
 {
-    Window &w = window();
     CCDocView *canvas = w.controller->docView();
     CFTCoreView *view = w.controller->ftView();
     const QRectF page = canvas->pageBounds();
-    for (auto _ : state) {
-        QPainter painter(&w.image);
-        painter.fillRect(w.image.rect(), Qt::white);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(canvas->convertToPoint(1), canvas->convertToPoint(1));
-        painter.translate(-page.topLeft());
-        view->DrawAll(&painter, page);
-    }
+    QPainter painter(&w.image);
+    painter.fillRect(w.image.rect(), Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(canvas->convertToPoint(1), canvas->convertToPoint(1));
+    painter.translate(-page.topLeft());
+    view->DrawAll(&painter, page);
+}
+
+void BM_ViewEngineDrawAll(benchmark::State &state)
+{
+    Window &w = window();
+    for (auto _ : state)
+        drawAll(w);
 }
 BENCHMARK(BM_ViewEngineDrawAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both in turn, each iteration one of each: the ratio of the medians is the figure (goal 1.1).
+void BM_CanvasFullRedrawVersusDrawAll(benchmark::State &state)
+{
+    Window &w = window();
+    CCDocView *canvas = w.controller->docView();
+    std::vector<double> redraw, page;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        canvas->render(&w.image);
+        redraw.push_back(double(clock.nsecsElapsed()));
+        clock.start();
+        drawAll(w);
+        page.push_back(double(clock.nsecsElapsed()));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double ratio = median(redraw) / std::max(median(page), 1.0);
+    state.counters["redraw_ms"] = median(redraw) / 1e6;
+    state.counters["drawall_ms"] = median(page) / 1e6;
+    state.counters["ratio"] = ratio;
+    if (ratio > 1.1)
+        state.SkipWithError(("the canvas redraw takes " + std::to_string(ratio) + " times DrawAll (goal: 1.1)").c_str());
+}
+BENCHMARK(BM_CanvasFullRedrawVersusDrawAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
 } // namespace

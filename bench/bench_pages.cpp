@@ -3,6 +3,7 @@
 // in the same run, each page holding 300 shapes. Only the edited page's thumbnail renders
 // again, so the refresh must stay within 1.5 times the single preview (about 1.1 measured).
 
+#include "BenchFixture.h"
 #include "document/CADocument.h"
 #include "mainwindow/CCMainWindowInstall.h"
 #include "document/CCFormatsCatalogs.h"
@@ -68,8 +69,7 @@ struct Booklet
 
 Booklet &booklet()
 {
-    static Booklet b;
-    return b;
+    return benchFixture<Booklet>();
 }
 
 void BM_PagePanelRefreshAfterOneEdit(benchmark::State &state)

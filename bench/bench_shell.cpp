@@ -2,7 +2,7 @@
 // Lumora's launch, from process start to an untitled document window with its menu bar (the
 // program quits as soon as the window is up, when LUMORA_QUIT_AFTER_LAUNCH is set), next to a
 // bare offscreen Qt Widgets program that shows an empty main window. Both run alternately in
-// the same benchmark; the launch should take at most three times the bare start.
+// the same benchmark; the launch should take at most twice the bare start.
 #include "startup/process_timing.h"
 
 #include <benchmark/benchmark.h>
@@ -71,7 +71,7 @@ void BM_LumoraLaunchVersusBareStart(benchmark::State &state)
     state.counters["launch_ms"] = lumora::bench::median(launchWall) * 1000;
     state.counters["bare_ms"] = lumora::bench::median(bareWall) * 1000;
     state.counters["ratio"] = ratio;
-    if (ratio > 3)
+    if (ratio > 2)
         state.SkipWithError(("the launch takes " + std::to_string(ratio) + " times a bare start ("
                              + std::to_string(lumora::bench::median(launchWall) * 1000) + " ms against "
                              + std::to_string(lumora::bench::median(bareWall) * 1000) + " ms)").c_str());

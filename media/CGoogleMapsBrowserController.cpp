@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QOpenGLContext>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -33,6 +34,13 @@
 
 #include <cmath>
 #include <mutex>
+
+// Qt's program-wide shared drawing context (Qt GUI exports both; Qt WebEngine declares them the
+// same way).
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+QT_END_NAMESPACE
 
 Q_LOGGING_CATEGORY(lcMap, "lumora.media.map", QtWarningMsg)
 
@@ -61,6 +69,30 @@ QStringList moduleCandidates()
     return FTModuleCandidates(QStringLiteral(LUMORA_MAP_MODULE_INSTALLED), QStringLiteral(LUMORA_MAP_MODULE_BUILT));
 }
 
+// The web view draws through OpenGL in a context shared with the rest of the program, which Qt
+// WebEngine looks for as it loads. Asked for at start-up (Qt::AA_ShareOpenGLContexts), Qt makes
+// it in every launch and loads the GL driver with it; it is made here instead, before the map
+// module (and with it Qt WebEngine) loads, and goes while the application still exists.
+QOpenGLContext *sharedContext = nullptr;
+
+void prepareSharedDrawingContext()
+{
+    if (qt_gl_global_share_context() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    sharedContext = new QOpenGLContext;
+    sharedContext->setFormat(QSurfaceFormat::defaultFormat());
+    if (!sharedContext->create())
+        qCWarning(lcMap) << "No OpenGL context to share with the map's web view.";
+    qt_gl_set_global_share_context(sharedContext);
+    qAddPostRoutine([] {
+        if (qt_gl_global_share_context() == sharedContext)
+            qt_gl_set_global_share_context(nullptr);
+        delete sharedContext;
+        sharedContext = nullptr;
+    });
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 } // namespace
 
 // ---- Module and preferences -------------------------------------------------------------------
@@ -70,6 +102,7 @@ const CMapModuleApi *CGoogleMapsBrowserController::module()
     static const CMapModuleApi *api = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
+        prepareSharedDrawingContext();
         QStringList problems;
         api = FTLoadModuleOf<CMapModuleApi>(
             moduleCandidates(), "lumoraMapModule",

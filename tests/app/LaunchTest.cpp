@@ -105,6 +105,30 @@ TEST(Launch, TheFirstLaunchTakesTheOlderSupportFolderOver)
     EXPECT_TRUE(QDir(user.supportFolder()).entryList({QStringLiteral("running-*")}, QDir::Files).isEmpty());
 }
 
+// A launch loads only what a document window needs: what some features need (audio tags and
+// video files through TagLib and FFmpeg, the map's web view, a drawing context shared with it
+// and the GL driver it brings, PDF pictures) is loaded when first used. The dynamic loader's
+// own trace of the launch names every library it maps.
+TEST(Launch, TheLaunchLoadsNoLibraryOnlySomeFeaturesNeed)
+{
+    FreshUser user;
+    user.env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    QByteArray output;
+    ASSERT_EQ(user.launch(QStringLiteral(LUMORA_PROGRAM_PATH), &output), 0) << output.toStdString();
+    QStringList loaded;
+    for (const QByteArray &line : output.split('\n'))
+        if (line.contains("file=") && line.contains("[0];  needed by"))
+            loaded << QString::fromUtf8(line.mid(line.indexOf("file=") + 5).split(' ').value(0));
+        else if (line.contains("file=") && line.contains("[0];  dynamically loaded by"))
+            loaded << QString::fromUtf8(line.mid(line.indexOf("file=") + 5).split(' ').value(0));
+    ASSERT_FALSE(loaded.isEmpty()) << "no trace of the loader: " << output.left(2000).toStdString();
+    for (const char *feature : {"libavformat", "libavcodec", "libswscale", "libtag", "lumora-av.so", "lumora-pdf.so",
+                                "lumora-map.so", "libpoppler", "WebEngine", "libLLVM", "_dri.so", "libGLX_mesa",
+                                "libEGL_mesa", "libgallium"})
+        for (const QString &library : loaded)
+            EXPECT_FALSE(library.contains(QLatin1String(feature))) << library.toStdString() << " is loaded at launch";
+}
+
 // `cmake --install` puts the program with its resources, desktop entry, icons in the hicolor
 // sizes and the document type under the prefix, and the installed program starts and opens a
 // document.

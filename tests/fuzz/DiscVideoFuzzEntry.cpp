@@ -4,6 +4,7 @@
 #include "import/CCDCDDBRequest.h"
 #include "import/CCDDiscProjects.h"
 #include "import/CCDVideoProbe.h"
+#include "import/av/CCDAvVideo_p.h"
 #include "platform/PropertyList.h"
 
 #include <QByteArray>
@@ -45,6 +46,7 @@ int lumoraFuzzVideoProbe(const uint8_t *data, size_t size)
         return 0;
     file.write(reinterpret_cast<const char *>(data), qint64(size));
     file.close();
-    CCDVideoProbe::probe(path, true, QSize(64, 48));
+    // The module's probe itself, built into the target so that the fuzzer sees its paths.
+    CCDVideoProbe::probeFile(path, true, QSize(64, 48));
     return 0;
 }

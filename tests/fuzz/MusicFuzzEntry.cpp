@@ -1,6 +1,7 @@
 #include "MusicFuzzEntry.h"
 
 #include "import/CCDAudioTags.h"
+#include "import/av/CCDAvAudioTags_p.h"
 #include "import/CCDMusicLibrary.h"
 
 #include <QBuffer>
@@ -42,12 +43,13 @@ int lumoraFuzzAudioTags(const uint8_t *data, size_t size)
         return 0;
     file.write(reinterpret_cast<const char *>(data), qint64(size));
     file.close();
-    const QVariantMap record = getDictFromID3Tag(path, true);
+    // The module's reader itself, built into the target so that the fuzzer sees its paths.
+    const QVariantMap record = CCDAvAudioTags::read(path, true);
     if (!record.isEmpty() && record.value(QStringLiteral("Path")).toString() != path)
         abort();
     for (const QVariant &image : record.value(QStringLiteral("Images")).toList())
         if (image.value<QImage>().width() > kMaxPictureSide)
             abort();
-    lyricsOfFile(path);
+    CCDAvAudioTags::lyrics(path);
     return 0;
 }

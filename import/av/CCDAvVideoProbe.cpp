@@ -1,5 +1,4 @@
-#include "import/CCDVideoProbe.h"
-#include "import/CCDVideoProbe_p.h"
+#include "import/av/CCDAvVideo_p.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -206,7 +205,7 @@ QString tag(const AVDictionary *dictionary, const char *key)
 
 } // namespace
 
-CCDVideoInfo probe(const QString &path, bool wantPoster, const QSize &posterSize)
+CCDVideoInfo probeFile(const QString &path, bool wantPoster, const QSize &posterSize)
 {
     CCDVideoInfo info;
     Deadline deadline;

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the video probe and the video decoder share: the guarded opening of a video file and the
-// conversion of a decoded frame into a picture. Internal to the import library.
+// What the module's video probe and video decoder share: the guarded opening of a video file and
+// the conversion of a decoded frame into a picture. Internal to the audio and video module.
 
 #include "import/CCDVideoProbe.h"
+#include "import/av/CCDAvModuleApi.h"
 
 #include <QElapsedTimer>
 
@@ -55,4 +56,30 @@ QImage toImage(const AVFrame *frame, const QSize &fit);
 
 } // namespace detail
 
+// The file read: what CCDVideoProbe::probe answers in the program.
+CCDVideoInfo probeFile(const QString &path, bool wantPoster, const QSize &posterSize);
+
 } // namespace CCDVideoProbe
+
+// CCDVideoDecoder's work in the module.
+class CCDAvVideoDecoder final : public CCDAvVideoDecoding
+{
+public:
+    CCDAvVideoDecoder();
+    ~CCDAvVideoDecoder() override;
+    CCDAvVideoDecoder(const CCDAvVideoDecoder &) = delete;
+    CCDAvVideoDecoder &operator=(const CCDAvVideoDecoder &) = delete;
+
+    bool open(const QString &path, QString *error) override;
+    void close() override;
+    bool isOpen() const override;
+    QSize naturalSize() const override;
+    double durationSeconds() const override;
+    double frameSeconds() const override;
+    bool nextFrame(QImage *image, double *seconds) override;
+    bool seek(double seconds, QImage *image, double *at) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,6 +1,4 @@
-#include "import/CCDVideoDecoder.h"
-
-#include "import/CCDVideoProbe_p.h"
+#include "import/av/CCDAvVideo_p.h"
 
 #include <algorithm>
 
@@ -14,7 +12,7 @@ constexpr int kMaxSide = 16384;
 
 } // namespace
 
-struct CCDVideoDecoder::Private
+struct CCDAvVideoDecoder::Private
 {
     Deadline deadline;
     detail::FormatPtr format;
@@ -62,15 +60,15 @@ struct CCDVideoDecoder::Private
     }
 };
 
-CCDVideoDecoder::CCDVideoDecoder()
+CCDAvVideoDecoder::CCDAvVideoDecoder()
     : d(new Private)
 {
     d->deadline.limitMs = kOperationMs;
 }
 
-CCDVideoDecoder::~CCDVideoDecoder() = default;
+CCDAvVideoDecoder::~CCDAvVideoDecoder() = default;
 
-bool CCDVideoDecoder::open(const QString &path, QString *error)
+bool CCDAvVideoDecoder::open(const QString &path, QString *error)
 {
     close();
     QString why;
@@ -117,7 +115,7 @@ bool CCDVideoDecoder::open(const QString &path, QString *error)
     return true;
 }
 
-void CCDVideoDecoder::close()
+void CCDAvVideoDecoder::close()
 {
     d->codec.reset();
     d->format.reset();
@@ -131,27 +129,27 @@ void CCDVideoDecoder::close()
     d->pending = QImage();
 }
 
-bool CCDVideoDecoder::isOpen() const
+bool CCDAvVideoDecoder::isOpen() const
 {
     return d->stream >= 0;
 }
 
-QSize CCDVideoDecoder::naturalSize() const
+QSize CCDAvVideoDecoder::naturalSize() const
 {
     return d->size;
 }
 
-double CCDVideoDecoder::durationSeconds() const
+double CCDAvVideoDecoder::durationSeconds() const
 {
     return d->duration;
 }
 
-double CCDVideoDecoder::frameSeconds() const
+double CCDAvVideoDecoder::frameSeconds() const
 {
     return d->frameSeconds;
 }
 
-bool CCDVideoDecoder::nextFrame(QImage *image, double *seconds)
+bool CCDAvVideoDecoder::nextFrame(QImage *image, double *seconds)
 {
     if (isOpen() && !d->pending.isNull()) {
         if (image)
@@ -175,7 +173,7 @@ bool CCDVideoDecoder::nextFrame(QImage *image, double *seconds)
     return true;
 }
 
-bool CCDVideoDecoder::seek(double seconds, QImage *image, double *at)
+bool CCDAvVideoDecoder::seek(double seconds, QImage *image, double *at)
 {
     if (!isOpen())
         return false;
