@@ -1,7 +1,7 @@
-// The import of delimited text files. A CSV of 100,000 rows and 5 columns is read and its
-// records (the 10,000 the text-file dialog hands over) formatted into tagged text; each
-// iteration also reads the same file with QFile::readAll and a plain split at line ends and
-// commas, and the counter "ratio" is the import over that baseline (the goal is at most 2).
+// The import of delimited text files. A CSV of 100,000 rows and 5 columns is read and all its
+// records formatted into the pane's tagged text; each iteration also reads the same file with
+// QFile::readAll and a plain split at line ends and commas, and the counter "ratio" is the
+// import over that baseline (the goal is at most 2: BM_ImportCsvToTaggedText fails above it).
 // Reading alone is measured for 1 MB and 100 MB files ("ratio" against the same baseline), and
 // the text-file dialog's read on the long-work runner is watched from the main thread:
 // "stall_ms" is the longest time its event loop went without turning while the worker read
@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -105,8 +106,7 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
         clock.restart();
         const std::unique_ptr<CCDDelimitedText> reader = readCsv(path);
         QVariantList list{reader->fieldsName()};
-        const int taken = std::min(reader->recordsCount(), CCDTextFileImportDialog::kMaxRows);
-        for (int r = 0; r < taken; ++r) {
+        for (int r = 0; r < reader->recordsCount(); ++r) {
             QVariantMap record;
             for (int f = 0; f < reader->fieldsCount(); ++f)
                 record.insert(reader->fieldsName().at(f), reader->dataForLine(r, f).value_or(QString()));
@@ -117,10 +117,34 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
         const double import = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(import);
         worst = std::max(worst, import / baseline);
+        state.counters["records"] = double(list.size() - 1);
     }
     state.counters["ratio"] = worst;
+    if (worst > 2.0) {
+        static std::string message;
+        message = "the tagged text takes more than 2 times reading and splitting the file (ratio " + std::to_string(worst) + ")";
+        state.SkipWithError(message.c_str());
+    }
 }
 BENCHMARK(BM_ImportCsvToTaggedText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The formatting alone: all records of the same file into tagged text.
+void BM_FormatCsvRecords(benchmark::State &state)
+{
+    const std::unique_ptr<CCDDelimitedText> reader = readCsv(files().rows100k);
+    QVariantList list{reader->fieldsName()};
+    for (int r = 0; r < reader->recordsCount(); ++r) {
+        QVariantMap record;
+        for (int f = 0; f < reader->fieldsCount(); ++f)
+            record.insert(reader->fieldsName().at(f), reader->dataForLine(r, f).value_or(QString()));
+        list << record;
+    }
+    for (auto _ : state) {
+        const std::unique_ptr<QTextDocument> text = CCDCatalogMediaView::formatList(list, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+        benchmark::DoNotOptimize(text->characterCount());
+    }
+}
+BENCHMARK(BM_FormatCsvRecords)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ReadCsv(benchmark::State &state)
 {

@@ -3,7 +3,8 @@
 // reference program that reads the same rows with SQLite and writes the same property list with
 // libplist (bench/startup/photoquill_reference.cpp), run alternately as child processes in the
 // same benchmark. Photoquill must stay within 2 times the reference's time and 2 times its peak
-// memory (the children's own peak resident sizes); the two lists must be the same bytes.
+// memory (each program's own peak resident size, as GNU time reports it); the two lists must be
+// the same bytes.
 // And the reading alone, in-process.
 #include "photoquill/MLPhotoquill.h"
 #include "photoquill/PQShotwellLibrary.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -159,8 +161,13 @@ struct ChildRun
     double peakMiB = 0;
 };
 
-ChildRun runChild(const std::vector<std::string> &arguments)
+// Runs a program through GNU time, which starts it from its own small process and reports the
+// program's own peak resident size (a program spawned straight from this large process would
+// count this process's pages, shared until it starts, in its peak).
+ChildRun runChild(const std::vector<std::string> &program, const std::string &report)
 {
+    std::vector<std::string> arguments{"/usr/bin/time", "-f", "%M", "-o", report};
+    arguments.insert(arguments.end(), program.begin(), program.end());
     std::vector<char *> argv;
     for (const std::string &a : arguments)
         argv.push_back(const_cast<char *>(a.c_str()));
@@ -170,11 +177,15 @@ ChildRun runChild(const std::vector<std::string> &arguments)
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return {};
     int status = 0;
-    struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {};
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return {took.count(), usage.ru_maxrss / 1024.0};
+    QFile file(QString::fromStdString(report));
+    bool ok = file.open(QIODevice::ReadOnly);
+    const double kib = ok ? file.readAll().trimmed().toDouble(&ok) : 0;
+    if (!ok || kib <= 0)
+        return {};
+    return {took.count(), kib / 1024.0};
 }
 
 double median(std::vector<double> v)
@@ -201,8 +212,13 @@ void BM_PhotoquillVersusSqliteAndLibplist(benchmark::State &state)
                                               "--thumbnails", library().thumbnails.toStdString(), quillOut.toStdString()};
     const std::vector<std::string> reference{PHOTOQUILL_REFERENCE_PATH, library().database.toStdString(),
                                              library().thumbnails.toStdString(), referenceOut.toStdString()};
+    if (!QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable()) {
+        state.SkipWithError("GNU time (/usr/bin/time) is needed to measure the peak memory of each program");
+        return;
+    }
+    const std::string report = library().dir.filePath(QStringLiteral("peak.txt")).toStdString();
     // Warms the caches of both, and shows that both write the same list.
-    if (runChild(photoquill).wall < 0 || runChild(reference).wall < 0) {
+    if (runChild(photoquill, report).wall < 0 || runChild(reference, report).wall < 0) {
         state.SkipWithError("a program failed");
         return;
     }
@@ -213,7 +229,7 @@ void BM_PhotoquillVersusSqliteAndLibplist(benchmark::State &state)
     }
     std::vector<double> quillWall, referenceWall, quillPeak, referencePeak;
     for (auto _ : state) {
-        const ChildRun q = runChild(photoquill), r = runChild(reference);
+        const ChildRun q = runChild(photoquill, report), r = runChild(reference, report);
         if (q.wall < 0 || r.wall < 0) {
             state.SkipWithError("a program failed");
             return;

@@ -748,6 +748,41 @@ void CCDCatalogMediaView::updateTabView()
             m_tabView->setCurrentIndex(i);
 }
 
+void CCDCatalogMediaView::formatImportedList(const QVariant &generation)
+{
+    const CCLongWork::Runner *runner = CCLongWork::runner();
+    const qsizetype count = m_formatJob.records.size();
+    if (runner && runner->setCount)
+        runner->setCount(quint32(count));
+    qsizetype reported = 0;
+    std::unique_ptr<QTextDocument> text = formatListReporting(
+        m_formatJob.records, m_formatJob.format, m_formatJob.delimiter, [runner, &reported](qsizetype done) {
+            if (runner && runner->increment)
+                runner->increment(quint32(done - reported));
+            reported = done;
+            CCEnvironment *environment = CAEnvironment::sharedEnvironment();
+            return !(environment && environment->isTerminateScriptExecutionFlag());
+        });
+    QTextDocument *made = text.release();
+    if (made && made->thread() != thread())
+        made->moveToThread(thread());
+    const quint64 wanted = generation.toULongLong();
+    if (QThread::currentThread() != thread())
+        QMetaObject::invokeMethod(this, [this, wanted, made] { showFormattedList(wanted, made); }, Qt::QueuedConnection);
+    else
+        showFormattedList(wanted, made);
+}
+
+void CCDCatalogMediaView::showFormattedList(quint64 generation, QTextDocument *text)
+{
+    const std::unique_ptr<QTextDocument> owned(text);
+    // Cancelled, or overtaken by a later import or format: nothing to show.
+    if (!text || generation != m_formatGeneration)
+        return;
+    if (CCDDragTextImageView *view = recordsView(m_formatJob.group))
+        view->setDataText(text, m_formatJob.format, m_formatJob.delimiter);
+}
+
 std::unique_ptr<QTextDocument> CCDCatalogMediaView::importData() const
 {
     if (m_importedList.isEmpty())
@@ -762,8 +797,18 @@ void CCDCatalogMediaView::updateControls()
     const QString group = identifierOfSelectedMediaView();
     if (!m_importedList.isEmpty() && source != QLatin1String("video iDvd") && source != QLatin1String("data lyrics")) {
         if (CCDDragTextImageView *view = recordsView(group)) {
-            const std::unique_ptr<QTextDocument> text = importData();
-            view->setDataText(text.get(), m_dataFormatString, m_delimiter);
+            // A long list is formatted on the runner's worker behind its progress sheet; the
+            // window keeps answering meanwhile.
+            const CCLongWork::Runner *runner = CCLongWork::runner();
+            if (m_importedList.size() >= kBackgroundFormatRecords && runner && !runner->isRunning() && m_controller) {
+                m_formatJob = {m_importedList, m_dataFormatString, m_delimiter, group};
+                runner->launch(this, "formatImportedList", static_cast<QWidget *>(m_controller->window()),
+                               QVariant(++m_formatGeneration), lableFor(vosk("Importing"), kLabelEllipsis));
+            } else {
+                ++m_formatGeneration;  // an earlier formatting still running is no longer wanted
+                const std::unique_ptr<QTextDocument> text = importData();
+                view->setDataText(text.get(), m_dataFormatString, m_delimiter);
+            }
         }
         m_importDataFormatsPopUp->setEnabled(true);
     } else if (!m_importedList.isEmpty() && source == QLatin1String("video iDvd")) {

@@ -141,6 +141,13 @@ QVariant CCDCatalogMediaView::valueFromData(const QVariant &record, const QStrin
 std::unique_ptr<QTextDocument> CCDCatalogMediaView::formatList(const QVariantList &list, const QString &format,
                                                                const QString &delimiter)
 {
+    return formatListReporting(list, format, delimiter, FormatProgress());
+}
+
+std::unique_ptr<QTextDocument> CCDCatalogMediaView::formatListReporting(const QVariantList &list, const QString &format,
+                                                                        const QString &delimiter,
+                                                                        const FormatProgress &progress)
+{
     auto result = std::make_unique<QTextDocument>();
     QTextCursor cursor(result.get());
     qsizetype first = 0;
@@ -157,6 +164,8 @@ std::unique_ptr<QTextDocument> CCDCatalogMediaView::formatList(const QVariantLis
     bool wrote = false;
     RunFormats runFormats;
     for (qsizetype r = first; r < list.size(); ++r) {
+        if (progress && (r - first) % 1000 == 999 && !progress(r - first))
+            return nullptr;
         const QVariantMap record = list.at(r).toMap();
         MarkedText t{format, std::vector<int>(size_t(format.size()), -1)};
         std::vector<CCTextTagAttribute> tags;
@@ -234,7 +243,7 @@ std::unique_ptr<QTextDocument> CCDCatalogMediaView::formatList(const QVariantLis
         ++number;
     }
     if (groupSeen && haveGroupFormat && !groupTags.isEmpty())
-        return formatList(groupValuesWithTextTagList(groupTags, list), groupFormat, delimiter);
+        return formatListReporting(groupValuesWithTextTagList(groupTags, list), groupFormat, delimiter, progress);
     return result;
 }
 

@@ -149,6 +149,14 @@ public:
     // names.
     static std::unique_ptr<QTextDocument> formatList(const QVariantList &list, const QString &format,
                                                      const QString &delimiter);
+    // The same, telling `progress` how many records are done now and then; when it answers
+    // false the formatting stops and answers no document.
+    using FormatProgress = std::function<bool(qsizetype done)>;
+    static std::unique_ptr<QTextDocument> formatListReporting(const QVariantList &list, const QString &format,
+                                                              const QString &delimiter, const FormatProgress &progress);
+    // From this many records on, the pane formats them on the long-work runner's worker behind
+    // its progress sheet (with Cancel) instead of on the main thread.
+    static constexpr qsizetype kBackgroundFormatRecords = 2000;
     // Whether some field of `format` has a value in the list's sample record (its second
     // element when it has more than one, else its first).
     static bool isFormatAvailable(const QVariantList &list, const QString &format);
@@ -170,6 +178,9 @@ Q_SIGNALS:
 
 private:
     Q_INVOKABLE void listCustomPhotoFolder(const QVariant &unused);
+    // The runner's job: formats m_formatJob's records and hands the text to showFormattedList.
+    Q_INVOKABLE void formatImportedList(const QVariant &generation);
+    void showFormattedList(quint64 generation, QTextDocument *text);
     void chooseCustomPhotoFolder();
     void customPhotoFolderListed();
     void fillSourcePopup();
@@ -190,6 +201,17 @@ private:
     void pourIntoSelection(CCDDragTextImageView *view);
 
     QPointer<CCMainWindowController> m_controller;
+    // The records, format and view of the formatting on the runner (written on the main thread
+    // before the job starts, only read by the job); a later formatting makes earlier ones stale.
+    struct FormatJob
+    {
+        QVariantList records;
+        QString format;
+        QString delimiter;
+        QString group;
+    };
+    FormatJob m_formatJob;
+    quint64 m_formatGeneration = 0;
     QStackedWidget *m_tabView = nullptr;
     CCDImportMusicView *m_musicView = nullptr;
     CCDImportDataView *m_dataView = nullptr;

@@ -30,6 +30,7 @@
 #include "model/CFTCoreView.h"
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
+#include "shell/CCLaunchScriptController.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -573,6 +574,37 @@ TEST_F(ImportPaneProgram, GroupTitlesSelectTheirGroupAndThePopUpStartsOnASourceW
     }
     EXPECT_EQ(pane->identifierOfSelectedMediaView(), QStringLiteral("data"));
     EXPECT_EQ(QSettings().value(QStringLiteral("FTImportDataLastItemID")).toString(), QStringLiteral("data file"));
+}
+
+// A long list is formatted on the long-work runner's worker behind its progress sheet (the
+// window keeps answering meanwhile); once the sheet is gone the pane shows every record.
+TEST_F(ImportPaneProgram, ALongListIsFormattedBehindTheProgressSheet)
+{
+    const QString csv = folder.filePath(QStringLiteral("long.csv"));
+    const int rows = int(CCDCatalogMediaView::kBackgroundFormatRecords) + 500;
+    QByteArray bytes = "Name;Time;Artist\n";
+    for (int i = 1; i <= rows; ++i)
+        bytes += "Song " + QByteArray::number(i) + ";3:00;Band\n";
+    ASSERT_TRUE(put(csv, bytes));
+    CCDCatalogMediaView *pane = nullptr;
+    CCDImportDialogController *dialog = runSource(&pane, "Files and Data", QStringLiteral("data file"), csv);
+    ASSERT_TRUE(pane && dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isImported() && !CCLongWork::runner()->isRunning(); }, kWaitMs));
+    QSignalSpy jobsEnded(CCLaunchScriptController::sharedLaunchScriptController(), &CCLaunchScriptController::scriptFinished);
+    QPushButton *importAll = button(dialog->window(), QStringLiteral("Import All"));
+    ASSERT_TRUE(importAll);
+    QTest::mouseClick(importAll, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->importedList().size() == rows + 1; }, kWaitMs));
+    CCDDragTextImageView *records = pane->recordsView(QStringLiteral("data"));
+    ASSERT_TRUE(records);
+    const QString last = QStringLiteral("Song %1").arg(rows);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !CCLongWork::runner()->isRunning() && records->toPlainText().contains(last); },
+                                kWaitMs));
+    EXPECT_GE(jobsEnded.count(), 1) << "the records were formatted by the runner, not on the main thread";
+    const QString shown = records->toPlainText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Song 1")) || shown.contains(QStringLiteral("\tSong 1\t")))
+        << qPrintable(shown.left(200));
+    EXPECT_FALSE(shown.contains(QLatin1String("#")));
 }
 
 // A song title dragged from the lyrics source's songs list: dropped on a text holder it fills

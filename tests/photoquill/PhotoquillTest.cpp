@@ -17,7 +17,12 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -414,16 +419,34 @@ TEST_F(PhotoquillTest, OutputsThatAreNoRegularFileOrTheLibraryAreRefusedAndLeftA
     const QString hardLink = dir.filePath(QStringLiteral("out/hard.plist"));
     ASSERT_EQ(::link(QFile::encodeName(library).constData(), QFile::encodeName(hardLink).constData()), 0);
     const QString journal = library + QStringLiteral("-journal");
+    // A device node of the test's own (a second null device; only root may make one) and a
+    // socket: never the system's /dev/null, which a regression would delete.
+    const QString device = dir.filePath(QStringLiteral("out/device.plist"));
+    const bool haveDevice = ::geteuid() == 0
+        && ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const QString socketPath = dir.filePath(QStringLiteral("out/socket.plist"));
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray encoded = QFile::encodeName(socketPath);
+        ASSERT_LT(size_t(encoded.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    }
 
-    const QList<QStringList> cases = {
+    QList<QStringList> cases = {
         {defaultLibrary},  // the library's own database as the one argument
         {QStringLiteral("--library"), library, library},
         {QStringLiteral("--library"), library, symbolicLink},
         {QStringLiteral("--library"), library, hardLink},
         {QStringLiteral("--library"), library, journal},
         {QStringLiteral("--library"), library, fifo},
-        {QStringLiteral("--library"), library, QStringLiteral("/dev/null")},
+        {QStringLiteral("--library"), library, socketPath},
     };
+    if (haveDevice)
+        cases.append({QStringLiteral("--library"), library, device});
     const QByteArray libraryBytes = contents(library);
     const QByteArray defaultBytes = contents(defaultLibrary);
     ASSERT_FALSE(libraryBytes.isEmpty());
@@ -439,12 +462,19 @@ TEST_F(PhotoquillTest, OutputsThatAreNoRegularFileOrTheLibraryAreRefusedAndLeftA
     struct stat st;
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    ASSERT_EQ(::lstat("/dev/null", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ASSERT_EQ(::lstat(QFile::encodeName(socketPath).constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    ::close(socketFd);
+    if (haveDevice) {
+        ASSERT_EQ(::lstat(QFile::encodeName(device).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        QFile::remove(device);
+    }
     EXPECT_TRUE(QFileInfo(symbolicLink).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(journal));
     EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))),
-              (QStringList{QStringLiteral("hard.plist"), QStringLiteral("link.plist"), QStringLiteral("pipe.plist")}));
+              (QStringList{QStringLiteral("hard.plist"), QStringLiteral("link.plist"), QStringLiteral("pipe.plist"),
+                           QStringLiteral("socket.plist")}));
 
     // A link to a regular file is followed: the file it leads to gets the listing.
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.plist"));
