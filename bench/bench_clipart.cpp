@@ -99,8 +99,13 @@ void BM_ClipArtGridFirstScreenOf2000(benchmark::State &state)
     state.counters["longest_turn_ms"] = longestTurn;
     state.counters["turns"] = turns;
     state.counters["turns_over_16ms"] = slowTurns;
-    if (longestTurn > 16)
-        state.SkipWithError("a main-thread turn took longer than 16 ms while the thumbnails filled in");
+    if (longestTurn > 16) {
+        static std::string message; // the library keeps the pointer
+        message = QStringLiteral("the longest main-thread turn while the thumbnails filled in took %1 ms (goal: 16)")
+                      .arg(longestTurn, 0, 'f', 1)
+                      .toStdString();
+        state.SkipWithError(message.c_str());
+    }
 }
 BENCHMARK(BM_ClipArtGridFirstScreenOf2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -17,6 +17,7 @@
 #include "model/CFTADocument.h"
 #include "model/CFTDocumentController.h"
 #include "model/CFTFilledBasicShape.h"
+#include "model/FTComponentClasses.h"
 #include "platform/UndoManager.h"
 
 #include <benchmark/benchmark.h>
@@ -70,6 +71,8 @@ bool firstScreenShown(const CADocumentCatalog &catalog)
 
 void BM_CollageBrowserFirstScreen(benchmark::State &state)
 {
+    // The collages' pictures read as in the program (their previews are made from them).
+    FTRegisterComponentClasses();
     UserCollages collages;
     {
         // Warm the preview cache once.
@@ -97,8 +100,11 @@ void BM_CollageBrowserFirstScreen(benchmark::State &state)
         worst = std::max(worst, double(clock.nsecsElapsed()) / 1e6);
     }
     state.counters["first_screen_ms"] = worst;
-    if (worst > 100)
-        state.SkipWithError("the worst first screen took longer than 100 ms");
+    if (worst > 100) {
+        static std::string message; // the library keeps the pointer
+        message = QStringLiteral("the worst first screen took %1 ms (goal: 100)").arg(worst, 0, 'f', 1).toStdString();
+        state.SkipWithError(message.c_str());
+    }
 }
 BENCHMARK(BM_CollageBrowserFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
 
