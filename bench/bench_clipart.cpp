@@ -1,15 +1,17 @@
 // The clip-art browser's grid: the first screen of a 2,000-picture category (goal: within 100 ms
 // of choosing it) and the longest main-thread turn while its thumbnails fill in (goal: 16 ms);
-// the keyword search over 10,000 indexed pictures against the `swish-e -w` command on the same
-// index (goal: within 2x).
+// the keyword search over 10,000 indexed pictures, through the search helper kept running,
+// against swish-e's library searching the same index in this process (goal: within 2x).
 #include "media/CCPictCatalog.h"
 #include "media/CCPictImageCache.h"
+#include "foundation/FTUtilities.h"
 #include "media/clipart/CCSwishIndexer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -19,6 +21,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio> // before swish-e.h, which names FILE
+#include <vector>
+
+#include <swish-e.h>
 
 namespace {
 
@@ -160,19 +166,79 @@ void BM_ClipArtKeywordSearch10000(benchmark::State &state)
 }
 BENCHMARK(BM_ClipArtKeywordSearch10000)->Unit(benchmark::kMillisecond);
 
-// The same two passes by the swish-e command (the engine's own output, one process a pass).
-void BM_ClipArtKeywordSearch10000SwishCommand(benchmark::State &state)
+// The reference: the same two passes by swish-e's library in this process, each hit's
+// "swishdocpath" read and made into the same record, each pass sorted the same way.
+QVariantList librarySearch(SW_HANDLE handle, const QString &query)
+{
+    QVariantList all;
+    for (const QString &pass : {query, CCSwishIndexer::tokenizeQuery(query)}) {
+        QByteArray words = pass.toLatin1();
+        SW_RESULTS results = SwishQuery(handle, words.data());
+        QVariantList records;
+        if (results && !SwishError(handle)) {
+            records.reserve(std::min(SwishHits(results), 1000));
+            while (SW_RESULT result = SwishNextResult(results)) {
+                char name[] = "swishdocpath";
+                const QStringList fields = QString::fromUtf8(SwishResultPropertyStr(result, name)).split(QLatin1Char(','));
+                const QString file = QFileInfo(fields.first()).fileName();
+                records.append(QVariantMap {{QStringLiteral("name"), file},
+                                            {QStringLiteral("hint"), fields.size() > 1 ? fields.at(1) : file}});
+            }
+        }
+        if (results)
+            Free_Results_Object(results);
+        std::stable_sort(records.begin(), records.end(), [](const QVariant &a, const QVariant &b) {
+            return compareFileDescriptors(a.toMap(), b.toMap()) < 0;
+        });
+        all += records;
+    }
+    return all;
+}
+
+// The pane's search (the helper kept running, as the pane keeps it) against the library's own
+// query loop in this process; medians of alternating runs. Goal: within 2x.
+void BM_ClipArtKeywordSearch10000VersusSwishLibrary(benchmark::State &state)
 {
     static SearchIndex index;
-    for (auto _ : state) {
-        for (const QString &query : {QStringLiteral("red car"), CCSwishIndexer::tokenizeQuery(QStringLiteral("red car"))}) {
-            QProcess swish;
-            swish.start(QStringLiteral("swish-e"), {QStringLiteral("-f"), index.path, QStringLiteral("-w"), query});
-            swish.waitForFinished(60000);
-            benchmark::DoNotOptimize(swish.readAllStandardOutput());
-        }
+    auto indexer = CCSwishIndexer::open(index.path);
+    QByteArray quoted = '"' + index.path.toLatin1() + '"';
+    SW_HANDLE handle = SwishInit(quoted.data());
+    if (!indexer || !handle || SwishError(handle)) {
+        if (handle)
+            SwishClose(handle);
+        state.SkipWithError("no index");
+        return;
     }
+    std::vector<double> helper, library;
+    int hits = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const QVariantList helped = indexer->pathsForKeywords(QStringLiteral("red car"));
+        helper.push_back(double(clock.nsecsElapsed()));
+        clock.restart();
+        const QVariantList reference = librarySearch(handle, QStringLiteral("red car"));
+        library.push_back(double(clock.nsecsElapsed()));
+        if (helped != reference) {
+            state.SkipWithError("the helper's hits differ from the library's");
+            break;
+        }
+        hits = int(helped.size());
+    }
+    SwishClose(handle);
+    if (helper.empty())
+        return;
+    std::sort(helper.begin(), helper.end());
+    std::sort(library.begin(), library.end());
+    const double helperMedian = helper[helper.size() / 2], libraryMedian = library[library.size() / 2];
+    const double ratio = helperMedian / libraryMedian;
+    state.counters["hits"] = hits;
+    state.counters["helper_us"] = helperMedian / 1000;
+    state.counters["library_us"] = libraryMedian / 1000;
+    state.counters["ratio"] = ratio;
+    if (ratio > 2)
+        state.SkipWithError("the keyword search through the helper takes more than 2x swish-e's library in-process");
 }
-BENCHMARK(BM_ClipArtKeywordSearch10000SwishCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipArtKeywordSearch10000VersusSwishLibrary)->Unit(benchmark::kMillisecond);
 
 } // namespace

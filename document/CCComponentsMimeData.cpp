@@ -5,6 +5,7 @@
 #include "model/CFTComponent.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
 #include <QPageSize>
@@ -61,43 +62,40 @@ struct ReadComponents
 };
 
 // Rendered pictures are 150/72 pixels per point, scaled down where that would pass this many
-// pixels: a clipboard reader (a clipboard manager asks unprompted) never makes us allocate more
-// than a quarter of a gigabyte for one picture.
-constexpr double kMaxRasterPixels = 64.0 * 1000 * 1000;
+// pixels (a 2,000-pixel square): a clipboard reader (a clipboard manager asks unprompted) is
+// answered on the window's thread, so the picture stays small enough to draw and encode at
+// once, and never makes us allocate more than 16 MB for it.
+constexpr double kMaxRasterPixels = 4.0 * 1000 * 1000;
+// The time a picture may take to draw: a drawing slower than that (many or heavy components)
+// is made at a smaller scale.
+constexpr double kRasterBudgetMs = 350;
+
+QSize sizeAt(const QRectF &bounds, double scale)
+{
+    return QSize(std::max(1, int(std::ceil(bounds.width() * scale))), std::max(1, int(std::ceil(bounds.height() * scale))));
+}
 
 // The pixels per point and the picture size for `bounds`: 150/72, or less so that the picture
-// holds at most kMaxRasterPixels.
-double rasterScale(const QRectF &bounds, QSize *size)
+// holds at most `maxPixels`.
+double rasterScale(const QRectF &bounds, double maxPixels, QSize *size)
 {
-    const auto sizeAt = [&](double scale) {
-        return QSize(std::max(1, int(std::ceil(bounds.width() * scale))), std::max(1, int(std::ceil(bounds.height() * scale))));
-    };
     double scale = double(float(150.0 / 72.0));
-    QSize s = sizeAt(scale);
-    if (double(s.width()) * s.height() > kMaxRasterPixels) {
-        scale = std::sqrt(kMaxRasterPixels / (bounds.width() * bounds.height()));
-        s = sizeAt(scale);
+    QSize s = sizeAt(bounds, scale);
+    if (double(s.width()) * s.height() > maxPixels) {
+        scale = std::sqrt(maxPixels / (bounds.width() * bounds.height()));
+        s = sizeAt(bounds, scale);
         // Rounding up may pass the cap by a row or column: step down until it holds.
-        while (double(s.width()) * s.height() > kMaxRasterPixels) {
+        while (double(s.width()) * s.height() > maxPixels && scale > 1e-6) {
             scale *= 0.999;
-            s = sizeAt(scale);
+            s = sizeAt(bounds, scale);
         }
     }
     *size = s;
     return scale;
 }
 
-// One picture, drawn once: on transparency for the TIFF, on white for the PNG (the white is
-// laid first, which gives what drawing on transparency and putting white behind gives, without
-// a second picture).
-QImage raster(const QByteArray &documentData, bool whiteBackground)
+QImage drawAt(const ReadComponents &components, const QRectF &bounds, double scale, const QSize &size, bool whiteBackground)
 {
-    ReadComponents components(documentData);
-    QRectF bounds;
-    if (!components.bounds(&bounds))
-        return QImage();
-    QSize size;
-    const double scale = rasterScale(bounds, &size);
     QImage image(size, whiteBackground ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return QImage();
@@ -105,6 +103,41 @@ QImage raster(const QByteArray &documentData, bool whiteBackground)
     QPainter painter(&image);
     components.draw(&painter, scale, bounds, whiteBackground);
     painter.end();
+    return image;
+}
+
+// One picture: on transparency for the TIFF, on white for the PNG (the white is laid first,
+// which gives what drawing on transparency and putting white behind gives, without a second
+// picture). A large picture is first drawn at a sixteenth of its pixels; when that shows the
+// whole one would take longer than the budget, it is drawn at the scale the budget allows.
+QImage raster(const QByteArray &documentData, bool whiteBackground)
+{
+    ReadComponents components(documentData);
+    QRectF bounds;
+    if (!components.bounds(&bounds))
+        return QImage();
+    QSize size;
+    double scale = rasterScale(bounds, kMaxRasterPixels, &size);
+    const double pixels = double(size.width()) * size.height();
+    if (pixels > kMaxRasterPixels / 16) {
+        QSize probeSize;
+        const double probeScale = rasterScale(bounds, pixels / 16, &probeSize);
+        QElapsedTimer clock;
+        clock.start();
+        QImage probe = drawAt(components, bounds, probeScale, probeSize, whiteBackground);
+        const double probeMs = std::max(0.01, clock.nsecsElapsed() / 1e6);
+        // Drawing costs about as much per pixel at either size (a part of it does not grow
+        // with the pixels: the estimate errs on the slow side).
+        const double estimateMs = probeMs * pixels / (double(probeSize.width()) * probeSize.height());
+        if (probeMs >= kRasterBudgetMs / 4 || probe.isNull()) {
+            // Even the small one was slow: it is the picture.
+            ++g_renders;
+            return probe;
+        }
+        if (estimateMs > kRasterBudgetMs)
+            scale = rasterScale(bounds, pixels * kRasterBudgetMs / estimateMs, &size);
+    }
+    QImage image = drawAt(components, bounds, scale, size, whiteBackground);
     ++g_renders;
     return image;
 }

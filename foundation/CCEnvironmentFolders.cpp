@@ -1,6 +1,7 @@
 // Folders, the content library and the run's temporary files of the application environment.
 
 #include "foundation/CCEnvironment.h"
+#include "foundation/CCContentLibrary.h"
 
 #include "foundation/FTClipArtReader.h"
 #include "foundation/FTImageRegistry.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
@@ -15,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 
@@ -184,16 +187,33 @@ QString CCEnvironment::sharedContentLibraryPath()
     return resolved.isEmpty() ? stored : resolved;
 }
 
+namespace {
+std::atomic<bool> sharedContentLibraryRefused {false};
+}
+
 bool CCEnvironment::clipartIndicesFromBundleAt(const QString &sharedLibrary)
 {
-    const QFileInfo index(joined(sharedLibrary, QStringLiteral("ClipArt/English.lproj/clipart.idx")));
-    return !(index.exists() && index.size() > 1000000);
+    const QString indexPath = joined(sharedLibrary, QStringLiteral("ClipArt/English.lproj/clipart.idx"));
+    const QFileInfo index(indexPath);
+    if (!(index.isFile() && index.size() > 1000000))
+        return true;
+    // The property file the index's hits are read from belongs to this index.
+    QFile indexFile(indexPath), properties(indexPath + QStringLiteral(".prop"));
+    if (!indexFile.open(QIODevice::ReadOnly) || !properties.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray stamp = indexFile.read(16).mid(8);
+    return stamp.size() != 8 || properties.read(8) != stamp;
 }
 
 bool CCEnvironment::clipartIndicesFromBundle()
 {
     static const bool fromBundle = clipartIndicesFromBundleAt(sharedContentLibraryPath());
-    return fromBundle;
+    return fromBundle || sharedContentLibraryRefused.load();
+}
+
+void CCContentLibrary::refuseSharedLibrary()
+{
+    sharedContentLibraryRefused.store(true);
 }
 
 QString CCEnvironment::contentLibraryPath()

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -29,13 +30,17 @@ constexpr int kMaxPosters = 200;
 // Runs `work` on a thread of its own and waits at most `ms` for it; a read that hangs (a
 // stalled network folder) is left to finish on its own.
 template<class T>
-std::optional<T> runWithTimeLimit(std::function<T()> work, int ms)
+std::optional<T> runWithTimeLimit(std::function<T(const std::atomic<bool> *stop)> work, int ms)
 {
     auto promise = std::make_shared<std::promise<T>>();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
     std::future<T> future = promise->get_future();
-    std::thread([promise, work = std::move(work)] { promise->set_value(work()); }).detach();
-    if (future.wait_for(std::chrono::milliseconds(ms)) != std::future_status::ready)
+    std::thread([promise, stop, work = std::move(work)] { promise->set_value(work(stop.get())); }).detach();
+    if (future.wait_for(std::chrono::milliseconds(ms)) != std::future_status::ready) {
+        // Given up: the read stops at its next look at the flag, its result unused.
+        stop->store(true);
         return std::nullopt;
+    }
     return future.get();
 }
 
@@ -92,12 +97,14 @@ void CCDDiscProjectImport::loadData(const QVariant &pathValue)
     const Kind kind = m_kind;
     const QString home = QDir::homePath();
     const std::optional<CCDDiscProjects::Project> read = runWithTimeLimit<CCDDiscProjects::Project>(
-        [path, kind, home] {
-            CCDDiscProjects::Project project = kind == Brasero ? CCDDiscProjects::readBrasero(path)
-                                                               : CCDDiscProjects::readiDVD(path, home);
+        [path, kind, home](const std::atomic<bool> *stop) {
+            CCDDiscProjects::Project project = kind == Brasero ? CCDDiscProjects::readBrasero(path, stop)
+                                                               : CCDDiscProjects::readiDVD(path, home, stop);
             // Pictures to show: picture files as they are, movies by their poster.
             int posters = 0;
             for (QVariantMap &picture : project.pictures) {
+                if (stop->load())
+                    break;
                 QString name = picture.value(QStringLiteral("name")).toString();
                 if (name.startsWith(QLatin1String("QT_MOVIE_FILE"))) {
                     name = name.mid(13);

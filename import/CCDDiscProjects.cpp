@@ -58,22 +58,46 @@ int count(const QVariant &value)
     return int(std::clamp<qint64>(n, 0, kMaxTracks));
 }
 
-void collectStrings(const QVariant &value, QStringList &out, int depth = 0)
+// Counts one step of a read; false once the budget is spent or the read is stopped.
+class Steps
+{
+public:
+    explicit Steps(Budget budget) : m_budget(budget) {}
+    bool take()
+    {
+        if (m_budget.steps >= 0 && m_taken >= m_budget.steps)
+            return false;
+        ++m_taken;
+        // The flag is looked at now and then: it is set once, when the dialog gives up.
+        return !(m_budget.stop && (m_taken & 1023) == 0 && m_budget.stop->load(std::memory_order_relaxed));
+    }
+
+private:
+    Budget m_budget;
+    qint64 m_taken = 0;
+};
+
+bool collectStrings(const QVariant &value, QStringList &out, Steps &steps, int depth = 0)
 {
     if (depth > 256)
-        return;
+        return true;
+    if (!steps.take())
+        return false;
     switch (value.typeId()) {
     case QMetaType::QString: out << value.toString(); break;
     case QMetaType::QVariantMap:
         for (const QVariant &child : value.toMap())
-            collectStrings(child, out, depth + 1);
+            if (!collectStrings(child, out, steps, depth + 1))
+                return false;
         break;
     case QMetaType::QVariantList:
         for (const QVariant &child : value.toList())
-            collectStrings(child, out, depth + 1);
+            if (!collectStrings(child, out, steps, depth + 1))
+                return false;
         break;
     default: break;
     }
+    return true;
 }
 
 QByteArray readLimited(const QString &path, QString *error)
@@ -173,21 +197,22 @@ QVariantList braseroRecords(const QByteArray &xml, QString *error)
     return records;
 }
 
-QStringList iDVD4TextData(const QVariantMap &projectData)
+QStringList iDVD4TextData(const QVariantMap &projectData, Budget budget)
 {
+    Steps steps(budget);
     QStringList texts;
     const QString disk = text(projectData.value(QStringLiteral("Disk name")));
     if (!disk.isEmpty())
         texts << disk;
     const QVariant menus = at(projectData, {QStringLiteral("Menu folder"), QStringLiteral("Base info"), QStringLiteral("Children")});
-    for (int i = 1; i <= count(menus); ++i) {
+    for (int i = 1; i <= count(menus) && steps.take(); ++i) {
         const QVariant menu = at(menus, {QString::number(i)});
         const QString title = text(at(menu, {QStringLiteral("Base info"), QStringLiteral("Inspection property list"),
                                              QStringLiteral("MenuTitle"), QStringLiteral("Value")}));
         if (!title.isEmpty())
             texts << title;
         const QVariant buttons = at(menu, {QStringLiteral("Button folder"), QStringLiteral("Base info"), QStringLiteral("Children")});
-        for (int j = 1; j <= count(buttons); ++j) {
+        for (int j = 1; j <= count(buttons) && steps.take(); ++j) {
             const QString button = text(at(buttons, {QString::number(j), QStringLiteral("Inspection property list"),
                                                      QStringLiteral("ButtonName"), QStringLiteral("Value")}));
             if (!button.isEmpty())
@@ -197,21 +222,26 @@ QStringList iDVD4TextData(const QVariantMap &projectData)
     return texts;
 }
 
-QStringList iDVD6TextData(const QVariantMap &projectData)
+QStringList iDVD6TextData(const QVariantMap &projectData, Budget budget)
 {
+    Steps steps(budget);
     QStringList texts;
     const QString disk = text(projectData.value(QStringLiteral("Disk Name")));
     if (!disk.isEmpty())
         texts << disk;
     const QVariantMap menus = projectData.value(QStringLiteral("Doom of Fate Jump Targets")).toMap();
-    for (auto menu = menus.cbegin(); menu != menus.cend(); ++menu) {
+    for (auto menu = menus.cbegin(); menu != menus.cend() && steps.take(); ++menu) {
         const QVariantMap content = menu.value().toMap();
         for (const QVariant &object : content.value(QStringLiteral("Menu Text Object Array")).toList()) {
+            if (!steps.take())
+                return texts;
             const QString value = text(at(object, {QStringLiteral("TextObject Contents")}));
             if (!value.isEmpty() && !texts.contains(value))
                 texts << value;
         }
         for (const QVariant &button : content.value(QStringLiteral("Menu Button Array")).toList()) {
+            if (!steps.take())
+                return texts;
             const QString value = text(at(button, {QStringLiteral("Button Label")}));
             if (!value.isEmpty())
                 texts << value;
@@ -220,10 +250,11 @@ QStringList iDVD6TextData(const QVariantMap &projectData)
     return texts;
 }
 
-QStringList usedFiles(const QVariant &projectData, const QString &home)
+QStringList usedFiles(const QVariant &projectData, const QString &home, Budget budget)
 {
     QStringList strings;
-    collectStrings(projectData, strings);
+    Steps steps(budget);
+    collectStrings(projectData, strings, steps);
     QStringList paths;
     QSet<QString> seen;
     if (home.isEmpty())
@@ -295,7 +326,7 @@ QList<QVariantMap> pictureEntries(const QStringList &candidates)
     return entries;
 }
 
-Project readBrasero(const QString &path)
+Project readBrasero(const QString &path, const std::atomic<bool> *)
 {
     Project project;
     const QByteArray bytes = readLimited(path, &project.error);
@@ -306,7 +337,7 @@ Project readBrasero(const QString &path)
     return project;
 }
 
-Project readiDVD(const QString &path, const QString &home)
+Project readiDVD(const QString &path, const QString &home, const std::atomic<bool> *stop)
 {
     Project project;
     QString package = path;
@@ -325,13 +356,15 @@ Project readiDVD(const QString &path, const QString &home)
         return project;
     }
     const QVariantMap data = read.value.toMap();
-    for (const QString &line : iDVD4TextData(data) + iDVD6TextData(data))
+    // Each walk of the tree may visit as many entries as the file has bytes.
+    const Budget budget {qint64(bytes.size()), stop};
+    for (const QString &line : iDVD4TextData(data, budget) + iDVD6TextData(data, budget))
         project.records << line;
     QStringList candidates;
     QDirIterator files(package, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (files.hasNext() && candidates.size() < kMaxCandidates)
+    while (files.hasNext() && candidates.size() < kMaxCandidates && !(stop && stop->load()))
         candidates << files.next();
-    candidates += usedFiles(read.value, home);
+    candidates += usedFiles(read.value, home, budget);
     project.pictures = pictureEntries(candidates);
     project.ok = true;
     return project;

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
 #include <optional>
 
 // The readers of disc projects: the desktop burning application's project (Brasero's
@@ -23,13 +24,24 @@ constexpr qsizetype kMaxProjectBytes = 16 << 20;
 // `error` set when the text is no Brasero project.
 QVariantList braseroRecords(const QByteArray &xml, QString *error = nullptr);
 
+// How much work a read may do: `steps` entries visited at most (a project read from a file
+// gets its size in bytes: a binary property list can name one object many times, but a
+// project whose objects are all its own holds fewer entries than bytes), and a flag that stops
+// the read (set when the dialog gives up waiting). Both are left off for no bound.
+struct Budget
+{
+    qint64 steps = -1;
+    const std::atomic<bool> *stop = nullptr;
+};
+
 // The iDVD 4 and iDVD 6 texts of a project's data (each reader yields nothing for the other
 // generation): the disc name, then per menu its title and button names (iDVD 4), or its text
-// objects once each and its button labels (iDVD 6).
-QStringList iDVD4TextData(const QVariantMap &projectData);
-QStringList iDVD6TextData(const QVariantMap &projectData);
+// objects once each and its button labels (iDVD 6). A read that runs out of its budget ends
+// with the texts found so far.
+QStringList iDVD4TextData(const QVariantMap &projectData, Budget budget = {});
+QStringList iDVD6TextData(const QVariantMap &projectData, Budget budget = {});
 // The paths under `home` that the project data names (distinct, in order of appearance).
-QStringList usedFiles(const QVariant &projectData, const QString &home);
+QStringList usedFiles(const QVariant &projectData, const QString &home, Budget budget = {});
 // A path's "\uXXXX" escapes decoded.
 QString decodeEscapes(const QString &path);
 // The picture entries of a project: each picture and movie inside the package, then each
@@ -45,8 +57,10 @@ struct Project
     QVariantList records;        // Brasero: music records; iDVD: the texts (strings)
     QList<QVariantMap> pictures; // iDVD
 };
-Project readBrasero(const QString &path);
-// `path` is the package (a folder) or its "Contents/Resources/ProjectData".
-Project readiDVD(const QString &path, const QString &home);
+// `stop`, when given and set, ends the read early (its result is then not used).
+Project readBrasero(const QString &path, const std::atomic<bool> *stop = nullptr);
+// `path` is the package (a folder) or its "Contents/Resources/ProjectData". The work is bounded
+// by the data file's size (Budget).
+Project readiDVD(const QString &path, const QString &home, const std::atomic<bool> *stop = nullptr);
 
 } // namespace CCDDiscProjects

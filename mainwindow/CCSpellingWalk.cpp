@@ -149,7 +149,9 @@ void CCSpellingWalk::nextStep(CFTComponent *checked)
         return;
     CFTComponent *next = nextForCheckSpellingAfterComponent(checked);
     if (!next) {
-        m_checked.clear();
+        // Nothing more to check: a walk that was running (its texts deleted meanwhile) ends as
+        // a round does; a start on a design without text ends silently.
+        endWithoutText();
         return;
     }
     // The round ends at the first text it meets again: the one it started with, or, when that
@@ -177,6 +179,17 @@ void CCSpellingWalk::nextStep(CFTComponent *checked)
 void CCSpellingWalk::stop()
 {
     m_checked.clear();
+}
+
+void CCSpellingWalk::endWithoutText()
+{
+    if (!isRunning())
+        return;
+    m_checked.clear();
+    if (m_controller)
+        m_controller->deselectAll();
+    if (beeper())
+        beeper()();
 }
 
 // ---- The panel -----------------------------------------------------------------------------------
@@ -357,8 +370,9 @@ void CCSpellingPanel::goOnAfter(int position)
     int page = 0;
     bool back = false, master = false;
     if (!controller->document() || !controller->document()->componentLaysOn(component, &page, &back, &master)) {
+        // The text shown was deleted (or every text was): the walk ends, as a round does.
         if (CCSpellingWalk *walk = CCSpellingWalk::of(controller))
-            walk->stop();
+            walk->endWithoutText();
         return;
     }
     if (!showWordIn(controller, component, position))

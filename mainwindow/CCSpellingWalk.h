@@ -52,6 +52,9 @@ public:
     void nextStep(CFTComponent *checked);
     // Stops the walk (the panel was closed).
     void stop();
+    // Ends a running walk whose text has gone (the one shown, or every text): nothing is left
+    // selected and the end is signalled as a round's end is. Nothing happens without a walk.
+    void endWithoutText();
     bool isRunning() const { return !m_checked.isEmpty(); }
 
     // How the end of a round is signalled (the system's beep; tests count).

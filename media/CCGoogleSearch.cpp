@@ -5,6 +5,7 @@
 #include "foundation/FTNetworkReply.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +14,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSettings>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -95,18 +98,19 @@ bool CCGoogleSearchItem::startLoading(QNetworkAccessManager *network)
         return false;
     }
     m_receivedData.clear();
+    ++m_generation;
     QNetworkReply *reply = network->get(httpsRequest(m_urlThumbnail));
     m_reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         m_receivedData.clear();
-        if (!withinLimit(reply, m_receivedData, CCGoogleSearch::kMaxPictureBytes)) {
+        if (!withinLimit(reply, m_receivedData, CCGoogleSearch::kMaxThumbnailBytes)) {
             qCInfo(lcWebSearch) << "thumbnail larger than the limit:" << m_urlThumbnail.toString();
             endReply();
         }
     });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         m_receivedData += reply->readAll();
-        if (!withinLimit(reply, m_receivedData, CCGoogleSearch::kMaxPictureBytes)) {
+        if (!withinLimit(reply, m_receivedData, CCGoogleSearch::kMaxThumbnailBytes)) {
             qCInfo(lcWebSearch) << "thumbnail larger than the limit:" << m_urlThumbnail.toString();
             endReply();
         }
@@ -124,14 +128,29 @@ void CCGoogleSearchItem::finish(QNetworkReply *reply)
     if (ok)
         m_receivedData += reply->readAll();
     endReply();
-    QString why;
     if (!ok) {
-        why = QStringLiteral("the server answered %1").arg(status);
-    } else if (m_receivedData.size() > CCGoogleSearch::kMaxPictureBytes) {
-        why = QStringLiteral("larger than the limit");
-    } else {
-        m_thumbnail = decodeThumbnail(m_receivedData, &why);
+        thumbnailDecoded(m_generation, QImage(), QStringLiteral("the server answered %1").arg(status));
+        return;
     }
+    // Decoded on a worker: a picture that is slow to decode never holds up the window.
+    const QByteArray data = m_receivedData;
+    const quint64 generation = m_generation;
+    QPointer<CCGoogleSearchItem> item(this);
+    QThreadPool::globalInstance()->start([data, generation, item] {
+        QString why;
+        const QImage image = decodeThumbnail(data, &why);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [item, generation, image, why] {
+            if (item)
+                item->thumbnailDecoded(generation, image, why);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void CCGoogleSearchItem::thumbnailDecoded(quint64 generation, const QImage &image, const QString &why)
+{
+    if (generation != m_generation || m_reply)
+        return;
+    m_thumbnail = image;
     if (m_thumbnail.isNull()) {
         // A failed thumbnail ends silently: the item stays out of what the client sees.
         qCInfo(lcWebSearch) << "thumbnail" << m_urlThumbnail.toString() << "not taken:" << why;
@@ -144,7 +163,7 @@ void CCGoogleSearchItem::finish(QNetworkReply *reply)
 
 QImage CCGoogleSearchItem::decodeThumbnail(const QByteArray &data, QString *why)
 {
-    if (data.isEmpty() || data.size() > CCGoogleSearch::kMaxPictureBytes) {
+    if (data.isEmpty() || data.size() > CCGoogleSearch::kMaxThumbnailBytes) {
         if (why)
             *why = QStringLiteral("no picture or larger than the limit");
         return {};
@@ -154,16 +173,17 @@ QImage CCGoogleSearchItem::decodeThumbnail(const QByteArray &data, QString *why)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(int(4LL * CCGoogleSearch::kMaxPictureSide * CCGoogleSearch::kMaxPictureSide / (1024 * 1024)));
+    // Room for one picture of the largest thumbnail size at 4 bytes a pixel, and no more.
+    reader.setAllocationLimit(int(4LL * CCGoogleSearch::kMaxThumbnailSide * CCGoogleSearch::kMaxThumbnailSide / (1024 * 1024)) + 1);
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > CCGoogleSearch::kMaxPictureSide || size.height() > CCGoogleSearch::kMaxPictureSide)) {
+    if (size.isValid() && (size.width() > CCGoogleSearch::kMaxThumbnailSide || size.height() > CCGoogleSearch::kMaxThumbnailSide)) {
         if (why)
             *why = QStringLiteral("%1 x %2 pixels is beyond the limit").arg(size.width()).arg(size.height());
         return {};
     }
     QImage image = reader.read();
-    if (image.isNull() || image.width() > CCGoogleSearch::kMaxPictureSide ||
-        image.height() > CCGoogleSearch::kMaxPictureSide) {
+    if (image.isNull() || image.width() > CCGoogleSearch::kMaxThumbnailSide ||
+        image.height() > CCGoogleSearch::kMaxThumbnailSide) {
         if (why)
             *why = image.isNull() ? reader.errorString() : QStringLiteral("beyond the size limit");
         return {};
@@ -173,6 +193,7 @@ QImage CCGoogleSearchItem::decodeThumbnail(const QByteArray &data, QString *why)
 
 void CCGoogleSearchItem::stopLoading()
 {
+    ++m_generation;
     endReply();
 }
 

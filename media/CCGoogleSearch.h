@@ -28,8 +28,9 @@ public:
     ~CCGoogleSearchItem() override;
 
     // Fetches the thumbnail: only an https address, redirects only to https, at most
-    // CCGoogleSearch::kMaxPictureBytes and kMaxPictureSide pixels a side. Answers whether a
-    // request was made.
+    // CCGoogleSearch::kMaxThumbnailBytes and kMaxThumbnailSide pixels a side, decoded on a
+    // worker thread (the item hears of it back on its own thread). Answers whether a request
+    // was made.
     bool startLoading(QNetworkAccessManager *network);
     void stopLoading();
     bool isLoading() const { return m_reply != nullptr; }
@@ -45,11 +46,13 @@ public:
     void setDelegate(CCGoogleSearch *search) { m_delegate = search; }
     CCGoogleSearch *delegate() const { return m_delegate; }
 
-    // The picture of thumbnail bytes within the limits; null (and why) otherwise.
+    // The picture of thumbnail bytes within the thumbnail limits; null (and why) otherwise.
+    // Thread-safe.
     static QImage decodeThumbnail(const QByteArray &data, QString *why = nullptr);
 
 private:
     void finish(QNetworkReply *reply);
+    void thumbnailDecoded(quint64 generation, const QImage &image, const QString &why);
     void endReply();
 
     QUrl m_urlThumbnail;
@@ -61,6 +64,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QByteArray m_receivedData;
     QImage m_thumbnail;
+    quint64 m_generation = 0; // a decode finishing after a stop or a new load is dropped
 };
 
 // The web image search of the clip-art browser and the music import: asks the image search
@@ -83,6 +87,9 @@ public:
     static constexpr int kMaxResults = 64;
     static constexpr qint64 kMaxPictureBytes = qint64(20) * 1024 * 1024;
     static constexpr int kMaxPictureSide = 8192;
+    // A thumbnail is small: more bytes or pixels than these are no thumbnail.
+    static constexpr qint64 kMaxThumbnailBytes = qint64(4) * 1024 * 1024;
+    static constexpr int kMaxThumbnailSide = 2048;
     static constexpr qint64 kMaxPageBytes = qint64(2) * 1024 * 1024;
     static constexpr int kTimeoutMs = 60000;
 

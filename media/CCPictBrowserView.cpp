@@ -3,6 +3,7 @@
 #include "document/CADocument.h"
 #include "document/CCComponentsMimeData.h"
 #include "foundation/CAEnvironment.h"
+#include "foundation/CCContentLibrary.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/CDDImageRegistry.h"
 #include "foundation/FTBundle.h"
@@ -62,9 +63,8 @@ CCPictBrowserView::CCPictBrowserView(CCMainWindowController *controller, QWidget
     setMinimumSize(kMinWidth, kMinHeight);
     // The content library's keyword index and category folder (the environment's
     // clipArtIndexPath and clipArtCategoriesIndexPath).
-    const QString library = CCEnvironment::contentLibraryPath() + QStringLiteral("/ClipArt/English.lproj");
-    m_swishIndex = CCSwishIndexer::open(library + QStringLiteral("/clipart.idx"));
-    m_categoryFolder = library + QStringLiteral("/CategoriesIndex");
+    openKeywordIndex();
+    m_categoryFolder = CCEnvironment::contentLibraryPath() + QStringLiteral("/ClipArt/English.lproj/CategoriesIndex");
 
     m_controlsBox = new QWidget(this);
     auto *controls = new QVBoxLayout(m_controlsBox);
@@ -159,6 +159,35 @@ CCPictBrowserView::CCPictBrowserView(CCMainWindowController *controller, QWidget
 }
 
 CCPictBrowserView::~CCPictBrowserView() = default;
+
+void CCPictBrowserView::openKeywordIndex()
+{
+    const auto indexIn = [](const QString &library) { return library + QStringLiteral("/ClipArt/English.lproj/clipart.idx"); };
+    QString index = indexIn(CCEnvironment::contentLibraryPath());
+    QString reason;
+    m_swishIndex = CCSwishIndexer::open(index, &reason);
+    if (!m_swishIndex && CCEnvironment::contentLibraryPath() != CCEnvironment::resourcePath() && QFileInfo::exists(index)) {
+        // A shared library whose index is damaged: the program's own library is used instead.
+        qCWarning(lcClipArtCategories).noquote()
+            << QStringLiteral("The shared clip-art library's keyword index cannot be used (%1); using the program's own")
+                   .arg(reason);
+        CCContentLibrary::refuseSharedLibrary();
+        index = indexIn(CCEnvironment::contentLibraryPath());
+        m_swishIndex = CCSwishIndexer::open(index, &reason);
+    }
+    // A library without an index searches nothing, quietly; a damaged one says so.
+    m_indexFailure = !m_swishIndex && QFileInfo::exists(index) ? reason : QString();
+}
+
+QString CCPictBrowserView::keywordIndexMessage() const
+{
+    QString reason = m_indexFailure;
+    if (reason.isEmpty() && m_swishIndex)
+        reason = m_swishIndex->failure();
+    if (reason.isEmpty())
+        return {};
+    return cc("The clip art's keyword index could not be read, so the keyword search finds nothing (%1).").arg(reason);
+}
 
 QVariantList CCPictBrowserView::getClipArtCategoriesList() const
 {
@@ -315,6 +344,7 @@ void CCPictBrowserView::searchText()
         showSearchMessage(QString());
         m_searchField->setDoubleValue(0);
         m_catalog->changeBySearch(pathsForKeywords(text.toLower()), CCEnvironment::clipArtPath());
+        showSearchMessage(keywordIndexMessage());
         QSignalBlocker block(m_categoryPopup);
         m_categoryPopup->setCurrentIndex(m_categoryPopup->count() - 1);
         m_scrollView->verticalScrollBar()->setValue(0);

@@ -57,7 +57,8 @@ public:
     void stopSearch();
     bool isInternetSearch() const { return m_isInternetSearch; }
     CCGoogleSearch *googleSearch() const { return m_googleSearch; }
-    // Why the last web search showed nothing (hidden while there is nothing to say).
+    // Why the last web search showed nothing, or why the keyword search cannot search (a damaged
+    // keyword index); hidden while there is nothing to say.
     QLabel *searchMessage() const { return m_searchMessage; }
 
     // The web result page buttons beside the search field, always hidden (a search shows its
@@ -103,7 +104,15 @@ private:
     CCScrollViewWithText *m_scrollView = nullptr;
     CCPictCatalog *m_catalog = nullptr;
     QWidget *m_controlsBox = nullptr;
+    // Opens the content library's keyword index; a damaged one of a shared library makes the
+    // program use its own library (CCContentLibrary::refuseSharedLibrary), a damaged one
+    // of its own leaves the browser without an index and keeps the reason (m_indexFailure).
+    void openKeywordIndex();
+    // The message said when the keyword search cannot search (empty when it can).
+    QString keywordIndexMessage() const;
+
     std::unique_ptr<CCSwishIndexer> m_swishIndex;
+    QString m_indexFailure;
     QHash<QString, QVariantList> m_categoryIndex;
     QString m_categoryFolder;
     QString m_searchString; // null before any search

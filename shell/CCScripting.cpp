@@ -84,10 +84,10 @@ bool isAbsoluteFilePath(const QString &path)
 
 } // namespace
 
-QStringList DivideString(const QString &line, const QString &separator)
+QStringList DivideString(const QString &line, const QString &separator, int maxFields)
 {
-    if (separator.isEmpty())
-        return {line};
+    if (separator.isEmpty() || maxFields == 0)
+        return maxFields == 0 ? QStringList() : QStringList {line};
     const QChar sep = separator.at(0);
     const QChar quote(u'"');
     const QString text = line + sep;
@@ -111,6 +111,8 @@ QStringList DivideString(const QString &line, const QString &separator)
                 field = field.mid(1, field.size() - 2);
             fields << field;
             last = i;
+            if (maxFields > 0 && fields.size() >= maxFields)
+                break;
         }
     }
     return fields;
@@ -126,19 +128,29 @@ bool readMergeFields(const QString &path, int lineNumber, QStringList *fields, Q
             *error = QStringLiteral("%1 cannot be read: %2").arg(path, why);
         return false;
     }
-    const QString all = QString::fromUtf8(bytes);
-    bytes.clear();
-    QStringList lines = all.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    // A final line end does not start another line.
-    if (!lines.isEmpty() && lines.last().isEmpty() && !all.isEmpty())
-        lines.removeLast();
-    if (lines.isEmpty())
+    // The lines are found in the bytes; only the one asked for is decoded (a line ends at
+    // "\r\n", "\n" or "\r", and a final line end does not start another line).
+    const qsizetype size = bytes.size();
+    const int wanted = std::max(lineNumber, 0);
+    qsizetype start = 0, lineStart = -1, lineEnd = -1;
+    for (int line = 0; start < size; ++line) {
+        qsizetype end = start;
+        while (end < size && bytes.at(end) != '\n' && bytes.at(end) != '\r')
+            ++end;
+        // The last line seen stands for a number past the end.
+        lineStart = start;
+        lineEnd = end;
+        if (line == wanted)
+            break;
+        start = end < size && bytes.at(end) == '\r' && end + 1 < size && bytes.at(end + 1) == '\n' ? end + 2 : end + 1;
+    }
+    if (lineStart < 0)
         return true;
-    const int index = std::clamp(lineNumber, 0, int(lines.size()) - 1);
-    const QString line = lines.at(index).trimmed();
+    const QString line = QString::fromUtf8(bytes.constData() + lineStart, std::min(lineEnd - lineStart, kMaxMergeLineBytes)).trimmed();
+    bytes = QByteArray();
     // An empty line (or file) holds no fields: it blanks nothing.
     if (!line.isEmpty())
-        *fields = DivideString(line, QStringLiteral(","));
+        *fields = DivideString(line, QStringLiteral(","), kMaxMergeFields);
     return true;
 }
 
@@ -183,16 +195,22 @@ bool fillTextMergeFields(CADocument *document, const QStringList &fields)
 
 bool makeNewBackgroundFromContentsOfFile(CADocument *document, const QString &path)
 {
+    if (!document || !document->currentElement() || path.isEmpty())
+        return false;
+    CDDImageRef image = CDDImageRegistry::imageNamed(QLatin1String(kImagePrefixFile) + path);
+    return makeNewBackgroundFromImage(document, path, image ? image : CDDImage::fromFile(path));
+}
+
+bool makeNewBackgroundFromImage(CADocument *document, const QString &path, CDDImageRef image)
+{
     CFTADocument *element = document ? document->currentElement() : nullptr;
     if (!element || path.isEmpty())
         return false;
     const QString name = QLatin1String(kImagePrefixFile) + path;
-    CDDImageRef image = CDDImageRegistry::imageNamed(name);
-    if (!image) {
-        image = CDDImage::fromFile(path);
-        if (image)
-            CDDImageRegistry::setName(image, name);
-    }
+    if (CDDImageRef known = CDDImageRegistry::imageNamed(name))
+        image = known;
+    else if (image)
+        CDDImageRegistry::setName(image, name);
     if (!image || !(image->size().width() > 0) || !(image->size().height() > 0))
         return false;
 
@@ -243,18 +261,34 @@ QString scriptedExportTarget(const QString &path, const QString &type, QString *
     // An existing name must be a regular file (a device, a pipe or a folder is no picture's place).
     if ((info.exists() || info.isSymLink()) && !info.isFile())
         return refuse(QStringLiteral("not a regular file: %1").arg(target));
+    // The file written is the one a link names (the save writes through links): a link is
+    // followed to its end, and one that leads nowhere is refused.
+    QString written = target;
+    if (info.isSymLink()) {
+        written = info.canonicalFilePath();
+        if (written.isEmpty()) {
+            // A link to a name not there yet: the name its last link gives, in a folder that exists.
+            QString end = target;
+            for (int hops = 0; hops < 40 && QFileInfo(end).isSymLink(); ++hops)
+                end = QFileInfo(end).absoluteDir().absoluteFilePath(QFileInfo(end).symLinkTarget());
+            if (QFileInfo(end).isSymLink() || !QFileInfo(QFileInfo(end).absolutePath()).isDir())
+                return refuse(QStringLiteral("a link that leads nowhere: %1").arg(target));
+            written = end;
+        }
+    }
     // Nothing is written inside a document's package: the exported picture would take the place
-    // of one of its files.
-    const QString real = folder.canonicalFilePath();
-    for (QString ancestor = real; !ancestor.isEmpty() && ancestor != QLatin1String("/");
-         ancestor = QFileInfo(ancestor).path())
-        if (QFileInfo(ancestor).suffix().compare(QLatin1String("voskdoc"), Qt::CaseInsensitive) == 0)
-            return refuse(QStringLiteral("inside a document package: %1").arg(target));
-    for (CCDocument *open : CCDocumentList::documents()) {
-        const QString package = QFileInfo(open->filePath()).canonicalFilePath();
-        if (!package.isEmpty() && QFileInfo(package).isDir()
-            && (real == package || real.startsWith(package + QLatin1Char('/'))))
-            return refuse(QStringLiteral("inside the package of an open document: %1").arg(target));
+    // of one of its files. The link's folder and the written file's folder are both checked.
+    for (const QString &place : {folder.canonicalFilePath(), QFileInfo(QFileInfo(written).absolutePath()).canonicalFilePath()}) {
+        for (QString ancestor = place; !ancestor.isEmpty() && ancestor != QLatin1String("/");
+             ancestor = QFileInfo(ancestor).path())
+            if (QFileInfo(ancestor).suffix().compare(QLatin1String("voskdoc"), Qt::CaseInsensitive) == 0)
+                return refuse(QStringLiteral("inside a document package: %1").arg(target));
+        for (CCDocument *open : CCDocumentList::documents()) {
+            const QString package = QFileInfo(open->filePath()).canonicalFilePath();
+            if (!package.isEmpty() && QFileInfo(package).isDir()
+                && (place == package || place.startsWith(package + QLatin1Char('/'))))
+                return refuse(QStringLiteral("inside the package of an open document: %1").arg(target));
+        }
     }
     return target;
 }
@@ -451,8 +485,25 @@ void CCScriptingDocument::SetImageAsBackground(const QString &filename)
         sendErrorReply(kInvalidArgs, QStringLiteral("not an absolute path of a file: %1").arg(filename));
         return;
     }
-    if (!makeNewBackgroundFromContentsOfFile(m_document, filename))
-        sendErrorReply(kFailed, QStringLiteral("no picture in %1").arg(filename));
+    // The picture is read on a thread of its own (a large file would hold up the window), with
+    // the limits every picture file is read with; it goes into the design on the main thread,
+    // and the call is answered then.
+    setDelayedReply(true);
+    const QDBusMessage call = message();
+    QDBusConnection bus = connection();
+    auto image = std::make_shared<CDDImageRef>();
+    QThread *reader = QThread::create([filename, image] { *image = CDDImage::fromFile(filename); });
+    QPointer<CADocument> document(m_document);
+    QObject::connect(reader, &QThread::finished, qApp, [reader, document, call, bus, filename, image]() mutable {
+        reader->deleteLater();
+        if (!document)
+            bus.send(call.createErrorReply(kFailed, QStringLiteral("the document is closed")));
+        else if (!makeNewBackgroundFromImage(document, filename, *image))
+            bus.send(call.createErrorReply(kFailed, QStringLiteral("no picture in %1").arg(filename)));
+        else
+            bus.send(call.createReply());
+    });
+    reader->start();
 }
 
 void CCScriptingDocument::SetMergeFieldsFromFile(const QString &filename, int lineNumber)

@@ -10,15 +10,19 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class CADocument;
+class CDDImage;
+using CDDImageRef = std::shared_ptr<CDDImage>;
 class CCDocument;
 
 // Splits one line of a data file into fields at the first character of `separator`. A field
 // may be enclosed in double quotes to hold the separator; the quotes of a field of more than
 // two characters that begins and ends with one are removed. An unterminated quote takes the
 // rest of the line with it.
-QStringList DivideString(const QString &line, const QString &separator);
+// At most `maxFields` fields (a negative number: no bound).
+QStringList DivideString(const QString &line, const QString &separator, int maxFields = -1);
 
 // Fills the merge fields of a document from line `lineNumber` (from 0; a negative number reads
 // as 0, one past the end as the last line) of a UTF-8 text file: every text whose merge column
@@ -29,7 +33,11 @@ bool fillTextMergeFieldsWithFile(CADocument *document, const QString &path, int 
 // kMaxMergeFileBytes; false with `error` when it cannot be read; no fields for an empty file or
 // an empty line) and putting them into the merge texts (main thread; nothing changes without
 // fields).
+// Only the line asked for is decoded: at most kMaxMergeLineBytes of it, split into at most
+// kMaxMergeFields fields (those after are left out).
 constexpr qint64 kMaxMergeFileBytes = qint64(256) << 20;
+constexpr qsizetype kMaxMergeLineBytes = qsizetype(16) << 20;
+constexpr int kMaxMergeFields = 10000;
 bool readMergeFields(const QString &path, int lineNumber, QStringList *fields, QString *error = nullptr);
 bool fillTextMergeFields(CADocument *document, const QStringList &fields);
 
@@ -43,6 +51,8 @@ QString scriptedExportTarget(const QString &path, const QString &type, QString *
 // element, scaled to cover the page and centred on it. With a window the insertion is one undo
 // step; without one the document is marked edited. False when the file holds no picture.
 bool makeNewBackgroundFromContentsOfFile(CADocument *document, const QString &path);
+// The same with the picture already read from `path` (null: nothing changes).
+bool makeNewBackgroundFromImage(CADocument *document, const QString &path, CDDImageRef image);
 
 // The assistant's parameters for a template category code ("msc", "pht", "f&d", "dvr", "gnl"):
 // "catName" and "designElementID"; empty for any other code.

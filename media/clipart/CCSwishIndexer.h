@@ -5,21 +5,40 @@
 
 #include <memory>
 
-// One opened swish-e keyword index of a clip-art library, searched through swish-e's C library.
-// Each hit's "swishdocpath" holds "picture path,caption"; it becomes the item record
-// {"name": last path component of the first field, "hint": the second field, or the name}.
+class QProcess;
+
+// One opened swish-e keyword index of a clip-art library. The index is opened and searched by
+// the helper program "lumora-swish" (swish-e's C library, which ends the process it runs in on
+// some damaged indexes): a damaged index ends the helper, never the program. Each hit's
+// "swishdocpath" holds "picture path,caption"; it becomes the item record {"name": last path
+// component of the first field, "hint": the second field, or the name}.
 // Not thread-safe: one indexer is used by one thread (the browser's, the main thread).
 class CCSwishIndexer
 {
 public:
     // Opens the index; null (and logged: the engine's error, then "Error loading index at
-    // '<path>'") when it cannot be opened. A path holding a double quote is refused.
-    static std::unique_ptr<CCSwishIndexer> open(const QString &indexPath);
+    // '<path>'") when it cannot be opened. A path holding a double quote is refused; the index
+    // and its property file ("<index>.prop") are checked first (checkIndexPair). `error`, when
+    // given, receives the reason.
+    static std::unique_ptr<CCSwishIndexer> open(const QString &indexPath, QString *error = nullptr);
     ~CCSwishIndexer();
 
+    // Why the index pair cannot be used (empty when it may be): the index and "<index>.prop"
+    // must be non-empty regular files and the index must begin as swish-e's indexes begin.
+    static QString checkIndexPair(const QString &indexPath);
+
+    // The helper program: "lumora-swish" beside the running program, else the one in the
+    // build tree.
+    static QString helperPath();
+
     // The hits of a query in the engine's order. Empty (ok false) for a query outside ASCII or
-    // one the engine refuses; ok true with no records when nothing matched.
+    // one the engine refuses; ok true with no records when nothing matched. When the helper
+    // ended or stopped answering (a damaged index), the indexer is broken: this and every later
+    // query answer nothing and failure() says why.
     QVariantList queryString(const QString &query, bool *ok = nullptr) const;
+
+    // Empty while the index answers; the reason once the helper ended or stopped answering.
+    QString failure() const { return m_failure; }
 
     // The widened query: each blank-separated part longer than 2 characters gets a trailing
     // "*" (unless it has one), then " not (<query>)". "red car" -> "red* car* not (red car)".
@@ -31,6 +50,10 @@ public:
     QVariantList pathsForKeywords(const QString &query) const;
 
 private:
-    explicit CCSwishIndexer(void *handle);
-    void *m_handle;
+    CCSwishIndexer();
+    bool readLine(QByteArray *line, int timeoutMs) const;
+    void fail(const QString &reason) const;
+
+    std::unique_ptr<QProcess> m_helper;
+    mutable QString m_failure;
 };

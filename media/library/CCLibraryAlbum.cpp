@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+#include <vector>
+
 Q_LOGGING_CATEGORY(lcPhotoLibrary, "lumora.media.library")
 
 QStringList CCLibraryAlbum::keyList() const
@@ -80,40 +83,65 @@ QList<CCLibraryAlbumRef> buildTree(const QList<CCLibraryAlbumRef> &albums, bool 
     const QString idKey = QStringLiteral("AlbumId");
     for (const CCLibraryAlbumRef &album : albums)
         album->folders.clear();
+    // Each number's first two albums in list order: an album's parent is the first album other
+    // than itself that carries the number.
+    QHash<qint64, std::pair<int, int>> byId;
+    byId.reserve(albums.size());
+    for (int i = 0; i < albums.size(); ++i) {
+        const auto id = albums.at(i)->entry.constFind(idKey);
+        if (id == albums.at(i)->entry.constEnd())
+            continue;
+        auto found = byId.find(integerOf(*id));
+        if (found == byId.end())
+            byId.insert(integerOf(*id), {i, -1});
+        else if (found->second < 0)
+            found->second = i;
+    }
     QList<CCLibraryAlbumRef> roots;
-    QHash<const CCLibraryAlbum *, CCLibraryAlbumRef> parents;
-    for (const CCLibraryAlbumRef &album : albums) {
+    std::vector<int> parentOf(size_t(albums.size()), -1);
+    for (int i = 0; i < albums.size(); ++i) {
+        const CCLibraryAlbumRef &album = albums.at(i);
         const auto parent = album->entry.constFind(parentKey);
         if (parent == album->entry.constEnd() || (parentOneIsRoot && integerOf(*parent) == 1)) {
             roots << album;
             continue;
         }
-        const qint64 parentId = integerOf(*parent);
-        for (const CCLibraryAlbumRef &other : albums) {
-            if (other != album && other->entry.contains(idKey) && integerOf(other->entry.value(idKey)) == parentId) {
-                parents.insert(album.get(), other);
-                break;
-            }
-        }
+        const auto found = byId.constFind(integerOf(*parent));
+        if (found == byId.constEnd())
+            continue;
+        // The same album listed twice is still "itself".
+        int candidate = found->first;
+        if (albums.at(candidate) == album)
+            candidate = found->second;
+        if (candidate >= 0 && albums.at(candidate) == album)
+            candidate = -1;
+        parentOf[size_t(i)] = candidate;
     }
     // Parents that name each other (a damaged library) would make each album hold the other:
-    // an album whose line of parents comes back to it stays out of the tree.
-    for (const CCLibraryAlbumRef &album : albums) {
-        const CCLibraryAlbumRef parent = parents.value(album.get());
-        if (!parent)
-            continue;
-        bool loops = false;
-        const CCLibraryAlbum *above = parent.get();
-        for (qsizetype steps = 0; above && steps <= albums.size(); ++steps) {
-            if (above == album.get()) {
-                loops = true;
-                break;
-            }
-            above = parents.value(above).get();
+    // an album whose line of parents comes back to it stays out of the tree. Each album's line
+    // is walked once: 1 while on the line being walked, 2 when settled.
+    std::vector<char> state(size_t(albums.size()), 0);
+    std::vector<bool> onLoop(size_t(albums.size()), false);
+    std::vector<int> line;
+    for (int start = 0; start < albums.size(); ++start) {
+        line.clear();
+        int at = start;
+        while (at >= 0 && state[size_t(at)] == 0) {
+            state[size_t(at)] = 1;
+            line.push_back(at);
+            at = parentOf[size_t(at)];
         }
-        if (!loops)
-            parent->folders << album;
+        if (at >= 0 && state[size_t(at)] == 1) {
+            // The line came back to `at`: the albums from it on form the loop.
+            for (auto it = std::find(line.begin(), line.end(), at); it != line.end(); ++it)
+                onLoop[size_t(*it)] = true;
+        }
+        for (int walked : line)
+            state[size_t(walked)] = 2;
     }
+    for (int i = 0; i < albums.size(); ++i)
+        if (parentOf[size_t(i)] >= 0 && !onLoop[size_t(i)])
+            albums.at(parentOf[size_t(i)])->folders << albums.at(i);
     return roots;
 }
 

@@ -94,6 +94,10 @@ void CCiPhoto::takeLibrary(std::optional<QVariantMap> library)
     m_hasLibrary = library.has_value();
     m_masterImages = library ? library->value(kMaster).toMap() : QVariantMap();
     m_albums = CCPhotoLibrary::albumsOfList(library ? library->value(kAlbums).toList() : QVariantList());
+    m_albumIndexes.clear();
+    m_albumIndexes.reserve(m_albums.size());
+    for (int i = 0; i < m_albums.size(); ++i)
+        m_albumIndexes.insert(m_albums.at(i).get(), i);
     m_albumsTree = CCPhotoLibrary::buildTree(m_albums, false);
 }
 
@@ -213,10 +217,7 @@ QString CCiPhoto::albumName(int index) const
 
 int CCiPhoto::indexOfObjectInAlbumsArray(const CCLibraryAlbum *album) const
 {
-    for (int i = 0; i < m_albums.size(); ++i)
-        if (m_albums.at(i).get() == album)
-            return i;
-    return CCPhotoLibrary::kNotFound;
+    return m_albumIndexes.value(album, CCPhotoLibrary::kNotFound);
 }
 
 CCLibraryAlbumRef CCiPhoto::getAlbumByID(qint64 albumId) const

@@ -2,6 +2,7 @@
 
 #include "media/library/CCLibraryAlbum.h"
 
+#include <QHash>
 #include <QVariantMap>
 
 #include <memory>
@@ -81,5 +82,6 @@ private:
     bool m_hasLibrary = false;
     QVariantMap m_masterImages;
     QList<CCLibraryAlbumRef> m_albums;
+    QHash<const CCLibraryAlbum *, int> m_albumIndexes; // each album's place in m_albums
     QList<CCLibraryAlbumRef> m_albumsTree;
 };

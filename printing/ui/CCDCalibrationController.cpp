@@ -7,6 +7,7 @@
 #include "formats/ui/CCDFormatsUi.h"
 #include "foundation/FTBundle.h"
 #include "model/CFTADocument.h"
+#include "platform/NotificationCenter.h"
 #include "printing/CCDPrintInfo.h"
 #include "printing/ui/CCDPrinters.h"
 #include "printing/ui/CCDPrintRun.h"
@@ -473,9 +474,31 @@ void CCDCalibrationController::setPrintInfo(const std::shared_ptr<CCDPrintInfo> 
 void CCDCalibrationController::setDocument(CADocument *document, CFTADocument *element)
 {
     disconnect(m_documentGone);
+    if (m_documentReverted) {
+        NotificationCenter::defaultCenter()->removeObserver(m_documentReverted);
+        m_documentReverted = 0;
+    }
     m_element = CCDElementReference(document, element);
     if (!document)
         return;
+    // A revert replaces the project's elements (and then announces "Page Count Changed"): the
+    // window shows the element that now stands where the calibrated one stood (else the
+    // current one).
+    int index = -1;
+    for (unsigned i = 0; i < document->designElementsCount(); ++i)
+        if (document->designByIndex(i) == element)
+            index = int(i);
+    QPointer<CADocument> project(document);
+    m_documentReverted = NotificationCenter::defaultCenter()->addObserver(
+        this, QStringLiteral("Page Count Changed"), static_cast<const CCDocument *>(document), [this, project, index](const Notification &) {
+            if (!project || m_element.get())
+                return;
+            CFTADocument *now = index >= 0 && unsigned(index) < project->designElementsCount() ? project->designByIndex(unsigned(index))
+                                                                                              : project->currentElement();
+            m_element = CCDElementReference(project, now);
+            if (m_printInfo)
+                loadImageView();
+        });
     // The window shows the project's design: it goes with the project.
     m_documentGone = connect(document, &QObject::destroyed, this, [this] {
         m_element = CCDElementReference();

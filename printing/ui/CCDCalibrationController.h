@@ -113,7 +113,8 @@ public:
     void show();
 
     void setPrintInfo(const std::shared_ptr<CCDPrintInfo> &printInfo);
-    // The project and the element whose design is calibrated; the window closes when the
+    // The project and the element whose design is calibrated (after the project's Revert to
+    // Saved, the element in the same place); the window closes when the
     // project goes.
     void setDocument(CADocument *document, CFTADocument *element);
     CFTADocument *element() const { return m_element.get(); }
@@ -168,6 +169,7 @@ private:
     CCDPaperFormatPtr m_paper;
     CCDElementReference m_element;
     QMetaObject::Connection m_documentGone;
+    quint64 m_documentReverted = 0; // the observer of the project's revert
     QPointer<CCDCalibrationView> m_view;
     QPointF m_position;
     int m_labelIndex = 0;

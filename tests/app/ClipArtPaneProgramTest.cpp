@@ -1,21 +1,28 @@
 // The Clip art pane of the running program: Window > Clipart > Smart Shapes shows the smart
 // shapes (checked while they are shown) and Clipart Collection goes back to the categories; in a
-// fresh home the pane's first category shows pictures that draw.
+// fresh home the pane's first category shows pictures that draw; a damaged keyword index is
+// said, and the program goes on.
 
 #include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
 #include "foundation/CAEnvironment.h"
+#include "foundation/CCEnvironment.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "media/CCCatalogClipartController.h"
 #include "media/CCPictBrowserView.h"
 #include "media/CCPictCatalog.h"
 #include "media/CCatalogTabView.h"
+#include "media/clipart/CCSwishIndexer.h"
 #include "shell/CCMainMenuBar.h"
+#include "widgets/CCSearchField.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QLabel>
 #include <QTest>
 
 using lumora::test::LumoraAppFixture;
@@ -118,6 +125,99 @@ TEST_F(ClipArtPaneProgram, TheFirstCategoryInAFreshHomeShowsPictures)
         Q_EMIT popup->activated(index);
         EXPECT_GT(catalog->imagesCount(), 0) << popup->itemText(index).toStdString();
     }
+}
+
+// A resource folder that is the program's own but for the clip-art keyword index pair: every
+// entry a link to the real one, "ClipArt/English.lproj/clipart.idx" and its ".prop" written.
+bool linkResourcesWithIndex(const QString &real, const QString &folder, const QByteArray &index,
+                            const QByteArray &properties)
+{
+    const auto linkAllBut = [](const QString &from, const QString &to, const QStringList &skip) {
+        if (!QDir().mkpath(to))
+            return false;
+        for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (!skip.contains(entry.fileName()) && !QFile::link(entry.absoluteFilePath(), to + QLatin1Char('/') + entry.fileName()))
+                return false;
+        return true;
+    };
+    const QString lproj = QStringLiteral("/ClipArt/English.lproj");
+    if (!linkAllBut(real, folder, {QStringLiteral("ClipArt")}) ||
+        !linkAllBut(real + QStringLiteral("/ClipArt"), folder + QStringLiteral("/ClipArt"), {QStringLiteral("English.lproj")}) ||
+        !linkAllBut(real + lproj, folder + lproj, {QStringLiteral("clipart.idx"), QStringLiteral("clipart.idx.prop")}))
+        return false;
+    QFile indexFile(folder + lproj + QStringLiteral("/clipart.idx")), propFile(indexFile.fileName() + QStringLiteral(".prop"));
+    return indexFile.open(QIODevice::WriteOnly) && indexFile.write(index) == index.size() &&
+           propFile.open(QIODevice::WriteOnly) && propFile.write(properties) == properties.size();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(ClipArtPaneProgram, DamagedKeywordIndexIsSaidAndTheProgramGoesOn)
+{
+    const QString real = CCEnvironment::resourcePath();
+    const QString realIndex = real + QStringLiteral("/ClipArt/English.lproj/clipart.idx");
+    const QByteArray index = fileBytes(realIndex), properties = fileBytes(realIndex + QStringLiteral(".prop"));
+    ASSERT_GT(index.size(), 16);
+    ASSERT_GT(properties.size(), 64);
+    // The word the whole index finds most often, so that the search reads many hits' properties
+    // (some beyond any cut).
+    QString word;
+    {
+        auto indexer = CCSwishIndexer::open(realIndex);
+        ASSERT_TRUE(indexer);
+        qsizetype most = 0;
+        for (const char *candidate : {"red", "star", "flower", "car", "tree", "music", "cat", "sun", "house", "bird"}) {
+            const qsizetype hits = indexer->queryString(QLatin1String(candidate)).size();
+            if (hits > most) {
+                most = hits;
+                word = QLatin1String(candidate);
+            }
+        }
+    }
+    ASSERT_FALSE(word.isEmpty());
+
+    const struct
+    {
+        const char *what;
+        QByteArray index, properties;
+    } cases[] = {
+        {"the index's first 8 bytes, an empty property file", index.left(8), QByteArray()},
+        {"the whole index, an empty property file", index, QByteArray()},
+        {"the whole index, its property file cut to a tenth", index, properties.left(properties.size() / 10)},
+        {"the whole index, its property file cut after the stamp", index, properties.left(12)},
+    };
+    const QByteArray realResources = qgetenv("LUMORA_RESOURCE_DIR");
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString resources = folder.filePath(QStringLiteral("resources%1").arg(n++));
+        ASSERT_TRUE(linkResourcesWithIndex(real, resources, c.index, c.properties));
+        qputenv("LUMORA_RESOURCE_DIR", resources.toLocal8Bit());
+        const bool reopened = reopenFixture();
+        if (reopened && trigger(item("Window", "Clipart", "Clipart Collection"))) {
+            CCatalogTabView *panel = CCatalogTabView::of(window);
+            CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+            EXPECT_TRUE(browser);
+            if (browser) {
+                browser->searchField()->clear();
+                QTest::keyClicks(browser->searchField(), word);
+                QTest::keyClick(browser->searchField(), Qt::Key_Return);
+                // The program is still here: nothing found, and the reason is said.
+                EXPECT_EQ(browser->pictCatalog()->imagesCount(), 0);
+                EXPECT_TRUE(browser->searchMessage()->isVisibleTo(browser));
+                EXPECT_TRUE(browser->searchMessage()->text().contains(QLatin1String("keyword index")))
+                    << browser->searchMessage()->text().toStdString();
+            }
+        } else {
+            ADD_FAILURE() << "no window or no Window > Clipart > Clipart Collection";
+        }
+        qputenv("LUMORA_RESOURCE_DIR", realResources);
+    }
+    EXPECT_TRUE(reopenFixture());
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "shell/CCMainMenuBar.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
+#include "model/CFTBoxField.h"
 #include "model/CFTDefComponent.h"
 #include "model/CFTFileField.h"
 #include "model/CFTText.h"
@@ -29,6 +30,9 @@
 #include <algorithm>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QImageReader>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QFile>
@@ -117,6 +121,43 @@ TEST_F(Program, TheInspectorsChooseButtonReadsAFileFieldsDataFile)
     QTRY_VERIFY_WITH_TIMEOUT(answers.allAnswered(), 5000);
     lumora::test::drainEvents();
     EXPECT_EQ(field->dataArray(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+}
+
+// Edit > Copy of a component 14,000 points square: another program asking for the PNG or the
+// TIFF gets a picture of at most 4 megapixels (150/72 would give 29,167 pixels square, which
+// took seconds to draw and encode on the window's thread), still showing the whole component.
+TEST_F(Program, CopiedHugeComponentIsRenderedSmallForOtherPrograms)
+{
+    ASSERT_TRUE(window);
+    CFTCoreDoc *doc = window->ftDocument();
+    auto *huge = new CFTBoxField(0, 0, 14000, 14000, nullptr);
+    huge->SetFilled(true);
+    huge->SetFillingType(kFillColor);
+    const CDDColor blue(0, 0, 1, 1);
+    huge->SetFillColor(&blue);
+    doc->AddObject(huge, 0, false, false);
+    window->ftView()->selectOnly(huge);
+    window->handlerFTSelectionOfObjectsChanged();
+    lumora::test::drainEvents();
+    CCMainMenuBar::shared()->validateForDisplay();
+    ASSERT_TRUE(trigger(item("Edit", "Copy")));
+    lumora::test::drainEvents();
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    for (const char *type : {"image/png", "image/tiff"}) {
+        SCOPED_TRACE(type);
+        QByteArray bytes = data->data(QLatin1String(type));
+        ASSERT_FALSE(bytes.isEmpty());
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        EXPECT_LE(qint64(size.width()) * size.height(), qint64(4) * 1000 * 1000);
+        EXPECT_GE(size.width(), 100);
+        reader.setScaledSize(QSize(100, 100));
+        const QImage small = reader.read();
+        ASSERT_FALSE(small.isNull());
+        EXPECT_EQ(small.pixelColor(98, 98).rgb(), QColor(Qt::blue).rgb());
+    }
 }
 
 // The start-up attaches the window's command modules to every new window: their keys, actions

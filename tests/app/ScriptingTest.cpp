@@ -424,12 +424,21 @@ TEST_F(Scripting, ExportRefusesDevicesFoldersAndPackages)
     const QString fifo = folder.filePath(QStringLiteral("pipe.jpg"));
     ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
     QDir().mkpath(QDir(package).filePath(QStringLiteral("inner")));
+    // Links outside the packages whose targets are inside one: to the open document's picture,
+    // to a name not yet there in its package, and to a link that leads there.
+    QDir(folder.path()).mkdir(QStringLiteral("out"));
+    const QString out = folder.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QFile::link(picture, out + QStringLiteral("/link.jpg")));
+    ASSERT_TRUE(QFile::link(QDir(package).filePath(QStringLiteral("inner/fresh.jpg")), out + QStringLiteral("/fresh.jpg")));
+    ASSERT_TRUE(QFile::link(out + QStringLiteral("/link.jpg"), out + QStringLiteral("/twice.jpg")));
 
     const QString path = scripting->pathForDocument(document).path();
     for (const QString &target : {QStringLiteral("/dev/zero"), fifo,
                                   folder.filePath(QStringLiteral("folder.tif")), picture,
                                   QDir(package).filePath(QStringLiteral("inner/new.jpg")),
-                                  QDir(closed).filePath(QStringLiteral("new.jpg"))}) {
+                                  QDir(closed).filePath(QStringLiteral("new.jpg")),
+                                  out + QStringLiteral("/link.x"), out + QStringLiteral("/fresh.jpg"),
+                                  out + QStringLiteral("/twice.jpg")}) {
         const QDBusMessage reply = call(path, kDocument, QStringLiteral("Export"), {target, QStringLiteral("jpg"), 72});
         EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << target.toStdString();
         EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << target.toStdString();
@@ -440,6 +449,7 @@ TEST_F(Scripting, ExportRefusesDevicesFoldersAndPackages)
     EXPECT_EQ(kept.readAll(), QByteArray("the document's own picture"));
     EXPECT_FALSE(QFileInfo::exists(QDir(package).filePath(QStringLiteral("inner/new.jpg"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(closed).filePath(QStringLiteral("new.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(package).filePath(QStringLiteral("inner/fresh.jpg"))));
 
     // A regular file is replaced whole.
     const QString old = folder.filePath(QStringLiteral("old.jpg"));

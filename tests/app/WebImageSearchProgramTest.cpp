@@ -92,6 +92,38 @@ TEST_F(WebImageSearchProgram, SearchOnTheInternetFillsTheClipArtPaneAndAClickIns
     QSslConfiguration::setDefaultConfiguration(old);
 }
 
+// A thumbnail is held to a thumbnail's limits: a GIF of 27 bytes that declares a screen of
+// 8000 x 8000 pixels is left out, the others are shown.
+TEST_F(WebImageSearchProgram, AThumbnailBeyondAThumbnailsSizeIsLeftOut)
+{
+    ASSERT_TRUE(window);
+    ImageSearchMockServer server;
+    server.total = 3;
+    server.thumbnailBodies.insert(1, QByteArray("GIF89a") + QByteArray::fromHex("401f401f000000" "2c00000000401f401f00" "0201003b"));
+    const QSslConfiguration old = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration::setDefaultConfiguration(server.clientConfiguration());
+    QSettings().setValue(QStringLiteral("FTImageSearchHost"), server.host());
+
+    ModalAnswers answers;
+    answers.then([](QWidget *w) {
+        w->findChild<QLineEdit *>(QStringLiteral("searchInternetField"))->setText(QStringLiteral("screens"));
+        w->findChild<QPushButton *>(QStringLiteral("searchInternetOK"))->click();
+    });
+    ASSERT_TRUE(trigger(item("Insert", "Image", "Search on the Internet…")));
+    QTRY_VERIFY_WITH_TIMEOUT(answers.allAnswered(), 5000);
+    CCatalogTabView *panel = CCatalogTabView::of(window);
+    ASSERT_TRUE(panel && panel->clipartController());
+    CCPictCatalog *catalog = panel->clipartController()->pictBrowser()->pictCatalog();
+    QTRY_COMPARE_WITH_TIMEOUT(server.thumbnailsFetched.size(), 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(catalog->imagesCount(), 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!catalog->cellAt(1)->displayImage().isNull(), 20000);
+    for (int i = 0; i < catalog->imagesCount(); ++i)
+        EXPECT_LE(catalog->cellAt(i)->displayImage().width(), 2048) << i;
+
+    QSettings().remove(QStringLiteral("FTImageSearchHost"));
+    QSslConfiguration::setDefaultConfiguration(old);
+}
+
 TEST_F(WebImageSearchProgram, AClickedResultShowsItsDownloadedPictureARefusedOneKeepsTheThumbnailAndSaysWhy)
 {
     ImageSearchMockServer server;

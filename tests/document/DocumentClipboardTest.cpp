@@ -104,8 +104,9 @@ TEST_F(ClipboardTest, CopiedComponentsRenderOnlyWhenAsked)
     EXPECT_TRUE(data->data(QStringLiteral("image/png")).isEmpty());
 }
 
-// A component 14,000 points square: the pictures are scaled down to at most 64 megapixels
-// (keeping their shape) instead of the 29,167 pixels square that 150/72 would give.
+// A component 14,000 points square: the pictures are scaled down to at most 4 megapixels
+// (keeping their shape, smaller still when drawing them would be slow) instead of the 29,167
+// pixels square that 150/72 would give, so that a reader is answered at once.
 TEST_F(ClipboardTest, HugeComponentsRenderWithinThePixelCap)
 {
     auto *huge = addBox(document.ftDocument(), 0, 0, 14000, 14000);
@@ -122,9 +123,9 @@ TEST_F(ClipboardTest, HugeComponentsRenderWithinThePixelCap)
         QBuffer buffer(&bytes);
         QImageReader reader(&buffer);
         const QSize size = reader.size();
-        EXPECT_LE(qint64(size.width()) * size.height(), qint64(64) * 1000 * 1000);
-        EXPECT_GT(qint64(size.width()) * size.height(), qint64(63) * 1000 * 1000);
-        EXPECT_EQ(size.width(), size.height());
+        EXPECT_LE(qint64(size.width()) * size.height(), qint64(4) * 1000 * 1000);
+        EXPECT_GE(size.width(), 100);
+        EXPECT_LE(std::abs(size.width() - size.height()), 1);
     }
     // The drawing is scaled with the picture: a corner is blue, not cut off.
     QByteArray png = data->data(QStringLiteral("image/png"));

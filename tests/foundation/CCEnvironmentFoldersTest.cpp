@@ -196,11 +196,42 @@ TEST(ContentLibrary, IndexSizeDecidesWhereClipArtComesFrom)
     QTemporaryDir library;
     EXPECT_TRUE(CCEnvironment::clipartIndicesFromBundleAt(library.path())); // no index
     const QString index = library.path() + QStringLiteral("/ClipArt/English.lproj/clipart.idx");
-    writeFile(index, {});
+    // An index's first 16 bytes: the engine's magic number, then the stamp its property file
+    // begins with.
+    const QByteArray head = QByteArray::fromHex("0000000000ac2656000000006b1f5615");
+    writeFile(index, head);
+    writeFile(index + QStringLiteral(".prop"), head.mid(8) + "properties");
     for (const auto &[size, fromBundle] : { std::pair<qint64, bool> { 1000000, true }, { 1000001, false } }) {
         QFile file(index);
         ASSERT_TRUE(file.resize(size));
         EXPECT_EQ(CCEnvironment::clipartIndicesFromBundleAt(library.path()), fromBundle) << size;
+    }
+}
+
+TEST(ContentLibrary, SharedIndexWithoutItsPropertyFileIsNotUsed)
+{
+    QTemporaryDir library;
+    const QString index = library.path() + QStringLiteral("/ClipArt/English.lproj/clipart.idx");
+    const QByteArray head = QByteArray::fromHex("0000000000ac2656000000006b1f5615");
+    writeFile(index, head);
+    ASSERT_TRUE(QFile(index).resize(2000000));
+    const struct
+    {
+        const char *what;
+        QByteArray properties; // null: no property file
+        bool fromBundle;
+    } cases[] = {
+        {"missing", QByteArray(), true},
+        {"empty", QByteArray(""), true},
+        {"cut inside the stamp", head.mid(8, 5), true},
+        {"another index's", QByteArray::fromHex("000000006b1f5619") + "properties", true},
+        {"its own", head.mid(8) + "properties", false},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(index + QStringLiteral(".prop"));
+        if (!c.properties.isNull())
+            writeFile(index + QStringLiteral(".prop"), c.properties);
+        EXPECT_EQ(CCEnvironment::clipartIndicesFromBundleAt(library.path()), c.fromBundle) << c.what;
     }
 }
 

@@ -18,9 +18,9 @@ int lumoraFuzzImageSearchReplies(const uint8_t *data, size_t size)
         if (item.startLoading(nullptr))
             __builtin_trap();
     }
-    // The same bytes as a thumbnail: decoded within the limits or refused.
+    // The same bytes as a thumbnail: decoded within the thumbnail limits or refused.
     const QImage image = CCGoogleSearchItem::decodeThumbnail(bytes);
-    if (!image.isNull() && (image.width() > CCGoogleSearch::kMaxPictureSide || image.height() > CCGoogleSearch::kMaxPictureSide))
+    if (!image.isNull() && (image.width() > CCGoogleSearch::kMaxThumbnailSide || image.height() > CCGoogleSearch::kMaxThumbnailSide))
         __builtin_trap();
     return 0;
 }

@@ -570,6 +570,56 @@ TEST_F(ContentInTest, SpellingEndsItsRoundWhenTheTextItStartedWithHasGone)
     CCSpellingWalk::beeper() = [] { QApplication::beep(); };
 }
 
+// The text the panel shows, or every text, deleted while the walk runs: Find Next ends the walk
+// with the round's beep.
+TEST_F(ContentInTest, SpellingBeepsWhenTheShownTextOrEveryTextIsDeleted)
+{
+    if (!CCSpellChecker::shared() || !CCSpellChecker::shared()->isValid())
+        GTEST_SKIP() << "no en_US dictionary";
+    CCSpellingPanel *panel = CCSpellingPanel::shared();
+    int beeps = 0;
+    CCSpellingWalk::beeper() = [&beeps] { ++beeps; };
+    for (const bool every : {false, true}) {
+        SCOPED_TRACE(every ? "every text deleted" : "the shown text deleted");
+        for (CFTComponent *old : FTComponentList(layer()))
+            doc->DeleteObject(old, 0, false, false);
+        CFTComponent *texts[2];
+        const char *words[] = {"Thiss label", "is wrng"};
+        for (int i = 0; i < 2; ++i) {
+            auto *text = new CFTAddressText(10, 10 + 40 * i, textCategory(0), nullptr);
+            text->SetString(CDDString(QString::fromLatin1(words[i])));
+            doc->AddObject(text, 0, false, false);
+            texts[i] = text;
+        }
+        beeps = 0;
+        QApplication::setActiveWindow(c->window());
+        lumora::test::drainEvents();
+        pick("checkSpelling:");
+        ASSERT_EQ(panel->component(), texts[0]);
+
+        // The user goes back to the window and deletes the shown text (or selects all first).
+        QApplication::setActiveWindow(c->window());
+        lumora::test::drainEvents();
+        if (every)
+            view->selectAll();
+        else
+            view->selectOnly(texts[0]);
+        c->selectionChanged();
+        c->docView()->setFocus();
+        QTest::keyClick(c->docView(), Qt::Key_Delete);
+        lumora::test::drainEvents();
+        ASSERT_EQ(layer().size(), every ? 0u : 1u);
+        QTest::mouseClick(panel->findNextButton(), Qt::LeftButton);
+        for (int i = 0; i < 10 && beeps == 0; ++i)
+            lumora::test::drainEvents();
+        EXPECT_EQ(beeps, 1);
+        EXPECT_FALSE(CCSpellingWalk::of(c)->isRunning());
+        EXPECT_EQ(panel->component(), nullptr);
+    }
+    panel->close();
+    CCSpellingWalk::beeper() = [] { QApplication::beep(); };
+}
+
 TEST_F(ContentInTest, SpellingPanelChangesIgnoresAndFindsNext)
 {
     if (!CCSpellChecker::shared() || !CCSpellChecker::shared()->isValid())

@@ -184,4 +184,112 @@ TEST_F(DiscVideoSourcesTest, DiscProjectAndIDVDReadTheChosenProject)
     EXPECT_EQ(pane()->videoView()->catalog()->count(), 1);
 }
 
+// A binary property list written by hand, so that one object can be named many times.
+class BinaryPlist
+{
+public:
+    int string(const QByteArray &text)
+    {
+        QByteArray bytes(1, char(0x50 | std::min<int>(int(text.size()), 15)));
+        if (text.size() >= 15)
+            bytes += integerBytes(text.size());
+        return add(bytes + text);
+    }
+    int integer(qint64 value) { return add(integerBytes(value)); }
+    // A dictionary of keys and values given as object numbers (refs are two bytes).
+    int dict(const QList<std::pair<int, int>> &entries)
+    {
+        QByteArray bytes(1, char(0xd0 | std::min<int>(int(entries.size()), 15)));
+        if (entries.size() >= 15)
+            bytes += integerBytes(entries.size());
+        for (const auto &entry : entries)
+            bytes += ref(entry.first);
+        for (const auto &entry : entries)
+            bytes += ref(entry.second);
+        return add(bytes);
+    }
+    // Object `top` is the root; refs and offsets are written with two and four bytes.
+    QByteArray bytes(int top) const
+    {
+        QByteArray out = "bplist00";
+        QList<quint32> offsets;
+        for (const QByteArray &object : m_objects) {
+            offsets << quint32(out.size());
+            out += object;
+        }
+        const quint64 table = quint64(out.size());
+        for (quint32 offset : offsets)
+            out += big(offset, 4);
+        out += QByteArray(6, 0);
+        out += char(4);
+        out += char(2);
+        out += big(quint64(m_objects.size()), 8) + big(quint64(top), 8) + big(table, 8);
+        return out;
+    }
+
+private:
+    static QByteArray big(quint64 value, int size)
+    {
+        QByteArray out(size, 0);
+        for (int i = size - 1; i >= 0; --i, value >>= 8)
+            out[i] = char(value & 0xff);
+        return out;
+    }
+    static QByteArray integerBytes(qint64 value) { return QByteArray(1, char(0x12)) + big(quint64(value), 4); }
+    static QByteArray ref(int object) { return big(quint64(object), 2); }
+    int add(const QByteArray &object)
+    {
+        m_objects << object;
+        return int(m_objects.size()) - 1;
+    }
+    QList<QByteArray> m_objects;
+};
+
+// An iDVD 4 project of 130 KB whose 10,000 menus are one shared menu, each claiming 10,000
+// buttons: the read is bounded by the file's size (not a hundred million look-ups, which took
+// longer than the dialog's 20 s), so the texts come in, at most one a byte of the file.
+TEST_F(DiscVideoSourcesTest, IDVDProjectSharingOneMenuIsReadWithinItsSize)
+{
+    constexpr int kCount = 10000;
+    BinaryPlist plist;
+    QList<int> numbers;
+    for (int i = 1; i <= kCount; ++i)
+        numbers << plist.string(QByteArray::number(i));
+    const int count = plist.integer(kCount);
+    const auto key = [&](const char *name) { return plist.string(name); };
+    const auto valueOf = [&](const char *text) { return plist.dict({{key("Value"), plist.string(text)}}); };
+    const int button = plist.dict({{key("Inspection property list"), plist.dict({{key("ButtonName"), valueOf("Play")}})}});
+    // Ten thousand buttons claimed, one there.
+    const int buttons = plist.dict({{key("Count"), count}, {numbers.first(), button}});
+    const int menu = plist.dict(
+        {{key("Base info"), plist.dict({{key("Inspection property list"), plist.dict({{key("MenuTitle"), valueOf("Menu")}})}})},
+         {key("Button folder"), plist.dict({{key("Base info"), plist.dict({{key("Children"), buttons}})}})}});
+    QList<std::pair<int, int>> menuEntries {{key("Count"), count}};
+    for (int n : numbers)
+        menuEntries << std::pair {n, menu};
+    const int menus = plist.dict(menuEntries);
+    const int root = plist.dict({{key("Disk name"), plist.string("Shared")},
+                                 {key("Menu folder"), plist.dict({{key("Base info"), plist.dict({{key("Children"), menus}})}})}});
+    const QByteArray data = plist.bytes(root);
+
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Shared.dvdproj"));
+    QDir().mkpath(package + QStringLiteral("/Contents/Resources"));
+    QFile file(package + QStringLiteral("/Contents/Resources/ProjectData"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(data), data.size());
+    file.close();
+
+    ModalAnswers answers;
+    answers.then(ModalAnswers::chooseFile(package));
+    choose(QStringLiteral("video iDvd"));
+    ASSERT_TRUE(waitFor([&] { return !pane()->importedList().isEmpty(); }, 60000));
+    const QVariantList texts = pane()->importedList();
+    EXPECT_EQ(texts.first().toString(), QStringLiteral("Shared"));
+    EXPECT_EQ(texts.at(1).toString(), QStringLiteral("Menu"));
+    EXPECT_EQ(texts.at(2).toString(), QStringLiteral("Play"));
+    // At most one text a byte of the file, besides the disc's name.
+    EXPECT_LE(texts.size(), data.size() + 1);
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QTcpServer>
+#include <QMap>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -40,6 +41,8 @@ public:
     // Full pictures too large a side, and full pictures redirected to http (by number).
     QList<int> oversizedPictures;
     QList<int> httpRedirects;
+    // Thumbnails served as these bytes instead of a small PNG (by number).
+    QMap<int, QByteArray> thumbnailBodies;
     // When set, the body of every page instead of the generated one.
     std::function<QByteArray(int start)> pageBody;
     QList<int> starts;
@@ -112,7 +115,8 @@ protected:
                 body = pageBody ? pageBody(start) : page(start, size);
             } else if (url.path().startsWith(QLatin1String("/thumb/"))) {
                 thumbnailsFetched << url.path();
-                body = png(colour(url.path().mid(7).chopped(4).toInt()));
+                const int n = url.path().mid(7).chopped(4).toInt();
+                body = thumbnailBodies.contains(n) ? thumbnailBodies.value(n) : png(colour(n));
                 type = "image/png";
             } else if (url.path().startsWith(QLatin1String("/full/picture"))) {
                 picturesFetched << url.path();

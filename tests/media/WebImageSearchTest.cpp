@@ -190,11 +190,17 @@ TEST(WebImageSearch, ResultsWithoutAnHttpsPictureAreLeftOutAndOversizedThumbnail
     EXPECT_EQ(search.itemCount(), 0);
     EXPECT_TRUE(server.thumbnailsFetched.isEmpty());
 
-    // A thumbnail of more than 8192 pixels a side is not decoded.
+    // A thumbnail of more than 2048 pixels a side is not decoded; nor is a GIF whose few bytes
+    // declare a screen of 8000 x 8000 pixels (a full picture's limits would let the reader
+    // allocate 256 MB for it).
     QString why;
-    EXPECT_TRUE(CCGoogleSearchItem::decodeThumbnail(ImageSearchMockServer::png(Qt::red, QSize(8193, 1)), &why).isNull());
+    EXPECT_TRUE(CCGoogleSearchItem::decodeThumbnail(ImageSearchMockServer::png(Qt::red, QSize(2049, 1)), &why).isNull());
     EXPECT_FALSE(why.isEmpty());
-    EXPECT_FALSE(CCGoogleSearchItem::decodeThumbnail(ImageSearchMockServer::png(Qt::red, QSize(8192, 1))).isNull());
+    EXPECT_FALSE(CCGoogleSearchItem::decodeThumbnail(ImageSearchMockServer::png(Qt::red, QSize(2048, 1))).isNull());
+    const QByteArray gif = QByteArray("GIF89a") + QByteArray::fromHex("401f401f000000" "2c00000000401f401f00" "0201003b");
+    why.clear();
+    EXPECT_TRUE(CCGoogleSearchItem::decodeThumbnail(gif, &why).isNull());
+    EXPECT_FALSE(why.isEmpty());
 }
 
 TEST(WebImageSearch, TheSameTextTypedAgainIsANewQueryTheHeldStringIsNot)

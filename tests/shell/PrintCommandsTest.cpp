@@ -3,6 +3,7 @@
 #include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
+#include "document/ui/CCDocumentSaving.h"
 #include "foundation/CCEnvironment.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -112,6 +114,47 @@ TEST_F(PrintCommandsTest, TheCalibrationWindowGoesWithItsDocument)
     EXPECT_TRUE(calibration->isVisible());
     EXPECT_EQ(calibration->element(), next->document()->currentElement());
     calibration->reject();
+}
+
+// File > Revert to Saved while the calibration window shows the document: the window shows
+// the reverted document's element (the old one went with the revert).
+TEST_F(PrintCommandsTest, TheCalibrationWindowFollowsARevert)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tray.voskdoc"));
+    CCDocumentSaving::setFileChooser([path](QWidget *, const QString &, const QString &) { return path; });
+    CCMainWindowController *controller = newWindow();
+    CADocument *document = controller->document();
+    document->currentElement()->mPaperFormatName = CDDString(QStringLiteral("Epson Tray Type 1 (CD Tray)"));
+    const auto pick = [this](const char *command) {
+        menu->validateForDisplay();
+        QAction *item = menu->itemFor(QString::fromLatin1(command));
+        ASSERT_TRUE(item && item->isVisible() && item->isEnabled()) << command;
+        item->trigger();
+        lumora::test::drainEvents();
+    };
+    pick("saveDocumentAs:");
+    ASSERT_TRUE(QFileInfo::exists(path));
+    document->setValueForKey(document->valueForKey(QStringLiteral("outerDiameter")).toDouble() + 20, QStringLiteral("outerDiameter"));
+    lumora::test::drainEvents();
+    ASSERT_TRUE(document->isDocumentEdited());
+
+    pick("calibratePrinter:");
+    CCDCalibrationController *calibration = CCDCalibrationController::existingDialog();
+    ASSERT_TRUE(calibration);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(calibration));
+    EXPECT_EQ(calibration->element(), document->currentElement());
+
+    controller->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    pick("revertDocumentToSaved:");
+    ASSERT_FALSE(document->isDocumentEdited());
+    ASSERT_TRUE(document->currentElement());
+    EXPECT_EQ(calibration->element(), document->currentElement());
+    ASSERT_TRUE(calibration->calibrationView());
+    EXPECT_FALSE(calibration->calibrationView()->grab().isNull());
+    calibration->reject();
+    CCDocumentSaving::setFileChooser({});
 }
 
 // A simple text in capitals is edited in place: File > Export… and File > Print… end the editing

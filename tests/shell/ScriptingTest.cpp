@@ -2,6 +2,9 @@
 
 #include "common/TestSupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 // The service itself is tested on the running program (tests/app); here its text helpers.
@@ -28,4 +31,47 @@ TEST(DivideString, FieldsAndQuotes)
     };
     for (const Case &c : cases)
         EXPECT_EQ(DivideString(c.line, c.separator), c.fields) << c.line.toStdString();
+}
+
+// Only the line asked for is read into fields, and at most kMaxMergeFields of them: a line of
+// 20,000 fields gives the first 10,000. Lines end at "\r\n", "\n" or "\r".
+TEST(ReadMergeFields, OneLineBoundedInFields)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.csv"));
+    QByteArray wide;
+    for (int i = 0; i < 2 * kMaxMergeFields; ++i)
+        wide += (i ? "," : "") + QByteArray("f") + QByteArray::number(i);
+    struct Case
+    {
+        QByteArray bytes;
+        int line;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {"a,b\r\nc,d\re\nf", 1, {QStringLiteral("c"), QStringLiteral("d")}},
+        {"a,b\r\nc,d\re\nf", 2, {QStringLiteral("e")}},
+        {"a,b\r\nc,d\re\nf\n", 9, {QStringLiteral("f")}},
+        {"a\n\nb", 1, {}},
+        {"", 0, {}},
+        {"x\n" + wide + "\ny,z\n", 2, {QStringLiteral("y"), QStringLiteral("z")}},
+    };
+    for (const Case &c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        QStringList fields;
+        EXPECT_TRUE(readMergeFields(path, c.line, &fields));
+        EXPECT_EQ(fields, c.fields) << c.bytes.left(40).toStdString() << " line " << c.line;
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("x\n" + wide + "\ny,z\n");
+    file.close();
+    QStringList fields;
+    ASSERT_TRUE(readMergeFields(path, 1, &fields));
+    ASSERT_EQ(fields.size(), kMaxMergeFields);
+    EXPECT_EQ(fields.first(), QStringLiteral("f0"));
+    EXPECT_EQ(fields.last(), QStringLiteral("f%1").arg(kMaxMergeFields - 1));
 }

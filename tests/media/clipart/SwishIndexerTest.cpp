@@ -127,3 +127,65 @@ TEST(SwishIndexer, MissingOrDamagedIndexIsNotOpened)
     bad.close();
     EXPECT_FALSE(CCSwishIndexer::open(bad.fileName()));
 }
+
+// Index pairs the swish-e library ends its process on (the first bytes of an index with an
+// empty property file; a whole index with its property file empty, cut, or another index's):
+// opening refuses them with a reason, or the search that meets the damage answers nothing, the
+// indexer says why, and this process goes on.
+TEST(SwishIndexer, DamagedIndexPairsAreRefusedOrFailWithoutEndingTheProgram)
+{
+    QTemporaryDir dir, otherDir;
+    const QString index = makeIndex(dir, {{"red_car.hpi,Red car", "red car"}, {"ox.svg,Ox", "ox farm"}});
+    const QString other = makeIndex(otherDir, {{"blue.svg,Blue", "blue"}});
+    ASSERT_FALSE(index.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    const auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray whole = read(index), properties = read(index + QStringLiteral(".prop"));
+    const QByteArray otherProperties = read(other + QStringLiteral(".prop"));
+    ASSERT_GT(properties.size(), 16);
+    const struct
+    {
+        const char *what;
+        QByteArray index, properties;
+        bool opens;
+    } cases[] = {
+        {"first 8 bytes, empty property file", whole.left(8), QByteArray(), false},
+        {"first 8 bytes, whole property file", whole.left(8), properties, false},
+        {"whole index, empty property file", whole, QByteArray(), false},
+        {"whole index, another index's property file", whole, otherProperties, false},
+        {"whole index, property file cut after its stamp", whole, properties.left(12), true},
+        {"whole index, property file cut in half", whole, properties.left(properties.size() / 2), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString damaged = dir.filePath(QStringLiteral("damaged.idx"));
+        for (const auto &[path, bytes] : {std::pair {damaged, c.index}, std::pair {damaged + QStringLiteral(".prop"), c.properties}}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        QString reason;
+        auto indexer = CCSwishIndexer::open(damaged, &reason);
+        if (!c.opens) {
+            EXPECT_FALSE(indexer);
+            EXPECT_FALSE(reason.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(indexer) << reason.toStdString();
+        // "ox" is the last document: its properties lie beyond either cut.
+        bool ok = true;
+        EXPECT_TRUE(indexer->queryString(QStringLiteral("ox"), &ok).isEmpty());
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(indexer->failure().isEmpty());
+        // Broken for good: later searches answer nothing at once.
+        EXPECT_TRUE(indexer->pathsForKeywords(QStringLiteral("red")).isEmpty());
+    }
+    // The whole pair still searches.
+    auto indexer = CCSwishIndexer::open(index);
+    ASSERT_TRUE(indexer);
+    EXPECT_EQ(names(indexer->pathsForKeywords(QStringLiteral("ox"))), QStringList {QStringLiteral("ox.svg")});
+    EXPECT_TRUE(indexer->failure().isEmpty());
+}

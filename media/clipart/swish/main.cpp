@@ -1,0 +1,108 @@
+// lumora-swish INDEX: searches one swish-e keyword index for the program, in a process of its
+// own. The swish-e library ends its process (exit) on some damaged indexes instead of
+// answering an error; here that ends only this helper, and the program sees the search fail.
+//
+// Protocol (standard input and output, one line each, ASCII):
+//   at start    "ready" once the index is open, else "error <text>" (and the helper ends)
+//   query line  the query; answered by "hits <n>", n lines each a hit's "swishdocpath" (line
+//               breaks in it turned into blanks), then "end"; or "error <text>" when the engine
+//               refuses the query. End of input ends the helper.
+#include <cstdio> // before swish-e.h, which names FILE
+#include <string>
+
+#include <swish-e.h>
+#include <sys/stat.h>
+
+namespace {
+
+void reply(const std::string &line)
+{
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::string oneLine(const char *text)
+{
+    std::string line = text ? text : "";
+    for (char &c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return line;
+}
+
+std::string engineError(SW_HANDLE handle)
+{
+    return "error " + oneLine(SwishErrorString(handle)) + ": " + oneLine(SwishLastErrorMsg(handle));
+}
+
+// The size of a regular file, or -1.
+long long regularFileSize(const std::string &path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return static_cast<long long>(info.st_size);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The engine's own messages go to standard error, never into the replies.
+    SwishErrorsToStderr();
+    if (argc != 2 || !*argv[1]) {
+        reply("error usage: lumora-swish INDEX");
+        return 2;
+    }
+    const std::string index = argv[1];
+    if (regularFileSize(index) <= 0 || regularFileSize(index + ".prop") <= 0) {
+        reply("error the index or its property file is missing or empty");
+        return 1;
+    }
+    // Quoted, a path with blanks is one file name to the engine.
+    std::string quoted = "\"" + index + "\"";
+    SW_HANDLE handle = SwishInit(&quoted[0]);
+    if (!handle) {
+        reply("error the index could not be opened");
+        return 1;
+    }
+    if (SwishError(handle)) {
+        reply(engineError(handle));
+        SwishClose(handle);
+        return 1;
+    }
+    reply("ready");
+
+    std::string query;
+    int c;
+    while ((c = std::getchar()) != EOF) {
+        if (c != '\n') {
+            if (query.size() < 65536)
+                query.push_back(static_cast<char>(c));
+            continue;
+        }
+        SW_RESULTS results = SwishQuery(handle, &query[0]);
+        query.clear();
+        if (!results || SwishError(handle)) {
+            reply(engineError(handle));
+            if (results)
+                Free_Results_Object(results);
+            continue;
+        }
+        int count = 0;
+        std::string lines;
+        while (SW_RESULT result = SwishNextResult(results)) {
+            char name[] = "swishdocpath";
+            lines += oneLine(SwishResultPropertyStr(result, name));
+            lines += '\n';
+            ++count;
+        }
+        Free_Results_Object(results);
+        std::fputs(("hits " + std::to_string(count) + "\n").c_str(), stdout);
+        std::fputs(lines.c_str(), stdout);
+        reply("end");
+    }
+    SwishClose(handle);
+    return 0;
+}
