@@ -10,6 +10,7 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -157,7 +158,12 @@ bool CCDDiscPrinters::print(const CCDDiscPrintRequest &request, QString *whyNot)
     p.labelFlashDriver->SelectDrive(request.drive.index);
     if (!p.labelFlashPage.GetLLSPageInfomation())
         return refuse(noDevice);
-    writer->label().setOverWriteCount(request.labelFlashPasses == 0 ? 1 : request.labelFlashPasses);
+    // The passes chosen go to the drive in its page (sent again, with write select 1, when the
+    // print starts); the passes the drive keeps are those printed.
+    p.labelFlashPage.SetOverWriteNum(request.labelFlashPasses == 0 ? 1 : request.labelFlashPasses);
+    if (!p.labelFlashPage.SetLLSPageInfomation())
+        return refuse(noDevice);
+    writer->label().setOverWriteCount(std::max(1u, p.labelFlashPage.GetOverWriteNum()));
     writer->label().setInnerRadius(request.innerRadius);
     writer->setImage(request.labels.first());
     writer->showWindow();
@@ -176,6 +182,31 @@ bool CCDDiscPrinters::unmountDisc(const CCDDiscDrive &drive, QString *whyNot)
     }
     driver->SelectDrive(drive.index);
     return driver->UnmountDisk(whyNot);
+}
+
+bool CCDDiscPrinters::unmountOpticalDiscs(QString *whyNot)
+{
+    CCDLabelFlashIODriver *driver = labelFlashDriver();
+    // Drives held are not mounted (a mounted disc refuses exclusive access).
+    if (!driver || driver->driveCount() > 0)
+        return true;
+    return driver->UnmountOpticalVolumes(whyNot);
+}
+
+bool CCDDiscPrinters::setLabelFlashSpeed(const CCDDiscDrive &drive, int mode)
+{
+    Printers &p = printers();
+    CCDLabelFlashIODriver *driver = p.labelFlashDriver.get();
+    if (drive.kind != CCDDiscDrive::Labelflash || !driver || mode < 0 || mode > 7)
+        return false;
+    if (CCDDiscPrintJob *j = job(CCDDiscDrive::Labelflash); j && j->isProgressLaunching())
+        return false;
+    if (drive.index < 0 || drive.index >= driver->InitializeScsi().size())
+        return false;
+    driver->SelectDrive(drive.index);
+    CLlsp page;
+    page.setDrive(driver);
+    return page.GetLLSPageInfomation() && page.SetRotEncSelect(unsigned(mode)) && page.SetLLSPageInfomation();
 }
 
 CCDDiscPrintJob *CCDDiscPrinters::job(CCDDiscDrive::Kind kind)

@@ -30,7 +30,8 @@ struct CCDDiscPrintRequest
     int labelMode = 0;
     int quality = 0;
     int optimizationLevel = 0;
-    // Labelflash: passes over each turn of the spiral and the printed ring's inner radius (mm).
+    // Labelflash: passes over each turn of the spiral (they reach the drive in its mode page) and
+    // the printed ring's inner radius (mm). The drive prints at the speed its page selects.
     unsigned labelFlashPasses = 1;
     double innerRadius = 25;
 };
@@ -65,6 +66,16 @@ public:
     // Unmounts the volumes of a Labelflash drive's disc (through UDisks2), that drive's only; no,
     // with the reason, when one refuses. A LightScribe drive needs nothing: yes.
     static bool unmountDisc(const CCDDiscDrive &drive, QString *whyNot = nullptr);
+
+    // Unmounts the discs of every optical drive of the system (through UDisks2) before the
+    // Labelflash drives are looked for: a drive whose disc is mounted cannot be held. A disc
+    // not mounted needs nothing, also without UDisks2. No, with the reason, when one stays
+    // mounted.
+    static bool unmountOpticalDiscs(QString *whyNot = nullptr);
+
+    // Makes spindle mode `mode` (the speed) current in the mode page of Labelflash drive
+    // `drive`; no when the drive or its page does not answer.
+    static bool setLabelFlashSpeed(const CCDDiscDrive &drive, int mode);
 
     static CCDDiscPrintJob *job(CCDDiscDrive::Kind kind);
     static bool isPrinting();

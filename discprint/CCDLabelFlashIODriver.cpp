@@ -112,6 +112,8 @@ bool CCDLabelFlashIODriver::UnmountOpticalVolumes(QString *error)
     if (!m_source)
         return true;
     CCDUDisksUnmounter unmounter(m_unmountBus ? *m_unmountBus : QDBusConnection::systemBus());
+    if (!m_mountTable.isEmpty())
+        unmounter.setMountTable(m_mountTable);
     for (const QString &device : m_source->deviceNames())
         if (!unmounter.unmountDevice(device, error))
             return false;
@@ -127,6 +129,8 @@ bool CCDLabelFlashIODriver::UnmountDisk(QString *error)
         return false;
     }
     CCDUDisksUnmounter unmounter(m_unmountBus ? *m_unmountBus : QDBusConnection::systemBus());
+    if (!m_mountTable.isEmpty())
+        unmounter.setMountTable(m_mountTable);
     return unmounter.unmountDevice(device, error);
 }
 
@@ -240,7 +244,8 @@ bool CCDLabelFlashIODriver::TestUnitReady()
     return run({0, 0, 0, 0, 0, 0}, Direction::None, nullptr, 0, kShortTimeout).good();
 }
 
-bool CCDLabelFlashIODriver::WriteData(unsigned lba, int bytes, int blocks, RETCD &result)
+bool CCDLabelFlashIODriver::WriteData(unsigned lba, int bytes, int blocks, RETCD &result,
+                                      const std::function<bool()> &stop)
 {
     result = RETCD{0xFF, 0xFF, 0xFF};
     if (bytes < 0 || bytes > kBufferBytes || blocks < 0 || blocks > 0xFFFF || lba > 0xFFFFFF)
@@ -256,6 +261,8 @@ bool CCDLabelFlashIODriver::WriteData(unsigned lba, int bytes, int blocks, RETCD
         if (out.senseLength > 13) {
             result = RETCD{uint8_t(out.senseKey()), uint8_t(out.asc()), uint8_t(out.ascq())};
             if (out.asc() == 0x04 && out.ascq() == 0x08) { // long write in progress
+                if (stop && stop())
+                    return false;
                 if (m_longWritePauseMs > 0)
                     QThread::msleep(unsigned(m_longWritePauseMs));
                 continue;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,6 +59,8 @@ public:
     bool UnmountOpticalVolumes(QString *error = nullptr);
     // The bus UDisks2 is asked on (the system bus unless set; tests give a private one).
     void setUnmountBus(const QDBusConnection &bus) { m_unmountBus = bus; }
+    // The mount table looked at when UDisks2 cannot be asked (tests give their own).
+    void setMountTable(const QString &path) { m_mountTable = path; }
 
     QString GetInquiry();
     bool ModeSense(int page, int length);
@@ -74,8 +77,10 @@ public:
     void SynchronizeCache();
     bool TestUnitReady();
     // WRITE(12) of `blocks` 2448-byte sectors from the send buffer to `lba` (24 bits). A drive
-    // busy with a long write (04h/08h) is asked again, a bounded number of times.
-    bool WriteData(unsigned lba, int bytes, int blocks, RETCD &result);
+    // busy with a long write (04h/08h) is asked again, a bounded number of times (600 times
+    // 50 ms apart unless set), while `stop` does not answer yes; the result then holds the busy
+    // answer.
+    bool WriteData(unsigned lba, int bytes, int blocks, RETCD &result, const std::function<bool()> &stop = {});
     void MediumRemoval();
     void OpenTray() override;
     void Stop();
@@ -104,6 +109,7 @@ private:
     std::vector<std::unique_ptr<ScsiTransport>> m_drives;
     QStringList m_deviceNames;
     std::optional<QDBusConnection> m_unmountBus;
+    QString m_mountTable;
     ScsiTransport *m_target = nullptr;
     QVariantList m_names;
     int m_selected = -1;

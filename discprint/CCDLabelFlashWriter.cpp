@@ -30,8 +30,11 @@ constexpr int kDeIntlvTable[24] = {145, 71,  725, 651, 1641, 1567, 2221, 2147, 3
                                    1827, 1753, 2407, 2333, 517, 443, 1097, 1023, 2013, 1939, 2593, 2519};
 // The blank pattern (level 0) that stands for data after the label's last sector.
 constexpr uint8_t kBlank = 0x4A;
-// Writes answered "long write in progress" before the drive is given up.
-constexpr int kMaxBusyWaits = 2000;
+// A drive answering "long write in progress" is asked again by the driver (600 times 50 ms
+// apart), then by the transfer after a pause, this many times; then its writing error ends the
+// print: a drive that never becomes ready holds a print about two minutes (4 x 600 x 50 ms).
+// Abort is looked at between all of these tries.
+constexpr int kMaxBusyWaits = 3;
 constexpr int kBusyPauseMs = 30;
 constexpr int kMaxReadyPolls = 255;
 
@@ -259,7 +262,9 @@ void CCDLabelFlashWriter::threadDataTransfer()
             break;
         case Step::Write:
             // Every failed write is examined, the first groups' as well.
-            step = m_driver.WriteData(address, bytes, int(blocks), result) ? Step::Report : Step::Sense;
+            step = m_driver.WriteData(address, bytes, int(blocks), result, [this] { return m_abort.load(); })
+                ? Step::Report
+                : Step::Sense;
             break;
         case Step::Report:
             busyWaits = 0;
@@ -272,7 +277,9 @@ void CCDLabelFlashWriter::threadDataTransfer()
             }
             break;
         case Step::Sense:
-            if (result.senseKey == 2 && result.asc == 0x04 && result.ascq == 0x08 && busyWaits < kMaxBusyWaits) {
+            if (m_abort.load()) {
+                step = Step::Finish; // aborted while the drive was busy
+            } else if (result.senseKey == 2 && result.asc == 0x04 && result.ascq == 0x08 && busyWaits < kMaxBusyWaits) {
                 step = Step::Wait;
             } else if (result.senseKey == 3 && result.asc == 0x0C && result.ascq == 0x09) {
                 step = Step::Underrun;
@@ -284,12 +291,19 @@ void CCDLabelFlashWriter::threadDataTransfer()
             }
             break;
         case Step::Wait:
+            // Abort is honoured while the drive is waited for.
+            if (m_abort.load()) {
+                step = Step::Finish;
+                break;
+            }
             ++busyWaits;
             sleepMs(kBusyPauseMs);
             step = Step::Write;
             break;
         case Step::Underrun:
-            if (m_urunProof && m_urunTransSkip) {
+            if (m_abort.load()) {
+                step = Step::Finish;
+            } else if (m_urunProof && m_urunTransSkip) {
                 step = Step::Skip;
             } else if (m_urunProof && busyWaits < kMaxBusyWaits) {
                 step = Step::Wait;
@@ -300,16 +314,14 @@ void CCDLabelFlashWriter::threadDataTransfer()
             break;
         case Step::Skip: {
             const int64_t m = perRotation > 0 ? count % perRotation : 0;
-            if (m == 0) {
+            if (m == 0 || count + (perRotation - m + 1) > total) {
+                // The last group of a revolution, or of the label (no next revolution to go
+                // to), is written again.
                 step = Step::Write;
             } else {
                 // The rest of this revolution is taken from the ring unwritten; writing resumes
                 // with the next revolution's first group.
                 n = perRotation - m + 1;
-                if (count + n > total) {
-                    step = Step::Finish;
-                    break;
-                }
                 step = Step::Read;
             }
             break;
@@ -400,8 +412,9 @@ void CCDLabelFlashWriter::finishPrinting(bool printed)
     m_driver.Clear();
     m_ring.clear();
     m_ring.shrink_to_fit();
-    if (m_appShouldTer.exchange(false))
-        emit quitMayProceed();
+    // A quit waiting for this print goes ahead only once the print counts as ended: the quit
+    // closes the window, which must not see a burn to abort any more.
+    const bool quitWaits = m_appShouldTer.exchange(false);
     m_isProgressLaunching.store(false);
     m_abort.store(false);
     m_lastProgress = -1;
@@ -415,11 +428,13 @@ void CCDLabelFlashWriter::finishPrinting(bool printed)
         fb()->setBar(kLabelBarMaximum, kLabelBarMaximum, false);
         emit progressChanged(kLabelBarMaximum, kLabelBarMaximum);
         fb()->setButton(vosk("OK"), true);
-        return;
+    } else {
+        fb()->setBar(0, 0, false);
+        fb()->setStatus(QString());
+        fb()->closeWindow();
     }
-    fb()->setBar(0, 0, false);
-    fb()->setStatus(QString());
-    fb()->closeWindow();
+    if (quitWaits)
+        emit quitMayProceed();
 }
 
 void CCDLabelFlashWriter::abortPrinting()

@@ -387,8 +387,17 @@ void CCDLightScribePrinting::finishPrinting(bool printed)
 {
     CCDDiscPrintFeedback *fb = m_feedback ? m_feedback : &m_silent;
     const int copy = m_currentCopy.load();
-    if (m_appShouldTer.exchange(false))
+    // A quit waiting for this print goes ahead only once the print counts as ended: the quit
+    // closes the window, which must not see a burn to abort any more.
+    if (m_appShouldTer.exchange(false)) {
+        const bool burned = printed && !m_abort.load();
+        reset();
+        m_isAbortButton = true;
+        fb->closeWindow();
+        emit copyFinished(copy, burned);
         emit quitMayProceed();
+        return;
+    }
     if (m_abort.load() || !printed) {
         reset();
         m_isAbortButton = true;

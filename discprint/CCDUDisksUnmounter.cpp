@@ -3,6 +3,8 @@
 #include "foundation/FTBundle.h"
 
 #include <QDBusArgument>
+#include <QFile>
+#include <QFileInfo>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -67,16 +69,21 @@ bool CCDUDisksUnmounter::unmountDevice(const QString &device, QString *error)
             *error = why;
         return false;
     };
+    // Without UDisks2 only a disc that is mounted stands in the way.
+    const auto unreachable = [&] {
+        if (!isMounted(device, m_mountTable))
+            return true;
+        return fail(FTLocalizedString(
+            "The disc's volumes could not be unmounted: the system's disk service cannot be reached.", "vosk"));
+    };
     if (!m_bus.isConnected())
-        return fail(FTLocalizedString("The disc's volumes could not be unmounted: the system's disk service cannot be reached.",
-                                      "vosk"));
+        return unreachable();
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QStringLiteral("/org/freedesktop/UDisks2"),
                                                        QStringLiteral("org.freedesktop.DBus.ObjectManager"),
                                                        QStringLiteral("GetManagedObjects"));
     const QDBusReply<ManagedObjects> reply = m_bus.call(call, QDBus::Block, kTimeoutMs);
     if (!reply.isValid())
-        return fail(FTLocalizedString("The disc's volumes could not be unmounted: the system's disk service cannot be reached.",
-                                      "vosk"));
+        return unreachable();
     const ManagedObjects objects = reply.value();
 
     // The drive that holds the device, then every mounted filesystem on a block of that drive.
@@ -110,4 +117,38 @@ bool CCDUDisksUnmounter::unmountDevice(const QString &device, QString *error)
         ++m_unmounted;
     }
     return true;
+}
+
+bool CCDUDisksUnmounter::isMounted(const QString &device, const QString &mountTable)
+{
+    QFile table(mountTable);
+    if (device.isEmpty() || !table.open(QIODevice::ReadOnly))
+        return false;
+    const auto canonical = [](const QString &path) {
+        const QString resolved = QFileInfo(path).canonicalFilePath();
+        return resolved.isEmpty() ? path : resolved;
+    };
+    const QString disc = canonical(device);
+    // Each line: source, mount point, type, options; blanks in the source written as \040.
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QByteArray field = line.left(line.indexOf(' '));
+        if (!field.startsWith('/'))
+            continue;
+        QString source = QString::fromLocal8Bit(field);
+        source.replace(QLatin1String("\\040"), QLatin1String(" "));
+        source = canonical(source);
+        if (source == disc)
+            return true;
+        // A partition: the device's name followed by its number (sr0p1, sr01).
+        if (source.startsWith(disc)) {
+            QString rest = source.mid(disc.size());
+            if (rest.startsWith(QLatin1Char('p')))
+                rest.remove(0, 1);
+            bool number = false;
+            rest.toInt(&number);
+            if (number)
+                return true;
+        }
+    }
+    return false;
 }

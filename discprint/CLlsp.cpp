@@ -123,19 +123,18 @@ bool CLlsp::SetLLSPageInfomation()
 bool CLlsp::CalcIrreduciblefraction(double x, uint16_t &numerator, uint16_t &denominator)
 {
     // Rounded, not truncated: 1.15 x 100 is 114.99999999999999 in binary and must give 115.
-    // The value is kept to two decimals; it is refused when its reduced numerator does not fit
-    // 16 bits (a whole 7875 gives 7875/1, 655.36 cannot be held).
-    if (!(x >= 0.0) || !(x <= 65535.0))
+    // The value is kept to two decimals and must stay below 655.36: its hundredths fill 16 bits.
+    if (!(x >= 0.0) || !(x < 655.36))
         return false;
     const uint32_t n = uint32_t(std::llround(x * 100.0));
+    if (n > 65535)
+        return false;
     uint32_t a = n, b = 100;
     while (a != 0) { // Euclid; n = 0 gives 100
         const uint32_t r = b % a;
         b = a;
         a = r;
     }
-    if (n / b > 65535)
-        return false;
     numerator = uint16_t(n / b);
     denominator = uint16_t(100 / b);
     return true;

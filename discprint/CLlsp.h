@@ -41,8 +41,8 @@ public:
     void SetPageCode(uint8_t code) { m_pageCode = code; }
 
     // Turns x into an irreducible fraction of a divisor of 100: x rounded to two decimals (1.15
-    // gives 23/20, 7875 gives 7875/1). No for a value below 0, not a number, or one whose reduced
-    // numerator needs more than 16 bits (655.37, 32768.25); the outputs are then untouched.
+    // gives 23/20, 655.35 gives 13107/20). No for a value below 0, not a number, or 655.36 and
+    // above (whose hundredths need more than 16 bits); the outputs are then untouched.
     static bool CalcIrreduciblefraction(double x, uint16_t &numerator, uint16_t &denominator);
 
     // Laser type (low 4 bits of offset 11).

@@ -22,7 +22,8 @@ namespace CCDLabelFlashDiscCheck {
 
 unsigned baseOverwrite(const CLlsp &page, unsigned mode)
 {
-    if (const unsigned stored = page.GetOverWriteNum())
+    // The mode's own revolution count; the page's overwrite count is what a print last used.
+    if (const unsigned stored = page.GetModeRev(mode))
         return stored;
     double rev = 0, enc = 0;
     const unsigned divider = page.GetSledDiv_Def();
@@ -76,6 +77,12 @@ CCDLabelFlashDiscCheckResult check(CCDLabelFlashIODriver &driver, CLlsp &page, i
         return fail();
     result.spindleMode = unsigned(std::max(0, page.GetRotEncSelect()));
     result.baseOverwrite = baseOverwrite(page, result.spindleMode);
+    for (unsigned mode = 0; mode < kSpindleModes; ++mode) {
+        double rev = 0, enc = 0;
+        const bool usable = page.GetSpindleModeParam(mode, rev, enc) && rev >= 1 && enc > 0;
+        result.speeds << (usable ? std::trunc(rev) : 0.0);
+        result.baseOverwrites << baseOverwrite(page, mode);
+    }
     result.ok = true;
     return result;
 }

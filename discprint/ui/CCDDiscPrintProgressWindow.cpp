@@ -35,8 +35,8 @@ CCDDiscPrintProgressWindow::CCDDiscPrintProgressWindow(QWidget *parent)
     layout->addWidget(m_bar);
     layout->addLayout(buttons);
     connect(m_button, &QPushButton::clicked, this, [this] {
-        if (m_job)
-            m_job->abortPrinting();
+        if (CCDDiscPrintJob *printer = job())
+            printer->abortPrinting();
     });
 }
 
@@ -55,8 +55,8 @@ void CCDDiscPrintProgressWindow::closeWindow()
 void CCDDiscPrintProgressWindow::reject()
 {
     // Closing the window is the button's Abort (or OK) as well: a burn never runs unseen.
-    if (m_job && m_job->isProgressLaunching())
-        m_job->abortPrinting();
+    if (CCDDiscPrintJob *printer = job(); printer && printer->isProgressLaunching())
+        printer->abortPrinting();
     else
         QDialog::reject();
 }

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -18,8 +20,9 @@ class CCDDiscPrintProgressWindow : public QDialog, public CCDDiscPrintFeedback
 public:
     explicit CCDDiscPrintProgressWindow(QWidget *parent = nullptr);
 
-    // The printer whose Abort/OK the button is.
-    void setJob(CCDDiscPrintJob *job) { m_job = job; }
+    // The printer whose Abort/OK the button is, asked each time (a printer made anew over
+    // another driver takes the window over).
+    void setJob(std::function<CCDDiscPrintJob *()> job) { m_job = std::move(job); }
 
     void showWindow(const QString &title) override;
     void closeWindow() override;
@@ -41,5 +44,7 @@ private:
     QLabel *m_status;
     QProgressBar *m_bar;
     QPushButton *m_button;
-    QPointer<CCDDiscPrintJob> m_job;
+    CCDDiscPrintJob *job() const { return m_job ? m_job() : nullptr; }
+
+    std::function<CCDDiscPrintJob *()> m_job;
 };

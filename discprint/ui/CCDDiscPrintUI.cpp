@@ -32,7 +32,7 @@ void CCDDiscPrintUI::install()
         if (g_windows[kind])
             continue;
         auto *window = new CCDDiscPrintProgressWindow;
-        window->setJob(CCDDiscPrinters::job(kind));
+        window->setJob([kind] { return CCDDiscPrinters::job(kind); });
         CCDDiscPrinters::setFeedback(kind, window);
         g_windows[kind] = window;
     }

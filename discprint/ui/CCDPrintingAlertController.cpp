@@ -55,11 +55,11 @@ CCDPrintingAlertController::CCDPrintingAlertController(QWidget *parent)
     const QString tip = FTLocalizedString(
         "For successful printing on CD/DVD:\n\n1. Make sure the page size in Tray Type > Page Setup... in the Print "
         "dialog was set as required in the printer's manual.\n\n2. Switch the printer on, place the disc onto the "
-        "printer's CD/DVD tray and install the tray into the printer.\n\n3. After you click Next:\nClick on the "
-        "downward triangle to expand the Print dialog.\n\nCanon printers:\nFrom the Layout drop-down choose Quality & "
-        "Media and set Media Type to Printable Disc.\n\nEpson printers:\nFrom the Layout drop-down choose Print "
-        "Settings, and set Media Type to CD/DVD.\n\nNote: To avoid setting up Media Type manually, install Epson "
-        "EasyPrint software:",
+        "printer's CD/DVD tray and install the tray into the printer.\n\n3. Click Next to print at once: where "
+        "the printer's driver offers them, this program chooses the CD/DVD tray and the Media Type of a disc "
+        "itself.\nTo choose them yourself, click Print... instead, then Properties in the system's Print dialog, "
+        "and set Media Type on its Advanced tab.\n\nCanon printers:\nSet Media Type to Printable Disc.\n\nEpson "
+        "printers:\nSet Media Type to CD/DVD.\n\nNote: To avoid setting up Media Type manually, install Epson EasyPrint software:",
         "vosk");
     const QString link = QLatin1String(kEasyPrintPage);
     m_text->setTextFormat(Qt::RichText);

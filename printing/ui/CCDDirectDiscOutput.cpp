@@ -122,6 +122,16 @@ void releaseDrives()
         backend().releaseDrives();
 }
 
+bool unmountDiscs(QString *whyNot)
+{
+    return !backend().unmountDiscs || backend().unmountDiscs(whyNot);
+}
+
+bool setLabelFlashSpeed(int index, int mode)
+{
+    return backend().setLabelFlashSpeed && backend().setLabelFlashSpeed(index, mode);
+}
+
 bool hasLightScribeDiagnostic()
 {
     return bool(backend().lightScribeDiagnostic);

@@ -55,6 +55,8 @@ struct DiscCheck
     unsigned spindleMode = 0;      // the drive's selected spindle mode
     unsigned baseOverwrite = 0;    // passes per turn of that mode before the quality factor
     QString title, message;        // why not, for the alert
+    QList<double> speeds;          // revolutions per minute of spindle modes 0..6; 0: not usable
+    QList<unsigned> baseOverwrites; // passes per turn of each mode before the quality factor
 };
 
 struct Backend
@@ -75,6 +77,11 @@ struct Backend
     std::function<void(int index, QWidget *parent)> lightScribeDiagnostic;
     // Lets go of the drives held for listing and checking while nothing burns.
     std::function<void()> releaseDrives;
+    // Unmounts the discs of the system's optical drives before Labelflash drives are looked for
+    // (a mounted disc keeps its drive from being held); false with the reason.
+    std::function<bool(QString *whyNot)> unmountDiscs;
+    // Makes spindle mode `mode` (the speed) current on Labelflash drive `index`.
+    std::function<bool(int index, int mode)> setLabelFlashSpeed;
 };
 
 void setBackend(Backend backend);
@@ -94,6 +101,9 @@ void installQuitGuard();
 void quitMayProceed();
 DiscCheck checkLabelFlashDisc(int index, bool discT2);
 void releaseDrives();
+// True when nothing needs unmounting or a backend lacks it.
+bool unmountDiscs(QString *whyNot = nullptr);
+bool setLabelFlashSpeed(int index, int mode);
 bool hasLightScribeDiagnostic();
 void runLightScribeDiagnostic(int index, QWidget *parent);
 

@@ -9,6 +9,7 @@
 #include "printing/CCDLabelFlashDiscCheck.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace CCDDirectDiscOutput {
 
@@ -17,6 +18,21 @@ namespace {
 CCDDiscDrive::Kind driveKind(Kind kind)
 {
     return kind == LightScribe ? CCDDiscDrive::LightScribe : CCDDiscDrive::Labelflash;
+}
+
+// A print that let a quit wait says when it has stopped: one connection per printer, made anew
+// for a printer made over another driver.
+void connectQuitReply(CCDDiscDrive::Kind kind)
+{
+    static QPointer<CCDDiscPrintJob> connected[2];
+    static QMetaObject::Connection connections[2];
+    CCDDiscPrintJob *job = CCDDiscPrinters::job(kind);
+    if (connected[kind] == job && job)
+        return;
+    QObject::disconnect(connections[kind]);
+    connected[kind] = job;
+    if (job)
+        connections[kind] = QObject::connect(job, &CCDDiscPrintJob::quitMayProceed, job, [] { quitMayProceed(); });
 }
 
 } // namespace
@@ -49,6 +65,7 @@ void installDiscPrinters()
         return job && job->isProgressLaunching();
     };
     b.terminateReply = [](Kind kind) {
+        connectQuitReply(driveKind(kind));
         CCDDiscPrintJob *job = CCDDiscPrinters::job(driveKind(kind));
         return job ? job->terminateReply() : 1;
     };
@@ -72,6 +89,8 @@ void installDiscPrinters()
         result.innerRadius = check.innerRadius;
         result.spindleMode = check.spindleMode;
         result.baseOverwrite = check.baseOverwrite;
+        result.speeds = check.speeds;
+        result.baseOverwrites = check.baseOverwrites;
         result.title = check.title;
         result.message = check.message;
         return result;
@@ -83,14 +102,13 @@ void installDiscPrinters()
         if (CCDLabelFlashIODriver *driver = CCDDiscPrinters::labelFlashDriver(); driver && !(job && job->isProgressLaunching()))
             driver->Clear();
     };
+    b.unmountDiscs = [](QString *whyNot) { return CCDDiscPrinters::unmountOpticalDiscs(whyNot); };
+    b.setLabelFlashSpeed = [](int index, int mode) {
+        return CCDDiscPrinters::setLabelFlashSpeed({CCDDiscDrive::Labelflash, index, QString()}, mode);
+    };
     setBackend(std::move(b));
-    // A print that let a quit wait says when it has stopped (one connection per job).
-    static QMetaObject::Connection connections[2];
-    for (CCDDiscDrive::Kind kind : {CCDDiscDrive::LightScribe, CCDDiscDrive::Labelflash}) {
-        QObject::disconnect(connections[kind]);
-        if (CCDDiscPrintJob *job = CCDDiscPrinters::job(kind))
-            connections[kind] = QObject::connect(job, &CCDDiscPrintJob::quitMayProceed, job, [] { quitMayProceed(); });
-    }
+    for (CCDDiscDrive::Kind kind : {CCDDiscDrive::LightScribe, CCDDiscDrive::Labelflash})
+        connectQuitReply(kind);
 }
 
 } // namespace CCDDirectDiscOutput

@@ -51,7 +51,12 @@ void install()
     CCPageCommands::setDiscT2Measurer([](QWidget *) { return measureDiscT2(); });
     // The paper a print opens with knows the drives that burn discs.
     CCDDefaultPaper::setDriveProbes({[] { return !CCDDirectDiscOutput::drives(CCDDirectDiscOutput::LightScribe).isEmpty(); },
-                                     [](int) { return !CCDDirectDiscOutput::drives(CCDDirectDiscOutput::Labelflash).isEmpty(); }});
+                                     [](int type) {
+                                         // A DiscT@2 disc may be mounted: unmounted before its drive is held.
+                                         if (type == kDiscT2DocumentType && !CCDDirectDiscOutput::isPrinting(CCDDirectDiscOutput::Labelflash))
+                                             CCDDirectDiscOutput::unmountDiscs();
+                                         return !CCDDirectDiscOutput::drives(CCDDirectDiscOutput::Labelflash).isEmpty();
+                                     }});
     CCPrintCommand::setPrintRunner([](CCDocument *document, QWidget *window) {
         if (auto *project = qobject_cast<CADocument *>(document))
             CCDPrintCommands::printDocument(project, window);
@@ -71,6 +76,11 @@ double measureDiscT2()
     namespace disc = CCDDirectDiscOutput;
     const QString title = InitLabelFlashAlertString(QStringLiteral("LF Title"));
     const QString d2t = InitLabelFlashAlertString(QStringLiteral("D2T Message"));
+    // The disc carries data the desktop may have mounted: unmounted before its drive is held.
+    if (QString why; !disc::isPrinting(disc::Labelflash) && !disc::unmountDiscs(&why)) {
+        disc::showAlert(title, why);
+        return -1.0;
+    }
     const QList<disc::Drive> drives = disc::drives(disc::Labelflash);
     if (drives.isEmpty() || disc::isPrinting(disc::Labelflash)) {
         disc::showAlert(title, d2t);

@@ -190,6 +190,7 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     , m_printingPropertiesTabView(new QStackedWidget(this))
     , m_contrastLevel(makeQualityPopup(this))
     , m_LFContrastLevel(makeQualityPopup(this))
+    , m_LFSpeed(new QComboBox(this))
     , m_lightScribeDiagnosticButton(new QPushButton(vosk("LightScribe Diagnostics") + QChar(0x2026), this))
     , m_logoBigImageView(new QLabel(QStringLiteral("LightScribe"), this))
     , m_zoomRow(new QWidget(this))
@@ -208,6 +209,11 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     m_mediaTypePopup->addItem(QStringLiteral("LightScribe"), LightScribe);
     m_mediaTypePopup->addItem(QString::fromUtf8("Labelflash\u2122"), Labelflash);
     m_trayPrinters = CCDTrayPrinters::trayPrinters(CCDPrinters::names());
+    // A Labelflash design is burnt on a disc the desktop may have mounted: unmounted before its
+    // drive is looked for (a mounted disc keeps the drive from being held). A failure is told
+    // when the drives are listed.
+    if (m_paperFormat && m_paperFormat->isLabelFlash() && !CCDDirectDiscOutput::isPrinting(Labelflash))
+        CCDDirectDiscOutput::unmountDiscs();
     updateMediaAvailability();
     m_copies->setObjectName(QStringLiteral("copies"));
     m_currentPage->setObjectName(QStringLiteral("currentPage"));
@@ -268,6 +274,7 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     auto *labelFlashForm = new QFormLayout(labelFlashTab);
     labelFlashForm->setContentsMargins(0, 0, 0, 0);
     labelFlashForm->addRow(caption("Contrast Level"), m_LFContrastLevel);
+    labelFlashForm->addRow(caption("Speed"), m_LFSpeed);
     m_printingPropertiesTabView->addWidget(labelFlashTab);
     m_printingPropertiesTabView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     QFont logoFont = m_logoBigImageView->font();
@@ -277,6 +284,8 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     m_logoBigImageView->setAlignment(Qt::AlignCenter);
     m_contrastLevel->setObjectName(QStringLiteral("contrastLevel"));
     m_LFContrastLevel->setObjectName(QStringLiteral("labelFlashContrastLevel"));
+    m_LFSpeed->setObjectName(QStringLiteral("labelFlashSpeed"));
+    m_LFSpeed->setEnabled(false);
     // The LightScribe quality of the last print, Normal at first.
     m_contrastLevel->setCurrentIndex(qBound(0, QSettings().value(QStringLiteral("ContrastLevel"), 1).toInt(), 2));
     auto *tools = new QHBoxLayout;
@@ -326,6 +335,7 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     connect(m_btnCalibrate, &QPushButton::clicked, this, &CCDPrintViewController::calibratePrinter);
     connect(m_contrastLevel, &QComboBox::activated, this, [this] { contrastLevelPopup(); });
     connect(m_LFContrastLevel, &QComboBox::activated, this, [this] { labelFlashQualityPopup(); });
+    connect(m_LFSpeed, &QComboBox::activated, this, [this] { labelFlashSpeedPopup(); });
     connect(m_lightScribeDiagnosticButton, &QPushButton::clicked, this, [this] { lightScribeDiagnostic(); });
     connect(m_zoom, &QSlider::valueChanged, this, [this] { applyZoom(); });
     connect(m_btnZoomIn, &QToolButton::clicked, this, [this] { m_zoom->setValue(qMin(m_zoom->maximum(), int(m_zoom->value() * 1.5))); });
@@ -498,6 +508,16 @@ void CCDPrintViewController::fillDrivesPopup(int medium)
     // The drive chosen stays chosen while it is there (the list is read again before printing).
     const QString chosen = m_printerList->currentText();
     m_printerList->clear();
+    // The discs are unmounted before the Labelflash drives are looked for and held.
+    if (QString why; kind == Labelflash && !CCDDirectDiscOutput::isPrinting(Labelflash)
+                     && !CCDDirectDiscOutput::unmountDiscs(&why)) {
+        m_drives.clear();
+        m_labelFlashDiscPresent = false;
+        m_LFContrastLevel->setEnabled(false);
+        m_LFSpeed->setEnabled(false);
+        showLabelFlashAlert(labelFlashTitle(), why);
+        return;
+    }
     m_drives = CCDDirectDiscOutput::drives(kind);
     for (const CCDDirectDiscOutput::Drive &drive : std::as_const(m_drives))
         m_printerList->addItem(drive.name);
@@ -631,7 +651,10 @@ void CCDPrintViewController::updateLabelFlashDeviceInfo()
                                                        : CCDDirectDiscOutput::DiscCheck();
     m_labelFlashDiscPresent = check.ok;
     m_LFContrastLevel->setEnabled(check.ok);
+    m_labelFlashSpeeds = check.ok ? check.speeds : QList<double>();
+    m_labelFlashBaseOverwrites = check.ok ? check.baseOverwrites : QList<unsigned>();
     if (!check.ok) {
+        fillLabelFlashSpeeds();
         m_labelFlashBaseOverwrite = 0;
         if (check.title.isEmpty())
             showLabelFlashUnavailable();
@@ -644,6 +667,41 @@ void CCDPrintViewController::updateLabelFlashDeviceInfo()
         m_labelFlashDictTatooInnerRadius = check.innerRadius;
     m_LFSelectedSpeed = check.spindleMode;
     m_labelFlashBaseOverwrite = check.baseOverwrite;
+    fillLabelFlashSpeeds();
+}
+
+void CCDPrintViewController::fillLabelFlashSpeeds()
+{
+    // One item per spindle mode of the drive, by its number; a mode the drive cannot use is
+    // offered disabled.
+    const QSignalBlocker block(m_LFSpeed);
+    m_LFSpeed->clear();
+    auto *model = qobject_cast<QStandardItemModel *>(m_LFSpeed->model());
+    for (int mode = 0; mode < m_labelFlashSpeeds.size(); ++mode) {
+        const double rpm = m_labelFlashSpeeds.at(mode);
+        m_LFSpeed->addItem(rpm > 0 ? vosk("%1 rpm").arg(rpm, 0, 'f', 0) : QStringLiteral("\u2014"), mode);
+        if (QStandardItem *item = model ? model->item(mode) : nullptr; item && !(rpm > 0))
+            item->setEnabled(false);
+    }
+    m_LFSpeed->setCurrentIndex(m_LFSpeed->findData(int(m_LFSelectedSpeed)));
+    m_LFSpeed->setEnabled(m_labelFlashDiscPresent && m_LFSpeed->count() > 0);
+}
+
+void CCDPrintViewController::labelFlashSpeedPopup()
+{
+    // The speed goes to the drive at once (its mode page); the passes follow the new mode.
+    const CCDDirectDiscOutput::Drive *drive = isLabelFlashSelected() ? selectedDrive() : nullptr;
+    const int mode = m_LFSpeed->currentData().toInt();
+    if (!drive || !m_labelFlashDiscPresent || mode < 0 || mode >= m_labelFlashSpeeds.size())
+        return;
+    if (!CCDDirectDiscOutput::setLabelFlashSpeed(drive->index, mode)) {
+        fillLabelFlashSpeeds(); // the drive keeps its speed
+        showLabelFlashUnavailable();
+        return;
+    }
+    m_LFSelectedSpeed = unsigned(mode);
+    m_labelFlashBaseOverwrite = mode < m_labelFlashBaseOverwrites.size() ? m_labelFlashBaseOverwrites.at(mode) : 0;
+    labelFlashQualityPopup();
 }
 
 void CCDPrintViewController::showLightScribeAlert()
@@ -934,6 +992,7 @@ void CCDPrintViewController::updateEnabling()
     m_copies->setEnabled(!labelFlash);
     m_copiesStepper->setEnabled(!labelFlash);
     m_LFContrastLevel->setEnabled(labelFlash && m_labelFlashDiscPresent);
+    m_LFSpeed->setEnabled(labelFlash && m_labelFlashDiscPresent && m_LFSpeed->count() > 0);
     m_lightScribeDiagnosticButton->setEnabled(isLightScribeSelected());
 }
 

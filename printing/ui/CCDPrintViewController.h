@@ -127,6 +127,9 @@ public:
     CCDLabelTrashView *labelTrash() const { return m_labelTrash; }
     QComboBox *contrastLevel() const { return m_contrastLevel; }
     QComboBox *labelFlashContrastLevel() const { return m_LFContrastLevel; }
+    // The Labelflash drive's speeds (its spindle modes, by index) and the one selected.
+    QComboBox *labelFlashSpeed() const { return m_LFSpeed; }
+    unsigned labelFlashSelectedSpeed() const { return m_LFSelectedSpeed; }
     QPushButton *lightScribeDiagnosticButton() const { return m_lightScribeDiagnosticButton; }
     // The medium's own settings: 0 paper and tray, 1 LightScribe, 2 Labelflash.
     QStackedWidget *printingPropertiesTabView() const { return m_printingPropertiesTabView; }
@@ -157,6 +160,8 @@ private:
     void fillDrivesPopup(int medium);
     void contrastLevelPopup();
     void labelFlashQualityPopup();
+    void labelFlashSpeedPopup();
+    void fillLabelFlashSpeeds();
     void lightScribeDiagnostic();
     void updateLabelFlashDeviceInfo();
     void showLightScribeAlert();
@@ -219,6 +224,9 @@ private:
     CCDLabelTrashView *m_labelTrash;
     QStackedWidget *m_printingPropertiesTabView;
     QComboBox *m_contrastLevel, *m_LFContrastLevel;
+    QComboBox *m_LFSpeed;
+    QList<double> m_labelFlashSpeeds;
+    QList<unsigned> m_labelFlashBaseOverwrites;
     QPushButton *m_lightScribeDiagnosticButton;
     QLabel *m_logoBigImageView;
     QWidget *m_zoomRow;

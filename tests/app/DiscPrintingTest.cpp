@@ -3,7 +3,14 @@
 
 #include "common/LumoraAppFixture.h"
 #include "FakeLightScribeScript.h"
+#include "discprint/CCDDiscPrinters.h"
+#include "discprint/CCDLabelFlashIODriver.h"
+#include "discprint/CCDUDisksUnmounter.h"
+#include "discprint/FakeUDisks.h"
 #include "discprint/LSLibrary.h"
+#include "discprint/VirtualLabelFlashDrive.h"
+#include "document/CADocument.h"
+#include "model/CFTADocument.h"
 #include "discprint/ui/CCDPrintingAlertController.h"
 #include "document/ui/CADocumentController.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -15,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -147,7 +155,14 @@ TEST_F(DiscPrinting, HelpShowsTheDirectToDiscTips)
     CCDPrintingAlertController *tips = CCDPrintingAlertController::printingAlert();
     ASSERT_TRUE(tips->isVisible());
     EXPECT_EQ(tips->windowTitle(), QStringLiteral("Direct-to-Disc Printing"));
-    EXPECT_TRUE(tips->textField()->text().contains(QLatin1String("For successful printing on CD/DVD")));
+    const QString text = tips->textField()->text();
+    EXPECT_TRUE(text.contains(QLatin1String("For successful printing on CD/DVD")));
+    // The tips name what this program shows: its Tray Type pop-up, Next and Print…, the system
+    // print dialog's Properties; no Layout drop-down or triangle of another system's dialog.
+    EXPECT_FALSE(text.contains(QLatin1String("Layout drop-down")));
+    EXPECT_FALSE(text.contains(QLatin1String("downward triangle")));
+    for (const char *control : {"Tray Type &gt; Page Setup", "Click Next", "click Print", "Properties"})
+        EXPECT_TRUE(text.contains(QLatin1String(control))) << control;
     QPushButton *ok = nullptr;
     for (QPushButton *button : tips->findChildren<QPushButton *>())
         if (button->text() == QLatin1String("OK"))
@@ -155,6 +170,96 @@ TEST_F(DiscPrinting, HelpShowsTheDirectToDiscTips)
     ASSERT_TRUE(ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_FALSE(tips->isVisible());
+}
+
+// Changing the design element to a DiscT@2 label measures the disc in the Labelflash drive. The
+// disc carries data the desktop may have mounted, which keeps the drive from being held: it is
+// unmounted (through UDisks2) before the drive is opened. Without UDisks2 a disc that is not
+// mounted is measured all the same; only a mounted one is refused, with the reason.
+TEST_F(DiscPrinting, ChangingToDiscT2UnmountsTheDiscBeforeTheDriveIsHeld)
+{
+    ASSERT_TRUE(window && document);
+    struct Case
+    {
+        const char *what;
+        bool udisks;       // UDisks2 answers on the bus
+        bool mounted;      // the disc is mounted
+        bool measured;     // the element becomes a DiscT@2 label
+    };
+    const Case cases[] = {
+        {"mounted, UDisks2 unmounts it", true, true, true},
+        {"not mounted, no UDisks2", false, false, true},
+        {"mounted, no UDisks2", false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(reopenFixture());
+        fakeudisks::UDisksFixture udisks;
+        if (c.udisks)
+            ASSERT_TRUE(udisks.start());
+        else
+            ASSERT_FALSE(udisks.bus.address.isEmpty());
+        if (!c.mounted) {
+            QMutexLocker guard(&udisks.udisks->lock);
+            udisks.udisks->objects.clear();
+        }
+        QTemporaryDir dir;
+        const QString table = dir.filePath(QStringLiteral("mounts"));
+        {
+            QFile file(table);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.mounted ? "/dev/sr0 /media/disc udf ro 0 0\n" : "/dev/sda1 / ext4 rw 0 0\n");
+        }
+        // A recorded DVD-R whose data end at 29.4 mm; a mounted disc refuses exclusive access.
+        auto drive = std::make_shared<VirtualLabelFlashDrive::Shared>();
+        drive->toc = VirtualLabelFlashDrive::tocReply(1, 0x23080, 2);
+        struct Source : VirtualDeviceSource
+        {
+            std::function<bool()> mounted;
+            std::unique_ptr<ScsiTransport> open(const QString &name) override
+            {
+                return mounted() ? nullptr : VirtualDeviceSource::open(name);
+            }
+        };
+        auto source = std::make_unique<Source>();
+        source->devices[QStringLiteral("/dev/sr0")] = drive;
+        fakeudisks::FakeUDisks *service = udisks.udisks;
+        const bool throughUDisks = c.udisks;
+        source->mounted = [service, throughUDisks, table] {
+            return throughUDisks ? service->isMounted(QStringLiteral("/dev/sr0"))
+                                 : CCDUDisksUnmounter::isMounted(QStringLiteral("/dev/sr0"), table);
+        };
+        auto *driver = new CCDLabelFlashIODriver(std::move(source));
+        driver->setUnmountBus(udisks.client());
+        driver->setMountTable(table);
+        CCDDiscPrinters::setLabelFlashDriver(driver);
+        CCDDirectDiscOutput::installDiscPrinters();
+        QStringList alerts;
+        CCDDirectDiscOutput::setAlert([&alerts](const QString &title, const QString &text) { alerts << title + QLatin1Char('|') + text; });
+
+        ASSERT_TRUE(trigger(item("File", "Design Element", "Change", QString::fromUtf8("DiscT@2\u2122 Label"))));
+        QTest::qWait(0);
+        ASSERT_TRUE(document->currentElement());
+        EXPECT_EQ(document->currentElement()->getDocumentType() == 29, c.measured);
+        if (c.measured) {
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+            bool measuredDisc = false;
+            for (const auto &command : drive->commands)
+                measuredDisc = measuredDisc || command[0] == 0x43;
+            EXPECT_TRUE(measuredDisc) << "the disc's table of contents is read";
+        } else {
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_TRUE(alerts.first().contains(QLatin1String("the system's disk service cannot be reached")))
+                << alerts.first().toStdString();
+        }
+        if (c.udisks && c.mounted) {
+            QMutexLocker guard(&udisks.udisks->lock);
+            EXPECT_TRUE(udisks.udisks->unmounted.contains(QStringLiteral("/org/freedesktop/UDisks2/block_devices/sr0")));
+        }
+        CCDDirectDiscOutput::setAlert({});
+        CCDDiscPrinters::setLabelFlashDriver(new CCDLabelFlashIODriver(std::make_unique<LinuxScsiDeviceSource>()));
+        CCDDirectDiscOutput::installDiscPrinters();
+    }
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST(LabelFlashModePage, CurrentSpindleFieldsSelectMode)
     EXPECT_EQ(page.block()[14] & 0xF0, 0x00);
     EXPECT_FALSE(page.SetRotEncSelect(8));
 
-    ASSERT_TRUE(page.SetSpindleRev(1234)); // matches no mode
+    ASSERT_TRUE(page.SetSpindleRev(123.45)); // matches no mode
     EXPECT_EQ(page.GetRotEncSelect(), 0);
 }
 
@@ -132,8 +132,7 @@ TEST(LabelFlashModePage, IrreducibleFractionsAreRounded)
     struct Case { double x; unsigned n, d; };
     const Case cases[] = {
         {1.4, 7, 5}, {42, 42, 1}, {47.25, 189, 4}, {22.5, 45, 2}, {1.15, 23, 20},
-        {0.29, 29, 100}, {0, 0, 1}, {655.35, 13107, 20}, {0.57, 57, 100},
-        {7875, 7875, 1}, {1000.5, 2001, 2}, {65535, 65535, 1}, {655.36, 16384, 25},
+        {0.29, 29, 100}, {0, 0, 1}, {655.35, 13107, 20}, {0.57, 57, 100}, {655.354, 13107, 20},
     };
     for (const Case &c : cases) {
         uint16_t n = 0, d = 0;
@@ -145,7 +144,9 @@ TEST(LabelFlashModePage, IrreducibleFractionsAreRounded)
 
 TEST(LabelFlashModePage, ValuesOutOfRangeAreRefusedAndChangeNothing)
 {
-    const double bad[] = {-0.01, 655.37, 655.39, 32768.25, 65536, 1e9, std::numeric_limits<double>::quiet_NaN(),
+    // Values stay below 655.36: their hundredths fill 16 bits.
+    const double bad[] = {-0.01, 655.36, 655.355, 655.37, 655.39, 1000.5, 7875, 32768.25, 65535, 65536, 1e9,
+                          std::numeric_limits<double>::quiet_NaN(),
                           std::numeric_limits<double>::infinity()};
     for (double x : bad) {
         uint16_t n = 7, d = 7;

@@ -3,9 +3,11 @@
 #include "discprint/CCDLabelFlashIODriver.h"
 #include "discprint/CCDUDisksUnmounter.h"
 
+#include "FakeUDisks.h"
 #include "VirtualLabelFlashDrive.h"
 
 #include <QDBusConnection>
+#include <QFile>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -17,120 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-using Interfaces = QMap<QString, QVariantMap>;
-using ManagedObjects = QMap<QDBusObjectPath, Interfaces>;
-
-// UDisks2 as far as unmounting needs it: the object manager's objects and Filesystem.Unmount.
-class FakeUDisks : public QDBusVirtualObject
-{
-public:
-    ManagedObjects objects;
-    QStringList refuse; // object paths whose Unmount fails
-    QStringList unmounted;
-    QMutex lock;
-
-    void addBlock(const QString &name, const QString &device, const QString &drive, bool mounted)
-    {
-        Interfaces i;
-        i.insert(QStringLiteral("org.freedesktop.UDisks2.Block"),
-                 {{QStringLiteral("Device"), QVariant(device.toLocal8Bit() + QByteArray(1, '\0'))},
-                  {QStringLiteral("Drive"), QVariant::fromValue(QDBusObjectPath(drive))}});
-        QList<QByteArray> points;
-        if (mounted)
-            points << QByteArray("/media/disc\0", 12);
-        i.insert(QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
-                 {{QStringLiteral("MountPoints"), QVariant::fromValue(points)}});
-        objects.insert(QDBusObjectPath(QStringLiteral("/org/freedesktop/UDisks2/block_devices/") + name), i);
-    }
-
-    QString introspect(const QString &) const override { return {}; }
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
-    {
-        QMutexLocker guard(&lock);
-        if (message.member() == QLatin1String("GetManagedObjects")) {
-            connection.send(message.createReply(QVariant::fromValue(objects)));
-            return true;
-        }
-        if (message.member() == QLatin1String("Unmount")) {
-            if (refuse.contains(message.path())) {
-                connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy"),
-                                                         QStringLiteral("Target is busy")));
-            } else {
-                unmounted << message.path();
-                connection.send(message.createReply());
-            }
-            return true;
-        }
-        return false;
-    }
-};
-
-struct PrivateBus
-{
-    QTemporaryDir dir;
-    QProcess daemon;
-    QString address;
-    PrivateBus()
-    {
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
-                      QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"),
-                      QStringLiteral("--address=unix:dir=") + dir.path()});
-        if (daemon.waitForStarted(5000) && daemon.waitForReadyRead(5000))
-            address = QString::fromLocal8Bit(daemon.readLine().trimmed());
-    }
-    ~PrivateBus()
-    {
-        daemon.terminate();
-        daemon.waitForFinished(3000);
-    }
-};
-
-// The fake service on its own connection and thread, so blocking calls of the test reach it.
-struct UDisksFixture
-{
-    PrivateBus bus;
-    QThread thread;
-    FakeUDisks *udisks = new FakeUDisks;
-    QString serviceName = QStringLiteral("udisks-%1").arg(quintptr(this));
-    QString clientName = QStringLiteral("client-%1").arg(quintptr(this));
-
-    UDisksFixture()
-    {
-        qDBusRegisterMetaType<QList<QByteArray>>();
-        qDBusRegisterMetaType<Interfaces>();
-        qDBusRegisterMetaType<ManagedObjects>();
-        udisks->addBlock(QStringLiteral("sr0"), QStringLiteral("/dev/sr0"), QStringLiteral("/org/freedesktop/UDisks2/drives/LF"), true);
-        udisks->addBlock(QStringLiteral("sr0p2"), QStringLiteral("/dev/sr0p2"), QStringLiteral("/org/freedesktop/UDisks2/drives/LF"), true);
-        udisks->addBlock(QStringLiteral("sr1"), QStringLiteral("/dev/sr1"), QStringLiteral("/org/freedesktop/UDisks2/drives/Other"), true);
-        udisks->addBlock(QStringLiteral("sda1"), QStringLiteral("/dev/sda1"), QStringLiteral("/org/freedesktop/UDisks2/drives/Disk"), true);
-    }
-    bool start()
-    {
-        if (bus.address.isEmpty())
-            return false;
-        QDBusConnection service = QDBusConnection::connectToBus(bus.address, serviceName);
-        const bool ok = service.isConnected() && service.registerService(QLatin1String(CCDUDisksUnmounter::kService))
-                        && service.registerVirtualObject(QStringLiteral("/org/freedesktop/UDisks2"), udisks,
-                                                         QDBusConnection::SubPath);
-        udisks->moveToThread(&thread);
-        thread.start();
-        return ok;
-    }
-    QDBusConnection client() { return QDBusConnection::connectToBus(bus.address, clientName); }
-    ~UDisksFixture()
-    {
-        QDBusConnection::disconnectFromBus(serviceName);
-        QDBusConnection::disconnectFromBus(clientName);
-        thread.quit();
-        thread.wait();
-        delete udisks;
-    }
-};
-
-} // namespace
+using namespace fakeudisks;
 
 TEST(UDisksUnmount, UnmountsTheChosenDrivesVolumesOnly)
 {
@@ -164,15 +53,35 @@ TEST(UDisksUnmount, GivesUpAtARefusalWithTheReason)
     EXPECT_TRUE(f.udisks->unmounted.isEmpty()); // not asked again, nothing else touched
 }
 
-TEST(UDisksUnmount, NoServiceIsAFailureWithAMessage)
+// Without UDisks2 only a mounted disc (or a mounted partition of it) is a failure, with the
+// message; a disc that is not mounted needs no unmounting.
+TEST(UDisksUnmount, NoServiceFailsOnlyForAMountedDisc)
 {
     PrivateBus bus;
     ASSERT_FALSE(bus.address.isEmpty());
     QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("lonely"));
-    CCDUDisksUnmounter unmounter(client);
-    QString error;
-    EXPECT_FALSE(unmounter.unmountDevice(QStringLiteral("/dev/sr0"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("mounts"));
+    struct Case
+    {
+        const char *mounts;
+        bool unmounted;
+    };
+    for (const Case &c : {Case{"", true},
+                          Case{"/dev/sda1 / ext4 rw 0 0\n/dev/sr1 /media/other iso9660 ro 0 0\n", true},
+                          Case{"/dev/sr0 /media/disc iso9660 ro 0 0\n", false},
+                          Case{"/dev/sda1 / ext4 rw 0 0\n/dev/sr0p2 /media/My\\040Disc udf ro 0 0\n", false}}) {
+        QFile file(table);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.mounts);
+        file.close();
+        CCDUDisksUnmounter unmounter(client);
+        unmounter.setMountTable(table);
+        QString error;
+        EXPECT_EQ(unmounter.unmountDevice(QStringLiteral("/dev/sr0"), &error), c.unmounted) << c.mounts;
+        EXPECT_EQ(error.contains(QLatin1String("the system's disk service cannot be reached")), !c.unmounted)
+            << error.toStdString();
+    }
     QDBusConnection::disconnectFromBus(QStringLiteral("lonely"));
 }
 

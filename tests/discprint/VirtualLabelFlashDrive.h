@@ -3,6 +3,8 @@
 #include "discprint/CLlsp.h"
 #include "discprint/ScsiTransport.h"
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -33,7 +35,9 @@ public:
         bool removalCheckCondition = false;
         // Sense answers (key, ASC, ASCQ) by the number of the WRITE(12), counted from 1.
         std::map<int, std::array<uint8_t, 3>> senseAtWrite;
-        int writes = 0;
+        std::atomic<int> writes{0};
+        // The data of WRITE(12) commands kept in dataOut (a whole label's are hundreds of MB).
+        bool keepWriteData = true;
         // How long each WRITE(12) takes, as a drive burning at its own pace.
         int writeDelayMs = 0;
     };
@@ -64,7 +68,7 @@ public:
                     unsigned) override
     {
         s->commands.emplace_back(cdb, cdb + cdbLength);
-        if (direction == Direction::Out)
+        if (direction == Direction::Out && (cdb[0] != 0xAA || s->keepWriteData))
             s->dataOut.emplace_back(data, data + length);
         Outcome good;
         good.executed = true;

@@ -257,7 +257,7 @@ TEST_F(DiscMediaDialogTest, LabelflashChecksTheDiscSetsTheQualityAndEndsWithCode
     EXPECT_TRUE(finished.isEmpty());
 
     // A disc: the mode's 3 passes give Draft 3, Normal 7 (2.5 × 3), Best 12.
-    fake.check = {true, 27.5, 2, 3, {}, {}};
+    fake.check = {true, 27.5, 2, 3, {}, {}, {}, {}};
     choose(dialog->printerList(), QStringLiteral("LF Drive"));
     EXPECT_TRUE(dialog->isLabelFlashDiscPresent());
     EXPECT_TRUE(dialog->labelFlashContrastLevel()->isEnabled());
@@ -286,7 +286,7 @@ TEST_F(DiscMediaDialogTest, LabelflashChecksTheDiscSetsTheQualityAndEndsWithCode
 TEST_F(DiscMediaDialogTest, ARefusedLabelflashPrintIsShown)
 {
     fake.drives = {{disc::Labelflash, 0, QStringLiteral("LF Drive")}};
-    fake.check = {true, 25, 0, 1, {}, {}};
+    fake.check = {true, 25, 0, 1, {}, {}, {}, {}};
     fake.accepts = false;
     CFTADocument *e = discElement(kDocTypeLabelFlashFull);
     e->mPaperFormatName = CDDString(QString::fromUtf8("Labelflash\u2122 Full Label"));

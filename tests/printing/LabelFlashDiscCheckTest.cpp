@@ -42,7 +42,7 @@ TEST(LabelFlashDiscCheck, DiscsTheLabelFitsOnAndThoseItDoesNot)
         auto drive = std::make_shared<VirtualLabelFlashDrive::Shared>();
         drive->profile = c.profile;
         drive->toc = c.toc;
-        drive->page[85] = 3; // passes over each turn, stored by the drive
+        drive->page[113] = 3; // passes over each turn of spindle mode 1, stored by the drive
         auto source = std::make_unique<VirtualDeviceSource>();
         source->devices[QStringLiteral("/dev/sr0")] = drive;
         CCDLabelFlashIODriver driver(std::move(source));
