@@ -19,6 +19,7 @@
 #include "platform/UndoManager.h"
 #include "widgets/IArrayController.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -154,6 +155,93 @@ QImage shadowFromCoverage(const QImage &in, const QSize &to)
     return out;
 }
 
+// The surface of the design element and what lies under it (a label printer's page, a
+// LightScribe disc), in page points, with the paper's colour.
+struct SurfaceShape
+{
+    QPainterPath surface, printerPage, disc;
+    QColor paper;
+};
+
+SurfaceShape surfaceShapeOf(CFTCoreView *view, CFTCoreDoc *document, double s)
+{
+    SurfaceShape shape;
+    const double W = float(view->getDocumentSizeX()), H = float(view->getDocumentSizeY());
+    const int type = document->getDocumentType();
+    QPainterPath &surface = shape.surface;
+    if (!isLightScribe(type)) {
+        const FTLayoutRecord &layout = document->getLayout();
+        const QString maker = layout.manufacturer.getData();
+        if ((maker == QLatin1String("Seiko") || maker == QLatin1String("Brother")) && layout.pageWidth != 0
+            && layout.pageHeight != 0 && layout.columns == 0 && layout.rows == 0) {
+            // A label printer's page, grey under the label, turned like the element.
+            double w = float(layout.pageWidth), h = float(layout.pageHeight);
+            if ((w > h) != (W > H))
+                std::swap(w, h);
+            shape.printerPage = CCDocView::surfacePathForRect(QRectF((W - w) / 2, (H - h) / 2, w, h), document, 0);
+            shape.printerPage.setFillRule(Qt::OddEvenFill);
+            surface.addRect(0, 0, W, H);
+        } else {
+            surface = CCDocView::surfacePathForRect(QRectF(0, 0, W, H), document, 0);
+        }
+    } else {
+        double outer = 0, minimum = 0, hub = 0;
+        if (type == 25) {
+            outer = std::floor(s * 332.78741455078125 + 0.5) / s;
+            minimum = 166.39370727539062;
+            hub = 134.92913818359375;
+        } else {
+            outer = std::floor(s * 206.92913818359375 + 0.5) / s;
+            minimum = 103.46456909179688;
+            hub = type == 26 ? 142.0157470703125 : 178.0157470703125;
+        }
+        const QPointF centre(W / 2, W / 2);
+        if (type != 25) {
+            // The whole disc in the background colour with a grey outline, outside the ring.
+            shape.disc = CCDocView::surfacePathForRect(QRectF(0, 0, W, W), document, 0);
+            shape.disc.setFillRule(Qt::OddEvenFill);
+        }
+        const double r = std::max(float(outer / 2), float(minimum));
+        const double theta = std::asin(std::min(1.0, (outer / 2) / r)) * 180 / M_PI;
+        const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+        // Counter-clockwise on a flipped page: Qt's angles run the other way.
+        surface.arcMoveTo(box, theta);
+        surface.arcTo(box, theta, -2 * theta);
+        surface.arcTo(box, 180 + theta, -2 * theta);
+        surface.closeSubpath();
+        surface.addEllipse(centre, hub / 2, hub / 2);
+    }
+    surface.setFillRule(Qt::OddEvenFill);
+    const QColor paper = document->getPaperColor().color();
+    shape.paper = paper.isValid() ? paper : QColor(Qt::white);
+    return shape;
+}
+
+// What a canvas keeps between its paints.
+struct CanvasPictures
+{
+    // The layers under and over the page's objects over `area` (widget coordinates): the
+    // background, shadow and surface; the veiled surroundings of the surface (opaque where the
+    // objects are kept inside it). Drawn again only when what they show changes.
+    QImage under, over;
+    QRect area;
+    qreal ratio = 0;
+    QRectF bounds;
+    double zoom = 0;
+    bool clipToSurface = false;
+    SurfaceShape shape;
+    // The canvas as last drawn while texts are edited in place (see paintEvent): the visible
+    // part, in widget coordinates.
+    QImage backdrop;
+    QRect backdropRect;
+};
+
+QHash<const CCDocView *, CanvasPictures> &canvasPictures()
+{
+    static QHash<const CCDocView *, CanvasPictures> pictures;
+    return pictures;
+}
+
 } // namespace
 
 CCDocView::CCDocView(QWidget *parent) : QWidget(parent)
@@ -167,7 +255,10 @@ CCDocView::CCDocView(QWidget *parent) : QWidget(parent)
                                                      [this](const Notification &) { setNeedsDisplay(); });
 }
 
-CCDocView::~CCDocView() = default;
+CCDocView::~CCDocView()
+{
+    canvasPictures().remove(this);
+}
 
 CCDocViewMouse &CCDocView::mouse()
 {
@@ -339,7 +430,49 @@ void CCDocView::paintEvent(QPaintEvent *event)
         QTimer::singleShot(50, this, [this] { update(); });
         return;
     }
-    drawCanvas(painter, event->rect());
+    // While texts are edited in place (their editors are children of the canvas that do not
+    // paint their whole area), a repaint under the editors alone is taken from a picture of the
+    // visible canvas instead of drawing the page again: each key would otherwise redraw every
+    // object under the edited line. Anything to repaint beyond the editors changed the canvas
+    // (every change of the page, the selection, the zoom or the scrolling repaints the whole
+    // canvas): the picture is then drawn anew.
+    QRegion editors;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && child->inherits("CCTextEditView"))
+            editors += child->geometry();
+    CanvasPictures &pictures = canvasPictures()[this];
+    QRect visible = rect();
+    if (QWidget *viewport = parentWidget())
+        visible = visible.intersected(QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()));
+    const QRegion region = event->region();
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QSize pixels = (QSizeF(visible.size()) * ratio).toSize();
+    if (editors.isEmpty() || visible.isEmpty() || !visible.contains(region.boundingRect())
+        || qint64(pixels.width()) * pixels.height() > 64ll * 1024 * 1024) {
+        pictures.backdrop = QImage();
+        drawCanvas(painter, event->rect());
+        return;
+    }
+    if (pictures.backdrop.isNull() || pictures.backdropRect != visible || pictures.backdrop.devicePixelRatio() != ratio
+        || !region.subtracted(editors).isEmpty()) {
+        QImage backdrop(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (backdrop.isNull()) {
+            drawCanvas(painter, event->rect());
+            return;
+        }
+        backdrop.setDevicePixelRatio(ratio);
+        {
+            QPainter p(&backdrop);
+            p.translate(-visible.topLeft());
+            drawCanvas(p, visible);
+        }
+        pictures.backdrop = backdrop;
+        pictures.backdropRect = visible;
+    }
+    for (const QRect &r : region) {
+        const QRect source((QPointF(r.topLeft() - visible.topLeft()) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
+        painter.drawImage(QRectF(r), pictures.backdrop, QRectF(source));
+    }
 }
 
 void CCDocView::drawShadow(QPainter &painter, const QPainterPath &surface, double s)
@@ -395,64 +528,20 @@ void CCDocView::drawShadow(QPainter &painter, const QPainterPath &surface, doubl
 
 void CCDocView::drawSurface(QPainter &painter, CFTCoreView *view, CFTCoreDoc *document, double s)
 {
-    const double W = float(view->getDocumentSizeX()), H = float(view->getDocumentSizeY());
-    const int type = document->getDocumentType();
-    QPainterPath surface;
-    if (!isLightScribe(type)) {
-        const FTLayoutRecord &layout = document->getLayout();
-        const QString maker = layout.manufacturer.getData();
-        if ((maker == QLatin1String("Seiko") || maker == QLatin1String("Brother")) && layout.pageWidth != 0
-            && layout.pageHeight != 0 && layout.columns == 0 && layout.rows == 0) {
-            // A label printer's page, grey under the label, turned like the element.
-            double w = float(layout.pageWidth), h = float(layout.pageHeight);
-            if ((w > h) != (W > H))
-                std::swap(w, h);
-            QPainterPath page = surfacePathForRect(QRectF((W - w) / 2, (H - h) / 2, w, h), document, 0);
-            page.setFillRule(Qt::OddEvenFill);
-            painter.save();
-            painter.fillPath(page, QColor(128, 128, 128));
-            painter.strokePath(page, QPen(Qt::black, 0.5));
-            painter.restore();
-            surface.addRect(0, 0, W, H);
-        } else {
-            surface = surfacePathForRect(QRectF(0, 0, W, H), document, 0);
-        }
-    } else {
-        double outer = 0, minimum = 0, hub = 0;
-        if (type == 25) {
-            outer = std::floor(s * 332.78741455078125 + 0.5) / s;
-            minimum = 166.39370727539062;
-            hub = 134.92913818359375;
-        } else {
-            outer = std::floor(s * 206.92913818359375 + 0.5) / s;
-            minimum = 103.46456909179688;
-            hub = type == 26 ? 142.0157470703125 : 178.0157470703125;
-        }
-        const QPointF centre(W / 2, W / 2);
-        if (type != 25) {
-            // The whole disc in the background colour with a grey outline, outside the ring.
-            QPainterPath disc = surfacePathForRect(QRectF(0, 0, W, W), document, 0);
-            disc.setFillRule(Qt::OddEvenFill);
-            painter.fillPath(disc, kBackground);
-            painter.strokePath(disc, QPen(QColor(128, 128, 128), 0));
-        }
-        const double r = std::max(float(outer / 2), float(minimum));
-        const double theta = std::asin(std::min(1.0, (outer / 2) / r)) * 180 / M_PI;
-        const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
-        // Counter-clockwise on a flipped page: Qt's angles run the other way.
-        surface.arcMoveTo(box, theta);
-        surface.arcTo(box, theta, -2 * theta);
-        surface.arcTo(box, 180 + theta, -2 * theta);
-        surface.closeSubpath();
-        surface.addEllipse(centre, hub / 2, hub / 2);
+    const SurfaceShape shape = surfaceShapeOf(view, document, s);
+    if (!shape.printerPage.isEmpty()) {
+        painter.save();
+        painter.fillPath(shape.printerPage, QColor(128, 128, 128));
+        painter.strokePath(shape.printerPage, QPen(Qt::black, 0.5));
+        painter.restore();
     }
-    surface.setFillRule(Qt::OddEvenFill);
-    m_surface = surface;
-    drawShadow(painter, surface, s);
-    QColor paper = document->getPaperColor().color();
-    if (!paper.isValid())
-        paper = Qt::white;
-    painter.fillPath(surface, paper);
+    if (!shape.disc.isEmpty()) {
+        painter.fillPath(shape.disc, kBackground);
+        painter.strokePath(shape.disc, QPen(QColor(128, 128, 128), 0));
+    }
+    m_surface = shape.surface;
+    drawShadow(painter, shape.surface, s);
+    painter.fillPath(shape.surface, shape.paper);
 }
 
 void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
@@ -461,22 +550,118 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
     CFTCoreDoc *document = coreDocument();
     if (!view || !document)
         return;
-    painter.fillRect(dirty, kBackground);
+    const double s = convertToPoint(1);
+    view->scale = s;
+    const bool clipToSurface = !(m_controller && m_controller->isShowLayoutElements());
+    const SurfaceShape shape = surfaceShapeOf(view, document, s);
+    m_surface = shape.surface;
+    // The layers under and over the page's objects are pictures of the whole canvas (of the part
+    // shown, on a large one), drawn again only when what they show changes.
+    QRect area = rect();
+    if (qint64(area.width()) * area.height() > 4ll * 1024 * 1024)
+        if (QWidget *viewport = parentWidget())
+            area = area.intersected(QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()));
+    CanvasPictures &layers = canvasPictures()[this];
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const auto prepareLayers = [&]() -> bool {
+        if (!layers.under.isNull() && layers.area == area && layers.ratio == ratio && layers.bounds == m_bounds
+            && layers.zoom == m_zoom && layers.clipToSurface == clipToSurface && layers.shape.paper == shape.paper
+            && layers.shape.surface == shape.surface && layers.shape.printerPage == shape.printerPage
+            && layers.shape.disc == shape.disc)
+            return true;
+        layers.under = layers.over = QImage();
+        const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+        if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > 16ll * 1024 * 1024)
+            return false;
+        QImage under(pixels, QImage::Format_ARGB32_Premultiplied);
+        QImage over(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (under.isNull() || over.isNull())
+            return false;
+        under.setDevicePixelRatio(ratio);
+        over.setDevicePixelRatio(ratio);
+        const auto toPage = [this, &area](QPainter &p) {
+            p.translate(-area.topLeft());
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(m_zoom, m_zoom);
+            p.translate(-m_bounds.topLeft());
+        };
+        {
+            QPainter p(&under);
+            p.fillRect(QRect(QPoint(0, 0), area.size()), kBackground);
+            toPage(p);
+            drawSurface(p, view, document, s);
+        }
+        // The veil: everything outside the surface is dimmed towards the background. Where the
+        // page's objects are kept inside the surface, the veiled surroundings are drawn over
+        // them whole: the objects are then clipped to the surface's bounds only (a clip to its
+        // outline costs more than the page itself).
+        over.fill(Qt::transparent);
+        {
+            QPainter p(&over);
+            toPage(p);
+            QPainterPath veil;
+            veil.addRect(QRectF(pagePointFromWidget(area.topLeft()), QSizeF(area.size()) / m_zoom));
+            veil.addPath(shape.surface);
+            veil.setFillRule(Qt::OddEvenFill);
+            if (clipToSurface) {
+                p.save();
+                p.setClipPath(veil);
+                p.resetTransform();
+                p.drawImage(QPointF(0, 0), under);
+                p.restore();
+            }
+            QColor dim = kBackground;
+            dim.setAlphaF(0.8);
+            p.fillPath(veil, dim);
+        }
+        layers.under = under;
+        layers.over = over;
+        layers.area = area;
+        layers.ratio = ratio;
+        layers.bounds = m_bounds;
+        layers.zoom = m_zoom;
+        layers.clipToSurface = clipToSurface;
+        layers.shape = shape;
+        return true;
+    };
+    const bool layered = area.contains(dirty) && prepareLayers();
+    const QTransform widget = painter.transform();
+    const auto drawLayer = [&](const QImage &image) {
+        painter.save();
+        painter.setTransform(widget);
+        const qreal ratio = image.devicePixelRatio();
+        const QRect source((QPointF(dirty.topLeft() - area.topLeft()) * ratio).toPoint(),
+                           (QSizeF(dirty.size()) * ratio).toSize());
+        painter.drawImage(QRectF(dirty), image, QRectF(source));
+        painter.restore();
+    };
+
     painter.save();
     painter.setClipRect(dirty);
+    if (layered) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        drawLayer(layers.under);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else {
+        painter.fillRect(dirty, kBackground);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(m_zoom, m_zoom);
     painter.translate(-m_bounds.topLeft());
     const QRectF R(pagePointFromWidget(dirty.topLeft()), QSizeF(dirty.size()) / m_zoom);
-    const double s = convertToPoint(1);
-    view->scale = s;
-
-    drawSurface(painter, view, document, s);
+    if (!layered)
+        drawSurface(painter, view, document, s);
 
     CDDDrawer *drawer = view->getDrawer();
     painter.save();
-    if (!(m_controller && m_controller->isShowLayoutElements()))
-        painter.setClipPath(m_surface, Qt::IntersectClip);
+    if (clipToSurface) {
+        // Over the layers, the surface's bounds are enough: what lies outside the outline
+        // within them is covered by the veiled surroundings.
+        if (layered)
+            painter.setClipRect(m_surface.boundingRect(), Qt::IntersectClip);
+        else
+            painter.setClipPath(m_surface, Qt::IntersectClip);
+    }
     drawBackground(painter, QRectF(0, 0, view->getDocumentSizeX(), view->getDocumentSizeY()));
     drawer->setPainter(&painter);
     view->Draw();
@@ -495,14 +680,18 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
         painter.drawRect(band.normalized());
     }
 
-    // The veil: everything outside the surface is dimmed towards the background.
-    QPainterPath veil;
-    veil.addRect(R);
-    veil.addPath(m_surface);
-    veil.setFillRule(Qt::OddEvenFill);
-    QColor dim = kBackground;
-    dim.setAlphaF(0.8);
-    painter.fillPath(veil, dim);
+    if (layered) {
+        drawLayer(layers.over);
+    } else {
+        // The veil: everything outside the surface is dimmed towards the background.
+        QPainterPath veil;
+        veil.addRect(R);
+        veil.addPath(m_surface);
+        veil.setFillRule(Qt::OddEvenFill);
+        QColor dim = kBackground;
+        dim.setAlphaF(0.8);
+        painter.fillPath(veil, dim);
+    }
 
     drawer->setPainter(&painter);
     view->DrawSelection();

@@ -6,9 +6,13 @@
 #include "model/CFTBoxField.h"
 #include "model/CFTFilledBasicShape.h"
 #include "model/CFTText.h"
+#include "model/CFTTextExt.h"
+#include "text/editor/CCTextView.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
+#include <atomic>
 #include <memory>
 #include <QTextBrowser>
 
@@ -227,4 +231,64 @@ TEST_F(CanvasTest, ShapesDrawnOnAPoolThreadKeepThePagesOrder)
     EXPECT_TRUE(std::unique_ptr<CFTComponent>(shape(0, Qt::red, false))->drawsWithPainterOnly());
     EXPECT_FALSE(std::unique_ptr<CFTComponent>(shape(0, Qt::red, true))->drawsWithPainterOnly());
     EXPECT_FALSE(text->drawsWithPainterOnly());
+}
+
+// Typing in a text box edited in place over other objects: each key repaints the canvas under
+// the edited line (the editor does not paint its whole area), from a picture of the canvas, so
+// the page's objects are not drawn again for a key; any change of the canvas beyond the editor
+// draws them again, and the picture with them.
+TEST_F(CanvasTest, TypingInPlaceDrawsThePageOnlyWhenItChanges)
+{
+    struct CountedShape : CFTFilledBasicShape
+    {
+        CountedShape(double x, double y, std::atomic<int> *draws) : CFTFilledBasicShape(x, y, 40, 40, nullptr), m_draws(draws) {}
+        void Draw(const CDDDrawer *drawer, bool selected, bool b, bool output) override
+        {
+            ++*m_draws;
+            CFTFilledBasicShape::Draw(drawer, selected, b, output);
+        }
+        std::atomic<int> *m_draws;
+    };
+    CCMainWindowController *c = openWindow(QSize(800, 700));
+    c->window()->show();
+    CFTCoreDoc *element = c->ftDocument();
+    std::atomic<int> draws{0};
+    auto *shape = new CountedShape(30, 40, &draws);
+    element->AddObject(shape, 0, false, false);
+    auto *box = new CFTTextExt(20, 30, 200, 80);
+    box->SetString(CDDString(QStringLiteral("Over a shape")));
+    element->AddObject(box, 0, false, false);
+    c->startTextEditing(box);
+    lumora::test::drainEvents();
+    CCTextView *editor = nullptr;
+    for (CCTextView *view : c->docView()->findChildren<CCTextView *>())
+        if (view->isVisible())
+            editor = view;
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setSelection({4, 0});
+    const auto type = [editor](Qt::Key key, const QString &text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(editor, &press);
+        lumora::test::drainEvents();
+    };
+    type(Qt::Key_X, QStringLiteral("x"));
+    const int before = draws;
+    const int paintsBefore = editor->paintCount();
+    for (int i = 0; i < 3; ++i)
+        type(Qt::Key_Y, QStringLiteral("y"));
+    EXPECT_GT(editor->paintCount(), paintsBefore) << "the edited line is painted again";
+    EXPECT_EQ(draws, before) << "a key drew the page's objects again";
+    EXPECT_EQ(box->textStorage()->toPlainText(), QStringLiteral("Overxyyy a shape"));
+
+    // The shape moves while the text is edited: the canvas is drawn again, once.
+    shape->SetOrigin(300, 300);
+    c->docView()->setNeedsDisplay();
+    lumora::test::drainEvents();
+    EXPECT_GT(draws, before);
+    const int moved = draws;
+    type(Qt::Key_Z, QStringLiteral("z"));
+    type(Qt::Key_Z, QStringLiteral("z"));
+    EXPECT_EQ(draws, moved);
+    c->endTextEditing();
 }
