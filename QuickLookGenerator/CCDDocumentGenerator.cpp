@@ -332,6 +332,9 @@ void CCDDocumentGenerator::drawInContext(QPainter *painter, int designElementInd
     QPainterPath dashes;
     for (const _foldLine &line : element->getFoldLines())
         addDashes(&dashes, QLineF(line.x1, line.y1, line.x2, line.y2), 6, 4);
-    painter->drawPath(dashes);
+    // Nothing for an element without fold lines: the PDF writer would close and fill an empty
+    // stroke outline, which readers take for a damaged page ("closepath" with no current point).
+    if (!dashes.isEmpty())
+        painter->drawPath(dashes);
     painter->restore();
 }

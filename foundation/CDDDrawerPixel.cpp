@@ -49,8 +49,9 @@ QPointF discArc(QPainterPath &p, double cx, double cy, double w, double h, doubl
 QPainterPath CDDDrawer::PathArcWithCentre(double cx, double cy, double w, double h, double radius, bool left, bool,
                                           const QRectF &rect) const
 {
+    // The outline starts where the arc starts: the fill rule is set at the end, as setting it on an
+    // empty path would put a first point at the page's origin that the outline would run from.
     QPainterPath p;
-    p.setFillRule(Qt::WindingFill);
     const QPointF E = discArc(p, cx, cy, w, h, radius, left);
     p.lineTo(cx, E.y());
     if (left) {
@@ -66,18 +67,19 @@ QPainterPath CDDDrawer::PathArcWithCentre(double cx, double cy, double w, double
     }
     p.lineTo(cx, 2 * cy - E.y());
     p.closeSubpath();
+    p.setFillRule(Qt::WindingFill);
     return p;
 }
 
 QPainterPath CDDDrawer::PathJustArcWithCentre(double cx, double cy, double w, double h, double radius, bool left) const
 {
     QPainterPath p;
-    p.setFillRule(Qt::WindingFill);
     const QPointF E = discArc(p, cx, cy, w, h, radius, left);
     p.lineTo(cx, E.y());
     p.moveTo(E.x(), 2 * cy - E.y());
     p.lineTo(cx, 2 * cy - E.y());
     p.closeSubpath();
+    p.setFillRule(Qt::WindingFill);
     return p;
 }
 

@@ -1284,47 +1284,9 @@ bool CCMainWindowController::performAction(const QString &action, const QVariant
     return commands && commands->performAction(action, argument);
 }
 
-namespace {
-
-// Whether a side list of the element holds the box itself (text wraps for boxes on a page, not
-// for boxes inside a group).
-bool elementHoldsBox(const CFTCoreDoc *element, const CFTTextExt *box)
-{
-    for (bool master : {false, true})
-        for (int side = 0; side < element->getSidesCount(master); ++side)
-            for (bool back : {false, true}) {
-                const FTComponentList &list = element->GetComponents(side, back, master);
-                if (std::find(list.begin(), list.end(), box) != list.end())
-                    return true;
-            }
-    return false;
-}
-
-// The obstacles a linked text box flows around: the objects above it in its layer and its
-// design element's own outlines (the disc's rim and hole), from the open project holding it.
-const CCTextObstacleSource *obstaclesForBox(const CFTTextExt *box)
-{
-    for (CCDocument *document : CCDocumentList::documents()) {
-        auto *project = qobject_cast<CADocument *>(document);
-        if (!project)
-            continue;
-        // The element shown first: it is the one being edited.
-        if (const CFTCoreDoc *current = project->ftDocument(); current && elementHoldsBox(current, box))
-            return current->textObstacleSource();
-        for (unsigned i = 0; i < project->designElementsCount(); ++i)
-            if (const CFTCoreDoc *element = project->designByIndex(i);
-                element && element != project->ftDocument() && elementHoldsBox(element, box))
-                return element->textObstacleSource();
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void CCMainWindowController::installWindowControllerMaker()
 {
     CCDocumentServices::setWindowControllerMaker([](CADocument *document) -> CCWindowController * {
         return new CCMainWindowController(document, document);
     });
-    CFTTextExt::obstacleSourceHook() = &obstaclesForBox;
 }

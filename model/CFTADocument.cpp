@@ -39,6 +39,8 @@ void CFTADocument::rearrangeWrappingPath()
     mHolePath.reset();
     mRightRimPath.reset();
     mLeftRimPath.reset();
+    // The text of the element's linked boxes flows around the new outlines.
+    invalidateTextWrapping();
 }
 
 void CFTADocument::SetInnerDiameter(double d)

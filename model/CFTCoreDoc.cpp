@@ -5,6 +5,7 @@
 
 #include "foundation/CDDArchive.h"
 #include "model/CFTComponent.h"
+#include "model/CFTCoreDocObstacles.h"
 #include "model/CFTDefComponent.h"
 #include "model/CFTGroup.h"
 #include "model/FTModelLinks.h"
@@ -98,10 +99,14 @@ CFTCoreDoc::CFTCoreDoc()
     , mDefText(std::make_unique<CFTDefComponentText>())
 {
     mPages.push_back(std::make_unique<ftSide>(nullptr));
+    mObstacles = std::make_shared<CFTCoreDocObstacles>(this);
+    registerLiveElement(this, true);
 }
 
 CFTCoreDoc::~CFTCoreDoc()
 {
+    // First of all: no text box looks for its obstacles here any more.
+    registerLiveElement(this, false);
     destroyAllSides();
     // Every component once. A component held by a group (directly or in a nested group) is the
     // group's: the group destroys it, even when it also went through the kept list.

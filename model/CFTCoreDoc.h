@@ -226,6 +226,15 @@ public:
                                                    const void *textContainer, textWrap wrapType) const;
     // The same query in the text engine's terms, for the containers of linked text boxes.
     const CCTextObstacleSource *textObstacleSource() const;
+    // The element alive in this process that holds `component` in one of its lists (any side,
+    // layer, page or master page; not inside a group); `hint` is tried first. None when no
+    // element holds it. Every renderer (canvas, export, print, previews, Lumorapeek) finds a
+    // linked text box's obstacles this way, so all of them lay its text out alike.
+    static const CFTCoreDoc *elementHolding(const CFTComponent *component, const CFTCoreDoc *hint = nullptr);
+    bool holdsComponent(const CFTComponent *component) const;
+    // The linked text boxes of every list are laid out again at their next use (the element's
+    // own outlines changed, or it has just been read).
+    void invalidateTextWrapping();
 
     // --- copying component lists through the archive ---
     static bool SerializeComponents(CDDArchive &archive, FTComponentList *list);
@@ -280,5 +289,6 @@ protected:
     FTLayoutRecord mLayout;
     std::vector<_foldLine> mFoldLines;
     FTReadReport mReadReport;
-    mutable std::shared_ptr<CFTCoreDocObstacles> mObstacles;
+    std::shared_ptr<CFTCoreDocObstacles> mObstacles;
+    static void registerLiveElement(const CFTCoreDoc *element, bool alive);
 };

@@ -421,5 +421,7 @@ bool CFTCoreDoc::Serialize(const CDDArchive &archive)
                                     .arg(mReadReport.droppedComponents);
     else if (!mReadReport.isClean())
         qWarning().noquote() << "A design element was read with changes:" << mReadReport.messages.join(QStringLiteral("; "));
+    // Boxes read before the element held them were laid out without its obstacles.
+    invalidateTextWrapping();
     return true;
 }

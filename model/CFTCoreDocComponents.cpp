@@ -6,6 +6,9 @@
 #include "foundation/CDDDrawer.h"
 #include "foundation/CDDWrappingPath.h"
 #include "model/CFTComponent.h"
+#include "model/CFTTextExt.h"
+#include "text/CCLayoutManager.h"
+#include "text/CCTextExtContainer.h"
 
 #include <algorithm>
 #include <optional>
@@ -30,6 +33,9 @@ void CFTCoreDoc::AddObject(const CFTComponent *component, int page, bool back, b
         auto at = behind ? find(*list, behind) : list->end();
         list->insert(at, c);
         autoretain(component);
+        // A box laid out before it was here had no obstacles: it flows around this element's now.
+        if (auto *box = dynamic_cast<CFTTextExt *>(c); box && box->layoutManager())
+            box->layoutManager()->textContainerChangedGeometry(box->block().textContainer());
     }
     validateObjectsValue(master);
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/CDDArchive.h"
 #include "foundation/CDDDrawer.h"
+#include "model/CFTCoreDoc.h"
 #include "model/FTSpellCheckStep.h"
 #include "platform/UndoManager.h"
 #include "text/CCLayoutManager.h"
@@ -102,12 +103,6 @@ void CFTTextExt::registerChainUndo(UndoManager *undo, std::function<void()> inve
     undo->registerUndo(this, std::move(inverse));
 }
 
-std::function<const CCTextObstacleSource *(const CFTTextExt *)> &CFTTextExt::obstacleSourceHook()
-{
-    static std::function<const CCTextObstacleSource *(const CFTTextExt *)> hook;
-    return hook;
-}
-
 std::function<UndoManager *(const CFTTextExt *)> &CFTTextExt::undoManagerHook()
 {
     static std::function<UndoManager *(const CFTTextExt *)> hook;
@@ -116,7 +111,11 @@ std::function<UndoManager *(const CFTTextExt *)> &CFTTextExt::undoManagerHook()
 
 const CCTextObstacleSource *CFTTextExt::obstacleSource() const
 {
-    return obstacleSourceHook() ? obstacleSourceHook()(this) : nullptr;
+    // The element that holds the box, found through the model alone: the canvas, exports,
+    // prints, previews and Lumorapeek lay the box's text out around the same obstacles.
+    const CFTCoreDoc *element = CFTCoreDoc::elementHolding(this, mObstacleElement.load(std::memory_order_relaxed));
+    mObstacleElement.store(element, std::memory_order_relaxed);
+    return element ? element->textObstacleSource() : nullptr;
 }
 
 // --- the chain -------------------------------------------------------------------------------

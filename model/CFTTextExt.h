@@ -6,10 +6,13 @@
 
 #include <QPointer>
 
+#include <atomic>
+
 #include <functional>
 #include <vector>
 
 class CCLayoutManager;
+class CFTCoreDoc;
 class UndoManager;
 
 // The rich text box of a design: a box of fixed size in which text wraps, with paragraph styles,
@@ -32,9 +35,8 @@ public:
     static constexpr int kInPort = 29;
     static constexpr int kOutPort = 31;
 
-    // Where the boxes find the wrapping obstacles of their document and the undo manager of
-    // chain changes. The document layer installs them; both may stay empty.
-    static std::function<const CCTextObstacleSource *(const CFTTextExt *)> &obstacleSourceHook();
+    // Where the boxes find the undo manager of chain changes. The document layer installs it;
+    // it may stay empty. (The wrapping obstacles come from the element holding the box.)
     static std::function<UndoManager *(const CFTTextExt *)> &undoManagerHook();
 
     // --- the chain ---
@@ -173,4 +175,6 @@ private:
     bool mNeedAutoAdjustTabstops = false;
     // The numbers this box was read with (0: none); they decide whether links agree.
     quint32 mReadID = 0, mReadPrevID = 0, mReadNextID = 0;
+    // The element that held the box at the last look for its obstacles (checked every time).
+    mutable std::atomic<const CFTCoreDoc *> mObstacleElement{nullptr};
 };

@@ -386,30 +386,70 @@ void addTitleBand(CFTADocument *element, const TemplateDesign &design, const QRe
             design.title, size, true, design.from, kTextAlignmentCenter);
 }
 
+// Text boxes on a disc stay clear of the hole: its outline grown by the margin kept from it is an
+// obstacle that the lines of a box pass on one side only, and a box reaching into the square
+// around it from above, below or the side may find no side with room at all. The disc's rim
+// narrows lines that come near it; the boxes keep inside it.
+struct DiscRoom
+{
+    double centre; // of the square page
+    double hole;   // the hole's radius grown by its margin
+    double rim;    // the disc's radius less its margin
+
+    explicit DiscRoom(const CFTADocument *element, const QRectF &page)
+        : centre(page.width() / 2)
+        , hole(element->getLayout().innerDiameter / 2 + element->GetMargineInnerDiameter())
+        , rim(element->getLayout().outerDiameter / 2 - element->GetMargineOuterDiameter())
+    {
+    }
+    // Clear of the hole's square by a point and a half.
+    double aboveHole() const { return centre - hole - 1.5; }
+    double belowHole() const { return centre + hole + 1.5; }
+    double leftOfHole() const { return centre - hole - 1.5; }
+    double rightOfHole() const { return centre + hole + 1.5; }
+    // Half the width of the rim's circle at height y.
+    double rimHalfWidth(double y) const
+    {
+        const double dy = y - centre;
+        return dy * dy < rim * rim ? std::sqrt(rim * rim - dy * dy) : 0;
+    }
+    // The track list under the hole, in 6-point type: twelve lines of 7 points and the box's
+    // insets (5 points above and below) high, as wide as the rim leaves room for its last line.
+    static constexpr double kListSize = 6, kListLine = 7, kListLines = 12, kInset = 5;
+    QRectF listUnderHole() const
+    {
+        const double top = belowHole();
+        const double height = kListLines * kListLine + 2 * kInset + 2;
+        const double half = rimHalfWidth(top + kInset + kListLines * kListLine) - 1;
+        return QRectF(centre - half, top, 2 * half, height);
+    }
+};
+
 CFTADocument *discLabel(const TemplateDesign &design)
 {
     CFTADocument *element = newElement("CDDisc");
     const QRectF page = pageOf(element);
     const double w = page.width(), h = page.height();
+    const DiscRoom room(element, page);
     addBackground(element, design, page);
     if (design.layout == Layout::Minimal) {
         // The title set large above the hole over a hairline; a small picture left of the hole.
-        addText(element, QRectF(w * 0.15, h * 0.13, w * 0.7, h * 0.13), design.title, 22, false, design.ink,
+        addText(element, QRectF(w * 0.15, h * 0.11, w * 0.7, h * 0.125), design.title, 22, false, design.ink,
                 kTextAlignmentCenter);
-        addRule(element, design, w * 0.25, h * 0.27, w * 0.5);
-        addText(element, QRectF(w * 0.2, h * 0.29, w * 0.6, h * 0.06), design.subtitle, 7, false, design.ink,
-                kTextAlignmentCenter);
+        addRule(element, design, w * 0.25, h * 0.24, w * 0.5);
+        addText(element, QRectF(w * 0.2, h * 0.25, w * 0.6, room.aboveHole() - h * 0.25), design.subtitle, 7, false,
+                design.ink, kTextAlignmentCenter);
         addArtwork(element, design, QRectF(w * 0.1, h * 0.42, w * 0.16, h * 0.16));
-        addList(element, design, QRectF(w * 0.22, h * 0.68, w * 0.56, h * 0.2), 6.5);
+        addList(element, design, room.listUnderHole(), DiscRoom::kListSize);
         return element;
     }
     if (design.layout == Layout::Bold) {
-        // The artwork over the top half, the title on a band across the disc.
-        addArtwork(element, design, QRectF(0, 0, w, h * 0.34));
-        addTitleBand(element, design, QRectF(0, h * 0.22, w, h * 0.1), 15);
-        addList(element, design, QRectF(w * 0.22, h * 0.68, w * 0.56, h * 0.2), 6.5);
-        addText(element, QRectF(w * 0.68, h * 0.46, w * 0.28, h * 0.08), design.subtitle, 8, true, design.ink,
-                kTextAlignmentLeft);
+        // The artwork over the top half, the title on a band across the disc above the hole.
+        addArtwork(element, design, QRectF(0, 0, w, h * 0.3));
+        addTitleBand(element, design, QRectF(0, h * 0.2, w, room.aboveHole() - h * 0.2), 15);
+        addList(element, design, room.listUnderHole(), DiscRoom::kListSize);
+        addText(element, QRectF(room.rightOfHole(), h * 0.44, w * 0.96 - room.rightOfHole(), h * 0.1),
+                design.subtitle, 8, true, design.ink, kTextAlignmentLeft);
         return element;
     }
     addArtwork(element, design, QRectF(w * 0.18, h * 0.06, w * 0.64, h * 0.28));
@@ -420,12 +460,12 @@ CFTADocument *discLabel(const TemplateDesign &design)
     arc->SetTextColor(&ink);
     element->AddObject(arc, 0, false, false);
     // Room for two lines left of the hole.
-    addText(element, QRectF(w * 0.06, h * 0.36, w * 0.29, h * 0.16), design.title, 12, true, design.ink,
-            kTextAlignmentLeft);
+    addText(element, QRectF(w * 0.06, h * 0.36, room.leftOfHole() - w * 0.06, h * 0.16), design.title, 12, true,
+            design.ink, kTextAlignmentLeft);
     // The track list under the hole, the subtitle right of it.
-    addList(element, design, QRectF(w * 0.22, h * 0.68, w * 0.56, h * 0.2), 6.5);
-    addText(element, QRectF(w * 0.68, h * 0.44, w * 0.28, h * 0.1), design.subtitle, 8, false, design.ink,
-            kTextAlignmentLeft);
+    addList(element, design, room.listUnderHole(), DiscRoom::kListSize);
+    addText(element, QRectF(room.rightOfHole(), h * 0.44, w * 0.96 - room.rightOfHole(), h * 0.1), design.subtitle, 8,
+            false, design.ink, kTextAlignmentLeft);
     return element;
 }
 

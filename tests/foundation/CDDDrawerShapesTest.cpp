@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace drawtest;
 
 namespace {
@@ -236,6 +238,25 @@ TEST(CDDDrawerShapes, DiscArcsUseAtLeastHalfTheBoxAsRadius)
     EXPECT_TRUE(arc.contains(QPointF(50, 100)));
     const QPainterPath bare = d.PathJustArcWithCentre(100, 100, 80, 80, 10, false);
     EXPECT_NEAR(bare.boundingRect().right(), 140, 1e-6);
+}
+
+// The outlines start where their arc starts: no point at the page's origin (which drew a line to
+// the arc and made text beside a disc's rim step away from it line by line).
+TEST(CDDDrawerShapes, DiscArcOutlinesStartAtTheirArc)
+{
+    CDDDrawer d;
+    for (bool left : {false, true}) {
+        const QPainterPath rim = d.PathArcWithCentre(100, 100, 80, 80, 40, left, false, QRectF(-1000, -1000, 2000, 2000));
+        ASSERT_GT(rim.elementCount(), 2);
+        EXPECT_EQ(rim.elementAt(0).type, QPainterPath::MoveToElement);
+        EXPECT_NEAR(rim.elementAt(0).x, 100, 1e-6) << left;
+        EXPECT_NEAR(std::abs(rim.elementAt(0).y - 100), 40, 1e-6) << left;
+        EXPECT_EQ(rim.fillRule(), Qt::WindingFill);
+        // Inside the disc, on the rim's side: no part of the outline.
+        EXPECT_FALSE(rim.contains(QPointF(left ? 70 : 130, 120))) << left;
+        const QPainterPath bare = d.PathJustArcWithCentre(100, 100, 80, 80, 40, left);
+        EXPECT_NEAR(left ? bare.boundingRect().right() : bare.boundingRect().left(), 100, 1e-6) << left;
+    }
 }
 
 TEST(CDDDrawerShapes, WrappingPathGrowsByTheInsetAndMirrors)

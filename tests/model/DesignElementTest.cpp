@@ -3,6 +3,8 @@
 #include "foundation/CDDWrappingPath.h"
 #include "model/CFTADocument.h"
 #include "model/CFTGroup.h"
+#include "model/CFTTextExt.h"
+#include "text/CCLayoutManager.h"
 
 using namespace modeltest;
 
@@ -56,7 +58,8 @@ TEST(DesignElement, ReadingDefaultsAndUserDefinedKinds)
 TEST(DesignElement, DiscOutlinesForWrappedText)
 {
     CFTADocument disc;
-    const QRectF nearRim(0, 55, 10, 10);
+    // A strip along the top meets the rim on both sides of the centre.
+    const QRectF nearRim(0, 0, 120, 4);
     const std::vector<CDDWrappingPath *> hole = disc.GetPathsForTextWrap(nullptr, nearRim, true, 4);
     ASSERT_EQ(hole.size(), 1u);
     EXPECT_EQ(hole[0]->getWrapType(), 4);
@@ -65,6 +68,11 @@ TEST(DesignElement, DiscOutlinesForWrappedText)
     EXPECT_EQ(all[0]->getWrapType(), 0);
     EXPECT_EQ(all[1]->getWrapType(), 1);
     EXPECT_EQ(all[2], hole[0]);
+    // Beside the left rim only: the right rim lies right of the centre.
+    const std::vector<CDDWrappingPath *> left = disc.GetPathsForTextWrap(nullptr, QRectF(0, 55, 10, 10), true, 5);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0]->getWrapType(), 1);
+    EXPECT_EQ(left[1], hole[0]);
     disc.SetOuterDiameter(110);
     EXPECT_NE(disc.GetPathsForTextWrap(nullptr, nearRim, true, 4)[0], nullptr);
     disc.mIsWrap = false;
@@ -142,6 +150,23 @@ TEST(CoreDocObstacles, OnlyComponentsAboveTheBoxDeflectIt)
 
     doc.SendToFront(0, false, textBox, false);
     EXPECT_TRUE(doc.GetIntersectPathForRect(line, 0, 0, 50, 50, 0, &container, 5).empty());
+}
+
+// A linked text box finds the obstacles of the element holding it through the model alone (no
+// window, no document layer): every renderer lays its text out around the disc's hole.
+TEST(DesignElement, ALinkedBoxFlowsAroundTheHoleOfTheElementHoldingIt)
+{
+    auto disc = std::make_unique<CFTADocument>();
+    auto *box = new CFTTextExt(0, 50, 120, 30);
+    box->SetString(CDDString(QStringLiteral("one two three four five six seven eight nine ten eleven")));
+    ASSERT_FALSE(box->layoutManager()->lineFragments().empty());
+    EXPECT_GT(box->layoutManager()->lineFragments().front().rect.width(), 100) << "alone: the whole width";
+    EXPECT_EQ(CFTCoreDoc::elementHolding(box), nullptr);
+
+    disc->AddObject(box, 0, false, false);
+    EXPECT_EQ(CFTCoreDoc::elementHolding(box), disc.get());
+    ASSERT_FALSE(box->layoutManager()->lineFragments().empty());
+    EXPECT_LT(box->layoutManager()->lineFragments().front().rect.width(), 60) << "the hole narrows the first line";
 }
 
 TEST(Guideline, LockedGuidelinesStillSnapButDoNotMove)
