@@ -58,7 +58,8 @@ TEST(DesignElement, ReadingDefaultsAndUserDefinedKinds)
 TEST(DesignElement, DiscOutlinesForWrappedText)
 {
     CFTADocument disc;
-    const QRectF nearRim(0, 55, 10, 10);
+    // A strip along the top meets the rim on both sides of the centre.
+    const QRectF nearRim(0, 0, 120, 4);
     const std::vector<CDDWrappingPath *> hole = disc.GetPathsForTextWrap(nullptr, nearRim, true, 4);
     ASSERT_EQ(hole.size(), 1u);
     EXPECT_EQ(hole[0]->getWrapType(), 4);
@@ -67,6 +68,11 @@ TEST(DesignElement, DiscOutlinesForWrappedText)
     EXPECT_EQ(all[0]->getWrapType(), 0);
     EXPECT_EQ(all[1]->getWrapType(), 1);
     EXPECT_EQ(all[2], hole[0]);
+    // Beside the left rim only: the right rim lies right of the centre.
+    const std::vector<CDDWrappingPath *> left = disc.GetPathsForTextWrap(nullptr, QRectF(0, 55, 10, 10), true, 5);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0]->getWrapType(), 1);
+    EXPECT_EQ(left[1], hole[0]);
     disc.SetOuterDiameter(110);
     EXPECT_NE(disc.GetPathsForTextWrap(nullptr, nearRim, true, 4)[0], nullptr);
     disc.mIsWrap = false;
