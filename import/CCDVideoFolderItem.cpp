@@ -56,19 +56,25 @@ bool CCDVideoFolderItem::isInside(const QString &path, const QString &folder)
 
 namespace {
 
-// The kind text of a file by its extension; each type's text is read from the MIME database
-// once (reading it costs as much as probing a short video).
+// The kind text of a file by its extension: the MIME database is asked once per extension
+// (matching a name against its patterns costs about as much as probing a short video; every
+// listed file has one of the plain video extensions, which its patterns map one to one).
 QString kindOf(const QFileInfo &file)
 {
     static std::mutex mutex;
     static QHash<QString, QString> kinds;
+    const QString extension = file.suffix().toLower();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto known = kinds.constFind(extension);
+        if (known != kinds.constEnd())
+            return known.value();
+    }
     static const QMimeDatabase mimes;
-    const QMimeType type = mimes.mimeTypeForFile(file, QMimeDatabase::MatchExtension);
+    const QString kind = mimes.mimeTypeForFile(file, QMimeDatabase::MatchExtension).comment();
     std::lock_guard<std::mutex> lock(mutex);
-    auto known = kinds.constFind(type.name());
-    if (known == kinds.constEnd())
-        known = kinds.insert(type.name(), type.comment());
-    return known.value();
+    kinds.insert(extension, kind);
+    return kind;
 }
 
 } // namespace
