@@ -109,6 +109,8 @@ void CCDVideoFolderItem::list(CCDVideoScan &scan)
 {
     const QFileInfoList entries = QDir(m_path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
                                                              | QDir::NoDotAndDotDot, QDir::Name);
+    // A file that is no link stands where its folder really is: no path resolution of its own.
+    const QString folderCanonical = QFileInfo(m_path).canonicalFilePath();
     for (const QFileInfo &entry : entries) {
         if (scan.cancelled && scan.cancelled()) {
             scan.wasCancelled = true;
@@ -125,7 +127,9 @@ void CCDVideoFolderItem::list(CCDVideoScan &scan)
         }
         if (!entry.isFile() || !isVideoFile(entry.fileName()))
             continue;
-        const QString canonical = entry.canonicalFilePath();
+        const QString canonical = entry.isSymLink() || folderCanonical.isEmpty()
+            ? entry.canonicalFilePath()
+            : folderCanonical + QLatin1Char('/') + entry.fileName();
         if (canonical.isEmpty() || scan.visitedFiles.contains(canonical))
             continue;
         scan.visitedFiles.insert(canonical);
