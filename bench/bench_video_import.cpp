@@ -1,10 +1,12 @@
 // The video files import over a folder of 200 short clips (MP4, 2 seconds, 160x120): the walk
 // with each file's duration and poster, as the video dialog does it, against FFmpeg's own
-// open + find_stream_info + one decoded frame per file in the same run. The counter "ratio" is
-// the walk over that baseline (the goal is at most 1.3), both in this thread's processor time,
-// so that other work on the machine does not tilt it.
+// open + find_stream_info + one decoded frame per file in the same run. Both sides run on this
+// thread and decode with one thread (as the walk's probe does), and both are timed by the wall
+// clock, taken in turns so that a busy moment of the machine falls on both. The counter "ratio"
+// is the walk over that baseline; above the goal of 1.3 the benchmark fails.
 
 #include "import/CCDVideoFolderItem.h"
+#include "import/CCDVideoProbe.h"
 #include "tests/common/VideoClips.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <ctime>
+#include <chrono>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,11 +25,11 @@ extern "C" {
 
 namespace {
 
-double threadSeconds()
+constexpr double kGoal = 1.3;
+
+double wallSeconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 struct VideoFolder
@@ -65,6 +68,8 @@ int baseline(const QStringList &files)
             const AVCodec *codec = nullptr;
             const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
             AVCodecContext *decoder = stream >= 0 ? avcodec_alloc_context3(codec) : nullptr;
+            if (decoder)
+                decoder->thread_count = 1; // as the walk decodes
             if (decoder && avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar) >= 0
                 && avcodec_open2(decoder, codec, nullptr) >= 0) {
                 AVPacket *packet = av_packet_alloc();
@@ -98,24 +103,50 @@ void BM_VideoFolderWalk(benchmark::State &state)
         baseline(videos.files);
     }
     double walkSeconds = 0, baselineSeconds = 0;
+    bool odd = false;
     for (auto _ : state) {
-        double start = threadSeconds();
+        // The two sides take turns at going first.
+        odd = !odd;
+        auto runBaseline = [&] {
+            state.PauseTiming();
+            const double start = wallSeconds();
+            benchmark::DoNotOptimize(baseline(videos.files));
+            baselineSeconds += wallSeconds() - start;
+            state.ResumeTiming();
+        };
+        if (odd)
+            runBaseline();
+        const double start = wallSeconds();
         CCDVideoScan scan;
         CCDVideoFolderItem root(QStringLiteral("videos"), videos.dir.path(), scan);
         benchmark::DoNotOptimize(scan.files.size());
-        walkSeconds += threadSeconds() - start;
+        walkSeconds += wallSeconds() - start;
         if (scan.files.size() != 200 || scan.posters.size() != 200)
             state.SkipWithError("not every clip was read");
-
-        state.PauseTiming();
-        start = threadSeconds();
-        benchmark::DoNotOptimize(baseline(videos.files));
-        baselineSeconds += threadSeconds() - start;
-        state.ResumeTiming();
+        if (!odd)
+            runBaseline();
     }
+    const double ratio = baselineSeconds > 0 ? walkSeconds / baselineSeconds : 0;
     state.counters["baseline_ms"] = benchmark::Counter(baselineSeconds * 1000 / double(state.iterations()));
-    state.counters["ratio"] = baselineSeconds > 0 ? walkSeconds / baselineSeconds : 0;
+    state.counters["ratio"] = ratio;
+    // The probe alone over the same files, once: how much of the walk is the folder and the records.
+    double probeSeconds = wallSeconds();
+    for (const QString &path : videos.files)
+        benchmark::DoNotOptimize(CCDVideoProbe::probe(path).ok);
+    probeSeconds = wallSeconds() - probeSeconds;
+    state.counters["probe_ms"] = probeSeconds * 1000;
+    if (ratio > kGoal) {
+        static std::string message; // outlives the run's report
+        message = QStringLiteral("the walk takes %1 times FFmpeg's own reading (goal %2): %3 ms against %4 ms, the probe alone %5 ms")
+                      .arg(ratio, 0, 'f', 2)
+                      .arg(kGoal)
+                      .arg(walkSeconds * 1000 / double(state.iterations()), 0, 'f', 1)
+                      .arg(baselineSeconds * 1000 / double(state.iterations()), 0, 'f', 1)
+                      .arg(probeSeconds * 1000, 0, 'f', 1)
+                      .toStdString();
+        state.SkipWithError(message.c_str());
+    }
 }
-BENCHMARK(BM_VideoFolderWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_VideoFolderWalk)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

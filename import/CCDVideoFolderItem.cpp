@@ -56,19 +56,25 @@ bool CCDVideoFolderItem::isInside(const QString &path, const QString &folder)
 
 namespace {
 
-// The kind text of a file by its extension; each type's text is read from the MIME database
-// once (reading it costs as much as probing a short video).
+// The kind text of a file by its extension: the MIME database is asked once per extension
+// (matching a name against its patterns costs about as much as probing a short video; every
+// listed file has one of the plain video extensions, which its patterns map one to one).
 QString kindOf(const QFileInfo &file)
 {
     static std::mutex mutex;
     static QHash<QString, QString> kinds;
+    const QString extension = file.suffix().toLower();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto known = kinds.constFind(extension);
+        if (known != kinds.constEnd())
+            return known.value();
+    }
     static const QMimeDatabase mimes;
-    const QMimeType type = mimes.mimeTypeForFile(file, QMimeDatabase::MatchExtension);
+    const QString kind = mimes.mimeTypeForFile(file, QMimeDatabase::MatchExtension).comment();
     std::lock_guard<std::mutex> lock(mutex);
-    auto known = kinds.constFind(type.name());
-    if (known == kinds.constEnd())
-        known = kinds.insert(type.name(), type.comment());
-    return known.value();
+    kinds.insert(extension, kind);
+    return kind;
 }
 
 } // namespace
@@ -103,6 +109,8 @@ void CCDVideoFolderItem::list(CCDVideoScan &scan)
 {
     const QFileInfoList entries = QDir(m_path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
                                                              | QDir::NoDotAndDotDot, QDir::Name);
+    // A file that is no link stands where its folder really is: no path resolution of its own.
+    const QString folderCanonical = QFileInfo(m_path).canonicalFilePath();
     for (const QFileInfo &entry : entries) {
         if (scan.cancelled && scan.cancelled()) {
             scan.wasCancelled = true;
@@ -119,7 +127,9 @@ void CCDVideoFolderItem::list(CCDVideoScan &scan)
         }
         if (!entry.isFile() || !isVideoFile(entry.fileName()))
             continue;
-        const QString canonical = entry.canonicalFilePath();
+        const QString canonical = entry.isSymLink() || folderCanonical.isEmpty()
+            ? entry.canonicalFilePath()
+            : folderCanonical + QLatin1Char('/') + entry.fileName();
         if (canonical.isEmpty() || scan.visitedFiles.contains(canonical))
             continue;
         scan.visitedFiles.insert(canonical);
