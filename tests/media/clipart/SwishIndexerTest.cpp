@@ -134,18 +134,18 @@ TEST(SwishIndexer, MissingOrDamagedIndexIsNotOpened)
 // indexer says why, and this process goes on.
 TEST(SwishIndexer, DamagedIndexPairsAreRefusedOrFailWithoutEndingTheProgram)
 {
-    QTemporaryDir dir, otherDir;
+    QTemporaryDir dir;
     const QString index = makeIndex(dir, {{"red_car.hpi,Red car", "red car"}, {"ox.svg,Ox", "ox farm"}});
-    const QString other = makeIndex(otherDir, {{"blue.svg,Blue", "blue"}});
     ASSERT_FALSE(index.isEmpty());
-    ASSERT_FALSE(other.isEmpty());
     const auto read = [](const QString &path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     const QByteArray whole = read(index), properties = read(index + QStringLiteral(".prop"));
-    const QByteArray otherProperties = read(other + QStringLiteral(".prop"));
     ASSERT_GT(properties.size(), 16);
+    // Another index's property file: its stamp (the time it was made) differs.
+    QByteArray otherProperties = properties;
+    otherProperties[7] = char(otherProperties.at(7) ^ 0x5a);
     const struct
     {
         const char *what;
