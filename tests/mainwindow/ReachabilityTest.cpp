@@ -32,6 +32,7 @@
 #include "platform/UndoManager.h"
 #include "shell/CCMainMenuBar.h"
 #include "text/editor/CCTextEditView.h"
+#include "widgets/CCHelpButton.h"
 #include "widgets/CCMenuItems.h"
 
 #include <QAbstractButton>
@@ -43,6 +44,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -247,6 +249,33 @@ TEST_F(Reachability, NewDateFieldsLandOnThePrintableSurfaceAtTheirPosition)
         c->undoManager()->undo();
         lumora::test::drainEvents();
     }
+}
+
+// The date-and-time sheet carries a help button that opens the shipped page on date, time and
+// page fields.
+TEST_F(Reachability, DateAndTimeSheetsHelpButtonOpensItsPage)
+{
+    QList<QUrl> opened;
+    setHelpOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    ModalAnswers answers;
+    answers.then([](QWidget *w) {
+        auto *editor = qobject_cast<CCSmartFieldEditor *>(w);
+        ASSERT_TRUE(editor);
+        auto *help = editor->findChild<CCHelpButton *>(QStringLiteral("help"));
+        ASSERT_TRUE(help);
+        EXPECT_TRUE(help->isVisible());
+        QTest::mouseClick(help, Qt::LeftButton);
+        editor->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    choose({QStringLiteral("Insert"), QStringLiteral("Date & Time…")});
+    QTRY_VERIFY_WITH_TIMEOUT(answers.allAnswered(), 5000);
+    setHelpOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.front().toLocalFile().endsWith(QStringLiteral("/help/objects_date_time.html"))) << opened.front().toString().toStdString();
+    EXPECT_TRUE(QFileInfo(opened.front().toLocalFile()).isFile());
 }
 
 TEST_F(Reachability, PageCommentPanelOpensFromTheViewMenuAndItsKey)
@@ -476,16 +505,21 @@ TEST_F(Reachability, ItemsOnceHiddenAreAnsweredAndAct)
     // Writing direction turns the edited paragraph right to left, one undo step.
     choose({QStringLiteral("Format"), QStringLiteral("Text"), QStringLiteral("Toggle Writing Direction")});
     EXPECT_EQ(e->textStorage()->firstBlock().blockFormat().layoutDirection(), Qt::RightToLeft);
-    c->endTextEditing();
-    EXPECT_FALSE(item({QStringLiteral("Format"), QStringLiteral("Text"), QStringLiteral("Toggle Writing Direction")})->isEnabled());
 
-    // Check Spelling as You Type flips the preference and shows it.
+    // Check Spelling as You Type, while the text is edited, flips the preference and shows it.
     const bool before = CAEnvironment::sharedEnvironment()->checkSpellingAsYouTypeOnDefault();
     choose({QStringLiteral("Edit"), QStringLiteral("Spelling"), QStringLiteral("Check Spelling as You Type")});
     EXPECT_EQ(CAEnvironment::sharedEnvironment()->checkSpellingAsYouTypeOnDefault(), !before);
     EXPECT_EQ(item({QStringLiteral("Edit"), QStringLiteral("Spelling"), QStringLiteral("Check Spelling as You Type")})->isChecked(),
               !before);
     choose({QStringLiteral("Edit"), QStringLiteral("Spelling"), QStringLiteral("Check Spelling as You Type")});
+
+    c->endTextEditing();
+    EXPECT_FALSE(item({QStringLiteral("Format"), QStringLiteral("Text"), QStringLiteral("Toggle Writing Direction")})->isEnabled());
+    // Without a text being edited the window never turns it; the item still shows the preference.
+    QAction *spelling = item({QStringLiteral("Edit"), QStringLiteral("Spelling"), QStringLiteral("Check Spelling as You Type")});
+    EXPECT_FALSE(spelling->isEnabled());
+    EXPECT_EQ(spelling->isChecked(), before);
 
     // Hide Toolbar hides it and becomes Show Toolbar.
     choose({QStringLiteral("View"), QStringLiteral("Hide Toolbar")});
