@@ -167,8 +167,14 @@ QFont CCEnvironment::defaultFont()
 
 void CCEnvironment::setDefaultFont(const QFont &font)
 {
-    QSettings settings;
-    my_setFont(settings, QStringLiteral("FTDefaultFont"), font);
+    {
+        QSettings settings;
+        my_setFont(settings, QStringLiteral("FTDefaultFont"), font);
+    }
+    // The open documents' default texts follow it (the application delegate observes this).
+    Notification changed;
+    changed.name = QStringLiteral("FTDefaultFontChangedNotify");
+    NotificationCenter::defaultCenter()->post(changed);
 }
 
 // ---- Fixed answers -----------------------------------------------------------------------------

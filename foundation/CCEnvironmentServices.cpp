@@ -72,13 +72,13 @@ std::function<bool(const QUrl &)> &urlOpener()
 
 void openInfoURL(const char *key, bool requirePresent)
 {
-    const QVariant value = FTBundleInfo(QString::fromLatin1(key));
-    if (!value.isValid() || value.toString().isEmpty()) {
+    const QString value = CCEnvironmentServices::infoAddress(QString::fromLatin1(key));
+    if (value.isEmpty()) {
         // An absent key opens nothing, whether or not the caller tests for it.
         Q_UNUSED(requirePresent);
         return;
     }
-    const QUrl url(value.toString());
+    const QUrl url(value);
     if (url.isValid())
         urlOpener()(url);
 }
@@ -138,6 +138,31 @@ int CCEnvironmentServices::lookRotateCursorByAngle(double angle)
     return 259;
 }
 
+QString CCEnvironmentServices::infoAddress(const QString &key)
+{
+    const QString own = QSettings().value(key).toString().trimmed();
+    return own.isEmpty() ? FTBundleInfo(key).toString().trimmed() : own;
+}
+
+bool CCEnvironmentServices::hasRealAddress(const QString &key)
+{
+    const QString address = infoAddress(key);
+    if (address.isEmpty())
+        return false;
+    // A mail address or a mailto URL names its domain after the "@"; a web address its host.
+    QString host = address.contains(QLatin1Char('@')) ? address.section(QLatin1Char('@'), -1).section(QLatin1Char('?'), 0, 0)
+                                                      : QUrl(address).host();
+    host = host.toLower();
+    if (host.isEmpty())
+        return false;
+    for (const char *reserved : {"example.org", "example.com", "example.net", "example", "invalid"}) {
+        const QString name = QString::fromLatin1(reserved);
+        if (host == name || host.endsWith(QLatin1Char('.') + name))
+            return false;
+    }
+    return true;
+}
+
 void CCEnvironmentServices::setURLOpener(std::function<bool(const QUrl &)> opener)
 {
     urlOpener() = opener ? std::move(opener) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
@@ -169,7 +194,7 @@ QUrl CCEnvironmentServices::feedbackURL()
                                 .arg(FTBundleInfo(QStringLiteral("CFBundleName")).toString(),
                                      FTBundleInfo(QStringLiteral("CFBundleShortVersionString")).toString(),
                                      FTBundleInfo(QStringLiteral("CFBundleVersion")).toString());
-    const QString address = FTBundleInfo(QStringLiteral("FTSupportEmail")).toString();
+    const QString address = infoAddress(QStringLiteral("FTSupportEmail"));
     const QByteArray escaped = QUrl::toPercentEncoding(subject);
     return QUrl(QStringLiteral("mailto:%1?subject=%2").arg(address, QString::fromLatin1(escaped)), QUrl::TolerantMode);
 }

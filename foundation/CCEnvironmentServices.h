@@ -31,6 +31,12 @@ public:
     static void sendFeedBack();
     // The mail address feedback goes to and the mailto URL sendFeedBack opens.
     static QUrl feedbackURL();
+    // The address a web or mail item opens for its bundle key ("FTHomePageURL", "FTSupportEmail"
+    // and the like): the Preferences' own under the same key, else the bundle's.
+    static QString infoAddress(const QString &key);
+    // Whether that address leads somewhere: not empty and not a placeholder of the reserved
+    // example domains (example.org, example.com, example.net, *.example, *.invalid).
+    static bool hasRealAddress(const QString &key);
     // How URLs are opened (the user's browser and mail program by default); tests replace it.
     static void setURLOpener(std::function<bool(const QUrl &)> opener);
 

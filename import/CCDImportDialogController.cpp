@@ -2,6 +2,7 @@
 
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
+#include "widgets/CCHelpButton.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -157,7 +158,7 @@ QLabel *CCDImportDialogController::newNoteLabel(QDialog *dialog)
 }
 
 void CCDImportDialogController::layOut(QDialog *dialog, QLabel *select, QLineEdit *search, QWidget *middle, QLabel *note,
-                                       QPushButton *left, QPushButton *cancel, QPushButton *import)
+                                       QPushButton *left, QPushButton *cancel, QPushButton *import, const QString &helpPage)
 {
     // The names by which an embedding host finds the sheet's own controls.
     if (select && select->objectName().isEmpty())
@@ -170,6 +171,11 @@ void CCDImportDialogController::layOut(QDialog *dialog, QLabel *select, QLineEdi
     top->addWidget(select, 1);
     top->addWidget(search);
     auto *buttons = new QHBoxLayout;
+    if (!helpPage.isEmpty()) {
+        auto *help = new CCHelpButton(helpPage, dialog);
+        help->setObjectName(QStringLiteral("help"));
+        buttons->addWidget(help);
+    }
     if (left)
         buttons->addWidget(left);
     buttons->addStretch(1);

@@ -83,9 +83,10 @@ protected:
     // The note under the list ("note"), hidden until there is something to say.
     static QLabel *newNoteLabel(QDialog *dialog);
     // The dialog's layout: the select label and the search field on top, the list (`middle`),
-    // the note, then `left` (may be null) on the left and Cancel and Import on the right.
+    // the note, then `left` (may be null) on the left and Cancel and Import on the right; with
+    // a `helpPage`, the help button ("help") that opens that page of the help book comes first.
     static void layOut(QDialog *dialog, QLabel *select, QLineEdit *search, QWidget *middle, QLabel *note,
-                       QPushButton *left, QPushButton *cancel, QPushButton *import);
+                       QPushButton *left, QPushButton *cancel, QPushButton *import, const QString &helpPage = QString());
 };
 
 // The dialogs of the import sources, by source ID. A source whose dialog is not registered is

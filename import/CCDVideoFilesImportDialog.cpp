@@ -192,7 +192,8 @@ void CCDVideoFilesImportDialog::buildWindow()
     m_btnImport = new QPushButton(vosk("Import"), dialog);
     m_btnImport->setDefault(true);
 
-    layOut(dialog, m_labelSelect, m_searchTextField, m_splitView, m_note, m_btnUpdate, m_btnCancel, m_btnImport);
+    layOut(dialog, m_labelSelect, m_searchTextField, m_splitView, m_note, m_btnUpdate, m_btnCancel, m_btnImport,
+           QStringLiteral("import_video.html"));
 
     connect(m_btnUpdate, &QPushButton::clicked, this, [this] { loadDataFromVideoFolder(true); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] {

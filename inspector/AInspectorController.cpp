@@ -67,7 +67,15 @@ void AInspectorController::install()
         return inspector && inspector->isActiveColor() && !inspector->isActiveTextColor();
     });
 
-    CCMainWindowController::setInspectorHooks({[] { shared()->toggleVisible(); }, [] { shared()->applyDefaults(); }});
+    // With the first document window, the inspector as the preferences leave it, beside that
+    // window.
+    CCMainWindowController::setInspectorHooks({[] { shared()->toggleVisible(); }, [] {
+                                                   shared()->applyDefaults();
+                                                   KeyValueObjectController *holder = CCMainWindowController::mainWCController();
+                                                   auto *front = holder ? qobject_cast<CCMainWindowController *>(holder->content()) : nullptr;
+                                                   if (front && shared()->isVisible())
+                                                       shared()->placeBeside(front->window());
+                                               }});
 
     // The menu bar: "Show Inspector" / "Hide Inspector" and one item per sheet.
     CCMainMenuBar::setCommand(QStringLiteral("toggleInspector:"), {[](QAction *) { shared()->toggleVisible(); }, {}, {}});

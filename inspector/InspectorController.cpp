@@ -9,6 +9,7 @@
 #include "platform/KeyValueApplication.h"
 #include "platform/KeyValueObjectController.h"
 #include "platform/SelectionKeyPaths.h"
+#include "widgets/CCWindowPlacement.h"
 #include "widgets/CCMenuItems.h"
 #include "widgets/CCNumberFormatter.h"
 #include "widgets/ValueTransformers.h"
@@ -21,6 +22,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTimer>
@@ -377,6 +379,22 @@ void InspectorController::toggleVisible()
 void InspectorController::applyDefaults()
 {
     setVisible(QSettings().value(kVisibleKey, true).toBool());
+}
+
+void InspectorController::placeBeside(QWidget *documentWindow)
+{
+    if (!documentWindow || !window())
+        return;
+    const QMargins own = CCWindowPlacement::decorationOf(m_window);
+    const QRect anchor = documentWindow->geometry().marginsAdded(CCWindowPlacement::decorationOf(documentWindow));
+    const QScreen *screen = CCWindowPlacement::screenFor(anchor);
+    if (!screen)
+        return;
+    const QRect frame = CCWindowPlacement::beside(m_window->size().grownBy(own), anchor, screen->availableGeometry(), {anchor},
+                                                  m_window->minimumSize().grownBy(own));
+    m_window->move(frame.topLeft());
+    if (frame.size() != m_window->size().grownBy(own))
+        CCWindowPlacement::keepOnScreen(m_window);
 }
 
 void InspectorController::saveDefaults()

@@ -109,6 +109,9 @@ public:
     void toggleVisible();
     // setVisible with "FTPropertiesWindowVisible".
     void applyDefaults();
+    // Moves the window beside `documentWindow`'s frame where the screen has room, else where it
+    // covers the least of it; always wholly on the screen.
+    void placeBeside(QWidget *documentWindow);
     // Stores visibility and sheet.
     void saveDefaults();
 

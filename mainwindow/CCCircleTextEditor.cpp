@@ -4,6 +4,7 @@
 #include "document/ui/CCFontPanel.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCColorPanel.h"
+#include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "model/CFTCircleText.h"
@@ -13,6 +14,7 @@
 #include "platform/NotificationCenter.h"
 #include "text/CDDText.h"
 #include "widgets/CCWidgetImages.h"
+#include "widgets/CCWindowPlacement.h"
 #include "widgets/IArrayController.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QColorDialog>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QSlider>
@@ -156,9 +159,37 @@ void CCCircleTextEditor::runForComponent(CFTCircleText *component)
     updateStyleControls();
     m_zoom->setValue(100);
     setZoom(1.0);
+    if (!isVisible())
+        place();
     show();
     raise();
     m_text->setFocus();
+}
+
+void CCCircleTextEditor::place()
+{
+    QWidget *documentWindow = m_controller ? m_controller->window() : nullptr;
+    if (!documentWindow)
+        return;
+    const QMargins decoration = CCWindowPlacement::decorationOf(this);
+    const QRect anchor = documentWindow->geometry().marginsAdded(CCWindowPlacement::decorationOf(documentWindow));
+    QScreen *screen = CCWindowPlacement::screenFor(anchor);
+    if (!screen)
+        return;
+    // Beside the document window, and never over the circle text it edits: the user sees the
+    // title take every key.
+    QList<QRect> avoid;
+    if (CCDocView *canvas = m_controller->docView(); canvas && m_component) {
+        const QRectF bounds = m_component->GetNSBoundRect();
+        const QRect onCanvas = QRectF(canvas->widgetPointFromPage(bounds.topLeft()), canvas->widgetPointFromPage(bounds.bottomRight()))
+                                   .normalized()
+                                   .toAlignedRect();
+        avoid << QRect(canvas->mapToGlobal(onCanvas.topLeft()), onCanvas.size());
+    }
+    avoid << anchor;
+    const QSize minimum = minimumSizeHint().expandedTo(minimumSize()).grownBy(decoration);
+    const QRect frame = CCWindowPlacement::beside(size().grownBy(decoration), anchor, screen->availableGeometry(), avoid, minimum);
+    setGeometry(frame.marginsRemoved(decoration));
 }
 
 void CCCircleTextEditor::setNewTextComponent(CFTCircleText *component)
@@ -304,8 +335,19 @@ void CCCircleTextEditor::followSelection()
     }
     for (CFTComponent *c : view->selection)
         if (c->getClassID() == CFTCircleText::kClassID) {
-            if (c != m_component)
+            if (c != m_component) {
                 setNewTextComponent(static_cast<CFTCircleText *>(c));
+            } else if (m_component->GetText() && m_component->GetText()->plainString() != m_text->toPlainText()) {
+                // The same text, as it is now (an undo or a script may have changed it), with
+                // the caret and selection where they were.
+                const QTextCursor before = m_text->textCursor();
+                loadText();
+                const int last = m_text->document()->characterCount() - 1;
+                QTextCursor cursor(m_text->document());
+                cursor.setPosition(std::clamp(before.anchor(), 0, last));
+                cursor.setPosition(std::clamp(before.position(), 0, last), QTextCursor::KeepAnchor);
+                m_text->setTextCursor(cursor);
+            }
             updateStyleControls();
             return;
         }

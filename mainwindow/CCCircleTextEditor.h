@@ -55,6 +55,8 @@ private:
     void followSelection();
     void focusWindowChanged(QWindow *window);
     void loadText();
+    // Opens beside the document window, wholly on its screen.
+    void place();
     // The selected components' wrappers, and one key written to each.
     QList<KeyValueObject *> selectedWrappers() const;
     void setSelectionKey(const QVariant &value, const QString &key);

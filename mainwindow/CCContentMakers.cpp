@@ -29,6 +29,7 @@
 #include <QMimeData>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -401,6 +402,12 @@ CFTPicture *CCContentMakers::insertImage(const CDDImageRef &image, const QPointF
         const double ratio = w / h;
         h = std::sqrt(pageW * pageH * 0.5 / ratio);
         w = ratio * h;
+    }
+    // Never past the design element's edges: a tall, narrow picture (a guitar) fits its height.
+    if (w > pageW || h > pageH) {
+        const double fit = std::min(pageW / std::max(w, 1e-9), pageH / std::max(h, 1e-9));
+        w *= fit;
+        h *= fit;
     }
     picture->SetSize(w, h);
     picture->SetOrigin(point.x() - w / 2, point.y() - h / 2);

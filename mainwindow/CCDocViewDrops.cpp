@@ -10,6 +10,7 @@
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCCanvasDrag.h"
 #include "mainwindow/CCContentMakers.h"
+#include "mainwindow/CCNewObjectPlacement.h"
 #include "mainwindow/CCDataHolderCommands.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
@@ -421,7 +422,9 @@ void CCDocView::insertTextualObject(CFTComponent *component, CCSmartFieldEditor 
         const double w = component->GetSizeX(), h = component->GetSizeY();
         const double y = code & 4 ? H - h : 0;
         const double x = code & 16 ? (W - w) / 2 : code & 32 ? W - w : 0;
-        component->SetOrigin(x, y);
+        // On the printable surface, as every new object lands (on a disc: inside its ring).
+        const QPointF at = CCNewObjectPlacement::placedOnSurface(m_controller, QRectF(x, y, w, h)).topLeft();
+        component->SetOrigin(at.x(), at.y());
         if (code & 32)
             component->SetAlignment(kTextAlignmentRight);
         else if (code & 16)

@@ -11,7 +11,9 @@
 #include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCModeMatrix.h"
+#include "mainwindow/CCNewObjectPlacement.h"
 #include "model/CFTBoxField.h"
+#include "model/CFTCircleText.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTDefComponent.h"
 #include "model/CFTCoreView.h"
@@ -222,6 +224,35 @@ QPointF CCMainWindowController::placementCentre(const QSizeF &size) const
     return best;
 }
 
+QRectF CCNewObjectPlacement::placedOnSurface(CCMainWindowController *controller, const QRectF &frame)
+{
+    CFTCoreDoc *doc = controller ? controller->ftDocument() : nullptr;
+    CFTCoreView *view = controller ? controller->ftView() : nullptr;
+    if (!doc || !view)
+        return frame;
+    const double W = view->getDocumentSizeX(), H = view->getDocumentSizeY();
+    const QPainterPath surface = CCDocView::surfacePathForRect(QRectF(0, 0, W, H), doc, 0);
+    if (surface.isEmpty() || surface.contains(frame))
+        return frame;
+    const QPointF way = QPointF(W / 2, H / 2) - frame.center();
+    const double length = std::hypot(way.x(), way.y());
+    if (length < 1e-6)
+        return frame;
+    const int steps = std::max(1, int(std::ceil(length)));
+    QRectF best = frame;
+    double bestShare = shareOnSurface(surface, frame);
+    for (int i = 1; i <= steps; ++i) {
+        const QRectF r = frame.translated(way * (double(i) / steps));
+        if (surface.contains(r))
+            return r;
+        if (const double share = shareOnSurface(surface, r); share > bestShare + 1e-9) {
+            bestShare = share;
+            best = r;
+        }
+    }
+    return best;
+}
+
 CFTTextExt *CCMainWindowController::newTextBox(const QRectF &frame) const
 {
     auto *box = new CFTTextExt(frame.x(), frame.y(), frame.width(), frame.height());
@@ -381,8 +412,9 @@ void CCMainWindowController::startTextEditing(CFTComponent *component)
         for (QWidget *editor : m_docView->findChildren<QWidget *>())
             if (editor->isVisible() && editor->inherits("CCTextView"))
                 m_scrollView->setTextRulerClient(editor);
-    // A simple text edits in the shared field editor over its frame.
-    if (!dynamic_cast<CFTTextExt *>(component))
+    // A simple text edits in the shared field editor over its frame; a circle text has its own
+    // window, which its start of editing opened.
+    if (!dynamic_cast<CFTTextExt *>(component) && !dynamic_cast<CFTCircleText *>(component))
         if (CDDText *text = component->GetText(); text && !text->isEditing())
             text->startEditing(component->GetOriginX(), component->GetOriginY(), component->GetSizeX(),
                                component->GetSizeY(), component->GetAlignment(), nullptr, false, 0);
@@ -395,7 +427,7 @@ void CCMainWindowController::endTextEditing()
         return;
     for (CFTComponent *c : m_ftView->GetCurrentComponents())
         if (c->isEditing()) {
-            if (!dynamic_cast<CFTTextExt *>(c))
+            if (!dynamic_cast<CFTTextExt *>(c) && !dynamic_cast<CFTCircleText *>(c))
                 if (CDDText *text = c->GetText())
                     text->endEditing();
             c->endEditText();

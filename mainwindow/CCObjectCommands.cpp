@@ -167,7 +167,7 @@ void CCObjectCommands::buildActions()
     add(QStringLiteral("pasteAsPlainText"), "Paste as Plain Text", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_V),
         [this] { paste(); });
     add(QStringLiteral("duplicate"), "Duplicate", QKeySequence(Qt::CTRL | Qt::Key_D), [this] { duplicate(); });
-    add(QStringLiteral("delete"), "Delete", QKeySequence(Qt::Key_Backspace), [this] { deleteSelection(); });
+    add(QStringLiteral("delete"), "Delete", QKeySequence(Qt::Key_Delete), [this] { deleteSelection(); });
     add(QStringLiteral("selectAll"), "Select All", QKeySequence::SelectAll, [this] { selectAll(); });
 
     add(QStringLiteral("selectedStepFront"), "Bring Forward", QKeySequence(Qt::CTRL | Qt::Key_BracketRight), [this] { order(Order::StepFront); });

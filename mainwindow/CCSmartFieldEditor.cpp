@@ -12,11 +12,13 @@
 #include "model/CFTSmartField.h"
 #include "platform/UndoManager.h"
 #include "text/editor/CCTextView.h"
+#include "widgets/CCHelpButton.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -123,7 +125,13 @@ CCSmartFieldEditor::CCSmartFieldEditor(CCMainWindowController *controller)
     auto *form = new QFormLayout;
     form->addRow(FTLocalizedString("Position", "cc") + QLatin1Char(':'), m_position);
     layout->addLayout(form);
-    layout->addWidget(buttons);
+    // The help page of date, time and page fields, left of the buttons.
+    auto *help = new CCHelpButton(QStringLiteral("objects_date_time.html"), this);
+    help->setObjectName(QStringLiteral("help"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(help);
+    bottom->addWidget(buttons, 1);
+    layout->addLayout(bottom);
     resize(460, 380);
 }
 

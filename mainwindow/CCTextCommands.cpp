@@ -5,8 +5,11 @@
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTComponent.h"
+#include "model/CFTCoreDoc.h"
+#include "model/CFTDefComponent.h"
 #include "model/CFTCoreView.h"
 #include "foundation/CAEnvironment.h"
+#include "foundation/CCEnvironment.h"
 #include "text/editor/CCFieldEditor.h"
 #include "text/editor/CCTextEditView.h"
 #include "text/editor/CCTextView.h"
@@ -63,7 +66,10 @@ CCTextCommands::CCTextCommands(CCMainWindowController *controller) : CCWindowCom
     }
     answerAction(QStringLiteral("toggleBaseWritingDirection:"), [this](const QVariant &) { toggleBaseWritingDirection(); },
                  [this](const QVariant &) { return canToggleWritingDirection(); });
-    answerAction(QStringLiteral("toggleContinuousSpellChecking:"), [this](const QVariant &) { toggleContinuousSpellChecking(); });
+    // The window never turns spelling as you type on or off: the text being edited does (its
+    // editor answers the item while it edits); the item shows the preference either way.
+    answerAction(QStringLiteral("toggleContinuousSpellChecking:"), [this](const QVariant &) { toggleContinuousSpellChecking(); },
+                 [this](const QVariant &) { return activeEditor() != nullptr; });
 }
 
 CCTextEditView *CCTextCommands::activeEditor() const
@@ -258,4 +264,11 @@ void CCTextCommands::toggleContinuousSpellChecking()
     }
     if (editor)
         editor->update();
+}
+
+void CCTextCommands::updateDefaultFont()
+{
+    if (CFTCoreDoc *doc = m_controller ? m_controller->ftDocument() : nullptr)
+        if (CFTDefComponentText *style = doc->getDefComponentText())
+            style->SetFont(CCEnvironment::defaultFont());
 }

@@ -53,6 +53,9 @@ public:
     // Checking spelling while typing, for the edited text and as the preference for the next.
     static bool isContinuousSpellCheckingOn();
     void toggleContinuousSpellChecking();
+    // The design element's default text takes the preferences' default font (the texts made
+    // from then on are styled from it).
+    void updateDefaultFont();
 
 private:
     explicit CCTextCommands(CCMainWindowController *controller);

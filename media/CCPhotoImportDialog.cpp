@@ -196,7 +196,8 @@ void CCPhotoImportDialog::buildWindow()
     m_btnImport = new QPushButton(m_library == Library::Aperture ? vosk("Import") : cc("Import"), dialog);
     m_btnImport->setDefault(true);
     m_btnImport->setEnabled(false);
-    layOut(dialog, m_labelSelect, m_search, m_viewHost, m_note, m_btnUpdate, m_btnCancel, m_btnImport);
+    layOut(dialog, m_labelSelect, m_search, m_viewHost, m_note, m_btnUpdate, m_btnCancel, m_btnImport,
+           QStringLiteral("import_photo.html"));
 
     connect(m_btnUpdate, &QPushButton::clicked, this, [this] { loadDataFromLibrary(); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { end(0); });

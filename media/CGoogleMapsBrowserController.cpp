@@ -131,6 +131,16 @@ QString CGoogleMapsBrowserController::tileServer()
     return QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
 }
 
+QString CGoogleMapsBrowserController::serviceName()
+{
+    const QString host = QUrl(QString(tileServer()).replace(QLatin1String("{"), QLatin1String("")).replace(QLatin1String("}"), QLatin1String("")))
+                             .host()
+                             .toLower();
+    if (host.isEmpty() || host == QLatin1String("openstreetmap.org") || host.endsWith(QLatin1String(".openstreetmap.org")))
+        return QStringLiteral("OpenStreetMap");
+    return host;
+}
+
 QString CGoogleMapsBrowserController::geocoderServer()
 {
     const QString value = QSettings().value(QLatin1String(kGeocoderServerKey)).toString().trimmed();
@@ -340,8 +350,9 @@ void CGoogleMapsBrowserController::showUnreachableAlert()
 {
     if (m_alert)
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning, cc("Unable to connect to the Google Maps server."),
-                                cc("Unable to connect to the Google Maps server."), QMessageBox::NoButton, this);
+    // The service the map uses, by its name.
+    const QString text = cc("Unable to connect to the %1 server.").arg(serviceName());
+    auto *box = new QMessageBox(QMessageBox::Warning, text, text, QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("mapAlert"));
     box->setInformativeText(cc("You are not connected to the Internet, or the server is busy or not responding. "
                                "Check your Internet connection and try again."));

@@ -45,6 +45,9 @@ public:
 
     static QString tileServer();
     static QString geocoderServer();
+    // The name of the map's service, as alerts name it: "OpenStreetMap" for its public servers,
+    // else the tile server's host.
+    static QString serviceName();
     static QString userAgent();
     static QString defaultAddress();
 

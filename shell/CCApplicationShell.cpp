@@ -22,7 +22,7 @@
 #include "shell/CCAboutController.h"
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
-#include "shell/CCHelpButton.h"
+#include "widgets/CCHelpButton.h"
 #include "shell/CCContentCommands.h"
 #include "shell/CCLaunchScriptController.h"
 #include "shell/CCEditCommands.h"
@@ -98,6 +98,10 @@ void linkCommand(const char *selector, const char *infoKey, void (*open)())
     if (FTBundleInfo(QString::fromLatin1(infoKey)).toString().isEmpty())
         return;
     command(selector, open);
+    // Shown only while its address leads somewhere: a placeholder of the bundle stays hidden
+    // until Preferences hold a real address under the same key.
+    const QString key = QString::fromLatin1(infoKey);
+    CCMainMenuBar::setCommandShown(QString::fromLatin1(selector), [key] { return CCEnvironmentServices::hasRealAddress(key); });
 }
 
 const QString kRecentDocuments = QStringLiteral("FTRecentDocuments");

@@ -15,7 +15,7 @@
 #include "shell/CCDTemplateCategories.h"
 #include "shell/CCDTemplateView.h"
 #include "shell/CCDocumentController.h"
-#include "shell/CCHelpButton.h"
+#include "widgets/CCHelpButton.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "foundation/CAEnvironment.h"
 #include "foundation/CCEnvironmentServices.h"
 #include "foundation/FTBundle.h"
-#include "shell/CCHelpButton.h"
+#include "widgets/CCHelpButton.h"
 #include "shell/CCMainMenuBar.h"
 #include "shell/CCUpdater.h"
 #include "widgets/GUIBinder.h"

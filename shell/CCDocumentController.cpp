@@ -6,7 +6,9 @@
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCTextCommands.h"
 #include "platform/KeyValueApplication.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ProcessTag.h"
 #include "shell/CCApplication.h"
 #include "shell/CCMainMenuBar.h"
@@ -143,10 +145,20 @@ CCDocumentController::CCDocumentController(QObject *parent) : KeyValueObject(par
 {
     g_shared = this;
     KeyValueApplication::instance()->setDelegate(this);
+    NotificationCenter::defaultCenter()->addObserver(this, QStringLiteral("FTDefaultFontChangedNotify"), nullptr,
+                                                     [this](const Notification &) { validateDocumentsDefaultFont(); });
+}
+
+void CCDocumentController::validateDocumentsDefaultFont()
+{
+    for (CADocument *document : documents())
+        if (CCTextCommands *text = CCTextCommands::of(dynamic_cast<CCMainWindowController *>(document->windowController())))
+            text->updateDefaultFont();
 }
 
 CCDocumentController::~CCDocumentController()
 {
+    NotificationCenter::defaultCenter()->removeObserver(this);
     if (g_shared == this)
         g_shared = nullptr;
     if (KeyValueApplication::instance()->delegate() == this)

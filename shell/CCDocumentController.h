@@ -45,6 +45,9 @@ public:
     CADocument *addDocument(CADocument *document) { return showDocument(document); }
     // Asks for a document to open.
     void openDocument();
+    // Every open document's default text takes the preferences' default font; runs whenever
+    // that preference changes.
+    void validateDocumentsDefaultFont();
 
     // Whether a launch or reactivation without windows opens a blank document.
     bool applicationShouldOpenUntitledFile();

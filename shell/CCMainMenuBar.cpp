@@ -443,7 +443,9 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
         m.action("Check for Updates", kEllipsis, nullptr, 0, "checkForUpdates:");
         m.action("Preferences", kEllipsis, "C", Qt::Key_Comma, "showPreferences:");
         m.separator();
-        m.action("Quit %@", kNone, "C", Qt::Key_Q, "terminate:");
+        // Ctrl+Q quits from any window of the program (the assistant, a panel), not only from a
+        // window that carries the menu bar.
+        m.action("Quit %@", kNone, "C", Qt::Key_Q, "terminate:")->setShortcutContext(Qt::ApplicationShortcut);
     }
 
     // ---- File ------------------------------------------------------------------------------
@@ -491,7 +493,8 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
         m.action("Paste", kNone, "C", Qt::Key_V, "paste:");
         m.action("Paste and Match Style", kNone, "COS", Qt::Key_V, "pasteAsPlainText:");
         m.action("Duplicate", kNone, "C", Qt::Key_D, "duplicate:");
-        m.action("Delete", kNone, "", Qt::Key_Backspace, "delete:");
+        // The Delete key (Backspace deletes on the canvas as well).
+        m.action("Delete", kNone, "", Qt::Key_Delete, "delete:");
         m.action("Edit in Glyphora 2", kNone, nullptr, 0, "editLinkBackItems:");
         m.separator();
         {

@@ -190,6 +190,11 @@ void CCWellcomeWindowController::showPage(const QString &html, bool errorPage)
 {
     m_errorPage = errorPage;
     m_browser->setHtml(html);
+    // The title names what the window shows: the page's own title (the bundled page is a
+    // getting-started guide, no tutorials), else the tutorials.
+    const QString pageTitle = m_browser->documentTitle().simplified();
+    setWindowTitle(!pageTitle.isEmpty() ? pageTitle
+                                        : FTLocalizedString("%@ Video Tutorials", "cc").replace(QStringLiteral("%@"), productName()));
     m_tabView->setCurrentIndex(0);
     stopAnimation();
     Q_EMIT pageLoaded();

@@ -151,6 +151,42 @@ QRect cascaded(const QRect &frame, const QList<QPoint> &taken, const QRect &avai
     return r;
 }
 
+QRect beside(const QSize &size, const QRect &anchor, const QRect &available, const QList<QRect> &avoid, const QSize &minimum)
+{
+    const QSize s = size.expandedTo(QSize(1, 1));
+    const QList<QRect> candidates{
+        QRect(QPoint(anchor.right() + 1, anchor.top()), s),       // right, tops level
+        QRect(QPoint(anchor.left() - s.width(), anchor.top()), s), // left
+        QRect(QPoint(anchor.right() + 1, anchor.bottom() + 1 - s.height()), s),
+        QRect(QPoint(anchor.left() - s.width(), anchor.bottom() + 1 - s.height()), s),
+        QRect(QPoint(anchor.right() + 1 - s.width(), anchor.bottom() + 1), s), // below, right edges level
+        QRect(QPoint(anchor.left(), anchor.bottom() + 1), s),
+        QRect(QPoint(anchor.right() + 1 - s.width(), anchor.top() - s.height()), s), // above
+        QRect(QPoint(anchor.left(), anchor.top() - s.height()), s),
+    };
+    const auto covered = [&avoid](const QRect &frame) {
+        QList<qint64> areas;
+        for (const QRect &r : avoid) {
+            const QRect common = r.intersected(frame);
+            areas << (common.isValid() ? qint64(common.width()) * common.height() : 0);
+        }
+        return areas;
+    };
+    QRect best;
+    QList<qint64> bestCovered;
+    bool found = false;
+    for (const QRect &candidate : candidates) {
+        const QRect frame = fitted(candidate, available, minimum);
+        const QList<qint64> areas = covered(frame);
+        if (!found || areas < bestCovered) {
+            found = true;
+            best = frame;
+            bestCovered = areas;
+        }
+    }
+    return best;
+}
+
 QScreen *screenFor(const QRect &frame)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();

@@ -45,6 +45,14 @@ inline constexpr int kCascadeStep = 24;
 QRect cascaded(const QRect &frame, const QList<QPoint> &taken, const QRect &available, const QSize &minimum = QSize(),
                int step = kCascadeStep);
 
+// Where a window of `size` (its frame) opens next to the window whose frame is `anchor`: beside
+// it where the area has room (right, then left, below, above), else where it covers least of
+// `avoid` (the rectangles in order of importance: the first counts before the second), always
+// wholly inside `available` (a frame larger than the area is made smaller, never below
+// `minimum`).
+QRect beside(const QSize &size, const QRect &anchor, const QRect &available, const QList<QRect> &avoid,
+             const QSize &minimum = QSize());
+
 // The screen that shows most of `frame` (the one holding its centre, else the nearest; the
 // primary screen when there is none).
 QScreen *screenFor(const QRect &frame);

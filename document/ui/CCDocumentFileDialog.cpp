@@ -37,6 +37,13 @@ QIcon CCDocumentFileDialog::IconProvider::icon(const QFileInfo &info) const
     return QFileIconProvider::icon(info);
 }
 
+QString CCDocumentFileDialog::IconProvider::type(const QFileInfo &info) const
+{
+    if (CCDocumentFileDialog::isDocumentPackage(info.absoluteFilePath()))
+        return FTLocalizedString("Lumora Document", "cc");
+    return QFileIconProvider::type(info);
+}
+
 CCDocumentFileDialog::CCDocumentFileDialog(QWidget *parent, const QString &title, const QString &folder, Mode mode)
     : QFileDialog(parent, title, folder), m_mode(mode)
 {

@@ -39,6 +39,8 @@ private:
     public:
         using QFileIconProvider::icon;
         QIcon icon(const QFileInfo &info) const override;
+        // The Type column: "Lumora Document" for a package, not "Folder".
+        QString type(const QFileInfo &info) const override;
     };
     IconProvider m_icons;
     Mode m_mode;

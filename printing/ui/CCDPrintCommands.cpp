@@ -7,6 +7,7 @@
 #include "formats/FTPaperChoice.h"
 #include "model/CFTADocument.h"
 #include "printing/CCDPrintInfo.h"
+#include "printing/CCDPrintingSheet.h"
 #include "printing/CCDTrayPrinters.h"
 #include "printing/CCDDiscImage.h"
 #include "printing/ui/CCDDirectDiscOutput.h"
@@ -23,6 +24,7 @@
 #include "mainwindow/CCPageCommands.h"
 #include "model/CFTDocumentController.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QSettings>
@@ -145,13 +147,30 @@ bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window)
     sheet->setPrintSettings(info->dictionary());
     const bool duplex = dialog->isMultipageBookletSelected() && dialog->isDuplexPrintingMode();
     CCDPrintRun::preparePrinter(&printer, sheet, duplex);
-    if (info->showsPrintPanel() && !CCDSharedPrintSettings::runPrintPanel(&printer, window))
-        return false;
+    if (info->showsPrintPanel()) {
+        if (!CCDSharedPrintSettings::runPrintPanel(&printer, window))
+            return false;
+        // The panel starts on the queue's default paper; the job is the sheet's.
+        CCDPrintRun::applySheetPaper(&printer, sheet);
+    }
     QString error;
     // On a disc tray the driver is asked for its tray, tray medium and tray paper.
     const QStringList driverOptions = info->pdfPath().isEmpty()
         ? CCDTrayPrinters::jobOptions(*info, dialog->isPlainPaper() ? nullptr : dialog->paperFormat().get())
         : QStringList();
+    // A paper the queue does not list is said before anything goes to it (a disc tray prints on
+    // the paper its driver names).
+    const QSizeF paper = sheet->printRect().size();
+    if (!driverOptions.contains(QStringLiteral("PageSize")) && !CCDPrintRun::takesPaper(&printer, paper)
+        && !CCDQuestion::ask(window, FTLocalizedString("Print", "vosk"),
+                             QCoreApplication::translate("CCDPrintCommands",
+                                                         "The printer “%1” lists no paper of %2 × %3 mm, the size of this sheet. "
+                                                         "It may print on its own paper size instead.")
+                                 .arg(printer.printerName())
+                                 .arg(paper.width() * 25.4 / 72, 0, 'f', 1)
+                                 .arg(paper.height() * 25.4 / 72, 0, 'f', 1),
+                             FTLocalizedString("Print", "vosk")))
+        return false;
     if (CCDPrintRun::printSheet(sheet, &printer, &error, driverOptions))
         return true;
     QMessageBox::warning(window, FTLocalizedString("Print", "vosk"), error);

@@ -10,6 +10,10 @@
 #include <QPainter>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -36,12 +40,25 @@ void askDriverForPageSize(QPrinter *printer, const QStringList &driverOptions)
             i += 2;
     }
     // A size the panel left standard is named by "media" already; a paper of the driver's own
-    // (a disc tray's) is named by the options given.
+    // (a disc tray's) becomes the page size itself, so that the job names one paper only ("media"
+    // is always the page size's key).
+    QStringList given = driverOptions;
+    const int named = given.indexOf(QStringLiteral("PageSize"));
+    if (named >= 0 && named % 2 == 0 && named + 1 < given.size()) {
+        const QString key = given.at(named + 1);
+        for (const QPageSize &listed : QPrinterInfo::printerInfo(printer->printerName()).supportedPageSizes())
+            if (listed.key() == key) {
+                printer->setPageSize(listed);
+                printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+                given.remove(named, 2);
+                break;
+            }
+    }
     const QPageSize size = printer->pageLayout().pageSize();
-    if (size.id() == QPageSize::Custom && !driverOptions.contains(QStringLiteral("PageSize")))
+    if (size.id() == QPageSize::Custom && !given.contains(QStringLiteral("PageSize")) && named < 0)
         options << QStringLiteral("PageSize") << size.key();
-    for (int i = 0; i + 1 < driverOptions.size(); i += 2)
-        options << driverOptions.at(i) << driverOptions.at(i + 1);
+    for (int i = 0; i + 1 < given.size(); i += 2)
+        options << given.at(i) << given.at(i + 1);
     engine->setProperty(kCupsOptions, options);
 }
 
@@ -49,7 +66,7 @@ void askDriverForPageSize(QPrinter *printer, const QStringList &driverOptions)
 
 namespace CCDPrintRun {
 
-void preparePrinter(QPrinter *printer, const CCDPrintingSheet *sheet, bool duplex)
+void applySheetPaper(QPrinter *printer, const CCDPrintingSheet *sheet)
 {
     // The sheet's own size, never the nearest standard one (a sheet of 597 × 843 points is no
     // A4); a size that is a standard one keeps its name, so the printer knows its paper.
@@ -61,6 +78,30 @@ void preparePrinter(QPrinter *printer, const CCDPrintingSheet *sheet, bool duple
     // there and the printer's own paper kept).
     printer->setPageSize(size);
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+bool takesPaper(const QPrinter *printer, const QSizeF &points)
+{
+    if (printer->outputFormat() != QPrinter::NativeFormat || printer->printerName().isEmpty())
+        return true;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printer->printerName());
+    if (info.isNull() || info.supportsCustomPageSizes())
+        return true;
+    const QList<QPageSize> listed = info.supportedPageSizes();
+    if (listed.isEmpty())
+        return true;
+    return std::any_of(listed.begin(), listed.end(), [&points](const QPageSize &size) {
+        const QSizeF s = size.size(QPageSize::Point);
+        const auto near = [](const QSizeF &a, const QSizeF &b) {
+            return std::abs(a.width() - b.width()) < 1.5 && std::abs(a.height() - b.height()) < 1.5;
+        };
+        return near(s, points) || near(s.transposed(), points);
+    });
+}
+
+void preparePrinter(QPrinter *printer, const CCDPrintingSheet *sheet, bool duplex)
+{
+    applySheetPaper(printer, sheet);
     printer->setCopyCount(1);
     printer->setCollateCopies(false);
     printer->setDuplex(duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,12 @@ namespace CCDPrintRun {
 // Full page, no margins, the sheet's exact size, one copy; long-edge duplex for a two-sided
 // booklet (`duplex`), else simplex.
 void preparePrinter(QPrinter *printer, const CCDPrintingSheet *sheet, bool duplex);
+// The sheet's paper again (its exact size, full page, no margins), after the system's print
+// panel, which starts on the queue's default paper.
+void applySheetPaper(QPrinter *printer, const CCDPrintingSheet *sheet);
+// Whether the printer's queue takes paper of `points` (a size its driver lists, either way up,
+// or any size); true for a PDF file and for a printer that cannot be asked.
+bool takesPaper(const QPrinter *printer, const QSizeF &points);
 
 // Renders every page at the print resolution (PDF pages when vector printing) and prints them,
 // each moved by the printer's calibration offset. The sheet returns to the preview afterwards

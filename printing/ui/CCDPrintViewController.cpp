@@ -243,7 +243,6 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     left->addWidget(m_labelTrash);
 
     auto *output = new QFormLayout;
-    output->addRow(new QLabel(caption("Output"), this));
     output->addRow(caption("Media"), m_mediaTypePopup);
     output->addRow(m_mediaText, m_printerList);
     output->addRow(m_selectText, m_paperList);

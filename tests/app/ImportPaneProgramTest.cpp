@@ -5,6 +5,7 @@
 // installation; the audio CD's drive is the table-of-contents seam of the import library.
 
 #include "common/LumoraAppFixture.h"
+#include "widgets/CCHelpButton.h"
 #include "common/TestSupport.h"
 #include "common/VideoClips.h"
 #include "document/CADocument.h"
@@ -48,6 +49,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QFileInfo>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -241,6 +243,32 @@ protected:
         return dialog;
     }
 };
+
+// The video import dialog carries a help button that opens the shipped page on importing video.
+TEST_F(ImportPaneProgram, TheVideoDialogsHelpButtonOpensItsPage)
+{
+    const QDir dir(folder.path());
+    dir.mkpath(QStringLiteral("Movies"));
+    ASSERT_TRUE(lumora::test::writeVideoClip(dir.filePath(QStringLiteral("Movies/clip.mp4")), "mpeg4", 20));
+    CCDCatalogMediaView *pane = nullptr;
+    CCDImportDialogController *dialog = runSource(&pane, "Video", QStringLiteral("video folder"), dir.filePath(QStringLiteral("Movies")));
+    ASSERT_TRUE(dialog && dialog->window());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->window()->isVisible(), 10000);
+    QList<QUrl> opened;
+    setHelpOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    auto *help = dialog->window()->findChild<CCHelpButton *>(QStringLiteral("help"));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    QTest::mouseClick(help, Qt::LeftButton);
+    setHelpOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.front().toLocalFile().endsWith(QStringLiteral("/help/import_video.html"))) << opened.front().toString().toStdString();
+    EXPECT_TRUE(QFileInfo(opened.front().toLocalFile()).isFile());
+    dialog->window()->reject();
+}
 
 TEST_F(ImportPaneProgram, EachSourcePutsItsRecordsIntoTheDesignAsOneUndoStep)
 {

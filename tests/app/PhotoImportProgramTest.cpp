@@ -24,6 +24,7 @@
 #include "widgets/CCScrollViewWithText.h"
 #include "media/CCPhotoCatalogForDialog.h"
 #include "media/CCPhotoImportDialog.h"
+#include "widgets/CCHelpButton.h"
 #include "media/CCatalogTabView.h"
 #include "ShotwellUserLibrary.h"
 
@@ -41,6 +42,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QFileInfo>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -316,6 +318,22 @@ TEST_F(PhotoImportProgram, PicturesOpenThePhotosDialogOnTheShotwellLibrary)
     }
     QTest::qWait(500); // the thumbnails arrive from their threads
     lumora::test::saveArtifact(dialog->window()->grab().toImage(), QStringLiteral("photo-import-dialog.png"));
+
+    // Its help button opens the shipped page on importing photos.
+    QList<QUrl> helpOpened;
+    setHelpOpener([&helpOpened](const QUrl &url) {
+        helpOpened << url;
+        return true;
+    });
+    auto *help = dialog->window()->findChild<CCHelpButton *>(QStringLiteral("help"));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    QTest::mouseClick(help, Qt::LeftButton);
+    setHelpOpener({});
+    ASSERT_EQ(helpOpened.size(), 1);
+    EXPECT_TRUE(helpOpened.front().toLocalFile().endsWith(QStringLiteral("/help/import_photo.html")))
+        << helpOpened.front().toString().toStdString();
+    EXPECT_TRUE(QFileInfo(helpOpened.front().toLocalFile()).isFile());
 
     dialog->importButton()->click();
     EXPECT_FALSE(dialog->window()->isVisible());

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QSettings>
@@ -38,6 +39,37 @@ void putInTemp(const QString &name, const QByteArray &bytes)
     QFile f(QDir(CCEnvironment::tempPath()).filePath(name));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// The values of the first image's TIFF tags (tag → first value), read from the file's header:
+// 259 the compression (1 none, 5 LZW), 277 the samples per pixel.
+QHash<int, quint32> tiffTags(const QByteArray &tiff)
+{
+    QHash<int, quint32> tags;
+    if (tiff.size() < 8)
+        return tags;
+    const bool little = tiff.startsWith("II");
+    const auto u16 = [&](qsizetype at) -> quint32 {
+        if (at + 2 > tiff.size())
+            return 0;
+        const auto b = reinterpret_cast<const uchar *>(tiff.constData() + at);
+        return little ? quint32(b[0] | b[1] << 8) : quint32(b[0] << 8 | b[1]);
+    };
+    const auto u32 = [&](qsizetype at) -> quint32 {
+        if (at + 4 > tiff.size())
+            return 0;
+        const auto b = reinterpret_cast<const uchar *>(tiff.constData() + at);
+        return little ? quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24
+                      : quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+    };
+    const qsizetype ifd = u32(4);
+    const quint32 count = u16(ifd);
+    for (quint32 i = 0; i < count; ++i) {
+        const qsizetype entry = ifd + 2 + qsizetype(i) * 12;
+        const int type = int(u16(entry + 2));
+        tags.insert(int(u16(entry)), type == 3 ? u16(entry + 8) : u32(entry + 8));
+    }
+    return tags;
 }
 
 CDDArchive reader(const QVariantMap &values, const QString &path = QString())
@@ -115,6 +147,31 @@ TEST(CDDArchivePicture, BitmapsWithoutAFileBecomeTiff)
         EXPECT_EQ(r.read().convertToFormat(QImage::Format_RGB32), pixels);
     }
     EXPECT_LT(entries[0].data.size(), entries[1].data.size()); // LZW against uncompressed
+    EXPECT_EQ(tiffTags(entries[0].data).value(259), 5u) << "LZW";
+    EXPECT_EQ(tiffTags(entries[1].data).value(259), 1u) << "plain";
+}
+
+// An opaque photo without its file (a cover decoded from a track's tags) is stored as an LZW
+// TIFF of its colour samples only: no alpha channel it does not have.
+TEST(CDDArchivePicture, OpaquePhotosBecomeLzwTiffWithoutAnAlphaChannel)
+{
+    QImage photo(800, 800, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+    QSettings().remove(QStringLiteral("FTSavePlainTIFF"));
+    CDDArchive w(true, kPackageDocument);
+    CDDPicture cover(CDDImage::fromImage(photo));
+    w.SetData(key_Picture, cover);
+    const QList<CDDPackageEntry> entries = w.packageContent();
+    ASSERT_EQ(entries.size(), 1);
+    const QHash<int, quint32> tags = tiffTags(entries[0].data);
+    EXPECT_EQ(tags.value(259), 5u) << "LZW";
+    EXPECT_EQ(tags.value(277), 3u) << "samples per pixel";
+    QBuffer buffer;
+    buffer.setData(entries[0].data);
+    QImageReader r(&buffer, "tiff");
+    EXPECT_EQ(r.read().convertToFormat(QImage::Format_RGB32), photo);
 }
 
 TEST(CDDArchivePicture, PicturesNotLoadedYetComeFromTheTemporaryFolder)

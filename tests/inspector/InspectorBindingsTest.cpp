@@ -278,6 +278,10 @@ TEST_F(BindingsTest, RadialGradientRelayoutsToSixSections)
     showSheet("graphic");
     EXPECT_EQ(inspector->shownSections(),
               (QStringList{"fillHeaderView", "fillColorView", "lineView", "shadowView"}));
+    // Near the screen's top, where the taller sheet has room below (lower down it would move up
+    // to stay on the screen).
+    inspector->window()->move(inspector->window()->x(), 10);
+    lumora::test::drainEvents();
     const QPoint topLeft = inspector->window()->pos();
     KeyValueApplication::instance()->setValueForKeyPath(3, selCompKey(".fillingType"));
     lumora::test::drainEvents();

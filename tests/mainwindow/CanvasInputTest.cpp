@@ -463,10 +463,23 @@ TEST_F(CanvasInputTest, SmartFieldPlacedBottomRight)
     field->setDontAutoResize(true);
     field->SetSize(50, 20);
     canvas->insertTextualObject(field, editor);
-    // The field keeps its width; its height follows its text.
+    // The field keeps its width; its height follows its text. It goes to the bottom-right
+    // corner, or, where the corner is not printable (the element's shape), as near to it as the
+    // printable surface lets it.
     EXPECT_DOUBLE_EQ(field->GetSizeX(), 50);
-    EXPECT_DOUBLE_EQ(field->GetOriginX(), 150);
-    EXPECT_DOUBLE_EQ(field->GetOriginY(), 100 - field->GetSizeY());
+    const QRectF corner(150, 100 - field->GetSizeY(), 50, field->GetSizeY());
+    const QPainterPath surface = CCDocView::surfacePathForRect(QRectF(0, 0, 200, 100), doc, 0);
+    const QRectF placed(field->GetOriginX(), field->GetOriginY(), field->GetSizeX(), field->GetSizeY());
+    if (surface.contains(corner)) {
+        EXPECT_EQ(placed, corner);
+    } else {
+        // Moved in from the corner towards the page's centre (wholly onto the surface where the
+        // field fits on it; the disc-shaped page of this test is too small for that).
+        EXPECT_NE(placed, corner);
+        EXPECT_LT(placed.right(), 200);
+        EXPECT_GT(placed.center().x(), 100);
+        EXPECT_GT(placed.center().y(), 50);
+    }
     EXPECT_EQ(field->GetAlignment(), kTextAlignmentRight);
     EXPECT_EQ(layer().back(), field);
     EXPECT_TRUE(view->isSelected(field));

@@ -614,7 +614,8 @@ TEST_F(CommandsTest, SmartFieldSheet)
     EXPECT_EQ(editor->sample(true, 0), QStringLiteral("3 of 8"));
     EXPECT_EQ(editor->sample(true, 3), QStringLiteral("c"));
 
-    // A new page field from the menu, at the bottom-right corner, right aligned.
+    // A new page field from the menu, at the bottom right, right aligned: as far into the corner
+    // as the disc's printable surface lets it.
     QTimer::singleShot(0, [] {
         auto *sheet = qobject_cast<CCSmartFieldEditor *>(QApplication::activeModalWidget());
         ASSERT_NE(sheet, nullptr);
@@ -626,8 +627,11 @@ TEST_F(CommandsTest, SmartFieldSheet)
     ASSERT_EQ(onPage.size(), 1u);
     CFTComponent *made = onPage.front();
     EXPECT_EQ(made->getClassID(), CFTSmartField::kClassID);
-    EXPECT_NEAR(made->GetOriginX() + made->GetSizeX(), view->getDocumentSizeX(), 1e-6);
-    EXPECT_NEAR(made->GetOriginY() + made->GetSizeY(), view->getDocumentSizeY(), 1e-6);
+    const double W = view->getDocumentSizeX(), H = view->getDocumentSizeY();
+    const QRectF frame(made->GetOriginX(), made->GetOriginY(), made->GetSizeX(), made->GetSizeY());
+    EXPECT_TRUE(CCDocView::surfacePathForRect(QRectF(0, 0, W, H), doc, 0).contains(frame));
+    EXPECT_GT(frame.center().x(), W / 2);
+    EXPECT_GT(frame.center().y(), H / 2);
     EXPECT_EQ(made->GetAlignment(), kTextAlignmentRight);
     EXPECT_EQ(made->GetDataFormat().getData(), FTLocalizedString("#P of #C", "cc"));
 

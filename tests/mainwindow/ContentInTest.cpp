@@ -161,12 +161,18 @@ TEST_F(ContentInTest, FromFileScalesALargePictureToHalfThePageAndCentresIt)
     EXPECT_EQ(undoName(), QStringLiteral("Insert"));
     undo();
 
-    // A picture no larger in area than the page keeps its size, even when wider.
+    // A picture no larger in area than the page but wider than it fits the page's width, in its
+    // proportions (it never reaches past the design element); a smaller one keeps its size.
     const CDDImageRef wide = CDDImage::fromFile(pictureFile(QStringLiteral("wide.png"), 400, 100));
     CFTPicture *kept = makers->insertImage(wide, QPointF(10, 20));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(QRectF(kept->GetOriginX(), kept->GetOriginY(), kept->GetSizeX(), kept->GetSizeY()),
-              QRectF(-190, -30, 400, 100));
+              QRectF(-140, -17.5, 300, 75));
+    const CDDImageRef tall = CDDImage::fromFile(pictureFile(QStringLiteral("guitar.png"), 60, 900));
+    CFTPicture *fitted = makers->insertImage(tall, QPointF(150, 150));
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_EQ(QRectF(fitted->GetOriginX(), fitted->GetOriginY(), fitted->GetSizeX(), fitted->GetSizeY()),
+              QRectF(140, 0, 20, 300));
 
     // The same unchanged file twice: one copy name; changed since: a new name beside it.
     const QString twice = pictureFile(QStringLiteral("twice.png"), 20, 20);

@@ -32,6 +32,7 @@
 #include "platform/UndoManager.h"
 #include "shell/CCMainMenuBar.h"
 #include "text/editor/CCTextEditView.h"
+#include "widgets/CCHelpButton.h"
 #include "widgets/CCMenuItems.h"
 
 #include <QAbstractButton>
@@ -43,6 +44,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -50,6 +52,7 @@
 #include <QPainterPath>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -188,6 +191,91 @@ TEST_F(Reachability, TitlesWithAnAmpersandShowItAndDateAndTimeInsertsAFieldWriti
     EXPECT_TRUE(c->undoManager()->canUndo());
     for (const CCSmartFieldEditor::Row &row : CCSmartFieldEditor::of(c)->dateTimeFormats())
         EXPECT_FALSE(row.format.contains(QLatin1String("dddd"))) << row.format.toStdString();
+}
+
+// Insert > Date & Time… places the new field by the chosen position, on the printable surface
+// as every new object lands: on a disc at the top centre it sits inside the disc's ring, not
+// half off its top edge; its text alignment follows the position.
+TEST_F(Reachability, NewDateFieldsLandOnThePrintableSurfaceAtTheirPosition)
+{
+    const double W = c->ftView()->getDocumentSizeX(), H = c->ftView()->getDocumentSizeY();
+    const QPainterPath surface = CCDocView::surfacePathForRect(QRectF(0, 0, W, H), doc, 0);
+    ASSERT_FALSE(surface.contains(QRectF(0, 0, W, H))) << "the test needs a design element with a shaped surface";
+    struct Case
+    {
+        int tag;
+        const char *title;
+        bool top, left, right;
+    };
+    for (const Case &k : {Case{1, "Top Centered", true, false, false}, Case{2, "Top Left", true, true, false},
+                          Case{3, "Top Right", true, false, true}, Case{4, "Bottom Centered", false, false, false},
+                          Case{5, "Bottom Left", false, true, false}, Case{6, "Bottom Right", false, false, true}}) {
+        SCOPED_TRACE(k.title);
+        ModalAnswers answers;
+        answers.then([&k](QWidget *w) {
+            auto *editor = qobject_cast<CCSmartFieldEditor *>(w);
+            ASSERT_TRUE(editor);
+            auto *position = editor->findChild<QComboBox *>(QStringLiteral("position"));
+            ASSERT_TRUE(position);
+            if (k.tag == 1) {
+                EXPECT_EQ(position->currentData().toInt(), 1) << "the sheet starts on Top Centered";
+            }
+            position->setCurrentIndex(position->findData(k.tag));
+            editor->findChild<QTableWidget *>(QStringLiteral("dateTimeFormats"))->selectRow(0);
+            editor->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        choose({QStringLiteral("Insert"), QStringLiteral("Date & Time…")});
+        QTRY_VERIFY_WITH_TIMEOUT(answers.allAnswered(), 5000);
+        lumora::test::drainEvents();
+        auto *field = dynamic_cast<CFTSmartField *>(onlySelected());
+        ASSERT_TRUE(field);
+        const QRectF frame(field->GetOriginX(), field->GetOriginY(), field->GetSizeX(), field->GetSizeY());
+        EXPECT_TRUE(surface.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "×" << frame.height();
+        // Still where the position says: in the upper or lower half, at the side named.
+        EXPECT_EQ(frame.center().y() < H / 2, k.top);
+        if (k.left) {
+            EXPECT_LT(frame.center().x(), W / 2);
+        } else if (k.right) {
+            EXPECT_GT(frame.center().x(), W / 2);
+        } else {
+            EXPECT_NEAR(frame.center().x(), W / 2, 1.0);
+        }
+        const int alignment = int(field->GetAlignment()) & 0xF;
+        if (k.right) {
+            EXPECT_EQ(alignment, int(kTextAlignmentRight));
+        } else if (!k.left) {
+            EXPECT_EQ(alignment, int(kTextAlignmentCenter));
+        }
+        c->undoManager()->undo();
+        lumora::test::drainEvents();
+    }
+}
+
+// The date-and-time sheet carries a help button that opens the shipped page on date, time and
+// page fields.
+TEST_F(Reachability, DateAndTimeSheetsHelpButtonOpensItsPage)
+{
+    QList<QUrl> opened;
+    setHelpOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    ModalAnswers answers;
+    answers.then([](QWidget *w) {
+        auto *editor = qobject_cast<CCSmartFieldEditor *>(w);
+        ASSERT_TRUE(editor);
+        auto *help = editor->findChild<CCHelpButton *>(QStringLiteral("help"));
+        ASSERT_TRUE(help);
+        EXPECT_TRUE(help->isVisible());
+        QTest::mouseClick(help, Qt::LeftButton);
+        editor->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    choose({QStringLiteral("Insert"), QStringLiteral("Date & Time…")});
+    QTRY_VERIFY_WITH_TIMEOUT(answers.allAnswered(), 5000);
+    setHelpOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.front().toLocalFile().endsWith(QStringLiteral("/help/objects_date_time.html"))) << opened.front().toString().toStdString();
+    EXPECT_TRUE(QFileInfo(opened.front().toLocalFile()).isFile());
 }
 
 TEST_F(Reachability, PageCommentPanelOpensFromTheViewMenuAndItsKey)
@@ -417,16 +505,21 @@ TEST_F(Reachability, ItemsOnceHiddenAreAnsweredAndAct)
     // Writing direction turns the edited paragraph right to left, one undo step.
     choose({QStringLiteral("Format"), QStringLiteral("Text"), QStringLiteral("Toggle Writing Direction")});
     EXPECT_EQ(e->textStorage()->firstBlock().blockFormat().layoutDirection(), Qt::RightToLeft);
-    c->endTextEditing();
-    EXPECT_FALSE(item({QStringLiteral("Format"), QStringLiteral("Text"), QStringLiteral("Toggle Writing Direction")})->isEnabled());
 
-    // Check Spelling as You Type flips the preference and shows it.
+    // Check Spelling as You Type, while the text is edited, flips the preference and shows it.
     const bool before = CAEnvironment::sharedEnvironment()->checkSpellingAsYouTypeOnDefault();
     choose({QStringLiteral("Edit"), QStringLiteral("Spelling"), QStringLiteral("Check Spelling as You Type")});
     EXPECT_EQ(CAEnvironment::sharedEnvironment()->checkSpellingAsYouTypeOnDefault(), !before);
     EXPECT_EQ(item({QStringLiteral("Edit"), QStringLiteral("Spelling"), QStringLiteral("Check Spelling as You Type")})->isChecked(),
               !before);
     choose({QStringLiteral("Edit"), QStringLiteral("Spelling"), QStringLiteral("Check Spelling as You Type")});
+
+    c->endTextEditing();
+    EXPECT_FALSE(item({QStringLiteral("Format"), QStringLiteral("Text"), QStringLiteral("Toggle Writing Direction")})->isEnabled());
+    // Without a text being edited the window never turns it; the item still shows the preference.
+    QAction *spelling = item({QStringLiteral("Edit"), QStringLiteral("Spelling"), QStringLiteral("Check Spelling as You Type")});
+    EXPECT_FALSE(spelling->isEnabled());
+    EXPECT_EQ(spelling->isChecked(), before);
 
     // Hide Toolbar hides it and becomes Show Toolbar.
     choose({QStringLiteral("View"), QStringLiteral("Hide Toolbar")});
@@ -491,6 +584,67 @@ TEST_F(Reachability, BoldAndItalicStayEnabledWithoutText)
     EXPECT_TRUE(item({QStringLiteral("Format"), QStringLiteral("Font"), QStringLiteral("Bold")})->isEnabled());
     EXPECT_TRUE(item({QStringLiteral("Format"), QStringLiteral("Font"), QStringLiteral("Italic")})->isEnabled());
     EXPECT_FALSE(item({QStringLiteral("Format"), QStringLiteral("Font"), QStringLiteral("Underline")})->isEnabled());
+}
+
+// A double click on a circle text opens its window and nothing else: no flat editor over the
+// text's frame, on the canvas or left behind once the window closes.
+TEST_F(Reachability, DoubleClickOnACircleTextOpensOnlyItsWindow)
+{
+    choose({QStringLiteral("Insert"), QStringLiteral("Circular Text")});
+    auto *circle = dynamic_cast<CFTCircleText *>(onlySelected());
+    ASSERT_TRUE(circle);
+    ASSERT_TRUE(circle->GetText());
+    const QString before = circle->GetText()->plainString();
+    const QRectF frame = circle->GetNSBoundRect();
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, at(frame.center().x(), frame.top() + 4));
+    lumora::test::drainEvents();
+    CCCircleTextEditor *window = CCCircleTextEditor::of(c);
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->component(), circle);
+    EXPECT_FALSE(editor()) << "a flat editor opened over the circle text";
+    EXPECT_FALSE(circle->GetText()->isEditing());
+    // Keys typed into the document window do not reach the circle text.
+    QApplication::setActiveWindow(c->window());
+    canvas->setFocus();
+    QTest::keyClicks(canvas, QStringLiteral("X"));
+    lumora::test::drainEvents();
+    EXPECT_EQ(circle->GetText()->plainString(), before);
+    window->close();
+    lumora::test::drainEvents();
+    EXPECT_FALSE(editor());
+    EXPECT_FALSE(circle->GetText()->isEditing());
+}
+
+// The window shows the circle text as it is now when the canvas selects it again after it
+// changed (an undo, a script), and keeps its caret.
+TEST_F(Reachability, CircleTextWindowReloadsTheSameTextWhenItChanged)
+{
+    choose({QStringLiteral("Insert"), QStringLiteral("Circular Text")});
+    auto *circle = dynamic_cast<CFTCircleText *>(onlySelected());
+    ASSERT_TRUE(circle);
+    const QRectF frame = circle->GetNSBoundRect();
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, at(frame.center().x(), frame.top() + 4));
+    lumora::test::drainEvents();
+    CCCircleTextEditor *window = CCCircleTextEditor::of(c);
+    ASSERT_TRUE(window->isVisible());
+    // Typed in the window: the circle text takes it; Edit > Undo takes it back.
+    QTextCursor caret(window->textView()->document());
+    caret.movePosition(QTextCursor::End);
+    window->textView()->setTextCursor(caret);
+    QTest::keyClicks(window->textView(), QStringLiteral("Q"));
+    lumora::test::drainEvents();
+    const QString typed = circle->GetText()->plainString();
+    ASSERT_TRUE(typed.endsWith(QLatin1Char('Q'))) << typed.toStdString();
+    QApplication::setActiveWindow(c->window());
+    c->undoManager()->undo();
+    lumora::test::drainEvents();
+    const QString undone = circle->GetText()->plainString();
+    ASSERT_FALSE(undone.endsWith(QLatin1Char('Q')));
+    // The same circle text selected again.
+    select(circle);
+    QTRY_COMPARE_WITH_TIMEOUT(window->textView()->toPlainText(), undone, 2000);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
 }
 
 TEST_F(Reachability, CircleTextWindowStylesTheSelection)

@@ -9,6 +9,7 @@
 
 #include "document/ui/CCPrintCommand.h"
 #include "formats/CCDPaperFormats.h"
+#include "formats/ui/CCDFormatsUi.h"
 #include "model/CFTDocumentController.h"
 #include "printing/CCDPrintInfo.h"
 #include "printing/ui/CCDPrintViewController.h"
@@ -18,8 +19,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
@@ -60,6 +63,7 @@ std::optional<QPointF> findMark(const QImage &image, QColor colour, QPointF expe
 }
 
 using CupsPrintTest = PrivateCupsTest;
+using lumora::test::ModalCloser;
 
 TEST_F(CupsPrintTest, PrintSendsTheSheetToTheQueueWithEveryMarkOnItsLabelMovedByTheCalibration)
 {
@@ -205,6 +209,119 @@ TEST_F(CupsPrintTest, TheSheetGoesToThePrinterAtItsExactSize)
     std::unique_ptr<Poppler::Page> page(pdf->page(0));
     EXPECT_NEAR(page->pageSizeF().width(), 597, 0.5);
     EXPECT_NEAR(page->pageSizeF().height(), 843, 0.5);
+}
+
+// A Letter sheet printed to a queue whose default paper is A4 asks for Letter and comes out on
+// Letter, through Print and through the system's print panel (which starts on the queue's
+// default paper): the job names one page size, the sheet's.
+TEST_F(CupsPrintTest, ALetterSheetPrintsOnLetterWhateverTheQueuesDefault)
+{
+    const QString queue = QStringLiteral("a4_default");
+    QString error;
+    ASSERT_TRUE(cups.addQueue(queue, &error)) << error.toStdString();
+    ASSERT_TRUE(cups.setDefault(queue, &error)) << error.toStdString();
+    const CCDPaperFormatPtr paper = CCDPaperFormats::getShared().paperFormatById(QStringLiteral("Avery 5824"));
+    ASSERT_TRUE(paper);
+    ASSERT_EQ(CCDPaperFormat::paperSizeForPaperFormat(*paper).toSize(), QSize(612, 792));
+    const CCDLabelFormat *first = paper->labelAtIndex(0);
+    ASSERT_TRUE(first);
+    auto project = emptyProject();
+    CFTADocument *disc = addElement(project.get(), first->labelType(), first->width(), first->height());
+    printingtest::addFilled(disc, QRectF(0, 0, first->width(), first->height()), Qt::red);
+    disc->mPaperFormatName = CDDString(paper->idString());
+    CADocument *shown = printprogram::openInWindow(std::move(project));
+    ASSERT_TRUE(shown);
+    QStringList questions;
+    CCDQuestion::setAsker([&questions](QWidget *, const QString &, const QString &text, const QString &) {
+        questions << text;
+        return true;
+    });
+
+    for (const bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "through the print panel" : "through Print");
+        QFile::remove(cups.outputOf(queue));
+        CCDPrintViewController *dialog = printprogram::filePrint(shown);
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(dialog->paperFormat()->idString(), paper->idString());
+        choose(dialog->printerList(), queue);
+        dialog->printView()->addDesignElementIntoMap(0, 0);
+        QStringList panels;
+        {
+            // The system's print panel, accepted as it comes up.
+            ModalCloser closer([&panels](QWidget *w) {
+                panels << QString::fromLatin1(w->metaObject()->className());
+                if (auto *system = qobject_cast<QPrintDialog *>(w))
+                    system->accept();
+            });
+            QTest::mouseClick(panel ? dialog->printPanelButton() : dialog->printButton(), Qt::LeftButton);
+            std::unique_ptr<Poppler::Document> pdf = cups.waitForOutput(queue);
+            ASSERT_TRUE(pdf) << "the queue wrote no PDF; dialogs seen: " << panels.join(QLatin1Char(' ')).toStdString();
+            std::unique_ptr<Poppler::Page> page(pdf->page(0));
+            EXPECT_NEAR(page->pageSizeF().width(), 612, 1.0);
+            EXPECT_NEAR(page->pageSizeF().height(), 792, 1.0);
+        }
+        if (panel) {
+            EXPECT_TRUE(panels.contains(QStringLiteral("QPrintDialog"))) << panels.join(QLatin1Char(' ')).toStdString();
+        }
+        const QMap<QString, QStringList> job = cups.lastJobAttributes(queue);
+        ASSERT_FALSE(job.isEmpty());
+        // The paper's name as the job gives it, or as the server keeps it (its standard name).
+        const auto isLetter = [](const QStringList &values) {
+            return values.size() == 1 && (values.front() == QLatin1String("Letter") || values.front().startsWith(QLatin1String("na_letter")));
+        };
+        EXPECT_TRUE(isLetter(job.value(QStringLiteral("media")))) << job.value(QStringLiteral("media")).join(QLatin1Char(',')).toStdString();
+        if (job.contains(QStringLiteral("PageSize"))) {
+            EXPECT_TRUE(isLetter(job.value(QStringLiteral("PageSize"))))
+                << job.value(QStringLiteral("PageSize")).join(QLatin1Char(',')).toStdString();
+        }
+    }
+    CCDQuestion::setAsker({});
+    EXPECT_TRUE(questions.isEmpty()) << "the queue takes Letter: " << questions.join(QLatin1Char(' ')).toStdString();
+}
+
+// A sheet whose paper the queue does not list is said before printing: declined, no job goes
+// to the queue; accepted, the sheet prints.
+TEST_F(CupsPrintTest, APaperTheQueueDoesNotListIsSaidBeforePrinting)
+{
+    const QString queue = QStringLiteral("a4_letter_only");
+    QString error;
+    ASSERT_TRUE(cups.addQueue(queue, &error)) << error.toStdString();
+    auto paper = std::make_shared<CCDPaperFormat>();
+    paper->setId(QStringLiteral("Wide Disc Sheet"));
+    paper->setPaperSize(QStringLiteral("Other"));
+    paper->setCustomPaperSize(QSizeF(700, 500));
+    paper->addLabel(label(kDocTypeDisc, 60, 60, 340, 340, 118));
+    ASSERT_TRUE(CCDPaperFormats::addCustomPaperFormat(paper));
+    auto project = emptyProject();
+    CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
+    printingtest::addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
+    disc->mPaperFormatName = CDDString(paper->idString());
+    CADocument *shown = printprogram::openInWindow(std::move(project));
+    ASSERT_TRUE(shown);
+
+    for (const bool answer : {false, true}) {
+        QStringList questions;
+        CCDQuestion::setAsker([&questions, answer](QWidget *, const QString &, const QString &text, const QString &) {
+            questions << text;
+            return answer;
+        });
+        CCDPrintViewController *dialog = printprogram::filePrint(shown);
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(dialog->paperFormat()->idString(), paper->idString());
+        choose(dialog->printerList(), queue);
+        dialog->printView()->addDesignElementIntoMap(0, 0);
+        QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+        lumora::test::drainEvents();
+        CCDQuestion::setAsker({});
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions.front().contains(queue)) << questions.front().toStdString();
+        EXPECT_TRUE(questions.front().contains(QStringLiteral("246.9 × 176.4 mm"))) << questions.front().toStdString();
+        if (!answer) {
+            EXPECT_TRUE(cups.lastJobAttributes(queue).isEmpty()) << "a job went to the queue";
+        } else {
+            EXPECT_TRUE(cups.waitForOutput(queue)) << "the queue wrote no PDF";
+        }
+    }
 }
 
 // The printer pop-up starts on the server's default queue, and on the first queue while the

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QFormLayout>
 #include <QTest>
 
 using namespace dialogtest;
@@ -172,6 +173,21 @@ TEST_F(PrintDialogTest, MediaListTheirPapersAndThePrinterListEndsWithPdf)
     EXPECT_EQ(printInfo->paperSize(), CCDPageSizeFormats::getSizeById(QStringLiteral("A4")));
     choose(dialog->paperList(), CCDPrintViewController::a4PlainTitle());
     EXPECT_EQ(dialog->paperList()->currentIndex(), 1);
+}
+
+// Every caption of the dialog ("Media:", "Page:", …) stands beside the control it names; none
+// stands alone across a row ("Output:" did, with nothing beside it).
+TEST_F(PrintDialogTest, EveryCaptionHasItsControlBesideIt)
+{
+    addElement(project, kDocTypeDisc, 340, 340);
+    open(nullptr);
+    QStringList alone;
+    for (QFormLayout *form : dialog->findChildren<QFormLayout *>())
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem *spanning = form->itemAt(row, QFormLayout::SpanningRole))
+                if (auto *label = qobject_cast<QLabel *>(spanning->widget()); label && label->text().trimmed().endsWith(QLatin1Char(':')))
+                    alone << label->text();
+    EXPECT_TRUE(alone.isEmpty()) << alone.join(QLatin1String(", ")).toStdString();
 }
 
 TEST_F(PrintDialogTest, PickingACoverOnADiscSheetSwitchesThePaper)

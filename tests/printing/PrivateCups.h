@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -133,6 +134,51 @@ public:
     bool setDescription(const QString &queue, const QString &text, QString *error)
     {
         return lpadmin({QStringLiteral("-p"), queue, QStringLiteral("-D"), text}, error);
+    }
+
+    // The job-template attributes of the queue's latest job as the server keeps them (name →
+    // values), e.g. "media" and the driver options such as "PageSize"; empty when it has none.
+    QMap<QString, QStringList> lastJobAttributes(const QString &queue) const
+    {
+        QMap<QString, QStringList> attributes;
+        cups_job_t *jobs = nullptr;
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+        int id = 0;
+        for (int i = 0; i < count; ++i)
+            id = std::max(id, jobs[i].id);
+        cupsFreeJobs(count, jobs);
+        if (id == 0)
+            return attributes;
+        ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(id);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+        ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        if (!response)
+            return attributes;
+        for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+            if (!ippGetName(a) || ippGetGroupTag(a) != IPP_TAG_JOB)
+                continue;
+            QStringList values;
+            for (int i = 0; i < ippGetCount(a); ++i) {
+                char text[512] = {};
+                switch (ippGetValueTag(a)) {
+                case IPP_TAG_INTEGER:
+                case IPP_TAG_ENUM:
+                    values << QString::number(ippGetInteger(a, i));
+                    break;
+                case IPP_TAG_BEGIN_COLLECTION:
+                    ippAttributeString(a, text, sizeof text);
+                    values << QString::fromUtf8(text);
+                    break;
+                default:
+                    values << QString::fromUtf8(ippGetString(a, i, nullptr));
+                }
+            }
+            attributes.insert(QString::fromUtf8(ippGetName(a)), values);
+        }
+        ippDelete(response);
+        return attributes;
     }
 
     // Waits until the queue's file holds a whole PDF.

@@ -248,6 +248,13 @@ TEST_F(TrayPrinterTest, PrintingOnATrayPaperGoesToTheTrayWithItsOptions)
     std::unique_ptr<Poppler::Document> pdf = cups.waitForOutput(kTray);
     ASSERT_TRUE(pdf) << "the tray queue wrote no PDF";
     EXPECT_FALSE(QFileInfo::exists(cups.outputOf(kOffice)));
+    // One page size: the driver's tray paper, as "media" (no custom size beside it).
+    const QMap<QString, QStringList> job = cups.lastJobAttributes(kTray);
+    ASSERT_FALSE(job.isEmpty());
+    EXPECT_EQ(job.value(QStringLiteral("media")), QStringList{QStringLiteral("A4CDDVD")});
+    EXPECT_TRUE(!job.contains(QStringLiteral("PageSize")) || job.value(QStringLiteral("PageSize")) == QStringList{QStringLiteral("A4CDDVD")})
+        << job.value(QStringLiteral("PageSize")).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(job.value(QStringLiteral("InputSlot")), QStringList{QStringLiteral("CDTray")});
 }
 
 // The page set-up of an Epson tray paper remembers the paper chosen for the printer, even when

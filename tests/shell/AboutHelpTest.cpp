@@ -1,5 +1,5 @@
 #include "shell/CCAboutController.h"
-#include "shell/CCHelpButton.h"
+#include "widgets/CCHelpButton.h"
 
 #include "common/TestSupport.h"
 #include "foundation/FTBundle.h"

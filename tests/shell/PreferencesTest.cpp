@@ -9,7 +9,7 @@
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "shell/CCDocumentController.h"
-#include "shell/CCHelpButton.h"
+#include "widgets/CCHelpButton.h"
 #include "shell/CCMainMenuBar.h"
 #include "shell/CCUpdater.h"
 

@@ -4,9 +4,15 @@
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
 #include "document/ui/CCFontPanel.h"
+#include "foundation/CCEnvironmentServices.h"
+#include "foundation/CCEnvironment.h"
+#include "foundation/CAEnvironment.h"
+#include "foundation/FTBundle.h"
 #include "mainwindow/CCColorPanel.h"
 #include "model/CFTADocument.h"
 #include "model/CFTBoxField.h"
+#include "model/CFTDefComponent.h"
+#include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTText.h"
 #include "mainwindow/CCDocView.h"
@@ -16,13 +22,16 @@
 #include "shell/CCDAssistantController.h"
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCDocumentController.h"
-#include "shell/CCHelpButton.h"
+#include "widgets/CCHelpButton.h"
 #include "shell/CCMainMenuBar.h"
+#include "shell/CCWellcomeWindowController.h"
 
 #include <QAction>
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QDialog>
 #include <QMenu>
@@ -31,8 +40,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -209,6 +220,187 @@ TEST_F(ShellCommands, PreferencesAndHelpFromTheMenu)
     setHelpOpener({});
 }
 
+// The Help menu's web and mail items stay hidden while their address is the bundle's
+// placeholder; an address of the user's own in Preferences shows the item, which opens it.
+TEST_F(ShellCommands, HelpLinksWithPlaceholderAddressesAreHiddenUntilPreferencesHoldOne)
+{
+    menu->itemFor(QStringLiteral("newDocument:"))->trigger();
+    lumora::test::drainEvents();
+    struct Link
+    {
+        const char *selector, *key, *address;
+    };
+    const Link links[] = {{"gotoHomePage", "FTHomePageURL", "https://discs.test.net/"},
+                          {"gotoUsefulResources", "FTUsefulRecourcesURL", "https://discs.test.net/resources"},
+                          {"gotoGlyphora", "FTGlyphoraLinkURL", "https://discs.test.net/glyphora"},
+                          {"gotoShimmerlab", "FTMirvaleLinkURL", "https://discs.test.net/effects"},
+                          {"sendFeedBack", "FTSupportEmail", "help@discs.test.net"}};
+    QList<QUrl> opened;
+    CCEnvironmentServices::setURLOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    for (const Link &link : links) {
+        SCOPED_TRACE(link.selector);
+        const QString key = QString::fromLatin1(link.key);
+        QSettings().remove(key);
+        ASSERT_TRUE(FTBundleInfo(key).toString().contains(QLatin1String("example.org")));
+        menu->validateForDisplay();
+        QAction *item = menu->itemFor(QString::fromLatin1(link.selector));
+        ASSERT_TRUE(item);
+        EXPECT_FALSE(item->isVisible()) << item->text().toStdString();
+        QSettings().setValue(key, QString::fromLatin1(link.address));
+        menu->validateForDisplay();
+        EXPECT_TRUE(item->isVisible() && item->isEnabled()) << item->text().toStdString();
+        opened.clear();
+        item->trigger();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened.front().toString().contains(QLatin1String("discs.test.net"))) << opened.front().toString().toStdString();
+        QSettings().remove(key);
+    }
+    CCEnvironmentServices::setURLOpener({});
+}
+
+// Lumora Help opens the shipped pages; where no browser opens them, an alert says where they lie.
+TEST_F(ShellCommands, HelpSaysWhereThePagesLieWhenNoBrowserOpensThem)
+{
+    setHelpOpener([](const QUrl &) { return false; });
+    QAction *help = menu->itemFor(QStringLiteral("showHelp:"));
+    ASSERT_TRUE(help);
+    menu->validateForDisplay();
+    ASSERT_TRUE(help->isVisible() && help->isEnabled());
+    QStringList texts;
+    {
+        lumora::test::ModalCloser closer([&texts](QWidget *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                texts << box->text() + QLatin1Char(' ') + box->informativeText();
+        });
+        help->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(closer.count() > 0, 5000);
+    }
+    setHelpOpener({});
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.front().contains(helpPagePath(QStringLiteral("index.html")))) << texts.front().toStdString();
+}
+
+// File > Open… lists a document package as a document: its Type column reads "Lumora Document",
+// not "Folder".
+TEST_F(ShellCommands, OpenDialogCallsAPackageALumoraDocument)
+{
+    const QString documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documentsFolder));
+    QTemporaryDir folder(documentsFolder + QStringLiteral("/open-XXXXXX"));
+    const QString package = folder.filePath(QStringLiteral("Mixtape.voskdoc"));
+    ASSERT_TRUE(QDir().mkpath(package));
+    {
+        QFile thread(package + QStringLiteral("/doc.thread"));
+        ASSERT_TRUE(thread.open(QIODevice::WriteOnly));
+    }
+    QString packageType, folderType;
+    bool seen = false;
+    {
+        lumora::test::ModalCloser closer([&](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            if (!files)
+                return;
+            seen = true;
+            files->setDirectory(folder.path());
+            QDir().mkpath(folder.filePath(QStringLiteral("Plain")));
+            auto *model = files->findChild<QFileSystemModel *>();
+            ASSERT_TRUE(model);
+            QTRY_VERIFY_WITH_TIMEOUT(!model->type(model->index(package)).isEmpty()
+                                         && !model->type(model->index(folder.filePath(QStringLiteral("Plain")))).isEmpty(),
+                                     5000);
+            packageType = model->type(model->index(package));
+            folderType = model->type(model->index(folder.filePath(QStringLiteral("Plain"))));
+        });
+        CCDocumentController::setOpenChooser({});
+        menu->validateForDisplay();
+        menu->itemFor(QStringLiteral("openDocument:"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(closer.count() > 0, 5000);
+    }
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(packageType, QStringLiteral("Lumora Document"));
+    EXPECT_NE(folderType, QStringLiteral("Lumora Document"));
+}
+
+// Help > Video Tutorials: the window's title names what it shows. Without a tutorial address
+// it shows the bundled getting-started page, and its title says so.
+TEST_F(ShellCommands, WelcomeWindowTitleNamesItsPage)
+{
+    QSettings().remove(QStringLiteral("FTWelcomePageAddress"));
+    QAction *tutorials = menu->itemFor(QStringLiteral("showWellcomeWindow:"));
+    ASSERT_TRUE(tutorials);
+    menu->validateForDisplay();
+    ASSERT_TRUE(tutorials->isVisible() && tutorials->isEnabled());
+    tutorials->trigger();
+    CCWellcomeWindowController *welcome = CCWellcomeWindowController::sharedWellcomeWindow();
+    ASSERT_TRUE(welcome);
+    QTRY_VERIFY_WITH_TIMEOUT(!welcome->isLoading(), 10000);
+    ASSERT_TRUE(welcome->isVisible());
+    ASSERT_TRUE(welcome->isShowingErrorPage());
+    const QString heading = welcome->browser()->toPlainText().section(QLatin1Char('\n'), 0, 0).trimmed();
+    EXPECT_EQ(heading, QStringLiteral("Getting started with Lumora"));
+    EXPECT_EQ(welcome->windowTitle(), heading);
+    welcome->close();
+}
+
+// Edit > Spelling > Check Spelling as You Type shows the preference; the window never turns
+// it (greyed while no text is edited), the text being edited does.
+TEST_F(ShellCommands, CheckSpellingAsYouTypeBelongsToTheEditedText)
+{
+    menu->itemFor(QStringLiteral("newDocument:"))->trigger();
+    ASSERT_EQ(documents->documents().size(), 1);
+    auto *controller = dynamic_cast<CCMainWindowController *>(documents->documents().first()->windowController());
+    ASSERT_TRUE(controller && QTest::qWaitForWindowActive(controller->window()));
+    controller->windowDidBecomeMain();
+    QAction *spelling = menu->itemFor(QStringLiteral("toggleContinuousSpellChecking:"));
+    ASSERT_TRUE(spelling);
+    menu->validateForDisplay();
+    EXPECT_TRUE(spelling->isVisible());
+    EXPECT_FALSE(spelling->isEnabled()) << "no text is being edited";
+    const CAEnvironment *environment = CAEnvironment::sharedEnvironment();
+    EXPECT_EQ(spelling->isChecked(), environment->checkSpellingAsYouTypeOnDefault());
+    // Insert > Text Box: the new box is edited in place; now the item turns it.
+    menu->itemFor(QStringLiteral("insertTextExtBox:"))->trigger();
+    lumora::test::drainEvents();
+    menu->validateForDisplay();
+    EXPECT_TRUE(spelling->isEnabled());
+    const bool before = environment->checkSpellingAsYouTypeOnDefault();
+    spelling->trigger();
+    lumora::test::drainEvents();
+    EXPECT_NE(environment->checkSpellingAsYouTypeOnDefault(), before);
+    spelling->trigger();
+    lumora::test::drainEvents();
+    EXPECT_EQ(environment->checkSpellingAsYouTypeOnDefault(), before);
+    // The menus as they were: nothing left to undo (the shared items show the front's titles).
+    controller->endTextEditing();
+    while (controller->undoManager()->canUndo())
+        controller->undoManager()->undo();
+    menu->validateForDisplay();
+}
+
+// A new default font in the preferences reaches the default text of every open document, so
+// that the texts made from then on take it.
+TEST_F(ShellCommands, TheDefaultFontPreferenceReachesOpenDocuments)
+{
+    menu->itemFor(QStringLiteral("newDocument:"))->trigger();
+    menu->itemFor(QStringLiteral("newDocument:"))->trigger();
+    ASSERT_EQ(documents->documents().size(), 2);
+    QFont chosen(QStringLiteral("DejaVu Serif"));
+    chosen.setPointSizeF(17);
+    CCEnvironment::setDefaultFont(chosen);
+    lumora::test::drainEvents();
+    for (CADocument *document : documents->documents()) {
+        auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+        ASSERT_TRUE(controller && controller->ftDocument());
+        const QFont font = controller->ftDocument()->getDefComponentText()->GetFont(nullptr);
+        EXPECT_EQ(font.family(), chosen.family());
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), 17);
+    }
+    QSettings().remove(QStringLiteral("FTDefaultFont"));
+}
+
 TEST_F(ShellCommands, OpenRecentListsSavedDocumentsAndOpensThem)
 {
     QSettings().remove(QStringLiteral("FTRecentDocuments"));
@@ -333,6 +525,24 @@ TEST_F(ShellCommands, QuitKeepsTheOpenPanelsAndRunsTheHandlers)
     EXPECT_TRUE(QSettings().value(QStringLiteral("FTFontPanelVisible")).toBool());
     EXPECT_EQ(*kept, 1);
     EXPECT_FALSE(CCFontPanel::shared()->dialog()->isVisible());
+}
+
+// Ctrl+Q in the assistant (a window without the menu bar) quits as Quit does, in one step.
+TEST_F(ShellCommands, CtrlQInTheAssistantQuitsInOneStep)
+{
+    CCDAssistantController assistant(documents);
+    menu->itemFor(QStringLiteral("newDocument:"))->trigger();
+    ASSERT_EQ(documents->documents().size(), 1);
+    QPointer<QWidget> window = dynamic_cast<CCMainWindowController *>(documents->documents().first()->windowController())->window();
+    assistant.showDialogWithCategory(QStringLiteral("All"));
+    QApplication::setActiveWindow(&assistant);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&assistant));
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(&assistant);
+    QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+    lumora::test::drainEvents();
+    EXPECT_FALSE(assistant.isVisible());
+    EXPECT_FALSE(window && window->isVisible());
+    EXPECT_EQ(documents->documents().size(), 0);
 }
 
 TEST_F(ShellCommands, QuitClosesTheAssistantAndEveryWindowInOneStep)

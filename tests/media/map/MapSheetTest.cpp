@@ -183,6 +183,25 @@ protected:
     CGoogleMapsBrowserController *sheet = nullptr;
 };
 
+// The map's alerts name the service its tiles come from: OpenStreetMap by default, else the
+// tile server the preferences name.
+TEST_F(MapSheetTest, TheServiceIsNamedAfterTheTileServer)
+{
+    const struct
+    {
+        QString preference, name;
+    } cases[] = {{QString(), QStringLiteral("OpenStreetMap")},
+                 {QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"), QStringLiteral("OpenStreetMap")},
+                 {QStringLiteral("https://maps.tiles.test/{z}/{x}/{y}.png"), QStringLiteral("maps.tiles.test")}};
+    for (const auto &k : cases) {
+        if (k.preference.isEmpty())
+            QSettings().remove(QStringLiteral("MapTileServer"));
+        else
+            QSettings().setValue(QStringLiteral("MapTileServer"), k.preference);
+        EXPECT_EQ(CGoogleMapsBrowserController::serviceName(), k.name) << k.preference.toStdString();
+    }
+}
+
 TEST_F(MapSheetTest, OkBeforeTheMapHasLoadedWarnsReloadsAndPlacesNothing)
 {
     servers.tilesOn = false; // the tile server answers, but with no map
@@ -194,7 +213,8 @@ TEST_F(MapSheetTest, OkBeforeTheMapHasLoadedWarnsReloadsAndPlacesNothing)
     // At once, while the page is still loading.
     button("ok")->click();
     QTRY_VERIFY_WITH_TIMEOUT(sheet->alert() != nullptr, 20000);
-    EXPECT_EQ(sheet->alert()->text(), QStringLiteral("Unable to connect to the Google Maps server."));
+    // The alert names the service the map uses: here the test's own tile server.
+    EXPECT_EQ(sheet->alert()->text(), QStringLiteral("Unable to connect to the 127.0.0.1 server."));
     EXPECT_TRUE(sheet->alert()->informativeText().startsWith(QStringLiteral("You are not connected to the Internet")));
     EXPECT_GT(sheet->loadCount(), loads) << "the page is loaded again";
     EXPECT_TRUE(layer().empty());

@@ -1,13 +1,15 @@
-#include "shell/CCHelpButton.h"
+#include "widgets/CCHelpButton.h"
 
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QStyle>
 
@@ -47,7 +49,17 @@ bool GoToMyHelpAnchor(const QString &pageName)
         qCWarning(lcHelp) << "no help page" << pageName;
         return false;
     }
-    return opener()(QUrl::fromLocalFile(path));
+    if (opener()(QUrl::fromLocalFile(path)))
+        return true;
+    // No browser took the page: where it lies, so the user can open it by hand.
+    QMessageBox box(QMessageBox::Information, FTLocalizedString("Help", "cc"),
+                    FTLocalizedString("The help pages could not be opened in a web browser.", "cc"), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setInformativeText(FTLocalizedString("Open this file in a web browser to read them:", "cc") + QLatin1Char('\n')
+                           + QDir::toNativeSeparators(path));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
+    return false;
 }
 
 CCHelpButton::CCHelpButton(const QString &pageName, QWidget *parent) : QPushButton(parent), m_pageName(pageName)

@@ -9,7 +9,8 @@
 // Opens one page of the application's help book (the folder the bundle information names under
 // "CFBundleHelpBookFolder", in the resource folder) in the user's browser. The page is a path
 // relative to that folder; sub-folders are allowed, a path leading out of it is refused.
-// Answers whether the page exists and was handed to the browser.
+// Answers whether the page exists and was handed to the browser; when no browser takes it, an
+// alert says where the page lies.
 bool GoToMyHelpAnchor(const QString &pageName);
 
 // The file a help page lives in; empty when the name leads out of the help book.
