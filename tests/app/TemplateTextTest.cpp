@@ -94,7 +94,8 @@ QStringList pdfWords(const QString &path, int page, QStringList *errors)
     if (pdf && page < pdf->numPages()) {
         std::unique_ptr<Poppler::Page> p(pdf->page(page));
         if (p)
-            words = wordsOf(p->text(QRectF()));
+            // Ligatures such as "\ufb01" read back as the letters they stand for.
+            words = wordsOf(p->text(QRectF()).normalized(QString::NormalizationForm_KC));
     } else {
         words << QStringLiteral("<no page %1 in %2>").arg(page).arg(path);
     }
