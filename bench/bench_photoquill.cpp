@@ -8,6 +8,7 @@
 // And the reading alone, in-process.
 #include "photoquill/MLPhotoquill.h"
 #include "photoquill/PQShotwellLibrary.h"
+#include "startup/process_timing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,14 +21,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -168,31 +163,18 @@ ChildRun runChild(const std::vector<std::string> &program, const std::string &re
 {
     std::vector<std::string> arguments{"/usr/bin/time", "-f", "%M", "-o", report};
     arguments.insert(arguments.end(), program.begin(), program.end());
-    std::vector<char *> argv;
-    for (const std::string &a : arguments)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const lumora::bench::Timing run = lumora::bench::runOnce(arguments);
+    if (run.wall < 0)
         return {};
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     QFile file(QString::fromStdString(report));
     bool ok = file.open(QIODevice::ReadOnly);
     const double kib = ok ? file.readAll().trimmed().toDouble(&ok) : 0;
     if (!ok || kib <= 0)
         return {};
-    return {took.count(), kib / 1024.0};
+    return {run.wall, kib / 1024.0};
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using lumora::bench::median;
 
 QByteArray contents(const QString &path)
 {

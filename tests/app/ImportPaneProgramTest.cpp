@@ -4,8 +4,8 @@
 // step, which Undo takes back whole. Everything is reached through the start-up's own
 // installation; the audio CD's drive is the table-of-contents seam of the import library.
 
+#include "common/HelpButtonSupport.h"
 #include "common/LumoraAppFixture.h"
-#include "widgets/CCHelpButton.h"
 #include "common/TestSupport.h"
 #include "common/VideoClips.h"
 #include "document/CADocument.h"
@@ -254,16 +254,7 @@ TEST_F(ImportPaneProgram, TheVideoDialogsHelpButtonOpensItsPage)
     CCDImportDialogController *dialog = runSource(&pane, "Video", QStringLiteral("video folder"), dir.filePath(QStringLiteral("Movies")));
     ASSERT_TRUE(dialog && dialog->window());
     QTRY_VERIFY_WITH_TIMEOUT(dialog->window()->isVisible(), 10000);
-    QList<QUrl> opened;
-    setHelpOpener([&opened](const QUrl &url) {
-        opened << url;
-        return true;
-    });
-    auto *help = dialog->window()->findChild<CCHelpButton *>(QStringLiteral("help"));
-    ASSERT_TRUE(help);
-    EXPECT_TRUE(help->isVisible());
-    QTest::mouseClick(help, Qt::LeftButton);
-    setHelpOpener({});
+    const QList<QUrl> opened = lumora::test::clickHelpButton(dialog->window());
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.front().toLocalFile().endsWith(QStringLiteral("/help/import_video.html"))) << opened.front().toString().toStdString();
     EXPECT_TRUE(QFileInfo(opened.front().toLocalFile()).isFile());

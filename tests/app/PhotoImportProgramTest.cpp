@@ -3,6 +3,7 @@
 // through Photoquill on the long-work runner, and Import hands the chosen album's pictures to
 // the pane. Everything is reached through the start-up's own installation.
 
+#include "common/HelpButtonSupport.h"
 #include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
 #include "import/CCDCatalogMediaView.h"
@@ -24,7 +25,6 @@
 #include "widgets/CCScrollViewWithText.h"
 #include "media/CCPhotoCatalogForDialog.h"
 #include "media/CCPhotoImportDialog.h"
-#include "widgets/CCHelpButton.h"
 #include "media/CCatalogTabView.h"
 #include "ShotwellUserLibrary.h"
 
@@ -320,16 +320,7 @@ TEST_F(PhotoImportProgram, PicturesOpenThePhotosDialogOnTheShotwellLibrary)
     lumora::test::saveArtifact(dialog->window()->grab().toImage(), QStringLiteral("photo-import-dialog.png"));
 
     // Its help button opens the shipped page on importing photos.
-    QList<QUrl> helpOpened;
-    setHelpOpener([&helpOpened](const QUrl &url) {
-        helpOpened << url;
-        return true;
-    });
-    auto *help = dialog->window()->findChild<CCHelpButton *>(QStringLiteral("help"));
-    ASSERT_TRUE(help);
-    EXPECT_TRUE(help->isVisible());
-    QTest::mouseClick(help, Qt::LeftButton);
-    setHelpOpener({});
+    const QList<QUrl> helpOpened = lumora::test::clickHelpButton(dialog->window());
     ASSERT_EQ(helpOpened.size(), 1);
     EXPECT_TRUE(helpOpened.front().toLocalFile().endsWith(QStringLiteral("/help/import_photo.html")))
         << helpOpened.front().toString().toStdString();
