@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -173,6 +174,13 @@ void BM_FillPictureHolders(benchmark::State &state)
     state.counters["ratio"] = worstRatio;
     state.counters["stall_ms"] = worstStall;
     state.counters["redraw_ms"] = redraw.nsecsElapsed() / 1e6;
+    // The goals are the gates: a pass slower than 1.3 times the decoding alone, or a main thread
+    // held over 50 ms, fails.
+    if (worstRatio > 1.3 || worstStall > 50) {
+        const std::string why = "ratio " + std::to_string(worstRatio) + " (goal 1.3), stall " +
+                                std::to_string(worstStall) + " ms (goal 50)";
+        state.SkipWithError(why.c_str());
+    }
 }
 BENCHMARK(BM_FillPictureHolders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
