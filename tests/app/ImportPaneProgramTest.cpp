@@ -353,10 +353,11 @@ TEST_F(ImportPaneProgram, FolderSizesFillInFromAWorkerAndReachTheDesignInTheirOn
         return QStringLiteral("<no row>");
     };
     EXPECT_EQ(sizeOf(QStringLiteral("note.txt")), QStringLiteral("12 B"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sizeOf(QStringLiteral("box39")) == QLatin1String("740 B"); }, kWaitMs))
-        << qPrintable(sizeOf(QStringLiteral("box39")));
+    // The walker measures the folders in whatever order it reaches them: wait for the walk to end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->sizeWalker()->isWalking(); }, kWaitMs));
+    lumora::test::drainEvents();
+    EXPECT_EQ(sizeOf(QStringLiteral("box39")), QStringLiteral("740 B"));
     EXPECT_EQ(sizeOf(QStringLiteral("box00")), QStringLiteral("2.3 KB"));
-    EXPECT_FALSE(dialog->sizeWalker()->isWalking());
 
     // Opening a folder in the tree measures its own folders the same way.
     QTreeWidgetItem *root = dialog->folderOutlineView()->topLevelItem(0);
