@@ -221,12 +221,7 @@ void CCDataHolderCommands::replaceText(const QTextDocument &text, const QString 
             box->SetFormatString(CDDString(format));
             box->SetDelimeterString(CDDString(delimiter));
         } else {
-            QTextDocument copy;
-            QTextCursor(&copy).insertFragment(QTextDocumentFragment(&text));
-            QVariant data = QVariant::fromValue<QObject *>(&copy);
-            circle->SetObjectData(&data);
-            circle->SetFormatString(CDDString(format));
-            circle->SetDelimeterString(CDDString(delimiter));
+            CCSetCircleTextHolderText(circle, text, format, delimiter);
         }
         component->SetListType(type);
     }
@@ -481,4 +476,15 @@ void CCImagePass::finish()
         Q_EMIT owner->picturesFilled(filled);
     }
     deleteLater();
+}
+
+void CCSetCircleTextHolderText(CFTCircleText *circle, const QTextDocument &text, const QString &format,
+                               const QString &delimiter)
+{
+    QTextDocument copy;
+    QTextCursor(&copy).insertFragment(QTextDocumentFragment(&text));
+    QVariant data = QVariant::fromValue<QObject *>(&copy);
+    circle->SetObjectData(&data);
+    circle->SetFormatString(CDDString(format));
+    circle->SetDelimeterString(CDDString(delimiter));
 }

@@ -35,6 +35,12 @@ using CCTextHolderApply =
     std::function<void(CFTComponent *holder, const QTextDocument &text, const QString &format, const QString &delimiter)>;
 int CCFillTextualDataHolders(CADocument *document, const QVariantList &records, const CCTextHolderApply &apply);
 
+// Puts a formatted text into a circle text with its format and delimiter (what both fills do to
+// a circle text; a circle text keeps no undo of its own text).
+class CFTCircleText;
+void CCSetCircleTextHolderText(CFTCircleText *circle, const QTextDocument &text, const QString &format,
+                               const QString &delimiter);
+
 // The data holders of a document window: text boxes and circle texts that carry a data format
 // and a delimiter, and pictures (or shapes filled with a picture) marked "Replace Image at
 // Import". An import fills them in every design element: each text holder receives all

@@ -14,9 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
 namespace {
 
@@ -148,12 +146,7 @@ void rearrangeImportedTextualDataHolders(CADocument *document, const QVariantLis
                                      box->SetFormatString(CDDString(format));
                                      box->SetDelimeterString(CDDString(delimiter));
                                  } else if (auto *circle = dynamic_cast<CFTCircleText *>(component)) {
-                                     QTextDocument copy;
-                                     QTextCursor(&copy).insertFragment(QTextDocumentFragment(&text));
-                                     QVariant data = QVariant::fromValue<QObject *>(&copy);
-                                     circle->SetObjectData(&data);
-                                     circle->SetFormatString(CDDString(format));
-                                     circle->SetDelimeterString(CDDString(delimiter));
+                                     CCSetCircleTextHolderText(circle, text, format, delimiter);
                                  }
                                  component->SetListType(type);
                              });
