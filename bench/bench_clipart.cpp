@@ -2,8 +2,8 @@
 // of choosing it) and the longest main-thread turn while its thumbnails fill in (goal: 16 ms);
 // the keyword search over 10,000 indexed pictures, through the search helper kept running,
 // against swish-e's library searching the same index in this process (goal: within 2x).
-#include "media/CCPictCatalog.h"
-#include "media/CCPictImageCache.h"
+#include "media/catalog/CCPictCatalog.h"
+#include "media/catalog/CCPictImageCache.h"
 #include "foundation/FTUtilities.h"
 #include "media/clipart/CCSwishIndexer.h"
 

@@ -7,9 +7,9 @@
 // "stall_ms" is the longest time its event loop went without turning while the worker read
 // (at most 50).
 
-#include "import/CCDCatalogMediaView.h"
-#include "import/CCDDelimitedText.h"
-#include "import/CCDTextFileImportDialog.h"
+#include "import/core/CCDCatalogMediaView.h"
+#include "import/text/CCDDelimitedText.h"
+#include "import/text/CCDTextFileImportDialog.h"
 #include "mainwindow/CCImportLinks.h"
 #include "shell/CCApplicationShell.h"
 

@@ -6,8 +6,8 @@
 // video split); "ratio" is that over a bare QXmlStreamReader pass over the same file (the goal
 // is at most 2).
 
-#include "import/CCDMusicFolderItem.h"
-#include "import/CCDMusicLibrary.h"
+#include "import/music/CCDMusicFolderItem.h"
+#include "import/music/CCDMusicLibrary.h"
 #include "tests/import/AudioFixtures.h"
 #include "tests/import/MusicLibraryFixture.h"
 

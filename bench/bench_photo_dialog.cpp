@@ -4,9 +4,9 @@
 // thumbnail, read on the thumbnail pool from files not read before (goal: at most 100).
 
 #include "BenchWait.h"
-#include "media/CCPhotoCatalogForDialog.h"
-#include "media/CCPhotoImportDialog.h"
-#include "media/CCPhotoThumbnails.h"
+#include "media/photos/CCPhotoCatalogForDialog.h"
+#include "media/photos/CCPhotoImportDialog.h"
+#include "media/photos/CCPhotoThumbnails.h"
 #include "media/library/CCiPhoto.h"
 
 #include <benchmark/benchmark.h>

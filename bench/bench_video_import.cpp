@@ -5,8 +5,8 @@
 // clock, taken in turns so that a busy moment of the machine falls on both. The counter "ratio"
 // is the walk over that baseline; above the goal of 1.3 the benchmark fails.
 
-#include "import/CCDVideoFolderItem.h"
-#include "import/CCDVideoProbe.h"
+#include "import/video/CCDVideoFolderItem.h"
+#include "import/video/CCDVideoProbe.h"
 #include "tests/common/VideoClips.h"
 
 #include <benchmark/benchmark.h>

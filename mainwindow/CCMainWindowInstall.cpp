@@ -1,7 +1,7 @@
 #include "mainwindow/CCMainWindowInstall.h"
 
 #include "mainwindow/CCCanvasRendering.h"
-#include "mainwindow/CCCircleTextEditor.h"
+#include "mainwindow/CDDCircleTextEditor.h"
 #include "mainwindow/CCCircularCommands.h"
 #include "mainwindow/CCContentMakers.h"
 #include "mainwindow/CCDataFileCommands.h"
@@ -21,7 +21,7 @@ void CCMainWindowInstall::install()
     installed = true;
     CCMainWindowController::installWindowControllerMaker();
     CCCanvasRendering::install();
-    CCCircleTextEditor::installEditorHook();
+    CDDCircleTextEditor::installEditorHook();
     CCSpellingWalk::install();
     // The command modules, in the order they answer keys.
     CCObjectCommands::attachToWindows();

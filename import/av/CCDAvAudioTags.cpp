@@ -1,4 +1,4 @@
-#include "import/CCDAudioTags.h"
+#include "import/music/CCDAudioTags.h"
 #include "import/av/CCDAvAudioTags_p.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import/CCDVideoProbe.h"
+#include "import/video/CCDVideoProbe.h"
 
 #include <QImage>
 #include <QSize>
@@ -11,7 +11,7 @@
 // TagLib's reading of audio tags and FFmpeg's reading of video files behind plain functions, so
 // that only the module links them and a launch does not load and relocate FFmpeg with its
 // codecs, TagLib and the security libraries they bring. The import library loads the module the
-// first time a file is read (import/CCDAvModule.cpp) and answers the functions of
+// first time a file is read (import/core/CCDAvModule.cpp) and answers the functions of
 // CCDAudioTags.h, CCDVideoProbe.h and CCDVideoDecoder.h through it.
 
 // One video file decoded picture by picture (CCDVideoDecoder's work; see CCDVideoDecoder.h).

@@ -3,7 +3,7 @@
 // What the module's video probe and video decoder share: the guarded opening of a video file and
 // the conversion of a decoded frame into a picture. Internal to the audio and video module.
 
-#include "import/CCDVideoProbe.h"
+#include "import/video/CCDVideoProbe.h"
 #include "import/av/CCDAvModuleApi.h"
 
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // resources/backgrounds; run with LUMORA_RESOURCE_DIR=$PWD/resources).
 
 #include "document/CCFormatsCatalogs.h"
-#include "media/CCDDesignMaker.h"
+#include "media/designs/CCDDesignMaker.h"
 #include "model/FTComponentClasses.h"
 
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include "barcode/CFTBarCode.h"
 #include "document/CCFormatsCatalogs.h"
 #include "formats/FTFormats.h"
-#include "media/CADesignPreviews.h"
+#include "media/designs/CADesignPreviews.h"
 #include "model/FTComponentClasses.h"
 
 #include <QDirIterator>

@@ -5,7 +5,7 @@
 #include "discprint/CCDDiscPrinters.h"
 #include "discprint/CCDLabelFlashIODriver.h"
 #include "discprint/CLlsp.h"
-#include "discprint/ui/CCDLightScribeDiagnosticWindow.h"
+#include "discprint/ui/CCDLightScribeDiagnosticController.h"
 #include "printing/CCDLabelFlashDiscCheck.h"
 
 #include <QObject>
@@ -95,7 +95,7 @@ void installDiscPrinters()
         result.message = check.message;
         return result;
     };
-    b.lightScribeDiagnostic = [](int index, QWidget *parent) { CCDLightScribeDiagnosticWindow::runFor(index, parent); };
+    b.lightScribeDiagnostic = [](int index, QWidget *parent) { CCDLightScribeDiagnosticController::runFor(index, parent); };
     b.releaseDrives = [] {
         // The drives found are held with exclusive access; while nothing burns they go back.
         const CCDDiscPrintJob *job = CCDDiscPrinters::job(CCDDiscDrive::Labelflash);

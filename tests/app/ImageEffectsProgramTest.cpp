@@ -11,7 +11,7 @@
 #include "foundation/CDDPicture.h"
 #include "foundation/CDDImage.h"
 #include "mainwindow/CCContentMakers.h"
-#include "media/CCMovieFrameCapture.h"
+#include "media/movies/CCMovieFrameCapture.h"
 #include "model/CFTCoreDoc.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTCoreView.h"

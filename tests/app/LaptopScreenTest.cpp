@@ -7,7 +7,7 @@
 #include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
 #include "inspector/InspectorController.h"
-#include "mainwindow/CCCircleTextEditor.h"
+#include "mainwindow/CDDCircleTextEditor.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTCircleText.h"
@@ -101,7 +101,7 @@ TEST_F(LaptopScreen, CircleTextWindowOpensWhollyOnTheScreenBesideTheText)
     const QRectF frame = circle->GetNSBoundRect();
     QTest::mouseDClick(canvas, Qt::LeftButton, {}, canvas->widgetPointFromPage(QPointF(frame.center().x(), frame.top() + 4)).toPoint());
     lumora::test::drainEvents();
-    CCCircleTextEditor *editor = CCCircleTextEditor::of(window);
+    CDDCircleTextEditor *editor = CDDCircleTextEditor::of(window);
     ASSERT_TRUE(editor->isVisible());
     QTest::qWait(20);
     lumora::test::drainEvents();

@@ -8,7 +8,7 @@
 #include "foundation/CCEnvironment.h"
 #include "inspector/InspectorController.h"
 #include "mainwindow/CCMainWindowController.h"
-#include "media/CCPhotosLoader.h"
+#include "media/photos/CCPhotosLoader.h"
 #include "media/library/CCPhotos.h"
 #include "shell/CCApplication.h"
 #include "shell/CCDMainPropertiesController.h"

@@ -1,7 +1,7 @@
 #include "discprint/CCDLightScribeDiagnostic.h"
 #include "discprint/LSLibrary.h"
 #include "discprint/ui/CCDDiscPrintProgressWindow.h"
-#include "discprint/ui/CCDLightScribeDiagnosticWindow.h"
+#include "discprint/ui/CCDLightScribeDiagnosticController.h"
 #include "discprint/ui/CCDPrintingAlertController.h"
 
 #include "FakeLightScribeScript.h"
@@ -52,7 +52,7 @@ TEST(DiscPrintWindows, DiagnosticsWindowFillsDriveAndMedia)
     script->reset();
     script->drives = {{"LS Drive A", "Maker", "Model A", 1}};
     script->mediaVersion = 7;
-    CCDLightScribeDiagnosticWindow window(library);
+    CCDLightScribeDiagnosticController window(library);
     EXPECT_EQ(window.captionOf(0), "Drive:");
     EXPECT_EQ(window.captionOf(3), "Media:");
     QSignalSpy done(window.diagnostic(), &CCDLightScribeDiagnostic::finished);

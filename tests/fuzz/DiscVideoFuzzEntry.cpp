@@ -1,9 +1,9 @@
 #include "DiscVideoFuzzEntry.h"
 
-#include "import/CCDAudioCDToc.h"
-#include "import/CCDCDDBRequest.h"
-#include "import/CCDDiscProjects.h"
-#include "import/CCDVideoProbe.h"
+#include "import/cd/CCDAudioCDToc.h"
+#include "import/cd/CCDCDDBRequest.h"
+#include "import/projects/CCDDiscProjects.h"
+#include "import/video/CCDVideoProbe.h"
 #include "import/av/CCDAvVideo_p.h"
 #include "platform/PropertyList.h"
 

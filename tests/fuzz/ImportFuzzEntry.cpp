@@ -1,10 +1,10 @@
 #include "ImportFuzzEntry.h"
 
 #include "foundation/CAEnvironment.h"
-#include "import/CCDCatalogMediaView.h"
-#include "import/CCDDelimitedText.h"
-#include "import/CCDFormatTokens.h"
-#include "import/CCImportMimeTypes.h"
+#include "import/core/CCDCatalogMediaView.h"
+#include "import/text/CCDDelimitedText.h"
+#include "import/core/CCDFormatTokens.h"
+#include "import/core/CCImportMimeTypes.h"
 #include "text/CCTextAttributes.h"
 #include "text/CCTextStorageCoding.h"
 

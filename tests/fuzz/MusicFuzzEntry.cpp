@@ -1,8 +1,8 @@
 #include "MusicFuzzEntry.h"
 
-#include "import/CCDAudioTags.h"
+#include "import/music/CCDAudioTags.h"
 #include "import/av/CCDAvAudioTags_p.h"
-#include "import/CCDMusicLibrary.h"
+#include "import/music/CCDMusicLibrary.h"
 
 #include <QBuffer>
 #include <QByteArray>

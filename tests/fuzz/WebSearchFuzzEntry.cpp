@@ -1,6 +1,6 @@
 #include "WebSearchFuzzEntry.h"
 
-#include "media/CCGoogleSearch.h"
+#include "media/web/CCGoogleSearch.h"
 
 #include <QByteArray>
 

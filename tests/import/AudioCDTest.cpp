@@ -2,11 +2,11 @@
 // id), the online CD database client against a loopback HTTPS server, and the CD dialog.
 #include "CddbMockServer.h"
 #include "discprint/ScsiTransport.h"
-#include "import/CCDAudioCDToc.h"
-#include "import/CCDCDDBImportDialog.h"
-#include "import/CCDCDDBRequest.h"
-#include "import/CCDDialogPosition.h"
-#include "import/CCImportMimeTypes.h"
+#include "import/cd/CCDAudioCDToc.h"
+#include "import/cd/CCDCDDBImportDialog.h"
+#include "import/cd/CCDCDDBRequest.h"
+#include "import/core/CCDDialogPosition.h"
+#include "import/core/CCImportMimeTypes.h"
 #include "mainwindow/CCImportLinks.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "import/CATextTags.h"
-#include "import/CCDCatalogMediaView.h"
-#include "import/OpenFilesDataAccessoryViewController.h"
+#include "import/core/CATextTags.h"
+#include "import/core/CCDCatalogMediaView.h"
+#include "import/core/OpenFilesDataAccessoryViewController.h"
 #include "text/CCTextAttributes.h"
 
 #include <QCheckBox>

@@ -1,15 +1,15 @@
 // The import's readers and formatters: the tag table, the built-in formats over fixture
 // records, the delimited text reader, the folder listing, the format tokens and the drag
 // payloads.
-#include "import/CATextTags.h"
-#include "import/CCDCatalogMediaView.h"
-#include "import/CCDDelimitedText.h"
-#include "import/CCDDirectoryItem.h"
-#include "import/CCDFormatTokens.h"
-#include "import/CCDImportDataFormats.h"
-#include "import/CCDVideoFolderItem.h"
-#include "import/CCDVideoProbe.h"
-#include "import/CCImportMimeTypes.h"
+#include "import/core/CATextTags.h"
+#include "import/core/CCDCatalogMediaView.h"
+#include "import/text/CCDDelimitedText.h"
+#include "import/text/CCDDirectoryItem.h"
+#include "import/core/CCDFormatTokens.h"
+#include "import/core/CCDImportDataFormats.h"
+#include "import/video/CCDVideoFolderItem.h"
+#include "import/video/CCDVideoProbe.h"
+#include "import/core/CCImportMimeTypes.h"
 #include "text/CCTextAttributes.h"
 
 #include <QDir>

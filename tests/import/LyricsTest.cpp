@@ -1,8 +1,8 @@
 // Lyrics for the songs of the lyrics source: from the song's own file, and from the lyrics
 // web service over HTTPS (a loopback server here).
-#include "import/CCDDragTextImageView.h"
-#include "import/CCDImportDataView.h"
-#include "import/CCDLyricsService.h"
+#include "import/core/CCDDragTextImageView.h"
+#include "import/core/CCDImportDataView.h"
+#include "import/music/CCDLyricsService.h"
 
 #include "AudioFixtures.h"
 #include "LyricsMockServer.h"

@@ -1,7 +1,7 @@
 // The audio folder scan, the audio-files dialog and the artwork of its tracks.
-#include "import/CCDArtworkGatherer.h"
-#include "import/CCDMusicFolderItem.h"
-#include "import/CCDmp3FilesImportDialog.h"
+#include "import/music/CCDArtworkGatherer.h"
+#include "import/music/CCDMusicFolderItem.h"
+#include "import/music/CCDmp3FilesImportDialog.h"
 
 #include "AudioFixtures.h"
 

@@ -1,8 +1,8 @@
 // The music library's XML file, its playlists in order, and the music-library dialog.
-#include "import/CCDArtworkGatherer.h"
-#include "import/CCDMusicLibrary.h"
-#include "import/CCDPlaylistIcons.h"
-#include "import/CCDiTunesImportDialog.h"
+#include "import/music/CCDArtworkGatherer.h"
+#include "import/music/CCDMusicLibrary.h"
+#include "import/music/CCDPlaylistIcons.h"
+#include "import/music/CCDiTunesImportDialog.h"
 
 #include "AudioFixtures.h"
 #include "MusicLibraryFixture.h"

@@ -1,6 +1,6 @@
 // The audio tag reader and the track value texts, on audio files made byte by byte.
-#include "import/CCDAudioTags.h"
-#include "import/CCDTrackValues.h"
+#include "import/music/CCDAudioTags.h"
+#include "import/music/CCDTrackValues.h"
 
 #include "AudioFixtures.h"
 

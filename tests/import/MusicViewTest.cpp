@@ -1,7 +1,7 @@
 // The music group's view: the artwork catalog, the search text of a web image search and the
 // kept pane heights.
-#include "import/CCDDragTextImageView.h"
-#include "import/CCDImportMusicView.h"
+#include "import/core/CCDDragTextImageView.h"
+#include "import/music/CCDImportMusicView.h"
 
 #include <QMimeData>
 #include <QSettings>

@@ -2,12 +2,12 @@
 // damaged files, the folder walk (links, loops, what is a video), the video dialog, the
 // Brasero and iDVD project readers, and the pictures part of the pane's video group.
 #include "common/VideoClips.h"
-#include "import/CCDDiscProjectImport.h"
-#include "import/CCDDiscProjects.h"
-#include "import/CCDImportVideoView.h"
-#include "import/CCDVideoFilesImportDialog.h"
-#include "import/CCDVideoFolderItem.h"
-#include "import/CCDVideoProbe.h"
+#include "import/projects/CCDDiscProjectImport.h"
+#include "import/projects/CCDDiscProjects.h"
+#include "import/video/CCDImportVideoView.h"
+#include "import/video/CCDVideoFilesImportDialog.h"
+#include "import/video/CCDVideoFolderItem.h"
+#include "import/video/CCDVideoProbe.h"
 #include "platform/PropertyList.h"
 
 #include <QDir>

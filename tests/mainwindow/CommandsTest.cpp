@@ -5,7 +5,7 @@
 #include "mainwindow/CCObjectCommands.h"
 #include "shell/CCEditCommands.h"
 #include "shell/CCMainMenuBar.h"
-#include "mainwindow/CCCircleTextEditor.h"
+#include "mainwindow/CDDCircleTextEditor.h"
 #include "model/CFTCircleText.h"
 #include "text/CDDText.h"
 #include "text/editor/CCTextView.h"
@@ -677,7 +677,7 @@ TEST_F(CommandsTest, CircleTextWindow)
     doc->AddObject(other, 0, false, false);
     select({circle});
     circle->startEditText(nullptr);
-    CCCircleTextEditor *editor = CCCircleTextEditor::of(c);
+    CDDCircleTextEditor *editor = CDDCircleTextEditor::of(c);
     ASSERT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->component(), circle);
 

@@ -4,7 +4,7 @@
 #include "barcode/Barcode.h"
 #include "barcode/CFTBarCode.h"
 #include "document/CComponent.h"
-#include "import/OpenFilesDataAccessoryViewController.h"
+#include "import/core/OpenFilesDataAccessoryViewController.h"
 #include "mainwindow/CCDataFileCommands.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "model/CFTBoxField.h"

@@ -7,7 +7,7 @@
 #include "formats/CCDCustomElementList.h"
 #include "formats/CCDDesignElementFormat.h"
 #include "formats/ui/CCDCustomElementController.h"
-#include "mainwindow/CCCircleTextEditor.h"
+#include "mainwindow/CDDCircleTextEditor.h"
 #include "mainwindow/CCDesignElementStrip.h"
 #include "mainwindow/CCPageCommands.h"
 #include "platform/NotificationCenter.h"
@@ -598,7 +598,7 @@ TEST_F(Reachability, DoubleClickOnACircleTextOpensOnlyItsWindow)
     const QRectF frame = circle->GetNSBoundRect();
     QTest::mouseDClick(canvas, Qt::LeftButton, {}, at(frame.center().x(), frame.top() + 4));
     lumora::test::drainEvents();
-    CCCircleTextEditor *window = CCCircleTextEditor::of(c);
+    CDDCircleTextEditor *window = CDDCircleTextEditor::of(c);
     ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(window->component(), circle);
     EXPECT_FALSE(editor()) << "a flat editor opened over the circle text";
@@ -625,7 +625,7 @@ TEST_F(Reachability, CircleTextWindowReloadsTheSameTextWhenItChanged)
     const QRectF frame = circle->GetNSBoundRect();
     QTest::mouseDClick(canvas, Qt::LeftButton, {}, at(frame.center().x(), frame.top() + 4));
     lumora::test::drainEvents();
-    CCCircleTextEditor *window = CCCircleTextEditor::of(c);
+    CDDCircleTextEditor *window = CDDCircleTextEditor::of(c);
     ASSERT_TRUE(window->isVisible());
     // Typed in the window: the circle text takes it; Edit > Undo takes it back.
     QTextCursor caret(window->textView()->document());
@@ -655,7 +655,7 @@ TEST_F(Reachability, CircleTextWindowStylesTheSelection)
     const QRectF frame = circle->GetNSBoundRect();
     QTest::mouseDClick(canvas, Qt::LeftButton, {}, at(frame.center().x(), frame.top() + 4));
     lumora::test::drainEvents();
-    CCCircleTextEditor *window = CCCircleTextEditor::of(c);
+    CDDCircleTextEditor *window = CDDCircleTextEditor::of(c);
     ASSERT_TRUE(window->isVisible());
     CComponent *wrapper = CComponent::componentWithFTComponent(circle);
 

@@ -14,11 +14,11 @@
 
 #include <thread>
 #include "mainwindow/CCSourcePanel.h"
-#include "media/CCCatalogClipartController.h"
-#include "media/CCPictBrowserView.h"
-#include "media/CCPictCatalog.h"
-#include "media/CCPictImageCache.h"
-#include "media/CCatalogTabView.h"
+#include "media/catalog/CCCatalogClipartController.h"
+#include "media/catalog/CCPictBrowserView.h"
+#include "media/catalog/CCPictCatalog.h"
+#include "media/catalog/CCPictImageCache.h"
+#include "media/catalog/CCatalogTabView.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTFilledBasicShape.h"

@@ -1,7 +1,7 @@
 // Collage layouts as geometry (the frames each type makes for a count, a size and a spacing),
 // each drawn to artifacts/ and probed, and the collage generator window's preview.
-#include "media/CCCollageFormat.h"
-#include "media/CCCollageGenerator.h"
+#include "media/designs/CCCollageFormat.h"
+#include "media/designs/CCCollageGenerator.h"
 
 #include "common/TestSupport.h"
 

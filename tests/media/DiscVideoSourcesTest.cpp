@@ -1,12 +1,12 @@
 // The disc and video sources of the import pane in a document window: each opens its dialog
 // from the pane's pop-up, and what it imports shows as tagged text in its group.
 #include "common/VideoClips.h"
-#include "import/CCDAudioCDToc.h"
-#include "import/CCDCDDBImportDialog.h"
-#include "import/CCDCatalogMediaView.h"
-#include "import/CCDDragTextImageView.h"
-#include "import/CCDImportVideoView.h"
-#include "import/CCDVideoFilesImportDialog.h"
+#include "import/cd/CCDAudioCDToc.h"
+#include "import/cd/CCDCDDBImportDialog.h"
+#include "import/core/CCDCatalogMediaView.h"
+#include "import/core/CCDDragTextImageView.h"
+#include "import/video/CCDImportVideoView.h"
+#include "import/video/CCDVideoFilesImportDialog.h"
 #include "mainwindow/CCSourcePanel.h"
 #include "shell/CCDMainPropertiesController.h"
 #include "shell/CCMainMenuBar.h"

@@ -4,7 +4,7 @@
 
 #include "common/TestSupport.h"
 #include "common/VideoClips.h"
-#include "media/CCMovieFrameCapture.h"
+#include "media/movies/CCMovieFrameCapture.h"
 
 #include <QFile>
 #include <QPushButton>

@@ -3,9 +3,9 @@
 // search, the video mode, a load asked for while the runner is busy).
 #include "mainwindow/CCImportLinks.h"
 #include "shell/CCDMainPropertiesController.h"
-#include "media/CCPhotoCatalogForDialog.h"
-#include "media/CCPhotoImportDialog.h"
-#include "media/CCPhotoThumbnails.h"
+#include "media/photos/CCPhotoCatalogForDialog.h"
+#include "media/photos/CCPhotoImportDialog.h"
+#include "media/photos/CCPhotoThumbnails.h"
 #include "media/library/CCPhotos.h"
 #include "media/library/CCiPhoto.h"
 #include "PhotoLibraryFixture.h"

@@ -2,16 +2,16 @@
 // in the library's grid under the records; the category pull-down shows the library's albums
 // and remembers the one chosen per source.
 #include "PhotoLibraryFixture.h"
-#include "import/CCDCatalogMediaView.h"
-#include "import/CCDDragTextImageView.h"
+#include "import/core/CCDCatalogMediaView.h"
+#include "import/core/CCDDragTextImageView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCSourcePanel.h"
 #include "mainwindow/WindowTestSupport.h"
-#include "media/CCDImportPhotoView.h"
-#include "media/CCLibraryCatalog.h"
-#include "media/CCPictCatalog.h"
-#include "media/CCPhotoImportDialog.h"
-#include "media/CCPhotoThumbnails.h"
+#include "media/photos/CCDImportPhotoView.h"
+#include "media/photos/CCLibraryCatalog.h"
+#include "media/catalog/CCPictCatalog.h"
+#include "media/photos/CCPhotoImportDialog.h"
+#include "media/photos/CCPhotoThumbnails.h"
 #include "media/library/CCiPhoto.h"
 #include "widgets/CCScrollViewWithText.h"
 

@@ -1,5 +1,5 @@
 // The picture cell's image references and tool tips, and its loaders: never two for one cell.
-#include "media/CCPictCell.h"
+#include "media/catalog/CCPictCell.h"
 
 #include <QImage>
 #include <QTemporaryDir>

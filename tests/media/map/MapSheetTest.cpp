@@ -6,7 +6,7 @@
 // asking for a new window goes to the desktop's browser; the page's requests carry the program's
 // name and version.
 
-#include "media/CGoogleMapsBrowserController.h"
+#include "media/web/CGoogleMapsBrowserController.h"
 #include "media/map/CMapModuleApi.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTPicture.h"
