@@ -181,6 +181,7 @@ void endCatalogPanel()
 {
     CCPictCell::endLoaders();
     CCPhotosLoader::waitForDone();
+    CCLibraryLoader::waitForDone();
 }
 
 void updateImportCommands()

@@ -10,6 +10,7 @@
 #include "media/CCLibraryCatalog.h"
 #include "media/CCMovieFrameCapture.h"
 #include "media/CCPhotoThumbnails.h"
+#include "media/CCPhotosLoader.h"
 #include "media/library/CCiPhoto.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTPicture.h"
@@ -73,6 +74,7 @@ protected:
     {
         frameCapture()->close();
         WindowTest::TearDown();
+        CCLibraryLoader::waitForDone();
     }
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 
