@@ -1,6 +1,7 @@
 #include "media/CCMediaInstall.h"
 
 #include "import/core/CCDCatalogMediaView.h"
+#include "import/music/CCDImportMusicView.h"
 #include "import/core/CCImportSources.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCSourcePanel.h"
@@ -8,12 +9,17 @@
 #include "media/photos/CCDImportPhotoView.h"
 #include "media/designs/CCDesignLibrary.h"
 #include "media/photos/CCPhotosLoader.h"
+#include "media/catalog/CCPictCatalog.h"
 #include "media/catalog/CCPictCell.h"
 #include "media/photos/CCPhotoImportDialog.h"
 #include "media/catalog/CCatalogTabView.h"
 #include "media/clipart/CCClipArtFile.h"
 #include "platform/KeyValueObjectController.h"
 #include "shell/CCMainMenuBar.h"
+#include "widgets/CCScrollViewWithText.h"
+
+#include <QTextDocument>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -78,6 +84,74 @@ void clipartCommand(const char *selector, const QString &subView, bool checked)
                                [] { return true; }});
 }
 
+// The import pane's music and video pictures in the picture catalog of the other browsers:
+// thumbnails in cells, a click selects, a drag puts the picture on the design. The catalog
+// keeps what it was given, so that web results arriving one by one add to the grid.
+class ImportPictureCatalog : public CCDImportPictureCatalog
+{
+public:
+    explicit ImportPictureCatalog(QWidget *parent)
+        : CCDImportPictureCatalog(parent), m_scroll(new CCScrollViewWithText(this)), m_catalog(new CCPictCatalog)
+    {
+        m_scroll->setObjectName(QStringLiteral("scrollViewPictCatalog"));
+        m_catalog->attachToScrollArea(m_scroll);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_scroll);
+        showPlaceholder();
+    }
+    void clearMatrix() override
+    {
+        m_items.clear();
+        m_catalog->clearMatrix();
+        showPlaceholder();
+    }
+    void changeBySearch(const QList<QVariantMap> &entries) override
+    {
+        for (const QVariantMap &entry : entries) {
+            QVariantMap item{{QStringLiteral("name"), entry.value(QStringLiteral("name"))},
+                             {QStringLiteral("hint"), entry.value(QStringLiteral("hint"))}};
+            const QImage image = entry.value(QStringLiteral("image")).value<QImage>();
+            if (!image.isNull())
+                item.insert(QStringLiteral("image"), image);
+            else if (const QString path = entry.value(QStringLiteral("Image Path")).toString(); !path.isEmpty())
+                item.insert(QStringLiteral("name"), path); // a picture file: shown from the file
+            m_items << item;
+        }
+        m_catalog->changeBySearch(m_items, QString());
+        showPlaceholder();
+    }
+    void setPlaceholderText(const QString &text) override
+    {
+        m_placeholder = text;
+        if (QTextDocument *document = m_scroll->emptyString())
+            document->setPlainText(text);
+        showPlaceholder();
+    }
+    QString placeholderText() const override { return m_catalog->imagesCount() == 0 ? m_placeholder : QString(); }
+    int imagesCount() const override { return m_catalog->imagesCount(); }
+    QString hintAt(int index) const override
+    {
+        const std::shared_ptr<CCPictCell> cell = m_catalog->cellAt(index);
+        return cell ? cell->imageHint() : QString();
+    }
+    QMimeData *dragData(int index) const override { return m_catalog->dragData(index); }
+    void scrollToOrigin() override { m_scroll->ensureVisible(0, 0); }
+
+private:
+    void showPlaceholder()
+    {
+        const bool empty = m_catalog->imagesCount() == 0;
+        m_scroll->setDrawEmptyString(empty && !m_placeholder.isEmpty());
+        m_catalog->setVisible(!empty);
+    }
+
+    CCScrollViewWithText *m_scroll;
+    CCPictCatalog *m_catalog;
+    QVariantList m_items;
+    QString m_placeholder;
+};
+
 } // namespace
 
 void installCatalogPanel()
@@ -92,6 +166,8 @@ void installCatalogPanel()
     installPhotoImportSources();
     // The import pane's photo group shows the pictures of an import below its records.
     CCDCatalogMediaView::setPhotoViewMaker([](QWidget *parent) { return new CCDImportPhotoView(parent); });
+    // Its music and video groups show their pictures in the picture catalog.
+    CCDImportPictureCatalog::setMaker([](QWidget *parent) { return new ImportPictureCatalog(parent); });
     CCDesignLibrary::install();
     clipartCommand("clipArtCollection:", QStringLiteral("clipart"), false);
     clipartCommand("smartShapesCollection:", QStringLiteral("smart shapes"), true);
@@ -105,6 +181,7 @@ void endCatalogPanel()
 {
     CCPictCell::endLoaders();
     CCPhotosLoader::waitForDone();
+    CCLibraryLoader::waitForDone();
 }
 
 void updateImportCommands()

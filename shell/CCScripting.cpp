@@ -11,7 +11,6 @@
 #include "model/CFTDocumentController.h"
 #include "model/CFTPicture.h"
 #include "model/CFTText.h"
-#include "platform/SafeFile.h"
 #include "platform/UndoManager.h"
 #include "shell/CCLaunchScriptController.h"
 #include "text/CDDText.h"
@@ -29,6 +28,14 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
+#include <utility>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcScripting, "lumora.scripting")
 
@@ -118,39 +125,155 @@ QStringList DivideString(const QString &line, const QString &separator, int maxF
     return fields;
 }
 
+namespace {
+
+std::mutex s_limitsMutex;
+MergeFileLimits s_limits;
+
+// Opens `path` for reading only when it is a regular file of at most `maxBytes` (never waiting
+// on a pipe or device); -1 with the reason otherwise.
+int openRegularFile(const QString &path, qint64 maxBytes, QString *why)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        *why = QString::fromLocal8Bit(strerror(errno));
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *why = QStringLiteral("it is not a regular file");
+        return -1;
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        *why = QStringLiteral("it is larger than the limit of %1 bytes").arg(maxBytes);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+MergeFileLimits mergeFileLimits()
+{
+    std::lock_guard<std::mutex> lock(s_limitsMutex);
+    return s_limits;
+}
+
+MergeFileLimits setMergeFileLimits(const MergeFileLimits &limits)
+{
+    std::lock_guard<std::mutex> lock(s_limitsMutex);
+    return std::exchange(s_limits, limits);
+}
+
 bool readMergeFields(const QString &path, int lineNumber, QStringList *fields, QString *error)
 {
     fields->clear();
-    QByteArray bytes;
+    const MergeFileLimits limits = mergeFileLimits();
     QString why;
-    if (!SafeFile::readRegularFile(path, &bytes, kMaxMergeFileBytes, &why)) {
+    const int fd = openRegularFile(path, limits.fileBytes, &why);
+    if (fd < 0) {
         if (error)
             *error = QStringLiteral("%1 cannot be read: %2").arg(path, why);
         return false;
     }
-    // The lines are found in the bytes; only the one asked for is decoded (a line ends at
-    // "\r\n", "\n" or "\r", and a final line end does not start another line).
-    const qsizetype size = bytes.size();
+    // The file is read in pieces; a line ends at "\r\n", "\n" or "\r", and a final line end does
+    // not start another line, so a number past the end stands for the last line seen. Only the
+    // line being read and the one before it are kept, each up to the line bound.
+    struct Line
+    {
+        QByteArray bytes;
+        bool tooLong = false;
+        bool exists = false;
+    };
     const int wanted = std::max(lineNumber, 0);
-    qsizetype start = 0, lineStart = -1, lineEnd = -1;
-    for (int line = 0; start < size; ++line) {
-        qsizetype end = start;
-        while (end < size && bytes.at(end) != '\n' && bytes.at(end) != '\r')
-            ++end;
-        // The last line seen stands for a number past the end.
-        lineStart = start;
-        lineEnd = end;
-        if (line == wanted)
+    Line current, previous;
+    int line = 0;
+    bool afterCR = false, found = false;
+    qint64 total = 0;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    auto append = [&](const char *from, qsizetype count) {
+        if (count <= 0 || current.tooLong)
+            return;
+        if (current.bytes.size() + count > limits.lineBytes) {
+            current.tooLong = true;
+            current.bytes = QByteArray();
+            return;
+        }
+        current.bytes.append(from, count);
+    };
+    bool readFailed = false;
+    while (!found) {
+        const ssize_t n = ::read(fd, chunk.data(), size_t(chunk.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            readFailed = true;
+            why = QString::fromLocal8Bit(strerror(errno));
             break;
-        start = end < size && bytes.at(end) == '\r' && end + 1 < size && bytes.at(end + 1) == '\n' ? end + 2 : end + 1;
+        }
+        if (n == 0)
+            break;
+        total += n;
+        if (total > limits.fileBytes) {
+            // The file grew while it was read.
+            readFailed = true;
+            why = QStringLiteral("it is larger than the limit of %1 bytes").arg(limits.fileBytes);
+            break;
+        }
+        const char *data = chunk.constData();
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = data[i];
+            if (afterCR) {
+                afterCR = false;
+                if (c == '\n') {
+                    start = i + 1;
+                    continue;
+                }
+            }
+            if (c != '\n' && c != '\r') {
+                current.exists = true;
+                continue;
+            }
+            append(data + start, i - start);
+            current.exists = true;
+            start = i + 1;
+            afterCR = c == '\r';
+            if (line == wanted) {
+                found = true;
+                break;
+            }
+            ++line;
+            previous = std::move(current);
+            current = Line();
+        }
+        if (!found)
+            append(data + start, n - start);
     }
-    if (lineStart < 0)
+    ::close(fd);
+    if (readFailed) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be read: %2").arg(path, why);
+        return false;
+    }
+    const Line &chosen = found || current.exists ? current : previous;
+    if (!chosen.exists)
         return true;
-    const QString line = QString::fromUtf8(bytes.constData() + lineStart, std::min(lineEnd - lineStart, kMaxMergeLineBytes)).trimmed();
-    bytes = QByteArray();
+    if (chosen.tooLong) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be read: line %2 is longer than the limit of %3 bytes")
+                         .arg(path)
+                         .arg(found || current.exists ? line : line - 1)
+                         .arg(limits.lineBytes);
+        return false;
+    }
+    const QString text = QString::fromUtf8(chosen.bytes).trimmed();
     // An empty line (or file) holds no fields: it blanks nothing.
-    if (!line.isEmpty())
-        *fields = DivideString(line, QStringLiteral(","), kMaxMergeFields);
+    if (!text.isEmpty())
+        *fields = DivideString(text, QStringLiteral(","), limits.fields);
     return true;
 }
 

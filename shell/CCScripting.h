@@ -30,14 +30,24 @@ QStringList DivideString(const QString &line, const QString &separator, int maxF
 // marked edited; with a window the change is one undo step. Answers whether a text changed.
 bool fillTextMergeFieldsWithFile(CADocument *document, const QString &path, int lineNumber);
 // The two halves of it: reading the fields of a line (any thread; a regular file of at most
-// kMaxMergeFileBytes; false with `error` when it cannot be read; no fields for an empty file or
-// an empty line) and putting them into the merge texts (main thread; nothing changes without
+// the file bound; false with `error` when it cannot be read; no fields for an empty file or an
+// empty line) and putting them into the merge texts (main thread; nothing changes without
 // fields).
-// Only the line asked for is decoded: at most kMaxMergeLineBytes of it, split into at most
-// kMaxMergeFields fields (those after are left out).
+// The file is read in pieces, never whole: only the line asked for is kept, and a line longer
+// than the line bound is refused with an error (a longer line before it is passed over). The
+// line is split into at most the field bound of fields (those after are left out).
 constexpr qint64 kMaxMergeFileBytes = qint64(256) << 20;
 constexpr qsizetype kMaxMergeLineBytes = qsizetype(16) << 20;
 constexpr int kMaxMergeFields = 10000;
+struct MergeFileLimits
+{
+    qint64 fileBytes = kMaxMergeFileBytes;
+    qsizetype lineBytes = kMaxMergeLineBytes;
+    int fields = kMaxMergeFields;
+};
+// The bounds in force (the constants above unless a test set others); answers the earlier ones.
+MergeFileLimits mergeFileLimits();
+MergeFileLimits setMergeFileLimits(const MergeFileLimits &limits);
 bool readMergeFields(const QString &path, int lineNumber, QStringList *fields, QString *error = nullptr);
 bool fillTextMergeFields(CADocument *document, const QStringList &fields);
 

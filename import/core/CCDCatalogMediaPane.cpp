@@ -184,6 +184,11 @@ CCDCatalogMediaView::CCDCatalogMediaView(QWidget *parent) : QWidget(parent)
             m_dataView = new CCDImportDataView(m_tabView);
             page = m_dataView;
             records = m_dataView->recordsView();
+        } else if (qstrcmp(group, "video") == 0) {
+            // The video group shows the imported videos' pictures below their records.
+            m_videoView = new CCDImportVideoView(m_tabView);
+            page = m_videoView;
+            records = m_videoView->recordsView();
         } else {
             page = new QWidget(m_tabView);
             page->setObjectName(QString::fromLatin1(group));
@@ -191,11 +196,6 @@ CCDCatalogMediaView::CCDCatalogMediaView(QWidget *parent) : QWidget(parent)
             auto *layout = new QVBoxLayout(page);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->addWidget(records);
-            if (qstrcmp(group, "video") == 0) {
-                // The video group shows the imported videos' pictures below their records.
-                m_videoView = new CCDImportVideoView(page);
-                layout->addWidget(m_videoView);
-            }
         }
         m_tabView->addWidget(page);
         m_recordsViews.insert(QString::fromLatin1(group), records);

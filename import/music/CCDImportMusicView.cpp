@@ -8,6 +8,8 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QImageReader>
+#include <QListWidget>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -25,7 +27,6 @@ QString vosk(const char *key)
 }
 
 constexpr int kImageRole = Qt::UserRole + 1;
-constexpr int kNameRole = Qt::UserRole + 2;
 
 CCDImportMusicView::WebImageSearch &webSearch()
 {
@@ -37,64 +38,121 @@ CCDImportMusicView::WebImageSearch &webSearch()
 
 // ---- The catalog ---------------------------------------------------------------------------------
 
-CCDArtworkCatalog::CCDArtworkCatalog(QWidget *parent) : QListWidget(parent)
+namespace {
+
+CCDImportPictureCatalog::Maker &catalogMaker()
 {
-    setObjectName(QStringLiteral("artworkCatalog"));
-    setViewMode(QListView::IconMode);
-    setIconSize(QSize(72, 72));
-    setGridSize(QSize(96, 104));
-    setResizeMode(QListView::Adjust);
-    setMovement(QListView::Static);
-    setWordWrap(true);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setDragEnabled(true);
-    setDragDropMode(QAbstractItemView::DragOnly);
+    static CCDImportPictureCatalog::Maker maker;
+    return maker;
 }
 
-void CCDArtworkCatalog::clearMatrix()
+QImage pictureOf(const QVariantMap &entry)
 {
-    clear();
-    viewport()->update();
+    const QImage image = entry.value(QStringLiteral("image")).value<QImage>();
+    if (!image.isNull())
+        return image;
+    const QString path = entry.value(QStringLiteral("Image Path")).toString();
+    if (path.isEmpty())
+        return QImage();
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid())
+        reader.setScaledSize(size.scaled(QSize(320, 240), Qt::KeepAspectRatio));
+    return reader.read();
 }
 
-void CCDArtworkCatalog::changeBySearch(const QList<QVariantMap> &entries)
+// The list that stands in when no picture catalog was put in place.
+class PlainPictureList : public CCDImportPictureCatalog
 {
-    for (const QVariantMap &entry : entries) {
-        const QImage image = entry.value(QStringLiteral("image")).value<QImage>();
-        if (image.isNull())
-            continue;
-        auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(image.scaled(iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation))),
-                                         entry.value(QStringLiteral("hint")).toString(), this);
-        item->setData(kImageRole, image);
-        item->setData(kNameRole, entry.value(QStringLiteral("name")));
-        item->setToolTip(entry.value(QStringLiteral("hint")).toString());
+public:
+    explicit PlainPictureList(QWidget *parent) : CCDImportPictureCatalog(parent), m_list(new List(this))
+    {
+        m_list->setViewMode(QListView::IconMode);
+        m_list->setIconSize(QSize(72, 72));
+        m_list->setGridSize(QSize(96, 104));
+        m_list->setResizeMode(QListView::Adjust);
+        m_list->setMovement(QListView::Static);
+        m_list->setWordWrap(true);
+        m_list->setDragEnabled(true);
+        m_list->setDragDropMode(QAbstractItemView::DragOnly);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_list);
     }
-    viewport()->update();
+    void clearMatrix() override { m_list->clear(); }
+    void changeBySearch(const QList<QVariantMap> &entries) override
+    {
+        for (const QVariantMap &entry : entries) {
+            const QImage image = pictureOf(entry);
+            if (image.isNull())
+                continue;
+            auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(image.scaled(m_list->iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation))),
+                                             entry.value(QStringLiteral("hint")).toString(), m_list);
+            item->setData(kImageRole, image);
+            item->setToolTip(entry.value(QStringLiteral("hint")).toString());
+        }
+        m_list->viewport()->update();
+    }
+    void setPlaceholderText(const QString &text) override
+    {
+        m_list->placeholder = text;
+        m_list->viewport()->update();
+    }
+    QString placeholderText() const override { return m_list->count() == 0 ? m_list->placeholder : QString(); }
+    int imagesCount() const override { return m_list->count(); }
+    QString hintAt(int index) const override { return m_list->item(index) ? m_list->item(index)->text() : QString(); }
+    QMimeData *dragData(int index) const override
+    {
+        const QImage image = m_list->item(index) ? m_list->item(index)->data(kImageRole).value<QImage>() : QImage();
+        if (image.isNull())
+            return nullptr;
+        auto *data = new QMimeData;
+        data->setImageData(image);
+        return data;
+    }
+    void scrollToOrigin() override { m_list->scrollToTop(); }
+
+private:
+    class List : public QListWidget
+    {
+    public:
+        using QListWidget::QListWidget;
+        QString placeholder;
+
+    protected:
+        QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override
+        {
+            const auto *owner = static_cast<const PlainPictureList *>(parentWidget());
+            return items.isEmpty() ? nullptr : owner->dragData(row(items.constFirst()));
+        }
+        void paintEvent(QPaintEvent *event) override
+        {
+            QListWidget::paintEvent(event);
+            if (count() > 0 || placeholder.isEmpty())
+                return;
+            QPainter painter(viewport());
+            painter.setPen(Qt::gray);
+            painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, placeholder);
+        }
+    };
+    List *m_list;
+};
+
+} // namespace
+
+void CCDImportPictureCatalog::setMaker(Maker maker)
+{
+    catalogMaker() = std::move(maker);
 }
 
-void CCDArtworkCatalog::setPlaceholderText(const QString &text)
+CCDImportPictureCatalog *CCDImportPictureCatalog::make(QWidget *parent)
 {
-    m_placeholder = text;
-    viewport()->update();
-}
-
-QMimeData *CCDArtworkCatalog::mimeData(const QList<QListWidgetItem *> &items) const
-{
-    if (items.isEmpty())
-        return nullptr;
-    auto *data = new QMimeData;
-    data->setImageData(items.constFirst()->data(kImageRole).value<QImage>());
-    return data;
-}
-
-void CCDArtworkCatalog::paintEvent(QPaintEvent *event)
-{
-    QListWidget::paintEvent(event);
-    if (count() > 0 || m_placeholder.isEmpty())
-        return;
-    QPainter painter(viewport());
-    painter.setPen(Qt::gray);
-    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, m_placeholder);
+    CCDImportPictureCatalog *catalog = catalogMaker() ? catalogMaker()(parent) : nullptr;
+    if (!catalog)
+        catalog = new PlainPictureList(parent);
+    catalog->setObjectName(QStringLiteral("pictCatalog"));
+    return catalog;
 }
 
 // ---- The view ------------------------------------------------------------------------------------
@@ -112,7 +170,7 @@ CCDImportMusicView::CCDImportMusicView(QWidget *parent) : QWidget(parent)
     m_splitView->setHandleWidth(5);
     m_importObjectView = new CCDDragTextImageView(m_splitView);
     auto *pictureView = new QWidget(m_splitView);
-    m_pictCatalog = new CCDArtworkCatalog(pictureView);
+    m_pictCatalog = CCDImportPictureCatalog::make(pictureView);
     m_origin = new QButtonGroup(this);
     m_filesButton = originButton(pictureView, QStringLiteral("artworkFromFiles"), vosk("Files"), vosk("Get artwork from files."), m_origin, 0);
     m_filesButton->setChecked(true);
@@ -190,8 +248,14 @@ void CCDImportMusicView::searchInternetButton()
     }
     const bool pictures = m_imagesArray && !m_imagesArray->isEmpty();
     m_pictCatalog->setPlaceholderText(pictures ? QString() : vosk("No artwork was found in the imported files."));
-    if (pictures)
-        m_pictCatalog->changeBySearch(*m_imagesArray);
+    if (pictures) {
+        // Only pictures: a movie's marker without one takes no cell.
+        QList<QVariantMap> withPicture;
+        for (const QVariantMap &entry : std::as_const(*m_imagesArray))
+            if (!entry.value(QStringLiteral("image")).value<QImage>().isNull())
+                withPicture << entry;
+        m_pictCatalog->changeBySearch(withPicture);
+    }
 }
 
 void CCDImportMusicView::searchInternet()

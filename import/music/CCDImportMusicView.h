@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QListWidget>
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
@@ -10,32 +9,40 @@
 #include <optional>
 
 class CCDDragTextImageView;
+class QMimeData;
 class QButtonGroup;
 class QLabel;
 class QSplitter;
 class QToolButton;
 
-// The artwork catalog of the music view: one cell per picture (its hint as caption); a cell
-// dragged onto the design carries its picture.
-class CCDArtworkCatalog : public QListWidget
+// The picture catalog of the import pane's music and video groups: a cell per picture with its
+// thumbnail and caption, which the user drags onto the design. The picture browsers put the
+// program's picture catalog in place at start-up (setMaker); without them a plain list of
+// pictures stands in.
+class CCDImportPictureCatalog : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CCDArtworkCatalog(QWidget *parent = nullptr);
+    using QWidget::QWidget;
     // Empties the catalog (`clearMatrix`).
-    void clearMatrix();
-    // Shows the entries that carry a picture (`changeBySearch:inFolder:` with no folder).
-    void changeBySearch(const QList<QVariantMap> &entries);
-    // The text drawn while the catalog is empty ("" draws nothing).
-    void setPlaceholderText(const QString &text);
-    QString placeholderText() const { return m_placeholder; }
+    virtual void clearMatrix() = 0;
+    // Adds the entries after those shown (`changeBySearch:inFolder:` with no folder): each
+    // {"name", "hint", and "image" or "Image Path"}; an entry whose picture cannot be had
+    // takes no cell.
+    virtual void changeBySearch(const QList<QVariantMap> &entries) = 0;
+    // The text shown while the catalog is empty ("" shows nothing); answered while shown.
+    virtual void setPlaceholderText(const QString &text) = 0;
+    virtual QString placeholderText() const = 0;
+    virtual int imagesCount() const = 0;
+    // The caption of a cell.
+    virtual QString hintAt(int index) const = 0;
+    // What a drag of the cell carries (null: the cell is not dragged); the caller owns it.
+    virtual QMimeData *dragData(int index) const = 0;
+    virtual void scrollToOrigin() = 0;
 
-protected:
-    QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_placeholder;
+    using Maker = std::function<CCDImportPictureCatalog *(QWidget *parent)>;
+    static void setMaker(Maker maker);
+    static CCDImportPictureCatalog *make(QWidget *parent);
 };
 
 // The music group of the import pane: the imported tracks as tagged text (top) and, below,
@@ -51,7 +58,7 @@ public:
     ~CCDImportMusicView() override;
 
     CCDDragTextImageView *recordsView() const { return m_importObjectView; }
-    CCDArtworkCatalog *pictCatalog() const { return m_pictCatalog; }
+    CCDImportPictureCatalog *pictCatalog() const { return m_pictCatalog; }
     QSplitter *splitView() const { return m_splitView; }
     QToolButton *filesButton() const { return m_filesButton; }
     QToolButton *internetButton() const { return m_internetButton; }
@@ -96,7 +103,7 @@ private:
 
     QSplitter *m_splitView = nullptr;
     CCDDragTextImageView *m_importObjectView = nullptr;
-    CCDArtworkCatalog *m_pictCatalog = nullptr;
+    CCDImportPictureCatalog *m_pictCatalog = nullptr;
     QToolButton *m_filesButton = nullptr;
     QToolButton *m_internetButton = nullptr;
     QButtonGroup *m_origin = nullptr;

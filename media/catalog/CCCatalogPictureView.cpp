@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -110,9 +112,32 @@ CCCatalogPictureView::CCCatalogPictureView(CCMainWindowController *controller, Q
     auto *row = new QHBoxLayout;
     row->addWidget(m_importSourcePopup, 1);
     row->addWidget(m_updateSourceButton);
+    // While a library is read: what is read, a busy bar and Cancel; below it what went wrong.
+    m_readingBox = new QWidget(this);
+    m_readingBox->setObjectName(QStringLiteral("libraryReading"));
+    m_readingLabel = new QLabel(m_readingBox);
+    auto *busy = new QProgressBar(m_readingBox);
+    busy->setRange(0, 0);
+    busy->setMaximumHeight(12);
+    m_cancelReadingButton = new QPushButton(cc("Cancel"), m_readingBox);
+    m_cancelReadingButton->setObjectName(QStringLiteral("cancelLibraryReading"));
+    auto *readingRow = new QHBoxLayout(m_readingBox);
+    readingRow->setContentsMargins(0, 0, 0, 0);
+    readingRow->addWidget(m_readingLabel, 1);
+    readingRow->addWidget(busy, 1);
+    readingRow->addWidget(m_cancelReadingButton);
+    m_readingBox->hide();
+    m_libraryNote = new QLabel(this);
+    m_libraryNote->setObjectName(QStringLiteral("libraryNote"));
+    m_libraryNote->setWordWrap(true);
+    m_libraryNote->hide();
+    connect(m_cancelReadingButton, &QPushButton::clicked, this, [this] { cancelReading(); });
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
     layout->addLayout(row);
+    layout->addWidget(m_readingBox);
+    layout->addWidget(m_libraryNote);
     layout->addWidget(m_tabView, 1);
 
     connect(m_updateSourceButton, &QPushButton::clicked, this, [this] { updateSource(); });
@@ -261,8 +286,17 @@ void CCCatalogPictureView::fillPhotosPopup()
 void CCCatalogPictureView::filliPhotoPopup()
 {
     clearEntries(QStringLiteral("iPhoto"));
-    // A new reader each time: the library is read again.
-    const std::shared_ptr<CCiPhoto> reader = CCiPhotoCatalog::libraryReader(true);
+    // Empty while the library is read again (a new reader each time), on a thread of its own.
+    m_iPhotoView->pictCatalog()->setReader(CCiPhoto::withParsedFile(QVariantMap(), CCiPhoto::isShowVideoOnly()));
+    if (CCPhotoLibrary::folderFromSetting(CCiPhoto::kLibraryPathKey).isEmpty())
+        return;
+    readLibrary(CCLibraryLoader::Kind::IPhoto);
+}
+
+void CCCatalogPictureView::filliPhotoEntries()
+{
+    clearEntries(QStringLiteral("iPhoto"));
+    const std::shared_ptr<CCiPhoto> reader = CCiPhoto::sharedInstance();
     m_iPhotoView->pictCatalog()->setReader(reader);
     const QList<QAction *> items = m_sourceMenu->actions();
     const int at = int(items.indexOf(header(QStringLiteral("iPhoto"))));
@@ -290,9 +324,18 @@ void CCCatalogPictureView::filliPhotoPopup()
 
 void CCCatalogPictureView::fillAperturePopup()
 {
+    headerMenu(QStringLiteral("aperture"))->clear();
+    // Empty while the library is read again, on a thread of its own.
+    m_apertureView->pictCatalog()->setReader(CCAperture::withParsedFile(QVariantMap()));
+    if (CCPhotoLibrary::folderFromSetting(CCAperture::kLibraryPathKey).isEmpty())
+        return;
+    readLibrary(CCLibraryLoader::Kind::Aperture);
+}
+
+void CCCatalogPictureView::fillApertureEntries()
+{
     QMenu *menu = headerMenu(QStringLiteral("aperture"));
     menu->clear();
-    CCAperture::deleteSharedInstance();
     const std::shared_ptr<CCAperture> reader = CCAperture::sharedInstance();
     m_apertureView->pictCatalog()->setReader(reader);
     std::function<void(const QList<CCLibraryAlbumRef> &, int)> walk = [&](const QList<CCLibraryAlbumRef> &albums, int depth) {
@@ -430,6 +473,62 @@ void CCCatalogPictureView::loadPhotosLibrary()
         if (identifierOfSelectedPictureView() == QLatin1String("photos"))
             selectPictureViewWithIdentifier(QStringLiteral("photos"));
     });
+}
+
+void CCCatalogPictureView::readLibrary(CCLibraryLoader::Kind kind)
+{
+    const bool iPhoto = kind == CCLibraryLoader::Kind::IPhoto;
+    m_reading[int(kind)] = true;
+    m_libraryNotes[int(kind)].clear();
+    showReading();
+    CCLibraryLoader::load(kind, this, [this, kind, iPhoto](const CCLibraryLoader::Result &result) {
+        m_reading[int(kind)] = false;
+        m_libraryNotes[int(kind)] = result.error;
+        if (!result.cancelled) {
+            if (iPhoto)
+                filliPhotoEntries();
+            else
+                fillApertureEntries();
+            const QString identifier = iPhoto ? QStringLiteral("iPhoto") : QStringLiteral("aperture");
+            if (identifierOfSelectedPictureView() == identifier)
+                selectPictureViewWithIdentifier(identifier);
+        }
+        showReading();
+        if (!m_reading[0] && !m_reading[1])
+            Q_EMIT libraryReadEnded();
+    });
+}
+
+void CCCatalogPictureView::cancelReading()
+{
+    for (CCLibraryLoader::Kind kind : {CCLibraryLoader::Kind::IPhoto, CCLibraryLoader::Kind::Aperture})
+        if (m_reading[int(kind)])
+            CCLibraryLoader::cancel(kind);
+}
+
+void CCCatalogPictureView::showReading()
+{
+    QStringList names;
+    if (m_reading[0])
+        names << QStringLiteral("iPhoto");
+    if (m_reading[1])
+        names << QStringLiteral("Aperture");
+    m_readingLabel->setText(names.isEmpty() ? QString()
+                                            : FTLocalizedString("Reading the library", "cc") + QStringLiteral(" (") +
+                                                  names.join(QStringLiteral(", ")) + QStringLiteral(")…"));
+    m_readingBox->setVisible(!names.isEmpty());
+    m_updateSourceButton->setEnabled(names.isEmpty());
+    QStringList notes;
+    for (const QString &note : m_libraryNotes)
+        if (!note.isEmpty())
+            notes << note;
+    m_libraryNote->setText(notes.join(QLatin1Char('\n')));
+    m_libraryNote->setVisible(!notes.isEmpty());
+}
+
+bool CCCatalogPictureView::isReadingLibrary() const
+{
+    return m_reading[0] || m_reading[1];
 }
 
 QString CCCatalogPictureView::identifierOfSelectedPictureView() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/photos/CCPhotosLoader.h"
 #include "media/catalog/CCPictureFolder.h"
 
 #include <QPointer>
@@ -14,6 +15,7 @@ class CCPhotosCatalog;
 class CCPictCatalog;
 class CCiPhotoBrowserView;
 class QAction;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -46,7 +48,9 @@ private:
 // "RecentiPhotoCategory", "RecentApertureCategory", "RecentCustomFolderCategoty",
 // "RecentCustomFolderPath") are remembered. The libraries are the shared readers; when Photos is
 // shown before anything has read its library, the pane has it read (Photoquill on a thread of its
-// own) and lists the albums when the read ends.
+// own) and lists the albums when the read ends. The iPhoto and Aperture libraries are read on
+// threads of their own too (CCLibraryLoader), when the pane is made and on Reload: meanwhile a
+// busy bar with Cancel shows what is read, and a library that cannot be read is named below it.
 class CCCatalogPictureView : public QWidget
 {
     Q_OBJECT
@@ -92,7 +96,23 @@ public:
     // The entry of the source's remembered choice (null without one).
     QAction *checkedEntry() const;
 
+    // Whether the iPhoto or Aperture library is being read; the reading row, its Cancel and the
+    // note that tells what went wrong.
+    bool isReadingLibrary() const;
+    QWidget *readingBox() const { return m_readingBox; }
+    QPushButton *cancelReadingButton() const { return m_cancelReadingButton; }
+    QLabel *libraryNote() const { return m_libraryNote; }
+
+Q_SIGNALS:
+    // The iPhoto and Aperture reads have all ended (or were cancelled).
+    void libraryReadEnded();
+
 private:
+    void filliPhotoEntries();
+    void fillApertureEntries();
+    void readLibrary(CCLibraryLoader::Kind kind);
+    void cancelReading();
+    void showReading();
     QAction *header(const QString &identifier) const;
     QMenu *headerMenu(const QString &identifier);
     QAction *makeEntry(QObject *owner, const QString &title, const QVariant &data, const QString &identifier);
@@ -117,4 +137,10 @@ private:
     CCPhotosCatalog *m_photosView = nullptr;
     QString m_customFolderDirectory;
     bool m_photosLoadAsked = false;
+    QWidget *m_readingBox = nullptr;
+    QLabel *m_readingLabel = nullptr;
+    QPushButton *m_cancelReadingButton = nullptr;
+    QLabel *m_libraryNote = nullptr;
+    bool m_reading[2] = {false, false};
+    QString m_libraryNotes[2];
 };

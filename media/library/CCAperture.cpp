@@ -40,6 +40,11 @@ std::shared_ptr<CCAperture> CCAperture::sharedInstance()
     return s_shared;
 }
 
+bool CCAperture::hasSharedInstance()
+{
+    return s_shared != nullptr;
+}
+
 void CCAperture::deleteSharedInstance()
 {
     s_shared.reset();

@@ -24,6 +24,8 @@ public:
 
     static std::shared_ptr<CCAperture> sharedInstance();
     static void deleteSharedInstance();
+    // Whether the shared reader (of the current mode) has been made or put in place.
+    static bool hasSharedInstance();
     static void setSharedInstance(std::shared_ptr<CCAperture> reader);
     // Set once a library of version 2 or older was read; never set back during a run.
     static bool isAperture2();

@@ -52,6 +52,11 @@ std::shared_ptr<CCiPhoto> CCiPhoto::sharedInstance()
     return shared;
 }
 
+bool CCiPhoto::hasSharedInstance()
+{
+    return s_shared[s_videoOnly ? 1 : 0] != nullptr;
+}
+
 void CCiPhoto::deleteSharedInstance()
 {
     s_shared[s_videoOnly ? 1 : 0].reset();

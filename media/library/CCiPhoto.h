@@ -30,6 +30,8 @@ public:
     // The shared reader of the current mode, made (and read) on first use; main thread.
     static std::shared_ptr<CCiPhoto> sharedInstance();
     static void deleteSharedInstance();
+    // Whether the shared reader (of the current mode) has been made or put in place.
+    static bool hasSharedInstance();
     // Puts a reader read elsewhere in place as the shared reader of its mode.
     static void setSharedInstance(std::shared_ptr<CCiPhoto> reader);
     static bool isShowVideoOnly();

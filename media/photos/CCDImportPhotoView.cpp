@@ -206,7 +206,12 @@ void CCDImportPhotoView::fillPhotoCategoryPopup()
             m_categoryMenu->addSeparator();
         }
     } else if (m_currentImportSource == QLatin1String("photo iPhoto")) {
-        const std::shared_ptr<CCiPhoto> reader = CCiPhotoCatalog::libraryReader();
+        // Read off the interface's thread when nothing has read it yet; empty meanwhile.
+        const bool read = CCiPhoto::hasSharedInstance() || CCPhotoLibrary::folderFromSetting(CCiPhoto::kLibraryPathKey).isEmpty();
+        if (!read)
+            readLibrary(CCLibraryLoader::Kind::IPhoto);
+        const std::shared_ptr<CCiPhoto> reader =
+            read ? CCiPhotoCatalog::libraryReader() : CCiPhoto::withParsedFile(QVariantMap(), CCiPhoto::isShowVideoOnly());
         m_iPhotoCatalog->setReader(reader);
         // "Photos", then "Events" and "Albums" with their entries in submenus.
         QMenu *sub = nullptr;
@@ -225,7 +230,10 @@ void CCDImportPhotoView::fillPhotoCategoryPopup()
         if (reader->albumsCount() > 0)
             m_categoryMenu->addSeparator();
     } else if (m_currentImportSource == QLatin1String("photo aperture")) {
-        const std::shared_ptr<CCAperture> reader = CCAperture::sharedInstance();
+        const bool read = CCAperture::hasSharedInstance() || CCPhotoLibrary::folderFromSetting(CCAperture::kLibraryPathKey).isEmpty();
+        if (!read)
+            readLibrary(CCLibraryLoader::Kind::Aperture);
+        const std::shared_ptr<CCAperture> reader = read ? CCAperture::sharedInstance() : CCAperture::withParsedFile(QVariantMap());
         m_apertureCatalog->setReader(reader);
         for (const TreeAlbum &album : treeAlbums(*reader))
             addItem(m_categoryMenu, QString(4 * album.depth, QLatin1Char(' ')) + album.name, album.index);
@@ -558,6 +566,26 @@ QList<QVariantMap> CCDImportPhotoView::customFolderImages() const
     for (const QVariant &image : m_customFolderCatalog->getImages())
         images << image.toMap();
     return images;
+}
+
+void CCDImportPhotoView::readLibrary(CCLibraryLoader::Kind kind)
+{
+    if (m_libraryAsked[int(kind)])
+        return;
+    m_libraryAsked[int(kind)] = true;
+    const QString source = kind == CCLibraryLoader::Kind::IPhoto ? QStringLiteral("photo iPhoto") : QStringLiteral("photo aperture");
+    m_photoCategoryPopup->setEnabled(false);
+    m_photoCategoryPopup->setToolTip(FTLocalizedString("Reading the library", "cc") + QStringLiteral("…"));
+    CCLibraryLoader::load(kind, this, [this, source](const CCLibraryLoader::Result &result) {
+        m_photoCategoryPopup->setEnabled(true);
+        m_photoCategoryPopup->setToolTip(result.error.isEmpty() ? FTLocalizedString("Specify a folder or album to view.", "vosk")
+                                                                : result.error);
+        if (m_currentImportSource != source)
+            return;
+        fillPhotoCategoryPopup();
+        selectPhotoCategoryPopup();
+        photoCategoryPopupAction();
+    });
 }
 
 void CCDImportPhotoView::loadPhotosLibrary()

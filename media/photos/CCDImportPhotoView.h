@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/core/CCDCatalogMediaView.h"
+#include "media/photos/CCPhotosLoader.h"
 #include "media/catalog/CCPictureFolder.h"
 
 #include <QString>
@@ -31,7 +32,8 @@ class QToolButton;
 // "No Pictures" while its grid is empty. The pane heights are kept under "photo_top" and
 // "photo_bottom". The libraries are the shared readers the photo dialogs put in place; the
 // Photos source reads the library through Photoquill on a thread of its own
-// when no Photos dialog has read it yet (the pull-down waits for it; a failure is its tool tip).
+// when no Photos dialog has read it yet (the pull-down waits for it; a failure is its tool tip);
+// the iPhoto and Aperture sources have their library read the same way (CCLibraryLoader).
 //
 // The source "photo folder" shows the custom picture folder ("RecentImagesCustomFolder") in a
 // picture grid: the pull-down lists the folder and its subfolders (links not followed, no
@@ -106,6 +108,9 @@ private:
     QVariantList photosItemsOfKeys(const QStringList &keys) const;
     void showFolderPictures(const QString &folder, const QVariantList &pictures);
     void loadPhotosLibrary();
+    // Reads the iPhoto or Aperture library once per view when no one has (off the interface's
+    // thread); the pull-down is disabled meanwhile and a failure shows as its tool tip.
+    void readLibrary(CCLibraryLoader::Kind kind);
 
     // A listing of the custom folder made ahead on the runner's worker.
     struct FolderListing
@@ -138,6 +143,7 @@ private:
     bool m_firstLoad = true;
     bool m_photosLoadAsked = false;
     bool m_photosLoading = false;
+    bool m_libraryAsked[2] = {false, false};
     QStringList m_imagesArray;
     QVariantList m_dataArray;
     QString m_currentImportSource = QStringLiteral("photo iPhoto");

@@ -16,6 +16,8 @@
 #include "import/core/CCDDragTextImageView.h"
 #include "import/text/CCDFinderImportDialog.h"
 #include "import/core/CCDImportDataView.h"
+#include "import/music/CCDImportMusicView.h"
+#include "import/video/CCDImportVideoView.h"
 #include "import/core/CCImportMimeTypes.h"
 #include "foundation/CCEnvironment.h"
 #include "import/core/CCDImportDialogController.h"
@@ -27,6 +29,7 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "media/catalog/CCDCatalogMediaController.h"
 #include "media/catalog/CCatalogTabView.h"
+#include "media/catalog/CCPictCatalog.h"
 #include "model/CFTADocument.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTTextExt.h"
@@ -47,6 +50,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QFileInfo>
@@ -308,6 +312,100 @@ TEST_F(ImportPaneProgram, EachSourcePutsItsRecordsIntoTheDesignAsOneUndoStep)
         undo->undo();
         EXPECT_EQ(holderText(document, source.format), original);
     }
+}
+
+// The artwork of a music import and the posters of a video import show in the picture catalog
+// of the other browsers (cells with thumbnails, a cell dragged carries its picture). The video
+// group holds its records above its posters in a split view whose pane heights are kept
+// ("video_top", "video_bottom" of "FTImportSplitPosition") and come back in the next window.
+TEST_F(ImportPaneProgram, ArtworkAndPostersShowInThePictureCatalogAndTheVideoPanesKeepTheirHeights)
+{
+    QSettings().remove(QStringLiteral("FTImportSplitPosition"));
+    const QDir dir(folder.path());
+    auto importAll = [&](CCDCatalogMediaView *pane, CCDImportDialogController *dialog) {
+        ASSERT_TRUE(pane && dialog);
+        QDialog *sheet = dialog->window();
+        ASSERT_TRUE(sheet && sheet->isVisible());
+        QTableView *table = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            table = recordsTable(sheet);
+            return table && table->model()->rowCount() > 0 && !CCLongWork::runner()->isRunning();
+        }, kWaitMs));
+        table->selectAll();
+        QPushButton *import = button(sheet, QStringLiteral("Import"));
+        ASSERT_TRUE(import && import->isEnabled());
+        QSignalSpy finished(pane, &CCDCatalogMediaView::importFinished);
+        QSignalSpy artwork(pane, &CCDCatalogMediaView::musicArtworkLoaded);
+        QTest::mouseClick(import, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs));
+        if (pane->identifierOfSelectedMediaView() == QLatin1String("music")) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !artwork.isEmpty(); }, kWaitMs));
+        }
+        lumora::test::drainEvents();
+    };
+    auto gridOf = [](QWidget *view) { return view ? view->findChild<CCPictCatalog *>() : nullptr; };
+
+    // Music: the pictures inside the songs.
+    using namespace audiofixture;
+    const QByteArray cover = apicBody(picture(16, 16, "PNG", Qt::red));
+    for (const char *name : {"a", "b"})
+        ASSERT_TRUE(put(dir.filePath(QStringLiteral("Covers/%1.mp3").arg(QLatin1String(name))),
+                        id3v2(3, {{"TIT2", latin1Text(name)}, {"TPE1", latin1Text("Band")}, {"APIC", cover}}) + mpegFrames(40)));
+    CCDCatalogMediaView *pane = nullptr;
+    ASSERT_NO_FATAL_FAILURE(importAll(pane, runSource(&pane, "Music", QStringLiteral("music mp3"), dir.filePath(QStringLiteral("Covers")))));
+    ASSERT_TRUE(pane && pane->musicView());
+    CCPictCatalog *artwork = gridOf(pane->musicView());
+    ASSERT_TRUE(artwork) << "the artwork is shown in a plain list";
+    ASSERT_GE(artwork->imagesCount(), 1);
+    EXPECT_TRUE(artwork->isVisibleTo(pane->musicView()));
+    {
+        std::unique_ptr<QMimeData> dragged(artwork->dragData(0));
+        ASSERT_TRUE(dragged && dragged->hasImage());
+        EXPECT_EQ(qvariant_cast<QImage>(dragged->imageData()).pixelColor(2, 2), QColor(Qt::red));
+    }
+
+    // Video: a poster per clip, below the records.
+    dir.mkpath(QStringLiteral("Movies"));
+    ASSERT_TRUE(lumora::test::writeVideoClip(dir.filePath(QStringLiteral("Movies/clip.mp4")), "mpeg4", 20));
+    ASSERT_NO_FATAL_FAILURE(importAll(pane, runSource(&pane, "Video", QStringLiteral("video folder"), dir.filePath(QStringLiteral("Movies")))));
+    CCDImportVideoView *video = pane->videoView();
+    ASSERT_TRUE(video);
+    CCPictCatalog *posters = gridOf(video);
+    ASSERT_TRUE(posters) << "the posters are shown in a plain list";
+    EXPECT_EQ(posters->imagesCount(), 1);
+    EXPECT_TRUE(posters->isVisibleTo(video));
+    {
+        std::unique_ptr<QMimeData> dragged(posters->dragData(0));
+        ASSERT_TRUE(dragged && dragged->hasImage());
+    }
+    QSplitter *split = video->splitView();
+    ASSERT_TRUE(split);
+    ASSERT_EQ(split->count(), 2);
+    EXPECT_EQ(split->widget(0), pane->recordsView(QStringLiteral("video"))) << "records above";
+    EXPECT_TRUE(split->widget(1)->isAncestorOf(posters)) << "posters below";
+    ASSERT_TRUE(video->isVisible());
+    const int total = split->sizes().value(0) + split->sizes().value(1);
+    ASSERT_GT(total, 120);
+    split->setSizes({total - 100, 100});
+    lumora::test::drainEvents();
+    const QList<int> chosen = split->sizes();
+
+    // The next window's video group comes up with those heights.
+    ASSERT_TRUE(reopenFixture());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return QSettings().value(QStringLiteral("FTImportSplitPosition")).toMap().contains(QStringLiteral("video_top"));
+    }, kWaitMs));
+    const QVariantMap stored = QSettings().value(QStringLiteral("FTImportSplitPosition")).toMap();
+    EXPECT_EQ(stored.value(QStringLiteral("video_top")).toInt(), chosen.value(0));
+    EXPECT_EQ(stored.value(QStringLiteral("video_bottom")).toInt(), chosen.value(1));
+    CCDCatalogMediaView *next = nullptr;
+    CCDImportDialogController *again = runSource(&next, "Video", QStringLiteral("video folder"), dir.filePath(QStringLiteral("Movies")));
+    ASSERT_TRUE(next && next->videoView());
+    lumora::test::drainEvents();
+    ASSERT_TRUE(next->videoView()->isVisible());
+    EXPECT_EQ(next->videoView()->splitView()->sizes(), chosen);
+    if (again && again->window())
+        again->window()->reject();
 }
 
 // The Folder source measures its folders on a worker, in this process: the sheet lists at once,

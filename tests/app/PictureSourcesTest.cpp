@@ -15,6 +15,7 @@
 #include "media/photos/CCPhotoThumbnails.h"
 #include "media/photos/CCPhotosLoader.h"
 #include "media/catalog/CCPictCatalog.h"
+#include "media/library/CCAperture.h"
 #include "media/catalog/CCatalogTabView.h"
 #include "media/PhotoLibraryFixture.h"
 #include "media/library/CCPhotos.h"
@@ -26,10 +27,16 @@
 #include <functional>
 
 #include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -51,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        CCLibraryLoader::waitForDone();
         QSettings().remove(CCiPhoto::kLibraryPathKey);
         CCiPhoto::deleteSharedInstance();
         LumoraAppFixture::TearDown();
@@ -81,6 +89,8 @@ TEST_F(PictureSources, GalleryPicturesShowsTheLibraryAndAClickPutsAPictureIn)
     CCCatalogPictureView *view = pane();
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isReadingLibrary(); }, 20000));
+    EXPECT_FALSE(view->libraryNote()->isVisible());
 
     // The remembered source, iPhoto: its first album is shown.
     EXPECT_EQ(view->identifierOfSelectedPictureView(), QStringLiteral("iPhoto"));
@@ -206,4 +216,101 @@ TEST_F(PictureSources, PhotosShownFirstReadsTheLibraryAndShowsTheRememberedAlbum
     EXPECT_EQ(view->importSourcePopup()->text(), QStringLiteral("Favorites"));
     EXPECT_GT(view->photosView()->imagesCount(), 0);
     EXPECT_TRUE(view->importSourcePopup()->toolTip().isEmpty());
+}
+
+// A large iPhoto library is read off the interface's thread: the window's event loop turns all
+// the while, a busy row with Cancel shows what is read, and the albums come when the read ends.
+// Cancel gives the pane back at once; a damaged library file is named in a note.
+TEST_F(PictureSources, ALargeLibraryIsReadWhileTheWindowGoesOnAndCanBeCancelled)
+{
+    // 60,000 pictures in the library, in two albums besides the library's own.
+    {
+        QFile file(library.filePath(QStringLiteral("AlbumData.xml")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const int count = 60000;
+        QByteArray xml = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>Master Image List</key><dict>";
+        for (int i = 1; i <= count; ++i)
+            xml += "<key>" + QByteArray::number(i) + "</key><dict><key>ImagePath</key><string>" + library.path().toUtf8() +
+                   "/pics/p" + QByteArray::number(i) + ".jpg</string><key>Caption</key><string>Picture " +
+                   QByteArray::number(i) + "</string><key>MediaType</key><string>Image</string></dict>";
+        auto keys = [](int from, int to) {
+            QByteArray list = "<key>KeyList</key><array>";
+            for (int i = from; i <= to; ++i)
+                list += "<string>" + QByteArray::number(i) + "</string>";
+            return list + "</array>";
+        };
+        xml += "</dict><key>List of Albums</key><array>"
+               "<dict><key>AlbumId</key><integer>1</integer><key>AlbumName</key><string>Library</string><key>Master</key><true/>" +
+               keys(1, count) +
+               "</dict><dict><key>AlbumId</key><integer>7</integer><key>AlbumName</key><string>Summer</string>"
+               "<key>Album Type</key><string>Regular</string>" + keys(1, count / 2) +
+               "</dict><dict><key>AlbumId</key><integer>8</integer><key>AlbumName</key><string>Winter</string>"
+               "<key>Album Type</key><string>Regular</string>" + keys(count / 2 + 1, count) + "</dict></array></dict></plist>\n";
+        ASSERT_EQ(file.write(xml), xml.size());
+    }
+
+    // The event loop's turns while the library is read.
+    int turns = 0;
+    bool sawReading = false;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QPointer<CCCatalogPictureView> watched;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (watched && watched->isReadingLibrary()) {
+            ++turns;
+            sawReading = sawReading || (watched->readingBox()->isVisible() && watched->cancelReadingButton()->isEnabled());
+        }
+    });
+    ticker.start();
+    ASSERT_TRUE(trigger(item("Window", "Gallery", "Pictures")));
+    CCCatalogPictureView *view = pane();
+    ASSERT_TRUE(view);
+    watched = view;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isReadingLibrary(); }, 60000));
+    ticker.stop();
+    EXPECT_GT(turns, 0) << "the window stood still while the library was read";
+    EXPECT_TRUE(sawReading) << "no busy row with Cancel while reading";
+    EXPECT_FALSE(view->readingBox()->isVisible());
+    EXPECT_FALSE(view->libraryNote()->isVisible()) << view->libraryNote()->text().toStdString();
+    QStringList titles;
+    for (QAction *item : view->entriesOf(QStringLiteral("iPhoto")))
+        titles << item->text().trimmed();
+    EXPECT_EQ(titles, (QStringList{"Photos", "Summer", "Winter"}));
+    const auto reader = view->iPhotoView()->pictCatalog()->reader();
+    int winter = -1;
+    for (int i = 0; i < reader->albumsCount(); ++i)
+        if (reader->albumName(i) == QLatin1String("Winter"))
+            winter = i;
+    ASSERT_GE(winter, 0);
+    EXPECT_EQ(reader->imageKeys(winter).value_or(QStringList()).size(), 30000);
+
+    // Reload reads it again; Cancel gives the pane back at once and keeps nothing half read.
+    QSignalSpy ended(view, &CCCatalogPictureView::libraryReadEnded);
+    QTest::mouseClick(view->updateSourceButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->isReadingLibrary());
+    ASSERT_TRUE(view->readingBox()->isVisible());
+    EXPECT_FALSE(view->updateSourceButton()->isEnabled());
+    QTest::mouseClick(view->cancelReadingButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->isReadingLibrary());
+    EXPECT_EQ(ended.size(), 1);
+    EXPECT_FALSE(view->readingBox()->isVisible());
+    EXPECT_TRUE(view->updateSourceButton()->isEnabled());
+    EXPECT_TRUE(view->libraryNote()->text().contains(QStringLiteral("cancelled"))) << view->libraryNote()->text().toStdString();
+    EXPECT_TRUE(view->entriesOf(QStringLiteral("iPhoto")).isEmpty());
+    CCLibraryLoader::waitForDone();
+    EXPECT_TRUE(view->entriesOf(QStringLiteral("iPhoto")).isEmpty()) << "a cancelled read is dropped";
+
+    // A damaged library file: the note names it, the pane stays usable.
+    {
+        QFile file(library.filePath(QStringLiteral("AlbumData.xml")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("this is no property list \x01\x02");
+    }
+    QTest::mouseClick(view->updateSourceButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isReadingLibrary(); }, 20000));
+    EXPECT_TRUE(view->libraryNote()->isVisible());
+    EXPECT_TRUE(view->libraryNote()->text().contains(QStringLiteral("damaged"))) << view->libraryNote()->text().toStdString();
+    EXPECT_TRUE(view->libraryNote()->text().contains(library.filePath(QStringLiteral("AlbumData.xml"))));
+    EXPECT_TRUE(view->entriesOf(QStringLiteral("iPhoto")).isEmpty());
+    EXPECT_TRUE(view->updateSourceButton()->isEnabled());
 }

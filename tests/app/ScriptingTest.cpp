@@ -400,6 +400,66 @@ TEST_F(Scripting, AnEmptyOrUnreadableMergeFileChangesNothing)
     }
 }
 
+// The merge file is read in pieces, keeping only the line asked for: a line longer than the
+// line bound is passed over on the way to a later line, and asking for it (or for the last line
+// when it is the long one) answers a clear error and changes nothing. The bounds are made small
+// here so that small files stand for files of hundreds of megabytes.
+TEST_F(Scripting, MergeFileIsReadWithinItsBounds)
+{
+    struct Bounds
+    {
+        MergeFileLimits earlier;
+        explicit Bounds(const MergeFileLimits &limits) : earlier(setMergeFileLimits(limits)) {}
+        ~Bounds() { setMergeFileLimits(earlier); }
+    } bounds(MergeFileLimits{4096, 64, 3});
+
+    CADocument *document = documents->openUntitledDocument();
+    ASSERT_TRUE(document);
+    CFTText *t0 = addMergeText(document, 0), *t2 = addMergeText(document, 2), *t3 = addMergeText(document, 3);
+    document->undoManager()->removeAllActions();
+    const QString path = scripting->pathForDocument(document).path();
+
+    const QString data = folder.filePath(QStringLiteral("long.csv"));
+    {
+        QFile file(data);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Line 0 is one byte over the line bound, line 1 has more fields than the field bound,
+        // the last line is far over the line bound.
+        file.write(QByteArray(65, 'x') + "\r\n" + "a,b,c,d,e\r" + QByteArray(1000, 'y') + "\n");
+    }
+    const QString over = folder.filePath(QStringLiteral("over.csv"));
+    {
+        QFile file(over);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("p,q\n" + QByteArray(5000, 'z'));
+    }
+
+    QDBusMessage reply = call(path, kDocument, QStringLiteral("SetMergeFieldsFromFile"), {data, 1});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(t0->plainText(), QStringLiteral("a"));
+    EXPECT_EQ(t2->plainText(), QStringLiteral("c"));
+    EXPECT_EQ(t3->plainText(), QStringLiteral("field 3")) << "fields past the bound are left out";
+    EXPECT_EQ(document->undoManager()->undoCount(), 1);
+
+    struct Row
+    {
+        QString file;
+        int line;
+        QString says;
+    };
+    for (const Row &row : {Row{data, 0, QStringLiteral("line 0 is longer than the limit of 64 bytes")},
+                           Row{data, 2, QStringLiteral("line 2 is longer than the limit of 64 bytes")},
+                           Row{data, 40, QStringLiteral("line 2 is longer than the limit of 64 bytes")},
+                           Row{over, 0, QStringLiteral("larger than the limit of 4096 bytes")}}) {
+        reply = call(path, kDocument, QStringLiteral("SetMergeFieldsFromFile"), {row.file, row.line});
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << row.line;
+        EXPECT_TRUE(reply.errorMessage().contains(row.says)) << reply.errorMessage().toStdString();
+        EXPECT_TRUE(reply.errorMessage().contains(row.file)) << reply.errorMessage().toStdString();
+        EXPECT_EQ(t0->plainText(), QStringLiteral("a"));
+        EXPECT_EQ(document->undoManager()->undoCount(), 1);
+    }
+}
+
 TEST_F(Scripting, ExportRefusesDevicesFoldersAndPackages)
 {
     CADocument *document = documents->openUntitledDocument();

@@ -68,7 +68,7 @@ TEST(MusicView, CatalogShowsTheGatheredArtworkOrSaysThereIsNone)
     view.setImportedData(QVariantList{track("A")});
     view.setImportedImages(std::nullopt);
     view.searchInternetButton();
-    EXPECT_EQ(view.pictCatalog()->count(), 0);
+    EXPECT_EQ(view.pictCatalog()->imagesCount(), 0);
     EXPECT_FALSE(view.pictCatalog()->placeholderText().isEmpty());
 
     QImage red(10, 10, QImage::Format_RGB32);
@@ -76,13 +76,11 @@ TEST(MusicView, CatalogShowsTheGatheredArtworkOrSaysThereIsNone)
     view.setImportedImages(QList<QVariantMap>{{{QStringLiteral("name"), QStringLiteral("Song00")}, {QStringLiteral("hint"), QStringLiteral("Song")}, {QStringLiteral("image"), red}},
                                               {{QStringLiteral("name"), QStringLiteral("QT_MOVIE_FILE/x.m4v")}, {QStringLiteral("hint"), QStringLiteral("Clip")}}});
     view.searchInternetButton();
-    ASSERT_EQ(view.pictCatalog()->count(), 1) << "a movie marker is no picture to show";
-    EXPECT_EQ(view.pictCatalog()->item(0)->text(), QStringLiteral("Song"));
+    ASSERT_EQ(view.pictCatalog()->imagesCount(), 1) << "a movie marker is no picture to show";
+    EXPECT_EQ(view.pictCatalog()->hintAt(0), QStringLiteral("Song"));
     EXPECT_TRUE(view.pictCatalog()->placeholderText().isEmpty());
     // A cell dragged onto the design carries its picture.
-    // (The list's model asks the list for its drag data.)
-    QAbstractItemModel *cells = view.pictCatalog()->model();
-    std::unique_ptr<QMimeData> data(cells->mimeData({cells->index(0, 0)}));
+    std::unique_ptr<QMimeData> data(view.pictCatalog()->dragData(0));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).pixelColor(1, 1), QColor(Qt::red));
 }

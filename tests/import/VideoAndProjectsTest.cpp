@@ -4,6 +4,7 @@
 #include "common/VideoClips.h"
 #include "import/projects/CCDDiscProjectImport.h"
 #include "import/projects/CCDDiscProjects.h"
+#include "import/music/CCDImportMusicView.h"
 #include "import/video/CCDImportVideoView.h"
 #include "import/video/CCDVideoFilesImportDialog.h"
 #include "import/video/CCDVideoFolderItem.h"
@@ -298,23 +299,24 @@ TEST(VideoViewTest, PreviewsReplaceEachOtherAndShowThePlaceholderWhenEmpty)
 {
     CCDImportVideoView view;
     view.loadVideosPreview();
-    EXPECT_EQ(view.catalog()->count(), 0);
-    EXPECT_TRUE(view.placeholder()->isVisibleTo(&view) || !view.catalog()->isVisibleTo(&view));
+    EXPECT_EQ(view.catalog()->imagesCount(), 0);
+    EXPECT_FALSE(view.catalog()->placeholderText().isEmpty());
     QImage poster(32, 24, QImage::Format_RGB32);
     poster.fill(Qt::red);
     view.setImportedImages({{{"name", "QT_MOVIE_FILE/a.mp4"}, {"hint", "a"}, {"image", poster}},
                             {{"name", "QT_MOVIE_FILE/b.mp4"}, {"hint", "b"}, {"image", poster}}});
     view.loadVideosPreview();
-    ASSERT_EQ(view.catalog()->count(), 2);
-    EXPECT_EQ(view.catalog()->item(1)->text(), QStringLiteral("b"));
+    ASSERT_EQ(view.catalog()->imagesCount(), 2);
+    EXPECT_EQ(view.catalog()->hintAt(1), QStringLiteral("b"));
+    EXPECT_TRUE(view.catalog()->placeholderText().isEmpty());
     view.setImportedImages({{{"name", "QT_MOVIE_FILE/c.mp4"}, {"hint", "c"}, {"image", poster}}});
     view.loadVideosPreview();
-    ASSERT_EQ(view.catalog()->count(), 1);
-    EXPECT_EQ(view.catalog()->item(0)->text(), QStringLiteral("c"));
+    ASSERT_EQ(view.catalog()->imagesCount(), 1);
+    EXPECT_EQ(view.catalog()->hintAt(0), QStringLiteral("c"));
     view.setImportedImages({});
     view.loadVideosPreview();
-    EXPECT_EQ(view.catalog()->count(), 0);
-    EXPECT_FALSE(view.catalog()->isVisibleTo(&view));
+    EXPECT_EQ(view.catalog()->imagesCount(), 0);
+    EXPECT_FALSE(view.catalog()->placeholderText().isEmpty());
 }
 
 } // namespace

@@ -334,7 +334,7 @@ TEST_F(CatalogPanelTest, MusicLibraryPlaylistFillsATemplatesTextsAndPicturesAsOn
     lumora::test::drainEvents();
 
     EXPECT_EQ(p->recordsView(QStringLiteral("music"))->document()->toPlainText(), QStringLiteral("Two\nOne"));
-    EXPECT_EQ(p->musicView()->pictCatalog()->count(), 2);
+    EXPECT_EQ(p->musicView()->pictCatalog()->imagesCount(), 2);
     EXPECT_EQ(holder->textStorage()->toPlainText(), QStringLiteral("Two (1:01)\nOne (1:01)"));
     EXPECT_EQ(pictures.at(0)->objectImage()->image().pixelColor(2, 2), QColor(Qt::blue));
     EXPECT_EQ(pictures.at(1)->objectImage()->image().pixelColor(2, 2), QColor(Qt::red));

@@ -5,6 +5,7 @@
 #include "import/cd/CCDCDDBImportDialog.h"
 #include "import/core/CCDCatalogMediaView.h"
 #include "import/core/CCDDragTextImageView.h"
+#include "import/music/CCDImportMusicView.h"
 #include "import/video/CCDImportVideoView.h"
 #include "import/video/CCDVideoFilesImportDialog.h"
 #include "mainwindow/CCSourcePanel.h"
@@ -151,7 +152,7 @@ TEST_F(DiscVideoSourcesTest, VideoFilesAskForAFolderAndImportRecordsWithPosters)
     EXPECT_EQ(pane()->identifierOfSelectedMediaView(), QStringLiteral("video"));
     EXPECT_EQ(pane()->importedList().size(), 2);
     ASSERT_NE(pane()->videoView(), nullptr);
-    EXPECT_EQ(pane()->videoView()->catalog()->count(), 2);
+    EXPECT_EQ(pane()->videoView()->catalog()->imagesCount(), 2);
     EXPECT_FALSE(pane()->recordsView(QStringLiteral("video"))->document()->toPlainText().isEmpty());
     // Window > Import > Video is offered.
     CCMainMenuBar::shared()->validate();
@@ -181,7 +182,7 @@ TEST_F(DiscVideoSourcesTest, DiscProjectAndIDVDReadTheChosenProject)
     ASSERT_TRUE(waitFor([&] { return pane()->importedList().size() == 7; }));
     EXPECT_EQ(pane()->identifierOfSelectedMediaView(), QStringLiteral("video"));
     EXPECT_TRUE(pane()->recordsView(QStringLiteral("video"))->document()->toPlainText().startsWith(QStringLiteral("Wedding\nOur Day")));
-    EXPECT_EQ(pane()->videoView()->catalog()->count(), 1);
+    EXPECT_EQ(pane()->videoView()->catalog()->imagesCount(), 1);
 }
 
 // A binary property list written by hand, so that one object can be named many times.

@@ -10,6 +10,7 @@
 #include "media/photos/CCLibraryCatalog.h"
 #include "media/movies/CCMovieFrameCapture.h"
 #include "media/photos/CCPhotoThumbnails.h"
+#include "media/photos/CCPhotosLoader.h"
 #include "media/library/CCiPhoto.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTPicture.h"
@@ -73,6 +74,7 @@ protected:
     {
         frameCapture()->close();
         WindowTest::TearDown();
+        CCLibraryLoader::waitForDone();
     }
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 

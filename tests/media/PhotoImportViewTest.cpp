@@ -8,6 +8,7 @@
 #include "mainwindow/CCSourcePanel.h"
 #include "mainwindow/WindowTestSupport.h"
 #include "media/photos/CCDImportPhotoView.h"
+#include "media/photos/CCPhotosLoader.h"
 #include "media/photos/CCLibraryCatalog.h"
 #include "media/catalog/CCPictCatalog.h"
 #include "media/photos/CCPhotoImportDialog.h"
@@ -71,6 +72,7 @@ protected:
     void TearDown() override
     {
         WindowTest::TearDown();
+        CCLibraryLoader::waitForDone();
         CCiPhoto::deleteSharedInstance();
     }
     QTemporaryDir dir;
@@ -127,6 +129,10 @@ TEST_F(PhotoImportViewTest, TheCategoryPullDownShowsAlbumsAndRemembersTheChoice)
     QSettings().setValue("FTImportPicturesLastItemID", "photo iPhoto");
     QSettings().remove("FTRecentiPhotoCategory");
     CCDImportPhotoView view;
+    // The library is read off the interface's thread; the pull-down waits for it.
+    EXPECT_FALSE(view.photoCategoryPopup()->isEnabled());
+    CCLibraryLoader::waitForDone();
+    EXPECT_TRUE(view.photoCategoryPopup()->isEnabled());
     // Nothing remembered: "Import Results", and nothing imported yet.
     EXPECT_EQ(view.photoCategoryPopup()->text(), QStringLiteral("Import Results"));
     EXPECT_TRUE(view.scrollViewOf(view.iPhotoCatalog())->drawsEmptyString());

@@ -75,3 +75,41 @@ TEST(ReadMergeFields, OneLineBoundedInFields)
     EXPECT_EQ(fields.first(), QStringLiteral("f0"));
     EXPECT_EQ(fields.last(), QStringLiteral("f%1").arg(kMaxMergeFields - 1));
 }
+
+// The file is read in pieces against the bounds in force: a line just over the line bound is
+// refused with the line named, a longer line before the one asked for is passed over, and a line
+// end split between two pieces ("\r" ending one, "\n" starting the next) still ends one line.
+TEST(ReadMergeFields, ALineOverTheBoundIsRefusedAndPassedOverOnTheWay)
+{
+    const MergeFileLimits earlier = setMergeFileLimits(MergeFileLimits{kMaxMergeFileBytes, 64, kMaxMergeFields});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.csv"));
+    struct Case
+    {
+        QByteArray bytes;
+        int line;
+        bool ok;
+        QStringList fields;
+    };
+    const QByteArray piece(64 * 1024 - 1, 'p'); // with "\r" it fills the first piece read
+    const Case cases[] = {
+        {QByteArray(64, 'x') + "\nb", 0, true, {QString(64, QLatin1Char('x'))}},
+        {QByteArray(65, 'x') + "\nb", 0, false, {}},
+        {QByteArray(100000, 'x') + "\r\nb,c", 1, true, {QStringLiteral("b"), QStringLiteral("c")}},
+        {QByteArray(100000, 'x') + "\n", 5, false, {}},
+        {piece + "\r\nb", 1, true, {QStringLiteral("b")}},
+        {piece + "\r\nb", 2, true, {QStringLiteral("b")}},
+    };
+    for (const Case &c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        QStringList fields;
+        QString error;
+        EXPECT_EQ(readMergeFields(path, c.line, &fields, &error), c.ok) << c.bytes.size() << " line " << c.line;
+        EXPECT_EQ(fields, c.fields) << c.bytes.size() << " line " << c.line;
+        EXPECT_EQ(error.contains(QStringLiteral("longer than the limit of 64 bytes")), !c.ok) << error.toStdString();
+    }
+    setMergeFileLimits(earlier);
+}
