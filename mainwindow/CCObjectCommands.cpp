@@ -60,6 +60,80 @@ Edges drawEdges(const CFTComponent *c)
     return e;
 }
 
+// The objects' moves of one command, an offset each.
+struct Moves
+{
+    FTComponentList components;
+    std::vector<FTPoint> offsets;
+    void add(CFTComponent *component, double dx, double dy)
+    {
+        components.push_back(component);
+        offsets.push_back(FTPoint{dx, dy});
+    }
+};
+
+// Puts the wrapped components at their frames and registers the way back (the frames they had)
+// as one undo step; the window hears of it once, not once per object.
+void setFramesWithUndo(QPointer<CCDocument> document, const QList<QPointer<CComponent>> &objects,
+                       const std::vector<FTOldObjectsGeometry> &frames)
+{
+    if (!document)
+        return;
+    FTComponentList components;
+    std::vector<FTOldObjectsGeometry> current;
+    for (const QPointer<CComponent> &object : objects) {
+        CFTComponent *component = object ? object->ftComponent() : nullptr;
+        components.push_back(component);
+        current.push_back(component ? ftgeometry::detail::frameOf(*component) : FTOldObjectsGeometry());
+    }
+    document->undoManager()->registerUndo(document.data(), [document, objects, current] {
+        setFramesWithUndo(document, objects, current);
+    });
+    CCWindowController *controller = document->windowController();
+    for (std::size_t i = 0; i < components.size() && i < frames.size(); ++i) {
+        if (!components[i])
+            continue;
+        if (controller)
+            controller->invalidateObject(components[i]);
+        FTSetGeomForComp(frames[i], *components[i]);
+    }
+    document->updateDocView();
+    if (controller)
+        controller->selectionChanged();
+}
+
+// Moves each object by its offset as one undoable change (named "Move" when it has no name yet).
+void moveAll(CCMainWindowController *controller, const Moves &moves)
+{
+    CADocument *document = controller ? controller->document() : nullptr;
+    if (!document || !document->undoManager())
+        return;
+    QList<QPointer<CComponent>> wrappers;
+    std::vector<FTOldObjectsGeometry> frames;
+    for (std::size_t i = 0; i < moves.components.size(); ++i) {
+        const FTPoint d = moves.offsets[i];
+        CFTComponent *component = moves.components[i];
+        if (d.x == 0 && d.y == 0)
+            continue;
+        CComponent *wrapper = CComponent::componentWithFTComponent(component, document);
+        if (!wrapper || !wrapper->ftComponent())
+            continue;
+        FTOldObjectsGeometry frame = ftgeometry::detail::frameOf(*component);
+        if (d.x != 0)
+            frame.rect.x = component->GetOriginX() + d.x;
+        if (d.y != 0)
+            frame.rect.y = component->GetOriginY() + d.y;
+        if (component->isEditing())
+            component->endEditText();
+        wrappers << wrapper;
+        frames.push_back(frame);
+    }
+    if (wrappers.isEmpty())
+        return;
+    setFramesWithUndo(document, wrappers, frames);
+    document->undoManager()->setActionNameOnlyIfEmpty(FTLocalizedString("Move", "cc"));
+}
+
 } // namespace
 
 void CCObjectCommands::attachToWindows()
@@ -846,22 +920,6 @@ void CCObjectCommands::ungroupSelection()
     nameAction("Ungroup");
 }
 
-void CCObjectCommands::moveAlong(CFTComponent *component, double dx, double dy)
-{
-    if ((dx == 0 && dy == 0) || !m_controller || !m_controller->document())
-        return;
-    CComponent *w = CComponent::componentWithFTComponent(component, m_controller->document());
-    if (!w)
-        return;
-    // One undoable frame change along the axes that move.
-    std::optional<double> x, y;
-    if (dx != 0)
-        x = component->GetOriginX() + dx;
-    if (dy != 0)
-        y = component->GetOriginY() + dy;
-    m_controller->document()->setFrame(x, y, std::nullopt, std::nullopt, false, {w}, true);
-}
-
 void CCObjectCommands::align(Align how)
 {
     const FTComponentList list = wholeObjects();
@@ -913,6 +971,7 @@ void CCObjectCommands::align(Align how)
         ref = view->getDocumentSizeY() / 2;
         break;
     }
+    Moves moves;
     for (CFTComponent *c : list) {
         const Edges e = drawEdges(c);
         double dx = 0, dy = 0;
@@ -926,8 +985,9 @@ void CCObjectCommands::align(Align how)
         case Align::CentersOnVerticalLine:
         case Align::PageCenterH: dx = ref - (c->GetOriginX() + c->GetSizeX() / 2); break;
         }
-        moveAlong(c, dx, dy);
+        moves.add(c, dx, dy);
     }
+    moveAll(m_controller, moves);
     nameAction("Align Objects");
     m_controller->setNeedsDisplay();
 }
@@ -943,7 +1003,8 @@ void CCObjectCommands::distribute(Distribute how)
     std::stable_sort(list.begin(), list.end(), [&](const CFTComponent *a, const CFTComponent *b) { return pos(a) < pos(b); });
     const CFTComponent *first = list.front(), *last = list.back();
     const double n = double(list.size());
-    auto along = [&](CFTComponent *c, double d) { vertical ? moveAlong(c, 0, d) : moveAlong(c, d, 0); };
+    Moves moves;
+    auto along = [&](CFTComponent *c, double d) { vertical ? moves.add(c, 0, d) : moves.add(c, d, 0); };
     if (how == Distribute::SpacingH || how == Distribute::SpacingV) {
         double inner = 0;
         for (size_t i = 1; i + 1 < list.size(); ++i)
@@ -965,6 +1026,7 @@ void CCObjectCommands::distribute(Distribute how)
             along(c, centre - size(c) / 2 - pos(c));
         }
     }
+    moveAll(m_controller, moves);
     m_controller->setNeedsDisplay();
 }
 
