@@ -41,6 +41,9 @@
 #include <QMimeData>
 #include <QSet>
 
+#include <memory>
+#include <typeinfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +62,21 @@ Edges drawEdges(const CFTComponent *c)
     c->GetDrawRect(&e.left, &e.top, &e.right, &e.bottom, false, false);
     return e;
 }
+
+// Validates the commands once at the end of the outermost change batch.
+class ValidateAtBatchEnd final : public kv::detail::BatchClient
+{
+public:
+    explicit ValidateAtBatchEnd(CCObjectCommands *commands) : m_commands(commands) {}
+    void flushBatch() override
+    {
+        if (m_commands)
+            m_commands->validate();
+    }
+
+private:
+    QPointer<CCObjectCommands> m_commands;
+};
 
 // The objects' moves of one command, an offset each.
 struct Moves
@@ -153,16 +171,25 @@ CCObjectCommands::CCObjectCommands(CCMainWindowController *controller)
     , m_controller(controller)
 {
     buildActions();
-    // Availability follows the selection, the layer and the undo stack.
-    connect(controller, &KeyValueObject::valueChanged, this, &CCObjectCommands::validate);
+    // Availability follows the selection, the layer and the undo stack: at once, or once when
+    // the change batch the announcement came in ends (a burst of keys validates once).
+    auto later = std::make_shared<ValidateAtBatchEnd>(this);
+    connect(controller, &KeyValueObject::valueChanged, this, [this, later] {
+        if (KeyValueObject::isInChangeBatch())
+            later->scheduleFlush();
+        else
+            validate();
+    });
     NotificationCenter::defaultCenter()->addObserver(this, QString::fromLatin1(kFTSelectionOfObjectsChanged),
                                                      static_cast<const FTWindowControllerLink *>(controller),
                                                      [this](const Notification &) {
                                                          validate();
                                                          updateColorPanel();
-                                                         if (m_controller)
+                                                         if (m_controller) {
+                                                             KeyValueChangeBatch batch;
                                                              for (const QString &key : commandKeys())
                                                                  m_controller->didChangeValueForKey(key);
+                                                         }
                                                      });
     // The shared panels act on the selection of the document window last in front: a panel
     // that takes the focus does not take its target away.
@@ -1070,10 +1097,12 @@ void CCObjectCommands::setTextKey(const QString &key, const QVariant &value)
 
 bool CCObjectCommands::canChangeTextStyle() const
 {
-    const QList<CComponent *> wrappers = respondingWrappers();
-    return std::any_of(wrappers.begin(), wrappers.end(), [](const CComponent *w) {
-        return w->valueForKey(QStringLiteral("canChangeTextStyle")).toBool();
-    });
+    if (!m_controller)
+        return false;
+    // What every wrapper answers for "canChangeTextStyle", asked of the components themselves
+    // (the menus are validated often; no wrapper needs to be looked up or made for it).
+    const FTComponentList list = GetRespondingComponentsFromComponents(selection(), 1);
+    return std::any_of(list.begin(), list.end(), [](const CFTComponent *c) { return c && c->canChangeTextStyle(); });
 }
 
 QPointer<CCMainWindowController> &CCObjectCommands::lastFront()
@@ -1164,8 +1193,20 @@ void CCObjectCommands::setAttributedStringForCircleText(const QTextDocument &tex
 bool CCObjectCommands::canConvertTextToImage() const
 {
     const FTComponentList list = selection();
-    return std::any_of(list.begin(), list.end(), [](const CFTComponent *c) {
-        return dynamic_cast<const CFTText *>(c) || dynamic_cast<const CFTTextExt *>(c);
+    // The answer depends on the class alone: a selection of many objects of a few classes
+    // looks each class up once.
+    std::pair<const std::type_info *, bool> known[4] = {};
+    size_t next = 0;
+    return std::any_of(list.begin(), list.end(), [&](const CFTComponent *c) {
+        if (!c)
+            return false;
+        const std::type_info *type = &typeid(*c);
+        for (const auto &entry : known)
+            if (entry.first == type)
+                return entry.second;
+        const bool text = dynamic_cast<const CFTText *>(c) || dynamic_cast<const CFTTextExt *>(c);
+        known[next++ % 4] = {type, text};
+        return text;
     });
 }
 
