@@ -38,9 +38,10 @@ struct MarkedText
     std::vector<int> marks;
     std::vector<int> scratch;
 
+    // Empties the text and keeps its room for the next record.
     void clear()
     {
-        text.clear();
+        text.resize(0);
         marks.clear();
     }
     void append(const QString &with, int mark)
@@ -224,6 +225,14 @@ std::optional<CCDCatalogMediaView::TaggedText> CCDCatalogMediaView::formatTagged
     bool haveGroupFormat = false;
     int number = 1;
     bool wrote = false;
+    if (!pieces.grouped) {
+        // Room for the runs of every record with all its fields present.
+        size_t fields = 0;
+        for (const FormatPieces::Piece &piece : pieces.pieces)
+            fields += piece.tag == 24 ? size_t(custom.size()) : piece.tag != 0 ? 1 : 0;
+        result.runs.reserve(fields * size_t(list.size() - first));
+        result.breaks.reserve(2 * size_t(list.size() - first));
+    }
     MarkedText t;
     std::vector<textTagAttribute> tags;
     // The present values of the custom fields, one tab between two of them (keys that are no
