@@ -1086,6 +1086,8 @@ void CCMainWindowController::handlerFTSelectionOfObjectsChanged()
 {
     if (!m_ftView)
         return;
+    // Several keys change at once: observers that gather a batch refresh once.
+    KeyValueChangeBatch batch;
     auto wrap = [this](const FTComponentList &list) {
         QList<KeyValueObject *> wrappers;
         for (CFTComponent *component : list)

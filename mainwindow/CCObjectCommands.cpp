@@ -41,6 +41,9 @@
 #include <QMimeData>
 #include <QSet>
 
+#include <memory>
+#include <typeinfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -58,6 +61,95 @@ Edges drawEdges(const CFTComponent *c)
     Edges e{};
     c->GetDrawRect(&e.left, &e.top, &e.right, &e.bottom, false, false);
     return e;
+}
+
+// Validates the commands once at the end of the outermost change batch.
+class ValidateAtBatchEnd final : public kv::detail::BatchClient
+{
+public:
+    explicit ValidateAtBatchEnd(CCObjectCommands *commands) : m_commands(commands) {}
+    void flushBatch() override
+    {
+        if (m_commands)
+            m_commands->validate();
+    }
+
+private:
+    QPointer<CCObjectCommands> m_commands;
+};
+
+// The objects' moves of one command, an offset each.
+struct Moves
+{
+    FTComponentList components;
+    std::vector<FTPoint> offsets;
+    void add(CFTComponent *component, double dx, double dy)
+    {
+        components.push_back(component);
+        offsets.push_back(FTPoint{dx, dy});
+    }
+};
+
+// Puts the wrapped components at their frames and registers the way back (the frames they had)
+// as one undo step; the window hears of it once, not once per object.
+void setFramesWithUndo(QPointer<CCDocument> document, const QList<QPointer<CComponent>> &objects,
+                       const std::vector<FTOldObjectsGeometry> &frames)
+{
+    if (!document)
+        return;
+    FTComponentList components;
+    std::vector<FTOldObjectsGeometry> current;
+    for (const QPointer<CComponent> &object : objects) {
+        CFTComponent *component = object ? object->ftComponent() : nullptr;
+        components.push_back(component);
+        current.push_back(component ? ftgeometry::detail::frameOf(*component) : FTOldObjectsGeometry());
+    }
+    document->undoManager()->registerUndo(document.data(), [document, objects, current] {
+        setFramesWithUndo(document, objects, current);
+    });
+    CCWindowController *controller = document->windowController();
+    for (std::size_t i = 0; i < components.size() && i < frames.size(); ++i) {
+        if (!components[i])
+            continue;
+        if (controller)
+            controller->invalidateObject(components[i]);
+        FTSetGeomForComp(frames[i], *components[i]);
+    }
+    document->updateDocView();
+    if (controller)
+        controller->selectionChanged();
+}
+
+// Moves each object by its offset as one undoable change (named "Move" when it has no name yet).
+void moveAll(CCMainWindowController *controller, const Moves &moves)
+{
+    CADocument *document = controller ? controller->document() : nullptr;
+    if (!document || !document->undoManager())
+        return;
+    QList<QPointer<CComponent>> wrappers;
+    std::vector<FTOldObjectsGeometry> frames;
+    for (std::size_t i = 0; i < moves.components.size(); ++i) {
+        const FTPoint d = moves.offsets[i];
+        CFTComponent *component = moves.components[i];
+        if (d.x == 0 && d.y == 0)
+            continue;
+        CComponent *wrapper = CComponent::componentWithFTComponent(component, document);
+        if (!wrapper || !wrapper->ftComponent())
+            continue;
+        FTOldObjectsGeometry frame = ftgeometry::detail::frameOf(*component);
+        if (d.x != 0)
+            frame.rect.x = component->GetOriginX() + d.x;
+        if (d.y != 0)
+            frame.rect.y = component->GetOriginY() + d.y;
+        if (component->isEditing())
+            component->endEditText();
+        wrappers << wrapper;
+        frames.push_back(frame);
+    }
+    if (wrappers.isEmpty())
+        return;
+    setFramesWithUndo(document, wrappers, frames);
+    document->undoManager()->setActionNameOnlyIfEmpty(FTLocalizedString("Move", "cc"));
 }
 
 } // namespace
@@ -79,16 +171,25 @@ CCObjectCommands::CCObjectCommands(CCMainWindowController *controller)
     , m_controller(controller)
 {
     buildActions();
-    // Availability follows the selection, the layer and the undo stack.
-    connect(controller, &KeyValueObject::valueChanged, this, &CCObjectCommands::validate);
+    // Availability follows the selection, the layer and the undo stack: at once, or once when
+    // the change batch the announcement came in ends (a burst of keys validates once).
+    auto later = std::make_shared<ValidateAtBatchEnd>(this);
+    connect(controller, &KeyValueObject::valueChanged, this, [this, later] {
+        if (KeyValueObject::isInChangeBatch())
+            later->scheduleFlush();
+        else
+            validate();
+    });
     NotificationCenter::defaultCenter()->addObserver(this, QString::fromLatin1(kFTSelectionOfObjectsChanged),
                                                      static_cast<const FTWindowControllerLink *>(controller),
                                                      [this](const Notification &) {
                                                          validate();
                                                          updateColorPanel();
-                                                         if (m_controller)
+                                                         if (m_controller) {
+                                                             KeyValueChangeBatch batch;
                                                              for (const QString &key : commandKeys())
                                                                  m_controller->didChangeValueForKey(key);
+                                                         }
                                                      });
     // The shared panels act on the selection of the document window last in front: a panel
     // that takes the focus does not take its target away.
@@ -846,22 +947,6 @@ void CCObjectCommands::ungroupSelection()
     nameAction("Ungroup");
 }
 
-void CCObjectCommands::moveAlong(CFTComponent *component, double dx, double dy)
-{
-    if ((dx == 0 && dy == 0) || !m_controller || !m_controller->document())
-        return;
-    CComponent *w = CComponent::componentWithFTComponent(component, m_controller->document());
-    if (!w)
-        return;
-    // One undoable frame change along the axes that move.
-    std::optional<double> x, y;
-    if (dx != 0)
-        x = component->GetOriginX() + dx;
-    if (dy != 0)
-        y = component->GetOriginY() + dy;
-    m_controller->document()->setFrame(x, y, std::nullopt, std::nullopt, false, {w}, true);
-}
-
 void CCObjectCommands::align(Align how)
 {
     const FTComponentList list = wholeObjects();
@@ -913,6 +998,7 @@ void CCObjectCommands::align(Align how)
         ref = view->getDocumentSizeY() / 2;
         break;
     }
+    Moves moves;
     for (CFTComponent *c : list) {
         const Edges e = drawEdges(c);
         double dx = 0, dy = 0;
@@ -926,8 +1012,9 @@ void CCObjectCommands::align(Align how)
         case Align::CentersOnVerticalLine:
         case Align::PageCenterH: dx = ref - (c->GetOriginX() + c->GetSizeX() / 2); break;
         }
-        moveAlong(c, dx, dy);
+        moves.add(c, dx, dy);
     }
+    moveAll(m_controller, moves);
     nameAction("Align Objects");
     m_controller->setNeedsDisplay();
 }
@@ -943,7 +1030,8 @@ void CCObjectCommands::distribute(Distribute how)
     std::stable_sort(list.begin(), list.end(), [&](const CFTComponent *a, const CFTComponent *b) { return pos(a) < pos(b); });
     const CFTComponent *first = list.front(), *last = list.back();
     const double n = double(list.size());
-    auto along = [&](CFTComponent *c, double d) { vertical ? moveAlong(c, 0, d) : moveAlong(c, d, 0); };
+    Moves moves;
+    auto along = [&](CFTComponent *c, double d) { vertical ? moves.add(c, 0, d) : moves.add(c, d, 0); };
     if (how == Distribute::SpacingH || how == Distribute::SpacingV) {
         double inner = 0;
         for (size_t i = 1; i + 1 < list.size(); ++i)
@@ -965,6 +1053,7 @@ void CCObjectCommands::distribute(Distribute how)
             along(c, centre - size(c) / 2 - pos(c));
         }
     }
+    moveAll(m_controller, moves);
     m_controller->setNeedsDisplay();
 }
 
@@ -1008,10 +1097,12 @@ void CCObjectCommands::setTextKey(const QString &key, const QVariant &value)
 
 bool CCObjectCommands::canChangeTextStyle() const
 {
-    const QList<CComponent *> wrappers = respondingWrappers();
-    return std::any_of(wrappers.begin(), wrappers.end(), [](const CComponent *w) {
-        return w->valueForKey(QStringLiteral("canChangeTextStyle")).toBool();
-    });
+    if (!m_controller)
+        return false;
+    // What every wrapper answers for "canChangeTextStyle", asked of the components themselves
+    // (the menus are validated often; no wrapper needs to be looked up or made for it).
+    const FTComponentList list = GetRespondingComponentsFromComponents(selection(), 1);
+    return std::any_of(list.begin(), list.end(), [](const CFTComponent *c) { return c && c->canChangeTextStyle(); });
 }
 
 QPointer<CCMainWindowController> &CCObjectCommands::lastFront()
@@ -1102,8 +1193,20 @@ void CCObjectCommands::setAttributedStringForCircleText(const QTextDocument &tex
 bool CCObjectCommands::canConvertTextToImage() const
 {
     const FTComponentList list = selection();
-    return std::any_of(list.begin(), list.end(), [](const CFTComponent *c) {
-        return dynamic_cast<const CFTText *>(c) || dynamic_cast<const CFTTextExt *>(c);
+    // The answer depends on the class alone: a selection of many objects of a few classes
+    // looks each class up once.
+    std::pair<const std::type_info *, bool> known[4] = {};
+    size_t next = 0;
+    return std::any_of(list.begin(), list.end(), [&](const CFTComponent *c) {
+        if (!c)
+            return false;
+        const std::type_info *type = &typeid(*c);
+        for (const auto &entry : known)
+            if (entry.first == type)
+                return entry.second;
+        const bool text = dynamic_cast<const CFTText *>(c) || dynamic_cast<const CFTTextExt *>(c);
+        known[next++ % 4] = {type, text};
+        return text;
     });
 }
 

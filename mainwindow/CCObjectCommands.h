@@ -175,7 +175,6 @@ private:
     void placeBelow(CFTComponent *component, CFTComponent *above);
     void afterArrange(CFTComponent *component);
     static CFTPicture *pictureOf(CFTComponent *component);
-    void moveAlong(CFTComponent *component, double dx, double dy);
 
     QPointer<CCMainWindowController> m_controller;
     QHash<QString, QAction *> m_actions;

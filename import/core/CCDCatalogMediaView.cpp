@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -35,7 +36,19 @@ struct MarkedText
 {
     QString text;
     std::vector<int> marks;
+    std::vector<int> scratch;
 
+    // Empties the text and keeps its room for the next record.
+    void clear()
+    {
+        text.resize(0);
+        marks.clear();
+    }
+    void append(const QString &with, int mark)
+    {
+        text += with;
+        marks.insert(marks.end(), size_t(with.size()), mark);
+    }
     void replace(qsizetype at, qsizetype length, const QString &with, int mark)
     {
         text.replace(at, length, with);
@@ -48,7 +61,8 @@ struct MarkedText
     // unmarked characters next to it up to white space.
     void widen()
     {
-        const std::vector<int> original = marks;
+        scratch = marks;
+        const std::vector<int> &original = scratch;
         const auto n = qsizetype(marks.size());
         for (qsizetype i = 0; i < n; ++i) {
             if (original[size_t(i)] < 0 || (i > 0 && original[size_t(i - 1)] == original[size_t(i)]))
@@ -65,52 +79,91 @@ struct MarkedText
     }
 };
 
-// The formats of the marked runs. Two runs of one field side by side need two tags of their
-// own; runs apart may share one. So a long list keeps a handful of distinct formats: every
-// distinct format is compared with all the others the document holds (their tag values do not
-// hash apart), which made one tag per value quadratic in the number of records.
-class RunFormats
+// A format read once: its literal text and fields in the order a record's scan meets them
+// (what a field leaves behind never changes where the scan goes on). A format that groups
+// records ("#GP") is scanned record by record instead.
+struct FormatPieces
+{
+    struct Piece
+    {
+        QString literal;
+        textTagAttribute tag = 0;
+        QString key;
+    };
+    std::vector<Piece> pieces;
+    bool grouped = false;
+
+    explicit FormatPieces(const QString &format)
+    {
+        qsizetype p = 0, literal = 0;
+        while (true) {
+            const qsizetype at = format.indexOf(QLatin1Char('#'), p);
+            if (at < 0 || at + 2 >= format.size())
+                break;
+            const textTagAttribute tag = CATextTags::textTagAttributeFromFormatSpecifier(format.mid(at + 1, 2));
+            if (tag == 23) {
+                grouped = true;
+                pieces.clear();
+                return;
+            }
+            if (tag == 0) {
+                p = at + 1;
+                continue;
+            }
+            if (at > literal)
+                pieces.push_back({format.mid(literal, at - literal), 0, QString()});
+            pieces.push_back({QString(), tag, tag == 24 ? QString() : CATextTags::keyForTextTagAttribute(tag)});
+            p = literal = at + 3;
+        }
+        if (literal < format.size())
+            pieces.push_back({format.mid(literal), 0, QString()});
+    }
+};
+
+// Appends formatted records to tagged text. Two runs of one field side by side need two tags
+// of their own; runs apart may share one (so a long list keeps a handful of distinct formats).
+class TaggedTextWriter
 {
 public:
-    QTextCharFormat plain()
+    explicit TaggedTextWriter(CCDCatalogMediaView::TaggedText &out) : m_out(out) {}
+
+    void delimiter(const QString &delimiter)
     {
+        m_out.breaks.push_back(m_out.text.size());
+        m_out.text += delimiter;
         m_lastSide = -1;
-        return QTextCharFormat();
     }
-    QTextCharFormat marked(textTagAttribute tag)
+    void record(const MarkedText &t, const std::vector<textTagAttribute> &tags)
     {
-        auto it = m_formats.find(tag);
-        if (it == m_formats.end()) {
-            std::pair<QTextCharFormat, QTextCharFormat> pair;
-            CCText::setTextTag(pair.first, CCTextTagAttribute(tag));
-            CCText::setTextTag(pair.second, CCTextTagAttribute(tag));
-            it = m_formats.insert(tag, pair);
+        const qsizetype base = m_out.text.size();
+        if (base > 0)
+            m_out.breaks.push_back(base);
+        m_out.text += t.text;
+        const auto n = qsizetype(t.marks.size());
+        qsizetype start = 0;
+        while (start < n) {
+            const int mark = t.marks[size_t(start)];
+            qsizetype end = start + 1;
+            while (end < n && t.marks[size_t(end)] == mark)
+                ++end;
+            if (mark < 0) {
+                m_lastSide = -1;
+            } else {
+                const textTagAttribute tag = tags[size_t(mark)];
+                const int side = m_lastSide == 0 && m_lastTag == tag ? 1 : 0;
+                m_lastTag = tag;
+                m_lastSide = side;
+                m_out.runs.push_back({base + start, end - start, tag, side == 1});
+            }
+            start = end;
         }
-        const int side = m_lastSide == 0 && m_lastTag == tag ? 1 : 0;
-        m_lastTag = tag;
-        m_lastSide = side;
-        return side ? it->second : it->first;
     }
 
 private:
-    QHash<textTagAttribute, std::pair<QTextCharFormat, QTextCharFormat>> m_formats;
+    CCDCatalogMediaView::TaggedText &m_out;
     textTagAttribute m_lastTag = 0;
     int m_lastSide = -1;
 };
-
-void appendMarked(QTextCursor &cursor, const MarkedText &t, const std::vector<CCTextTagAttribute> &tags, RunFormats &formats)
-{
-    qsizetype start = 0;
-    const auto n = qsizetype(t.marks.size());
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && t.marks[size_t(end)] == t.marks[size_t(start)])
-            ++end;
-        const int mark = t.marks[size_t(start)];
-        cursor.insertText(t.text.mid(start, end - start), mark >= 0 ? formats.marked(tags[size_t(mark)].tag()) : formats.plain());
-        start = end;
-    }
-}
 
 QString description(const QVariant &value)
 {
@@ -148,103 +201,179 @@ std::unique_ptr<QTextDocument> CCDCatalogMediaView::formatListReporting(const QV
                                                                         const QString &delimiter,
                                                                         const FormatProgress &progress)
 {
-    auto result = std::make_unique<QTextDocument>();
-    QTextCursor cursor(result.get());
+    const std::optional<TaggedText> text = formatTaggedText(list, format, delimiter, progress);
+    return text ? text->toDocument() : nullptr;
+}
+
+std::optional<CCDCatalogMediaView::TaggedText> CCDCatalogMediaView::formatTaggedText(const QVariantList &list,
+                                                                                   const QString &format,
+                                                                                   const QString &delimiter,
+                                                                                   const FormatProgress &progress)
+{
+    TaggedText result;
+    TaggedTextWriter writer(result);
     qsizetype first = 0;
     if (!list.isEmpty() && isHeader(list.first())) {
         setCustomFields(list.first().toStringList());
         first = 1;
     }
     const QStringList custom = customFields();
+    const FormatPieces pieces(format);
     bool grouping = false, groupSeen = false, groupTagsSet = false;
     QList<textTagAttribute> groupTags;
     QString groupFormat;
     bool haveGroupFormat = false;
     int number = 1;
     bool wrote = false;
-    RunFormats runFormats;
+    if (!pieces.grouped) {
+        // Room for the runs of every record with all its fields present.
+        size_t fields = 0;
+        for (const FormatPieces::Piece &piece : pieces.pieces)
+            fields += piece.tag == 24 ? size_t(custom.size()) : piece.tag != 0 ? 1 : 0;
+        result.runs.reserve(fields * size_t(list.size() - first));
+        result.breaks.reserve(2 * size_t(list.size() - first));
+    }
+    MarkedText t;
+    std::vector<textTagAttribute> tags;
+    // The present values of the custom fields, one tab between two of them (keys that are no
+    // custom field, such as a dialog's "Row ID", play no part).
+    auto allFields = [&](const QVariantMap &record, MarkedText &all) {
+        bool anyValue = false;
+        for (qsizetype i = 0; i < custom.size(); ++i) {
+            const auto it = record.constFind(custom.at(i));
+            if (it == record.constEnd())
+                continue;
+            if (anyValue)
+                all.append(QStringLiteral("\t"), -1);
+            anyValue = true;
+            tags.push_back(textTagAttribute(30 + i));
+            all.append(description(it.value()), int(tags.size() - 1));
+        }
+    };
     for (qsizetype r = first; r < list.size(); ++r) {
         if (progress && (r - first) % 1000 == 999 && !progress(r - first))
-            return nullptr;
+            return std::nullopt;
         const QVariantMap record = list.at(r).toMap();
-        MarkedText t{format, std::vector<int>(size_t(format.size()), -1)};
-        std::vector<CCTextTagAttribute> tags;
-        QList<textTagAttribute> recordTags;
-        qsizetype p = 0;
-        while (true) {
-            const qsizetype at = t.text.indexOf(QLatin1Char('#'), p);
-            if (at < 0 || at + 2 >= t.text.size())
-                break;
-            const textTagAttribute tag = CATextTags::textTagAttributeFromFormatSpecifier(t.text.mid(at + 1, 2));
-            if (grouping && tag != 0) {
-                recordTags << tag;
-                t.remove(at, 3);
-                groupSeen = true;
-                p = at;
-            } else if (tag == 23) {
-                t.remove(at, 3);
-                if (!haveGroupFormat) {
-                    groupFormat = t.text;
-                    haveGroupFormat = true;
-                }
-                grouping = true;
-                p = at;
-            } else if (tag == 24) {
-                // The present values of the custom fields, one tab between two of them (keys
-                // that are no custom field, such as a dialog's "Row ID", play no part).
-                MarkedText all;
-                bool anyValue = false;
-                for (qsizetype i = 0; i < custom.size(); ++i) {
-                    const auto it = record.constFind(custom.at(i));
-                    if (it == record.constEnd())
-                        continue;
-                    if (anyValue) {
-                        all.text += QLatin1Char('\t');
-                        all.marks.push_back(-1);
-                    }
-                    anyValue = true;
-                    tags.emplace_back(textTagAttribute(30 + i));
-                    const QString value = description(it.value());
-                    all.text += value;
-                    all.marks.insert(all.marks.end(), size_t(value.size()), int(tags.size() - 1));
-                }
-                t.text.replace(at, 3, all.text);
-                t.marks.erase(t.marks.begin() + at, t.marks.begin() + at + 3);
-                t.marks.insert(t.marks.begin() + at, all.marks.begin(), all.marks.end());
-                p = at + all.text.size();
-            } else if (tag != 0) {
-                const auto it = record.constFind(CATextTags::keyForTextTagAttribute(tag));
-                if (it != record.constEnd() || tag == 22) {
-                    const QString value = it != record.constEnd() ? description(it.value()) : QString::number(number);
-                    tags.emplace_back(tag);
-                    t.replace(at, 3, value, int(tags.size() - 1));
-                    p = at + value.size();
+        tags.clear();
+        if (!pieces.grouped) {
+            t.clear();
+            for (const FormatPieces::Piece &piece : pieces.pieces) {
+                if (piece.tag == 0) {
+                    t.append(piece.literal, -1);
+                } else if (piece.tag == 24) {
+                    allFields(record, t);
                 } else {
-                    t.remove(at, 3);
-                    p = at;
+                    const auto it = record.constFind(piece.key);
+                    if (it != record.constEnd() || piece.tag == 22) {
+                        tags.push_back(piece.tag);
+                        t.append(it != record.constEnd() ? description(it.value()) : QString::number(number),
+                                 int(tags.size() - 1));
+                    }
                 }
-            } else {
-                p = at + 1;
             }
-        }
-        if (!groupTagsSet) {
-            groupTags = recordTags;
-            groupTagsSet = true;
+        } else {
+            t.text = format;
+            t.marks.assign(size_t(format.size()), -1);
+            QList<textTagAttribute> recordTags;
+            qsizetype p = 0;
+            while (true) {
+                const qsizetype at = t.text.indexOf(QLatin1Char('#'), p);
+                if (at < 0 || at + 2 >= t.text.size())
+                    break;
+                const textTagAttribute tag = CATextTags::textTagAttributeFromFormatSpecifier(t.text.mid(at + 1, 2));
+                if (grouping && tag != 0) {
+                    recordTags << tag;
+                    t.remove(at, 3);
+                    groupSeen = true;
+                    p = at;
+                } else if (tag == 23) {
+                    t.remove(at, 3);
+                    if (!haveGroupFormat) {
+                        groupFormat = t.text;
+                        haveGroupFormat = true;
+                    }
+                    grouping = true;
+                    p = at;
+                } else if (tag == 24) {
+                    MarkedText all;
+                    allFields(record, all);
+                    t.text.replace(at, 3, all.text);
+                    t.marks.erase(t.marks.begin() + at, t.marks.begin() + at + 3);
+                    t.marks.insert(t.marks.begin() + at, all.marks.begin(), all.marks.end());
+                    p = at + all.text.size();
+                } else if (tag != 0) {
+                    const auto it = record.constFind(CATextTags::keyForTextTagAttribute(tag));
+                    if (it != record.constEnd() || tag == 22) {
+                        const QString value = it != record.constEnd() ? description(it.value()) : QString::number(number);
+                        tags.push_back(tag);
+                        t.replace(at, 3, value, int(tags.size() - 1));
+                        p = at + value.size();
+                    } else {
+                        t.remove(at, 3);
+                        p = at;
+                    }
+                } else {
+                    p = at + 1;
+                }
+            }
+            if (!groupTagsSet) {
+                groupTags = recordTags;
+                groupTagsSet = true;
+            }
         }
         t.widen();
         // The delimiter stands between two texts: an empty record adds neither text nor
         // delimiter, so the list never ends in one.
         if (!t.text.isEmpty()) {
             if (wrote && !delimiter.isEmpty())
-                cursor.insertText(delimiter, runFormats.plain());
-            appendMarked(cursor, t, tags, runFormats);
+                writer.delimiter(delimiter);
+            writer.record(t, tags);
             wrote = true;
         }
         ++number;
     }
     if (groupSeen && haveGroupFormat && !groupTags.isEmpty())
-        return formatListReporting(groupValuesWithTextTagList(groupTags, list), groupFormat, delimiter, progress);
+        return formatTaggedText(groupValuesWithTextTagList(groupTags, list), groupFormat, delimiter, progress);
     return result;
+}
+
+std::unique_ptr<QTextDocument> CCDCatalogMediaView::TaggedText::toDocument() const
+{
+    auto document = std::make_unique<QTextDocument>();
+    // Built in one edit, without recording each insertion for undo.
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document.get());
+    cursor.beginEditBlock();
+    QHash<textTagAttribute, std::pair<QTextCharFormat, QTextCharFormat>> formats;
+    const QTextCharFormat plain;
+    // The untagged text from..to, inserted in the pieces the records and delimiters make.
+    std::size_t next = 0;
+    auto insertPlain = [&](qsizetype from, qsizetype to) {
+        while (from < to) {
+            while (next < breaks.size() && breaks[next] <= from)
+                ++next;
+            const qsizetype cut = next < breaks.size() ? std::min(breaks[next], to) : to;
+            cursor.insertText(text.mid(from, cut - from), plain);
+            from = cut;
+        }
+    };
+    qsizetype at = 0;
+    for (const Run &run : runs) {
+        insertPlain(at, run.start);
+        auto it = formats.find(run.tag);
+        if (it == formats.end()) {
+            std::pair<QTextCharFormat, QTextCharFormat> pair;
+            CCText::setTextTag(pair.first, CCTextTagAttribute(run.tag));
+            CCText::setTextTag(pair.second, CCTextTagAttribute(run.tag));
+            it = formats.insert(run.tag, pair);
+        }
+        cursor.insertText(text.mid(run.start, run.length), run.second ? it->second : it->first);
+        at = run.start + run.length;
+    }
+    insertPlain(at, text.size());
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(true);
+    return document;
 }
 
 QVariantList CCDCatalogMediaView::groupValuesWithTextTagList(const QList<textTagAttribute> &tags,

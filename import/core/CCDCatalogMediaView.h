@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QTextDocument;
 
@@ -154,6 +156,34 @@ public:
     using FormatProgress = std::function<bool(qsizetype done)>;
     static std::unique_ptr<QTextDocument> formatListReporting(const QVariantList &list, const QString &format,
                                                               const QString &delimiter, const FormatProgress &progress);
+    // Records formatted as plain text and the runs of it that carry a field's tag: what the
+    // document of formatList holds, made without editing a document.
+    struct TaggedText
+    {
+        struct Run
+        {
+            qsizetype start = 0;
+            qsizetype length = 0;
+            textTagAttribute tag = 0;
+            // The second of two runs of one field side by side: it carries a tag of its own.
+            bool second = false;
+        };
+        QString text;
+        // The tagged runs, in text order; the rest of the text carries no tag.
+        std::vector<Run> runs;
+        // Where each record after the first and each delimiter begins (the document takes
+        // them in pieces of their own).
+        std::vector<qsizetype> breaks;
+
+        // The document: the text with each run in a format carrying its tag (runs of one field
+        // share one tag unless side by side).
+        std::unique_ptr<QTextDocument> toDocument() const;
+    };
+    // The records formatted as formatList does, as tagged text; no value when `progress`
+    // answered false.
+    static std::optional<TaggedText> formatTaggedText(const QVariantList &list, const QString &format,
+                                                      const QString &delimiter,
+                                                      const FormatProgress &progress = FormatProgress());
     // From this many records on, the pane formats them on the long-work runner's worker behind
     // its progress sheet (with Cancel) instead of on the main thread.
     static constexpr qsizetype kBackgroundFormatRecords = 2000;

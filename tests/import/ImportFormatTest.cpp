@@ -8,10 +8,15 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QHash>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -121,6 +126,224 @@ TEST_F(ImportFormatTest, DataFileListsNumberRecordsAndListAllFields)
     EXPECT_TRUE(CCDCatalogMediaView::isFormatAvailable({track("A", "1:00", "X")}, QStringLiteral("#SL")));
     EXPECT_FALSE(CCDCatalogMediaView::isFormatAvailable({track("A", "1:00", "X"), track("B", "1:00")}, QStringLiteral("#SL")));
     EXPECT_FALSE(CCDCatalogMediaView::isFormatAvailable({}, QStringLiteral("#SN")));
+}
+
+// The records formatted by editing a document run by run, as the pane used to: the reference
+// the tagged text must match, character by character and tag by tag.
+std::unique_ptr<QTextDocument> formatByCursorEdits(const QVariantList &list, const QString &format, const QString &delimiter)
+{
+    auto result = std::make_unique<QTextDocument>();
+    QTextCursor cursor(result.get());
+    qsizetype first = 0;
+    if (!list.isEmpty() && (list.first().typeId() == QMetaType::QStringList || list.first().typeId() == QMetaType::QVariantList)) {
+        CCDCatalogMediaView::setCustomFields(list.first().toStringList());
+        first = 1;
+    }
+    const QStringList custom = CCDCatalogMediaView::customFields();
+    bool grouping = false, groupSeen = false, groupTagsSet = false, haveGroupFormat = false, wrote = false;
+    QList<textTagAttribute> groupTags;
+    QString groupFormat;
+    int number = 1;
+    QHash<textTagAttribute, std::pair<QTextCharFormat, QTextCharFormat>> formats;
+    textTagAttribute lastTag = 0;
+    int lastSide = -1;
+    for (qsizetype r = first; r < list.size(); ++r) {
+        const QVariantMap record = list.at(r).toMap();
+        QString text = format;
+        std::vector<int> marks(size_t(format.size()), -1);
+        std::vector<textTagAttribute> tags;
+        QList<textTagAttribute> recordTags;
+        auto replace = [&](qsizetype at, qsizetype length, const QString &with, const std::vector<int> &withMarks) {
+            text.replace(at, length, with);
+            marks.erase(marks.begin() + at, marks.begin() + at + length);
+            marks.insert(marks.begin() + at, withMarks.begin(), withMarks.end());
+        };
+        qsizetype p = 0;
+        while (true) {
+            const qsizetype at = text.indexOf(QLatin1Char('#'), p);
+            if (at < 0 || at + 2 >= text.size())
+                break;
+            const textTagAttribute tag = textTagAttributeFromFormatSpecifier(text.mid(at + 1, 2));
+            if (grouping && tag != 0) {
+                recordTags << tag;
+                replace(at, 3, QString(), {});
+                groupSeen = true;
+                p = at;
+            } else if (tag == 23) {
+                replace(at, 3, QString(), {});
+                if (!haveGroupFormat) {
+                    groupFormat = text;
+                    haveGroupFormat = true;
+                }
+                grouping = true;
+                p = at;
+            } else if (tag == 24) {
+                QString all;
+                std::vector<int> allMarks;
+                bool anyValue = false;
+                for (qsizetype i = 0; i < custom.size(); ++i) {
+                    const auto it = record.constFind(custom.at(i));
+                    if (it == record.constEnd())
+                        continue;
+                    if (anyValue) {
+                        all += QLatin1Char('\t');
+                        allMarks.push_back(-1);
+                    }
+                    anyValue = true;
+                    tags.push_back(textTagAttribute(30 + i));
+                    const QString value = it.value().toString();
+                    all += value;
+                    allMarks.insert(allMarks.end(), size_t(value.size()), int(tags.size() - 1));
+                }
+                replace(at, 3, all, allMarks);
+                p = at + all.size();
+            } else if (tag != 0) {
+                const auto it = record.constFind(keyForTextTagAttribute(tag));
+                if (it != record.constEnd() || tag == 22) {
+                    const QString value = it != record.constEnd() ? it.value().toString() : QString::number(number);
+                    tags.push_back(tag);
+                    replace(at, 3, value, std::vector<int>(size_t(value.size()), int(tags.size() - 1)));
+                    p = at + value.size();
+                } else {
+                    replace(at, 3, QString(), {});
+                    p = at;
+                }
+            } else {
+                p = at + 1;
+            }
+        }
+        if (!groupTagsSet) {
+            groupTags = recordTags;
+            groupTagsSet = true;
+        }
+        const std::vector<int> original = marks;
+        const auto n = qsizetype(marks.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            if (original[size_t(i)] < 0 || (i > 0 && original[size_t(i - 1)] == original[size_t(i)]))
+                continue;
+            qsizetype end = i;
+            while (end < n && original[size_t(end)] == original[size_t(i)])
+                ++end;
+            for (qsizetype j = i - 1; j >= 0 && marks[size_t(j)] < 0 && !text.at(j).isSpace(); --j)
+                marks[size_t(j)] = original[size_t(i)];
+            for (qsizetype j = end; j < n && marks[size_t(j)] < 0 && !text.at(j).isSpace(); ++j)
+                marks[size_t(j)] = original[size_t(i)];
+        }
+        if (text.isEmpty()) {
+            ++number;
+            continue;
+        }
+        if (wrote && !delimiter.isEmpty()) {
+            cursor.insertText(delimiter, QTextCharFormat());
+            lastSide = -1;
+        }
+        for (qsizetype start = 0; start < n;) {
+            qsizetype end = start;
+            while (end < n && marks[size_t(end)] == marks[size_t(start)])
+                ++end;
+            QTextCharFormat runFormat;
+            if (marks[size_t(start)] < 0) {
+                lastSide = -1;
+            } else {
+                const textTagAttribute tag = tags[size_t(marks[size_t(start)])];
+                auto it = formats.find(tag);
+                if (it == formats.end()) {
+                    std::pair<QTextCharFormat, QTextCharFormat> pair;
+                    CCText::setTextTag(pair.first, CCTextTagAttribute(tag));
+                    CCText::setTextTag(pair.second, CCTextTagAttribute(tag));
+                    it = formats.insert(tag, pair);
+                }
+                const int side = lastSide == 0 && lastTag == tag ? 1 : 0;
+                lastTag = tag;
+                lastSide = side;
+                runFormat = side ? it->second : it->first;
+            }
+            cursor.insertText(text.mid(start, end - start), runFormat);
+            start = end;
+        }
+        wrote = true;
+        ++number;
+    }
+    if (groupSeen && haveGroupFormat && !groupTags.isEmpty())
+        return formatByCursorEdits(CCDCatalogMediaView::groupValuesWithTextTagList(groupTags, list), groupFormat, delimiter);
+    return result;
+}
+
+// A document as its blocks, each as its runs of one format: the text, the field number and
+// which of the document's tags (numbered in order of appearance) the run carries, then the tag
+// of the block's end.
+QStringList runsOf(const QTextDocument &document)
+{
+    QStringList out;
+    QList<quint64> occurrences;
+    auto tagOf = [&](const QTextCharFormat &format) {
+        if (!CCText::hasTextTag(format))
+            return QStringLiteral("-");
+        const CCTextTagAttribute attribute = CCText::textTag(format);
+        if (!occurrences.contains(attribute.occurrence()))
+            occurrences << attribute.occurrence();
+        return QString::number(attribute.tag()) + QLatin1Char('/') + QString::number(occurrences.indexOf(attribute.occurrence()));
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QStringList runs;
+        QString lastTag;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString tag = tagOf(fragment.charFormat());
+            if (!runs.isEmpty() && tag == lastTag)
+                runs.last().insert(runs.last().lastIndexOf(QLatin1Char('{')), fragment.text());
+            else
+                runs << fragment.text() + QLatin1Char('{') + tag + QLatin1Char('}');
+            lastTag = tag;
+        }
+        out << runs.join(QLatin1Char('|')) + QStringLiteral(" [end ") + tagOf(block.charFormat()) + QLatin1Char(']');
+    }
+    return out;
+}
+
+TEST_F(ImportFormatTest, TaggedTextMatchesTheDocumentMadeByCursorEdits)
+{
+    const QString name = QStringLiteral("Name"), album = QStringLiteral("Album"), time = QStringLiteral("Total Time");
+    const QVariantList tracks{
+        QVariantMap{{name, QStringLiteral("Intro")}, {time, QStringLiteral("1:05")}, {album, QStringLiteral("Été")}},
+        QVariantMap{{name, QString()}, {time, QStringLiteral("3:30")}, {album, QStringLiteral("Été")}},
+        QVariantMap{{name, QStringLiteral("Tab\there")}, {album, QStringLiteral("日本語 😀")}},
+        QVariantMap{},
+        QVariantMap{{name, QStringLiteral("Two\nlines")}, {time, QString()}, {album, QStringLiteral("(x)")}},
+        QVariantMap{{name, QStringLiteral("😀")}, {time, QStringLiteral("0:01")}, {album, QStringLiteral("日本語 😀")}},
+    };
+    const QVariantList rows{
+        QStringList{QStringLiteral("Code"), QStringLiteral("Prix €"), QStringLiteral("Note")},
+        QVariantMap{{QStringLiteral("Code"), QStringLiteral("X1")}, {QStringLiteral("Prix €"), QStringLiteral("9,50")},
+                    {QStringLiteral("Note"), QString()}},
+        QVariantMap{{QStringLiteral("Code"), QStringLiteral("X2")}, {QStringLiteral("Note"), QStringLiteral("a\tb")}},
+        QVariantMap{{QStringLiteral("Row ID"), 7}},
+        QVariantMap{{QStringLiteral("Code"), QString()}, {QStringLiteral("Prix €"), QStringLiteral("ü")},
+                    {QStringLiteral("Note"), QStringLiteral("«ok»")}},
+    };
+    const char *trackFormats[] = {"#NO.\t#SN\t(#SD)", "#SN#SN", "#SN#SL", "[#SN]-#SL #XY", "#SN, #SL;", "#", "#GP#SL",
+                                  "#SL #GP#SN", "x#SDy#SNz", "#SN\t#"};
+    const char *rowFormats[] = {"#NO\t#AF", "#AF", "#00#01 (#02)", "<#AF>", "#NO.#00"};
+    const char *delimiters[] = {"\n", ", ", ""};
+    auto check = [&](const QVariantList &list, const char *format, const char *delimiter) {
+        SCOPED_TRACE(std::string(format) + " / " + delimiter);
+        const QString f = QString::fromUtf8(format), d = QString::fromUtf8(delimiter);
+        const std::unique_ptr<QTextDocument> before = formatByCursorEdits(list, f, d);
+        const std::unique_ptr<QTextDocument> now = CCDCatalogMediaView::formatList(list, f, d);
+        EXPECT_EQ(runsOf(*now), runsOf(*before));
+        EXPECT_EQ(now->toPlainText(), before->toPlainText());
+        const std::optional<CCDCatalogMediaView::TaggedText> tagged = CCDCatalogMediaView::formatTaggedText(list, f, d);
+        ASSERT_TRUE(tagged.has_value());
+        EXPECT_EQ(QString(tagged->text).replace(QChar::ParagraphSeparator, QLatin1Char('\n')), before->toPlainText());
+        for (const CCDCatalogMediaView::TaggedText::Run &run : tagged->runs)
+            EXPECT_EQ(tagAt(*before, int(run.start)), run.tag) << run.start;
+    };
+    for (const char *format : trackFormats)
+        for (const char *delimiter : delimiters)
+            check(tracks, format, delimiter);
+    for (const char *format : rowFormats)
+        for (const char *delimiter : delimiters)
+            check(rows, format, delimiter);
 }
 
 TEST_F(ImportFormatTest, AccessoryShowsAndReadsOptions)

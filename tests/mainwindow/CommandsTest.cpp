@@ -304,6 +304,49 @@ TEST_F(CommandsTest, AlignAndDistribute)
     }
 }
 
+// A thousand objects aligned, then distributed: each command is one undo step that puts every
+// object back where it was, and redo moves them all again.
+TEST_F(CommandsTest, AlignAndDistributeManyObjectsUndoInOneStep)
+{
+    FTComponentList made;
+    for (int i = 0; i < 1000; ++i)
+        made.push_back(box((i * 37) % 300, (i * 53) % 400, 4 + i % 7, 5 + i % 11));
+    view->deselectAll();
+    for (CFTComponent *x : made)
+        view->select(x);
+    lumora::test::drainEvents();
+    auto frames = [&] {
+        std::vector<QRectF> all;
+        for (CFTComponent *x : made)
+            all.emplace_back(x->GetOriginX(), x->GetOriginY(), x->GetSizeX(), x->GetSizeY());
+        return all;
+    };
+    const std::vector<QRectF> scattered = frames();
+    const int stepsBefore = undo()->undoCount();
+
+    pick("Arrange", "alignComponentsLeft");
+    const std::vector<QRectF> aligned = frames();
+    for (const QRectF &r : aligned)
+        EXPECT_EQ(r.x(), 0);
+    EXPECT_EQ(undo()->undoCount(), stepsBefore + 1);
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Align Objects"));
+
+    pick("Arrange", "distributeComponentsSpacingVertically");
+    const std::vector<QRectF> distributed = frames();
+    EXPECT_NE(distributed, aligned);
+    EXPECT_EQ(undo()->undoCount(), stepsBefore + 2);
+
+    undo()->undo();
+    EXPECT_EQ(frames(), aligned);
+    undo()->undo();
+    EXPECT_EQ(frames(), scattered);
+    EXPECT_EQ(undo()->undoCount(), stepsBefore);
+    undo()->redo();
+    EXPECT_EQ(frames(), aligned);
+    undo()->redo();
+    EXPECT_EQ(frames(), distributed);
+}
+
 TEST_F(CommandsTest, GroupUndoRedoBringBackTheSameGroup)
 {
     CFTBoxField *a = box(0, 0), *b = box(20, 0), *d = box(40, 0);
