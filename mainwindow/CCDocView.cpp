@@ -23,7 +23,6 @@
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPicture>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -582,13 +581,8 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
     CanvasPictures &layers = canvasPictures()[this];
     const qreal ratio = painter.device()->devicePixelRatioF();
     // The fold lines and margins lie over everything but the selection: they go on the layer over
-    // the objects, drawn again when what they draw changes (a recording of them tells).
-    QPicture foldPicture;
-    {
-        QPainter p(&foldPicture);
-        drawFoldLines(p);
-    }
-    const QByteArray folds(foldPicture.data(), int(foldPicture.size()));
+    // the objects, drawn again when what they draw from changes.
+    const QByteArray folds = foldLinesKey();
     const auto prepareLayers = [&]() -> bool {
         if (!layers.under.isNull() && layers.area == area && layers.ratio == ratio && layers.bounds == m_bounds
             && layers.zoom == m_zoom && layers.clipToSurface == clipToSurface && layers.shape.paper == shape.paper
@@ -783,6 +777,47 @@ void CCDocView::drawFoldLines(QPainter &painter)
     for (const _foldLine &line : lines)
         painter.drawLine(QPointF(line.x1, line.y1), QPointF(line.x2, line.y2));
     painter.restore();
+}
+
+namespace {
+template<class T>
+void appendKey(QByteArray &key, const T &value)
+{
+    key.append(reinterpret_cast<const char *>(&value), sizeof(value));
+}
+} // namespace
+
+QByteArray CCDocView::foldLinesKey() const
+{
+    QByteArray key;
+    appendKey(key, convertToPoint(1));
+    if (CFTCoreDoc *document = coreDocument())
+        for (const _foldLine &line : document->getFoldLines()) {
+            appendKey(key, line.x1);
+            appendKey(key, line.y1);
+            appendKey(key, line.x2);
+            appendKey(key, line.y2);
+        }
+    return key;
+}
+
+QByteArray CADocView::foldLinesKey() const
+{
+    QByteArray key = CCDocView::foldLinesKey();
+    auto *document = dynamic_cast<CFTADocument *>(coreDocument());
+    CFTCoreView *view = engine();
+    const bool margins = document && view && windowController() && windowController()->isShowLayoutElements();
+    appendKey(key, margins);
+    if (!margins)
+        return key;
+    const FTLayoutRecord &layout = document->getLayout();
+    appendKey(key, document->getDocumentType());
+    key.append(document->GetID().getData().toUtf8());
+    for (double value : {view->getDocumentSizeX(), view->getDocumentSizeY(), double(layout.outerDiameter),
+                         double(layout.innerDiameter), double(document->GetMargineOuterDiameter()),
+                         double(document->GetMargineInnerDiameter())})
+        appendKey(key, value);
+    return key;
 }
 
 void CADocView::drawFoldLines(QPainter &painter)
