@@ -3,7 +3,8 @@
 // 5,000-line text either flows through three linked boxes side by side or fills one box; the
 // key goes to a line the window shows. The editors are children of the canvas that do not
 // paint their whole area, so every key repaints the canvas under the changed line: the shapes
-// must not be drawn again for it.
+// must not be drawn again for it. Each run types a fixed 300 keys (letters and backspaces in
+// turn) and its figure is their mean: one slow first key alone does not decide it.
 
 #include "BenchFixture.h"
 #include "BenchShapesWindow.h"
@@ -55,11 +56,14 @@ struct TypingWindow : BenchShapesWindow
         for (CCTextView *view : controller->docView()->findChildren<CCTextView *>())
             if (view->isVisible())
                 editors.push_back(view);
-        // A line near the top of the last box.
+        // A line in the middle of what the last box shows (the disc's hole leaves few lines to
+        // each box: a fixed offset could fall past the box, where the key would change no line
+        // of it).
         if (!editors.empty()) {
             typing = editors.back();
             CCLayoutManager *lm = boxes.back()->layoutManager();
-            const int at = lm ? int(boxes.back()->shownCharacters().location) + 200 : 0;
+            const CCTextRange shown = boxes.back()->shownCharacters();
+            at = lm ? int(shown.location + shown.length / 2) : 0;
             typing->setFocus();
             typing->setSelection({at, 0});
         }
@@ -68,6 +72,7 @@ struct TypingWindow : BenchShapesWindow
     std::vector<CFTTextExt *> boxes;
     std::vector<CCTextView *> editors;
     CCTextView *typing = nullptr;
+    int at = 0;
 };
 
 template<int Boxes>
@@ -81,6 +86,7 @@ void keyToPaintedFrame(benchmark::State &state)
     // This window's editing is the front one (another benchmark's window may have been).
     w.controller->startTextEditing(w.boxes.front());
     w.typing->setFocus();
+    w.typing->setSelection({w.at, 0});
     QApplication::processEvents();
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
@@ -91,6 +97,8 @@ void keyToPaintedFrame(benchmark::State &state)
     QApplication::sendEvent(w.typing, &backspace);
     QApplication::processEvents();
     const int paintsBefore = w.typing->paintCount();
+    CCLayoutManager *layout = w.boxes.front()->layoutManager();
+    const int laidOutBefore = layout ? layout->paragraphsLaidOut() : 0;
     QElapsedTimer clock;
     qint64 nanoseconds = 0;
     for (auto _ : state) {
@@ -107,6 +115,8 @@ void keyToPaintedFrame(benchmark::State &state)
     const double perKeyMs = double(nanoseconds) / 1e6 / double(state.iterations());
     state.counters["key_to_frame_ms"] = perKeyMs;
     state.counters["editor_paints_per_key"] = double(w.typing->paintCount() - paintsBefore) / double(state.iterations());
+    if (layout)
+        state.counters["paragraphs_laid_out_per_key"] = double(layout->paragraphsLaidOut() - laidOutBefore) / double(state.iterations());
     state.counters["objects"] = double(w.controller->ftDocument()->GetComponents(0, false, false).size());
     if (perKeyMs > 2)
         state.SkipWithError(("a key takes " + std::to_string(perKeyMs) + " ms to the painted frame (goal: 2 ms)").c_str());
@@ -116,12 +126,12 @@ void BM_WindowKeyToPaintedFrameThreeLinkedBoxes(benchmark::State &state)
 {
     keyToPaintedFrame<3>(state);
 }
-BENCHMARK(BM_WindowKeyToPaintedFrameThreeLinkedBoxes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WindowKeyToPaintedFrameThreeLinkedBoxes)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300);
 
 void BM_WindowKeyToPaintedFrameOneBoxOf5000Lines(benchmark::State &state)
 {
     keyToPaintedFrame<1>(state);
 }
-BENCHMARK(BM_WindowKeyToPaintedFrameOneBoxOf5000Lines)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WindowKeyToPaintedFrameOneBoxOf5000Lines)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300);
 
 } // namespace

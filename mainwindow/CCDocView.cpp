@@ -21,6 +21,7 @@
 
 #include <QHash>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -230,6 +231,11 @@ struct CanvasPictures
     double zoom = 0;
     bool clipToSurface = false;
     SurfaceShape shape;
+    // The fold lines and margins drawn on the layer over the objects, as recorded.
+    QByteArray folds;
+    // Where the layer over the objects shows (in widget coordinates, in tiles): wholly opaque,
+    // or partly; elsewhere it is clear and the layer under the objects is all there is.
+    QRegion opaque, partial;
     // The canvas as last drawn while texts are edited in place (see paintEvent): the visible
     // part, in widget coordinates.
     QImage backdrop;
@@ -453,9 +459,19 @@ void CCDocView::paintEvent(QPaintEvent *event)
         drawCanvas(painter, event->rect());
         return;
     }
+    // The picture is kept in the format of the surface painted on (the window's backing store):
+    // a repaint under the editors then copies its rows as they are, without blending them or
+    // handing them to other threads.
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    if (QPaintEngine *engine = painter.paintEngine())
+        if (QPaintDevice *device = engine->paintDevice(); device && device->devType() == QInternal::Image) {
+            const QImage::Format target = static_cast<QImage *>(device)->format();
+            if (target == QImage::Format_RGB32 || target == QImage::Format_ARGB32_Premultiplied)
+                format = target;
+        }
     if (pictures.backdrop.isNull() || pictures.backdropRect != visible || pictures.backdrop.devicePixelRatio() != ratio
-        || !region.subtracted(editors).isEmpty()) {
-        QImage backdrop(pixels, QImage::Format_ARGB32_Premultiplied);
+        || pictures.backdrop.format() != format || !region.subtracted(editors).isEmpty()) {
+        QImage backdrop(pixels, format);
         if (backdrop.isNull()) {
             drawCanvas(painter, event->rect());
             return;
@@ -469,6 +485,7 @@ void CCDocView::paintEvent(QPaintEvent *event)
         pictures.backdrop = backdrop;
         pictures.backdropRect = visible;
     }
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect &r : region) {
         const QRect source((QPointF(r.topLeft() - visible.topLeft()) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
         painter.drawImage(QRectF(r), pictures.backdrop, QRectF(source));
@@ -563,11 +580,14 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
             area = area.intersected(QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()));
     CanvasPictures &layers = canvasPictures()[this];
     const qreal ratio = painter.device()->devicePixelRatioF();
+    // The fold lines and margins lie over everything but the selection: they go on the layer over
+    // the objects, drawn again when what they draw from changes.
+    const QByteArray folds = foldLinesKey();
     const auto prepareLayers = [&]() -> bool {
         if (!layers.under.isNull() && layers.area == area && layers.ratio == ratio && layers.bounds == m_bounds
             && layers.zoom == m_zoom && layers.clipToSurface == clipToSurface && layers.shape.paper == shape.paper
             && layers.shape.surface == shape.surface && layers.shape.printerPage == shape.printerPage
-            && layers.shape.disc == shape.disc)
+            && layers.shape.disc == shape.disc && layers.folds == folds)
             return true;
         layers.under = layers.over = QImage();
         const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
@@ -613,7 +633,39 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
             QColor dim = kBackground;
             dim.setAlphaF(0.8);
             p.fillPath(veil, dim);
+            p.resetTransform();
+            p.translate(-area.topLeft());
+            drawFoldLines(p);
         }
+        // The layer over the objects in tiles: clear ones are left out, opaque ones copied.
+        QRegion opaque, partial;
+        const int tile = 32;
+        for (int ty = 0; ty < pixels.height(); ty += tile) {
+            const int th = std::min(tile, pixels.height() - ty);
+            for (int tx = 0; tx < pixels.width(); tx += tile) {
+                const int tw = std::min(tile, pixels.width() - tx);
+                bool clear = true, full = true;
+                for (int y = ty; y < ty + th && (clear || full); ++y) {
+                    const QRgb *row = reinterpret_cast<const QRgb *>(over.constScanLine(y)) + tx;
+                    for (int x = 0; x < tw; ++x) {
+                        const int a = qAlpha(row[x]);
+                        clear = clear && a == 0;
+                        full = full && a == 255;
+                    }
+                }
+                if (clear)
+                    continue;
+                const QRect widget = QRectF(QPointF(tx, ty) / ratio + QPointF(area.topLeft()), QSizeF(tw, th) / ratio)
+                                         .toAlignedRect()
+                                         .intersected(area);
+                (full ? opaque : partial) += widget;
+            }
+        }
+        // Tiles of both kinds meet at scaled edges: a pixel of both is blended.
+        opaque -= partial;
+        layers.opaque = opaque;
+        layers.partial = partial;
+        layers.folds = folds;
         layers.under = under;
         layers.over = over;
         layers.area = area;
@@ -626,22 +678,24 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
     };
     const bool layered = area.contains(dirty) && prepareLayers();
     const QTransform widget = painter.transform();
-    const auto drawLayer = [&](const QImage &image) {
+    // Copies (or blends) the part of a layer within `where`, in widget coordinates.
+    const auto drawLayer = [&](const QImage &image, const QRegion &where, QPainter::CompositionMode mode) {
         painter.save();
         painter.setTransform(widget);
+        painter.setCompositionMode(mode);
         const qreal ratio = image.devicePixelRatio();
-        const QRect source((QPointF(dirty.topLeft() - area.topLeft()) * ratio).toPoint(),
-                           (QSizeF(dirty.size()) * ratio).toSize());
-        painter.drawImage(QRectF(dirty), image, QRectF(source));
+        for (const QRect &r : where.intersected(dirty)) {
+            const QRect source((QPointF(r.topLeft() - area.topLeft()) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
+            painter.drawImage(QRectF(r), image, QRectF(source));
+        }
         painter.restore();
     };
 
     painter.save();
     painter.setClipRect(dirty);
     if (layered) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        drawLayer(layers.under);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // Under the opaque tiles of the layer over the objects nothing shows.
+        drawLayer(layers.under, QRegion(dirty) - layers.opaque, QPainter::CompositionMode_Source);
     } else {
         painter.fillRect(dirty, kBackground);
     }
@@ -681,7 +735,8 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
     }
 
     if (layered) {
-        drawLayer(layers.over);
+        drawLayer(layers.over, layers.opaque, QPainter::CompositionMode_Source);
+        drawLayer(layers.over, layers.partial, QPainter::CompositionMode_SourceOver);
     } else {
         // The veil: everything outside the surface is dimmed towards the background.
         QPainterPath veil;
@@ -699,7 +754,8 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
     view->DrawLayoutGuidelineTooltip(R, true);
     drawer->setPainter(nullptr);
     painter.restore();
-    drawFoldLines(painter);
+    if (!layered)
+        drawFoldLines(painter);
 }
 
 void CCDocView::drawFoldLines(QPainter &painter)
@@ -721,6 +777,47 @@ void CCDocView::drawFoldLines(QPainter &painter)
     for (const _foldLine &line : lines)
         painter.drawLine(QPointF(line.x1, line.y1), QPointF(line.x2, line.y2));
     painter.restore();
+}
+
+namespace {
+template<class T>
+void appendKey(QByteArray &key, const T &value)
+{
+    key.append(reinterpret_cast<const char *>(&value), sizeof(value));
+}
+} // namespace
+
+QByteArray CCDocView::foldLinesKey() const
+{
+    QByteArray key;
+    appendKey(key, convertToPoint(1));
+    if (CFTCoreDoc *document = coreDocument())
+        for (const _foldLine &line : document->getFoldLines()) {
+            appendKey(key, line.x1);
+            appendKey(key, line.y1);
+            appendKey(key, line.x2);
+            appendKey(key, line.y2);
+        }
+    return key;
+}
+
+QByteArray CADocView::foldLinesKey() const
+{
+    QByteArray key = CCDocView::foldLinesKey();
+    auto *document = dynamic_cast<CFTADocument *>(coreDocument());
+    CFTCoreView *view = engine();
+    const bool margins = document && view && windowController() && windowController()->isShowLayoutElements();
+    appendKey(key, margins);
+    if (!margins)
+        return key;
+    const FTLayoutRecord &layout = document->getLayout();
+    appendKey(key, document->getDocumentType());
+    key.append(document->GetID().getData().toUtf8());
+    for (double value : {view->getDocumentSizeX(), view->getDocumentSizeY(), double(layout.outerDiameter),
+                         double(layout.innerDiameter), double(document->GetMargineOuterDiameter()),
+                         double(document->GetMargineInnerDiameter())})
+        appendKey(key, value);
+    return key;
 }
 
 void CADocView::drawFoldLines(QPainter &painter)

@@ -146,6 +146,9 @@ protected:
 
     virtual void drawBackground(QPainter &, const QRectF &) {}
     virtual void drawFoldLines(QPainter &painter);
+    // What drawFoldLines draws depends on, besides the zoom and the page's place: the canvas
+    // draws the lines again when this changes.
+    virtual QByteArray foldLinesKey() const;
     CFTCoreView *engine() const;
     CFTCoreDoc *coreDocument() const;
 
@@ -195,6 +198,7 @@ public:
 
 protected:
     void drawFoldLines(QPainter &painter) override;
+    QByteArray foldLinesKey() const override;
     void swipe(double dx, double dy) override;
     Qt::DropAction dragOperationFor(const QMimeData *data, const QPointF &p) override;
     void concludeDrop(const QMimeData *data, const QPointF &p) override;

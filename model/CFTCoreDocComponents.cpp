@@ -257,8 +257,30 @@ std::vector<CDDWrappingPath *> CFTCoreDoc::GetIntersectPathForRect(const QRectF 
     const double top = *std::min_element(ys, ys + 4), bottom = *std::max_element(ys, ys + 4);
     const QRectF test(left, top, right - left, bottom - top);
 
+    // Every line of a box asks, and the box is found among all the element's components: the
+    // place of the last box asked for (on this thread) is tried first, and kept while the list
+    // it was found in is still one of this element's and holds the box at that place.
+    struct Place
+    {
+        const CFTCoreDoc *element = nullptr;
+        const void *container = nullptr;
+        const FTComponentList *list = nullptr;
+        size_t index = 0;
+    };
+    thread_local Place last;
     const FTComponentList *found = nullptr;
     FTComponentList::const_iterator box;
+    if (last.element == this && last.container == textContainer && textContainer) {
+        bool ours = false;
+        for (auto &p : mPages)
+            ours = ours || last.list == &p->foreground || last.list == &p->background;
+        for (auto &m : mMasterPages)
+            ours = ours || last.list == &m->foreground || last.list == &m->background;
+        if (ours && last.index < last.list->size() && (*last.list)[last.index]->ownsTextContainer(textContainer)) {
+            found = last.list;
+            box = found->begin() + std::ptrdiff_t(last.index);
+        }
+    }
     auto search = [&](const FTComponentList &list) {
         if (found)
             return;
@@ -280,6 +302,7 @@ std::vector<CDDWrappingPath *> CFTCoreDoc::GetIntersectPathForRect(const QRectF 
     }
     if (!found)
         return {};
+    last = Place{this, textContainer, found, size_t(box - found->begin())};
 
     CDDDrawer drawer(false);
     std::vector<CDDWrappingPath *> result = GetPathsForTextWrap(&drawer, test, true, wrapType);
