@@ -236,8 +236,16 @@ void BM_ClipArtKeywordSearch10000VersusSwishLibrary(benchmark::State &state)
     state.counters["helper_us"] = helperMedian / 1000;
     state.counters["library_us"] = libraryMedian / 1000;
     state.counters["ratio"] = ratio;
-    if (ratio > 2)
-        state.SkipWithError("the keyword search through the helper takes more than 2x swish-e's library in-process");
+    if (ratio > 2) {
+        static std::string message; // the library keeps the pointer
+        message = QStringLiteral("the keyword search through the helper takes %1x swish-e's library in-process "
+                                 "(goal: 2): %2 us against %3 us")
+                      .arg(ratio, 0, 'f', 2)
+                      .arg(helperMedian / 1000, 0, 'f', 0)
+                      .arg(libraryMedian / 1000, 0, 'f', 0)
+                      .toStdString();
+        state.SkipWithError(message.c_str());
+    }
 }
 BENCHMARK(BM_ClipArtKeywordSearch10000VersusSwishLibrary)->Unit(benchmark::kMillisecond);
 

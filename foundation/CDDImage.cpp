@@ -22,6 +22,9 @@
 #include <atomic>
 #include <cmath>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 struct CDDImage::Vector
 {
     std::unique_ptr<QSvgRenderer> svg;
@@ -47,6 +50,31 @@ bool isEps(const QByteArray &d)
         return true;
     // The binary header of DOS EPS files.
     return d.size() > 4 && uchar(d[0]) == 0xC5 && uchar(d[1]) == 0xD0 && uchar(d[2]) == 0xD3 && uchar(d[3]) == 0xC6;
+}
+
+// An empty raster for the decoder to fill, its memory faulted in by one call: written page by
+// page by the decoder, fresh memory costs each page a fault of its own, which for a picture of
+// a few megapixels takes longer than the decoding (above all in a virtual machine). Null when
+// the size or format is not known; the reader then makes its own.
+QImage preparedRaster(const QSize &pixels, QImage::Format format)
+{
+    if (!pixels.isValid() || pixels.isEmpty() || format == QImage::Format_Invalid)
+        return QImage();
+    QImage image(pixels, format);
+    if (image.isNull())
+        return QImage();
+#ifdef MADV_POPULATE_WRITE
+    const qsizetype bytes = image.sizeInBytes();
+    if (bytes >= (qsizetype(1) << 20)) {
+        const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const auto start = uintptr_t(image.bits());
+        const uintptr_t begin = (start + page - 1) & ~(page - 1), end = (start + uintptr_t(bytes)) & ~(page - 1);
+        // Advice only: a kernel without it leaves the faults to the decoder.
+        if (page > 0 && end > begin)
+            madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+    }
+#endif
+    return image;
 }
 
 QByteArray rasterFormatBySignature(const QByteArray &d)
@@ -250,8 +278,11 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
     const QSize pixels = reader.size();
     if (pixels.isValid() && qint64(pixels.width()) * pixels.height() > kMaxPixels)
         return fail(QStringLiteral("The picture is too large (%1 × %2 pixels).").arg(pixels.width()).arg(pixels.height()));
-    QImage image = reader.read();
-    if (image.isNull())
+    // JPEG and PNG decoders write every pixel of a raster of the size and format they announce
+    // (given another, they make their own); the other decoders start from an empty one.
+    const bool fillsWhole = reader.format() == "jpeg" || reader.format() == "png";
+    QImage image = fillsWhole ? preparedRaster(pixels, reader.imageFormat()) : QImage();
+    if (!reader.read(&image) || image.isNull())
         return fail(QStringLiteral("The picture cannot be read: %1").arg(reader.errorString()));
     img->m_raster = image;
     // The size in points follows the file's resolution; files without one count as 72 dpi.

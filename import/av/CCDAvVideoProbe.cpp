@@ -12,6 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdlib>
 #include <memory>
 
 namespace CCDVideoProbe {
@@ -107,14 +108,21 @@ QImage toImage(const AVFrame *frame, const QSize &fit)
     if (!scaler.context)
         return QImage();
     // The converters work in blocks of pixels and may write a little past the end of a row:
-    // two rows more than the picture take that, and are cut off afterwards.
-    QImage image(target.width(), target.height() + 2, QImage::Format_RGB888);
-    if (image.isNull())
+    // the rows are padded and two rows more than the picture take that. The picture is made
+    // over that buffer as it is, not copied out of it.
+    const qsizetype stride = (qsizetype(target.width()) * 3 + 63) & ~qsizetype(63);
+    auto *pixels = static_cast<uchar *>(std::malloc(size_t(stride) * size_t(target.height() + 2)));
+    if (!pixels)
         return QImage();
-    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    QImage image(pixels, target.width(), target.height(), stride, QImage::Format_RGB888, &std::free, pixels);
+    if (image.isNull()) {
+        std::free(pixels);
+        return QImage();
+    }
+    uint8_t *planes[4] = {pixels, nullptr, nullptr, nullptr};
+    int strides[4] = {int(stride), 0, 0, 0};
     const int rows = sws_scale(scaler.context, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    return rows > 0 ? image.copy(0, 0, target.width(), target.height()) : QImage();
+    return rows > 0 ? image : QImage();
 }
 
 } // namespace detail

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,30 @@ void CCCellGrid::attachToScrollArea(QScrollArea *area)
     m_scroller = new CCCatalogScroller(area);
     area->setVerticalScrollBar(m_scroller);
     m_scroller->setDelegate([this](CCCatalogScroller *) { scrollerKnobReleased(); });
+    prepareScrollerLook();
     area->viewport()->installEventFilter(this);
     fitMatrixWithSize(area->viewport()->size(), QSizeF(0, 0), false);
+}
+
+void CCCellGrid::prepareScrollerLook()
+{
+    // The scroller appears the moment a category has more rows than fit, while its thumbnails
+    // are being filled in. The style's first drawing of a scroll bar in the program (its
+    // gradients and cached pieces) takes tens of milliseconds: it is done here, once, off
+    // screen, when the grid is set up, so the fill's turns of the main thread stay short.
+    // A stand-in with a range of its own: the grid's scroller has none yet.
+    QScrollBar standIn(Qt::Vertical);
+    standIn.setRange(0, 1000);
+    standIn.setPageStep(100);
+    standIn.resize(std::max(m_scroller->sizeHint().width(), 8), 300);
+    QImage image(standIn.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    standIn.render(&image);
+    // And the scroller itself, polished and drawn once as it is.
+    m_scroller->ensurePolished();
+    QImage own(std::max(m_scroller->sizeHint().width(), 8), 300, QImage::Format_ARGB32_Premultiplied);
+    own.fill(Qt::transparent);
+    m_scroller->render(&own, QPoint(), QRegion(own.rect()));
 }
 
 bool CCCellGrid::eventFilter(QObject *watched, QEvent *event)

@@ -164,19 +164,24 @@ bool CCSwishIndexer::readLine(QByteArray *line, int timeoutMs) const
     return true;
 }
 
-QVariantList CCSwishIndexer::queryString(const QString &query, bool *ok) const
+bool CCSwishIndexer::sendQuery(const QString &query) const
 {
-    if (ok)
-        *ok = false;
     if (!m_helper || !m_failure.isEmpty() || !isAscii(query))
-        return {};
+        return false;
     // One query is one line to the helper.
     QByteArray words = query.toLatin1();
     words.replace('\n', ' ').replace('\r', ' ');
     if (m_helper->write(words + '\n') < 0) {
         fail(QStringLiteral("the index is damaged (the search ended)"));
-        return {};
+        return false;
     }
+    return true;
+}
+
+QVariantList CCSwishIndexer::readHits(bool *ok) const
+{
+    if (ok)
+        *ok = false;
     QByteArray line;
     if (!readLine(&line, kQueryTimeoutMs))
         return {};
@@ -207,6 +212,15 @@ QVariantList CCSwishIndexer::queryString(const QString &query, bool *ok) const
     return records;
 }
 
+QVariantList CCSwishIndexer::queryString(const QString &query, bool *ok) const
+{
+    if (ok)
+        *ok = false;
+    if (!sendQuery(query))
+        return {};
+    return readHits(ok);
+}
+
 QString CCSwishIndexer::tokenizeQuery(const QString &query)
 {
     QStringList parts = query.split(QLatin1Char(' '));
@@ -218,9 +232,13 @@ QString CCSwishIndexer::tokenizeQuery(const QString &query)
 
 QVariantList CCSwishIndexer::pathsForKeywords(const QString &query) const
 {
-    QVariantList exact = queryString(query);
+    // One trip to the helper for both: the second query is on its way while the first is
+    // answered.
+    const bool exactSent = sendQuery(query);
+    const bool widenedSent = sendQuery(tokenizeQuery(query));
+    QVariantList exact = exactSent ? readHits(nullptr) : QVariantList();
+    QVariantList widened = widenedSent ? readHits(nullptr) : QVariantList();
     sortByDescriptor(exact);
-    QVariantList widened = queryString(tokenizeQuery(query));
     sortByDescriptor(widened);
     return exact + widened;
 }

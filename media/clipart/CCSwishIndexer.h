@@ -47,11 +47,17 @@ public:
     // The two-pass search of the browser: the exact hits of the query, then the hits of the
     // widened query, each sorted by compareFileDescriptors (hpi < jpg < pdf < others, then
     // caption). The query is searched as given (the browser lower-cases the field's text).
+    // Both queries go to the helper at once, then both answers are read.
     QVariantList pathsForKeywords(const QString &query) const;
 
 private:
     CCSwishIndexer();
     bool readLine(QByteArray *line, int timeoutMs) const;
+    // One query line to the helper; false (nothing sent) for a query outside ASCII or once the
+    // indexer is broken.
+    bool sendQuery(const QString &query) const;
+    // The answer to the oldest query sent and not yet answered.
+    QVariantList readHits(bool *ok) const;
     void fail(const QString &reason) const;
 
     std::unique_ptr<QProcess> m_helper;

@@ -6,10 +6,12 @@
 //   at start    "ready" once the index is open, else "error <text>" (and the helper ends)
 //   query line  the query; answered by "hits <n>", n lines each a hit's "swishdocpath" (line
 //               breaks in it turned into blanks), then "end"; or "error <text>" when the engine
-//               refuses the query. End of input ends the helper.
+//               refuses the query. End of input ends the helper. Queries may come several at
+//               once: each is answered in turn, every answer in one write.
 #include <cstdio> // before swish-e.h, which names FILE
 #include <string>
 
+#include <malloc.h>
 #include <swish-e.h>
 #include <sys/stat.h>
 
@@ -49,8 +51,18 @@ long long regularFileSize(const std::string &path)
 
 int main(int argc, char **argv)
 {
-    // The engine's own messages go to standard error, never into the replies.
+    // The engine's own messages go to standard error, never into the replies. An answer leaves
+    // in one piece (flushed by its last line), not in pieces of the default buffer's size.
     SwishErrorsToStderr();
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    // The engine allocates and frees a great deal for each query. Left to its defaults, the
+    // allocator hands the freed top of the heap back to the system after every query and takes
+    // fresh pages again for the next one, and those page faults cost more than the search: the
+    // memory of one query is kept for the next.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     if (argc != 2 || !*argv[1]) {
         reply("error usage: lumora-swish INDEX");
         return 2;
