@@ -1,6 +1,6 @@
 // The inspector shows the front document window's design element and selection at once: on the
 // first document window of the program, before anything in it is clicked and whether or not the
-// window system reports the window's activation, and while a sheet of that window (the save
+// window system reports the window's activation (here it reports none), and while a sheet of that window (the save
 // panel, an import sheet) has the keyboard.
 
 #include "common/LumoraAppFixture.h"
@@ -102,12 +102,26 @@ protected:
     }
 };
 
+// Keeps the document windows from hearing of their activation, as where the window system
+// reports it late or not at all.
+class ActivationSwallower : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return event->type() == QEvent::ActivationChange && qobject_cast<CCDocumentWindow *>(watched);
+    }
+};
+
 TEST_F(InspectorFrontWindow, TheFirstDocumentWindowShowsItsElementAtOnce)
 {
     // The program as it starts: no window yet, the inspector to be shown by the first window.
     resetProgram(true);
     ASSERT_FALSE(InspectorController::shared() && InspectorController::shared()->isVisible());
+    ActivationSwallower noActivation;
+    qApp->installEventFilter(&noActivation);
     CCMainWindowController *controller = openAsTheUserDoes(fixturePath);
+    qApp->removeEventFilter(&noActivation);
     ASSERT_TRUE(controller);
     ASSERT_TRUE(InspectorController::shared() && InspectorController::shared()->isVisible());
     expectShowsElementOf(controller, "the first window, nothing clicked");
