@@ -31,6 +31,7 @@
 #include "widgets/IArrayController.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -87,9 +88,73 @@ CCMainWindowController::InspectorHooks &CCMainWindowToolbar::inspectorHooks()
 
 // ---- The window ------------------------------------------------------------------------------
 
+namespace {
+
+// The document window a top-level window stands for: itself, or the one its sheet, dialog or
+// tool window hangs from.
+CCDocumentWindow *documentWindowOf(QWidget *window)
+{
+    for (QWidget *w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (auto *document = qobject_cast<CCDocumentWindow *>(w))
+            return document;
+    return nullptr;
+}
+
+// Tells the menus to look at the front window again: a sheet of it came up or went.
+void announceFrontWindow()
+{
+    if (KeyValueObjectController *holder = CCMainWindowController::mainWCController(); holder && holder->content())
+        holder->didChangeValueForKey(QStringLiteral("content"));
+}
+
+// Announces the front window once its sheet is on the screen.
+class SheetAnnouncer : public QObject
+{
+public:
+    explicit SheetAnnouncer(QWidget *sheet) : m_sheet(sheet) { sheet->installEventFilter(this); }
+    ~SheetAnnouncer() override
+    {
+        if (m_sheet)
+            m_sheet->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_sheet && event->type() == QEvent::Show)
+            announceFrontWindow();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_sheet;
+};
+
+// A sheet or dialog of a document window that takes the keyboard makes that window the front
+// one, as a click on the window itself does (the document window reports its own activation).
+void followActiveSheets()
+{
+    static bool following = false;
+    if (following)
+        return;
+    following = true;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow *) {
+        QWidget *active = QApplication::activeWindow();
+        if (active && !qobject_cast<CCDocumentWindow *>(active))
+            if (CCDocumentWindow *document = documentWindowOf(active))
+                if (CCMainWindowController *controller = document->windowController())
+                    controller->windowDidBecomeMain();
+        // A sheet that came up or went holds or frees the front window's commands.
+        announceFrontWindow();
+    });
+}
+
+} // namespace
+
 CCDocumentWindow::CCDocumentWindow(CCMainWindowController *controller) : m_controller(controller)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    followActiveSheets();
 }
 
 void CCDocumentWindow::changeEvent(QEvent *event)
@@ -464,6 +529,9 @@ void CCMainWindowController::showWindow()
     window()->activateWindow();
     // Sized before the first paint, then fitted again once the window has its real size.
     setupGeometryForDisplayCurrentPage();
+    // The window brought to the front is the main one from now on, whenever (or whether) the
+    // window system reports its activation: the inspector shows its element at once.
+    windowDidBecomeMain();
 }
 
 void CCMainWindowController::close()
@@ -991,19 +1059,20 @@ void CCMainWindowController::setSourceRect(const QRectF &rect, bool clear, CFTPi
 
 int CCMainWindowController::runSheet(QDialog *dialog)
 {
+    // A sheet keeps its window the front one: the inspector goes on showing its element. The
+    // window's commands wait for the sheet: the holder announces the change to the menus.
     KeyValueObjectController *holder = mainWCController();
-    if (holder && holder->content() == this)
-        holder->setContent(nullptr);
+    if (holder)
+        holder->setContent(this);
     m_inSheet = true;
     if (m_window) {
         dialog->setParent(m_window, dialog->windowFlags() | Qt::Sheet | Qt::Dialog);
         dialog->setWindowModality(Qt::WindowModal);
     }
+    SheetAnnouncer announcer(dialog);
     const int result = dialog->exec();
     m_inSheet = false;
-    // The sheet ends on this window, which is main again.
-    if (holder)
-        holder->setContent(this);
+    announceFrontWindow();
     return result;
 }
 
@@ -1031,20 +1100,17 @@ void CCMainWindowController::windowDidBecomeMain()
 
 void CCMainWindowController::windowDidResignMain()
 {
-    // A sheet of this window keeps it the document's front; the holder is emptied by the sheet.
+    // A sheet of this window keeps it the document's front.
     if (m_inSheet)
         return;
-    // A panel (the inspector), a dialog a panel opened (the inspector's preset name) or a tool
-    // window of this document window (its barcode properties) taking the focus keeps this window
-    // the front one: they edit its document.
+    // A panel (the inspector), a dialog a panel opened (the inspector's preset name), or a
+    // sheet, dialog or tool window of this document window (an import sheet, the save panel, its
+    // barcode properties) taking the focus keeps this window the front one: they edit its
+    // document, or ask for it.
     if (QWidget *active = QApplication::activeWindow()) {
         for (QWidget *w = active; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
-            if (w->property(panelKeepsFrontProperty()).toBool())
+            if (w == m_window || w->property(panelKeepsFrontProperty()).toBool())
                 return;
-        if (active->windowType() == Qt::Tool)
-            for (QWidget *owner = active->parentWidget(); owner; owner = owner->parentWidget())
-                if (owner == m_window)
-                    return;
     }
     if (KeyValueObjectController *holder = mainWCController())
         if (holder->content() == this)

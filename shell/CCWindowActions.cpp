@@ -6,11 +6,31 @@
 #include "widgets/CCMenuItems.h"
 
 #include <QAction>
+#include <QApplication>
+
+namespace {
+
+// Whether a window-modal sheet or dialog hangs from `window`: the window stays the front one,
+// but its commands wait until the sheet has ended.
+bool hasSheet(QWidget *window)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isVisible() || top->windowModality() == Qt::NonModal)
+            continue;
+        for (QWidget *w = top; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+            if (w == window)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
 
 CCMainWindowController *CCWindowActions::frontController()
 {
     KeyValueObjectController *holder = CCMainWindowController::mainWCController();
-    return holder ? qobject_cast<CCMainWindowController *>(holder->content()) : nullptr;
+    auto *front = holder ? qobject_cast<CCMainWindowController *>(holder->content()) : nullptr;
+    return front && !hasSheet(front->window()) ? front : nullptr;
 }
 
 void CCWindowActions::registerAction(const QString &selector, const QString &action,

@@ -11,7 +11,8 @@ class QAction;
 // (or a named action) to the window controller (`CCMainWindowController::performAction`) with
 // its tag, and the module attached to the window that answers the action runs it.
 namespace CCWindowActions {
-// The controller of the front document window; null without one.
+// The controller of the front document window; null without one, and while a window-modal
+// sheet or dialog of it is up (its commands wait for the sheet).
 CCMainWindowController *frontController();
 // Registers `selector` with the menu bar as the front window's action `action` (the selector
 // itself when empty). The item is available while the front window answers the action, greyed

@@ -3,6 +3,7 @@
 #include "discprint/CCDDiscPrintHelpers.h"
 #include "document/CADocument.h"
 #include "foundation/FTBundle.h"
+#include "foundation/FTDocumentType.h"
 #include "document/ui/CCPrintCommand.h"
 #include "formats/FTPaperChoice.h"
 #include "model/CFTADocument.h"
@@ -107,6 +108,15 @@ void printDocument(CADocument *document, QWidget *window)
     if (!document)
         return;
     endTextEditing(document);
+    // A disc for a Labelflash label (the element's, or the medium printed on last) may be
+    // mounted, as it carries data: unmounted before any drive is looked for (the paper the
+    // dialog opens with asks the drives), or its drive is not found. One that stays mounted is
+    // said.
+    namespace disc = CCDDirectDiscOutput;
+    const int kind = document->currentElement() ? document->currentElement()->getDocumentType() : 0;
+    if (QString why; (kind == kDocTypeLabelFlashFull || kind == kDiscT2DocumentType || CCDPrintDefaults::mediaType() == disc::Labelflash)
+                     && !disc::isPrinting(disc::Labelflash) && !disc::unmountDiscs(&why))
+        disc::showAlert(InitLabelFlashAlertString(QStringLiteral("LF Title")), why);
     auto printInfo = std::make_shared<CCDPrintInfo>();
     printInfo->fillFromDefaults();
     QVariantMap settings;

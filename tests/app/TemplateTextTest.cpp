@@ -9,11 +9,16 @@
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
 #include "foundation/CAEnvironment.h"
+#include "import/AudioFixtures.h"
+#include "import/core/CCDCatalogMediaView.h"
+#include "import/core/CCDImportDialogController.h"
 #include "import/music/CCDiTunesImportDialog.h"
 #include "import/MusicLibraryFixture.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "media/photos/CCDAssistantImportConroller.h"
+#include "media/catalog/CCDCatalogMediaController.h"
+#include "media/catalog/CCatalogTabView.h"
 #include "model/CFTADocument.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTTextExt.h"
@@ -24,6 +29,11 @@
 #include "text/CCLayoutManager.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -405,4 +415,125 @@ TEST_F(TemplateTexts, TheFixtureTemplateShowsItsTextsOnTheScreen)
         painter.drawImage(top->geometry().topLeft() - screen.topLeft(), top->grab().toImage());
     }
     lumora::test::saveArtifact(shot, QStringLiteral("template-texts-%1x%2.png").arg(screen.width()).arg(screen.height()));
+}
+
+namespace {
+
+// Six songs as audio files carry them: FLAC files with their titles in Vorbis comments and their
+// lengths in the stream information.
+struct Song
+{
+    const char *title;
+    int seconds;
+    const char *time; // as the track list shows it
+};
+const Song kSixSongs[] = {
+    {"Morning Porch", 185, "3:05"}, {"Cedar Creek", 242, "4:02"}, {"Old Wooden Chair", 301, "5:01"},
+    {"Letters Home", 362, "6:02"},  {"Rain on Tin", 227, "3:47"}, {"Last Lantern", 268, "4:28"},
+};
+
+} // namespace
+
+// Acoustic Session as a user fills it: made from the assistant, then Window > Import > Music with
+// the Music Files source, the folder of six tagged files chosen in the panel, every song selected
+// and imported. Every title and time reaches the disc, laid out whole (no chain ends with text
+// left over), in the PDF export and in Lumorapeek's preview.
+TEST_F(TemplateTexts, AcousticSessionShowsSixTaggedFilesImportedThroughWindowImport)
+{
+    const QDir songs(folder.filePath(QStringLiteral("Songs")));
+    ASSERT_TRUE(QDir().mkpath(songs.path()));
+    for (const Song &song : kSixSongs) {
+        const QByteArray title = song.title;
+        ASSERT_TRUE(audiofixture::write(songs.filePath(QString::fromLatin1(title) + QStringLiteral(".flac")),
+                                        audiofixture::flac({"TITLE=" + title, "ARTIST=Porch Band", "ALBUM=Acoustic Session"},
+                                                           QByteArray(), song.seconds)));
+    }
+    ShippedTemplate acoustic;
+    for (const ShippedTemplate &shipped : shippedTemplates())
+        if (shipped.file == QLatin1String("Music_Acoustic_Session"))
+            acoustic = shipped;
+    ASSERT_FALSE(acoustic.name.isEmpty());
+    closeAll();
+    CADocument *opened = documentFrom(acoustic);
+    ASSERT_TRUE(opened);
+    window = dynamic_cast<CCMainWindowController *>(opened->windowController());
+    ASSERT_TRUE(window);
+
+    // The pane's music group runs the source used last: Music Files, which asks for the folder.
+    QSettings().setValue(QStringLiteral("FTImportMusicLastItemID"), QStringLiteral("music mp3"));
+    int panels = 0;
+    QTimer panelWatch;
+    panelWatch.setInterval(10);
+    QObject::connect(&panelWatch, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *panel = qobject_cast<QFileDialog *>(widget); panel && panel->isVisible()) {
+                ++panels;
+                panel->selectFile(songs.path());
+                static_cast<QDialog *>(panel)->accept();
+                return;
+            }
+    });
+    panelWatch.start();
+    ASSERT_TRUE(trigger(item("Window", "Import", "Music")));
+    CCatalogTabView *sources = CCatalogTabView::of(window);
+    CCDCatalogMediaView *pane = sources && sources->importMediaController() ? sources->importMediaController()->view() : nullptr;
+    ASSERT_TRUE(pane);
+    CCDImportDialogController *music = pane->dialogForSource(QStringLiteral("music mp3"));
+    if (!music || !music->window()->isVisible()) {
+        QComboBox *popup = pane->importSourcePopup();
+        for (int i = 0; i < popup->count(); ++i)
+            if (popup->itemData(i, Qt::UserRole + 1).toString() == QLatin1String("music mp3"))
+                Q_EMIT popup->activated(i);
+        music = pane->dialogForSource(QStringLiteral("music mp3"));
+    }
+    ASSERT_TRUE(music && music->window());
+    QDialog *sheet = music->window();
+    QTableView *table = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QTableView *t : sheet->findChildren<QTableView *>())
+            if (t->isVisibleTo(sheet) && t->model()->rowCount() == 6)
+                table = t;
+        return table && sheet->isVisible() && !CCLongWork::runner()->isRunning();
+    }, kWaitMs)) << "the Music Files sheet lists the six songs";
+    panelWatch.stop();
+    EXPECT_EQ(panels, 1);
+    table->selectAll();
+    QPushButton *import = nullptr;
+    for (QPushButton *b : sheet->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("Import") && b->isVisibleTo(sheet))
+            import = b;
+    ASSERT_TRUE(import && import->isEnabled());
+    QSignalSpy finished(pane, &CCDCatalogMediaView::importFinished);
+    QTest::mouseClick(import, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs));
+    lumora::test::drainEvents();
+
+    // The disc holds every title and time in its boxes, and its page of the PDF export every
+    // word of those boxes as they are laid out.
+    int discs = 0;
+    for (unsigned e = 0; e < opened->designElementsCount(); ++e) {
+        CFTCoreDoc *element = opened->designByIndex(e);
+        if (element->getLayout().innerDiameter <= 0)
+            continue;
+        ++discs;
+        QStringList overflowing;
+        const QStringList words = boxWords(element, &overflowing);
+        const QString text = words.join(QLatin1Char(' '));
+        for (const Song &song : kSixSongs) {
+            EXPECT_TRUE(text.contains(QString::fromLatin1(song.title))) << "element " << e << " lacks " << song.title << ": " << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromLatin1(song.time))) << "element " << e << " lacks " << song.time << ": " << text.toStdString();
+        }
+        EXPECT_TRUE(overflowing.isEmpty()) << "element " << e << ": text left over after " << overflowing.join(QStringLiteral(" | ")).toStdString();
+        opened->setCurrentDesignElementIndex(e);
+        lumora::test::drainEvents();
+        const QString exported = folder.filePath(QStringLiteral("acoustic-disc-%1.pdf").arg(e));
+        QString error;
+        ASSERT_TRUE(opened->exportDocumentToImageFile(exported, QStringLiteral("pdf"), 72, &error)) << error.toStdString();
+        QStringList errors;
+        EXPECT_EQ(missing(words, pdfWords(exported, 0, &errors)), QStringList()) << "element " << e << ": the export lacks these";
+        EXPECT_EQ(errors, QStringList());
+    }
+    EXPECT_GE(discs, 1) << "Acoustic Session has a disc";
+    // Every element, whole: the boxes against the export and Lumorapeek's preview.
+    checkAllTextsShow(opened, QStringLiteral("Acoustic-Session-six-files"));
 }

@@ -236,7 +236,8 @@ TEST_F(WindowTest, TwoWindowsAndASheet)
     second->windowDidResignMain();
     EXPECT_EQ(holder->content(), first);
 
-    // While a sheet is up the front controller is empty and every bound item is disabled.
+    // While a sheet is up its window stays the front one (the inspector shows its element) and
+    // the window's commands are disabled.
     QAction *zoomIn = nullptr;
     for (QAction *menu : first->window()->menuBar()->actions())
         for (QAction *item : menu->menu()->actions())
@@ -248,9 +249,9 @@ TEST_F(WindowTest, TwoWindowsAndASheet)
     QDialog sheet;
     QTimer::singleShot(0, &sheet, [&] {
         checked = true;
-        EXPECT_EQ(holder->content(), nullptr);
-        EXPECT_TRUE(kv::isMarker(documents->valueForKeyPath(QStringLiteral("mainWCController.selection.fitSizeMode")),
-                                 KeyValueMarker::NoSelection));
+        EXPECT_EQ(holder->content(), first);
+        EXPECT_FALSE(kv::isMarker(documents->valueForKeyPath(QStringLiteral("mainWCController.selection.fitSizeMode")),
+                                  KeyValueMarker::NoSelection));
         EXPECT_FALSE(zoomIn->isEnabled());
         sheet.accept();
     });

@@ -8,12 +8,14 @@
 #include "PrintingSheetTestSupport.h"
 
 #include "FakeLightScribeScript.h"
+#include "discprint/FakeUDisks.h"
 #include "discprint/VirtualLabelFlashDrive.h"
 
 #include "discprint/CCDDiscPrinters.h"
 #include "discprint/CCDLabelFlashIODriver.h"
 #include "discprint/LSLibrary.h"
 #include "discprint/ScsiTransport.h"
+#include "discprint/CCDUDisksUnmounter.h"
 #include "discprint/ui/CCDDiscPrintProgressWindow.h"
 #include "discprint/ui/CCDDiscPrintUI.h"
 #include "printing/ui/CCDDirectDiscOutput.h"
@@ -24,10 +26,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -93,10 +97,12 @@ class MountedDeviceSource : public VirtualDeviceSource
 {
 public:
     std::function<bool(const QString &device)> mounted;
+    int refused = 0; // opens refused because the disc was mounted
     std::unique_ptr<ScsiTransport> open(const QString &name) override
     {
         if (mounted && mounted(name)) {
             ++opens;
+            ++refused;
             return nullptr;
         }
         return VirtualDeviceSource::open(name);
@@ -440,6 +446,91 @@ TEST_F(DiscBurnProgramTest, TheChosenSpeedReachesTheDrive)
     page.setBlock(*start);
     EXPECT_EQ(page.GetRotEncSelect(), 3);
     EXPECT_EQ(page.GetOverWriteNum(), 32u);
+}
+
+// File > Print… of a Labelflash label on a disc the desktop has mounted (it carries data): the
+// disc is unmounted through UDisks2 before the drive is opened, the label is burnt and the
+// progress window says "Label printed successfully.". Without UDisks2 a disc that is not mounted
+// burns all the same; a mounted one is refused with the reason, and nothing reaches its drive.
+// The medium printed on last is Labelflash, as after any Labelflash print.
+TEST_F(DiscBurnProgramTest, APrintOnAMountedDiscUnmountsItBeforeTheDriveIsOpened)
+{
+    shortLabels();
+    addDisc(kDocTypeLabelFlashFull, QString::fromUtf8("Labelflash™ Full Label"));
+    struct Case
+    {
+        const char *what;
+        bool udisks;  // UDisks2 answers on the bus
+        bool mounted; // the disc is mounted
+        bool burns;   // the label is burnt
+    };
+    const Case cases[] = {
+        {"mounted, UDisks2 unmounts it", true, true, true},
+        {"not mounted, no UDisks2", false, false, true},
+        {"mounted, no UDisks2", false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fakeudisks::UDisksFixture udisks;
+        if (c.udisks)
+            ASSERT_TRUE(udisks.start());
+        else
+            ASSERT_FALSE(udisks.bus.address.isEmpty()) << "a private bus without UDisks2 on it";
+        if (!c.mounted) {
+            QMutexLocker guard(&udisks.udisks->lock);
+            udisks.udisks->objects.clear();
+        }
+        QTemporaryDir dir;
+        const QString table = dir.filePath(QStringLiteral("mounts"));
+        {
+            QFile file(table);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.mounted ? "/dev/sr0 /media/disc udf ro 0 0\n" : "/dev/sda1 / ext4 rw 0 0\n");
+        }
+        fakeudisks::FakeUDisks *service = udisks.udisks;
+        const bool throughUDisks = c.udisks;
+        source->mounted = [service, throughUDisks, table](const QString &device) {
+            return throughUDisks ? service->isMounted(device) : CCDUDisksUnmounter::isMounted(device, table);
+        };
+        source->refused = 0;
+        driver->setUnmountBus(udisks.client());
+        driver->setMountTable(table);
+        drive->commands.clear();
+        drive->dataOut.clear();
+        drive->writes = 0;
+        alerts.clear();
+
+        QuestionAnswerer answers([](const QString &) { return QStringLiteral("OK"); });
+        CCDPrintViewController *dialog = openPrint();
+        ASSERT_TRUE(dialog);
+        if (c.burns) {
+            ASSERT_TRUE(dialog->isLabelFlashDiscPresent()) << alerts.join(QLatin1Char('\n')).toStdString();
+            choose(dialog->labelFlashContrastLevel(), QStringLiteral("Draft"));
+            ASSERT_TRUE(next(dialog, CCDPrintViewController::PrintOnLabelflash));
+            ASSERT_TRUE(waitUntil([&] { return !burning(CCDDiscDrive::Labelflash); }));
+            EXPECT_EQ(progress(CCDDiscDrive::Labelflash)->statusText(), QStringLiteral("Label printed successfully."));
+            EXPECT_GT(drive->writes.load(), 10) << "the label is written";
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join(QLatin1Char('\n')).toStdString();
+            QTest::mouseClick(progress(CCDDiscDrive::Labelflash)->button(), Qt::LeftButton); // OK
+        } else {
+            EXPECT_FALSE(dialog->isLabelFlashDiscPresent());
+            ASSERT_EQ(alerts.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(alerts.first().contains(QLatin1String("the system's disk service cannot be reached")))
+                << alerts.first().toStdString();
+            EXPECT_TRUE(drive->commands.empty()) << "nothing reached the drive";
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            QTest::qWait(0);
+        }
+        if (c.burns) {
+            EXPECT_EQ(source->refused, 0) << "the drive was opened while its disc was mounted";
+        }
+        if (c.udisks && c.mounted) {
+            QMutexLocker guard(&udisks.udisks->lock);
+            EXPECT_TRUE(udisks.udisks->unmounted.contains(QStringLiteral("/org/freedesktop/UDisks2/block_devices/sr0")));
+        }
+        source->mounted = {};
+    }
 }
 
 } // namespace
