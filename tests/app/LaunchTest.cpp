@@ -124,7 +124,8 @@ TEST(Launch, TheLaunchLoadsNoLibraryOnlySomeFeaturesNeed)
     ASSERT_FALSE(loaded.isEmpty()) << "no trace of the loader: " << output.left(2000).toStdString();
     for (const char *feature : {"libavformat", "libavcodec", "libswscale", "libtag", "lumora-av.so", "lumora-pdf.so",
                                 "lumora-map.so", "libpoppler", "WebEngine", "libLLVM", "_dri.so", "libGLX_mesa",
-                                "libEGL_mesa", "libgallium"})
+                                "libEGL_mesa", "libgallium", "libcups", "libgnutls", "libavahi", "lumora-cmyk.so",
+                                "liblcms2", "libtiff"})
         for (const QString &library : loaded)
             EXPECT_FALSE(library.contains(QLatin1String(feature))) << library.toStdString() << " is loaded at launch";
 }
