@@ -11,6 +11,7 @@
 #include "formats/FTPaperChoice.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
+#include "foundation/CImageURL.h"
 #include "import/core/CCImportInstall.h"
 #include "inspector/AInspectorController.h"
 #include "mainwindow/CCMainWindowInstall.h"
@@ -114,6 +115,8 @@ void installSubsystems()
     if (installed)
         return;
     installed = true;
+    // foundation: pictures by address (placeholders of web pictures) are downloaded.
+    CImageURL::install();
     // model, barcode, formats: what reading documents needs.
     FTRegisterComponentClasses();
     FTRegisterBarcodeComponent();
@@ -175,16 +178,19 @@ CCDocumentController *start(const Options &options)
     documents->setAssistantShower([] { assistant().showDialog(); });
     documents->setWelcomeShower([] { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); });
 
-    installSubsystems();
-
-    CCApplicationShell::registerCommands();
-    CCMainMenuBar::setCommand(QStringLiteral("runAssistant:"), {[](QAction *) { assistant().showDialog(); }, {}, {}});
-    CCMainMenuBar::setCommand(QStringLiteral("showWellcomeWindow:"),
-                              {[](QAction *) { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); }, {}, {}});
-    CCApplicationShell::applicationWillFinishLaunching(documents);
-    if (CCScripting *scripting = CCApplicationShell::scripting())
-        scripting->setAssistantOpener(
-            [](const QString &, const QString &category) { assistant().showDialogWithCategory(category); });
+    {
+        // The menu bar's items are checked once, when every piece has registered its commands.
+        CCMainMenuBar::ValidationBatch batch;
+        installSubsystems();
+        CCApplicationShell::registerCommands();
+        CCMainMenuBar::setCommand(QStringLiteral("runAssistant:"), {[](QAction *) { assistant().showDialog(); }, {}, {}});
+        CCMainMenuBar::setCommand(QStringLiteral("showWellcomeWindow:"),
+                                  {[](QAction *) { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); }, {}, {}});
+        CCApplicationShell::applicationWillFinishLaunching(documents);
+        if (CCScripting *scripting = CCApplicationShell::scripting())
+            scripting->setAssistantOpener(
+                [](const QString &, const QString &category) { assistant().showDialogWithCategory(category); });
+    }
 
     const QStringList files = options.files;
     const bool checkForUpdates = options.checkForUpdates;

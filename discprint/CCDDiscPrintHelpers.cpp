@@ -22,19 +22,21 @@ std::optional<QList<SystemPrinter>> systemPrinters()
     const CCDCupsConnection connection;
     if (!connection)
         return std::nullopt;
+    const CCDCupsApi *cups = connection.cups();
     cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests2(connection.http(), &dests);
+    const int count = cups->cupsGetDests2(connection.http(), &dests);
     // A server without queues answers "not found": an empty list, no failure.
-    if (count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+    if (count == 0 && cups->cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE
+        && cups->cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
         return std::nullopt;
     QList<SystemPrinter> printers;
     for (int i = 0; i < count; ++i) {
         if (!dests[i].name || dests[i].instance)
             continue;
-        const char *info = cupsGetOption("printer-info", dests[i].num_options, dests[i].options);
+        const char *info = cups->cupsGetOption("printer-info", dests[i].num_options, dests[i].options);
         printers.append({QString::fromUtf8(dests[i].name), info ? QString::fromUtf8(info) : QString()});
     }
-    cupsFreeDests(count, dests);
+    cups->cupsFreeDests(count, dests);
     return printers;
 }
 

@@ -3,7 +3,6 @@
 #include "foundation/CCEnvironment.h"
 #include "foundation/CDDImageRegistry.h"
 #include "foundation/FTClipArtReader.h"
-#include "foundation/CImageURL.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDir>
@@ -111,7 +110,7 @@ void CDDPicture::cancelLoader()
 {
     if (!m_loader)
         return;
-    CImageURL *loader = m_loader.data();
+    CDDPictureLoader *loader = m_loader.data();
     m_loader = nullptr;
     loader->cancelLoading();
     loader->pictureReleased();
@@ -157,9 +156,22 @@ void CDDPicture::setData(CDDImageRef image)
     m_cacheInvalid = true;
 }
 
+namespace {
+CDDPicture::LoaderMaker &loaderMaker()
+{
+    static CDDPicture::LoaderMaker maker;
+    return maker;
+}
+} // namespace
+
+void CDDPicture::setLoaderMaker(LoaderMaker maker)
+{
+    loaderMaker() = std::move(maker);
+}
+
 void CDDPicture::startLoader(const QString &name)
 {
-    CImageURL *loader = CImageURL::create(this, name);
+    CDDPictureLoader *loader = loaderMaker() ? loaderMaker()(this, name) : nullptr;
     if (!loader)
         return; // no usable address: the placeholder stays
     m_loader = loader;

@@ -14,7 +14,27 @@
 #include <functional>
 #include <optional>
 
-class CImageURL;
+class CDDPicture;
+
+// The name of the notification posted after every end of a picture download (success,
+// failure or cancel); its user information holds the picture's address under "url", and after
+// a download that failed or was refused (the placeholder stays) the reason under "error".
+inline constexpr const char *kImageHasLoadedFromInternet = "ImageHasLoadedFromInternet";
+
+// What downloads the full picture of a placeholder ("PREFIX_URL_NEED_LOAD url [site]") and
+// hands it to its picture (CImageURL). The program installs the maker (CImageURL::install()), so
+// that a reader of documents that downloads nothing (Lumorapeek) links no network code; without
+// a maker the placeholder stays.
+class CDDPictureLoader : public QObject
+{
+public:
+    using QObject::QObject;
+    virtual void startLoading() = 0;
+    // Stops the download; the picture (when still there) stops loading and announces it.
+    virtual void cancelLoading() = 0;
+    // The picture is going away: later callbacks must not touch it.
+    virtual void pictureReleased() = 0;
+};
 
 // How a picture occupies its frame.
 // (The model names the two kinds placingMode and fillingMode; here only the values are named.)
@@ -122,6 +142,11 @@ public:
     static int screenRenderCount();
     bool isCacheValid() const { return !m_cacheInvalid && !m_cache.isNull(); }
 
+    // Who makes the loaders of placeholders (null: nothing is downloaded). The maker answers null
+    // for a name whose address it does not fetch.
+    using LoaderMaker = std::function<CDDPictureLoader *(CDDPicture *picture, const QString &imageName)>;
+    static void setLoaderMaker(LoaderMaker maker);
+
 private:
     friend class CImageURL;
     void drawScreen(const CDDPictureDrawArgs &args);
@@ -134,7 +159,7 @@ private:
 
     bool m_loading = false;
     CDDImageRef m_image;
-    QPointer<CImageURL> m_loader;
+    QPointer<CDDPictureLoader> m_loader;
     QString m_url;
     QString m_site;
     QString m_dataRef;

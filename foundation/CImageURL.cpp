@@ -90,6 +90,13 @@ void CImageURL::setMaxPixelSide(int pixels)
     g_maxPixelSide = std::max(0, pixels);
 }
 
+void CImageURL::install()
+{
+    CDDPicture::setLoaderMaker([](CDDPicture *picture, const QString &name) -> CDDPictureLoader * {
+        return create(picture, name);
+    });
+}
+
 CImageURL *CImageURL::create(CDDPicture *picture, const QString &imageName)
 {
     const QUrl url(imageName.split(QLatin1Char(' ')).value(1), QUrl::StrictMode);

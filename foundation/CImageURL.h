@@ -1,38 +1,38 @@
 #pragma once
 
+#include "foundation/CDDPicture.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-
-class CDDPicture;
 #include <QNetworkReply>
 
-// The name of the notification posted after every end of a picture download (success,
-// failure or cancel); its user information holds the picture's address under "url", and after
-// a download that failed or was refused (the placeholder stays) the reason under "error".
-inline constexpr const char *kImageHasLoadedFromInternet = "ImageHasLoadedFromInternet";
 
 // Downloads the full picture of a placeholder image ("PREFIX_URL_NEED_LOAD url [site]") on the
 // main thread's event loop and hands it to its picture. Only http and https addresses are
 // fetched, redirects only to http or https (never from https to http) and at most five of them,
 // bodies of at most maxBytes(), pictures of at most maxPixelSide() a side, with a time-out of
 // 60 seconds.
-class CImageURL : public QObject
+class CImageURL : public CDDPictureLoader
 {
     Q_OBJECT
 public:
+    // Makes CDDPicture download its placeholders through CImageURL (the program calls it once at
+    // start-up, before any document is read).
+    static void install();
+
     // A loader for `picture` (not owned) and the placeholder's full name; null when the name's
     // address field is no http or https URL.
     static CImageURL *create(CDDPicture *picture, const QString &imageName);
     ~CImageURL() override;
 
-    void startLoading();
+    void startLoading() override;
     // Stops the download; the picture (when still there) stops loading and announces it.
-    void cancelLoading();
+    void cancelLoading() override;
     // The picture is going away: later callbacks must not touch it.
-    void pictureReleased() { m_picture = nullptr; }
+    void pictureReleased() override { m_picture = nullptr; }
 
     QUrl url() const { return m_imageURL; }
     QString imageName() const { return m_imageName; }

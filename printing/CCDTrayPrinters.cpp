@@ -82,10 +82,8 @@ QByteArray ppdFromServer(const QString &queue)
         return {};
     // The PPD interface is the one that answers a queue's input slots and media by their
     // driver names, which are what the tray's rules look at.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    const http_status_t status = cupsGetPPD3(connection.http(), queue.toUtf8().constData(), &modified, path, sizeof path);
-#pragma GCC diagnostic pop
+    const http_status_t status =
+        connection.cups()->cupsGetPPD3(connection.http(), queue.toUtf8().constData(), &modified, path, sizeof path);
     if (status != HTTP_STATUS_OK) {
         if (path[0])
             ::unlink(path);

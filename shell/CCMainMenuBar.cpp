@@ -33,6 +33,8 @@ struct Registry
     QHash<QString, std::function<bool()>> shown;
     QSet<QString> keys;
     QList<QPointer<CCMainMenuBar>> bars;
+    int batches = 0;       // ValidationBatch objects alive
+    bool pending = false;  // a change came while one was
 };
 
 Registry &registry()
@@ -43,6 +45,10 @@ Registry &registry()
 
 void registryChanged()
 {
+    if (registry().batches > 0) {
+        registry().pending = true;
+        return;
+    }
     for (const QPointer<CCMainMenuBar> &bar : registry().bars)
         if (bar)
             bar->validate();
@@ -314,6 +320,19 @@ void CCMainMenuBar::setCommandShown(const QString &selector, std::function<bool(
 void CCMainMenuBar::revalidateAll()
 {
     registryChanged();
+}
+
+CCMainMenuBar::ValidationBatch::ValidationBatch()
+{
+    ++registry().batches;
+}
+
+CCMainMenuBar::ValidationBatch::~ValidationBatch()
+{
+    if (--registry().batches == 0 && registry().pending) {
+        registry().pending = false;
+        registryChanged();
+    }
 }
 
 void CCMainMenuBar::validate()

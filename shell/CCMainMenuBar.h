@@ -72,6 +72,16 @@ public:
     static void setCommandShown(const QString &selector, std::function<bool()> shown);
     static void revalidateAll();
     static bool answersKey(const QString &key);
+    // While one lives, changes to the registry check the menu bars' items once, when the last
+    // one ends, instead of at every change (the start-up registers hundreds of commands).
+    class ValidationBatch
+    {
+    public:
+        ValidationBatch();
+        ~ValidationBatch();
+        ValidationBatch(const ValidationBatch &) = delete;
+        ValidationBatch &operator=(const ValidationBatch &) = delete;
+    };
 
     // The standard barcode type list.
     static QVariantList standardBarcodeTypes();

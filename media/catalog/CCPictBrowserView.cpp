@@ -62,8 +62,10 @@ CCPictBrowserView::CCPictBrowserView(CCMainWindowController *controller, QWidget
     setObjectName(QStringLiteral("pictBrowserView"));
     setMinimumSize(kMinWidth, kMinHeight);
     // The content library's keyword index and category folder (the environment's
-    // clipArtIndexPath and clipArtCategoriesIndexPath).
-    openKeywordIndex();
+    // clipArtIndexPath and clipArtCategoriesIndexPath). The program's own index waits for the
+    // first search.
+    if (CCEnvironment::contentLibraryPath() != CCEnvironment::resourcePath())
+        openKeywordIndex();
     m_categoryFolder = CCEnvironment::contentLibraryPath() + QStringLiteral("/ClipArt/English.lproj/CategoriesIndex");
 
     m_controlsBox = new QWidget(this);
@@ -160,8 +162,11 @@ CCPictBrowserView::CCPictBrowserView(CCMainWindowController *controller, QWidget
 
 CCPictBrowserView::~CCPictBrowserView() = default;
 
-void CCPictBrowserView::openKeywordIndex()
+void CCPictBrowserView::openKeywordIndex() const
 {
+    if (m_indexOpened)
+        return;
+    m_indexOpened = true;
     const auto indexIn = [](const QString &library) { return library + QStringLiteral("/ClipArt/English.lproj/clipart.idx"); };
     QString index = indexIn(CCEnvironment::contentLibraryPath());
     QString reason;
@@ -181,6 +186,7 @@ void CCPictBrowserView::openKeywordIndex()
 
 QString CCPictBrowserView::keywordIndexMessage() const
 {
+    openKeywordIndex();
     QString reason = m_indexFailure;
     if (reason.isEmpty() && m_swishIndex)
         reason = m_swishIndex->failure();
@@ -332,6 +338,7 @@ void CCPictBrowserView::chooseSearchResult()
 
 QVariantList CCPictBrowserView::pathsForKeywords(const QString &query) const
 {
+    openKeywordIndex();
     return m_swishIndex ? m_swishIndex->pathsForKeywords(query) : QVariantList();
 }
 

@@ -107,12 +107,16 @@ private:
     // Opens the content library's keyword index; a damaged one of a shared library makes the
     // program use its own library (CCContentLibrary::refuseSharedLibrary), a damaged one
     // of its own leaves the browser without an index and keeps the reason (m_indexFailure).
-    void openKeywordIndex();
+    // A shared library's index is opened when the pane is built (which library the pane shows
+    // hangs on it); the program's own is opened by the first keyword search, so that building
+    // the pane starts no search helper.
+    void openKeywordIndex() const;
     // The message said when the keyword search cannot search (empty when it can).
     QString keywordIndexMessage() const;
 
-    std::unique_ptr<CCSwishIndexer> m_swishIndex;
-    QString m_indexFailure;
+    mutable std::unique_ptr<CCSwishIndexer> m_swishIndex;
+    mutable QString m_indexFailure;
+    mutable bool m_indexOpened = false;
     QHash<QString, QVariantList> m_categoryIndex;
     QString m_categoryFolder;
     QString m_searchString; // null before any search

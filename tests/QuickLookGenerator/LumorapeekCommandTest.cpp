@@ -587,7 +587,8 @@ TEST(Lumorapeek, InstalledTypeAndThumbnailer)
     EXPECT_GT(red, 30 * 30);
 }
 
-// Neither the widgets nor Poppler: PDF pictures are read by a module loaded when one is met.
+// Neither the widgets nor Poppler (PDF pictures are read by a module loaded when one is met),
+// nor Qt Network (a thumbnail downloads nothing).
 TEST(Lumorapeek, LinksNoWidgetsAndNoPoppler)
 {
     QProcess ldd;
@@ -597,4 +598,5 @@ TEST(Lumorapeek, LinksNoWidgetsAndNoPoppler)
     EXPECT_TRUE(libraries.contains(QLatin1String("libQt6Gui")));
     EXPECT_FALSE(libraries.contains(QLatin1String("Widgets"))) << libraries.toStdString();
     EXPECT_FALSE(libraries.contains(QLatin1String("libpoppler"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QLatin1String("libQt6Network"))) << libraries.toStdString();
 }

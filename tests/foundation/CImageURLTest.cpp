@@ -112,6 +112,14 @@ struct Announcements : QObject
     QStringList urls;
 };
 
+// Pictures download their placeholders as in the program, which installs the loader at start.
+class InstalledLoader : public ::testing::Environment
+{
+public:
+    void SetUp() override { CImageURL::install(); }
+};
+[[maybe_unused]] const auto *const installedLoader = ::testing::AddGlobalTestEnvironment(new InstalledLoader);
+
 } // namespace
 
 TEST(CImageURL, LoadsRegistersAndAnnouncesTheFullPicture)
