@@ -69,4 +69,10 @@ const Runner *runner()
     return installed() ? &*installed() : nullptr;
 }
 
+void finishJobOf(QObject *target)
+{
+    if (const Runner *installedRunner = runner(); installedRunner && installedRunner->finishJobOf)
+        installedRunner->finishJobOf(target);
+}
+
 } // namespace CCLongWork

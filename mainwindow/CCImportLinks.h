@@ -58,10 +58,15 @@ struct Runner
     std::function<void(const QString &status)> setStatus;
     std::function<void(quint32 count)> setCount;
     std::function<void(quint32 delta)> increment;
+    // Asks a running job of `target` to stop and returns once its work has ended.
+    std::function<void(QObject *target)> finishJobOf;
 };
 void setRunner(Runner runner);
 // Null while none is installed.
 const Runner *runner();
+// Called by an object that hands itself to the runner, first thing in its destructor: a job still
+// working on it is asked to stop and waited for, so the job never runs on a destroyed object.
+void finishJobOf(QObject *target);
 
 } // namespace CCLongWork
 

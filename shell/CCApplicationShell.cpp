@@ -158,7 +158,8 @@ void installLongWorkRunner()
                                     const QString &status) { runner()->launchScript(method, target, window, data, status); },
                            [runner](const QString &status) { runner()->setStatusString(status); },
                            [runner](quint32 count) { runner()->setProgressCount(count); },
-                           [runner](quint32 delta) { runner()->incrementBy(delta); }});
+                           [runner](quint32 delta) { runner()->incrementBy(delta); },
+                           [runner](QObject *target) { runner()->finishJobOf(target); }});
 }
 
 void terminateApplication()

@@ -137,6 +137,7 @@ void CCLaunchScriptController::runJob()
     // A job that throws is logged and ends like any other: the sheet must not stay up.
     try {
         QObject *target = m_target.data();
+        m_workingOn = target;
         const int index = target ? methodIndex(target, m_method, m_withData) : -1;
         if (index >= 0) {
             const QMetaMethod method = target->metaObject()->method(index);
@@ -150,7 +151,18 @@ void CCLaunchScriptController::runJob()
     } catch (...) {
         qCWarning(lcRunner) << "a long job ended with an unknown error";
     }
+    m_workingOn = nullptr;
     QMetaObject::invokeMethod(this, [this] { scriptDone(); }, Qt::BlockingQueuedConnection);
+}
+
+void CCLaunchScriptController::finishJobOf(QObject *target)
+{
+    if (!target || m_workingOn.load() != target)
+        return;
+    CAEnvironment::sharedEnvironment()->setTerminateScriptExecutionFlag(true);
+    // The worker's last step waits for the main thread, so this waits for the job's method only.
+    while (m_workingOn.load() == target)
+        QThread::msleep(2);
 }
 
 void CCLaunchScriptController::scriptDone()

@@ -36,6 +36,9 @@ public:
     // The same with the status "Importing…".
     void launchScriptImporting(const char *method, QObject *target, QWidget *window, const QVariant &data);
 
+    // Called on the main thread by a target that is going away: a job running on it is asked to
+    // stop (the cancel flag) and waited for until its method has returned.
+    void finishJobOf(QObject *target);
     // From the launch until the end has run on the main thread.
     bool isProgressLaunching() const { return m_isProgressLaunching.load(); }
 
@@ -82,6 +85,8 @@ private:
     QVariant m_data;
     bool m_withData = false;
     QThread *m_worker = nullptr;
+    // The target whose method the worker is in, while it is.
+    std::atomic<QObject *> m_workingOn { nullptr };
     std::atomic<bool> m_isProgressLaunching { false };
 
     // Progress as reported by the job; the sheet shows it on the main thread.

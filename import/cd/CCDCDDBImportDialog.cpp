@@ -85,6 +85,7 @@ CCDCDDBImportDialog::CCDCDDBImportDialog(QObject *parent) : CCDImportDialogContr
 
 CCDCDDBImportDialog::~CCDCDDBImportDialog()
 {
+    CCLongWork::finishJobOf(this);
     cancelRead();
     delete m_window.data();
 }

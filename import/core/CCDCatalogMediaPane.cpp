@@ -245,6 +245,7 @@ CCDCatalogMediaView::CCDCatalogMediaView(QWidget *parent) : QWidget(parent)
 
 CCDCatalogMediaView::~CCDCatalogMediaView()
 {
+    CCLongWork::finishJobOf(this);
     setCustomFields({});
     delete m_importPicturesAccView; // kept without a parent between panels
 }

@@ -48,7 +48,10 @@ CCDiTunesImportDialog::CCDiTunesImportDialog(QObject *parent)
 {
 }
 
-CCDiTunesImportDialog::~CCDiTunesImportDialog() = default;
+CCDiTunesImportDialog::~CCDiTunesImportDialog()
+{
+    CCLongWork::finishJobOf(this);
+}
 
 QString CCDiTunesImportDialog::importSourceID() const
 {

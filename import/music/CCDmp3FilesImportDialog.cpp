@@ -65,7 +65,10 @@ CCDmp3FilesImportDialog::CCDmp3FilesImportDialog(QObject *parent)
     }
 }
 
-CCDmp3FilesImportDialog::~CCDmp3FilesImportDialog() = default;
+CCDmp3FilesImportDialog::~CCDmp3FilesImportDialog()
+{
+    CCLongWork::finishJobOf(this);
+}
 
 QString CCDmp3FilesImportDialog::labelSelectTextValue() const
 {

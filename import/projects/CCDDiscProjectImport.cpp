@@ -79,6 +79,11 @@ void CCDDiscProjectImport::beginSheetModalForWindow(QWidget *window)
     readProject(panel.selectedFiles().constFirst());
 }
 
+CCDDiscProjectImport::~CCDDiscProjectImport()
+{
+    CCLongWork::finishJobOf(this);
+}
+
 void CCDDiscProjectImport::readProject(const QString &path)
 {
     const CCLongWork::Runner *runner = CCLongWork::runner();

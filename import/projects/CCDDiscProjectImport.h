@@ -19,6 +19,7 @@ public:
     static constexpr int kTimeLimitMs = 20000;
 
     explicit CCDDiscProjectImport(Kind kind, QObject *parent = nullptr);
+    ~CCDDiscProjectImport() override;
 
     void beginSheetModalForWindow(QWidget *window) override;
     int tag() const override { return m_kind == Brasero ? 5 : 6; }

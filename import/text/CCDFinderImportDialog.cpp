@@ -114,6 +114,7 @@ CCDFinderImportDialog::CCDFinderImportDialog(QObject *parent) : CCDImportDialogC
 
 CCDFinderImportDialog::~CCDFinderImportDialog()
 {
+    CCLongWork::finishJobOf(this);
     stopSizes();
     delete m_window.data();
 }

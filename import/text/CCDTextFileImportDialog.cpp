@@ -116,6 +116,7 @@ CCDTextFileImportDialog::CCDTextFileImportDialog(QObject *parent) : CCDImportDia
 
 CCDTextFileImportDialog::~CCDTextFileImportDialog()
 {
+    CCLongWork::finishJobOf(this);
     delete m_window.data();
 }
 

@@ -133,6 +133,7 @@ CCDVideoFilesImportDialog::CCDVideoFilesImportDialog(QObject *parent)
 
 CCDVideoFilesImportDialog::~CCDVideoFilesImportDialog()
 {
+    CCLongWork::finishJobOf(this);
     delete m_window.data();
 }
 

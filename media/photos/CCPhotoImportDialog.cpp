@@ -88,6 +88,7 @@ CCPhotoImportDialog::CCPhotoImportDialog(Library library, bool videoOnly, QObjec
 
 CCPhotoImportDialog::~CCPhotoImportDialog()
 {
+    CCLongWork::finishJobOf(this);
     if (m_importView && !m_importView->parent())
         delete m_importView;
     delete m_window;

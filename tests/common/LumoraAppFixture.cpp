@@ -235,6 +235,10 @@ void LumoraAppFixture::closeAll()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return !documents() || documents()->documents().isEmpty();
     }, 3000);
+    // Photo libraries a view began reading end before the next test (or the program's end),
+    // as the program's quit waits for them.
+    CCLibraryLoader::waitForDone();
+    CCPhotosLoader::waitForDone();
 }
 
 ModalCloser::ModalCloser(Inspector inspect) : m_inspect(std::move(inspect)), m_timer(new QTimer)

@@ -132,7 +132,8 @@ TEST_F(DataHolderCommandsTest, CancellingKeepsThePicturesAlreadyReplaced)
                            [&visited](quint32) {
                                if (++visited == 2)
                                    CAEnvironment::sharedEnvironment()->setTerminateScriptExecutionFlag(true);
-                           }});
+                           },
+                           {}});
     CAEnvironment::sharedEnvironment()->setTerminateScriptExecutionFlag(false);
     TestSource source;
     source.pictures = QList<QVariantMap>{{{QStringLiteral("Image Path"), red}}, {{QStringLiteral("Image Path"), green}}};

@@ -298,7 +298,7 @@ TEST_F(PhotoDialogTest, ALoadAskedForWhileTheRunnerIsBusyRunsWhenItIsFree)
                                    busy = false;
                                }).detach();
                            },
-                           [](const QString &) {}, [](quint32) {}, [](quint32) {}});
+                           [](const QString &) {}, [](quint32) {}, [](quint32) {}, {}});
     std::unique_ptr<CCPhotoImportDialog> dialog(CCPhotoImportDialog::makeForSource("photo iPhoto", nullptr));
     QSignalSpy finished(dialog.get(), &CCPhotoImportDialog::loadFinished);
     dialog->loadDataFromLibrary();
