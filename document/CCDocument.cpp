@@ -1,4 +1,5 @@
 #include "document/CCDocument.h"
+#include "document/CCDocumentFrames.h"
 
 #include "document/CCComponentsMimeData.h"
 #include "document/CComponent.h"
@@ -494,10 +495,7 @@ bool CCDocument::listObjectsWithData(const QByteArray &data, FTComponentList *co
 
 // ---- Geometry ----------------------------------------------------------------------------------
 
-namespace {
-
-// Puts stored frames back on components and registers the inverse (the frames they had).
-void applyFramesWithUndo(QPointer<CCDocument> document, const QList<QPointer<CComponent>> &objects,
+void CCSetFramesWithUndo(QPointer<CCDocument> document, const QList<QPointer<CComponent>> &objects,
                          const std::vector<FTOldObjectsGeometry> &frames)
 {
     if (!document)
@@ -510,10 +508,10 @@ void applyFramesWithUndo(QPointer<CCDocument> document, const QList<QPointer<CCo
         current.push_back(component ? ftgeometry::detail::frameOf(*component) : FTOldObjectsGeometry());
     }
     document->undoManager()->registerUndo(document.data(), [document, objects, current] {
-        applyFramesWithUndo(document, objects, current);
+        CCSetFramesWithUndo(document, objects, current);
     });
     CCWindowController *controller = document->windowController();
-    for (std::size_t i = 0; i < components.size(); ++i) {
+    for (std::size_t i = 0; i < components.size() && i < frames.size(); ++i) {
         if (!components[i])
             continue;
         if (controller)
@@ -525,7 +523,6 @@ void applyFramesWithUndo(QPointer<CCDocument> document, const QList<QPointer<CCo
         controller->selectionChanged();
 }
 
-} // namespace
 
 void CCDocument::setFrame(std::optional<double> x, std::optional<double> y, std::optional<double> w,
                           std::optional<double> h, bool fix, const QList<CComponent *> &objects, bool withUndo)
@@ -594,7 +591,7 @@ void CCDocument::setFrame(std::optional<double> x, std::optional<double> y, std:
             component->endEditText();
     if (withUndo) {
         QPointer<CCDocument> self(this);
-        m_undoManager->registerUndo(this, [self, wrappers, before] { applyFramesWithUndo(self, wrappers, before); });
+        m_undoManager->registerUndo(this, [self, wrappers, before] { CCSetFramesWithUndo(self, wrappers, before); });
         if (x1 != x0 || y1 != y0)
             m_undoManager->setActionNameOnlyIfEmpty(FTLocalizedString("Move", "cc"));
         if (w1 != w0 || h1 != h0)

@@ -3,6 +3,7 @@
 #include "document/CADocument.h"
 #include "document/CComponent.h"
 #include "document/CCComponentsMimeData.h"
+#include "document/CCDocumentFrames.h"
 #include "document/CCFontManager.h"
 #include "document/ui/CCDocumentClipboard.h"
 #include "document/ui/CCFontPanel.h"
@@ -90,36 +91,6 @@ struct Moves
     }
 };
 
-// Puts the wrapped components at their frames and registers the way back (the frames they had)
-// as one undo step; the window hears of it once, not once per object.
-void setFramesWithUndo(QPointer<CCDocument> document, const QList<QPointer<CComponent>> &objects,
-                       const std::vector<FTOldObjectsGeometry> &frames)
-{
-    if (!document)
-        return;
-    FTComponentList components;
-    std::vector<FTOldObjectsGeometry> current;
-    for (const QPointer<CComponent> &object : objects) {
-        CFTComponent *component = object ? object->ftComponent() : nullptr;
-        components.push_back(component);
-        current.push_back(component ? ftgeometry::detail::frameOf(*component) : FTOldObjectsGeometry());
-    }
-    document->undoManager()->registerUndo(document.data(), [document, objects, current] {
-        setFramesWithUndo(document, objects, current);
-    });
-    CCWindowController *controller = document->windowController();
-    for (std::size_t i = 0; i < components.size() && i < frames.size(); ++i) {
-        if (!components[i])
-            continue;
-        if (controller)
-            controller->invalidateObject(components[i]);
-        FTSetGeomForComp(frames[i], *components[i]);
-    }
-    document->updateDocView();
-    if (controller)
-        controller->selectionChanged();
-}
-
 // Moves each object by its offset as one undoable change (named "Move" when it has no name yet).
 void moveAll(CCMainWindowController *controller, const Moves &moves)
 {
@@ -148,7 +119,7 @@ void moveAll(CCMainWindowController *controller, const Moves &moves)
     }
     if (wrappers.isEmpty())
         return;
-    setFramesWithUndo(document, wrappers, frames);
+    CCSetFramesWithUndo(document, wrappers, frames);
     document->undoManager()->setActionNameOnlyIfEmpty(FTLocalizedString("Move", "cc"));
 }
 
