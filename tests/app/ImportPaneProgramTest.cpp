@@ -352,7 +352,8 @@ TEST_F(ImportPaneProgram, ArtworkAndPostersShowInThePictureCatalogAndTheVideoPan
         ASSERT_TRUE(put(dir.filePath(QStringLiteral("Covers/%1.mp3").arg(QLatin1String(name))),
                         id3v2(3, {{"TIT2", latin1Text(name)}, {"TPE1", latin1Text("Band")}, {"APIC", cover}}) + mpegFrames(40)));
     CCDCatalogMediaView *pane = nullptr;
-    ASSERT_NO_FATAL_FAILURE(importAll(pane, runSource(&pane, "Music", QStringLiteral("music mp3"), dir.filePath(QStringLiteral("Covers")))));
+    CCDImportDialogController *dialog = runSource(&pane, "Music", QStringLiteral("music mp3"), dir.filePath(QStringLiteral("Covers")));
+    ASSERT_NO_FATAL_FAILURE(importAll(pane, dialog));
     ASSERT_TRUE(pane && pane->musicView());
     CCPictCatalog *artwork = gridOf(pane->musicView());
     ASSERT_TRUE(artwork) << "the artwork is shown in a plain list";
@@ -367,7 +368,8 @@ TEST_F(ImportPaneProgram, ArtworkAndPostersShowInThePictureCatalogAndTheVideoPan
     // Video: a poster per clip, below the records.
     dir.mkpath(QStringLiteral("Movies"));
     ASSERT_TRUE(lumora::test::writeVideoClip(dir.filePath(QStringLiteral("Movies/clip.mp4")), "mpeg4", 20));
-    ASSERT_NO_FATAL_FAILURE(importAll(pane, runSource(&pane, "Video", QStringLiteral("video folder"), dir.filePath(QStringLiteral("Movies")))));
+    dialog = runSource(&pane, "Video", QStringLiteral("video folder"), dir.filePath(QStringLiteral("Movies")));
+    ASSERT_NO_FATAL_FAILURE(importAll(pane, dialog));
     CCDImportVideoView *video = pane->videoView();
     ASSERT_TRUE(video);
     CCPictCatalog *posters = gridOf(video);
