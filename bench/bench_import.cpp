@@ -96,6 +96,20 @@ std::unique_ptr<CCDDelimitedText> readCsv(const QString &path)
     return std::make_unique<CCDDelimitedText>(f.readAll());
 }
 
+// The file's records as the pane hands them to the formatter: its field names first, then one
+// map per row.
+QVariantList recordsOf(const CCDDelimitedText &reader)
+{
+    QVariantList list{reader.fieldsName()};
+    for (int r = 0; r < reader.recordsCount(); ++r) {
+        QVariantMap record;
+        for (int f = 0; f < reader.fieldsCount(); ++f)
+            record.insert(reader.fieldsName().at(f), reader.dataForLine(r, f).value_or(QString()));
+        list << record;
+    }
+    return list;
+}
+
 void BM_ImportCsvToTaggedText(benchmark::State &state)
 {
     const QString path = files().rows100k;
@@ -108,13 +122,7 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
 
         clock.restart();
         const std::unique_ptr<CCDDelimitedText> reader = readCsv(path);
-        QVariantList list{reader->fieldsName()};
-        for (int r = 0; r < reader->recordsCount(); ++r) {
-            QVariantMap record;
-            for (int f = 0; f < reader->fieldsCount(); ++f)
-                record.insert(reader->fieldsName().at(f), reader->dataForLine(r, f).value_or(QString()));
-            list << record;
-        }
+        const QVariantList list = recordsOf(*reader);
         const std::optional<CCDCatalogMediaView::TaggedText> text =
             CCDCatalogMediaView::formatTaggedText(list, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
         benchmark::DoNotOptimize(text->text.size());
@@ -136,13 +144,7 @@ BENCHMARK(BM_ImportCsvToTaggedText)->UseManualTime()->Unit(benchmark::kMilliseco
 void BM_FormatCsvRecords(benchmark::State &state)
 {
     const std::unique_ptr<CCDDelimitedText> reader = readCsv(files().rows100k);
-    QVariantList list{reader->fieldsName()};
-    for (int r = 0; r < reader->recordsCount(); ++r) {
-        QVariantMap record;
-        for (int f = 0; f < reader->fieldsCount(); ++f)
-            record.insert(reader->fieldsName().at(f), reader->dataForLine(r, f).value_or(QString()));
-        list << record;
-    }
+    const QVariantList list = recordsOf(*reader);
     for (auto _ : state) {
         const std::unique_ptr<QTextDocument> text = CCDCatalogMediaView::formatList(list, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
         benchmark::DoNotOptimize(text->characterCount());
@@ -155,13 +157,7 @@ BENCHMARK(BM_FormatCsvRecords)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_TaggedTextToDocument(benchmark::State &state)
 {
     const std::unique_ptr<CCDDelimitedText> reader = readCsv(files().rows100k);
-    QVariantList list{reader->fieldsName()};
-    for (int r = 0; r < reader->recordsCount(); ++r) {
-        QVariantMap record;
-        for (int f = 0; f < reader->fieldsCount(); ++f)
-            record.insert(reader->fieldsName().at(f), reader->dataForLine(r, f).value_or(QString()));
-        list << record;
-    }
+    const QVariantList list = recordsOf(*reader);
     const std::optional<CCDCatalogMediaView::TaggedText> text =
         CCDCatalogMediaView::formatTaggedText(list, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
     double worst = 0;

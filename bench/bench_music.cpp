@@ -64,9 +64,9 @@ QString musicFolder()
 
 // Times `work` and, outside the measured time, `baseline` in every iteration; "ratio" is the
 // one over the other, "first" the same for the first iteration alone (the one that finds no
-// memory freed by an earlier run).
+// memory freed by an earlier run). A ratio above `goal` fails the benchmark.
 template <typename Work, typename Baseline>
-void againstBaseline(benchmark::State &state, Work work, Baseline baseline)
+void againstBaseline(benchmark::State &state, double goal, Work work, Baseline baseline)
 {
     double workNs = 0, baseNs = 0, first = 0;
     for (auto _ : state) {
@@ -84,8 +84,14 @@ void againstBaseline(benchmark::State &state, Work work, Baseline baseline)
         workNs += workTime;
         baseNs += baseTime;
     }
-    state.counters["ratio"] = baseNs > 0 ? workNs / baseNs : 0;
+    const double ratio = baseNs > 0 ? workNs / baseNs : 0;
+    state.counters["ratio"] = ratio;
     state.counters["first"] = first;
+    if (ratio > goal) {
+        static std::string message;
+        message = "the ratio " + std::to_string(ratio) + " is above its goal " + std::to_string(goal);
+        state.SkipWithError(message.c_str());
+    }
 }
 
 qint64 fileRefLoop(const QString &root)
@@ -108,7 +114,7 @@ void BM_AudioFolderScan(benchmark::State &state)
     const QString root = musicFolder();
     qsizetype found = 0;
     againstBaseline(
-        state,
+        state, 1.5,
         [&] {
             const CCDMusicFolderItem tree(QStringLiteral("music"), root);
             found = tree.getSharedMusicFolderFiles().size();
@@ -164,7 +170,7 @@ void BM_MusicLibraryRead(benchmark::State &state)
     const QString path = libraryFile();
     qsizetype tracks = 0;
     againstBaseline(
-        state,
+        state, 2.0,
         [&] {
             std::optional<CCDMusicLibrary> library = readMusicLibraryFile(path);
             const CCDMusicLibraryModel model = buildMusicLibraryModel(std::move(*library));
