@@ -6,7 +6,6 @@
 #include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
-#include "document/ui/CCDocumentFileDialog.h"
 #include "import/core/CCDCatalogMediaView.h"
 #include "inspector/InspectorController.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -23,7 +22,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -72,35 +70,7 @@ void expectShowsElementOf(CCMainWindowController *controller, const char *when)
     EXPECT_TRUE(shown.changeEnabled) << "Change Element";
 }
 
-class InspectorFrontWindow : public LumoraAppFixture
-{
-protected:
-    // File > Open of `path` as the user chooses it, and nothing more: no click on the window, no
-    // activation reported by the test.
-    CCMainWindowController *openAsTheUserDoes(const QString &path)
-    {
-        const int before = documents()->documents().size();
-        ModalCloser chooser([path](QWidget *dialog) {
-            if (auto *panel = qobject_cast<CCDocumentFileDialog *>(dialog)) {
-                panel->setDirectory(QFileInfo(path).absolutePath());
-                if (auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(path);
-                panel->accept();
-            }
-        });
-        QAction *open = item("File", "Open\u2026");
-        if (!open)
-            return nullptr;
-        open->trigger();
-        if (!QTest::qWaitFor([&] { return documents()->documents().size() > before; }, 10000))
-            return nullptr;
-        auto *controller = dynamic_cast<CCMainWindowController *>(documents()->documents().last()->windowController());
-        if (controller)
-            (void)QTest::qWaitFor([controller] { return controller->window()->isVisible(); }, 3000);
-        lumora::test::drainEvents();
-        return controller;
-    }
-};
+using InspectorFrontWindow = LumoraAppFixture;
 
 // Keeps the document windows from hearing of their activation, as where the window system
 // reports it late or not at all.
@@ -120,7 +90,7 @@ TEST_F(InspectorFrontWindow, TheFirstDocumentWindowShowsItsElementAtOnce)
     ASSERT_FALSE(InspectorController::shared() && InspectorController::shared()->isVisible());
     ActivationSwallower noActivation;
     qApp->installEventFilter(&noActivation);
-    CCMainWindowController *controller = openAsTheUserDoes(fixturePath);
+    CCMainWindowController *controller = openThroughFileOpen(fixturePath, false);
     qApp->removeEventFilter(&noActivation);
     ASSERT_TRUE(controller);
     ASSERT_TRUE(InspectorController::shared() && InspectorController::shared()->isVisible());

@@ -504,8 +504,11 @@ TEST_F(TemplateTexts, AcousticSessionShowsSixTaggedFilesImportedThroughWindowImp
             import = b;
     ASSERT_TRUE(import && import->isEnabled());
     QSignalSpy finished(pane, &CCDCatalogMediaView::importFinished);
+    QSignalSpy artwork(pane, &CCDCatalogMediaView::musicArtworkLoaded);
     QTest::mouseClick(import, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs));
+    // A music import fills the design once the songs' artwork has been gathered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !artwork.isEmpty() && !CCLongWork::runner()->isRunning(); }, kWaitMs));
     lumora::test::drainEvents();
 
     // The disc holds every title and time in its boxes, and its page of the PDF export every

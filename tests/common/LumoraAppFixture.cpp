@@ -165,7 +165,7 @@ void LumoraAppFixture::TearDown()
     closeAll();
 }
 
-CCMainWindowController *LumoraAppFixture::openThroughFileOpen(const QString &path)
+CCMainWindowController *LumoraAppFixture::openThroughFileOpen(const QString &path, bool reportActivation)
 {
     QAction *open = item("File", "Open\u2026");
     if (!open) {
@@ -192,8 +192,10 @@ CCMainWindowController *LumoraAppFixture::openThroughFileOpen(const QString &pat
     auto *controller = dynamic_cast<CCMainWindowController *>(opened->windowController());
     if (controller) {
         waitFor([controller] { return controller->window()->isVisible(); }, 3000);
-        QApplication::setActiveWindow(controller->window());
-        controller->windowDidBecomeMain();
+        if (reportActivation) {
+            QApplication::setActiveWindow(controller->window());
+            controller->windowDidBecomeMain();
+        }
         drainEvents();
     }
     return controller;

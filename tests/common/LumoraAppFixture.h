@@ -54,7 +54,9 @@ protected:
     bool reopenFixture();
 
     // Opens `path` through File > Open (the open panel answers it); the new window, or null.
-    CCMainWindowController *openThroughFileOpen(const QString &path);
+    // With `reportActivation` false the test reports no activation and clicks nothing: the window
+    // is only opened, as where the window system reports its activation late or not at all.
+    CCMainWindowController *openThroughFileOpen(const QString &path, bool reportActivation = true);
 
     // The menu bar's item under a path of titles as shown: item("File", "Open…").
     template<typename... Titles>
