@@ -15,6 +15,10 @@ extern "C" {
 #include <cstdlib>
 #include <memory>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace CCDVideoProbe {
 
 namespace detail {
@@ -41,6 +45,26 @@ QString errorText(int code)
     return QString::fromUtf8(text);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+__attribute__((target("avx"))) void zeroUpper()
+{
+    _mm256_zeroupper();
+}
+
+} // namespace
+#endif
+
+void clearUpperVectorState()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        zeroUpper();
+#endif
+}
+
 FormatPtr openInput(const QString &path, Deadline *deadline, QString *error)
 {
     static const bool quiet = [] {
@@ -62,6 +86,7 @@ FormatPtr openInput(const QString &path, Deadline *deadline, QString *error)
     av_dict_set(&options, "format_whitelist", kFormats, 0);
     // "file:" keeps a name such as "concat:..." or "a|b" a file name.
     const QByteArray url = QByteArray("file:") + QFile::encodeName(path);
+    clearUpperVectorState(); // the caller's hashing of file names comes just before
     int result = avformat_open_input(&raw, url.constData(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0) {
@@ -238,8 +263,10 @@ CCDVideoInfo probeFile(const QString &path, bool wantPoster, const QSize &poster
     const AVCodecParameters *parameters = format->streams[video]->codecpar;
     info.size = QSize(parameters->width, parameters->height);
     info.ok = true;
-    if (wantPoster)
+    if (wantPoster) {
+        detail::clearUpperVectorState(); // after the tags' texts
         info.poster = decodePoster(format.get(), video, info.durationSeconds, posterSize);
+    }
     return info;
 }
 

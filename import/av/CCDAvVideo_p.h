@@ -53,6 +53,11 @@ QString errorText(int code);
 QSize shownSize(int width, int height, AVRational sampleAspect);
 // The frame as an RGB picture at its shown size, scaled down to fit `fit`.
 QImage toImage(const AVFrame *frame, const QSize &fit);
+// Clears the upper halves of the vector registers (where the processor has them) before
+// FFmpeg's work. Qt's string hashing (every QHash or QSet of file names) runs 256-bit code that
+// leaves them in use; FFmpeg's SSE code (the demuxers' stream analysis, the decoders) then runs
+// with a false dependency on them on every instruction, a third slower or worse.
+void clearUpperVectorState();
 
 } // namespace detail
 
