@@ -65,16 +65,35 @@ void clearUpperVectorState()
 #endif
 }
 
-FormatPtr openInput(const QString &path, Deadline *deadline, QString *error)
+namespace {
+
+// The demuxer a file's extension names. Probing asks every demuxer FFmpeg has (hundreds, some
+// of them whole libraries) to score the file's first bytes, a fifth of the time a short clip
+// takes to read; the extension's demuxer is tried first instead. Only containers whose header
+// is checked on opening are named here, so a file with another container behind one of these
+// extensions fails there and is then probed like any other.
+const AVInputFormat *formatOfExtension(const QString &path)
 {
-    static const bool quiet = [] {
-        av_log_set_level(AV_LOG_QUIET);
-        return true;
-    }();
-    Q_UNUSED(quiet);
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || path.size() - dot > 6 || path.indexOf(QLatin1Char('/'), dot) >= 0)
+        return nullptr;
+    const QString extension = path.mid(dot + 1).toLower();
+    static const std::pair<const char *, const char *> kDemuxers[] = {
+        {"mov", "mov"}, {"qt", "mov"},       {"mp4", "mov"},       {"m4v", "mov"}, {"3gp", "mov"},
+        {"3g2", "mov"}, {"mkv", "matroska"}, {"webm", "matroska"}, {"avi", "avi"},
+    };
+    for (const auto &[name, demuxer] : kDemuxers)
+        if (extension == QLatin1String(name))
+            return av_find_input_format(demuxer);
+    return nullptr;
+}
+
+// Opens `url` with `demuxer` (null: the one probing finds) and reads the stream information.
+FormatPtr openWith(const QByteArray &url, const AVInputFormat *demuxer, Deadline *deadline, int *result)
+{
     AVFormatContext *raw = avformat_alloc_context();
     if (!raw) {
-        *error = QStringLiteral("out of memory");
+        *result = AVERROR(ENOMEM);
         return nullptr;
     }
     raw->interrupt_callback.callback = &interrupted;
@@ -84,21 +103,41 @@ FormatPtr openInput(const QString &path, Deadline *deadline, QString *error)
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", kFormats, 0);
+    clearUpperVectorState(); // the caller's hashing of file names comes just before
+    *result = avformat_open_input(&raw, url.constData(), demuxer, &options);
+    av_dict_free(&options);
+    if (*result < 0)
+        return nullptr; // avformat_open_input frees the context on failure
+    FormatPtr format(raw);
+    *result = avformat_find_stream_info(format.get(), nullptr);
+    if (*result < 0)
+        return nullptr;
+    return format;
+}
+
+} // namespace
+
+FormatPtr openInput(const QString &path, Deadline *deadline, QString *error)
+{
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    Q_UNUSED(quiet);
     // "file:" keeps a name such as "concat:..." or "a|b" a file name.
     const QByteArray url = QByteArray("file:") + QFile::encodeName(path);
-    clearUpperVectorState(); // the caller's hashing of file names comes just before
-    int result = avformat_open_input(&raw, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (result < 0) {
-        *error = errorText(result); // avformat_open_input frees the context on failure
-        return nullptr;
+    int result = 0;
+    if (const AVInputFormat *demuxer = formatOfExtension(path)) {
+        if (FormatPtr format = openWith(url, demuxer, deadline, &result))
+            return format;
+        if (result == AVERROR_EXIT || deadline->clock.elapsed() > deadline->limitMs) {
+            *error = errorText(result);
+            return nullptr;
+        }
     }
-    FormatPtr format(raw);
-    result = avformat_find_stream_info(format.get(), nullptr);
-    if (result < 0) {
-        *error = errorText(result);
-        return nullptr;
-    }
+    FormatPtr format = openWith(url, nullptr, deadline, &result);
+    if (!format)
+        *error = result == AVERROR(ENOMEM) ? QStringLiteral("out of memory") : errorText(result);
     return format;
 }
 

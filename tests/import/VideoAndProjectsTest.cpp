@@ -106,6 +106,28 @@ TEST_F(VideoFolderTest, ProbeReadsDurationSizeAndPosterAndRefusesDamagedFiles)
     Q_UNUSED(partial);
 }
 
+TEST_F(VideoFolderTest, ProbeReadsClipsWhoseExtensionNamesAnotherContainer)
+{
+    // The extension's demuxer is tried first; a file holding another container is still read.
+    QTemporaryDir misnamed;
+    const struct
+    {
+        const char *written;
+        const char *named;
+    } cases[] = {{"a.mkv", "a.mp4"}, {"b.mp4", "b.mkv"}, {"c.mp4", "c.avi"}, {"d.avi", "d.mov"}, {"e.mkv", "e.mkv"}};
+    for (const auto &clip : cases) {
+        const QString written = misnamed.filePath(QString::fromLatin1(clip.written));
+        const QString named = misnamed.filePath(QStringLiteral("named-") + QString::fromLatin1(clip.named));
+        ASSERT_TRUE(lumora::test::writeVideoClip(written, "mpeg4", 20)) << clip.written;
+        ASSERT_TRUE(QFile::rename(written, named));
+        const CCDVideoInfo info = CCDVideoProbe::probe(named);
+        ASSERT_TRUE(info.ok) << clip.named << ": " << info.error.toStdString();
+        EXPECT_NEAR(info.durationSeconds, 2.0, 0.2) << clip.named;
+        EXPECT_EQ(info.size, QSize(64, 48)) << clip.named;
+        EXPECT_EQ(info.poster.size(), QSize(64, 48)) << clip.named;
+    }
+}
+
 TEST_F(VideoFolderTest, WalkListsEachVideoOnceThroughLinksAndLoops)
 {
     CCDVideoScan scan;
