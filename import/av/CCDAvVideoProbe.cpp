@@ -78,13 +78,17 @@ const AVInputFormat *formatOfExtension(const QString &path)
     if (dot < 0 || path.size() - dot > 6 || path.indexOf(QLatin1Char('/'), dot) >= 0)
         return nullptr;
     const QString extension = path.mid(dot + 1).toLower();
-    static const std::pair<const char *, const char *> kDemuxers[] = {
-        {"mov", "mov"}, {"qt", "mov"},       {"mp4", "mov"},       {"m4v", "mov"}, {"3gp", "mov"},
-        {"3g2", "mov"}, {"mkv", "matroska"}, {"webm", "matroska"}, {"avi", "avi"},
+    // Looked up once: finding a demuxer by name compares the name with every demuxer's.
+    static const AVInputFormat *const quickTime = av_find_input_format("mov");
+    static const AVInputFormat *const matroska = av_find_input_format("matroska");
+    static const AVInputFormat *const avi = av_find_input_format("avi");
+    static const std::pair<const char *, const AVInputFormat *> kDemuxers[] = {
+        {"mov", quickTime}, {"qt", quickTime},  {"mp4", quickTime},  {"m4v", quickTime}, {"3gp", quickTime},
+        {"3g2", quickTime}, {"mkv", matroska},  {"webm", matroska},  {"avi", avi},
     };
     for (const auto &[name, demuxer] : kDemuxers)
         if (extension == QLatin1String(name))
-            return av_find_input_format(demuxer);
+            return demuxer;
     return nullptr;
 }
 
