@@ -3,7 +3,9 @@
 // open + find_stream_info + one decoded frame per file in the same run. Both sides run on this
 // thread and decode with one thread (as the walk's probe does), and both are timed by the wall
 // clock, taken in turns so that a busy moment of the machine falls on both. The counter "ratio"
-// is the walk over that baseline; above the goal of 1.3 the benchmark fails.
+// is the walk over that baseline; above the goal of 1.3 the benchmark fails. The baseline opens
+// each file as FFmpeg does by default, probing every demuxer; the walk tries the demuxer the
+// extension names first, so it may well come in under the baseline.
 
 #include "import/video/CCDVideoFolderItem.h"
 #include "import/video/CCDVideoProbe.h"
