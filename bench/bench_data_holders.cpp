@@ -78,6 +78,11 @@ struct Holders
             element->AddObject(picture, 0, false, false);
         }
         controller->setupGeometryForDisplayCurrentPage();
+        // The window's first showing (its first paint of the empty holders, the fonts of its
+        // panels) is over before anything is measured: it is no part of a fill.
+        QCoreApplication::processEvents();
+        controller->docView()->repaint();
+        QCoreApplication::processEvents();
     }
     ~Holders()
     {

@@ -68,17 +68,30 @@ bool isTerminated()
 }
 
 // A picture file's copy in the run's temporary folder, which the picture keeps as its data
-// reference; empty when there is no file or the copy failed.
-QString temporaryCopy(const QString &path)
+// reference; empty when there is no file or the copy failed. The copy is written from the
+// bytes the picture was read from (the file is not read a second time). The readers copy
+// side by side: a free name is taken by creating its file under one lock, and the bytes are
+// written after it is released.
+QString temporaryCopy(const QString &path, const QByteArray &bytes)
 {
     const QString folder = CCEnvironment::tempPath();
-    if (path.isEmpty() || folder.isEmpty())
+    if (path.isEmpty() || folder.isEmpty() || bytes.isEmpty())
         return QString();
-    // The readers copy side by side: a free name is taken and filled under one lock.
-    static QMutex naming;
-    QMutexLocker lock(&naming);
-    const QString copy = CCEnvironment::nextTempFileGUID(QFileInfo(path).fileName(), folder);
-    return QFile::copy(path, copy) ? copy : QString();
+    QFile copy;
+    {
+        static QMutex naming;
+        QMutexLocker lock(&naming);
+        copy.setFileName(CCEnvironment::nextTempFileGUID(QFileInfo(path).fileName(), folder));
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return QString();
+    }
+    const bool written = copy.write(bytes) == bytes.size() && copy.flush();
+    copy.close();
+    if (!written || copy.error() != QFileDevice::NoError) {
+        copy.remove();
+        return QString();
+    }
+    return copy.fileName();
 }
 
 QString formatOf(const CFTComponent *c)
@@ -332,7 +345,7 @@ void CCImagePass::read(int index)
     if (!path.isEmpty())
         loaded.image = CDDImage::fromFile(path);
     if (loaded.image) {
-        loaded.ref = temporaryCopy(path);
+        loaded.ref = temporaryCopy(path, loaded.image->fileData());
     } else {
         const QImage image = art.value(QStringLiteral("image")).value<QImage>();
         if (!image.isNull())

@@ -106,6 +106,39 @@ TEST_F(DataHolderCommandsTest, PicturesGoRoundEachElementAndOneUndoTakesThemBack
     EXPECT_EQ(colours(1), dealt);
 }
 
+TEST_F(DataHolderCommandsTest, EveryHolderKeepsTheWholePictureAndACopyOfItsFile)
+{
+    // A photograph larger than its holders: the holders keep it at its full size with the
+    // file's own bytes, and each dealing of it gets a copy of its own holding those bytes.
+    QImage photo(640, 480, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    const QString path = folder.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(photo.save(path, "JPEG", 90));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    TestSource source;
+    source.pictures = QList<QVariantMap>{{{QStringLiteral("Image Path"), path}}};
+    fill(source);
+    QStringList copies;
+    for (int e = 0; e < 2; ++e)
+        for (int i = 0; i < 3; ++i) {
+            const CDDImageRef image = pictures[e][i]->objectImage();
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->image().size(), QSize(640, 480));
+            EXPECT_EQ(image->fileData(), bytes);
+            const QString ref = pictures[e][i]->getDataRef().getData();
+            QFile copy(ref);
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << ref.toStdString();
+            EXPECT_EQ(copy.readAll(), bytes);
+            copies << ref;
+        }
+    // One read of the file: its copy is shared by the holders it was dealt to.
+    copies.removeDuplicates();
+    EXPECT_EQ(copies.size(), 1);
+    EXPECT_NE(copies.first(), path);
+}
+
 TEST_F(DataHolderCommandsTest, AnArtWorkThatDoesNotReadIsPassedOver)
 {
     QFile broken(folder.filePath(QStringLiteral("broken.png")));
