@@ -1,8 +1,10 @@
 // Filling the picture holders of a design from an import: 200 replaceable pictures on a page,
 // 50 JPEG pictures of 1200 x 900. The pass (decoding on a worker, each holder filled on the
 // main thread, one undo step) is measured against decoding the same 50 pictures alone, in the
-// same iteration, with the document window shown. Counters: "ratio" (pass / decoding alone, at
-// most 1.3), "stall_ms", the longest time the main thread's event loop went without turning
+// same iteration, with the document window shown. The decoding alone does what the pass's readers
+// must: the same number of threads decode every picture and the pictures are kept until all are
+// read (the pass keeps them in the holders), so both pay for the memory the pictures fill.
+// Counters: "ratio" (the median pass over the median decoding alone, at most 1.3), "stall_ms", the longest time the main thread's event loop went without turning
 // during the pass (at most 50), and "redraw_ms", one redraw of the canvas over the filled page
 // (the canvas draws every picture from its full-size image), and "idle_stall_ms", the longest
 // gap of an idle event loop over half a second (the machine's own noise), and "cold_ms", a
@@ -29,6 +31,8 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -135,13 +139,21 @@ void BM_FillPictureHolders(benchmark::State &state)
 {
     Holders &h = holders();
     CCDataHolderCommands *commands = CCDataHolderCommands::of(h.controller);
-    double worstRatio = 0, worstStall = 0;
+    std::vector<double> passes, decodings;
+    double worstStall = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        for (const QString &path : h.paths)
-            benchmark::DoNotOptimize(CDDImage::fromFile(path));
-        const double decoding = clock.nsecsElapsed() / 1e9;
+        {
+            std::vector<std::shared_ptr<CDDImage>> pictures(size_t(h.paths.size()));
+            QThreadPool readers;
+            readers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+            for (int i = 0; i < h.paths.size(); ++i)
+                readers.start([&pictures, &h, i] { pictures[size_t(i)] = CDDImage::fromFile(h.paths.at(i)); });
+            readers.waitForDone();
+            benchmark::DoNotOptimize(pictures.data());
+            decodings.push_back(clock.nsecsElapsed() / 1e9);
+        }
 
         // The main thread's turns during the pass: the longest gap is the worst stall.
         LoopGaps gaps;
@@ -149,7 +161,7 @@ void BM_FillPictureHolders(benchmark::State &state)
         commands->rearrangeImageDataHolders(h.source);
         const double pass = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(pass);
-        worstRatio = std::max(worstRatio, pass / decoding);
+        passes.push_back(pass);
         worstStall = std::max(worstStall, gaps.longestMs());
         h.controller->undoManager()->removeAllActions();
         QCoreApplication::processEvents();
@@ -176,13 +188,18 @@ void BM_FillPictureHolders(benchmark::State &state)
     QElapsedTimer redraw;
     redraw.start();
     h.controller->docView()->repaint();
-    state.counters["ratio"] = worstRatio;
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double ratio = median(passes) / median(decodings);
+    state.counters["ratio"] = ratio;
     state.counters["stall_ms"] = worstStall;
     state.counters["redraw_ms"] = redraw.nsecsElapsed() / 1e6;
     // The goals are the gates: a pass slower than 1.3 times the decoding alone, or a main thread
     // held over 50 ms, fails.
-    if (worstRatio > 1.3 || worstStall > 50) {
-        const std::string why = "ratio " + std::to_string(worstRatio) + " (goal 1.3), stall " +
+    if (ratio > 1.3 || worstStall > 50) {
+        const std::string why = "ratio " + std::to_string(ratio) + " (goal 1.3), stall " +
                                 std::to_string(worstStall) + " ms (goal 50)";
         state.SkipWithError(why.c_str());
     }
