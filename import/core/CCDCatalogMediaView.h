@@ -191,7 +191,7 @@ private:
     Q_INVOKABLE void listCustomPhotoFolder(const QVariant &unused);
     // The runner's job: formats m_formatJob's records and hands the text to showFormattedList.
     Q_INVOKABLE void formatImportedList(const QVariant &generation);
-    void showFormattedList(quint64 generation, QTextDocument *text);
+    void showFormattedList(quint64 generation, const std::shared_ptr<TaggedText> &text);
     void chooseCustomPhotoFolder();
     void customPhotoFolderListed();
     void fillSourcePopup();
