@@ -153,8 +153,20 @@ void CCDDragTextImageView::setTaggedText(CCDTaggedText text, const QString &form
     m_tagged = std::make_shared<const CCDTaggedText>(std::move(text));
     m_lineStarts = std::move(starts);
     m_lineEnds = std::move(ends);
+    const size_t measured = std::min(weights.size(), kMeasuredLines);
+    std::nth_element(weights.begin(), weights.begin() + qsizetype(measured) - 1, weights.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    m_widestLines.clear();
+    for (size_t i = 0; i < measured; ++i)
+        m_widestLines.push_back(weights[i].second);
+    measureTaggedText();
+}
 
+void CCDDragTextImageView::measureTaggedText()
+{
     // The height of a line and the width of the widest lines, laid out as the document would.
+    m_drawnLines.reset();
+    m_drawnFirst = m_drawnLast = -1;
     std::unique_ptr<QTextDocument> probe(QTextEdit::document()->clone());
     probe->setDocumentMargin(0);
     probe->setPlainText(QStringLiteral("X\nX"));
@@ -163,16 +175,21 @@ void CCDDragTextImageView::setTaggedText(CCDTaggedText text, const QString &form
         - probe->documentLayout()->blockBoundingRect(firstBlock).top();
     if (m_linePitch <= 0)
         m_linePitch = QFontMetricsF(probe->defaultFont()).lineSpacing();
-    const size_t measured = std::min(weights.size(), kMeasuredLines);
-    std::nth_element(weights.begin(), weights.begin() + qsizetype(measured) - 1, weights.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
     QStringList widest;
-    for (size_t i = 0; i < measured; ++i)
-        widest << taggedLine(weights[i].second);
+    for (const int line : m_widestLines)
+        widest << taggedLine(line);
     probe->setPlainText(widest.join(QLatin1Char('\n')));
     m_taggedWidth = probe->documentLayout()->documentSize().width() + 2 * QTextEdit::document()->documentMargin();
     adjustTaggedScrollBars();
     viewport()->update();
+}
+
+void CCDDragTextImageView::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    // A new font (the editor's zoom among others) lays the lines out anew.
+    if (m_tagged && event->type() == QEvent::FontChange)
+        measureTaggedText();
 }
 
 void CCDDragTextImageView::clearTaggedText()
@@ -180,6 +197,7 @@ void CCDDragTextImageView::clearTaggedText()
     m_tagged.reset();
     m_lineStarts.clear();
     m_lineEnds.clear();
+    m_widestLines.clear();
     m_drawnLines.reset();
     m_drawnFirst = m_drawnLast = -1;
     m_taggedDocument.reset();
@@ -231,7 +249,9 @@ void CCDDragTextImageView::paintTaggedText(QPainter &p, const QRect &area)
     if (m_linePitch <= 0)
         return;
     const double margin = QTextEdit::document()->documentMargin();
-    const int dx = horizontalScrollBar()->value();
+    // As the editor scrolls: right to left, the bar's value counts from its right end.
+    const QScrollBar *across = horizontalScrollBar();
+    const int dx = isRightToLeft() ? across->maximum() - across->value() : across->value();
     const int dy = verticalScrollBar()->value();
     const qreal top = dy + area.top() - margin;
     const qreal bottom = dy + area.bottom() + 1 - margin;

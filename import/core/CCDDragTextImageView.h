@@ -84,11 +84,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     friend class CCDDragTextHintStrip;
     void paintHintStrip(QWidget *strip);
     void clearTaggedText();
+    void measureTaggedText();
     void paintTaggedText(QPainter &p, const QRect &area);
     void adjustTaggedScrollBars();
     // The part of the text from line `first` up to line `last` (excluded).
@@ -100,6 +102,7 @@ private:
     std::shared_ptr<const CCDTaggedText> m_tagged;
     std::vector<qsizetype> m_lineStarts;
     std::vector<qsizetype> m_lineEnds;
+    std::vector<int> m_widestLines;
     qreal m_linePitch = 0;
     qreal m_taggedWidth = 0;
     bool m_adjustingBars = false;

@@ -329,11 +329,13 @@ TEST_F(ImportDialogsTest, RecordsViewDrawsTaggedTextAsItsDocumentIsDrawn)
     const struct
     {
         const char *what;
-        int down, across;
-    } places[] = {{"top", 0, 0}, {"scrolled down", 333, 0}, {"scrolled sideways", 47, 40}};
+        int down, across, zoom;
+    } places[] = {{"top", 0, 0, 0}, {"scrolled down", 333, 0, 0}, {"scrolled sideways", 47, 40, 0}, {"zoomed in", 210, 0, 3}};
     for (const auto &place : places) {
         SCOPED_TRACE(place.what);
         for (CCDDragTextImageView *view : {&byDocument, &byRuns}) {
+            view->zoomIn(place.zoom);
+            QApplication::processEvents();
             view->verticalScrollBar()->setValue(place.down);
             view->horizontalScrollBar()->setValue(place.across);
         }
