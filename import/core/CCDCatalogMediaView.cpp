@@ -199,6 +199,10 @@ public:
                        const QString &delimiter)
         : m_out(out), m_pieces(pieces), m_custom(custom), m_delimiter(delimiter)
     {
+        for (qsizetype i = 0; i < custom.size(); ++i)
+            m_customIndex.insert(custom.at(i), int(i));
+        // With a name twice, each of its columns looks the name up.
+        m_walkRecords = m_customIndex.size() == custom.size();
     }
 
     void record(const QVariantMap &record, int number)
@@ -215,14 +219,33 @@ public:
             } else if (piece.tag == 24) {
                 // The present values of the custom fields, one tab between two of them.
                 bool anyValue = false;
-                for (qsizetype i = 0; i < m_custom.size(); ++i) {
-                    const auto it = record.constFind(m_custom.at(i));
-                    if (it == record.constEnd())
-                        continue;
-                    if (anyValue)
-                        text += QLatin1Char('\t');
-                    anyValue = true;
-                    value(textTagAttribute(30 + i), it.value());
+                if (m_walkRecords) {
+                    // The record's keys are met once each, in its order, and put in their
+                    // columns (a record read from a file shares its keys with the names).
+                    m_columns.assign(size_t(m_custom.size()), nullptr);
+                    for (auto it = record.cbegin(); it != record.cend(); ++it) {
+                        const int column = columnOf(it.key());
+                        if (column >= 0)
+                            m_columns[size_t(column)] = &it.value();
+                    }
+                    for (qsizetype i = 0; i < m_custom.size(); ++i) {
+                        if (!m_columns[size_t(i)])
+                            continue;
+                        if (anyValue)
+                            text += QLatin1Char('\t');
+                        anyValue = true;
+                        value(textTagAttribute(30 + i), *m_columns[size_t(i)]);
+                    }
+                } else {
+                    for (qsizetype i = 0; i < m_custom.size(); ++i) {
+                        const auto it = record.constFind(m_custom.at(i));
+                        if (it == record.constEnd())
+                            continue;
+                        if (anyValue)
+                            text += QLatin1Char('\t');
+                        anyValue = true;
+                        value(textTagAttribute(30 + i), it.value());
+                    }
                 }
             } else {
                 const auto it = record.constFind(piece.key);
@@ -285,6 +308,16 @@ private:
         qsizetype end;
         textTagAttribute tag;
     };
+    // The custom field a key names (-1 none): the same string as a name first, else an equal one.
+    int columnOf(const QString &key) const
+    {
+        for (qsizetype i = 0; i < m_custom.size(); ++i) {
+            const QString &name = m_custom.at(i);
+            if (name.constData() == key.constData() && name.size() == key.size())
+                return int(i);
+        }
+        return m_customIndex.value(key, -1);
+    }
     void value(textTagAttribute tag, const QVariant &value)
     {
         const qsizetype at = m_out.text.size();
@@ -297,6 +330,9 @@ private:
     const QStringList &m_custom;
     const QString &m_delimiter;
     std::vector<Value> m_values;
+    QHash<QString, int> m_customIndex;
+    bool m_walkRecords = true;
+    std::vector<const QVariant *> m_columns;
     bool m_wrote = false;
     textTagAttribute m_lastTag = 0;
     int m_lastSide = -1;
