@@ -121,15 +121,25 @@ void CCDDragTextImageView::setTaggedText(CCDTaggedText text, const QString &form
         setDataText(document.get(), QString(), QString());
         return;
     }
-    // Where each line begins and ends, and a weight of its width (a tab counts as 8 letters).
+    // Where each line begins, and the lines likely widest: the longest, a tab counting as 8
+    // letters (a heap of the few kept, the narrowest on top).
     const QString &all = text.text;
     const char16_t *c = reinterpret_cast<const char16_t *>(all.constData());
     const qsizetype n = all.size();
-    std::vector<qsizetype> starts, ends;
-    std::vector<std::pair<qsizetype, int>> weights;
+    std::vector<qsizetype> starts;
     starts.reserve(size_t(text.breaks.size() / 2 + 1));
-    ends.reserve(starts.capacity());
-    weights.reserve(starts.capacity());
+    using Weight = std::pair<qsizetype, int>;
+    std::vector<Weight> widest;
+    auto weigh = [&widest](qsizetype weight, int line) {
+        if (widest.size() == kMeasuredLines) {
+            if (weight <= widest.front().first)
+                return;
+            std::pop_heap(widest.begin(), widest.end(), std::greater<Weight>());
+            widest.pop_back();
+        }
+        widest.emplace_back(weight, line);
+        std::push_heap(widest.begin(), widest.end(), std::greater<Weight>());
+    };
     qsizetype start = 0, tabs = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t ch = c[i];
@@ -138,27 +148,21 @@ void CCDDragTextImageView::setTaggedText(CCDTaggedText text, const QString &form
         if (ch == u'\t') {
             ++tabs;
         } else if (isLineBreak(ch)) {
-            weights.emplace_back(i - start + 7 * tabs, int(starts.size()));
+            weigh(i - start + 7 * tabs, int(starts.size()));
             starts.push_back(start);
-            ends.push_back(i);
             if (ch == u'\r' && i + 1 < n && c[i + 1] == u'\n')
                 ++i;
             start = i + 1;
             tabs = 0;
         }
     }
-    weights.emplace_back(n - start + 7 * tabs, int(starts.size()));
+    weigh(n - start + 7 * tabs, int(starts.size()));
     starts.push_back(start);
-    ends.push_back(n);
     m_tagged = std::make_shared<const CCDTaggedText>(std::move(text));
     m_lineStarts = std::move(starts);
-    m_lineEnds = std::move(ends);
-    const size_t measured = std::min(weights.size(), kMeasuredLines);
-    std::nth_element(weights.begin(), weights.begin() + qsizetype(measured) - 1, weights.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
     m_widestLines.clear();
-    for (size_t i = 0; i < measured; ++i)
-        m_widestLines.push_back(weights[i].second);
+    for (const Weight &line : widest)
+        m_widestLines.push_back(line.second);
     measureTaggedText();
 }
 
@@ -196,7 +200,6 @@ void CCDDragTextImageView::clearTaggedText()
 {
     m_tagged.reset();
     m_lineStarts.clear();
-    m_lineEnds.clear();
     m_widestLines.clear();
     m_drawnLines.reset();
     m_drawnFirst = m_drawnLast = -1;
@@ -207,7 +210,20 @@ QString CCDDragTextImageView::linesText(int first, int last) const
 {
     if (!m_tagged || first >= last)
         return QString();
-    return m_tagged->text.mid(m_lineStarts[size_t(first)], m_lineEnds[size_t(last - 1)] - m_lineStarts[size_t(first)]);
+    return m_tagged->text.mid(m_lineStarts[size_t(first)], lineEnd(last - 1) - m_lineStarts[size_t(first)]);
+}
+
+qsizetype CCDDragTextImageView::lineEnd(int line) const
+{
+    if (line + 1 >= taggedLineCount())
+        return m_tagged->text.size();
+    // Before the break that begins the next line ("\r\n" is one).
+    const qsizetype next = m_lineStarts[size_t(line) + 1];
+    const QChar *c = m_tagged->text.constData();
+    qsizetype end = next - 1;
+    if (end > m_lineStarts[size_t(line)] && c[end] == u'\n' && c[end - 1] == u'\r')
+        --end;
+    return end;
 }
 
 QString CCDDragTextImageView::taggedLine(int line) const

@@ -93,15 +93,16 @@ private:
     void measureTaggedText();
     void paintTaggedText(QPainter &p, const QRect &area);
     void adjustTaggedScrollBars();
-    // The part of the text from line `first` up to line `last` (excluded).
+    // The part of the text from line `first` up to line `last` (excluded), and where a line
+    // ends (its break left out).
     QString linesText(int first, int last) const;
+    qsizetype lineEnd(int line) const;
 
-    // Tagged text drawn by the view: the text, where each of its lines begins and ends (line
-    // breaks left out), the height of a line, the text's width as far as known, and a document
-    // of the lines last drawn.
+    // Tagged text drawn by the view: the text, where each of its lines begins, the lines
+    // measured for its width, the height of a line, the text's width as far as known, and a
+    // document of the lines last drawn.
     std::shared_ptr<const CCDTaggedText> m_tagged;
     std::vector<qsizetype> m_lineStarts;
-    std::vector<qsizetype> m_lineEnds;
     std::vector<int> m_widestLines;
     qreal m_linePitch = 0;
     qreal m_taggedWidth = 0;

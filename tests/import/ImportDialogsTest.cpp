@@ -303,7 +303,10 @@ QVariantList dataRows(int count)
 // at the top, scrolled down and sideways; it answers the same text, document and height.
 TEST_F(ImportDialogsTest, RecordsViewDrawsTaggedTextAsItsDocumentIsDrawn)
 {
-    const QVariantList rows = dataRows(60);
+    // Values breaking lines every way a document does, among plain ones.
+    QVariantList rows = dataRows(60);
+    rows.insert(3, QVariantMap{{QStringLiteral("Name"), QStringLiteral("Two\r\nlines")}, {QStringLiteral("Time"), QStringLiteral("\r\n")}});
+    rows.insert(9, QVariantMap{{QStringLiteral("Name"), QStringLiteral("a\rb\u2029c\u2028d")}});
     const QString format = QStringLiteral("#NO\t#AF"), delimiter = QStringLiteral("\n");
     const std::unique_ptr<QTextDocument> document = CCDCatalogMediaView::formatList(rows, format, delimiter);
     std::optional<CCDCatalogMediaView::TaggedText> tagged = CCDCatalogMediaView::formatTaggedText(rows, format, delimiter);
@@ -320,7 +323,7 @@ TEST_F(ImportDialogsTest, RecordsViewDrawsTaggedTextAsItsDocumentIsDrawn)
     ASSERT_TRUE(byRuns.drawsTaggedText());
     QApplication::processEvents();
     EXPECT_TRUE(byRuns.hasData());
-    EXPECT_EQ(byRuns.taggedLineCount(), 60);
+    EXPECT_EQ(byRuns.taggedLineCount(), 62 + 5) << "a line per record and per break within one";
     EXPECT_EQ(byRuns.toPlainText(), byDocument.toPlainText());
     EXPECT_EQ(byRuns.document()->toPlainText(), byDocument.toPlainText());
     EXPECT_NEAR(byRuns.getContSizeY(), byDocument.getContSizeY(), 1);
@@ -330,7 +333,7 @@ TEST_F(ImportDialogsTest, RecordsViewDrawsTaggedTextAsItsDocumentIsDrawn)
     {
         const char *what;
         int down, across, zoom;
-    } places[] = {{"top", 0, 0, 0}, {"scrolled down", 333, 0, 0}, {"scrolled sideways", 47, 40, 0}, {"zoomed in", 210, 0, 3}};
+    } places[] = {{"top", 0, 0, 0}, {"scrolled down", 333, 0, 0}, {"down a little", 7, 0, 0}, {"scrolled sideways", 47, 40, 0}, {"zoomed in", 210, 0, 3}};
     for (const auto &place : places) {
         SCOPED_TRACE(place.what);
         for (CCDDragTextImageView *view : {&byDocument, &byRuns}) {
