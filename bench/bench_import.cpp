@@ -1,15 +1,17 @@
-// The import of delimited text files. A CSV of 100,000 rows and 5 columns is read and all its
-// records formatted into the pane's tagged text (the plain text and its tagged runs); each
-// iteration also reads the same file with QFile::readAll and a plain split at line ends and
-// commas, and the counter "ratio" is the import over that baseline (the goal is at most 2:
-// BM_ImportCsvToTaggedText fails above it). The document the records view shows is made from
-// that text in BM_TaggedTextToDocument (reported against the same baseline).
+// The import of delimited text files. A CSV of 100,000 rows and 5 columns is read, all its
+// records formatted into the pane's tagged text (the plain text and its tagged runs) and shown
+// in a records view, up to its first drawing; each iteration also reads the same file with
+// QFile::readAll and a plain split at line ends and commas, and the counter "ratio" is the
+// import over that baseline (the goal is at most 2: BM_ImportCsvToTaggedText fails above it).
+// The document a drag makes of that text is timed in BM_TaggedTextToDocument (reported against
+// the same baseline).
 // Reading alone is measured for 1 MB and 100 MB files ("ratio" against the same baseline), and
 // the text-file dialog's read on the long-work runner is watched from the main thread:
 // "stall_ms" is the longest time its event loop went without turning while the worker read
 // (at most 50).
 
 #include "import/core/CCDCatalogMediaView.h"
+#include "import/core/CCDDragTextImageView.h"
 #include "import/text/CCDDelimitedText.h"
 #include "import/text/CCDTextFileImportDialog.h"
 #include "mainwindow/CCImportLinks.h"
@@ -21,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -114,6 +118,10 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
 {
     const QString path = files().rows100k;
     double worst = 0;
+    bool everyRecord = true;
+    CCDDragTextImageView view;
+    view.resize(420, 320);
+    QImage drawn(view.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -122,19 +130,37 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
 
         clock.restart();
         const std::unique_ptr<CCDDelimitedText> reader = readCsv(path);
+        const qint64 read = clock.nsecsElapsed();
         const QVariantList list = recordsOf(*reader);
-        const std::optional<CCDCatalogMediaView::TaggedText> text =
+        const qint64 listed = clock.nsecsElapsed();
+        std::optional<CCDCatalogMediaView::TaggedText> text =
             CCDCatalogMediaView::formatTaggedText(list, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
-        benchmark::DoNotOptimize(text->text.size());
+        const qint64 formatted = clock.nsecsElapsed();
+        // The view takes the text and draws the records in sight.
+        view.setTaggedText(std::move(*text), QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+        const qint64 taken = clock.nsecsElapsed();
+        view.render(&drawn);
         const double import = clock.nsecsElapsed() / 1e9;
+        // Where the time went, in times the baseline.
+        state.counters["read"] = read / 1e9 / baseline;
+        state.counters["list"] = (listed - read) / 1e9 / baseline;
+        state.counters["format"] = (formatted - listed) / 1e9 / baseline;
+        state.counters["view"] = (taken - formatted) / 1e9 / baseline;
+        state.counters["draw"] = (import - taken / 1e9) / baseline;
+        everyRecord = everyRecord && view.taggedLineCount() == list.size() - 1 && view.verticalScrollBar()->maximum() > 0;
         state.SetIterationTime(import);
         worst = std::max(worst, import / baseline);
         state.counters["records"] = double(list.size() - 1);
     }
     state.counters["ratio"] = worst;
-    if (worst > 2.0) {
+    if (!everyRecord) {
+        state.SkipWithError("the records view does not hold every record");
+    } else if (worst > 2.0) {
         static std::string message;
-        message = "the tagged text takes more than 2 times reading and splitting the file (ratio " + std::to_string(worst) + ")";
+        message = "showing the records takes more than 2 times reading and splitting the file (ratio " + std::to_string(worst)
+            + "; last run: read " + std::to_string(state.counters["read"]) + ", records " + std::to_string(state.counters["list"])
+            + ", format " + std::to_string(state.counters["format"]) + ", view " + std::to_string(state.counters["view"])
+            + ", first drawing " + std::to_string(state.counters["draw"]) + ")";
         state.SkipWithError(message.c_str());
     }
 }

@@ -756,7 +756,7 @@ void CCDCatalogMediaView::formatImportedList(const QVariant &generation)
     if (runner && runner->setCount)
         runner->setCount(quint32(count));
     qsizetype reported = 0;
-    std::unique_ptr<QTextDocument> text = formatListReporting(
+    std::optional<TaggedText> text = formatTaggedText(
         m_formatJob.records, m_formatJob.format, m_formatJob.delimiter, [runner, &reported](qsizetype done) {
             if (runner && runner->increment)
                 runner->increment(quint32(done - reported));
@@ -764,9 +764,8 @@ void CCDCatalogMediaView::formatImportedList(const QVariant &generation)
             CCEnvironment *environment = CAEnvironment::sharedEnvironment();
             return !(environment && environment->isTerminateScriptExecutionFlag());
         });
-    QTextDocument *made = text.release();
-    if (made && made->thread() != thread())
-        made->moveToThread(thread());
+    // Plain data, handed to the main thread as it is.
+    std::shared_ptr<TaggedText> made = text ? std::make_shared<TaggedText>(std::move(*text)) : nullptr;
     const quint64 wanted = generation.toULongLong();
     if (QThread::currentThread() != thread())
         QMetaObject::invokeMethod(this, [this, wanted, made] { showFormattedList(wanted, made); }, Qt::QueuedConnection);
@@ -774,14 +773,13 @@ void CCDCatalogMediaView::formatImportedList(const QVariant &generation)
         showFormattedList(wanted, made);
 }
 
-void CCDCatalogMediaView::showFormattedList(quint64 generation, QTextDocument *text)
+void CCDCatalogMediaView::showFormattedList(quint64 generation, const std::shared_ptr<TaggedText> &text)
 {
-    const std::unique_ptr<QTextDocument> owned(text);
     // Cancelled, or overtaken by a later import or format: nothing to show.
     if (!text || generation != m_formatGeneration)
         return;
     if (CCDDragTextImageView *view = recordsView(m_formatJob.group))
-        view->setDataText(text, m_formatJob.format, m_formatJob.delimiter);
+        view->setTaggedText(std::move(*text), m_formatJob.format, m_formatJob.delimiter);
 }
 
 std::unique_ptr<QTextDocument> CCDCatalogMediaView::importData() const
@@ -807,8 +805,8 @@ void CCDCatalogMediaView::updateControls()
                                QVariant(++m_formatGeneration), lableFor(vosk("Importing"), kLabelEllipsis));
             } else {
                 ++m_formatGeneration;  // an earlier formatting still running is no longer wanted
-                const std::unique_ptr<QTextDocument> text = importData();
-                view->setDataText(text.get(), m_dataFormatString, m_delimiter);
+                std::optional<TaggedText> text = formatTaggedText(m_importedList, m_dataFormatString, m_delimiter);
+                view->setTaggedText(text ? std::move(*text) : TaggedText(), m_dataFormatString, m_delimiter);
             }
         }
         m_importDataFormatsPopUp->setEnabled(true);

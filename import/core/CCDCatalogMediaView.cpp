@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace {
@@ -170,6 +171,173 @@ QString description(const QVariant &value)
     return value.toString();
 }
 
+// Appends a value's text (strings without a copy of their own).
+void appendValue(QString &to, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        to += *static_cast<const QString *>(value.constData());
+    else
+        to += value.toString();
+}
+
+// A record of a list, without a copy when it is a map.
+const QVariantMap &recordOf(const QVariant &element, QVariantMap &scratch)
+{
+    if (element.typeId() == QMetaType::QVariantMap)
+        return *static_cast<const QVariantMap *>(element.constData());
+    scratch = element.toMap();
+    return scratch;
+}
+
+// Formats records with a format that groups nothing straight into tagged text: the pieces of
+// each record are appended to the text, its values' runs widened over the punctuation glued to
+// them (as MarkedText::widen does) and written as runs.
+class DirectTaggedWriter
+{
+public:
+    DirectTaggedWriter(CCDCatalogMediaView::TaggedText &out, const FormatPieces &pieces, const QStringList &custom,
+                       const QString &delimiter)
+        : m_out(out), m_pieces(pieces), m_custom(custom), m_delimiter(delimiter)
+    {
+        for (qsizetype i = 0; i < custom.size(); ++i)
+            m_customIndex.insert(custom.at(i), int(i));
+        // With a name twice, each of its columns looks the name up.
+        m_walkRecords = m_customIndex.size() == custom.size();
+    }
+
+    void record(const QVariantMap &record, int number)
+    {
+        QString &text = m_out.text;
+        const qsizetype before = text.size();
+        if (m_wrote && !m_delimiter.isEmpty())
+            text += m_delimiter;
+        const qsizetype start = text.size();
+        m_values.clear();
+        for (const FormatPieces::Piece &piece : m_pieces.pieces) {
+            if (piece.tag == 0) {
+                text += piece.literal;
+            } else if (piece.tag == 24) {
+                // The present values of the custom fields, one tab between two of them.
+                bool anyValue = false;
+                if (m_walkRecords) {
+                    // The record's keys are met once each, in its order, and put in their
+                    // columns (a record read from a file shares its keys with the names).
+                    m_columns.assign(size_t(m_custom.size()), nullptr);
+                    for (auto it = record.cbegin(); it != record.cend(); ++it) {
+                        const int column = columnOf(it.key());
+                        if (column >= 0)
+                            m_columns[size_t(column)] = &it.value();
+                    }
+                    for (qsizetype i = 0; i < m_custom.size(); ++i) {
+                        if (!m_columns[size_t(i)])
+                            continue;
+                        if (anyValue)
+                            text += QLatin1Char('\t');
+                        anyValue = true;
+                        value(textTagAttribute(30 + i), *m_columns[size_t(i)]);
+                    }
+                } else {
+                    for (qsizetype i = 0; i < m_custom.size(); ++i) {
+                        const auto it = record.constFind(m_custom.at(i));
+                        if (it == record.constEnd())
+                            continue;
+                        if (anyValue)
+                            text += QLatin1Char('\t');
+                        anyValue = true;
+                        value(textTagAttribute(30 + i), it.value());
+                    }
+                }
+            } else {
+                const auto it = record.constFind(piece.key);
+                if (it != record.constEnd()) {
+                    value(piece.tag, it.value());
+                } else if (piece.tag == 22) {
+                    const qsizetype at = text.size();
+                    char digits[16];
+                    const auto done = std::to_chars(digits, digits + sizeof digits, number);
+                    text += QLatin1StringView(digits, done.ptr - digits);
+                    m_values.push_back({at, text.size(), piece.tag});
+                }
+            }
+        }
+        const qsizetype end = text.size();
+        // The delimiter stands between two texts: an empty record adds neither text nor
+        // delimiter, so the list never ends in one.
+        if (end == start) {
+            text.truncate(before);
+            return;
+        }
+        if (start != before) {
+            m_out.breaks.push_back(before);
+            m_lastSide = -1;
+        }
+        if (start > 0)
+            m_out.breaks.push_back(start);
+        m_wrote = true;
+        const QChar *c = text.constData();
+        qsizetype taken = start; // the end of the last run, widened
+        for (size_t v = 0; v < m_values.size(); ++v) {
+            Value &value = m_values[v];
+            if (value.end == value.start)
+                continue;
+            // Up to the next value with text (an empty one marks nothing).
+            size_t following = v + 1;
+            while (following < m_values.size() && m_values[following].end == m_values[following].start)
+                ++following;
+            const qsizetype next = following < m_values.size() ? m_values[following].start : end;
+            while (value.start > taken && !c[value.start - 1].isSpace())
+                --value.start;
+            while (value.end < next && !c[value.end].isSpace())
+                ++value.end;
+            if (value.start > taken)
+                m_lastSide = -1;
+            const int side = m_lastSide == 0 && m_lastTag == value.tag ? 1 : 0;
+            m_lastTag = value.tag;
+            m_lastSide = side;
+            m_out.runs.push_back({value.start, value.end - value.start, value.tag, side == 1});
+            taken = value.end;
+        }
+        if (taken < end)
+            m_lastSide = -1;
+    }
+
+private:
+    struct Value
+    {
+        qsizetype start;
+        qsizetype end;
+        textTagAttribute tag;
+    };
+    // The custom field a key names (-1 none): the same string as a name first, else an equal one.
+    int columnOf(const QString &key) const
+    {
+        for (qsizetype i = 0; i < m_custom.size(); ++i) {
+            const QString &name = m_custom.at(i);
+            if (name.constData() == key.constData() && name.size() == key.size())
+                return int(i);
+        }
+        return m_customIndex.value(key, -1);
+    }
+    void value(textTagAttribute tag, const QVariant &value)
+    {
+        const qsizetype at = m_out.text.size();
+        appendValue(m_out.text, value);
+        m_values.push_back({at, m_out.text.size(), tag});
+    }
+
+    CCDCatalogMediaView::TaggedText &m_out;
+    const FormatPieces &m_pieces;
+    const QStringList &m_custom;
+    const QString &m_delimiter;
+    std::vector<Value> m_values;
+    QHash<QString, int> m_customIndex;
+    bool m_walkRecords = true;
+    std::vector<const QVariant *> m_columns;
+    bool m_wrote = false;
+    textTagAttribute m_lastTag = 0;
+    int m_lastSide = -1;
+};
+
 } // namespace
 
 QStringList CCDCatalogMediaView::customFields()
@@ -232,6 +400,14 @@ std::optional<CCDCatalogMediaView::TaggedText> CCDCatalogMediaView::formatTagged
             fields += piece.tag == 24 ? size_t(custom.size()) : piece.tag != 0 ? 1 : 0;
         result.runs.reserve(fields * size_t(list.size() - first));
         result.breaks.reserve(2 * size_t(list.size() - first));
+        DirectTaggedWriter direct(result, pieces, custom, delimiter);
+        QVariantMap scratch;
+        for (qsizetype r = first; r < list.size(); ++r) {
+            if (progress && (r - first) % 1000 == 999 && !progress(r - first))
+                return std::nullopt;
+            direct.record(recordOf(list.at(r), scratch), number++);
+        }
+        return result;
     }
     MarkedText t;
     std::vector<textTagAttribute> tags;
@@ -337,7 +513,7 @@ std::optional<CCDCatalogMediaView::TaggedText> CCDCatalogMediaView::formatTagged
     return result;
 }
 
-std::unique_ptr<QTextDocument> CCDCatalogMediaView::TaggedText::toDocument() const
+std::unique_ptr<QTextDocument> CCDTaggedText::toDocument() const
 {
     auto document = std::make_unique<QTextDocument>();
     // Built in one edit, without recording each insertion for undo.

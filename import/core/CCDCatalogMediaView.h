@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/core/CCDTaggedText.h"
 #include "text/CCTextTagAttribute.h"
 
 #include <QList>
@@ -158,27 +159,7 @@ public:
                                                               const QString &delimiter, const FormatProgress &progress);
     // Records formatted as plain text and the runs of it that carry a field's tag: what the
     // document of formatList holds, made without editing a document.
-    struct TaggedText
-    {
-        struct Run
-        {
-            qsizetype start = 0;
-            qsizetype length = 0;
-            textTagAttribute tag = 0;
-            // The second of two runs of one field side by side: it carries a tag of its own.
-            bool second = false;
-        };
-        QString text;
-        // The tagged runs, in text order; the rest of the text carries no tag.
-        std::vector<Run> runs;
-        // Where each record after the first and each delimiter begins (the document takes
-        // them in pieces of their own).
-        std::vector<qsizetype> breaks;
-
-        // The document: the text with each run in a format carrying its tag (runs of one field
-        // share one tag unless side by side).
-        std::unique_ptr<QTextDocument> toDocument() const;
-    };
+    using TaggedText = CCDTaggedText;
     // The records formatted as formatList does, as tagged text; no value when `progress`
     // answered false.
     static std::optional<TaggedText> formatTaggedText(const QVariantList &list, const QString &format,
@@ -210,7 +191,7 @@ private:
     Q_INVOKABLE void listCustomPhotoFolder(const QVariant &unused);
     // The runner's job: formats m_formatJob's records and hands the text to showFormattedList.
     Q_INVOKABLE void formatImportedList(const QVariant &generation);
-    void showFormattedList(quint64 generation, QTextDocument *text);
+    void showFormattedList(quint64 generation, const std::shared_ptr<TaggedText> &text);
     void chooseCustomPhotoFolder();
     void customPhotoFolderListed();
     void fillSourcePopup();

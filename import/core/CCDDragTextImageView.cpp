@@ -9,17 +9,34 @@
 #include "text/CCTextStorageCoding.h"
 #include "text/CCTextTabStops.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 const QColor kBackground(214, 221, 229);
 const QColor kEdge(142, 142, 142);
+
+// Where a document starts a new line: the breaks its cursor makes blocks of, and the line
+// separator.
+bool isLineBreak(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0x2028 || c == 0xfdd0 || c == 0xfdd1;
+}
+
+// How many of the longest lines are measured when tagged text is shown (the lines drawn later
+// widen the text further when wider).
+constexpr size_t kMeasuredLines = 32;
 } // namespace
 
 // The strip below the text (the view keeps its bottom 23 points free of text): the hint and the
@@ -58,6 +75,12 @@ CCDDragTextImageView::CCDDragTextImageView(QWidget *parent) : QTextEdit(parent)
     // The canvas keeps the focus, so that a drag is pictured at its zoom.
     setFocusPolicy(Qt::NoFocus);
     m_hintStrip = new CCDDragTextHintStrip(this);
+    // The editor sets its bars from its own (empty) document: tagged text keeps its own.
+    for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QScrollBar::rangeChanged, this, [this] {
+            if (m_tagged && !m_adjustingBars)
+                adjustTaggedScrollBars();
+        });
 }
 
 CCDDragTextImageView::~CCDDragTextImageView() = default;
@@ -65,11 +88,12 @@ CCDDragTextImageView::~CCDDragTextImageView() = default;
 void CCDDragTextImageView::setDataText(const QTextDocument *text, const QString &format, const QString &delimiter)
 {
     if (text) {
+        clearTaggedText();
         const bool wrap = m_canCropContentsWidth && delimiter != QLatin1String("\n")
             && (!delimiter.isNull() || m_delimiterString != QLatin1String("\n"));
         setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
         // The editor's own first document goes with the change; ours are deleted here.
-        QPointer<QTextDocument> old = document();
+        QPointer<QTextDocument> old = QTextEdit::document();
         QTextDocument *shown = text->clone(this);
         shown->setDocumentMargin(5);
         setDocument(shown);
@@ -84,6 +108,231 @@ void CCDDragTextImageView::setDataText(const QTextDocument *text, const QString 
     m_hintStrip->update();
     if (parentWidget())
         parentWidget()->update();
+}
+
+void CCDDragTextImageView::setTaggedText(CCDTaggedText text, const QString &format, const QString &delimiter)
+{
+    // The view's own document is left empty; it decides the wrapping as for any text.
+    const QTextDocument empty;
+    setDataText(&empty, format, delimiter);
+    if (lineWrapMode() != QTextEdit::NoWrap) {
+        // Records run together wrap at the view's width: the document lays them out.
+        const std::unique_ptr<QTextDocument> document = text.toDocument();
+        setDataText(document.get(), QString(), QString());
+        return;
+    }
+    // Where each line begins, and the lines likely widest: the longest, a tab counting as 8
+    // letters (a heap of the few kept, the narrowest on top).
+    const QString &all = text.text;
+    const char16_t *c = reinterpret_cast<const char16_t *>(all.constData());
+    const qsizetype n = all.size();
+    std::vector<qsizetype> starts;
+    starts.reserve(size_t(text.breaks.size() / 2 + 1));
+    using Weight = std::pair<qsizetype, int>;
+    std::vector<Weight> widest;
+    auto weigh = [&widest](qsizetype weight, int line) {
+        if (widest.size() == kMeasuredLines) {
+            if (weight <= widest.front().first)
+                return;
+            std::pop_heap(widest.begin(), widest.end(), std::greater<Weight>());
+            widest.pop_back();
+        }
+        widest.emplace_back(weight, line);
+        std::push_heap(widest.begin(), widest.end(), std::greater<Weight>());
+    };
+    qsizetype start = 0, tabs = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = c[i];
+        if (ch > u'\r' && ch < 0x2028)
+            continue;
+        if (ch == u'\t') {
+            ++tabs;
+        } else if (isLineBreak(ch)) {
+            weigh(i - start + 7 * tabs, int(starts.size()));
+            starts.push_back(start);
+            if (ch == u'\r' && i + 1 < n && c[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+            tabs = 0;
+        }
+    }
+    weigh(n - start + 7 * tabs, int(starts.size()));
+    starts.push_back(start);
+    m_tagged = std::make_shared<const CCDTaggedText>(std::move(text));
+    m_lineStarts = std::move(starts);
+    m_widestLines.clear();
+    for (const Weight &line : widest)
+        m_widestLines.push_back(line.second);
+    measureTaggedText();
+}
+
+void CCDDragTextImageView::measureTaggedText()
+{
+    // The height of a line and the width of the widest lines, laid out as the document would.
+    m_drawnLines.reset();
+    m_drawnFirst = m_drawnLast = -1;
+    std::unique_ptr<QTextDocument> probe(QTextEdit::document()->clone());
+    probe->setDocumentMargin(0);
+    probe->setPlainText(QStringLiteral("X\nX"));
+    const QTextBlock firstBlock = probe->begin();
+    m_linePitch = probe->documentLayout()->blockBoundingRect(firstBlock.next()).top()
+        - probe->documentLayout()->blockBoundingRect(firstBlock).top();
+    if (m_linePitch <= 0)
+        m_linePitch = QFontMetricsF(probe->defaultFont()).lineSpacing();
+    QStringList widest;
+    for (const int line : m_widestLines)
+        widest << taggedLine(line);
+    probe->setPlainText(widest.join(QLatin1Char('\n')));
+    m_taggedWidth = probe->documentLayout()->documentSize().width() + 2 * QTextEdit::document()->documentMargin();
+    adjustTaggedScrollBars();
+    viewport()->update();
+}
+
+void CCDDragTextImageView::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    // A new font (the editor's zoom among others) lays the lines out anew.
+    if (m_tagged && event->type() == QEvent::FontChange)
+        measureTaggedText();
+}
+
+void CCDDragTextImageView::clearTaggedText()
+{
+    m_tagged.reset();
+    m_lineStarts.clear();
+    m_widestLines.clear();
+    m_drawnLines.reset();
+    m_drawnFirst = m_drawnLast = -1;
+    m_taggedDocument.reset();
+}
+
+QString CCDDragTextImageView::linesText(int first, int last) const
+{
+    if (!m_tagged || first >= last)
+        return QString();
+    return m_tagged->text.mid(m_lineStarts[size_t(first)], lineEnd(last - 1) - m_lineStarts[size_t(first)]);
+}
+
+qsizetype CCDDragTextImageView::lineEnd(int line) const
+{
+    if (line + 1 >= taggedLineCount())
+        return m_tagged->text.size();
+    // Before the break that begins the next line ("\r\n" is one).
+    const qsizetype next = m_lineStarts[size_t(line) + 1];
+    const QChar *c = m_tagged->text.constData();
+    qsizetype end = next - 1;
+    if (end > m_lineStarts[size_t(line)] && c[end] == u'\n' && c[end - 1] == u'\r')
+        --end;
+    return end;
+}
+
+QString CCDDragTextImageView::taggedLine(int line) const
+{
+    if (line < 0 || line >= taggedLineCount())
+        return QString();
+    return linesText(line, line + 1);
+}
+
+int CCDDragTextImageView::taggedLineAt(const QPoint &viewportPoint) const
+{
+    if (!m_tagged || m_linePitch <= 0 || !viewport()->rect().contains(viewportPoint))
+        return -1;
+    const qreal y = viewportPoint.y() + verticalScrollBar()->value() - QTextEdit::document()->documentMargin();
+    if (y < 0)
+        return -1;
+    const auto line = qsizetype(std::floor(y / m_linePitch));
+    return line < taggedLineCount() ? int(line) : -1;
+}
+
+void CCDDragTextImageView::adjustTaggedScrollBars()
+{
+    if (!m_tagged)
+        return;
+    m_adjustingBars = true;
+    const QSize shown = viewport()->size();
+    const double margin = QTextEdit::document()->documentMargin();
+    const int height = int(std::ceil(2 * margin + double(taggedLineCount()) * m_linePitch));
+    const int width = int(std::ceil(m_taggedWidth));
+    verticalScrollBar()->setRange(0, std::max(0, height - shown.height()));
+    verticalScrollBar()->setPageStep(shown.height());
+    horizontalScrollBar()->setRange(0, std::max(0, width - shown.width()));
+    horizontalScrollBar()->setPageStep(shown.width());
+    m_adjustingBars = false;
+}
+
+void CCDDragTextImageView::paintTaggedText(QPainter &p, const QRect &area)
+{
+    if (m_linePitch <= 0)
+        return;
+    const double margin = QTextEdit::document()->documentMargin();
+    // As the editor scrolls: right to left, the bar's value counts from its right end.
+    const QScrollBar *across = horizontalScrollBar();
+    const int dx = isRightToLeft() ? across->maximum() - across->value() : across->value();
+    const int dy = verticalScrollBar()->value();
+    const qreal top = dy + area.top() - margin;
+    const qreal bottom = dy + area.bottom() + 1 - margin;
+    const int first = int(std::clamp<qreal>(std::floor(top / m_linePitch), 0, taggedLineCount()));
+    const int last = int(std::clamp<qreal>(std::ceil(bottom / m_linePitch) + 1, 0, taggedLineCount()));
+    if (first >= last)
+        return;
+    // The lines in sight, laid out as the view's document lays out its lines (its font, tabs
+    // and colours), kept while they stay in sight.
+    if (!m_drawnLines || first != m_drawnFirst || last != m_drawnLast) {
+        m_drawnLines.reset(QTextEdit::document()->clone());
+        m_drawnLines->setDocumentMargin(0);
+        m_drawnLines->setPlainText(linesText(first, last));
+        m_drawnFirst = first;
+        m_drawnLast = last;
+        const qreal width = m_drawnLines->documentLayout()->documentSize().width() + 2 * margin;
+        if (width > m_taggedWidth + 0.5) {
+            m_taggedWidth = width;
+            QMetaObject::invokeMethod(this, [this] { adjustTaggedScrollBars(); }, Qt::QueuedConnection);
+        }
+    }
+    const QPointF origin(margin - dx, margin + first * m_linePitch - dy);
+    p.save();
+    p.translate(origin);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.clip = QRectF(area).translated(-origin);
+    p.setClipRect(context.clip);
+    m_drawnLines->documentLayout()->draw(&p, context);
+    p.restore();
+}
+
+QTextDocument *CCDDragTextImageView::document() const
+{
+    if (!m_tagged)
+        return QTextEdit::document();
+    if (!m_taggedDocument) {
+        m_taggedDocument = m_tagged->toDocument();
+        m_taggedDocument->setDefaultFont(QTextEdit::document()->defaultFont());
+        m_taggedDocument->setDocumentMargin(QTextEdit::document()->documentMargin());
+    }
+    return m_taggedDocument.get();
+}
+
+QString CCDDragTextImageView::toPlainText() const
+{
+    if (!m_tagged)
+        return QTextEdit::toPlainText();
+    // As a document answers it: each line break a line end, non-breaking spaces plain.
+    QString plain = m_tagged->text;
+    qsizetype out = 0;
+    const qsizetype n = plain.size();
+    QChar *c = plain.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        QChar ch = c[i];
+        if (ch == u'\r' && i + 1 < n && c[i + 1] == u'\n')
+            continue;
+        if (isLineBreak(ch.unicode()))
+            ch = u'\n';
+        else if (ch == QChar::Nbsp)
+            ch = u' ';
+        c[out++] = ch;
+    }
+    plain.truncate(out);
+    return plain;
 }
 
 void CCDDragTextImageView::setNoDataText(const QString &text)
@@ -106,7 +355,12 @@ QString CCDDragTextImageView::shownHint() const
 
 void CCDDragTextImageView::resizeEvent(QResizeEvent *event)
 {
-    QTextEdit::resizeEvent(event);
+    if (m_tagged) {
+        QAbstractScrollArea::resizeEvent(event);
+        adjustTaggedScrollBars();
+    } else {
+        QTextEdit::resizeEvent(event);
+    }
     const QRect inside = contentsRect();
     m_hintStrip->setGeometry(inside.left(), inside.bottom() + 1 - kHintStripHeight, inside.width(), kHintStripHeight);
     m_hintStrip->raise();
@@ -131,7 +385,7 @@ void CCDDragTextImageView::paintHintStrip(QWidget *strip)
 
 bool CCDDragTextImageView::hasData() const
 {
-    return !document()->isEmpty();
+    return m_tagged ? !m_tagged->text.isEmpty() : !QTextEdit::document()->isEmpty();
 }
 
 void CCDDragTextImageView::paintEvent(QPaintEvent *event)
@@ -150,6 +404,11 @@ void CCDDragTextImageView::paintEvent(QPaintEvent *event)
         p.setPen(Qt::gray);
         p.drawText(QRect(0, viewport()->height() / 2 - 10, viewport()->width(), 24), Qt::AlignHCenter | Qt::AlignTop,
                    m_emptyString);
+        return;
+    }
+    if (m_tagged) {
+        QPainter p(viewport());
+        paintTaggedText(p, event->rect());
         return;
     }
     QTextEdit::paintEvent(event);
@@ -224,7 +483,9 @@ QPixmap CCDDragTextImageView::createDragImage() const
 
 double CCDDragTextImageView::getContSizeY() const
 {
-    return document()->documentLayout() ? document()->size().height() : 0;
+    if (m_tagged)
+        return 2 * QTextEdit::document()->documentMargin() + double(taggedLineCount()) * m_linePitch;
+    return QTextEdit::document()->documentLayout() ? QTextEdit::document()->size().height() : 0;
 }
 
 std::unique_ptr<QTextDocument> CCDDragTextImageView::createTextWithFontSize(double size) const

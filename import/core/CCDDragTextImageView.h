@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/core/CCDTaggedText.h"
+
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
@@ -7,12 +9,15 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CFTTextExt;
 class QMimeData;
 
 // The imported records as one block of tagged text: read-only, drawn on the pane's blue-grey
-// with a hint along the bottom. Dragging it carries a ready-made text box holding the text (its
+// with a hint along the bottom. Records one per line given as tagged text are drawn by the view
+// itself, only the lines in sight, so that a long import shows at once; the whole text becomes
+// a document only when one is asked for (document(): a drag, a pour into the design). Dragging it carries a ready-made text box holding the text (its
 // tags, format and delimiter) to the canvas; a click without a drag pours the text into the
 // selected text boxes of the document (clicked).
 class CCDDragTextImageView : public QTextEdit
@@ -26,6 +31,18 @@ public:
     // keeps the old). Records one per line never wrap; others wrap at the view's width unless
     // wrapping is off.
     void setDataText(const QTextDocument *text, const QString &format, const QString &delimiter);
+    // The same for the formatter's tagged text. Text that wraps is shown through a document.
+    void setTaggedText(CCDTaggedText text, const QString &format, const QString &delimiter);
+    // The shown text as a document (made on first request while the view draws tagged text
+    // itself) and as plain text.
+    QTextDocument *document() const;
+    QString toPlainText() const;
+    // Whether the view draws tagged text itself, its lines, the text of one and the line drawn
+    // at a point of the viewport (-1 for none).
+    bool drawsTaggedText() const { return bool(m_tagged); }
+    int taggedLineCount() const { return int(m_lineStarts.size()); }
+    QString taggedLine(int line) const;
+    int taggedLineAt(const QPoint &viewportPoint) const;
     const QString &formatString() const { return m_formatString; }
     const QString &delimiterString() const { return m_delimiterString; }
     bool canCropContentsWidth() const { return m_canCropContentsWidth; }
@@ -67,10 +84,33 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     friend class CCDDragTextHintStrip;
     void paintHintStrip(QWidget *strip);
+    void clearTaggedText();
+    void measureTaggedText();
+    void paintTaggedText(QPainter &p, const QRect &area);
+    void adjustTaggedScrollBars();
+    // The part of the text from line `first` up to line `last` (excluded), and where a line
+    // ends (its break left out).
+    QString linesText(int first, int last) const;
+    qsizetype lineEnd(int line) const;
+
+    // Tagged text drawn by the view: the text, where each of its lines begins, the lines
+    // measured for its width, the height of a line, the text's width as far as known, and a
+    // document of the lines last drawn.
+    std::shared_ptr<const CCDTaggedText> m_tagged;
+    std::vector<qsizetype> m_lineStarts;
+    std::vector<int> m_widestLines;
+    qreal m_linePitch = 0;
+    qreal m_taggedWidth = 0;
+    bool m_adjustingBars = false;
+    std::unique_ptr<QTextDocument> m_drawnLines;
+    int m_drawnFirst = -1;
+    int m_drawnLast = -1;
+    mutable std::unique_ptr<QTextDocument> m_taggedDocument;
 
     QWidget *m_hintStrip = nullptr;
     QString m_emptyString;

@@ -35,6 +35,8 @@
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
 #include "shell/CCLaunchScriptController.h"
+#include "text/CCTextAttributes.h"
+#include "text/CCTextStorageCoding.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,6 +50,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -725,6 +728,37 @@ TEST_F(ImportPaneProgram, ALongListIsFormattedBehindTheProgressSheet)
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Song 1")) || shown.contains(QStringLiteral("\tSong 1\t")))
         << qPrintable(shown.left(200));
     EXPECT_FALSE(shown.contains(QLatin1String("#")));
+
+    // Scrolled to the end, the view draws its last record where a click would hit it.
+    EXPECT_TRUE(records->drawsTaggedText()) << "the records are drawn from their tagged text";
+    QScrollBar *bar = records->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    lumora::test::drainEvents();
+    int lastShown = -1, at = -1;
+    for (int y = records->viewport()->height() - 1; y >= 0 && lastShown < 0; --y)
+        lastShown = records->taggedLineAt(QPoint(10, at = y));
+    ASSERT_GE(lastShown, 0);
+    EXPECT_EQ(lastShown, records->taggedLineCount() - 1);
+    EXPECT_TRUE(records->taggedLine(lastShown).contains(last)) << qPrintable(records->taggedLine(lastShown));
+    const QImage shot = records->viewport()->grab().toImage();
+    const QColor background(214, 221, 229);
+    int ink = 0;
+    for (int y = std::max(0, at - 8); y <= at; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ink += shot.pixelColor(x, y) != background;
+    EXPECT_GT(ink, 20) << "the last record is drawn";
+
+    // A drag carries the whole text with its tags.
+    const std::unique_ptr<QMimeData> drag(records->createDragData());
+    ASSERT_TRUE(drag);
+    EXPECT_EQ(drag->text(), shown);
+    QTextDocument decoded;
+    CCText::prepareStorage(&decoded);
+    ASSERT_TRUE(CCTextStorageCoding::decode(drag->data(CCImportMimeTypes::kAttributedText), &decoded));
+    EXPECT_EQ(decoded.toPlainText(), shown);
+    QTextCursor cursor(&decoded);
+    cursor.setPosition(int(shown.lastIndexOf(last)) + 1);
+    EXPECT_NE(CCText::textTag(cursor.charFormat()).tag(), 0) << "the last record's name keeps its tag";
 }
 
 // A song title dragged from the lyrics source's songs list: dropped on a text holder it fills

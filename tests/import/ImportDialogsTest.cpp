@@ -13,6 +13,7 @@
 #include "text/CCTextStorageCoding.h"
 #include "common/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
@@ -283,6 +285,128 @@ TEST_F(ImportDialogsTest, RecordsViewDragsATextBoxWithItsTags)
     QTextCursor cursor(&decoded);
     cursor.setPosition(1);
     EXPECT_EQ(CCText::textTag(cursor.charFormat()).tag(), 12);
+}
+
+// Data-file rows as the text-file dialog hands them over: the names, then one map per row.
+QVariantList dataRows(int count)
+{
+    const QStringList names{QStringLiteral("Name"), QStringLiteral("Artist"), QStringLiteral("Time")};
+    QVariantList list{names};
+    for (int i = 1; i <= count; ++i)
+        list << QVariantMap{{names.at(0), QStringLiteral("Song %1%2").arg(i).arg(i % 7 == 0 ? QStringLiteral(" (live)") : QString())},
+                            {names.at(1), QStringLiteral("Band %1").arg(i % 5)},
+                            {names.at(2), QStringLiteral("%1:0%2").arg(i % 9).arg(i % 10)}};
+    return list;
+}
+
+// Tagged text the view draws itself looks exactly as the same text shown through its document:
+// at the top, scrolled down and sideways; it answers the same text, document and height.
+TEST_F(ImportDialogsTest, RecordsViewDrawsTaggedTextAsItsDocumentIsDrawn)
+{
+    // Values breaking lines every way a document does, among plain ones.
+    QVariantList rows = dataRows(60);
+    rows.insert(3, QVariantMap{{QStringLiteral("Name"), QStringLiteral("Two\r\nlines")}, {QStringLiteral("Time"), QStringLiteral("\r\n")}});
+    rows.insert(9, QVariantMap{{QStringLiteral("Name"), QStringLiteral("a\rb\u2029c\u2028d")}});
+    const QString format = QStringLiteral("#NO\t#AF"), delimiter = QStringLiteral("\n");
+    const std::unique_ptr<QTextDocument> document = CCDCatalogMediaView::formatList(rows, format, delimiter);
+    std::optional<CCDCatalogMediaView::TaggedText> tagged = CCDCatalogMediaView::formatTaggedText(rows, format, delimiter);
+    ASSERT_TRUE(tagged.has_value());
+    CCDDragTextImageView byDocument, byRuns;
+    for (CCDDragTextImageView *view : {&byDocument, &byRuns}) {
+        view->resize(260, 180);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    }
+    byDocument.setDataText(document.get(), format, delimiter);
+    byRuns.setTaggedText(std::move(*tagged), format, delimiter);
+    EXPECT_FALSE(byDocument.drawsTaggedText());
+    ASSERT_TRUE(byRuns.drawsTaggedText());
+    QApplication::processEvents();
+    EXPECT_TRUE(byRuns.hasData());
+    EXPECT_EQ(byRuns.taggedLineCount(), 62 + 5) << "a line per record and per break within one";
+    EXPECT_EQ(byRuns.toPlainText(), byDocument.toPlainText());
+    EXPECT_EQ(byRuns.document()->toPlainText(), byDocument.toPlainText());
+    EXPECT_NEAR(byRuns.getContSizeY(), byDocument.getContSizeY(), 1);
+    EXPECT_NEAR(byRuns.verticalScrollBar()->maximum(), byDocument.verticalScrollBar()->maximum(), 1);
+    EXPECT_GT(byRuns.horizontalScrollBar()->maximum(), 0) << "the widest line is wider than the view";
+    const struct
+    {
+        const char *what;
+        int down, across, zoom;
+    } places[] = {{"top", 0, 0, 0}, {"scrolled down", 333, 0, 0}, {"down a little", 7, 0, 0}, {"scrolled sideways", 47, 40, 0}, {"zoomed in", 210, 0, 3}};
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.what);
+        for (CCDDragTextImageView *view : {&byDocument, &byRuns}) {
+            view->zoomIn(place.zoom);
+            QApplication::processEvents();
+            view->verticalScrollBar()->setValue(place.down);
+            view->horizontalScrollBar()->setValue(place.across);
+        }
+        QApplication::processEvents();
+        const QImage expected = byDocument.grab().toImage(), shown = byRuns.grab().toImage();
+        ASSERT_EQ(shown.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += shown.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        if (differing)
+            lumora::test::saveArtifact(shown, QStringLiteral("records-view-tagged-%1.png").arg(place.down));
+    }
+    // Records run together still wrap at the view's width, through a document.
+    std::optional<CCDCatalogMediaView::TaggedText> together = CCDCatalogMediaView::formatTaggedText(rows, QStringLiteral("#SN"), QStringLiteral(", "));
+    byRuns.setTaggedText(std::move(*together), QStringLiteral("#SN"), QStringLiteral(", "));
+    EXPECT_FALSE(byRuns.drawsTaggedText());
+    EXPECT_EQ(byRuns.lineWrapMode(), QTextEdit::WidgetWidth);
+    EXPECT_TRUE(byRuns.toPlainText().startsWith(QStringLiteral("Song 1, Song 2, ")));
+}
+
+// A long import shows at once: scrolled to the end, the view draws and hits its last record;
+// a drag carries the whole tagged text, the last record's values with their tags.
+TEST_F(ImportDialogsTest, RecordsViewShowsTheLastRecordOfALongImportAndDragsItWhole)
+{
+    const int count = 20000;
+    const QVariantList rows = dataRows(count);
+    std::optional<CCDCatalogMediaView::TaggedText> tagged =
+        CCDCatalogMediaView::formatTaggedText(rows, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+    ASSERT_TRUE(tagged.has_value());
+    const QString whole = QString(tagged->text);
+    CCDDragTextImageView view;
+    view.resize(300, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setTaggedText(std::move(*tagged), QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+    ASSERT_EQ(view.taggedLineCount(), count);
+    QScrollBar *bar = view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    int lastShown = -1, at = -1;
+    for (int y = view.viewport()->height() - 1; y >= 0 && lastShown < 0; --y)
+        lastShown = view.taggedLineAt(QPoint(10, at = y));
+    ASSERT_EQ(lastShown, count - 1);
+    const QString last = QStringLiteral("%1\tSong %1\tBand %2\t%3:0%4").arg(count).arg(count % 5).arg(count % 9).arg(count % 10);
+    EXPECT_EQ(view.taggedLine(lastShown), last);
+    // The last line is drawn: ink on its row of the viewport.
+    const QImage shot = view.viewport()->grab().toImage();
+    const QColor background(214, 221, 229);
+    int ink = 0;
+    for (int y = std::max(0, at - 8); y <= at; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ink += shot.pixelColor(x, y) != background;
+    EXPECT_GT(ink, 20);
+
+    std::unique_ptr<QMimeData> data(view.createDragData());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), whole);
+    QTextDocument decoded;
+    CCText::prepareStorage(&decoded);
+    ASSERT_TRUE(CCTextStorageCoding::decode(data->data(CCImportMimeTypes::kAttributedText), &decoded));
+    ASSERT_EQ(decoded.toPlainText(), whole);
+    QTextCursor cursor(&decoded);
+    cursor.setPosition(int(whole.size()) - 1);
+    EXPECT_EQ(CCText::textTag(cursor.charFormat()).tag(), 32) << "the last record's time";
+    cursor.setPosition(int(whole.lastIndexOf(QStringLiteral("Song"))) + 1);
+    EXPECT_EQ(CCText::textTag(cursor.charFormat()).tag(), 30) << "the last record's name";
 }
 
 } // namespace

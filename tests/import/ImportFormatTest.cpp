@@ -321,6 +321,12 @@ TEST_F(ImportFormatTest, TaggedTextMatchesTheDocumentMadeByCursorEdits)
         QVariantMap{{QStringLiteral("Code"), QString()}, {QStringLiteral("Prix €"), QStringLiteral("ü")},
                     {QStringLiteral("Note"), QStringLiteral("«ok»")}},
     };
+    // A file naming two columns alike: both show the one value of that name.
+    const QVariantList twice{
+        QStringList{QStringLiteral("Code"), QStringLiteral("Note"), QStringLiteral("Code")},
+        QVariantMap{{QStringLiteral("Code"), QStringLiteral("X1")}, {QStringLiteral("Note"), QStringLiteral("n")}},
+        QVariantMap{{QStringLiteral("Note"), QStringLiteral("m")}},
+    };
     const char *trackFormats[] = {"#NO.\t#SN\t(#SD)", "#SN#SN", "#SN#SL", "[#SN]-#SL #XY", "#SN, #SL;", "#", "#GP#SL",
                                   "#SL #GP#SN", "x#SDy#SNz", "#SN\t#"};
     const char *rowFormats[] = {"#NO\t#AF", "#AF", "#00#01 (#02)", "<#AF>", "#NO.#00"};
@@ -342,8 +348,10 @@ TEST_F(ImportFormatTest, TaggedTextMatchesTheDocumentMadeByCursorEdits)
         for (const char *delimiter : delimiters)
             check(tracks, format, delimiter);
     for (const char *format : rowFormats)
-        for (const char *delimiter : delimiters)
+        for (const char *delimiter : delimiters) {
             check(rows, format, delimiter);
+            check(twice, format, delimiter);
+        }
 }
 
 TEST_F(ImportFormatTest, AccessoryShowsAndReadsOptions)

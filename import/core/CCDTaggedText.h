@@ -1,0 +1,35 @@
+#pragma once
+
+#include "text/CCTextTagAttribute.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QTextDocument;
+
+// Records formatted as plain text and the runs of it that carry a field's tag: what the
+// document of the record formatter holds, made without editing a document. The records view
+// draws it as it stands; a document is made of it only where one is needed (a drag, a pour).
+struct CCDTaggedText
+{
+    struct Run
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        textTagAttribute tag = 0;
+        // The second of two runs of one field side by side: it carries a tag of its own.
+        bool second = false;
+    };
+    QString text;
+    // The tagged runs, in text order; the rest of the text carries no tag.
+    std::vector<Run> runs;
+    // Where each record after the first and each delimiter begins (the document takes
+    // them in pieces of their own).
+    std::vector<qsizetype> breaks;
+
+    // The document: the text with each run in a format carrying its tag (runs of one field
+    // share one tag unless side by side).
+    std::unique_ptr<QTextDocument> toDocument() const;
+};
