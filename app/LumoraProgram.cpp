@@ -40,10 +40,12 @@
 #include "widgets/CCWindowPlacement.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -95,6 +97,11 @@ QIcon applicationIcon()
 
 void prepareApplication(QApplication &app)
 {
+    // The font database (fontconfig's list read, every face registered: some 15 ms at a launch)
+    // is filled on a worker thread while the program is put together; the first text measured,
+    // in the document window, would otherwise wait for it on the main thread. Its functions
+    // are thread-safe; the application's pool is waited for before the application goes.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     QApplication::setStyle(new CCApplicationStyle(QApplication::style()->name()));
     // Every window opens wholly on the screen it appears on.
     CCWindowPlacement::installScreenGuard();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -38,9 +39,11 @@ uint32_t be32(const uint8_t *p)
 CCDLabelFlashIODriver::CCDLabelFlashIODriver(std::unique_ptr<ScsiDeviceSource> source)
     : m_source(std::move(source))
     , m_defaultPage(CLlsp::defaultPage())
-    , m_send(kBufferBytes, 0)
-    , m_receive(kBufferBytes, 0)
+    , m_send(static_cast<uint8_t *>(std::calloc(kBufferBytes, 1)))
+    , m_receive(static_cast<uint8_t *>(std::calloc(kBufferBytes, 1)))
 {
+    if (!m_send || !m_receive)
+        throw std::bad_alloc();
 }
 
 CCDLabelFlashIODriver::~CCDLabelFlashIODriver()
@@ -160,7 +163,7 @@ bool CCDLabelFlashIODriver::ModeSense(int page, int length)
     if (length < 0 || length > kBufferBytes || length > 0xFFFF)
         return false;
     return run({0x5A, 0, uint8_t(page & 0x3F), 0, 0, 0, 0, uint8_t(length >> 8), uint8_t(length), 0},
-               Direction::In, m_receive.data(), size_t(length), kLongTimeout)
+               Direction::In, m_receive.get(), size_t(length), kLongTimeout)
         .good();
 }
 
@@ -169,7 +172,7 @@ bool CCDLabelFlashIODriver::ModeSelect(int length)
     if (length < 0 || length > kBufferBytes || length > 0xFFFF)
         return false;
     return run({0x55, 0x10, 0, 0, 0, 0, 0, uint8_t(length >> 8), uint8_t(length), 0}, Direction::Out,
-               m_send.data(), size_t(length), kLongTimeout)
+               m_send.get(), size_t(length), kLongTimeout)
         .good();
 }
 
@@ -177,13 +180,13 @@ bool CCDLabelFlashIODriver::GetLLSModePage(uint8_t *buf)
 {
     if (!ModeSense(kModePage, CLlsp::kLength))
         return false;
-    std::memcpy(buf, m_receive.data(), CLlsp::kLength);
+    std::memcpy(buf, m_receive.get(), CLlsp::kLength);
     return true;
 }
 
 bool CCDLabelFlashIODriver::SetLLSModePage(const uint8_t *buf)
 {
-    std::memcpy(m_send.data(), buf, CLlsp::kLength);
+    std::memcpy(m_send.get(), buf, CLlsp::kLength);
     return ModeSelect(CLlsp::kLength);
 }
 
@@ -253,7 +256,7 @@ bool CCDLabelFlashIODriver::WriteData(unsigned lba, int bytes, int blocks, RETCD
     const std::vector<uint8_t> cdb{0xAA, 0, 0, uint8_t(lba >> 16), uint8_t(lba >> 8), uint8_t(lba), 0, 0,
                                    uint8_t(blocks >> 8), uint8_t(blocks), 0, 0};
     for (int attempt = 0; attempt < m_longWriteAttempts; ++attempt) {
-        const ScsiTransport::Outcome out = run(cdb, Direction::Out, m_send.data(), size_t(bytes), kLongTimeout);
+        const ScsiTransport::Outcome out = run(cdb, Direction::Out, m_send.get(), size_t(bytes), kLongTimeout);
         if (out.good()) {
             result = RETCD{};
             return true;

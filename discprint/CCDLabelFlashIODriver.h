@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,8 +87,8 @@ public:
     void Stop();
 
     // Data of MODE SELECT and WRITE; data read by MODE SENSE.
-    uint8_t *sendBuffer() { return m_send.data(); }
-    const uint8_t *receiveBuffer() const { return m_receive.data(); }
+    uint8_t *sendBuffer() { return m_send.get(); }
+    const uint8_t *receiveBuffer() const { return m_receive.get(); }
 
     // How often and how far apart a write is repeated while the drive reports 04h/08h.
     void setLongWriteRetry(int attempts, int pauseMs);
@@ -114,8 +115,15 @@ private:
     QVariantList m_names;
     int m_selected = -1;
     CLlsp::Block m_defaultPage;
-    std::vector<uint8_t> m_send;
-    std::vector<uint8_t> m_receive;
+    struct FreeBytes
+    {
+        void operator()(uint8_t *bytes) const { std::free(bytes); }
+    };
+    // Zeroed by calloc: blocks this large come as fresh zero pages from the system, touched (and
+    // paid for) only when a transfer first uses them; every launch makes the driver, few talk to
+    // a drive.
+    std::unique_ptr<uint8_t[], FreeBytes> m_send;
+    std::unique_ptr<uint8_t[], FreeBytes> m_receive;
     int m_longWriteAttempts = 600;
     int m_longWritePauseMs = 50;
 };

@@ -16,6 +16,7 @@
 #include "model/CFTBoxField.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
+#include "platform/SettingsWriting.h"
 #include "widgets/CCScrollViewWithText.h"
 #include "widgets/CCSearchField.h"
 #include "widgets/CCSearchFieldCell.h"
@@ -291,7 +292,10 @@ void CCPictBrowserView::chooseClipArtCategory()
     }
     m_catalog->changeBySearch(m_categoryIndex.value(name), CCEnvironment::clipArtPath());
     m_scrollView->verticalScrollBar()->setValue(0);
-    QSettings().setValue(kCategoryIndexKey, index - 2);
+    // Kept only when it changed: the launch chooses the stored category again, and a write
+    // rewrites and syncs the whole settings file.
+    QSettings settings;
+    setSettingIfChanged(settings, kCategoryIndexKey, index - 2);
     m_shapesShown = false;
 }
 
