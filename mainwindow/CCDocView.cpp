@@ -218,6 +218,57 @@ SurfaceShape surfaceShapeOf(CFTCoreView *view, CFTCoreDoc *document, double s)
     return shape;
 }
 
+// The pixel format a painter draws into: that of the image it draws on (the window's backing
+// store among them); anything else counts as premultiplied ARGB32.
+QImage::Format targetFormat(const QPainter &painter)
+{
+    if (QPaintEngine *engine = painter.paintEngine())
+        if (QPaintDevice *device = engine->paintDevice(); device && device->devType() == QInternal::Image)
+            return static_cast<QImage *>(device)->format();
+    return QImage::Format_ARGB32_Premultiplied;
+}
+
+// Whether filling with a colour (premultiplied `pixel`) gives, over any pixels of a picture of
+// `format`, the very pixels that blending a picture of that colour over them gives. Tried once
+// per colour and format over a spread of pixels, clear, opaque and translucent.
+bool fillMatchesPicture(QRgb pixel, QImage::Format format)
+{
+    static QHash<QPair<quint32, int>, bool> known;
+    const QPair<quint32, int> key(pixel, int(format));
+    if (auto found = known.constFind(key); found != known.constEnd())
+        return *found;
+    const int side = 64;
+    QImage below(side, side, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 0x9e3779b9u;
+    for (int y = 0; y < side; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(below.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int alpha = y < 4 ? (y == 0 ? 0 : 255) : int(seed >> 24);
+            row[x] = qPremultiply(qRgba(int(seed >> 16) & 255, int(seed >> 8) & 255, int(seed) & 255, alpha));
+        }
+    }
+    below = below.convertToFormat(format);
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(0);
+    for (int y = 0; y < side; ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(picture.scanLine(y)), side, pixel);
+    QImage blended = below, filled = below;
+    {
+        QPainter p(&blended);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawImage(QPointF(0, 0), picture);
+    }
+    {
+        QPainter p(&filled);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(QRect(0, 0, side, side), QColor::fromRgba(qUnpremultiply(pixel)));
+    }
+    const bool same = blended == filled;
+    known.insert(key, same);
+    return same;
+}
+
 // What a canvas keeps between its paints.
 struct CanvasPictures
 {
@@ -236,6 +287,18 @@ struct CanvasPictures
     // Where the layer over the objects shows (in widget coordinates, in tiles): wholly opaque,
     // or partly; elsewhere it is clear and the layer under the objects is all there is.
     QRegion opaque, partial;
+    // Opaque tiles of one colour throughout (most of the background, the paper, the veil
+    // while it is opaque) are filled with it instead of being copied from the pictures: a fill
+    // writes the same pixels and reads none. (Translucent ones are blended from the picture:
+    // Qt blends a picture faster than a translucent colour.) `opaque` then holds the copied
+    // tiles only; `covered` is all that the layer over the objects covers wholly.
+    struct Fill
+    {
+        QColor colour;
+        QRegion where;
+    };
+    std::vector<Fill> underFills, overFills;
+    QRegion underFilled, covered;
     // The canvas as last drawn while texts are edited in place (see paintEvent): the visible
     // part, in widget coordinates.
     QImage backdrop;
@@ -637,34 +700,65 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
             p.translate(-area.topLeft());
             drawFoldLines(p);
         }
-        // The layer over the objects in tiles: clear ones are left out, opaque ones copied.
-        QRegion opaque, partial;
+        // Both layers in tiles: clear ones over the objects are left out, opaque tiles of one
+        // colour are filled (where the fill gives the very pixels of the picture), other opaque
+        // ones copied and the rest blended.
+        QRegion opaque, partial, covered, underFilled;
+        std::vector<CanvasPictures::Fill> underFills, overFills;
+        const auto addFill = [](std::vector<CanvasPictures::Fill> &fills, QRgb pixel, const QRect &where) {
+            for (CanvasPictures::Fill &fill : fills)
+                if (fill.colour.rgba() == qUnpremultiply(pixel) && fill.where.rectCount() < 256) {
+                    fill.where += where;
+                    return;
+                }
+            fills.push_back({QColor::fromRgba(qUnpremultiply(pixel)), QRegion(where)});
+        };
         const int tile = 32;
         for (int ty = 0; ty < pixels.height(); ty += tile) {
             const int th = std::min(tile, pixels.height() - ty);
             for (int tx = 0; tx < pixels.width(); tx += tile) {
                 const int tw = std::min(tile, pixels.width() - tx);
-                bool clear = true, full = true;
-                for (int y = ty; y < ty + th && (clear || full); ++y) {
+                const QRectF exact = QRectF(QPointF(tx, ty) / ratio + QPointF(area.topLeft()), QSizeF(tw, th) / ratio);
+                const QRect widget = exact.toAlignedRect().intersected(area);
+                // A fill covers whole window units: only tiles on whole units are filled.
+                const bool aligned = QRectF(widget) == exact;
+                const QRgb overPixel = reinterpret_cast<const QRgb *>(over.constScanLine(ty))[tx];
+                const QRgb underPixel = reinterpret_cast<const QRgb *>(under.constScanLine(ty))[tx];
+                bool clear = true, full = true, overPlain = aligned, underPlain = aligned;
+                for (int y = ty; y < ty + th && (clear || full || overPlain || underPlain); ++y) {
                     const QRgb *row = reinterpret_cast<const QRgb *>(over.constScanLine(y)) + tx;
+                    const QRgb *below = reinterpret_cast<const QRgb *>(under.constScanLine(y)) + tx;
                     for (int x = 0; x < tw; ++x) {
                         const int a = qAlpha(row[x]);
                         clear = clear && a == 0;
                         full = full && a == 255;
+                        overPlain = overPlain && row[x] == overPixel;
+                        underPlain = underPlain && below[x] == underPixel;
                     }
+                }
+                if (underPlain && qAlpha(underPixel) == 255) {
+                    addFill(underFills, underPixel, widget);
+                    underFilled += widget;
                 }
                 if (clear)
                     continue;
-                const QRect widget = QRectF(QPointF(tx, ty) / ratio + QPointF(area.topLeft()), QSizeF(tw, th) / ratio)
-                                         .toAlignedRect()
-                                         .intersected(area);
-                (full ? opaque : partial) += widget;
+                if (full)
+                    covered += widget;
+                if (full && overPlain)
+                    addFill(overFills, overPixel, widget);
+                else
+                    (full ? opaque : partial) += widget;
             }
         }
         // Tiles of both kinds meet at scaled edges: a pixel of both is blended.
         opaque -= partial;
+        covered -= partial;
         layers.opaque = opaque;
         layers.partial = partial;
+        layers.covered = covered;
+        layers.underFills = std::move(underFills);
+        layers.overFills = std::move(overFills);
+        layers.underFilled = underFilled;
         layers.folds = folds;
         layers.under = under;
         layers.over = over;
@@ -691,11 +785,32 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
         painter.restore();
     };
 
+    // Fills tiles of one colour, in widget coordinates (copies them from the layer where a fill
+    // would not give the very same pixels in the format drawn into).
+    const QImage::Format target = targetFormat(painter);
+    const auto fillLayer = [&](const QImage &image, const std::vector<CanvasPictures::Fill> &fills, const QRegion &within) {
+        if (fills.empty())
+            return;
+        painter.save();
+        painter.setTransform(widget);
+        for (const CanvasPictures::Fill &fill : fills) {
+            if (!fillMatchesPicture(qPremultiply(fill.colour.rgba()), target)) {
+                drawLayer(image, fill.where.intersected(within), QPainter::CompositionMode_Source);
+                continue;
+            }
+            for (const QRect &r : fill.where.intersected(within))
+                painter.fillRect(r, fill.colour);
+        }
+        painter.restore();
+    };
+
     painter.save();
     painter.setClipRect(dirty);
     if (layered) {
         // Under the opaque tiles of the layer over the objects nothing shows.
-        drawLayer(layers.under, QRegion(dirty) - layers.opaque, QPainter::CompositionMode_Source);
+        const QRegion shown = QRegion(dirty) - layers.covered;
+        fillLayer(layers.under, layers.underFills, shown);
+        drawLayer(layers.under, shown - layers.underFilled, QPainter::CompositionMode_Source);
     } else {
         painter.fillRect(dirty, kBackground);
     }
@@ -737,6 +852,7 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
     if (layered) {
         drawLayer(layers.over, layers.opaque, QPainter::CompositionMode_Source);
         drawLayer(layers.over, layers.partial, QPainter::CompositionMode_SourceOver);
+        fillLayer(layers.over, layers.overFills, QRegion(dirty));
     } else {
         // The veil: everything outside the surface is dimmed towards the background.
         QPainterPath veil;

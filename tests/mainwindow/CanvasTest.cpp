@@ -292,3 +292,61 @@ TEST_F(CanvasTest, TypingInPlaceDrawsThePageOnlyWhenItChanges)
     EXPECT_EQ(draws, moved);
     c->endTextEditing();
 }
+
+// The layers under and over the page's objects are pictures kept between paints (tiles of one
+// colour filled from them): after a change of zoom or paper colour the canvas shows exactly
+// what a canvas drawing the changed page for the first time shows.
+TEST_F(CanvasTest, KeptLayersAreDrawnAgainAfterAZoomOrPaperChange)
+{
+    const auto setUp = [](CCMainWindowController *c, bool layout) {
+        CFTCoreDoc *element = c->ftDocument();
+        const double W = c->ftView()->getDocumentSizeX(), H = c->ftView()->getDocumentSizeY();
+        CFTComponent *box = FTViewCreation::makeForTool(kToolRectangle, element);
+        box->SetOrigin(W - 30, H / 2 - 10);
+        box->SetSize(60, 20);
+        const CDDColor red{QColor(Qt::red)};
+        box->SetFillColor(&red);
+        element->AddObject(box, 0, false, false);
+        element->setFoldLines({{0, 40, W, 40}});
+        c->setShowLayoutElements(layout);
+    };
+    const auto draw = [](CCDocView *canvas) {
+        QImage image(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        canvas->drawCanvas(painter, canvas->rect());
+        return image;
+    };
+    // Each step changes one thing on the canvas drawn before it.
+    struct Step
+    {
+        float zoom;
+        QColor paper;
+    };
+    const std::vector<Step> steps = {{100, Qt::white}, {100, QColor(255, 240, 200)}, {150, QColor(255, 240, 200)},
+                                     {150, Qt::white}, {100, Qt::white}};
+    for (bool layout : {true, false}) {
+        CCMainWindowController *used = openWindow(QSize(900, 800));
+        setUp(used, layout);
+        QImage previous;
+        for (const Step &step : steps) {
+            used->setZoomByValue(step.zoom);
+            used->ftDocument()->setPaperColor(CDDColor{step.paper});
+            const QImage kept = draw(used->docView());
+            EXPECT_NE(kept, previous) << layout << " " << step.zoom;
+            previous = kept;
+
+            CCMainWindowController *fresh = openWindow(QSize(900, 800));
+            setUp(fresh, layout);
+            fresh->setZoomByValue(step.zoom);
+            fresh->ftDocument()->setPaperColor(CDDColor{step.paper});
+            const QImage first = draw(fresh->docView());
+            EXPECT_EQ(kept, first) << layout << " " << step.zoom << " " << step.paper.name().toStdString();
+            fresh->window()->close();
+            lumora::test::drainEvents();
+        }
+        lumora::test::saveArtifact(previous, QStringLiteral("canvas-kept-layers-%1.png").arg(int(layout)));
+        used->window()->close();
+        lumora::test::drainEvents();
+    }
+}
