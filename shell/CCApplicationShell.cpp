@@ -462,10 +462,19 @@ void applicationWillFinishLaunching(CCDocumentController *documents)
     installDesignElementMenus(documents);
     CCDMainPropertiesController::properties();
 
-    // Start-up measurements end the program as soon as the first document window is up.
+    // Start-up measurements end the program as soon as the first document window is up with the
+    // panels it brings back (the inspector, as the preferences leave it): the launch a user sees.
+    // Quitting before the panels came back, or as a plain quit that closes the windows first,
+    // would store them as hidden for the next launch.
     if (qEnvironmentVariableIsSet("LUMORA_QUIT_AFTER_LAUNCH"))
-        QObject::connect(documents, &CCDocumentController::documentOpened, documents,
-                         [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+        QObject::connect(documents, &CCDocumentController::documentOpened, documents, [] {
+            // As Quit ends it: the panels' state is kept before the windows close.
+            const auto quit = [] { QTimer::singleShot(0, qApp, [] { terminateApplication(); }); };
+            if (CCMainWindowController::firstWindowUpdateDone())
+                quit();
+            else
+                CCMainWindowController::addFirstWindowUpdateHandler(quit);
+        });
 
     QObject::connect(documents, &CCDocumentController::documentOpened, documents,
                      [](CADocument *document) { noteRecentDocument(document->filePath()); });

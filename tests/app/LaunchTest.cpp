@@ -105,6 +105,22 @@ TEST(Launch, TheFirstLaunchTakesTheOlderSupportFolderOver)
     EXPECT_TRUE(QDir(user.supportFolder()).entryList({QStringLiteral("running-*")}, QDir::Files).isEmpty());
 }
 
+// A launch measured from outside (LUMORA_QUIT_AFTER_LAUNCH) ends once the document window is up
+// with the panels it brings back, so it is the launch a user sees and it leaves the preferences as
+// they were: the inspector, shown by default, is still shown at the next launch.
+TEST(Launch, AMeasuredLaunchEndsWithThePanelsBackAndKeepsThemShown)
+{
+    FreshUser user;
+    const QString preferences = user.env.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Lumora/Lumora.conf");
+    for (int launch = 0; launch < 2; ++launch) {
+        QByteArray output;
+        ASSERT_EQ(user.launch(QStringLiteral(LUMORA_PROGRAM_PATH), &output), 0) << output.toStdString();
+        QFile file(preferences);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains("FTPropertiesWindowVisible=true")) << "after launch " << launch + 1;
+    }
+}
+
 // A launch loads only what a document window needs: what some features need (audio tags and
 // video files through TagLib and FFmpeg, the map's web view, a drawing context shared with it
 // and the GL driver it brings, PDF pictures, printers through libcups with the security and
