@@ -1156,16 +1156,23 @@ void CCMainWindowController::handlerFTSelectionOfObjectsChanged()
     KeyValueChangeBatch batch;
     auto wrap = [this](const FTComponentList &list) {
         QList<KeyValueObject *> wrappers;
+        wrappers.reserve(qsizetype(list.size()));
         for (CFTComponent *component : list)
             if (CComponent *wrapper = CComponent::componentWithFTComponent(component, m_document))
                 wrappers << wrapper;
         return wrappers;
     };
-    const QList<KeyValueObject *> superComps = wrap(m_ftView->selection);
-    m_arrContr->setContentAndSelection(wrap(GetRespondingComponentsFromComponents(m_ftView->selection, 1)));
+    const FTComponentList &selection = m_ftView->selection;
+    const QList<KeyValueObject *> superComps = wrap(selection);
+    // Without groups the responding objects are the selected ones: their wrappers are made once.
+    auto responding = [&](ft_situation situation) {
+        const FTComponentList list = GetRespondingComponentsFromComponents(selection, situation);
+        return list == selection ? superComps : wrap(list);
+    };
+    m_arrContr->setContentAndSelection(responding(kSituationContent));
     m_arrContr->setSuperComps(superComps);
     didChangeValueForKey(QStringLiteral("selectedComponentsController"));
-    m_arrContr2->setContentAndSelection(wrap(GetRespondingComponentsFromComponents(m_ftView->selection, 0)));
+    m_arrContr2->setContentAndSelection(responding(kSituationGeometry));
     m_arrContr2->setSuperComps(superComps);
     didChangeValueForKey(QStringLiteral("selectedComponents2Controller"));
     // Window keys whose answer follows the selection (Format > Image > Edit… and Crop are bound
