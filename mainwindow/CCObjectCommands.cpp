@@ -517,6 +517,12 @@ FTComponentList CCObjectCommands::selection() const
     return m_controller && m_controller->ftView() ? m_controller->ftView()->selection : FTComponentList();
 }
 
+const FTComponentList &CCObjectCommands::selectionInView() const
+{
+    static const FTComponentList none;
+    return m_controller && m_controller->ftView() ? m_controller->ftView()->selection : none;
+}
+
 FTComponentList CCObjectCommands::wholeObjects() const
 {
     return selection();
@@ -838,7 +844,7 @@ bool CCObjectCommands::canGroup() const
 
 bool CCObjectCommands::canUngroup() const
 {
-    const FTComponentList list = selection();
+    const FTComponentList &list = selectionInView();
     return std::any_of(list.begin(), list.end(), [](const CFTComponent *c) { return c->getClassID() == kGroupClassID; });
 }
 
@@ -1102,7 +1108,7 @@ bool CCObjectCommands::canChangeTextStyle() const
         return false;
     // What every wrapper answers for "canChangeTextStyle", asked of the components themselves
     // (the menus are validated often; no wrapper needs to be looked up or made for it).
-    const FTComponentList list = GetRespondingComponentsFromComponents(selection(), 1);
+    const FTComponentList list = GetRespondingComponentsFromComponents(selectionInView(), 1);
     return std::any_of(list.begin(), list.end(), [](const CFTComponent *c) { return c && c->canChangeTextStyle(); });
 }
 
@@ -1193,7 +1199,7 @@ void CCObjectCommands::setAttributedStringForCircleText(const QTextDocument &tex
 
 bool CCObjectCommands::canConvertTextToImage() const
 {
-    const FTComponentList list = selection();
+    const FTComponentList &list = selectionInView();
     // The answer depends on the class alone: a selection of many objects of a few classes
     // looks each class up once.
     std::pair<const std::type_info *, bool> known[4] = {};
