@@ -1163,7 +1163,18 @@ void CCMainWindowController::handlerFTSelectionOfObjectsChanged()
         return wrappers;
     };
     const FTComponentList &selection = m_ftView->selection;
-    const QList<KeyValueObject *> superComps = wrap(selection);
+    // The wrappers of the selected objects as wholes are those the second controller holds while
+    // they still stand for the same objects in this document (a command moved the selection):
+    // then nothing is looked up per object.
+    QList<KeyValueObject *> superComps = m_arrContr2->selectedObjects();
+    bool held = superComps.size() == qsizetype(selection.size());
+    CCDocument *document = m_document.data();
+    for (qsizetype i = 0; held && i < superComps.size(); ++i) {
+        auto *wrapper = qobject_cast<CComponent *>(superComps.at(i));
+        held = wrapper && wrapper->ftComponent() == selection[std::size_t(i)] && wrapper->document() == document;
+    }
+    if (!held)
+        superComps = wrap(selection);
     // Without groups the responding objects are the selected ones: their wrappers are made once.
     auto responding = [&](ft_situation situation) {
         const FTComponentList list = GetRespondingComponentsFromComponents(selection, situation);
