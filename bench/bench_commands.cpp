@@ -1,6 +1,7 @@
 // Align Left and Distribute Spacing of 1,000 selected shapes through the document window's
-// commands (each move through its wrapper with undo, the selection controllers refreshed once
-// afterwards) against the same moves applied to the model alone, in the same run. The window's
+// commands (each move through its wrapper with undo; after each command the canvas repainted and
+// the selection controllers refreshed, as the document's window does) against the same moves
+// applied to the model alone, in the same run. The window's
 // commands must stay within 2 times the model's moves (BM_AlignDistributeWindowVersusModel fails
 // above that).
 
@@ -35,6 +36,9 @@ struct Arranged
         CCMainWindowInstall::install();
         document = std::make_unique<CADocument>();
         controller = new CCMainWindowController(document.get(), document.get());
+        // The document knows its window, as when it opens one: each command repaints the canvas
+        // and refreshes the selection as it does for the user.
+        document->addWindowController(controller);
         controller->window()->resize(1000, 800);
         commands = CCObjectCommands::of(controller);
         CFTCoreDoc *element = controller->ftDocument();
@@ -75,7 +79,8 @@ Arranged &arranged()
     return a;
 }
 
-// Align Left, then Distribute Spacing vertically, through the window's commands in one undo group.
+// Align Left, then Distribute Spacing vertically, through the window's commands in one undo group
+// (each command refreshes the window's selection itself).
 void alignDistributeWindow(Arranged &a)
 {
     UndoManager *undo = a.controller->undoManager();
@@ -83,7 +88,6 @@ void alignDistributeWindow(Arranged &a)
     a.commands->align(CCObjectCommands::Align::Left);
     a.commands->distribute(CCObjectCommands::Distribute::SpacingV);
     undo->endUndoGrouping();
-    a.controller->handlerFTSelectionOfObjectsChanged();
 }
 
 // The same moves on the model alone.

@@ -502,12 +502,14 @@ void CCSetFramesWithUndo(QPointer<CCDocument> document, const QList<QPointer<CCo
         return;
     std::vector<FTOldObjectsGeometry> current;
     FTComponentList components;
+    current.reserve(std::size_t(objects.size()));
+    components.reserve(std::size_t(objects.size()));
     for (const auto &object : objects) {
         CFTComponent *component = object ? object->ftComponent() : nullptr;
         components.push_back(component);
         current.push_back(component ? ftgeometry::detail::frameOf(*component) : FTOldObjectsGeometry());
     }
-    document->undoManager()->registerUndo(document.data(), [document, objects, current] {
+    document->undoManager()->registerUndo(document.data(), [document, objects, current = std::move(current)] {
         CCSetFramesWithUndo(document, objects, current);
     });
     CCWindowController *controller = document->windowController();

@@ -407,7 +407,7 @@ void CCDocView::selectionChanged()
     CFTComponent *first = nullptr;
     int texts = 0;
     for (KeyValueObject *object : m_controller->selectedComponentsController()->selectedObjects()) {
-        auto *wrapper = dynamic_cast<CComponent *>(object);
+        auto *wrapper = qobject_cast<CComponent *>(object);
         CFTComponent *component = wrapper ? wrapper->ftComponent() : nullptr;
         if (!component || !component->canChangeTextStyle())
             continue;

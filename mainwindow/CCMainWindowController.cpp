@@ -1156,16 +1156,34 @@ void CCMainWindowController::handlerFTSelectionOfObjectsChanged()
     KeyValueChangeBatch batch;
     auto wrap = [this](const FTComponentList &list) {
         QList<KeyValueObject *> wrappers;
+        wrappers.reserve(qsizetype(list.size()));
         for (CFTComponent *component : list)
             if (CComponent *wrapper = CComponent::componentWithFTComponent(component, m_document))
                 wrappers << wrapper;
         return wrappers;
     };
-    const QList<KeyValueObject *> superComps = wrap(m_ftView->selection);
-    m_arrContr->setContentAndSelection(wrap(GetRespondingComponentsFromComponents(m_ftView->selection, 1)));
+    const FTComponentList &selection = m_ftView->selection;
+    // The wrappers of the selected objects as wholes are those the second controller holds while
+    // they still stand for the same objects in this document (a command moved the selection):
+    // then nothing is looked up per object.
+    QList<KeyValueObject *> superComps = m_arrContr2->selectedObjects();
+    bool held = superComps.size() == qsizetype(selection.size());
+    CCDocument *document = m_document.data();
+    for (qsizetype i = 0; held && i < superComps.size(); ++i) {
+        auto *wrapper = qobject_cast<CComponent *>(superComps.at(i));
+        held = wrapper && wrapper->ftComponent() == selection[std::size_t(i)] && wrapper->document() == document;
+    }
+    if (!held)
+        superComps = wrap(selection);
+    // Without groups the responding objects are the selected ones: their wrappers are made once.
+    auto responding = [&](ft_situation situation) {
+        const FTComponentList list = GetRespondingComponentsFromComponents(selection, situation);
+        return list == selection ? superComps : wrap(list);
+    };
+    m_arrContr->setContentAndSelection(responding(kSituationContent));
     m_arrContr->setSuperComps(superComps);
     didChangeValueForKey(QStringLiteral("selectedComponentsController"));
-    m_arrContr2->setContentAndSelection(wrap(GetRespondingComponentsFromComponents(m_ftView->selection, 0)));
+    m_arrContr2->setContentAndSelection(responding(kSituationGeometry));
     m_arrContr2->setSuperComps(superComps);
     didChangeValueForKey(QStringLiteral("selectedComponents2Controller"));
     // Window keys whose answer follows the selection (Format > Image > Edit… and Crop are bound

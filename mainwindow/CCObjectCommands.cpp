@@ -44,6 +44,8 @@
 
 #include <memory>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +86,11 @@ struct Moves
 {
     FTComponentList components;
     std::vector<FTPoint> offsets;
+    void reserve(std::size_t n)
+    {
+        components.reserve(n);
+        offsets.reserve(n);
+    }
     void add(CFTComponent *component, double dx, double dy)
     {
         components.push_back(component);
@@ -99,6 +106,8 @@ void moveAll(CCMainWindowController *controller, const Moves &moves)
         return;
     QList<QPointer<CComponent>> wrappers;
     std::vector<FTOldObjectsGeometry> frames;
+    wrappers.reserve(qsizetype(moves.components.size()));
+    frames.reserve(moves.components.size());
     for (std::size_t i = 0; i < moves.components.size(); ++i) {
         const FTPoint d = moves.offsets[i];
         CFTComponent *component = moves.components[i];
@@ -508,6 +517,12 @@ FTComponentList CCObjectCommands::selection() const
     return m_controller && m_controller->ftView() ? m_controller->ftView()->selection : FTComponentList();
 }
 
+const FTComponentList &CCObjectCommands::selectionInView() const
+{
+    static const FTComponentList none;
+    return m_controller && m_controller->ftView() ? m_controller->ftView()->selection : none;
+}
+
 FTComponentList CCObjectCommands::wholeObjects() const
 {
     return selection();
@@ -829,7 +844,7 @@ bool CCObjectCommands::canGroup() const
 
 bool CCObjectCommands::canUngroup() const
 {
-    const FTComponentList list = selection();
+    const FTComponentList &list = selectionInView();
     return std::any_of(list.begin(), list.end(), [](const CFTComponent *c) { return c->getClassID() == kGroupClassID; });
 }
 
@@ -924,29 +939,34 @@ void CCObjectCommands::align(Align how)
     if (list.empty() || !m_controller || !m_controller->document())
         return;
     CFTCoreView *view = m_controller->ftView();
+    // Each object's drawn edges, read once.
+    std::vector<Edges> edges;
+    edges.reserve(list.size());
+    for (CFTComponent *c : list)
+        edges.push_back(drawEdges(c));
     // The reference starts from the first object's own edge, wherever the objects lie.
-    const Edges first = drawEdges(list.front());
+    const Edges first = edges.front();
     double ref = 0;
     switch (how) {
     case Align::Left:
         ref = first.left;
-        for (CFTComponent *c : list)
-            ref = std::min(ref, drawEdges(c).left);
+        for (const Edges &e : edges)
+            ref = std::min(ref, e.left);
         break;
     case Align::Top:
         ref = first.top;
-        for (CFTComponent *c : list)
-            ref = std::min(ref, drawEdges(c).top);
+        for (const Edges &e : edges)
+            ref = std::min(ref, e.top);
         break;
     case Align::Right:
         ref = first.right;
-        for (CFTComponent *c : list)
-            ref = std::max(ref, drawEdges(c).right);
+        for (const Edges &e : edges)
+            ref = std::max(ref, e.right);
         break;
     case Align::Bottom:
         ref = first.bottom;
-        for (CFTComponent *c : list)
-            ref = std::max(ref, drawEdges(c).bottom);
+        for (const Edges &e : edges)
+            ref = std::max(ref, e.bottom);
         break;
     case Align::CentersOnHorizontalLine:
     case Align::CentersOnVerticalLine: {
@@ -970,8 +990,10 @@ void CCObjectCommands::align(Align how)
         break;
     }
     Moves moves;
-    for (CFTComponent *c : list) {
-        const Edges e = drawEdges(c);
+    moves.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        CFTComponent *c = list[i];
+        const Edges &e = edges[i];
         double dx = 0, dy = 0;
         switch (how) {
         case Align::Left: dx = ref - e.left; break;
@@ -998,10 +1020,24 @@ void CCObjectCommands::distribute(Distribute how)
     const bool vertical = how == Distribute::SpacingV || how == Distribute::CentersV;
     auto pos = [vertical](const CFTComponent *c) { return vertical ? c->GetOriginY() : c->GetOriginX(); };
     auto size = [vertical](const CFTComponent *c) { return vertical ? c->GetSizeY() : c->GetSizeX(); };
-    std::stable_sort(list.begin(), list.end(), [&](const CFTComponent *a, const CFTComponent *b) { return pos(a) < pos(b); });
+    {
+        // In order along the axis, objects at the same place in selection order; each position
+        // read once.
+        std::vector<std::pair<double, std::size_t>> keyed;
+        keyed.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            keyed.emplace_back(pos(list[i]), i);
+        std::sort(keyed.begin(), keyed.end());
+        FTComponentList sorted;
+        sorted.reserve(list.size());
+        for (const auto &k : keyed)
+            sorted.push_back(list[k.second]);
+        list.swap(sorted);
+    }
     const CFTComponent *first = list.front(), *last = list.back();
     const double n = double(list.size());
     Moves moves;
+    moves.reserve(list.size());
     auto along = [&](CFTComponent *c, double d) { vertical ? moves.add(c, 0, d) : moves.add(c, d, 0); };
     if (how == Distribute::SpacingH || how == Distribute::SpacingV) {
         double inner = 0;
@@ -1072,7 +1108,7 @@ bool CCObjectCommands::canChangeTextStyle() const
         return false;
     // What every wrapper answers for "canChangeTextStyle", asked of the components themselves
     // (the menus are validated often; no wrapper needs to be looked up or made for it).
-    const FTComponentList list = GetRespondingComponentsFromComponents(selection(), 1);
+    const FTComponentList list = GetRespondingComponentsFromComponents(selectionInView(), 1);
     return std::any_of(list.begin(), list.end(), [](const CFTComponent *c) { return c && c->canChangeTextStyle(); });
 }
 
@@ -1163,7 +1199,7 @@ void CCObjectCommands::setAttributedStringForCircleText(const QTextDocument &tex
 
 bool CCObjectCommands::canConvertTextToImage() const
 {
-    const FTComponentList list = selection();
+    const FTComponentList &list = selectionInView();
     // The answer depends on the class alone: a selection of many objects of a few classes
     // looks each class up once.
     std::pair<const std::type_info *, bool> known[4] = {};

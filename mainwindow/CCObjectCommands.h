@@ -167,6 +167,9 @@ private:
     bool back() const;
     bool master() const;
     FTComponentList selection() const;
+    // The view's selection itself, for reading only (empty without a view): nothing may change
+    // the selection while it is walked.
+    const FTComponentList &selectionInView() const;
     FTComponentList wholeObjects() const;
     QList<CComponent *> respondingWrappers() const;
     void nameAction(const char *key) const;

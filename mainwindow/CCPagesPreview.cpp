@@ -571,6 +571,18 @@ void CCDocPagesPreviewView::updateMPMenu()
     if (!doc || m_commands->editMasterPageMode())
         return;
     QMenu *menu = m_masterPopup->menu();
+    const int masters = doc->getSidesCount(true);
+    QStringList titles;
+    for (int i = 0; i < masters; ++i)
+        titles << doc->getPage(unsigned(i), true)->note.getData();
+    titles << FTLocalizedString("No Master Page", "cc") << FTLocalizedString("Edit Master Page", "cc")
+           << FTLocalizedString("Add Master Page", "cc");
+    // Every closed undo step asks again: the same master pages keep their items.
+    if (titles == m_mpMenuTitles && !menu->actions().isEmpty()) {
+        m_commands->validateMasterPageItems(menu->actions());
+        return;
+    }
+    m_mpMenuTitles = titles;
     menu->clear();
     auto item = [this, menu](const QString &title, int tag) {
         QAction *a = menu->addAction(title);
@@ -580,15 +592,14 @@ void CCDocPagesPreviewView::updateMPMenu()
                 m_commands->selectMasterPageMenu(tag);
         });
     };
-    const int masters = doc->getSidesCount(true);
     for (int i = 0; i < masters; ++i)
-        item(doc->getPage(unsigned(i), true)->note.getData(), kMasterPageTag0 + i);
+        item(titles.at(i), kMasterPageTag0 + i);
     if (masters > 0)
         menu->addSeparator();
-    item(FTLocalizedString("No Master Page", "cc"), kNoMasterPageTag);
+    item(titles.at(masters), kNoMasterPageTag);
     menu->addSeparator();
-    item(FTLocalizedString("Edit Master Page", "cc"), kEditMasterPageTag);
-    item(FTLocalizedString("Add Master Page", "cc"), kAddMasterPageTag);
+    item(titles.at(masters + 1), kEditMasterPageTag);
+    item(titles.at(masters + 2), kAddMasterPageTag);
     m_commands->validateMasterPageItems(menu->actions());
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStaticText>
+#include <QStringList>
 #include <QWidget>
 
 class CCPageCommands;
@@ -126,6 +127,8 @@ private:
     QToolButton *m_add;
     QToolButton *m_remove;
     QToolButton *m_masterPopup;
+    // The titles the master-page menu was last built with: an unchanged menu is only validated.
+    QStringList m_mpMenuTitles;
 };
 
 // The master-pages view: the list, add, remove and "Return to Pages".

@@ -292,15 +292,18 @@ FTComponentList CFTComponent::GetRespondingComponents(ft_situation)
     return {this};
 }
 
+void CFTComponent::AppendRespondingComponents(ft_situation, FTComponentList &out)
+{
+    out.push_back(this);
+}
+
 FTComponentList GetRespondingComponentsFromComponents(const FTComponentList &list, ft_situation situation)
 {
     FTComponentList result;
-    for (CFTComponent *c : list) {
-        if (!c)
-            continue;
-        const FTComponentList part = c->GetRespondingComponents(situation);
-        result.insert(result.end(), part.begin(), part.end());
-    }
+    result.reserve(list.size());
+    for (CFTComponent *c : list)
+        if (c)
+            c->AppendRespondingComponents(situation, result);
     return result;
 }
 

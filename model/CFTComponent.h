@@ -307,6 +307,9 @@ public:
 
     // --- sub-components and responding objects ---
     virtual FTComponentList GetRespondingComponents(ft_situation situation);
+    // Appends what GetRespondingComponents answers to `out` (a list of many objects is gathered
+    // without a list per object). A class that overrides one overrides both.
+    virtual void AppendRespondingComponents(ft_situation situation, FTComponentList &out);
     virtual FTComponentList getSelectedItems() { return {}; }
     virtual FTComponentList deleteSubComponents() { return {}; }
     virtual FTComponentList getSubComponents() { return {}; }

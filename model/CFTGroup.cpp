@@ -348,6 +348,17 @@ FTComponentList CFTGroup::GetRespondingComponents(ft_situation situation)
     return {};
 }
 
+void CFTGroup::AppendRespondingComponents(ft_situation situation, FTComponentList &out)
+{
+    if (situation == kSituationGeometry) {
+        out.push_back(this);
+    } else if (situation == kSituationContent) {
+        for (CFTComponent *c : m_components)
+            if (c)
+                c->AppendRespondingComponents(kSituationContent, out);
+    }
+}
+
 bool CFTGroup::Serialize(const CDDArchive &archive, FTComponentList *)
 {
     if (archive.storing) {

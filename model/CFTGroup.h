@@ -55,6 +55,7 @@ public:
     bool isIntersectRect(double x1, double y1, double x2, double y2) override;
     void ModifyVectorForConstrain(int dot, double *dx, double *dy, int modifierFlags) override;
     FTComponentList GetRespondingComponents(ft_situation situation) override;
+    void AppendRespondingComponents(ft_situation situation, FTComponentList &out) override;
     void didSetForSubcomponents() override { m_boundsInvalid = true; }
 
 private:

@@ -48,8 +48,31 @@ void KeyValueArrayController::setSelectedObjects(const QList<KeyValueObject *> &
     didChangeValueForKey(selectedObjectsKey());
 }
 
+bool KeyValueArrayController::holdsExactly(const QList<KeyValueObject *> &objects) const
+{
+    if (m_selected.size() != objects.size() || m_content.size() != objects.size())
+        return false;
+    const QMetaType objectType = QMetaType::fromType<QObject *>();
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        if (m_selected.at(i).data() != objects.at(i))
+            return false;
+        const QVariant &held = m_content.at(i);
+        if (held.metaType() != objectType || *static_cast<QObject *const *>(held.constData()) != objects.at(i))
+            return false;
+    }
+    return true;
+}
+
 void KeyValueArrayController::setContentAndSelection(const QList<KeyValueObject *> &objects)
 {
+    if (holdsExactly(objects)) {
+        // The same objects (a command changed them, not which they are): announced all the same,
+        // so what shows their values reads them again, without the lists being built anew.
+        KeyValueChangeBatch batch;
+        didChangeValueForKey(contentKey());
+        didChangeValueForKey(selectedObjectsKey());
+        return;
+    }
     QVariantList content;
     content.reserve(objects.size());
     for (KeyValueObject *o : objects)

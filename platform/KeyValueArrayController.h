@@ -40,6 +40,9 @@ protected:
     const QList<QPointer<KeyValueObject>> &selectedPointers() const { return m_selected; }
 
 private:
+    // Whether content and selection are both these objects, in this order.
+    bool holdsExactly(const QList<KeyValueObject *> &objects) const;
+
     QVariantList m_content;
     QList<QPointer<KeyValueObject>> m_selected;
 };

@@ -1,5 +1,7 @@
 #include "widgets/IArrayController.h"
 
+#include <algorithm>
+
 SubcomponentsEditing::~SubcomponentsEditing() = default;
 
 const QString &IArrayController::valueKey()
@@ -35,7 +37,12 @@ QList<KeyValueObject *> IArrayController::superComps() const
 
 void IArrayController::setSuperComps(const QList<KeyValueObject *> &objects)
 {
+    if (m_superComps.size() == objects.size()
+        && std::equal(objects.cbegin(), objects.cend(), m_superComps.cbegin(),
+                      [](KeyValueObject *o, const QPointer<KeyValueObject> &held) { return held.data() == o; }))
+        return;
     m_superComps.clear();
+    m_superComps.reserve(objects.size());
     for (KeyValueObject *o : objects)
         m_superComps.append(o);
 }
