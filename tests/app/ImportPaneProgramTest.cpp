@@ -57,6 +57,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -767,9 +768,16 @@ TEST_F(ImportPaneProgram, ALongListIsFormattedBehindTheProgressSheet)
 TEST_F(ImportPaneProgram, DraggedSongTitleFillsATextHolderOrLandsAsItsOwnBox)
 {
     {
-        // The group's last source asks for its folder: no folder is chosen.
+        // The group's last source asks for its folder: no folder is chosen, and the folder sheet
+        // left empty behind the folder panel is closed too (whenever it comes up: the closer
+        // answers one dialog a turn), so that the window's commands are its own again.
         lumora::test::ModalCloser closer;
         ASSERT_TRUE(trigger(item("Window", "Import", "Files and Data")));
+        QElapsedTimer waited;
+        waited.start();
+        while (QApplication::activeModalWidget() && waited.elapsed() < 10000)
+            QTest::qWait(20);
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "a dialog stayed up";
     }
     CCatalogTabView *panel = CCatalogTabView::of(window);
     CCDCatalogMediaView *pane = panel && panel->importMediaController() ? panel->importMediaController()->view() : nullptr;
