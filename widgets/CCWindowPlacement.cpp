@@ -291,4 +291,10 @@ void storeFrame(const QWidget *window, const QString &key)
     QSettings().setValue(key, frameString(frame, screen->geometry(), primary->geometry()));
 }
 
+void attachAsSheet(QWidget *sheet, QWidget *onWindow)
+{
+    if (sheet && onWindow && sheet->parentWidget() != onWindow->window())
+        sheet->setParent(onWindow->window(), sheet->windowFlags() | Qt::Sheet);
+}
+
 } // namespace CCWindowPlacement

@@ -75,4 +75,8 @@ bool restoreFrame(QWidget *window, const QString &key);
 // Stores the window's frame under `key` in the text form.
 void storeFrame(const QWidget *window, const QString &key);
 
+// Makes `sheet` a sheet of the window `onWindow` lies in (its child, shown over it), unless it
+// is one already. Nothing happens without a window.
+void attachAsSheet(QWidget *sheet, QWidget *onWindow);
+
 } // namespace CCWindowPlacement

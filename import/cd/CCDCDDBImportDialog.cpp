@@ -9,6 +9,7 @@
 #include "import/music/CCDTrackValues.h"
 #include "import/core/CCImportMimeTypes.h"
 #include "widgets/GUIBinder.h"
+#include "widgets/CCWindowPlacement.h"
 
 #include <QCollator>
 #include <QDialog>
@@ -193,8 +194,7 @@ void CCDCDDBImportDialog::buildWindow()
 void CCDCDDBImportDialog::beginSheetModalForWindow(QWidget *window)
 {
     buildWindow();
-    if (window && m_window->parentWidget() != window->window())
-        m_window->setParent(window->window(), m_window->windowFlags() | Qt::Sheet);
+    CCWindowPlacement::attachAsSheet(m_window, window);
     m_window->open();
     loadDataFromCDDB();
 }

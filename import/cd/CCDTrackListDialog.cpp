@@ -3,6 +3,7 @@
 #include "foundation/FTBundle.h"
 #include "import/core/CCDDialogPosition.h"
 #include "widgets/GUIBinder.h"
+#include "widgets/CCWindowPlacement.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -349,8 +350,7 @@ void CCDTrackListDialog::saveDialogPosition()
 void CCDTrackListDialog::beginSheetModalForWindow(QWidget *window)
 {
     buildWindow();
-    if (window && m_window->parentWidget() != window->window())
-        m_window->setParent(window->window(), m_window->windowFlags() | Qt::Sheet);
+    CCWindowPlacement::attachAsSheet(m_window, window);
     m_window->setResult(0);
     m_window->open();
     sheetOpened();

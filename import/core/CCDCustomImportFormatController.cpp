@@ -7,6 +7,7 @@
 #include "import/core/CCDImportDataFormats.h"
 #include "import/core/CCImportMimeTypes.h"
 #include "widgets/GUIBinder.h"
+#include "widgets/CCWindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -182,8 +183,7 @@ void CCDCustomImportFormatController::showDialog(const QString &kind, const QLis
     m_fields = fields;
     fillFieldList();
     m_formats = CCDImportDataFormats::userFormats(kind);
-    if (window && m_window->parentWidget() != window->window())
-        m_window->setParent(window->window(), m_window->windowFlags() | Qt::Sheet);
+    CCWindowPlacement::attachAsSheet(m_window, window);
     updateFormatsPopUpAndSelectItemWithName(selectedFormat);
     m_window->open();
 }

@@ -5,6 +5,7 @@
 #include "foundation/FTBundle.h"
 #include "import/core/CCDDialogPosition.h"
 #include "widgets/GUIBinder.h"
+#include "widgets/CCWindowPlacement.h"
 
 #include <QCheckBox>
 #include <QCollator>
@@ -203,8 +204,7 @@ void CCDFinderImportDialog::buildWindow()
 void CCDFinderImportDialog::beginSheetModalForWindow(QWidget *window)
 {
     buildWindow();
-    if (window && m_window->parentWidget() != window->window())
-        m_window->setParent(window->window(), m_window->windowFlags() | Qt::Sheet);
+    CCWindowPlacement::attachAsSheet(m_window, window);
     m_window->open();
     if (!m_folderList)
         loadDataFromFolder(true);

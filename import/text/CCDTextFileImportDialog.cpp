@@ -4,6 +4,7 @@
 #include "foundation/FTBundle.h"
 #include "import/core/OpenFilesDataAccessoryViewController.h"
 #include "widgets/GUIBinder.h"
+#include "widgets/CCWindowPlacement.h"
 
 #include <QCheckBox>
 #include <QCollator>
@@ -263,8 +264,7 @@ void CCDTextFileImportDialog::buildWindow()
 void CCDTextFileImportDialog::beginSheetModalForWindow(QWidget *window)
 {
     buildWindow();
-    if (window && m_window->parentWidget() != window->window())
-        m_window->setParent(window->window(), m_window->windowFlags() | Qt::Sheet);
+    CCWindowPlacement::attachAsSheet(m_window, window);
     m_window->setResult(0);
     m_window->open();
     if (!m_delimitedText)

@@ -7,6 +7,7 @@
 #include "import/music/CCDTrackValues.h"
 #include "import/core/CCImportMimeTypes.h"
 #include "widgets/GUIBinder.h"
+#include "widgets/CCWindowPlacement.h"
 
 #include <QCollator>
 #include <QDialog>
@@ -224,8 +225,7 @@ void CCDVideoFilesImportDialog::buildWindow()
 void CCDVideoFilesImportDialog::beginSheetModalForWindow(QWidget *window)
 {
     buildWindow();
-    if (window && m_window->parentWidget() != window->window())
-        m_window->setParent(window->window(), m_window->windowFlags() | Qt::Sheet);
+    CCWindowPlacement::attachAsSheet(m_window, window);
     m_window->open();
     if (!m_videoFolderList)
         loadDataFromVideoFolder(true);

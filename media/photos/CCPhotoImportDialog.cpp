@@ -5,6 +5,7 @@
 #include "media/library/CCAperture.h"
 #include "media/library/CCiPhoto.h"
 #include "widgets/GUIBinder.h"
+#include "widgets/CCWindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -255,8 +256,7 @@ void CCPhotoImportDialog::beginSheetModalForWindow(QWidget *window)
         m_viewHost->layout()->addWidget(m_importView);
         m_importView->show();
     }
-    if (window && m_window->parentWidget() != window->window())
-        m_window->setParent(window->window(), m_window->windowFlags() | Qt::Sheet);
+    CCWindowPlacement::attachAsSheet(m_window, window);
     m_window->open();
     if (m_bLaunched) {
         if (m_library != Library::Aperture && !m_isUpdating)
