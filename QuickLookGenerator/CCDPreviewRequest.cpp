@@ -5,15 +5,22 @@
 #include "QuickLookGenerator/CCDProcessLimits.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QUrl>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace CCDPreviewRequest {
 
@@ -26,24 +33,100 @@ bool fail(QString *error, const QString &message)
     return false;
 }
 
-// The whole output at once: nothing is renamed into place unless every byte reached the disk.
+// A file descriptor closed when it goes out of scope.
+struct Descriptor
+{
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool writeAllBytes(int fd, const QByteArray &data)
+{
+    const char *p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The whole output at once: the bytes go to a file without a name in the output's folder, which
+// is given a name and renamed over the output only once complete. A reader sees the earlier
+// file or the new one whole, never a part, and a run ended on the way leaves nothing behind.
+// The bytes are not forced to the disk first: a thumbnail and a preview are made again whenever
+// they are missing, and that wait was the longest single step of a thumbnail on a busy disk.
 bool writeWhole(const QString &path, const QByteArray &data, QString *error)
 {
-    if (QFileInfo(path).isDir())
+    const QFileInfo output(path);
+    if (output.isDir())
         return fail(error, QStringLiteral("\"%1\" is a folder.").arg(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.errorString()));
-    if (file.write(data) != data.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(error, QStringLiteral("\"%1\" cannot be written: %2").arg(path, reason));
+    // Through a link to the file it names, as the file would be written in place.
+    const QString target = output.isSymLink() && output.exists() ? output.canonicalFilePath() : output.absoluteFilePath();
+    const QString folder = QFileInfo(target).absolutePath();
+    const auto cannot = [&](int code) {
+        return fail(error, QStringLiteral("\"%1\" cannot be written: %2").arg(path, QString::fromLocal8Bit(std::strerror(code))));
+    };
+    // The output keeps the permissions of the file it replaces; a new one gets the usual ones.
+    struct stat existing;
+    const bool replaces = ::stat(QFile::encodeName(target).constData(), &existing) == 0;
+    Descriptor file;
+    file.fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const bool unnamed = file.fd >= 0;
+    QByteArray staged;
+    if (!unnamed) {
+        // A file system without unnamed files: a hidden one beside the output.
+        for (int attempt = 0; attempt < 16 && file.fd < 0; ++attempt) {
+            staged = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(target).fileName()
+                                       + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            file.fd = ::open(staged.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            if (file.fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (file.fd < 0)
+            return cannot(errno);
     }
+    const auto discard = [&](int code) {
+        if (!staged.isEmpty())
+            ::unlink(staged.constData());
+        return cannot(code);
+    };
+    if (replaces && ::fchmod(file.fd, existing.st_mode & 07777) != 0)
+        return discard(errno);
+    if (!writeAllBytes(file.fd, data))
+        return discard(errno ? errno : EIO);
     // From here the output is in place or the earlier one untouched: the time limit must not end
     // the run between the two and report a failure over a written file.
     CCDProcessLimits::disarm();
-    if (!file.commit())
-        return fail(error, QStringLiteral("\"%1\" cannot be written: %2").arg(path, file.errorString()));
+    if (unnamed) {
+        for (int attempt = 0; attempt < 16 && staged.isEmpty(); ++attempt) {
+            const QByteArray name = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(target).fileName()
+                                                      + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                staged = name;
+            else if (errno != EEXIST)
+                return cannot(errno);
+        }
+        if (staged.isEmpty())
+            return cannot(EEXIST);
+    }
+    if (::close(file.fd) != 0) {
+        file.fd = -1;
+        return discard(errno);
+    }
+    file.fd = -1;
+    if (::rename(staged.constData(), QFile::encodeName(target).constData()) != 0)
+        return discard(errno);
     return true;
 }
 

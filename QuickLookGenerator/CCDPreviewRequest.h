@@ -9,8 +9,8 @@ class CCDDocumentGenerator;
 //   lumorapeek --thumbnail SIZE INPUT OUTPUT.png
 //   lumorapeek --preview INPUT OUTPUT.pdf
 // INPUT is a document package given as a path or a file URI. The package is read once per
-// request. An output is written through QSaveFile only once it is complete, so a failed
-// request leaves an earlier file at the output path as it was.
+// request. An output is renamed into place only once it is complete, so a failed request
+// leaves an earlier file at the output path as it was.
 namespace CCDPreviewRequest {
 
 enum ExitStatus {

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPageSize>
 #include <QPainter>
@@ -29,6 +30,7 @@
 #include <poppler-qt6.h>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -276,6 +278,57 @@ TEST(Lumorapeek, BadInputWritesNothing)
         EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList{QStringLiteral("thumb.png")})
             << c.name;
+    }
+}
+
+// An output replaces the file at its path whole: with that file's permissions, through a link
+// to the file the link names, and with nothing left beside it. A new output gets the usual
+// permissions; a folder that cannot be written gets a clear error and keeps what it holds.
+TEST(Lumorapeek, OutputReplacesTheEarlierFileWhole)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Disc.voskdoc"));
+    ASSERT_TRUE(peek::writeProject(package, {[](CFTADocument &e) { peek::makeDisc(e, kPaper); }}));
+    const QDir out(dir.filePath(QStringLiteral("out")));
+    ASSERT_TRUE(QDir().mkpath(out.path()));
+    const auto thumbnail = [&](const QString &png) {
+        return peek::runPeek({QStringLiteral("--thumbnail"), QStringLiteral("64"), package, png});
+    };
+    const auto entries = [&] { return out.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); };
+
+    const QString kept = out.filePath(QStringLiteral("kept.png"));
+    writeAll(kept, "earlier thumbnail");
+    ASSERT_TRUE(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
+    const QString fresh = out.filePath(QStringLiteral("fresh.png"));
+    const QString target = out.filePath(QStringLiteral("target.png"));
+    writeAll(target, "earlier thumbnail");
+    const QString link = out.filePath(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(target, link));
+    for (const QString &png : {kept, fresh, link}) {
+        const peek::Run run = thumbnail(png);
+        ASSERT_EQ(run.exitCode, 0) << png.toStdString() << ": " << run.errors.toStdString();
+        EXPECT_EQ(QImage(png).size(), QSize(64, 64)) << png.toStdString();
+    }
+    const auto mode = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 07777u;
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(mode(kept), 0600u);
+    EXPECT_EQ(mode(fresh), 0666u & ~mask);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QImage(target).size(), QSize(64, 64));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("fresh.png"), QStringLiteral("kept.png"), QStringLiteral("link.png"),
+                                      QStringLiteral("target.png")}));
+
+    if (::geteuid() != 0) { // root writes into any folder
+        ASSERT_TRUE(QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const peek::Run denied = thumbnail(kept);
+        QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(denied.exitCode, 4);
+        EXPECT_TRUE(denied.errors.contains(QLatin1String("cannot be written"))) << denied.errors.toStdString();
+        EXPECT_EQ(entries().size(), 4);
     }
 }
 
