@@ -3,6 +3,7 @@
 #include "QuickLookGenerator/CCDDocumentGenerator.h"
 #include "QuickLookGenerator/CCDPngEncoding.h"
 #include "QuickLookGenerator/CCDProcessLimits.h"
+#include "foundation/CDDImage.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -259,6 +260,9 @@ int run(const QStringList &arguments)
         return kExitUsage;
     }
 
+    // A thumbnail's whole page is `size` pixels across: no picture on it needs more pixels.
+    if (thumbnail)
+        CDDImage::setDecodedSideLimit(size);
     // One request per process: the model lives until the process ends, which takes it down far
     // faster than its destructors would.
     const CCDDocumentGenerator &generator = *new CCDDocumentGenerator(package);

@@ -38,6 +38,7 @@ struct CDDImage::Vector
 namespace {
 
 std::atomic<int> g_epsConversions{0};
+std::atomic<int> g_decodedSideLimit{0};
 
 // Pictures bigger than this are refused rather than exhausting memory: the image reader may
 // allocate at most kDecodeLimitMB for one picture, four bytes a pixel.
@@ -281,17 +282,42 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
     // JPEG and PNG decoders write every pixel of a raster of the size and format they announce
     // (given another, they make their own); the other decoders start from an empty one.
     const bool fillsWhole = reader.format() == "jpeg" || reader.format() == "png";
-    QImage image = fillsWhole ? preparedRaster(pixels, reader.imageFormat()) : QImage();
+    // Where no picture is shown larger than a known side, a JPEG picture is decoded at the
+    // smallest of the decoder's own reductions (a half, a quarter, an eighth) that still reaches
+    // that side: a fraction of the work. Its size in points stays the file's.
+    QSize decoded = pixels;
+    const int limit = g_decodedSideLimit.load(std::memory_order_relaxed);
+    if (limit > 0 && pixels.isValid() && reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        int reduction = 1;
+        while (reduction < 8 && std::max(pixels.width(), pixels.height()) / (reduction * 2) >= limit)
+            reduction *= 2;
+        if (reduction > 1) {
+            decoded = QSize(pixels.width() / reduction, pixels.height() / reduction);
+            reader.setScaledSize(decoded);
+        }
+    }
+    QImage image = fillsWhole ? preparedRaster(decoded, reader.imageFormat()) : QImage();
     if (!reader.read(&image) || image.isNull())
         return fail(QStringLiteral("The picture cannot be read: %1").arg(reader.errorString()));
     img->m_raster = image;
+    // The pixels of the file, turned as the picture was (its orientation may swap the sides).
+    QSizeF whole(image.width(), image.height());
+    if (decoded != pixels)
+        whole = image.size() == decoded.transposed() && decoded.width() != decoded.height()
+            ? QSizeF(pixels.height(), pixels.width())
+            : QSizeF(pixels);
     // The size in points follows the file's resolution; files without one count as 72 dpi.
     const int dpm = image.dotsPerMeterX();
     const double dpi = (dpm <= 0 || dpm == 3780) ? 72.0 : dpm * 0.0254;
     const int dpmY = image.dotsPerMeterY();
     const double dpiY = (dpmY <= 0 || dpmY == 3780) ? 72.0 : dpmY * 0.0254;
-    img->m_size = QSizeF(image.width() * 72.0 / dpi, image.height() * 72.0 / dpiY);
+    img->m_size = QSizeF(whole.width() * 72.0 / dpi, whole.height() * 72.0 / dpiY);
     return img;
+}
+
+void CDDImage::setDecodedSideLimit(int pixels)
+{
+    g_decodedSideLimit.store(std::max(pixels, 0), std::memory_order_relaxed);
 }
 
 // Rasters made from vector pictures stay below kMaxRenderedPixels (128 MB): enough for a

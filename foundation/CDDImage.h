@@ -58,6 +58,11 @@ public:
     // The registered name; empty when it has none.
     QString name() const;
 
+    // For a program that shows no picture larger than `pixels` a side (a thumbnailer): JPEG
+    // pictures read from then on may be decoded smaller, down to that side; their size in points
+    // is unchanged. 0, the default, decodes every picture whole.
+    static void setDecodedSideLimit(int pixels);
+
     // How many times any EPS or PS picture was converted to PDF in this run.
     static int epsConversionCount();
 

@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <climits>
 #include <cmath>
+#include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -389,6 +391,68 @@ TEST(CDDImageFormat, RasterPicturesKnowTheirFileFormat)
         const auto image = CDDImage::fromData(bytes);
         ASSERT_TRUE(image) << format;
         EXPECT_EQ(image->fileFormat(), QLatin1String(format));
+    }
+}
+
+// With a decoded side limit (the thumbnailer's), a JPEG picture is decoded smaller but keeps
+// its size in points, turned as its orientation says, and draws the same picture; other
+// formats and small pictures are decoded whole.
+TEST(CDDImageFormat, DecodedSideLimitKeepsThePicturesSizeAndLook)
+{
+    QImage pixels(640, 480, QImage::Format_RGB32);
+    pixels.fill(kBlue);
+    QPainter(&pixels).fillRect(0, 0, 320, 240, kRed);
+    const auto encode = [&](const char *format, QImageIOHandler::Transformations turn) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        writer.setTransformation(turn);
+        writer.setQuality(95);
+        EXPECT_TRUE(writer.write(pixels)) << format;
+        return bytes;
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int limit;
+        QSize raster;
+    };
+    const QByteArray upright = encode("jpeg", QImageIOHandler::TransformationNone);
+    const QByteArray turnedJpeg = encode("jpeg", QImageIOHandler::TransformationRotate90);
+    const std::vector<Case> cases{
+        {"jpeg, no limit", upright, 0, {640, 480}},
+        {"jpeg, limit 256", upright, 256, {320, 240}},
+        {"jpeg, limit 100", upright, 100, {160, 120}},
+        {"jpeg, limit 16", upright, 16, {80, 60}},
+        {"jpeg, limit 400", upright, 400, {640, 480}},
+        {"turned jpeg, limit 256", turnedJpeg, 256, {240, 320}},
+        {"png, limit 256", encode("png", QImageIOHandler::TransformationNone), 256, {640, 480}},
+    };
+    for (const Case &c : cases) {
+        // The size in points the whole decoding gives (it follows the file's resolution).
+        const auto whole = CDDImage::fromData(c.bytes);
+        ASSERT_TRUE(whole) << c.name;
+        CDDImage::setDecodedSideLimit(c.limit);
+        const auto image = CDDImage::fromData(c.bytes);
+        CDDImage::setDecodedSideLimit(0);
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->image().size(), c.raster) << c.name;
+        EXPECT_NEAR(image->width(), whole->width(), 1e-9) << c.name;
+        EXPECT_NEAR(image->height(), whole->height(), 1e-9) << c.name;
+        // Drawn into a 64-point square, the red quarter lands where the whole picture puts it.
+        QImage drawn(64, 64, QImage::Format_ARGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            image->draw(&painter, QRectF(0, 0, 64, 64));
+        }
+        const bool turned = image->width() < image->height();
+        // Turned a quarter clockwise, the top-left quarter comes to the top right.
+        const QPoint red = turned ? QPoint(48, 16) : QPoint(16, 16), blue = turned ? QPoint(16, 48) : QPoint(48, 48);
+        EXPECT_TRUE(near(drawn.pixelColor(red), kRed, 40)) << c.name;
+        EXPECT_TRUE(near(drawn.pixelColor(blue), kBlue, 40)) << c.name;
     }
 }
 
