@@ -213,3 +213,11 @@ TEST(TextBlock, SpellingSuggestsWords)
     ASSERT_NE(checker, nullptr) << "hunspell-en-us not installed";
     EXPECT_TRUE(checker->suggestions(QStringLiteral("recieve")).contains(QStringLiteral("receive")));
 }
+
+TEST(TextBlock, WithoutLibhyphenWordsAreNotHyphenated)
+{
+    const RuntimeLibrary::ScopedUnavailable missing("libhyphen.so.0");
+    const CCHyphenator hyphenator(QStringLiteral("/usr/share/hyphen/hyph_en_US.dic"));
+    EXPECT_FALSE(hyphenator.isValid());
+    EXPECT_TRUE(hyphenator.hyphenationPoints(QStringLiteral("hyphenation")).isEmpty());
+}
