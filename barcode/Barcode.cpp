@@ -453,9 +453,12 @@ QByteArray Barcode::validateAndConstructValueForDataArray(const QString &text, Q
         if (!validStringForData(bytes))
             *error = FTLocalizedString(QStringLiteral("Unsupported character(s)"), QStringLiteral("cc"));
     }
-    if (error->isEmpty() && !dataIsReadyForDisplay(bytes))
-        *error = FTLocalizedString(QStringLiteral("Insufficient or excessive number of characters"),
-                                   QStringLiteral("cc"));
+    if (error->isEmpty() && !dataIsReadyForDisplay(bytes)) {
+        const QString unavailable = unavailableReason();
+        *error = !unavailable.isEmpty() ? unavailable
+                                        : FTLocalizedString(QStringLiteral("Insufficient or excessive number of characters"),
+                                                            QStringLiteral("cc"));
+    }
     return bytes;
 }
 

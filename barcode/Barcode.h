@@ -126,6 +126,9 @@ public:
     virtual QByteArray encodedData();
     // Whether the bytes can be drawn now (complete and encodable).
     virtual bool dataIsReadyForDisplay(const QByteArray &bytes) = 0;
+    // Why no symbol of this kind can be made at all (its encoder library is not installed);
+    // empty when it can.
+    virtual QString unavailableReason() const { return QString(); }
 
     // --- flags ---
     virtual bool canChangeHaveChecksum() const = 0;

@@ -1,6 +1,9 @@
 #include "barcode/Barcode_Matrix.h"
 
+#include "platform/RuntimeLibrary.h"
+
 #include <QDebug>
+#include <QLoggingCategory>
 
 #include <qrencode.h>
 extern "C" {
@@ -9,6 +12,58 @@ extern "C" {
 
 #include <cstdlib>
 #include <iterator>
+
+namespace {
+Q_LOGGING_CATEGORY(lcMatrixCodes, "lumora.barcode.matrix")
+
+// The encoders, opened when the first code of their kind is made. A missing library leaves the
+// symbol undrawn (as refused data does) and says why, once.
+struct QRencodeApi
+{
+    decltype(&QRcode_encodeString) encodeString = nullptr;
+    decltype(&QRcode_free) free = nullptr;
+};
+
+const QRencodeApi *qrencodeApi(QString *why = nullptr)
+{
+    static QRencodeApi api;
+    static const RuntimeLibrary library("libqrencode.so.4", {RuntimeLibrary::symbol("QRcode_encodeString", api.encodeString),
+                                                             RuntimeLibrary::symbol("QRcode_free", api.free)});
+    if (library.isAvailable())
+        return &api;
+    const QString reason = QStringLiteral("QR Codes cannot be made: %1.").arg(library.error());
+    static const bool told = [&] {
+        qCWarning(lcMatrixCodes).noquote() << reason;
+        return true;
+    }();
+    Q_UNUSED(told);
+    if (why)
+        *why = reason;
+    return nullptr;
+}
+
+struct Iec16022Api
+{
+    decltype(&iec16022ecc200) encode = nullptr;
+};
+
+const Iec16022Api *iec16022Api(QString *why = nullptr)
+{
+    static Iec16022Api api;
+    static const RuntimeLibrary library("libiec16022.so.0", {RuntimeLibrary::symbol("iec16022ecc200", api.encode)});
+    if (library.isAvailable())
+        return &api;
+    const QString reason = QStringLiteral("Data Matrix codes cannot be made: %1.").arg(library.error());
+    static const bool told = [&] {
+        qCWarning(lcMatrixCodes).noquote() << reason;
+        return true;
+    }();
+    Q_UNUSED(told);
+    if (why)
+        *why = reason;
+    return nullptr;
+}
+} // namespace
 
 Barcode_Matrix::Barcode_Matrix(BarcodeOwner *owner, int32_t mode) : Barcode(owner), m_mode(mode)
 {
@@ -139,7 +194,14 @@ bool Barcode_DataMatrix::validStringForData(const QByteArray &bytes)
 
 bool Barcode_DataMatrix::dataIsReadyForDisplay(const QByteArray &bytes)
 {
-    return !bytes.isEmpty() && validStringForData(bytes);
+    return !bytes.isEmpty() && validStringForData(bytes) && iec16022Api();
+}
+
+QString Barcode_DataMatrix::unavailableReason() const
+{
+    QString why;
+    iec16022Api(&why);
+    return why;
 }
 
 int Barcode_DataMatrix::asciiCodewords(const QByteArray &bytes)
@@ -169,6 +231,9 @@ bool Barcode_DataMatrix::encode(const QByteArray &d)
         letters.assign(size_t(d.size()), kLetters[m_mode]);
         letters.push_back(0);
     }
+    const Iec16022Api *iec16022 = iec16022Api();
+    if (!iec16022)
+        return false;
     const int needed = asciiCodewords(d);
     for (const SquareSize &square : kSquares) {
         // The library fills the encodation list itself when none is given; start from the
@@ -179,7 +244,7 @@ bool Barcode_DataMatrix::encode(const QByteArray &d)
         std::vector<char> lettersCopy = letters; // the library may write into the list
         char *given = lettersCopy.empty() ? nullptr : lettersCopy.data();
         char *encoding = given;
-        unsigned char *grid = iec16022ecc200(&w, &h, &encoding, int(d.size()), buffer.data(), nullptr,
+        unsigned char *grid = iec16022->encode(&w, &h, &encoding, int(d.size()), buffer.data(), nullptr,
                                              nullptr, nullptr);
         if (encoding && encoding != given)
             std::free(encoding); // a list the library chose
@@ -219,22 +284,37 @@ bool Barcode_QRCode::dataIsReadyForDisplay(const QByteArray &bytes)
         return true;
     if (bytes == m_failedData && m_mode == m_failedMode)
         return false;
-    QRcode *code = QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_M, QRencodeMode(m_mode), 1);
+    const QRencodeApi *qrencode = qrencodeApi();
+    if (!qrencode)
+        return false;
+    QRcode *code = qrencode->encodeString(bytes.constData(), 0, QR_ECLEVEL_M, QRencodeMode(m_mode), 1);
     if (!code) {
         m_failedData = bytes;
         m_failedMode = m_mode;
         return false;
     }
-    QRcode_free(code);
+    qrencode->free(code);
     return true;
+}
+
+QString Barcode_QRCode::unavailableReason() const
+{
+    QString why;
+    qrencodeApi(&why);
+    return why;
 }
 
 bool Barcode_QRCode::encode(const QByteArray &d)
 {
     if (d.contains('\0'))
         return false;
+    const QRencodeApi *qrencode = qrencodeApi();
+    if (!qrencode) {
+        m_grid.clear();
+        return false;
+    }
     const QByteArray text(d.constData(), d.size()); // zero-terminated copy
-    QRcode *code = QRcode_encodeString(text.constData(), 0, QR_ECLEVEL_M, QRencodeMode(m_mode), 1);
+    QRcode *code = qrencode->encodeString(text.constData(), 0, QR_ECLEVEL_M, QRencodeMode(m_mode), 1);
     if (!code) {
         m_grid.clear();
         m_failedData = d;
@@ -246,6 +326,6 @@ bool Barcode_QRCode::encode(const QByteArray &d)
     for (size_t i = 0; i < m_grid.size(); ++i)
         m_grid[i] = code->data[i] & 1;
     m_columns = m_rows = width;
-    QRcode_free(code);
+    qrencode->free(code);
     return true;
 }

@@ -72,6 +72,7 @@ public:
     bool validStringForData(const QByteArray &bytes) override;
     // Not empty, and a symbol can be made of it.
     bool dataIsReadyForDisplay(const QByteArray &bytes) override;
+    QString unavailableReason() const override;
     int barcodeType() const override { return 9; }
 
     // Data codewords that ASCII encodation makes of the bytes.
@@ -93,6 +94,7 @@ public:
     bool validStringForData(const QByteArray &bytes) override;
     // Not empty, and a symbol can be made of it (beyond 2331 bytes of 8-bit data none can).
     bool dataIsReadyForDisplay(const QByteArray &bytes) override;
+    QString unavailableReason() const override;
     int barcodeType() const override { return m_mode == 2 ? 11 : 10; }
 
 protected:

@@ -55,11 +55,12 @@ endfunction()
 #     [DEPS <targets...>]        lumora libraries this one stands on (earlier in build order)
 #     [QT <components...>]       Qt components, Core and Gui by default
 #     [PKG <pkg-config names...>] system libraries found through pkg-config
+#     [PKG_HEADERS <pkg-config names...>] only their headers: opened on first use, not linked
 #     [RESOURCES <files under the source root...>])  embedded as ":/<path from the root>"
 # Sources are every .cpp/.h under the library's folder, so adding a file needs no edit here.
 # A sub-folder with its own CMakeLists.txt (add_subdirectory it) makes a separate library.
 function(lumora_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;QT;PKG;RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;QT;PKG;PKG_HEADERS;RESOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
@@ -91,6 +92,14 @@ function(lumora_add_library name)
     string(MAKE_C_IDENTIFIER "PKG_${pkg}" var)
     pkg_check_modules(${var} REQUIRED IMPORTED_TARGET ${pkg})
     target_link_libraries(${name} ${kind} PkgConfig::${var})
+  endforeach()
+  # PKG_HEADERS: libraries whose headers the code includes but which it opens itself on first
+  # use (platform/RuntimeLibrary): their compile flags only, nothing linked.
+  foreach(pkg IN LISTS ARG_PKG_HEADERS)
+    string(MAKE_C_IDENTIFIER "PKG_${pkg}" var)
+    pkg_check_modules(${var} REQUIRED ${pkg})
+    target_include_directories(${name} ${kind} ${${var}_INCLUDE_DIRS})
+    target_compile_options(${name} ${kind} ${${var}_CFLAGS_OTHER})
   endforeach()
   if(kind STREQUAL "INTERFACE")
     return()

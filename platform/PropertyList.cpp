@@ -1,5 +1,6 @@
 #include "platform/PropertyList.h"
 
+#include "platform/RuntimeLibrary.h"
 #include "platform/SafeFile.h"
 
 #include <QDateTime>
@@ -18,6 +19,86 @@
 
 namespace {
 
+// libplist, opened when the first property list is read or written (fuzz builds compile it in
+// and call it directly).
+#define LUMORA_PLIST_FUNCTIONS(X) \
+    X(plist_array_append_item) \
+    X(plist_array_get_size) \
+    X(plist_array_new_iter) \
+    X(plist_array_next_item) \
+    X(plist_dict_new_iter) \
+    X(plist_dict_next_item) \
+    X(plist_dict_set_item) \
+    X(plist_free) \
+    X(plist_from_bin) \
+    X(plist_from_xml) \
+    X(plist_get_bool_val) \
+    X(plist_get_data_ptr) \
+    X(plist_get_date_val) \
+    X(plist_get_node_type) \
+    X(plist_get_real_val) \
+    X(plist_get_string_ptr) \
+    X(plist_get_uint_val) \
+    X(plist_new_array) \
+    X(plist_new_bool) \
+    X(plist_new_data) \
+    X(plist_new_date) \
+    X(plist_new_dict) \
+    X(plist_new_real) \
+    X(plist_new_string) \
+    X(plist_new_uint) \
+    X(plist_to_bin) \
+    X(plist_to_bin_free) \
+    X(plist_to_xml) \
+    X(plist_to_xml_free)
+
+struct PlistApi
+{
+#define X(name) decltype(&::name) name = nullptr;
+    LUMORA_PLIST_FUNCTIONS(X)
+#undef X
+};
+
+// The table the calls below go through; filled by loadedPlistApi(), which every entry point
+// asks first.
+PlistApi &plistTable()
+{
+    static PlistApi api;
+    return api;
+}
+
+const PlistApi &plistApi()
+{
+    return plistTable();
+}
+
+#ifdef LUMORA_PLIST_LINKED
+const PlistApi *loadedPlistApi(QString *)
+{
+    static const bool filled = [] {
+        PlistApi &api = plistTable();
+#define X(name) api.name = &::name;
+        LUMORA_PLIST_FUNCTIONS(X)
+#undef X
+        return true;
+    }();
+    return filled ? &plistTable() : nullptr;
+}
+#else
+const PlistApi *loadedPlistApi(QString *error)
+{
+#define X(name) RuntimeLibrary::symbol(#name, plistTable().name),
+    static const RuntimeLibrary library("libplist-2.0.so.3", {LUMORA_PLIST_FUNCTIONS(X)});
+#undef X
+    if (library.isAvailable())
+        return &plistTable();
+    if (error)
+        *error = QStringLiteral("Property lists cannot be read or written: %1.").arg(library.error());
+    return nullptr;
+}
+#endif
+
+
 // Seconds between 1970-01-01 and 2001-01-01, the epoch of property-list dates.
 constexpr qint64 kPlistEpochOffset = 978307200;
 
@@ -26,7 +107,7 @@ struct PlistDeleter
     void operator()(void *node) const
     {
         if (node)
-            plist_free(static_cast<plist_t>(node));
+            plistApi().plist_free(static_cast<plist_t>(node));
     }
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
@@ -313,16 +394,16 @@ public:
             m_error = QStringLiteral("The property list is too large.");
             return false;
         }
-        switch (plist_get_node_type(node)) {
+        switch (plistApi().plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             uint8_t v = 0;
-            plist_get_bool_val(node, &v);
+            plistApi().plist_get_bool_val(node, &v);
             *out = bool(v);
             return true;
         }
         case PLIST_UINT: {
             uint64_t v = 0;
-            plist_get_uint_val(node, &v);
+            plistApi().plist_get_uint_val(node, &v);
             // The parser keeps negative integers as their two's complement; an unsigned value
             // above the signed range is told apart by how the node writes itself.
             if (v > uint64_t(std::numeric_limits<qint64>::max()) && !isNegative(node))
@@ -333,7 +414,7 @@ public:
         }
         case PLIST_REAL: {
             double v = 0;
-            plist_get_real_val(node, &v);
+            plistApi().plist_get_real_val(node, &v);
             *out = v;
             return true;
         }
@@ -342,7 +423,7 @@ public:
             return false;
         case PLIST_STRING: {
             uint64_t length = 0;
-            const char *s = plist_get_string_ptr(node, &length);
+            const char *s = plistApi().plist_get_string_ptr(node, &length);
             QString text;
             if (!s || length != std::strlen(s) || !decode(s, &text))
                 return fail(QStringLiteral("The property list holds a damaged string."));
@@ -351,7 +432,7 @@ public:
         }
         case PLIST_DATA: {
             uint64_t length = 0;
-            const char *bytes = plist_get_data_ptr(node, &length);
+            const char *bytes = plistApi().plist_get_data_ptr(node, &length);
             if (length > uint64_t(std::numeric_limits<qsizetype>::max()) || (length && !bytes))
                 return fail(QStringLiteral("The property list holds damaged data."));
             *out = QByteArray(bytes, qsizetype(length));
@@ -359,24 +440,24 @@ public:
         }
         case PLIST_DATE: {
             int32_t sec = 0, usec = 0;
-            plist_get_date_val(node, &sec, &usec);
+            plistApi().plist_get_date_val(node, &sec, &usec);
             *out = QDateTime::fromSecsSinceEpoch(qint64(sec) + kPlistEpochOffset, QTimeZone::utc());
             return true;
         }
         case PLIST_ARRAY: {
             // Walked with the iterator: asking for each item by index walks the list from its
             // start every time for a list read from the binary form.
-            const uint32_t n = plist_array_get_size(node);
+            const uint32_t n = plistApi().plist_array_get_size(node);
             QVariantList list;
             list.reserve(qsizetype(std::min<uint32_t>(n, 1u << 20)));
             plist_array_iter it = nullptr;
-            plist_array_new_iter(node, &it);
+            plistApi().plist_array_new_iter(node, &it);
             if (!it)
                 return fail(QStringLiteral("The property list holds a damaged array."));
             bool ok = true;
             for (uint32_t i = 0; i < n; ++i) {
                 plist_t item = nullptr;
-                plist_array_next_item(node, it, &item);
+                plistApi().plist_array_next_item(node, it, &item);
                 QVariant v;
                 if (!item || !convert(item, depth + 1, &v)) {
                     ok = false;
@@ -393,14 +474,14 @@ public:
         case PLIST_DICT: {
             QVariantMap map;
             plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
+            plistApi().plist_dict_new_iter(node, &it);
             if (!it)
                 return fail(QStringLiteral("The property list holds a damaged dictionary."));
             bool ok = true;
             for (;;) {
                 char *key = nullptr;
                 plist_t value = nullptr;
-                plist_dict_next_item(node, it, &key, &value);
+                plistApi().plist_dict_next_item(node, it, &key, &value);
                 if (!value) {
                     std::free(key);
                     break;
@@ -457,9 +538,9 @@ private:
     {
         char *xml = nullptr;
         uint32_t length = 0;
-        plist_to_xml(node, &xml, &length);
+        plistApi().plist_to_xml(node, &xml, &length);
         const bool negative = xml && std::strstr(xml, "<integer>-");
-        plist_to_xml_free(xml);
+        plistApi().plist_to_xml_free(xml);
         return negative;
     }
 
@@ -484,7 +565,7 @@ public:
         switch (value.typeId()) {
         case QMetaType::QVariantMap: {
             const QVariantMap map = value.toMap();
-            PlistPtr dict(plist_new_dict());
+            PlistPtr dict(plistApi().plist_new_dict());
             for (auto it = map.cbegin(); it != map.cend(); ++it) {
                 QByteArray key;
                 if (!utf8(it.key(), &key))
@@ -492,19 +573,19 @@ public:
                 plist_t item = convert(it.value(), depth + 1);
                 if (!item)
                     return nullptr;
-                plist_dict_set_item(dict.get(), key.constData(), item);
+                plistApi().plist_dict_set_item(dict.get(), key.constData(), item);
             }
             return dict.release();
         }
         case QMetaType::QVariantList:
         case QMetaType::QStringList: {
             const QVariantList list = value.toList();
-            PlistPtr array(plist_new_array());
+            PlistPtr array(plistApi().plist_new_array());
             for (const QVariant &v : list) {
                 plist_t item = convert(v, depth + 1);
                 if (!item)
                     return nullptr;
-                plist_array_append_item(array.get(), item);
+                plistApi().plist_array_append_item(array.get(), item);
             }
             return array.release();
         }
@@ -512,16 +593,16 @@ public:
             QByteArray s;
             if (!utf8(value.toString(), &s))
                 return nullptr;
-            return plist_new_string(s.constData());
+            return plistApi().plist_new_string(s.constData());
         }
         case QMetaType::Bool:
-            return plist_new_bool(value.toBool() ? 1 : 0);
+            return plistApi().plist_new_bool(value.toBool() ? 1 : 0);
         case QMetaType::Int:
         case QMetaType::Short:
         case QMetaType::SChar:
         case QMetaType::Long:
         case QMetaType::LongLong:
-            return plist_new_uint(uint64_t(value.toLongLong()));
+            return plistApi().plist_new_uint(uint64_t(value.toLongLong()));
         case QMetaType::UInt:
         case QMetaType::UShort:
         case QMetaType::UChar:
@@ -532,7 +613,7 @@ public:
                 m_error = QStringLiteral("An unsigned integer above 2^63 cannot be stored.");
                 return nullptr;
             }
-            return plist_new_uint(v);
+            return plistApi().plist_new_uint(v);
         }
         case QMetaType::Double:
         case QMetaType::Float: {
@@ -541,11 +622,11 @@ public:
                 m_error = QStringLiteral("A property list cannot hold an infinite or undefined number.");
                 return nullptr;
             }
-            return plist_new_real(v);
+            return plistApi().plist_new_real(v);
         }
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
+            return plistApi().plist_new_data(bytes.constData(), uint64_t(bytes.size()));
         }
         case QMetaType::QDateTime: {
             const QDateTime when = value.toDateTime();
@@ -554,7 +635,7 @@ public:
                 m_error = QStringLiteral("A property list cannot hold the date %1.").arg(when.toString(Qt::ISODate));
                 return nullptr;
             }
-            return plist_new_date(int32_t(secs), 0);
+            return plistApi().plist_new_date(int32_t(secs), 0);
         }
         default:
             m_error = QStringLiteral("A property list cannot hold a value of the kind %1.")
@@ -603,11 +684,13 @@ PropertyList::ReadResult PropertyList::read(const QByteArray &data, const Limits
         return result;
     }
 
+    if (!loadedPlistApi(&result.error))
+        return result;
     plist_t raw = nullptr;
     if (binary)
-        plist_from_bin(data.constData(), uint32_t(data.size()), &raw);
+        plistApi().plist_from_bin(data.constData(), uint32_t(data.size()), &raw);
     else
-        plist_from_xml(data.constData(), uint32_t(data.size()), &raw);
+        plistApi().plist_from_xml(data.constData(), uint32_t(data.size()), &raw);
     PlistPtr root(raw);
     if (!root) {
         result.error = binary ? QStringLiteral("The binary property list is damaged.")
@@ -638,6 +721,8 @@ PropertyList::ReadResult PropertyList::readFile(const QString &path, const Limit
 
 bool PropertyList::write(const QVariant &value, Format format, QByteArray *out, QString *error, const Limits &limits)
 {
+    if (!loadedPlistApi(error))
+        return false;
     Writer writer(limits);
     PlistPtr root(writer.convert(value, 0));
     if (!root) {
@@ -648,9 +733,9 @@ bool PropertyList::write(const QVariant &value, Format format, QByteArray *out, 
     char *bytes = nullptr;
     uint32_t length = 0;
     if (format == Format::Binary) {
-        plist_to_bin(root.get(), &bytes, &length);
+        plistApi().plist_to_bin(root.get(), &bytes, &length);
     } else {
-        plist_to_xml(root.get(), &bytes, &length);
+        plistApi().plist_to_xml(root.get(), &bytes, &length);
     }
     if (!bytes) {
         if (error)
@@ -659,9 +744,9 @@ bool PropertyList::write(const QVariant &value, Format format, QByteArray *out, 
     }
     *out = QByteArray(bytes, qsizetype(length));
     if (format == Format::Binary)
-        plist_to_bin_free(bytes);
+        plistApi().plist_to_bin_free(bytes);
     else
-        plist_to_xml_free(bytes);
+        plistApi().plist_to_xml_free(bytes);
     return true;
 }
 

@@ -1,22 +1,57 @@
 #include "text/CCHyphenator.h"
 
+#include "platform/RuntimeLibrary.h"
+
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <hyphen.h>
 
 #include <cstring>
 #include <vector>
 
+namespace {
+Q_LOGGING_CATEGORY(lcHyphenation, "lumora.text.hyphenation")
+} // namespace
+
+// libhyphen, opened when the first hyphenator is made.
+struct CCHyphenatorApi
+{
+    decltype(&hnj_hyphen_load) load = nullptr;
+    decltype(&hnj_hyphen_free) free = nullptr;
+    decltype(&hnj_hyphen_hyphenate2) hyphenate2 = nullptr;
+
+    static const CCHyphenatorApi *get(QString *error)
+    {
+        static CCHyphenatorApi api;
+        static const RuntimeLibrary library("libhyphen.so.0", {RuntimeLibrary::symbol("hnj_hyphen_load", api.load),
+                                                               RuntimeLibrary::symbol("hnj_hyphen_free", api.free),
+                                                               RuntimeLibrary::symbol("hnj_hyphen_hyphenate2", api.hyphenate2)});
+        if (library.isAvailable())
+            return &api;
+        *error = library.error();
+        return nullptr;
+    }
+};
+
 CCHyphenator::CCHyphenator(const QString &path)
 {
-    if (QFile::exists(path))
-        mDict = hnj_hyphen_load(QFile::encodeName(path).constData());
+    if (!QFile::exists(path))
+        return;
+    QString why;
+    mApi = CCHyphenatorApi::get(&why);
+    if (!mApi) {
+        // No hyphenation: words break only where they may anyway.
+        qCWarning(lcHyphenation).noquote() << "Words are not hyphenated:" << why;
+        return;
+    }
+    mDict = mApi->load(QFile::encodeName(path).constData());
 }
 
 CCHyphenator::~CCHyphenator()
 {
     if (mDict)
-        hnj_hyphen_free(static_cast<HyphenDict *>(mDict));
+        mApi->free(static_cast<HyphenDict *>(mDict));
 }
 
 CCHyphenator *CCHyphenator::shared()
@@ -40,7 +75,7 @@ QList<int> CCHyphenator::hyphenationPoints(const QString &word) const
     std::vector<char> hyphens(size_t(utf8.size()) + 5, 0);
     char **rep = nullptr;
     int *pos = nullptr, *cut = nullptr;
-    if (hnj_hyphen_hyphenate2(static_cast<HyphenDict *>(mDict), utf8.constData(), int(utf8.size()), hyphens.data(), nullptr,
+    if (mApi->hyphenate2(static_cast<HyphenDict *>(mDict), utf8.constData(), int(utf8.size()), hyphens.data(), nullptr,
                               &rep, &pos, &cut)
         != 0)
         return out;

@@ -5,12 +5,15 @@
 
 #include <memory>
 
+struct CCHyphenatorApi;
+
 // Hyphenation of words by the system's hyphenation patterns (libhyphen; Debian's
 // hyphen-en-us patterns by default).
 class CCHyphenator
 {
 public:
-    // A hyphenator over the pattern file at `path`; invalid when the file cannot be read.
+    // A hyphenator over the pattern file at `path`; invalid when the file cannot be read or
+    // libhyphen is not installed.
     explicit CCHyphenator(const QString &path);
     ~CCHyphenator();
     CCHyphenator(const CCHyphenator &) = delete;
@@ -26,5 +29,6 @@ public:
     QList<int> hyphenationPoints(const QString &word) const;
 
 private:
+    const CCHyphenatorApi *mApi = nullptr; // libhyphen, opened by the first hyphenator made
     void *mDict = nullptr;
 };

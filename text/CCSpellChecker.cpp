@@ -1,18 +1,71 @@
 #include "text/CCSpellChecker.h"
 
-#include <QFile>
+#include "platform/RuntimeLibrary.h"
 
-#include <hunspell.hxx>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <hunspell.h>
+
+namespace {
+Q_LOGGING_CATEGORY(lcSpelling, "lumora.text.spelling")
+
+// Hunspell's C interface, opened when the first checker is made.
+struct HunspellApi
+{
+    decltype(&Hunspell_create) create = nullptr;
+    decltype(&Hunspell_destroy) destroy = nullptr;
+    decltype(&Hunspell_spell) spell = nullptr;
+    decltype(&Hunspell_suggest) suggest = nullptr;
+    decltype(&Hunspell_free_list) freeList = nullptr;
+    decltype(&Hunspell_get_dic_encoding) dicEncoding = nullptr;
+};
+
+const HunspellApi *hunspellApi(QString *error)
+{
+    static HunspellApi api;
+    static const RuntimeLibrary library(
+        "libhunspell-1.7.so.0",
+        {RuntimeLibrary::symbol("Hunspell_create", api.create), RuntimeLibrary::symbol("Hunspell_destroy", api.destroy),
+         RuntimeLibrary::symbol("Hunspell_spell", api.spell), RuntimeLibrary::symbol("Hunspell_suggest", api.suggest),
+         RuntimeLibrary::symbol("Hunspell_free_list", api.freeList),
+         RuntimeLibrary::symbol("Hunspell_get_dic_encoding", api.dicEncoding)});
+    if (library.isAvailable())
+        return &api;
+    *error = library.error();
+    return nullptr;
+}
+} // namespace
 
 struct CCSpellChecker::Impl
 {
-    std::unique_ptr<Hunspell> hunspell;
+    const HunspellApi *api = nullptr;
+    Hunhandle *hunspell = nullptr;
+    bool utf8 = false;
+
+    ~Impl()
+    {
+        if (hunspell)
+            api->destroy(hunspell);
+    }
 };
 
 CCSpellChecker::CCSpellChecker(const QString &affPath, const QString &dicPath) : d(std::make_unique<Impl>())
 {
-    if (QFile::exists(affPath) && QFile::exists(dicPath))
-        d->hunspell = std::make_unique<Hunspell>(QFile::encodeName(affPath).constData(), QFile::encodeName(dicPath).constData());
+    if (!QFile::exists(affPath) || !QFile::exists(dicPath))
+        return;
+    QString why;
+    d->api = hunspellApi(&why);
+    if (!d->api) {
+        // Spelling is off: every word passes.
+        qCWarning(lcSpelling).noquote() << "Spelling is not checked:" << why;
+        return;
+    }
+    d->hunspell = d->api->create(QFile::encodeName(affPath).constData(), QFile::encodeName(dicPath).constData());
+    if (d->hunspell) {
+        const char *encoding = d->api->dicEncoding(d->hunspell);
+        d->utf8 = encoding && qstrcmp(encoding, "UTF-8") == 0;
+    }
 }
 
 CCSpellChecker::~CCSpellChecker() = default;
@@ -40,18 +93,17 @@ bool CCSpellChecker::isCorrect(const QString &word) const
             return true;
     }
     // An ISO 8859-1 dictionary: words it cannot encode are left alone.
-    const std::string enc = d->hunspell->get_dict_encoding();
-    std::string w;
-    if (enc == "UTF-8") {
-        w = word.toStdString();
+    QByteArray w;
+    if (d->utf8) {
+        w = word.toUtf8();
     } else {
         for (QChar c : word) {
             if (c.unicode() > 0xFF && c != QChar(0x2019))
                 return true;
         }
-        w = QString(word).replace(QChar(0x2019), u'\'').toLatin1().toStdString();
+        w = QString(word).replace(QChar(0x2019), u'\'').toLatin1();
     }
-    return d->hunspell->spell(w);
+    return d->api->spell(d->hunspell, w.constData()) != 0;
 }
 
 QStringList CCSpellChecker::suggestions(const QString &word) const
@@ -59,10 +111,13 @@ QStringList CCSpellChecker::suggestions(const QString &word) const
     QStringList out;
     if (!d->hunspell)
         return out;
-    const bool utf8 = d->hunspell->get_dict_encoding() == "UTF-8";
-    const std::string w = utf8 ? word.toStdString() : word.toLatin1().toStdString();
-    for (const std::string &s : d->hunspell->suggest(w))
-        out.append(utf8 ? QString::fromStdString(s) : QString::fromLatin1(s.data(), qsizetype(s.size())));
+    const QByteArray w = d->utf8 ? word.toUtf8() : word.toLatin1();
+    char **list = nullptr;
+    const int n = d->api->suggest(d->hunspell, &list, w.constData());
+    for (int i = 0; i < n; ++i)
+        out.append(d->utf8 ? QString::fromUtf8(list[i]) : QString::fromLatin1(list[i]));
+    if (list)
+        d->api->freeList(d->hunspell, &list, n);
     return out;
 }
 

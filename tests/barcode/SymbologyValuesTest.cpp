@@ -7,8 +7,11 @@
 #include "barcode/Barcode_EAN.h"
 #include "barcode/Barcode_Matrix.h"
 #include "barcode/Barcode_i2of5.h"
+#include "platform/RuntimeLibrary.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace barcodetest;
 
@@ -295,4 +298,36 @@ TEST(MatrixCodes, DataThatCannotBeEncodedIsRefusedOrMarked)
     EXPECT_TRUE(qr.symbolPath().isEmpty());
     qr.setDataValue(QByteArray(2331, 'z'));
     EXPECT_TRUE(qr.dataIsReadyForDisplay(qr.data()));
+}
+
+TEST(MatrixCodes, WithoutTheirEncoderLibraryNoSymbolIsDrawnAndTheDataIsRefusedWithTheReason)
+{
+    struct Case
+    {
+        const char *soname;
+        int type;
+        const char *says;
+    };
+    for (const Case &c : {Case{"libqrencode.so.4", 10, "QR Codes cannot be made: libqrencode.so.4"},
+                          Case{"libiec16022.so.0", 9, "Data Matrix codes cannot be made: libiec16022.so.0"}}) {
+        const RuntimeLibrary::ScopedUnavailable missing(c.soname);
+        FrameOwner owner;
+        std::unique_ptr<Barcode_Matrix> code;
+        if (c.type == 9)
+            code = std::make_unique<Barcode_DataMatrix>(&owner);
+        else
+            code = std::make_unique<Barcode_QRCode>(&owner);
+        EXPECT_FALSE(code->hasGrid()) << c.soname;
+        EXPECT_TRUE(code->symbolPath().isEmpty()) << c.soname;
+        EXPECT_FALSE(code->dataIsReadyForDisplay(QByteArray("12345"))) << c.soname;
+        EXPECT_TRUE(code->unavailableReason().startsWith(QLatin1String(c.says))) << code->unavailableReason().toStdString();
+        QString error;
+        code->validateAndConstructValueForDataArray(QStringLiteral("12345"), &error);
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.says))) << error.toStdString();
+    }
+    // Both draw again once their library is there.
+    FrameOwner owner;
+    EXPECT_TRUE(Barcode_QRCode(&owner).hasGrid());
+    EXPECT_TRUE(Barcode_DataMatrix(&owner).hasGrid());
+    EXPECT_TRUE(Barcode_QRCode(&owner).unavailableReason().isEmpty());
 }

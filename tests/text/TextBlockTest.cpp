@@ -4,6 +4,7 @@
 #include "common/TestSupport.h"
 
 #include "foundation/CDDDrawer.h"
+#include "platform/RuntimeLibrary.h"
 #include "text/CCHyphenator.h"
 #include "text/CCSpellChecker.h"
 #include "text/CCTextRuns_p.h"
@@ -193,4 +194,30 @@ TEST(TextBlock, SpellingFindsTheMisspelledWordAndHyphenationBreaksWords)
     ASSERT_NE(h, nullptr) << "hyphen-en-us not installed";
     EXPECT_FALSE(h->hyphenationPoints(QStringLiteral("hyphenation")).isEmpty());
     EXPECT_TRUE(h->hyphenationPoints(QStringLiteral("cat")).isEmpty());
+}
+
+TEST(TextBlock, WithoutHunspellSpellingIsOff)
+{
+    const RuntimeLibrary::ScopedUnavailable missing("libhunspell-1.7.so.0");
+    const CCSpellChecker checker(QStringLiteral("/usr/share/hunspell/en_US.aff"), QStringLiteral("/usr/share/hunspell/en_US.dic"));
+    EXPECT_FALSE(checker.isValid());
+    EXPECT_TRUE(checker.isCorrect(QStringLiteral("brwn")));
+    EXPECT_TRUE(checker.suggestions(QStringLiteral("brwn")).isEmpty());
+    const QString text = QStringLiteral("The quick brwn fox");
+    EXPECT_TRUE(checker.checkSpellingOfString(text, 0).isEmpty());
+}
+
+TEST(TextBlock, SpellingSuggestsWords)
+{
+    CCSpellChecker *checker = CCSpellChecker::shared();
+    ASSERT_NE(checker, nullptr) << "hunspell-en-us not installed";
+    EXPECT_TRUE(checker->suggestions(QStringLiteral("recieve")).contains(QStringLiteral("receive")));
+}
+
+TEST(TextBlock, WithoutLibhyphenWordsAreNotHyphenated)
+{
+    const RuntimeLibrary::ScopedUnavailable missing("libhyphen.so.0");
+    const CCHyphenator hyphenator(QStringLiteral("/usr/share/hyphen/hyph_en_US.dic"));
+    EXPECT_FALSE(hyphenator.isValid());
+    EXPECT_TRUE(hyphenator.hyphenationPoints(QStringLiteral("hyphenation")).isEmpty());
 }
