@@ -10,12 +10,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QJsonObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QPluginLoader>
 #include <QSettings>
-#include <QSvgRenderer>
 
 #include <cmath>
 #include <memory>
@@ -52,14 +52,15 @@ bool cursorEntry(int type, CursorEntry *entry)
     return true;
 }
 
+// Drawn by Qt's SVG image plug-in, which loads Qt Svg only when the first cursor is made.
 QPixmap cursorPixmap(const char *name)
 {
-    QSvgRenderer renderer(QStringLiteral(":/resources/foundation/cursors/%1.svg").arg(QLatin1String(name)));
-    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    if (renderer.isValid()) {
-        QPainter p(&image);
-        renderer.render(&p);
+    QImageReader reader(QStringLiteral(":/resources/foundation/cursors/%1.svg").arg(QLatin1String(name)), "svg");
+    reader.setScaledSize(QSize(16, 16));
+    QImage image = reader.read();
+    if (image.isNull()) {
+        image = QImage(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
     }
     return QPixmap::fromImage(image);
 }

@@ -1,6 +1,8 @@
 #include "foundation/CDDImage.h"
 
+#include "foundation/FTModule.h"
 #include "foundation/FTPdf.h"
+#include "foundation/svg/FTSvgModuleApi.h"
 
 #include "platform/SafeFile.h"
 
@@ -12,14 +14,15 @@
 #include <QFile>
 #include <QHash>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPicture>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <mutex>
 #include <cmath>
 
 #include <sys/mman.h>
@@ -27,7 +30,14 @@
 
 struct CDDImage::Vector
 {
-    std::unique_ptr<QSvgRenderer> svg;
+    // An SVG drawing of the SVG module and the module that made it.
+    void *svg = nullptr;
+    const FTSvgModuleApi *svgApi = nullptr;
+    ~Vector()
+    {
+        if (svg)
+            svgApi->close(svg);
+    }
     std::unique_ptr<FTPdfPage> pdf;
     QSizeF pageSize; // points
     // The page's drawing commands, recorded once: the renderer sets absolute transforms, so it
@@ -39,6 +49,25 @@ namespace {
 
 std::atomic<int> g_epsConversions{0};
 std::atomic<int> g_decodedSideLimit{0};
+
+Q_LOGGING_CATEGORY(lcSvg, "lumora.svg", QtWarningMsg)
+
+// Qt Svg, loaded with its module the first time an SVG picture is read.
+const FTSvgModuleApi *svgModule()
+{
+    static const FTSvgModuleApi *api = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QStringList problems;
+        api = FTLoadModuleOf<FTSvgModuleApi>(
+            FTModuleCandidates(QStringLiteral(LUMORA_SVG_MODULE_INSTALLED), QStringLiteral(LUMORA_SVG_MODULE_BUILT)),
+            "lumoraSvgModule", [](const FTSvgModuleApi *found) { return found->version == kFTSvgModuleVersion; },
+            &problems);
+        for (const QString &problem : problems)
+            qCWarning(lcSvg) << "The SVG module cannot be used:" << problem;
+    });
+    return api;
+}
 
 // Pictures bigger than this are refused rather than exhausting memory: the image reader may
 // allocate at most kDecodeLimitMB for one picture, four bytes a pixel.
@@ -226,19 +255,21 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
             return fail(why);
     } else if (isSvg(data)) {
         img->m_format = QStringLiteral("svg");
-        auto renderer = std::make_unique<QSvgRenderer>(data);
-        if (!renderer->isValid())
+        const FTSvgModuleApi *api = svgModule();
+        if (!api)
+            return fail(QStringLiteral("SVG pictures cannot be read: the SVG module is missing."));
+        QSizeF size;
+        void *drawing = api->open(data, &size);
+        if (!drawing)
             return fail(QStringLiteral("The SVG picture cannot be read."));
         img->m_kind = Svg;
         img->m_vector = std::make_unique<Vector>();
-        QSizeF size = renderer->viewBoxF().size();
-        if (renderer->defaultSize().isValid())
-            size = renderer->defaultSize();
+        img->m_vector->svg = drawing;
+        img->m_vector->svgApi = api;
         if (size.isEmpty())
             return fail(QStringLiteral("The SVG picture has no size."));
         img->m_vector->pageSize = size;
         img->m_size = size;
-        img->m_vector->svg = std::move(renderer);
         return img;
     }
 
@@ -399,7 +430,7 @@ void CDDImage::draw(QPainter *painter, const QRectF &target) const
     QMutexLocker lock(&m_mutex);
     painter->save();
     if (m_kind == Svg) {
-        m_vector->svg->render(painter, target);
+        m_vector->svgApi->render(m_vector->svg, painter, target);
     } else {
         const QSizeF page = m_vector->pageSize;
         if (!m_vector->recording) {

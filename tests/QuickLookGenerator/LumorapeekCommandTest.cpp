@@ -559,12 +559,15 @@ TEST(Lumorapeek, InstalledTypeAndThumbnailer)
                                             QStringLiteral("lumorapeek")});
     ASSERT_TRUE(install.waitForFinished(60000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
-    // The PDF module comes with the command, below the prefix's library folder.
+    // The PDF and SVG modules come with the command, below the prefix's library folder.
     QStringList modules;
-    for (QDirIterator it(prefix.path(), {QStringLiteral("lumora-pdf.so")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    for (QDirIterator it(prefix.path(), {QStringLiteral("lumora-pdf.so"), QStringLiteral("lumora-svg.so")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
         modules << QDir(prefix.path()).relativeFilePath(it.next());
-    EXPECT_EQ(modules.size(), 1) << modules.join(u' ').toStdString();
-    EXPECT_TRUE(!modules.isEmpty() && modules.first().startsWith(QLatin1String("lib"))) << modules.join(u' ').toStdString();
+    EXPECT_EQ(modules.size(), 2) << modules.join(u' ').toStdString();
+    for (const QString &module : modules)
+        EXPECT_TRUE(module.startsWith(QLatin1String("lib"))) << module.toStdString();
     QProcess update;
     update.start(QStringLiteral("update-mime-database"), {prefix.filePath(QStringLiteral("share/mime"))});
     ASSERT_TRUE(update.waitForFinished(60000));
@@ -610,6 +613,13 @@ TEST(Lumorapeek, InstalledTypeAndThumbnailer)
         picture->SetOrigin(140, 40);
         picture->SetSize(60, 60);
         e.AddObject(picture, 0, false, false);
+        // And an SVG picture, read with the SVG module.
+        auto *drawing = new CFTPicture;
+        drawing->setObjectImage(CDDImage::fromData("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+                                                   "<rect width=\"100\" height=\"100\" fill=\"#0000ff\"/></svg>"));
+        drawing->SetOrigin(140, 120);
+        drawing->SetSize(60, 60);
+        e.AddObject(drawing, 0, false, false);
     }}));
     const QString png = documents.filePath(QStringLiteral("thumb.png"));
     for (QString &arg : exec) {
@@ -631,13 +641,16 @@ TEST(Lumorapeek, InstalledTypeAndThumbnailer)
     ASSERT_TRUE(thumbnailer.waitForFinished(20000));
     EXPECT_EQ(thumbnailer.exitCode(), 0) << thumbnailer.readAllStandardError().toStdString();
     EXPECT_EQ(QImageReader(png).size(), QSize(256, 256));
-    // The red page shows, about 40 pixels square.
+    // The red page and the blue drawing show, about 40 pixels square each.
     const QImage thumbnail(png);
-    int red = 0;
+    int red = 0, blue = 0;
     for (int y = 0; y < thumbnail.height(); ++y)
-        for (int x = 0; x < thumbnail.width(); ++x)
+        for (int x = 0; x < thumbnail.width(); ++x) {
             red += peek::near(thumbnail.pixelColor(x, y), Qt::red);
+            blue += peek::near(thumbnail.pixelColor(x, y), Qt::blue);
+        }
     EXPECT_GT(red, 30 * 30);
+    EXPECT_GT(blue, 30 * 30);
 }
 
 // Neither the widgets nor Poppler (PDF pictures are read by a module loaded when one is met),

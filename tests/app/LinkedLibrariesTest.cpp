@@ -97,6 +97,11 @@ TEST(LinkedLibraries, NeitherProgramLinksTheLibrariesOnlySomeFeaturesNeed)
                 EXPECT_FALSE(library.startsWith(prefix)) << program << " links " << library.toStdString();
         }
     }
+    // The thumbnailer reads SVG pictures through the SVG module (the program's icons need Qt Svg
+    // at every launch anyway).
+    QString error;
+    const QStringList peek = neededLibraries(QStringLiteral(LUMORAPEEK_PATH), &error);
+    EXPECT_FALSE(peek.contains(QStringLiteral("libQt6Svg.so.6"))) << peek.join(u' ').toStdString();
 }
 
 } // namespace
