@@ -205,7 +205,7 @@ public:
     // Room for `characters` more without growing again.
     void reserve(qsizetype characters)
     {
-        if (m_size + characters > m_room)
+        if (Q_UNLIKELY(m_size + characters > m_room))
             grow(m_size + characters);
     }
     // Room for `records` more records like the `written` ones so far.
@@ -223,7 +223,7 @@ public:
         if (m_wrote && !m_delimiter.isEmpty())
             put(m_delimiter);
         m_start = m_size;
-        m_values.clear();
+        m_valueCount = 0;
     }
     void literal(const QString &text) { put(text); }
     void tab()
@@ -235,7 +235,7 @@ public:
     {
         const qsizetype at = m_size;
         put(value);
-        m_values.push_back({at, m_size, tag});
+        addValue(at, tag);
     }
     void value(textTagAttribute tag, const QVariant &value)
     {
@@ -252,7 +252,7 @@ public:
         reserve(done.ptr - digits);
         for (const char *d = digits; d < done.ptr; ++d)
             m_data[m_size++] = char16_t(*d);
-        m_values.push_back({at, m_size, tag});
+        addValue(at, tag);
     }
 
     void end()
@@ -273,7 +273,7 @@ public:
         m_wrote = true;
         const char16_t *c = m_data;
         qsizetype taken = m_start; // the end of the last run, widened
-        const size_t count = m_values.size();
+        const size_t count = m_valueCount;
         for (size_t v = 0; v < count; ++v) {
             Value &value = m_values[v];
             if (value.end == value.start)
@@ -292,7 +292,12 @@ public:
             const int side = m_lastSide == 0 && m_lastTag == value.tag ? 1 : 0;
             m_lastTag = value.tag;
             m_lastSide = side;
-            m_out.runs.push_back({Position(value.start), Position(value.end - value.start), value.tag, side == 1});
+            // Filled in place (a run built aside and copied in stalls on its way).
+            CCDTaggedText::Run &run = m_out.runs.emplace_back();
+            run.start = Position(value.start);
+            run.length = Position(value.end - value.start);
+            run.tag = value.tag;
+            run.second = side == 1;
             taken = value.end;
         }
         if (taken < end)
@@ -326,7 +331,16 @@ private:
         }
         m_size += n;
     }
-    void grow(qsizetype needed)
+    void addValue(qsizetype start, textTagAttribute tag)
+    {
+        if (Q_UNLIKELY(m_valueCount == m_values.size()))
+            m_values.resize(m_values.size() * 2 + 8);
+        Value &value = m_values[m_valueCount++];
+        value.start = start;
+        value.end = m_size;
+        value.tag = tag;
+    }
+    Q_DECL_COLD_FUNCTION void grow(qsizetype needed)
     {
         m_room = std::max(needed, m_room + m_room / 2 + 64);
         // Just this room (a resize past the capacity would double it).
@@ -341,6 +355,7 @@ private:
     qsizetype m_size = 0;
     qsizetype m_room = 0;
     std::vector<Value> m_values;
+    size_t m_valueCount = 0;
     qsizetype m_before = 0;
     qsizetype m_start = 0;
     bool m_wrote = false;

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The columns of a music library's text export: a first line naming one of them is a header.
@@ -166,6 +170,25 @@ bool CCDDelimitedText::reloadData()
             fields.push_back({quint32(from), quint32(length)});
         };
         for (; i < n; ++i) {
+#if defined(__SSE2__)
+            // Eight characters at a time up to the first that needs a look.
+            while (i + 8 <= n) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(x, _mm_set1_epi16(short(plain))), zero);
+                const __m128i nextLine = _mm_cmpeq_epi16(x, _mm_set1_epi16(0x85));
+                const __m128i separator =
+                    _mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(short(0xFFFE))), _mm_set1_epi16(0x2028));
+                const int look = _mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(nextLine, separator)));
+                if (look != 0) {
+                    i += qCountTrailingZeroBits(quint32(look)) / 2; // the first that needs a look
+                    break;
+                }
+                i += 8;
+            }
+            if (i >= n)
+                break;
+#endif
             const char16_t ch = chars[i];
             if (ch > plain && ch != 0x85 && (ch & 0xFFFE) != 0x2028)
                 continue;
