@@ -119,6 +119,9 @@ void CCDDragTextImageView::setTaggedText(CCDTaggedText text, const QString &form
     // The view's own document is left empty; it decides the wrapping as for any text.
     const QTextDocument empty;
     setDataText(&empty, format, delimiter);
+    // No records: the empty document says so (nothing to measure).
+    if (text.text.isEmpty())
+        return;
     if (lineWrapMode() != QTextEdit::NoWrap) {
         // Records run together wrap at the view's width: the document lays them out.
         const std::unique_ptr<QTextDocument> document = text.toDocument();
