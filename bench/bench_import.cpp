@@ -1,10 +1,15 @@
-// The import of delimited text files. A CSV of 100,000 rows and 5 columns is read, all its
-// records formatted into the pane's tagged text (the plain text and its tagged runs) and shown
-// in a records view, up to its first drawing; each iteration also reads the same file with
-// QFile::readAll and a plain split at line ends and commas, and the counter "ratio" is the
-// import over that baseline (the goal is at most 2: BM_ImportCsvToTaggedText fails above it).
-// The document a drag makes of that text is timed in BM_TaggedTextToDocument (reported against
-// the same baseline).
+// The import of delimited text files. A CSV of 100,000 rows and 5 columns is read, its rows
+// taken as the text-file dialog hands them to the pane (a record table sharing the reader's
+// text), all of them formatted into the pane's tagged text (the plain text and its tagged runs)
+// and shown in a records view, up to its first drawing (the view has drawn records before, and
+// is emptied as the pane empties it when it hands a long list to the runner); each iteration
+// also reads the same file with QFile::readAll and a plain split at line ends and commas, and
+// the counter "ratio" is the import over that baseline, the worst of the iterations (the goal is
+// at most 2: BM_ImportCsvToTaggedText fails above it, telling where the worst one's time went).
+// The formatting alone is BM_FormatCsvRecords (from the rows) and BM_FormatCsvRecordMaps (from
+// the same records as maps, the form every other source hands over); the document a drag makes
+// of that text is timed in BM_TaggedTextToDocument; each reports its "ratio" against the same
+// baseline.
 // Reading alone is measured for 1 MB and 100 MB files ("ratio" against the same baseline), and
 // the text-file dialog's read on the long-work runner is watched from the main thread:
 // "stall_ms" is the longest time its event loop went without turning while the worker read
@@ -100,18 +105,13 @@ std::unique_ptr<CCDDelimitedText> readCsv(const QString &path)
     return std::make_unique<CCDDelimitedText>(f.readAll());
 }
 
-// The file's records as the pane hands them to the formatter: its field names first, then one
-// map per row.
-QVariantList recordsOf(const CCDDelimitedText &reader)
+// The baseline's time in seconds.
+double baselineSeconds(const QString &path)
 {
-    QVariantList list{reader.fieldsName()};
-    for (int r = 0; r < reader.recordsCount(); ++r) {
-        QVariantMap record;
-        for (int f = 0; f < reader.fieldsCount(); ++f)
-            record.insert(reader.fieldsName().at(f), reader.dataForLine(r, f).value_or(QString()));
-        list << record;
-    }
-    return list;
+    QElapsedTimer clock;
+    clock.start();
+    benchmark::DoNotOptimize(plainSplit(path));
+    return clock.nsecsElapsed() / 1e9;
 }
 
 void BM_ImportCsvToTaggedText(benchmark::State &state)
@@ -122,6 +122,13 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
     CCDDragTextImageView view;
     view.resize(420, 320);
     QImage drawn(view.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        // The pane's view has drawn records before (its fonts are loaded), as in the program.
+        CCDTaggedText some;
+        some.text = QStringLiteral("1\tTrack\tArtist");
+        view.setTaggedText(std::move(some), QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+        view.render(&drawn);
+    }
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -131,26 +138,33 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
         clock.restart();
         const std::unique_ptr<CCDDelimitedText> reader = readCsv(path);
         const qint64 read = clock.nsecsElapsed();
-        const QVariantList list = recordsOf(*reader);
+        // The rows as the text-file dialog hands them to the pane.
+        const CCDRecordTable rows = reader->recordTable();
         const qint64 listed = clock.nsecsElapsed();
+        // The pane empties the view as it hands a long list to the runner for formatting.
+        view.setTaggedText(CCDTaggedText(), QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+        const qint64 emptied = clock.nsecsElapsed();
         std::optional<CCDCatalogMediaView::TaggedText> text =
-            CCDCatalogMediaView::formatTaggedText(list, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+            CCDCatalogMediaView::formatTaggedText(rows, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
         const qint64 formatted = clock.nsecsElapsed();
         // The view takes the text and draws the records in sight.
         view.setTaggedText(std::move(*text), QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
         const qint64 taken = clock.nsecsElapsed();
         view.render(&drawn);
         const double import = clock.nsecsElapsed() / 1e9;
-        // Where the time went, in times the baseline.
-        state.counters["read"] = read / 1e9 / baseline;
-        state.counters["list"] = (listed - read) / 1e9 / baseline;
-        state.counters["format"] = (formatted - listed) / 1e9 / baseline;
-        state.counters["view"] = (taken - formatted) / 1e9 / baseline;
-        state.counters["draw"] = (import - taken / 1e9) / baseline;
-        everyRecord = everyRecord && view.taggedLineCount() == list.size() - 1 && view.verticalScrollBar()->maximum() > 0;
+        everyRecord = everyRecord && rows.rowCount() == 100000 && view.taggedLineCount() == rows.rowCount()
+            && view.verticalScrollBar()->maximum() > 0;
         state.SetIterationTime(import);
-        worst = std::max(worst, import / baseline);
-        state.counters["records"] = double(list.size() - 1);
+        state.counters["records"] = double(rows.rowCount());
+        if (import / baseline < worst)
+            continue;
+        // Where the worst iteration's time went, in times the baseline.
+        worst = import / baseline;
+        state.counters["read"] = read / 1e9 / baseline;
+        state.counters["rows"] = (listed - read) / 1e9 / baseline;
+        state.counters["format"] = (formatted - emptied) / 1e9 / baseline;
+        state.counters["view"] = (taken - formatted + emptied - listed) / 1e9 / baseline;
+        state.counters["draw"] = (import - taken / 1e9) / baseline;
     }
     state.counters["ratio"] = worst;
     if (!everyRecord) {
@@ -158,7 +172,7 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
     } else if (worst > 2.0) {
         static std::string message;
         message = "showing the records takes more than 2 times reading and splitting the file (ratio " + std::to_string(worst)
-            + "; last run: read " + std::to_string(state.counters["read"]) + ", records " + std::to_string(state.counters["list"])
+            + "; worst run: read " + std::to_string(state.counters["read"]) + ", rows " + std::to_string(state.counters["rows"])
             + ", format " + std::to_string(state.counters["format"]) + ", view " + std::to_string(state.counters["view"])
             + ", first drawing " + std::to_string(state.counters["draw"]) + ")";
         state.SkipWithError(message.c_str());
@@ -166,33 +180,62 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
 }
 BENCHMARK(BM_ImportCsvToTaggedText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The formatting alone: all records of the same file into tagged text.
+// The formatting alone: all rows of the same file into tagged text, as the pane formats a data
+// file; "ratio" is its time over reading and splitting the file.
 void BM_FormatCsvRecords(benchmark::State &state)
 {
     const std::unique_ptr<CCDDelimitedText> reader = readCsv(files().rows100k);
-    const QVariantList list = recordsOf(*reader);
+    const CCDRecordTable rows = reader->recordTable();
+    double worst = 0;
     for (auto _ : state) {
-        const std::unique_ptr<QTextDocument> text = CCDCatalogMediaView::formatList(list, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
-        benchmark::DoNotOptimize(text->characterCount());
+        const double baseline = baselineSeconds(files().rows100k);
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<CCDCatalogMediaView::TaggedText> text =
+            CCDCatalogMediaView::formatTaggedText(rows, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+        benchmark::DoNotOptimize(text->runs.size());
+        const double made = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(made);
+        worst = std::max(worst, made / baseline);
     }
+    state.counters["ratio"] = worst;
 }
-BENCHMARK(BM_FormatCsvRecords)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FormatCsvRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The document the records view shows, made from the tagged text of the same file; "ratio" is
-// its time over reading and splitting the file.
+// The same records as maps (names first, then a map per row, as every other source hands its
+// records over), formatted into the same tagged text.
+void BM_FormatCsvRecordMaps(benchmark::State &state)
+{
+    const std::unique_ptr<CCDDelimitedText> reader = readCsv(files().rows100k);
+    const QVariantList list = reader->recordTable().toList();
+    double worst = 0;
+    for (auto _ : state) {
+        const double baseline = baselineSeconds(files().rows100k);
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<CCDCatalogMediaView::TaggedText> text =
+            CCDCatalogMediaView::formatTaggedText(list, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+        benchmark::DoNotOptimize(text->runs.size());
+        const double made = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(made);
+        worst = std::max(worst, made / baseline);
+    }
+    state.counters["ratio"] = worst;
+}
+BENCHMARK(BM_FormatCsvRecordMaps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The document the records view makes for a drag, from the tagged text of the same file;
+// "ratio" is its time over reading and splitting the file.
 void BM_TaggedTextToDocument(benchmark::State &state)
 {
     const std::unique_ptr<CCDDelimitedText> reader = readCsv(files().rows100k);
-    const QVariantList list = recordsOf(*reader);
-    const std::optional<CCDCatalogMediaView::TaggedText> text =
-        CCDCatalogMediaView::formatTaggedText(list, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+    const std::optional<CCDCatalogMediaView::TaggedText> text = CCDCatalogMediaView::formatTaggedText(
+        reader->recordTable(), QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
     double worst = 0;
     for (auto _ : state) {
+        const double baseline = baselineSeconds(files().rows100k);
         QElapsedTimer clock;
         clock.start();
-        benchmark::DoNotOptimize(plainSplit(files().rows100k));
-        const double baseline = clock.nsecsElapsed() / 1e9;
-        clock.restart();
         const std::unique_ptr<QTextDocument> document = text->toDocument();
         benchmark::DoNotOptimize(document->characterCount());
         const double made = clock.nsecsElapsed() / 1e9;

@@ -497,7 +497,7 @@ void CCDCatalogMediaView::customPhotoFolderListed()
         if (m_tabView->widget(i) == m_photoView)
             m_tabView->setCurrentIndex(i);
     const QVariantList records = m_photoView->showCustomFolder();
-    m_importedList = records;
+    setImportedList(records);
     if (!records.isEmpty()) {
         updateTabView();
         validateDataFormats();
@@ -550,13 +550,24 @@ void CCDCatalogMediaView::directoryImportSheetDidEnd(int code, CCDImportDialogCo
     }
     const QString sourceId = dialog->importSourceID();
     selectSourceItem(sourceId);
-    const std::optional<QVariantList> records = sourceId == QLatin1String("data file") ? dialog->getData(code == 2)
-                                                                                     : dialog->getData();
-    if (records && !records->isEmpty()) {
-        m_importedList = *records;
+    // A data file's rows go to the formatter as the dialog's reader split them, without a map
+    // per row; every other source hands its records as maps.
+    std::shared_ptr<const CCDRecordTable> table =
+        sourceId == QLatin1String("data file") ? dialog->getRecordTable(code == 2) : nullptr;
+    const std::optional<QVariantList> records = table                                   ? std::nullopt
+                                                : sourceId == QLatin1String("data file") ? dialog->getData(code == 2)
+                                                                                         : dialog->getData();
+    if (table) {
+        setImportedList(QVariantList());
+        m_importedTable = std::move(table);
+        // The file's names name the custom fields from now on (the formats offered count them).
+        setCustomFields(m_importedTable->names());
+        keepFormatSelection(sourceId);
+    } else if (records && !records->isEmpty()) {
+        setImportedList(*records);
         keepFormatSelection(sourceId);
     } else {
-        m_importedList.clear();
+        setImportedList(QVariantList());
         updateFormatsMenu();
     }
     const QString group = CCDImportDataFormats::groupOfSource(sourceId);
@@ -565,7 +576,7 @@ void CCDCatalogMediaView::directoryImportSheetDidEnd(int code, CCDImportDialogCo
         m_videoView->loadVideosPreview();
     }
     if (m_photoView && group == QLatin1String("photo"))
-        m_photoView->showImport(sourceId, m_importedList, dialog->selectedImageKeys(), m_importResult);
+        m_photoView->showImport(sourceId, importedList(), dialog->selectedImageKeys(), m_importResult);
     if (m_dataView && group == QLatin1String("data")) {
         m_dataView->setCurrentImportSource(sourceId);
         if (sourceId == QLatin1String("data lyrics"))
@@ -573,7 +584,7 @@ void CCDCatalogMediaView::directoryImportSheetDidEnd(int code, CCDImportDialogCo
     }
     if (group == QLatin1String("music")) {
         importMusicArtwork(dialog);
-    } else if (CAEnvironment::isNeedAutomaticallyRearrangeDataHolders() && m_importResult && !m_importedList.isEmpty()) {
+    } else if (CAEnvironment::isNeedAutomaticallyRearrangeDataHolders() && m_importResult && hasImportedRecords()) {
         refillDataHolders(*dialog);
     }
     updateControls();
@@ -597,7 +608,7 @@ void CCDCatalogMediaView::importMusicArtwork(CCDImportDialogController *dialog)
 {
     if (!m_musicView)
         return;
-    const std::optional<QVariantList> records = m_importedList.isEmpty() ? std::nullopt : std::optional<QVariantList>(m_importedList);
+    const std::optional<QVariantList> records = !hasImportedRecords() ? std::nullopt : std::optional<QVariantList>(importedList());
     m_musicView->setCurrentImportSource(dialog->importSourceID());
     m_musicView->setImportedData(records);
     const bool refill = CAEnvironment::isNeedAutomaticallyRearrangeDataHolders() && m_importResult && records;
@@ -752,18 +763,21 @@ void CCDCatalogMediaView::updateTabView()
 void CCDCatalogMediaView::formatImportedList(const QVariant &generation)
 {
     const CCLongWork::Runner *runner = CCLongWork::runner();
-    const qsizetype count = m_formatJob.records.size();
+    const qsizetype count = m_formatJob.table ? m_formatJob.table->rowCount() : m_formatJob.records.size();
     if (runner && runner->setCount)
         runner->setCount(quint32(count));
     qsizetype reported = 0;
-    std::optional<TaggedText> text = formatTaggedText(
-        m_formatJob.records, m_formatJob.format, m_formatJob.delimiter, [runner, &reported](qsizetype done) {
-            if (runner && runner->increment)
-                runner->increment(quint32(done - reported));
-            reported = done;
-            CCEnvironment *environment = CAEnvironment::sharedEnvironment();
-            return !(environment && environment->isTerminateScriptExecutionFlag());
-        });
+    const FormatProgress progress = [runner, &reported](qsizetype done) {
+        if (runner && runner->increment)
+            runner->increment(quint32(done - reported));
+        reported = done;
+        CCEnvironment *environment = CAEnvironment::sharedEnvironment();
+        return !(environment && environment->isTerminateScriptExecutionFlag());
+    };
+    std::optional<TaggedText> text =
+        m_formatJob.table
+            ? formatTaggedText(*m_formatJob.table, m_formatJob.format, m_formatJob.delimiter, progress)
+            : formatTaggedText(m_formatJob.records, m_formatJob.format, m_formatJob.delimiter, progress);
     // Plain data, handed to the main thread as it is.
     std::shared_ptr<TaggedText> made = text ? std::make_shared<TaggedText>(std::move(*text)) : nullptr;
     const quint64 wanted = generation.toULongLong();
@@ -782,10 +796,36 @@ void CCDCatalogMediaView::showFormattedList(quint64 generation, const std::share
         view->setTaggedText(std::move(*text), m_formatJob.format, m_formatJob.delimiter);
 }
 
+const QVariantList &CCDCatalogMediaView::importedList() const
+{
+    if (m_importedTable && m_importedList.isEmpty())
+        m_importedList = m_importedTable->toList();
+    return m_importedList;
+}
+
+qsizetype CCDCatalogMediaView::importedRecordCount() const
+{
+    if (m_importedTable)
+        return m_importedTable->rowCount();
+    const bool named = !m_importedList.isEmpty() && (m_importedList.first().typeId() == QMetaType::QStringList
+                                                     || m_importedList.first().typeId() == QMetaType::QVariantList);
+    return m_importedList.size() - (named ? 1 : 0);
+}
+
+void CCDCatalogMediaView::setImportedList(QVariantList records)
+{
+    m_importedTable.reset();
+    m_importedList = std::move(records);
+}
+
 std::unique_ptr<QTextDocument> CCDCatalogMediaView::importData() const
 {
-    if (m_importedList.isEmpty())
+    if (!hasImportedRecords())
         return std::make_unique<QTextDocument>();
+    if (m_importedTable) {
+        const std::optional<TaggedText> text = formatTaggedText(*m_importedTable, m_dataFormatString, m_delimiter);
+        return text ? text->toDocument() : std::make_unique<QTextDocument>();
+    }
     return formatList(m_importedList, m_dataFormatString, m_delimiter);
 }
 
@@ -794,23 +834,30 @@ void CCDCatalogMediaView::updateControls()
     updateTabView();
     const QString source = selectedSource();
     const QString group = identifierOfSelectedMediaView();
-    if (!m_importedList.isEmpty() && source != QLatin1String("video iDvd") && source != QLatin1String("data lyrics")) {
+    if (hasImportedRecords() && source != QLatin1String("video iDvd") && source != QLatin1String("data lyrics")) {
         if (CCDDragTextImageView *view = recordsView(group)) {
             // A long list is formatted on the runner's worker behind its progress sheet; the
             // window keeps answering meanwhile.
             const CCLongWork::Runner *runner = CCLongWork::runner();
-            if (m_importedList.size() >= kBackgroundFormatRecords && runner && !runner->isRunning() && m_controller) {
-                m_formatJob = {m_importedList, m_dataFormatString, m_delimiter, group};
+            if (importedRecordCount() >= kBackgroundFormatRecords && runner && !runner->isRunning() && m_controller) {
+                m_formatJob = {m_importedTable ? QVariantList() : m_importedList, m_importedTable, m_dataFormatString,
+                               m_delimiter, group};
+                // The records shown are no longer those imported: they go now (a cancelled
+                // formatting leaves the view empty, not showing the last import's records), and
+                // their room is free for the new ones.
+                view->setTaggedText(TaggedText(), m_dataFormatString, m_delimiter);
                 runner->launch(this, "formatImportedList", static_cast<QWidget *>(m_controller->window()),
                                QVariant(++m_formatGeneration), lableFor(vosk("Importing"), kLabelEllipsis));
             } else {
                 ++m_formatGeneration;  // an earlier formatting still running is no longer wanted
-                std::optional<TaggedText> text = formatTaggedText(m_importedList, m_dataFormatString, m_delimiter);
+                std::optional<TaggedText> text =
+                    m_importedTable ? formatTaggedText(*m_importedTable, m_dataFormatString, m_delimiter)
+                                    : formatTaggedText(m_importedList, m_dataFormatString, m_delimiter);
                 view->setTaggedText(text ? std::move(*text) : TaggedText(), m_dataFormatString, m_delimiter);
             }
         }
         m_importDataFormatsPopUp->setEnabled(true);
-    } else if (!m_importedList.isEmpty() && source == QLatin1String("video iDvd")) {
+    } else if (hasImportedRecords() && source == QLatin1String("video iDvd")) {
         // An iDVD project's texts are plain lines, without fields to format.
         QStringList lines;
         for (const QVariant &line : std::as_const(m_importedList))

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -26,6 +27,11 @@ QStringList &sharedFields()
     static QStringList names;
     return names;
 }
+
+using Position = CCDTaggedText::Position;
+
+// How many records tell the length of one, for making room for the rest.
+constexpr qsizetype kSampleRecords = 64;
 
 bool isHeader(const QVariant &element)
 {
@@ -130,7 +136,7 @@ public:
 
     void delimiter(const QString &delimiter)
     {
-        m_out.breaks.push_back(m_out.text.size());
+        m_out.breaks.push_back(Position(m_out.text.size()));
         m_out.text += delimiter;
         m_lastSide = -1;
     }
@@ -138,7 +144,7 @@ public:
     {
         const qsizetype base = m_out.text.size();
         if (base > 0)
-            m_out.breaks.push_back(base);
+            m_out.breaks.push_back(Position(base));
         m_out.text += t.text;
         const auto n = qsizetype(t.marks.size());
         qsizetype start = 0;
@@ -154,7 +160,7 @@ public:
                 const int side = m_lastSide == 0 && m_lastTag == tag ? 1 : 0;
                 m_lastTag = tag;
                 m_lastSide = side;
-                m_out.runs.push_back({base + start, end - start, tag, side == 1});
+                m_out.runs.push_back({Position(base + start), Position(end - start), tag, side == 1});
             }
             start = end;
         }
@@ -171,15 +177,6 @@ QString description(const QVariant &value)
     return value.toString();
 }
 
-// Appends a value's text (strings without a copy of their own).
-void appendValue(QString &to, const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString)
-        to += *static_cast<const QString *>(value.constData());
-    else
-        to += value.toString();
-}
-
 // A record of a list, without a copy when it is a map.
 const QVariantMap &recordOf(const QVariant &element, QVariantMap &scratch)
 {
@@ -189,15 +186,189 @@ const QVariantMap &recordOf(const QVariant &element, QVariantMap &scratch)
     return scratch;
 }
 
-// Formats records with a format that groups nothing straight into tagged text: the pieces of
-// each record are appended to the text, its values' runs widened over the punctuation glued to
-// them (as MarkedText::widen does) and written as runs.
+// Appends records with a format that groups nothing straight to tagged text: each record's
+// pieces are written to the text between begin() and end() (into room made ahead, not append
+// by append), and end() widens its values' runs over the punctuation glued to them (as
+// MarkedText::widen does) and writes them as runs. finish() gives the text its length.
 class DirectTaggedWriter
 {
 public:
-    DirectTaggedWriter(CCDCatalogMediaView::TaggedText &out, const FormatPieces &pieces, const QStringList &custom,
-                       const QString &delimiter)
-        : m_out(out), m_pieces(pieces), m_custom(custom), m_delimiter(delimiter)
+    DirectTaggedWriter(CCDCatalogMediaView::TaggedText &out, const QString &delimiter)
+        : m_out(out), m_delimiter(delimiter)
+    {
+        m_size = out.text.size();
+        m_out.text.resize(m_size);
+        m_data = reinterpret_cast<char16_t *>(m_out.text.data());
+        m_room = m_size;
+    }
+
+    // Room for `characters` more without growing again.
+    void reserve(qsizetype characters)
+    {
+        if (Q_UNLIKELY(m_size + characters > m_room))
+            grow(m_size + characters);
+    }
+    // Room for `records` more records like the `written` ones so far.
+    void reserveLike(qsizetype written, qsizetype records)
+    {
+        if (written > 0)
+            reserve(m_size / written * records * 9 / 8 + 64);
+    }
+    qsizetype size() const { return m_size; }
+    void finish() { m_out.text.resize(m_size); }
+
+    void begin()
+    {
+        m_before = m_size;
+        if (m_wrote && !m_delimiter.isEmpty())
+            put(m_delimiter);
+        m_start = m_size;
+        m_valueCount = 0;
+    }
+    void literal(const QString &text) { put(text); }
+    void tab()
+    {
+        reserve(1);
+        m_data[m_size++] = u'\t';
+    }
+    void value(textTagAttribute tag, QStringView value)
+    {
+        const qsizetype at = m_size;
+        put(value);
+        addValue(at, tag);
+    }
+    void value(textTagAttribute tag, const QVariant &value)
+    {
+        if (value.typeId() == QMetaType::QString)
+            this->value(tag, QStringView(*static_cast<const QString *>(value.constData())));
+        else
+            this->value(tag, QStringView(value.toString()));
+    }
+    void number(textTagAttribute tag, int number)
+    {
+        char digits[16];
+        const auto done = std::to_chars(digits, digits + sizeof digits, number);
+        const qsizetype at = m_size;
+        reserve(done.ptr - digits);
+        for (const char *d = digits; d < done.ptr; ++d)
+            m_data[m_size++] = char16_t(*d);
+        addValue(at, tag);
+    }
+
+    void end()
+    {
+        const qsizetype end = m_size;
+        // The delimiter stands between two texts: an empty record adds neither text nor
+        // delimiter, so the list never ends in one.
+        if (end == m_start) {
+            m_size = m_before;
+            return;
+        }
+        if (m_start != m_before) {
+            m_out.breaks.push_back(Position(m_before));
+            m_lastSide = -1;
+        }
+        if (m_start > 0)
+            m_out.breaks.push_back(Position(m_start));
+        m_wrote = true;
+        const char16_t *c = m_data;
+        qsizetype taken = m_start; // the end of the last run, widened
+        const size_t count = m_valueCount;
+        for (size_t v = 0; v < count; ++v) {
+            Value &value = m_values[v];
+            if (value.end == value.start)
+                continue;
+            // Up to the next value with text (an empty one marks nothing).
+            size_t following = v + 1;
+            while (following < count && m_values[following].end == m_values[following].start)
+                ++following;
+            const qsizetype next = following < count ? m_values[following].start : end;
+            while (value.start > taken && !isSpace(c[value.start - 1]))
+                --value.start;
+            while (value.end < next && !isSpace(c[value.end]))
+                ++value.end;
+            if (value.start > taken)
+                m_lastSide = -1;
+            const int side = m_lastSide == 0 && m_lastTag == value.tag ? 1 : 0;
+            m_lastTag = value.tag;
+            m_lastSide = side;
+            // Filled in place (a run built aside and copied in stalls on its way).
+            CCDTaggedText::Run &run = m_out.runs.emplace_back();
+            run.start = Position(value.start);
+            run.length = Position(value.end - value.start);
+            run.tag = value.tag;
+            run.second = side == 1;
+            taken = value.end;
+        }
+        if (taken < end)
+            m_lastSide = -1;
+    }
+
+private:
+    struct Value
+    {
+        qsizetype start;
+        qsizetype end;
+        textTagAttribute tag;
+    };
+    static bool isSpace(char16_t c)
+    {
+        // Printable ASCII apart from the blank is never white space.
+        return c > u' ' && c < 0x7f ? false : QChar(c).isSpace();
+    }
+    void put(QStringView text)
+    {
+        const qsizetype n = text.size();
+        reserve(n);
+        char16_t *to = m_data + m_size;
+        const char16_t *from = text.utf16();
+        // Most values are short: copied in place rather than through a call.
+        if (n <= 16) {
+            for (qsizetype i = 0; i < n; ++i)
+                to[i] = from[i];
+        } else {
+            std::memcpy(to, from, size_t(n) * sizeof(char16_t));
+        }
+        m_size += n;
+    }
+    void addValue(qsizetype start, textTagAttribute tag)
+    {
+        if (Q_UNLIKELY(m_valueCount == m_values.size()))
+            m_values.resize(m_values.size() * 2 + 8);
+        Value &value = m_values[m_valueCount++];
+        value.start = start;
+        value.end = m_size;
+        value.tag = tag;
+    }
+    Q_DECL_COLD_FUNCTION void grow(qsizetype needed)
+    {
+        m_room = std::max(needed, m_room + m_room / 2 + 64);
+        // Just this room (a resize past the capacity would double it).
+        m_out.text.reserve(m_room);
+        m_out.text.resize(m_room);
+        m_data = reinterpret_cast<char16_t *>(m_out.text.data());
+    }
+
+    CCDCatalogMediaView::TaggedText &m_out;
+    const QString &m_delimiter;
+    char16_t *m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_room = 0;
+    std::vector<Value> m_values;
+    size_t m_valueCount = 0;
+    qsizetype m_before = 0;
+    qsizetype m_start = 0;
+    bool m_wrote = false;
+    textTagAttribute m_lastTag = 0;
+    int m_lastSide = -1;
+};
+
+// Hands the values of records held as maps to the writer, piece by piece of the format.
+class MapRecords
+{
+public:
+    MapRecords(DirectTaggedWriter &writer, const FormatPieces &pieces, const QStringList &custom)
+        : m_writer(writer), m_pieces(pieces), m_custom(custom)
     {
         for (qsizetype i = 0; i < custom.size(); ++i)
             m_customIndex.insert(custom.at(i), int(i));
@@ -207,15 +378,10 @@ public:
 
     void record(const QVariantMap &record, int number)
     {
-        QString &text = m_out.text;
-        const qsizetype before = text.size();
-        if (m_wrote && !m_delimiter.isEmpty())
-            text += m_delimiter;
-        const qsizetype start = text.size();
-        m_values.clear();
+        m_writer.begin();
         for (const FormatPieces::Piece &piece : m_pieces.pieces) {
             if (piece.tag == 0) {
-                text += piece.literal;
+                m_writer.literal(piece.literal);
             } else if (piece.tag == 24) {
                 // The present values of the custom fields, one tab between two of them.
                 bool anyValue = false;
@@ -232,9 +398,9 @@ public:
                         if (!m_columns[size_t(i)])
                             continue;
                         if (anyValue)
-                            text += QLatin1Char('\t');
+                            m_writer.tab();
                         anyValue = true;
-                        value(textTagAttribute(30 + i), *m_columns[size_t(i)]);
+                        m_writer.value(textTagAttribute(30 + i), *m_columns[size_t(i)]);
                     }
                 } else {
                     for (qsizetype i = 0; i < m_custom.size(); ++i) {
@@ -242,72 +408,23 @@ public:
                         if (it == record.constEnd())
                             continue;
                         if (anyValue)
-                            text += QLatin1Char('\t');
+                            m_writer.tab();
                         anyValue = true;
-                        value(textTagAttribute(30 + i), it.value());
+                        m_writer.value(textTagAttribute(30 + i), it.value());
                     }
                 }
             } else {
                 const auto it = record.constFind(piece.key);
-                if (it != record.constEnd()) {
-                    value(piece.tag, it.value());
-                } else if (piece.tag == 22) {
-                    const qsizetype at = text.size();
-                    char digits[16];
-                    const auto done = std::to_chars(digits, digits + sizeof digits, number);
-                    text += QLatin1StringView(digits, done.ptr - digits);
-                    m_values.push_back({at, text.size(), piece.tag});
-                }
+                if (it != record.constEnd())
+                    m_writer.value(piece.tag, it.value());
+                else if (piece.tag == 22)
+                    m_writer.number(piece.tag, number);
             }
         }
-        const qsizetype end = text.size();
-        // The delimiter stands between two texts: an empty record adds neither text nor
-        // delimiter, so the list never ends in one.
-        if (end == start) {
-            text.truncate(before);
-            return;
-        }
-        if (start != before) {
-            m_out.breaks.push_back(before);
-            m_lastSide = -1;
-        }
-        if (start > 0)
-            m_out.breaks.push_back(start);
-        m_wrote = true;
-        const QChar *c = text.constData();
-        qsizetype taken = start; // the end of the last run, widened
-        for (size_t v = 0; v < m_values.size(); ++v) {
-            Value &value = m_values[v];
-            if (value.end == value.start)
-                continue;
-            // Up to the next value with text (an empty one marks nothing).
-            size_t following = v + 1;
-            while (following < m_values.size() && m_values[following].end == m_values[following].start)
-                ++following;
-            const qsizetype next = following < m_values.size() ? m_values[following].start : end;
-            while (value.start > taken && !c[value.start - 1].isSpace())
-                --value.start;
-            while (value.end < next && !c[value.end].isSpace())
-                ++value.end;
-            if (value.start > taken)
-                m_lastSide = -1;
-            const int side = m_lastSide == 0 && m_lastTag == value.tag ? 1 : 0;
-            m_lastTag = value.tag;
-            m_lastSide = side;
-            m_out.runs.push_back({value.start, value.end - value.start, value.tag, side == 1});
-            taken = value.end;
-        }
-        if (taken < end)
-            m_lastSide = -1;
+        m_writer.end();
     }
 
 private:
-    struct Value
-    {
-        qsizetype start;
-        qsizetype end;
-        textTagAttribute tag;
-    };
     // The custom field a key names (-1 none): the same string as a name first, else an equal one.
     int columnOf(const QString &key) const
     {
@@ -318,24 +435,136 @@ private:
         }
         return m_customIndex.value(key, -1);
     }
-    void value(textTagAttribute tag, const QVariant &value)
-    {
-        const qsizetype at = m_out.text.size();
-        appendValue(m_out.text, value);
-        m_values.push_back({at, m_out.text.size(), tag});
-    }
 
-    CCDCatalogMediaView::TaggedText &m_out;
+    DirectTaggedWriter &m_writer;
     const FormatPieces &m_pieces;
     const QStringList &m_custom;
-    const QString &m_delimiter;
-    std::vector<Value> m_values;
     QHash<QString, int> m_customIndex;
     bool m_walkRecords = true;
     std::vector<const QVariant *> m_columns;
-    bool m_wrote = false;
-    textTagAttribute m_lastTag = 0;
-    int m_lastSide = -1;
+};
+
+// Hands the fields of a record table's rows to the writer. The format is resolved once against
+// the table's names: each field of the format, and each custom field of "#AF", to the columns
+// of its name, the last first (a row read into a map keeps the last column of a name it has).
+class TableRecords
+{
+public:
+    TableRecords(DirectTaggedWriter &writer, const FormatPieces &pieces, const QStringList &custom,
+                 const CCDRecordTable &table)
+        : m_writer(writer), m_table(table), m_text(table.text().constData())
+    {
+        const QStringList &names = table.names();
+        // The columns named `key`, the last first, as a range of m_columns.
+        auto columnsNamed = [&](const QString &key) {
+            const auto from = int(m_columns.size());
+            for (qsizetype c = names.size() - 1; c >= 0; --c)
+                if (names.at(c) == key)
+                    m_columns.push_back(int(c));
+            return std::make_pair(from, int(m_columns.size()));
+        };
+        for (const FormatPieces::Piece &piece : pieces.pieces) {
+            Step step;
+            step.piece = &piece;
+            if (piece.tag == 24) {
+                step.allFrom = int(m_all.size());
+                for (qsizetype i = 0; i < custom.size(); ++i) {
+                    const auto [from, to] = columnsNamed(custom.at(i));
+                    m_all.push_back({from, to, textTagAttribute(30 + i)});
+                }
+                step.allTo = int(m_all.size());
+            } else if (piece.tag != 0) {
+                std::tie(step.from, step.to) = columnsNamed(piece.key);
+            }
+            m_steps.push_back(step);
+        }
+    }
+
+    void record(qsizetype row, int number)
+    {
+        const int fields = m_table.fieldCount(row);
+        const CCDRecordTable::Span *spans = m_table.fields(row);
+        auto field = [&](int column) {
+            return QStringView(m_text + spans[column].start, qsizetype(spans[column].length));
+        };
+        m_writer.begin();
+        for (const Step &step : m_steps) {
+            const FormatPieces::Piece &piece = *step.piece;
+            if (piece.tag == 0) {
+                m_writer.literal(piece.literal);
+            } else if (piece.tag == 24) {
+                bool anyValue = false;
+                for (int a = step.allFrom; a < step.allTo; ++a) {
+                    const int column = present(m_all[size_t(a)].from, m_all[size_t(a)].to, fields);
+                    if (column < 0)
+                        continue;
+                    if (anyValue)
+                        m_writer.tab();
+                    anyValue = true;
+                    m_writer.value(m_all[size_t(a)].tag, field(column));
+                }
+            } else {
+                const int column = present(step.from, step.to, fields);
+                if (column >= 0)
+                    m_writer.value(piece.tag, field(column));
+                else if (piece.tag == 22)
+                    m_writer.number(piece.tag, number);
+            }
+        }
+        m_writer.end();
+    }
+
+    // The most characters a row's record takes (for making room for all of them at once).
+    qsizetype length(qsizetype row) const
+    {
+        const int fields = m_table.fieldCount(row);
+        const CCDRecordTable::Span *spans = m_table.fields(row);
+        qsizetype length = 0;
+        for (const Step &step : m_steps) {
+            const FormatPieces::Piece &piece = *step.piece;
+            if (piece.tag == 0) {
+                length += piece.literal.size();
+            } else if (piece.tag == 24) {
+                for (int a = step.allFrom; a < step.allTo; ++a) {
+                    const int column = present(m_all[size_t(a)].from, m_all[size_t(a)].to, fields);
+                    if (column >= 0)
+                        length += qsizetype(spans[column].length) + 1;
+                }
+            } else {
+                const int column = present(step.from, step.to, fields);
+                length += column >= 0 ? qsizetype(spans[column].length) : piece.tag == 22 ? 11 : 0;
+            }
+        }
+        return length;
+    }
+
+private:
+    struct Step
+    {
+        const FormatPieces::Piece *piece = nullptr;
+        int from = 0, to = 0;       // a field's columns
+        int allFrom = 0, allTo = 0; // "#AF": its custom fields in m_all
+    };
+    struct Custom
+    {
+        int from, to;
+        textTagAttribute tag;
+    };
+    // The last column of the range a row of `fields` fields has; -1 none.
+    int present(int from, int to, int fields) const
+    {
+        for (int i = from; i < to; ++i)
+            if (m_columns[size_t(i)] < fields)
+                return m_columns[size_t(i)];
+        return -1;
+    }
+
+    DirectTaggedWriter &m_writer;
+    const CCDRecordTable &m_table;
+    const QChar *m_text;
+    std::vector<Step> m_steps;
+    std::vector<Custom> m_all;
+    std::vector<int> m_columns;
 };
 
 } // namespace
@@ -379,7 +608,6 @@ std::optional<CCDCatalogMediaView::TaggedText> CCDCatalogMediaView::formatTagged
                                                                                    const FormatProgress &progress)
 {
     TaggedText result;
-    TaggedTextWriter writer(result);
     qsizetype first = 0;
     if (!list.isEmpty() && isHeader(list.first())) {
         setCustomFields(list.first().toStringList());
@@ -400,15 +628,21 @@ std::optional<CCDCatalogMediaView::TaggedText> CCDCatalogMediaView::formatTagged
             fields += piece.tag == 24 ? size_t(custom.size()) : piece.tag != 0 ? 1 : 0;
         result.runs.reserve(fields * size_t(list.size() - first));
         result.breaks.reserve(2 * size_t(list.size() - first));
-        DirectTaggedWriter direct(result, pieces, custom, delimiter);
+        DirectTaggedWriter writer(result, delimiter);
+        MapRecords records(writer, pieces, custom);
         QVariantMap scratch;
         for (qsizetype r = first; r < list.size(); ++r) {
             if (progress && (r - first) % 1000 == 999 && !progress(r - first))
                 return std::nullopt;
-            direct.record(recordOf(list.at(r), scratch), number++);
+            // Room for the rest, once a few records tell how long one is.
+            if (r - first == kSampleRecords)
+                writer.reserveLike(kSampleRecords, list.size() - r);
+            records.record(recordOf(list.at(r), scratch), number++);
         }
+        writer.finish();
         return result;
     }
+    TaggedTextWriter marked(result);
     MarkedText t;
     std::vector<textTagAttribute> tags;
     // The present values of the custom fields, one tab between two of them (keys that are no
@@ -502,14 +736,48 @@ std::optional<CCDCatalogMediaView::TaggedText> CCDCatalogMediaView::formatTagged
         // delimiter, so the list never ends in one.
         if (!t.text.isEmpty()) {
             if (wrote && !delimiter.isEmpty())
-                writer.delimiter(delimiter);
-            writer.record(t, tags);
+                marked.delimiter(delimiter);
+            marked.record(t, tags);
             wrote = true;
         }
         ++number;
     }
     if (groupSeen && haveGroupFormat && !groupTags.isEmpty())
         return formatTaggedText(groupValuesWithTextTagList(groupTags, list), groupFormat, delimiter, progress);
+    return result;
+}
+
+std::optional<CCDCatalogMediaView::TaggedText> CCDCatalogMediaView::formatTaggedText(const CCDRecordTable &table,
+                                                                                   const QString &format,
+                                                                                   const QString &delimiter,
+                                                                                   const FormatProgress &progress)
+{
+    setCustomFields(table.names());
+    const QStringList custom = customFields();
+    const FormatPieces pieces(format);
+    // Grouping compares whole records: it takes them as maps.
+    if (pieces.grouped)
+        return formatTaggedText(table.toList(), format, delimiter, progress);
+    TaggedText result;
+    const qsizetype rows = table.rowCount();
+    size_t fields = 0;
+    for (const FormatPieces::Piece &piece : pieces.pieces)
+        fields += piece.tag == 24 ? size_t(custom.size()) : piece.tag != 0 ? 1 : 0;
+    // Room for every record with all its fields present, made once.
+    result.runs.reserve(fields * size_t(rows));
+    result.breaks.reserve(2 * size_t(rows));
+    DirectTaggedWriter writer(result, delimiter);
+    TableRecords records(writer, pieces, custom, table);
+    qsizetype characters = 0;
+    for (qsizetype r = 0; r < rows; ++r)
+        characters += records.length(r) + delimiter.size();
+    writer.reserve(characters);
+    for (qsizetype r = 0; r < rows; ++r) {
+        if (progress && r % 1000 == 999 && !progress(r))
+            return std::nullopt;
+        records.record(r, int(r + 1));
+    }
+    writer.finish();
     return result;
 }
 
@@ -528,7 +796,7 @@ std::unique_ptr<QTextDocument> CCDTaggedText::toDocument() const
         while (from < to) {
             while (next < breaks.size() && breaks[next] <= from)
                 ++next;
-            const qsizetype cut = next < breaks.size() ? std::min(breaks[next], to) : to;
+            const qsizetype cut = next < breaks.size() ? std::min(qsizetype(breaks[next]), to) : to;
             cursor.insertText(text.mid(from, cut - from), plain);
             from = cut;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/core/CCDRecordTable.h"
 #include "import/core/CCDTaggedText.h"
 #include "text/CCTextTagAttribute.h"
 
@@ -114,8 +115,13 @@ public:
     // the library's file; every other source asks for its own file or folder.
     static bool hasSourceData(const QString &sourceId);
 
-    // The records of the last import, the formats offered and the format in use.
-    const QVariantList &importedList() const { return m_importedList; }
+    // The records of the last import, the formats offered and the format in use. Records from
+    // a data file come as a table of the file's rows (importedTable) and are made into maps
+    // only when the list is asked for.
+    const QVariantList &importedList() const;
+    const std::shared_ptr<const CCDRecordTable> &importedTable() const { return m_importedTable; }
+    // How many records the last import brought (a data file's names not counted).
+    qsizetype importedRecordCount() const;
     const QList<QVariantMap> &dataFormats() const { return m_dataFormats; }
     const QList<textTagAttribute> &textTagAttributes() const { return m_textTagAttributes; }
     const QString &dataFormatString() const { return m_dataFormatString; }
@@ -163,6 +169,11 @@ public:
     // The records formatted as formatList does, as tagged text; no value when `progress`
     // answered false.
     static std::optional<TaggedText> formatTaggedText(const QVariantList &list, const QString &format,
+                                                      const QString &delimiter,
+                                                      const FormatProgress &progress = FormatProgress());
+    // The same for the records of a data file held as a table: the same text and runs as its
+    // records as maps (CCDRecordTable::toList) give, read from the rows without making a map.
+    static std::optional<TaggedText> formatTaggedText(const CCDRecordTable &table, const QString &format,
                                                       const QString &delimiter,
                                                       const FormatProgress &progress = FormatProgress());
     // From this many records on, the pane formats them on the long-work runner's worker behind
@@ -217,6 +228,7 @@ private:
     struct FormatJob
     {
         QVariantList records;
+        std::shared_ptr<const CCDRecordTable> table; // when set, the records
         QString format;
         QString delimiter;
         QString group;
@@ -234,7 +246,11 @@ private:
     QComboBox *m_importSourcePopup = nullptr;
     QComboBox *m_importDataFormatsPopUp = nullptr;
     QLabel *m_status = nullptr;
-    QVariantList m_importedList;
+    // The records as maps; for a data file made of m_importedTable when first asked for.
+    mutable QVariantList m_importedList;
+    std::shared_ptr<const CCDRecordTable> m_importedTable;
+    bool hasImportedRecords() const { return m_importedTable || !m_importedList.isEmpty(); }
+    void setImportedList(QVariantList records);
     QList<QVariantMap> m_dataFormats;
     QString m_dataFormatString;
     QList<textTagAttribute> m_textTagAttributes;

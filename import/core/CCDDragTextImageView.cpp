@@ -23,6 +23,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 const QColor kBackground(214, 221, 229);
 const QColor kEdge(142, 142, 142);
@@ -115,6 +119,9 @@ void CCDDragTextImageView::setTaggedText(CCDTaggedText text, const QString &form
     // The view's own document is left empty; it decides the wrapping as for any text.
     const QTextDocument empty;
     setDataText(&empty, format, delimiter);
+    // No records: the empty document says so (nothing to measure).
+    if (text.text.isEmpty())
+        return;
     if (lineWrapMode() != QTextEdit::NoWrap) {
         // Records run together wrap at the view's width: the document lays them out.
         const std::unique_ptr<QTextDocument> document = text.toDocument();
@@ -142,6 +149,29 @@ void CCDDragTextImageView::setTaggedText(CCDTaggedText text, const QString &form
     };
     qsizetype start = 0, tabs = 0;
     for (qsizetype i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+        // Eight characters at a time up to the next line break (tabs are counted).
+        const __m128i zero = _mm_setzero_si128();
+        while (i + 8 <= n) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + i));
+            const __m128i tab = _mm_cmpeq_epi16(x, _mm_set1_epi16(u'\t'));
+            const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(x, _mm_set1_epi16(u'\r')), zero);
+            const __m128i belowSeparators = _mm_cmpeq_epi16(_mm_subs_epu16(x, _mm_set1_epi16(0x2027)), zero);
+            const __m128i special = _mm_or_si128(_mm_andnot_si128(tab, control), _mm_andnot_si128(belowSeparators, _mm_set1_epi16(-1)));
+            const quint32 tabs8 = quint32(_mm_movemask_epi8(tab));
+            if (const int look = _mm_movemask_epi8(special)) {
+                // Up to the first line break (or other control character) of the eight.
+                const uint before = qCountTrailingZeroBits(quint32(look));
+                tabs += qPopulationCount(tabs8 & ((1u << before) - 1)) / 2;
+                i += before / 2;
+                break;
+            }
+            tabs += qPopulationCount(tabs8) / 2;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+#endif
         const char16_t ch = c[i];
         if (ch > u'\r' && ch < 0x2028)
             continue;

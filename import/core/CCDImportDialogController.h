@@ -9,8 +9,10 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class CCDRecordTable;
 class QAbstractItemView;
 class QDialog;
 class QLabel;
@@ -42,6 +44,9 @@ public:
     std::optional<QVariantList> getData() const override { return std::nullopt; }
     // The text-file dialog's variant: all rows, or the selected ones.
     virtual std::optional<QVariantList> getData(bool all) const { Q_UNUSED(all); return getData(); }
+    // The text-file dialog's records as a table of its reader's rows (the same records as
+    // getData(all) gives, without a map per row); null for every other dialog.
+    virtual std::shared_ptr<const CCDRecordTable> getRecordTable(bool all) const { Q_UNUSED(all); return nullptr; }
     std::optional<QList<QVariantMap>> getArtWorks() const override { return std::nullopt; }
     virtual QStringList selectedImageKeys() const { return {}; }
     virtual void setFilter(const QString &filter) { Q_UNUSED(filter); }

@@ -14,10 +14,13 @@ class QTextDocument;
 // draws it as it stands; a document is made of it only where one is needed (a drag, a pour).
 struct CCDTaggedText
 {
+    // Positions in the text count characters in 32 bits (a formatted list stays far below 4G
+    // characters), so that a list of many records keeps its runs small.
+    using Position = quint32;
     struct Run
     {
-        qsizetype start = 0;
-        qsizetype length = 0;
+        Position start = 0;
+        Position length = 0;
         textTagAttribute tag = 0;
         // The second of two runs of one field side by side: it carries a tag of its own.
         bool second = false;
@@ -27,7 +30,7 @@ struct CCDTaggedText
     std::vector<Run> runs;
     // Where each record after the first and each delimiter begins (the document takes
     // them in pieces of their own).
-    std::vector<qsizetype> breaks;
+    std::vector<Position> breaks;
 
     // The document: the text with each run in a format carrying its tag (runs of one field
     // share one tag unless side by side).

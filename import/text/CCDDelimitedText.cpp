@@ -5,7 +5,12 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -99,56 +104,126 @@ void CCDDelimitedText::setDelimiter(const QString &delimiter)
 
 bool CCDDelimitedText::reloadData()
 {
-    m_text.clear();
-    m_fields.clear();
-    m_lineStarts.clear();
+    // New lines: a table handed out keeps the ones it was made of.
+    m_lines = std::make_shared<CCDRecordTable::Lines>();
     m_fieldsName.clear();
     m_hasHeader = false;
     m_report = Report();
-    if (!decode(m_data, m_encoding, &m_text) || m_text.size() > qsizetype(std::numeric_limits<qint32>::max())) {
-        m_text.clear();
+    QString &text = m_lines->text;
+    if (!decode(m_data, m_encoding, &text) || text.size() > qsizetype(std::numeric_limits<qint32>::max())) {
+        text.clear();
         m_report.undecodable = true;
         return false;
     }
     // A UTF-16 byte order mark as it reads in ISO Latin 1.
-    if (m_text.size() >= 2 && ((m_text.at(0) == QChar(0xFE) && m_text.at(1) == QChar(0xFF))
-                               || (m_text.at(0) == QChar(0xFF) && m_text.at(1) == QChar(0xFE))))
-        m_text.remove(0, 2);
+    if (text.size() >= 2 && ((text.at(0) == QChar(0xFE) && text.at(1) == QChar(0xFF))
+                             || (text.at(0) == QChar(0xFF) && text.at(1) == QChar(0xFE))))
+        text.remove(0, 2);
 
-    const QStringList candidates = {QStringLiteral("\t"), QStringLiteral(","), QStringLiteral(";")};
-    const char16_t *chars = reinterpret_cast<const char16_t *>(m_text.constData());
-    const qsizetype n = m_text.size();
-    bool first = true;
+    std::vector<Span> &fields = m_lines->fields;
+    std::vector<quint32> &starts = m_lines->starts;
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    starts.push_back(0);
+    if (m_delimiter.isNull()) {
+        // The first line with content decides.
+        const QStringList candidates = {QStringLiteral("\t"), QStringLiteral(","), QStringLiteral(";")};
+        qsizetype i = 0;
+        while (i < n) {
+            qsizetype end = i;
+            while (end < n && !isLineEnd(chars[end]))
+                ++end;
+            if (end > i) {
+                m_delimiter = determineDelimiter(QStringView(chars + i, end - i), candidates);
+                break;
+            }
+            i = end + 1;
+        }
+    }
+    // One pass: each line is split into its fields as its end is looked for. A quote
+    // toggles quoting, a line end ends the line (quoted or not), the delimiter's first
+    // character outside quotes ends a field.
+    const bool split = !m_delimiter.isEmpty();
+    const char16_t delimiter = split ? m_delimiter.at(0).unicode() : 0;
+    // Characters above this one (but for the three line ends past ASCII) need no look.
+    const char16_t plain = split && delimiter < 0x80 ? std::max(delimiter, char16_t(u'"')) : split ? 0xFFFF : u'"';
     int lineNumber = 0;
     qsizetype i = 0;
-    m_lineStarts.push_back(0);
+    bool sized = false;
     while (i < n) {
-        qsizetype end = i;
-        while (end < n && !isLineEnd(chars[end]))
-            ++end;
-        ++lineNumber;
-        const QStringView line(chars + i, end - i);
-        const quint32 offset = quint32(i);
-        if (end < n)
-            end += (chars[end] == u'\r' && end + 1 < n && chars[end + 1] == u'\n') ? 2 : 1;
-        i = end;
-        if (line.isEmpty())
-            continue;
-        if (first && m_delimiter.isNull())
-            m_delimiter = determineDelimiter(line, candidates);
-        first = false;
-        const size_t before = m_fields.size();
-        if (divide(line, offset, m_delimiter, m_fields)) {
-            if (m_report.unclosedQuoteLines++ == 0)
-                m_report.firstUnclosedQuoteLine = lineNumber;
+        const qsizetype lineStart = i;
+        qsizetype fieldStart = i;
+        bool quoted = false, anyValue = false;
+        const size_t before = fields.size();
+        auto push = [&](qsizetype from, qsizetype end, bool open) {
+            qsizetype length = end - from;
+            if (split) {
+                if (open && length > 0 && chars[from] == u'"') {
+                    ++from;
+                    --length;
+                } else if (length > 2 && chars[from] == u'"' && chars[from + length - 1] == u'"') {
+                    ++from;
+                    length -= 2;
+                }
+            }
+            anyValue = anyValue || length > 0;
+            fields.push_back({quint32(from), quint32(length)});
+        };
+        for (; i < n; ++i) {
+#if defined(__SSE2__)
+            // Eight characters at a time up to the first that needs a look.
+            while (i + 8 <= n) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(x, _mm_set1_epi16(short(plain))), zero);
+                const __m128i nextLine = _mm_cmpeq_epi16(x, _mm_set1_epi16(0x85));
+                const __m128i separator =
+                    _mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(short(0xFFFE))), _mm_set1_epi16(0x2028));
+                const int look = _mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(nextLine, separator)));
+                if (look != 0) {
+                    i += qCountTrailingZeroBits(quint32(look)) / 2; // the first that needs a look
+                    break;
+                }
+                i += 8;
+            }
+            if (i >= n)
+                break;
+#endif
+            const char16_t ch = chars[i];
+            if (ch > plain && ch != 0x85 && (ch & 0xFFFE) != 0x2028)
+                continue;
+            if (isLineEnd(ch))
+                break;
+            if (!split)
+                continue;
+            if (ch == u'"') {
+                quoted = !quoted;
+            } else if (!quoted && ch == delimiter) {
+                push(fieldStart, i, false);
+                fieldStart = i + 1;
+            }
         }
-        bool anyValue = false;
-        for (size_t f = before; f < m_fields.size() && !anyValue; ++f)
-            anyValue = m_fields[f].length > 0;
+        const qsizetype lineEnd = i;
+        if (i < n)
+            i += (chars[i] == u'\r' && i + 1 < n && chars[i + 1] == u'\n') ? 2 : 1;
+        ++lineNumber;
+        if (lineEnd == lineStart)
+            continue;
+        // The last field ends with the line; an open quote keeps the rest of the line in it.
+        push(fieldStart, lineEnd, quoted);
+        if (quoted && m_report.unclosedQuoteLines++ == 0)
+            m_report.firstUnclosedQuoteLine = lineNumber;
         if (anyValue)
-            m_lineStarts.push_back(quint32(m_fields.size()));
+            starts.push_back(quint32(fields.size()));
         else
-            m_fields.resize(before); // a line of empty fields is no record
+            fields.resize(before); // a line of empty fields is no record
+        // Room for the rest, once the first lines tell how many fields the text holds.
+        if (!sized && i >= 65536 && i < n) {
+            sized = true;
+            const double scale = double(n) / double(i) * 1.1;
+            fields.reserve(size_t(double(fields.size()) * scale) + 16);
+            starts.reserve(size_t(double(starts.size()) * scale) + 16);
+        }
     }
     return true;
 }
@@ -200,12 +275,6 @@ QStringList CCDDelimitedText::divideString(QStringView line, const QString &deli
     for (const Span &span : spans)
         fields << line.mid(span.start, span.length).toString();
     return fields;
-}
-
-QString CCDDelimitedText::field(int line, int index) const
-{
-    const Span &span = m_fields[m_lineStarts[size_t(line)] + size_t(index)];
-    return m_text.mid(span.start, span.length);
 }
 
 QStringList CCDDelimitedText::lineFields(int line) const
@@ -309,6 +378,27 @@ QStringList CCDDelimitedText::record(int record) const
     if (record < 0 || line >= lineCount())
         return {};
     return lineFields(line);
+}
+
+CCDRecordTable CCDDelimitedText::recordTable() const
+{
+    const int first = m_hasHeader ? 1 : 0;
+    std::vector<int> lines;
+    lines.reserve(size_t(std::max(0, lineCount() - first)));
+    for (int line = first; line < lineCount(); ++line)
+        lines.push_back(line);
+    return CCDRecordTable(m_fieldsName, m_lines, std::move(lines), first);
+}
+
+CCDRecordTable CCDDelimitedText::recordTable(const QList<int> &records) const
+{
+    const int first = m_hasHeader ? 1 : 0;
+    std::vector<int> lines;
+    lines.reserve(size_t(records.size()));
+    for (const int record : records)
+        if (record >= 0 && record + first < lineCount())
+            lines.push_back(record + first);
+    return CCDRecordTable(m_fieldsName, m_lines, std::move(lines), first);
 }
 
 QString CCDDelimitedText::reportText() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/core/CCDRecordTable.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -45,6 +47,10 @@ public:
     std::optional<QString> dataForLine(int record, int field) const;
     // All fields of one record (empty past the last one).
     QStringList record(int record) const;
+    // The records as a table that shares the reader's text (a later read does not change it):
+    // all of them, or the given record numbers in their order (those past the last left out).
+    CCDRecordTable recordTable() const;
+    CCDRecordTable recordTable(const QList<int> &records) const;
 
     // What the last read found wrong; empty when nothing.
     struct Report
@@ -70,28 +76,23 @@ public:
 
 private:
     // A field: where it stands in the decoded text.
-    struct Span
-    {
-        quint32 start;
-        quint32 length;
-    };
+    using Span = CCDRecordTable::Span;
     // Splits one line (at `offset` in the text) into spans; answers whether a quote stayed open.
     static bool divide(QStringView line, quint32 offset, const QString &delimiter, std::vector<Span> &out);
     bool reloadData();
     bool parseHeader();
     QStringList generatedNames() const;
-    int lineCount() const { return int(m_lineStarts.empty() ? 0 : m_lineStarts.size() - 1); }
+    int lineCount() const { return m_lines->count(); }
     QStringList lineFields(int line) const;
-    int lineFieldCount(int line) const { return int(m_lineStarts[size_t(line) + 1] - m_lineStarts[size_t(line)]); }
-    QString field(int line, int index) const;
+    int lineFieldCount(int line) const { return m_lines->fieldCount(line); }
+    QString field(int line, int index) const { return m_lines->field(line, index).toString(); }
 
     QByteArray m_data;
     unsigned m_encoding = kUTF8;
     QString m_delimiter; // null until detected
-    // The decoded text and, per kept line, its fields (m_lineStarts[i] .. m_lineStarts[i + 1]).
-    QString m_text;
-    std::vector<Span> m_fields;
-    std::vector<quint32> m_lineStarts;
+    // The decoded text and, per kept line, its fields; made anew by each read, so that tables
+    // handed out keep theirs.
+    std::shared_ptr<CCDRecordTable::Lines> m_lines = std::make_shared<CCDRecordTable::Lines>();
     QStringList m_fieldsName;
     bool m_hasHeader = false;
     Report m_report;

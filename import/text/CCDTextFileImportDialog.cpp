@@ -437,23 +437,19 @@ QList<int> CCDTextFileImportDialog::takenRecords(bool all) const
     return records;
 }
 
-std::optional<QVariantList> CCDTextFileImportDialog::getData(bool all) const
+std::shared_ptr<const CCDRecordTable> CCDTextFileImportDialog::getRecordTable(bool all) const
 {
     if (!m_delimitedText || (!all && !(m_table && m_table->selectionModel()->hasSelection())))
+        return nullptr;
+    return std::make_shared<const CCDRecordTable>(m_delimitedText->recordTable(takenRecords(all)));
+}
+
+std::optional<QVariantList> CCDTextFileImportDialog::getData(bool all) const
+{
+    const std::shared_ptr<const CCDRecordTable> table = getRecordTable(all);
+    if (!table)
         return std::nullopt;
-    const QStringList names = m_delimitedText->fieldsName();
-    const bool fileHasRowId = names.contains(QStringLiteral("Row ID"));
-    QVariantList list{names};
-    for (int record : takenRecords(all)) {
-        QVariantMap row;
-        if (!fileHasRowId)
-            row.insert(QStringLiteral("Row ID"), record);
-        for (int f = 0; f < names.size(); ++f)
-            if (const std::optional<QString> value = m_delimitedText->dataForLine(record, f))
-                row.insert(names.at(f), *value);
-        list << row;
-    }
-    return list;
+    return table->toList();
 }
 
 void CCDTextFileImportDialog::saveDialogPosition()

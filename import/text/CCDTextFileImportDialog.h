@@ -64,6 +64,8 @@ public:
     // The field names first, then a map per row: field name to value, and "Row ID" to the row's
     // number in the file unless a column carries that name.
     std::optional<QVariantList> getData(bool all) const override;
+    // The same rows as a table of the reader's fields (what the pane formats from).
+    std::shared_ptr<const CCDRecordTable> getRecordTable(bool all) const override;
     void setFilter(const QString &filter) override;
     QString getFilterString() const override { return m_filterString; }
     void saveDialogPosition() override;

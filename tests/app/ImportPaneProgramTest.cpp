@@ -718,7 +718,10 @@ TEST_F(ImportPaneProgram, ALongListIsFormattedBehindTheProgressSheet)
     QPushButton *importAll = button(dialog->window(), QStringLiteral("Import All"));
     ASSERT_TRUE(importAll);
     QTest::mouseClick(importAll, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->importedList().size() == rows + 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->importedRecordCount() == rows; }, kWaitMs));
+    // The file's rows reach the pane as the dialog's reader split them, not as a map per row.
+    ASSERT_TRUE(pane->importedTable());
+    EXPECT_EQ(pane->importedTable()->names(), (QStringList{QStringLiteral("Name"), QStringLiteral("Time"), QStringLiteral("Artist")}));
     CCDDragTextImageView *records = pane->recordsView(QStringLiteral("data"));
     ASSERT_TRUE(records);
     const QString last = QStringLiteral("Song %1").arg(rows);
@@ -760,6 +763,11 @@ TEST_F(ImportPaneProgram, ALongListIsFormattedBehindTheProgressSheet)
     QTextCursor cursor(&decoded);
     cursor.setPosition(int(shown.lastIndexOf(last)) + 1);
     EXPECT_NE(CCText::textTag(cursor.charFormat()).tag(), 0) << "the last record's name keeps its tag";
+
+    // Asked for as a list, the records come as maps: the names first, then one per row.
+    const QVariantList list = pane->importedList();
+    ASSERT_EQ(list.size(), rows + 1);
+    EXPECT_EQ(list.last().toMap().value(QStringLiteral("Name")).toString(), last);
 }
 
 // A song title dragged from the lyrics source's songs list: dropped on a text holder it fills

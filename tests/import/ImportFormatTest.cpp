@@ -1,6 +1,7 @@
 #include "import/core/CATextTags.h"
 #include "import/core/CCDCatalogMediaView.h"
 #include "import/core/OpenFilesDataAccessoryViewController.h"
+#include "import/text/CCDDelimitedText.h"
 #include "text/CCTextAttributes.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -352,6 +354,88 @@ TEST_F(ImportFormatTest, TaggedTextMatchesTheDocumentMadeByCursorEdits)
             check(rows, format, delimiter);
             check(twice, format, delimiter);
         }
+}
+
+// The records of a data file as the reader's table: formatted from its rows they give the very
+// text, runs and breaks their maps give (the maps the text-file dialog handed over before: the
+// names first, then per record each field it has and its "Row ID").
+QVariantList mapsOfReader(const CCDDelimitedText &reader, const QList<int> &records)
+{
+    const QStringList names = reader.fieldsName();
+    QVariantList list{names};
+    for (const int record : records) {
+        if (record >= reader.recordsCount())
+            continue;
+        QVariantMap row;
+        if (!names.contains(QStringLiteral("Row ID")))
+            row.insert(QStringLiteral("Row ID"), record);
+        for (int f = 0; f < names.size(); ++f)
+            if (const std::optional<QString> value = reader.dataForLine(record, f))
+                row.insert(names.at(f), *value);
+        list << row;
+    }
+    return list;
+}
+
+TEST_F(ImportFormatTest, RowsOfATableFormatAsTheirMaps)
+{
+    struct Case
+    {
+        const char *bytes;
+        QList<int> records; // empty: all, in file order
+    };
+    const Case cases[] = {
+        // Quoted fields with the delimiter in them, empty fields, a short line, a long one.
+        {"Name,Artist,Album\n\"Intro, part 1\",Band,\"Album, 1\"\nSolo,,\"\"\nShort\nA,B,C,D,E\n", {}},
+        // A quote left open at a line end keeps the rest of its line; CR LF and CR line ends.
+        {"Name;Time\r\n\"Open;quote\r\nNext;3:00\rLast;\"4:00\"\r\n", {}},
+        // No header: generated names; rows chosen in another order, one past the end.
+        {"x1\t9,50\t\nx2\t\tn\n\t\tonly last\n", {2, 0, 7}},
+        // Two columns named alike, and a column named "Row ID".
+        {"Code,Name,Code,Row ID\nX1,n,X3,r\nX2,m\n,,,\n", {}},
+        // A column without a name (a format's field past the last column names none).
+        {"Name,,Genre\na,b,c\nd\n", {}},
+        // Text beyond ASCII and white space next to the values.
+        {"Name,Genre\n  Été ,«ok»\n日本語 😀,(x)\n", {}},
+    };
+    const char *formats[] = {"#NO\t#AF", "#AF", "#00#01 (#02)", "<#AF>", "#NO.#00", "#NO", "#SN - #SL #XY",
+                             "#01#01", "[#03]", "#GP#00", "#"};
+    const char *delimiters[] = {"\n", ", ", "", "\t|\t"};
+    for (const Case &k : cases) {
+        CCDDelimitedText reader{QByteArray(k.bytes)};
+        QList<int> records = k.records;
+        if (records.isEmpty())
+            for (int r = 0; r < reader.recordsCount(); ++r)
+                records << r;
+        const CCDRecordTable table = k.records.isEmpty() ? reader.recordTable() : reader.recordTable(k.records);
+        const QVariantList maps = mapsOfReader(reader, records);
+        ASSERT_EQ(table.toList(), maps) << k.bytes;
+        EXPECT_EQ(table.rowCount(), maps.size() - 1);
+        for (const char *format : formats)
+            for (const char *delimiter : delimiters) {
+                SCOPED_TRACE(std::string(k.bytes) + " / " + format + " / " + delimiter);
+                const QString f = QString::fromUtf8(format), d = QString::fromUtf8(delimiter);
+                const std::optional<CCDCatalogMediaView::TaggedText> fromMaps = CCDCatalogMediaView::formatTaggedText(maps, f, d);
+                const std::optional<CCDCatalogMediaView::TaggedText> fromRows = CCDCatalogMediaView::formatTaggedText(table, f, d);
+                ASSERT_TRUE(fromMaps && fromRows);
+                EXPECT_EQ(fromRows->text, fromMaps->text);
+                EXPECT_EQ(fromRows->breaks, fromMaps->breaks);
+                ASSERT_EQ(fromRows->runs.size(), fromMaps->runs.size());
+                for (size_t i = 0; i < fromRows->runs.size(); ++i) {
+                    const CCDTaggedText::Run &a = fromRows->runs[i], &b = fromMaps->runs[i];
+                    EXPECT_EQ(std::tie(a.start, a.length, a.tag, a.second), std::tie(b.start, b.length, b.tag, b.second)) << i;
+                }
+                EXPECT_EQ(CCDCatalogMediaView::customFields(), table.names());
+            }
+    }
+    // The table keeps its rows when the reader reads the file again another way.
+    CCDDelimitedText reader{QByteArrayLiteral("Name,Time\nA,1\nB,2\n")};
+    const CCDRecordTable table = reader.recordTable();
+    reader.setDelimiter(QStringLiteral(";"));
+    ASSERT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.field(1, 1), QStringLiteral("2"));
+    EXPECT_EQ(CCDCatalogMediaView::formatTaggedText(table, QStringLiteral("#NO #SN"), QStringLiteral("\n"))->text,
+              QStringLiteral("1 A\n2 B"));
 }
 
 TEST_F(ImportFormatTest, AccessoryShowsAndReadsOptions)
