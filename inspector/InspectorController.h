@@ -104,7 +104,7 @@ public:
     }
 
     // ---- Window and visibility -------------------------------------------------------------
-    // The window, loaded (sections built and bound) on first call.
+    // The window, loaded on first call (with the sections of the shown sheet built and bound).
     InspectorWindow *window();
     bool isWindowLoaded() const { return m_window != nullptr; }
     bool isVisible() const;
