@@ -115,17 +115,29 @@ QString CCEnvironment::productDocumentType() const
 
 // ---- Measurement unit and font -----------------------------------------------------------------
 
+// The system's unit as the settings hold it (read through the caller's settings: every length
+// field of a window asks for the unit).
+static QString systemMeasurementUnitsIn(const QSettings &settings)
+{
+    const QString key = QStringLiteral("AppleMeasurementUnits");
+    if (settings.contains(key))
+        return settings.value(key).toString();
+    return QLocale().measurementSystem() == QLocale::MetricSystem ? QStringLiteral("Centimeters")
+                                                                  : QStringLiteral("Inches");
+}
+
 int CCEnvironment::measurementUnits()
 {
-    QSettings settings;
+    const QSettings settings;
     const QString key = QStringLiteral("FTMeasurementUnits");
     if (settings.contains(key)) {
         bool ok = false;
         const double unit = settings.value(key).toDouble(&ok);
         return ok && std::isfinite(unit) ? truncatedToInt(unit) : kInches;
     }
-    return systemMeasurementUnits().compare(QLatin1String("Centimeters"), Qt::CaseInsensitive) == 0 ? kMillimeters
-                                                                                                    : kInches;
+    return systemMeasurementUnitsIn(settings).compare(QLatin1String("Centimeters"), Qt::CaseInsensitive) == 0
+               ? kMillimeters
+               : kInches;
 }
 
 void CCEnvironment::setMeasurementUnits(int unit)
@@ -139,12 +151,7 @@ void CCEnvironment::setMeasurementUnits(int unit)
 
 QString CCEnvironment::systemMeasurementUnits()
 {
-    QSettings settings;
-    const QString key = QStringLiteral("AppleMeasurementUnits");
-    if (settings.contains(key))
-        return settings.value(key).toString();
-    return QLocale().measurementSystem() == QLocale::MetricSystem ? QStringLiteral("Centimeters")
-                                                                  : QStringLiteral("Inches");
+    return systemMeasurementUnitsIn(QSettings());
 }
 
 int CCEnvironment::defaultUnits()

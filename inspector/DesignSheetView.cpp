@@ -211,9 +211,9 @@ CCDesignElementSheetView::CCDesignElementSheetView(InspectorController *inspecto
     updateCustomDesignList();
 
     // The kind, the layout and the element itself decide the sizes shown, the presets, the
-    // picture and the summary.
+    // picture and the summary (shown once now, for both).
     inspector->observe(docKey("documentType"), [this] { refresh(); });
-    inspector->observe(docKey("layoutID"), [this] { refresh(); });
+    inspector->observe(docKey("layoutID"), [this] { refresh(); }, false);
 }
 
 CCDesignElementSheetView::~CCDesignElementSheetView()

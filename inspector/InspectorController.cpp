@@ -29,6 +29,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -222,9 +223,21 @@ QStringList InspectorController::sectionNames()
     return registry().order;
 }
 
-QObject *InspectorController::outlet(const QString &name) const
+QWidget *InspectorController::section(const QString &name) const
+{
+    if (!m_window)
+        return nullptr;
+    const auto built = m_sections.constFind(name);
+    if (built != m_sections.cend())
+        return built.value();
+    return const_cast<InspectorController *>(this)->buildSection(name);
+}
+
+QObject *InspectorController::builtOutlet(const QString &name) const
 {
     for (QWidget *section : m_sections) {
+        if (!section)
+            continue;
         if (section->objectName() == name)
             return section;
         if (QObject *found = section->findChild<QObject *>(name))
@@ -233,13 +246,29 @@ QObject *InspectorController::outlet(const QString &name) const
     return nullptr;
 }
 
-void InspectorController::buildSections()
+QObject *InspectorController::outlet(const QString &name) const
+{
+    if (QObject *found = builtOutlet(name))
+        return found;
+    // The control may be in a section not built yet. While a section is being built the others
+    // wait: a control its factory looks for that is not there yet is simply absent.
+    if (!m_window || m_building > 0 || m_sections.size() >= registry().order.size())
+        return nullptr;
+    const_cast<InspectorController *>(this)->buildAllSections();
+    return builtOutlet(name);
+}
+
+QWidget *InspectorController::buildSection(const QString &name)
 {
     Registry &r = registry();
-    for (const QString &name : r.order) {
-        QWidget *section = r.factories.value(name)(this);
-        if (!section)
-            continue;
+    const auto factory = r.factories.constFind(name);
+    if (!m_window || factory == r.factories.cend() || m_sections.contains(name))
+        return m_sections.value(name);
+    // Taken before the factory runs: a factory that asks for its own section gets none.
+    m_sections.insert(name, nullptr);
+    ++m_building;
+    QWidget *section = factory.value()(this);
+    if (section) {
         section->setObjectName(name);
         section->setParent(m_holder);
         section->hide();
@@ -247,11 +276,25 @@ void InspectorController::buildSections()
         for (const SectionExtension &extension : r.extensions.value(name))
             extension(section, this);
         section->adjustSize();
-    }
-    // Undo and redo typed in a field belong to the front document, not to the field's text.
-    for (QWidget *section : m_sections)
+        // Undo and redo typed in a field belong to the front document, not to the field's text.
         for (QLineEdit *edit : section->findChildren<QLineEdit *>())
             edit->installEventFilter(this);
+    }
+    --m_building;
+    // The limits set before the section was there.
+    if (section)
+        for (const Limits &limits : std::vector<Limits>(m_limits))
+            if ((!limits.field.isEmpty() && section->findChild<QObject *>(limits.field))
+                || (!limits.stepper.isEmpty() && section->findChild<QObject *>(limits.stepper)))
+                applyLimits(limits.field, limits.stepper, limits.minimum, limits.maximum, limits.setMinimum,
+                            limits.setMaximum);
+    return section;
+}
+
+void InspectorController::buildAllSections()
+{
+    for (const QString &name : QStringList(registry().order))
+        buildSection(name);
 }
 
 bool InspectorController::eventFilter(QObject *watched, QEvent *event)
@@ -284,8 +327,8 @@ void InspectorController::awakeFromNib()
     connect(m_window, &InspectorWindow::moved, this, [this] { storeFrame(); });
     restoreFrame();
     buildToolbar();
-    buildSections();
-    // The title follows the shown sheet; the first layout runs now.
+    // The title follows the shown sheet; the first layout runs now and builds the sections it
+    // shows (the others are built when first needed).
     selectionIndexChanged();
     // A change of fill type, barcode input or merge source changes the sections shown.
     for (const char *key : {".fillingType", ".barcodeInputType", ".imageMergedSourceType", ".imageMerged"})
@@ -532,11 +575,27 @@ QVariant InspectorController::selectionValue(const QString &keyPath)
 void InspectorController::setLimits(const QString &fieldOutlet, const QString &stepperOutlet, double minimum,
                                     double maximum, bool setMinimum, bool setMaximum)
 {
+    // Kept for a section built later: a call that sets both limits replaces the ones before it
+    // for the pair; one that sets one of them the one before of its kind.
+    m_limits.erase(std::remove_if(m_limits.begin(), m_limits.end(),
+                                  [&](const Limits &l) {
+                                      return l.field == fieldOutlet && l.stepper == stepperOutlet
+                                             && ((setMinimum && setMaximum)
+                                                 || (l.setMinimum == setMinimum && l.setMaximum == setMaximum));
+                                  }),
+                   m_limits.end());
+    m_limits.push_back({fieldOutlet, stepperOutlet, minimum, maximum, setMinimum, setMaximum});
+    applyLimits(fieldOutlet, stepperOutlet, minimum, maximum, setMinimum, setMaximum);
+}
+
+void InspectorController::applyLimits(const QString &fieldOutlet, const QString &stepperOutlet, double minimum,
+                                      double maximum, bool setMinimum, bool setMaximum)
+{
     // A maximum below the minimum would refuse every value, the minimum included.
     if (setMinimum && setMaximum && maximum < minimum)
         maximum = minimum;
     auto limit = [](double v) { return std::isfinite(v) ? QVariant(v) : QVariant(); };
-    if (auto *field = control<QLineEdit>(fieldOutlet))
+    if (auto *field = qobject_cast<QLineEdit *>(builtOutlet(fieldOutlet)))
         if (CCNumberFormatter *formatter = CCNumberFormatter::formatterOf(field)) {
             if (setMinimum)
                 formatter->setMinimum(limit(minimum));
@@ -552,13 +611,13 @@ void InspectorController::setLimits(const QString &fieldOutlet, const QString &s
     constexpr double big = std::numeric_limits<double>::max();
     // A stepper whose value falls outside its new range clamps it; that is no edit of the user's
     // and must not be written to the model.
-    if (auto *stepper = control<QDoubleSpinBox>(stepperOutlet)) {
+    if (auto *stepper = qobject_cast<QDoubleSpinBox *>(builtOutlet(stepperOutlet))) {
         const QSignalBlocker quiet(stepper);
         if (setMinimum)
             stepper->setMinimum(std::isfinite(minimum) ? minimum : -big);
         if (setMaximum)
             stepper->setMaximum(std::isfinite(maximum) ? std::max(maximum, stepper->minimum()) : big);
-    } else if (auto *spin = control<QSpinBox>(stepperOutlet)) {
+    } else if (auto *spin = qobject_cast<QSpinBox *>(builtOutlet(stepperOutlet))) {
         const QSignalBlocker quiet(spin);
         constexpr int ibig = std::numeric_limits<int>::max();
         if (setMinimum)

@@ -51,8 +51,9 @@ protected:
 // Sections are plain widgets built in code by factories registered under the section's name
 // ("geometryView", "fillHeaderView", "textView", ...): each factory builds its controls, names
 // each control after its outlet ("_geomXTextField") and binds it through GUIBinder. A section is
-// built once, when the window loads, and stays alive for the life of the inspector (sections not
-// laid out wait hidden), so its bindings stay current. See docs/inspector.md.
+// built once, when it is first laid out or asked for (by name, or by one of its controls), and
+// stays alive for the life of the inspector (sections not laid out wait hidden), so its bindings
+// stay current. See docs/inspector.md.
 class InspectorController : public KeyValueObject
 {
     Q_OBJECT
@@ -89,10 +90,12 @@ public:
     // Registered section names, in registration order.
     static QStringList sectionNames();
 
-    // The section of that name (built when the window loads); null when none is registered.
-    QWidget *section(const QString &name) const { return m_sections.value(name); }
-    // A control by its outlet name ("_geomWTextField"), anywhere in the sections; null when
-    // absent (every step that addresses an absent control does nothing).
+    // The section of that name, built on first call once the window is loaded; null when none
+    // is registered (or the window is not loaded).
+    QWidget *section(const QString &name) const;
+    // A control by its outlet name ("_geomWTextField"), anywhere in the sections (the sections not
+    // built yet are built to find it); null when absent (every step that addresses an absent
+    // control does nothing).
     QObject *outlet(const QString &name) const;
     template<class T>
     T *control(const QString &name) const
@@ -101,7 +104,7 @@ public:
     }
 
     // ---- Window and visibility -------------------------------------------------------------
-    // The window, loaded (sections built and bound) on first call.
+    // The window, loaded on first call (with the sections of the shown sheet built and bound).
     InspectorWindow *window();
     bool isWindowLoaded() const { return m_window != nullptr; }
     bool isVisible() const;
@@ -183,7 +186,12 @@ private:
     void buildToolbar();
     void restoreFrame();
     void storeFrame();
-    void buildSections();
+    QWidget *buildSection(const QString &name);
+    void buildAllSections();
+    // A control of the sections built so far.
+    QObject *builtOutlet(const QString &name) const;
+    void applyLimits(const QString &fieldOutlet, const QString &stepperOutlet, double minimum, double maximum,
+                     bool setMinimum, bool setMaximum);
     void selectionIndexChanged();
     void updateTitleAndToolbar();
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -193,6 +201,16 @@ private:
     QActionGroup *m_toolbarGroup = nullptr;
     QWidget *m_holder = nullptr; // parent of the sections not laid out
     QHash<QString, QWidget *> m_sections;
+    int m_building = 0; // sections being built (nested)
+    // The limits set so far, in order (the last of each field and stepper pair and kind), set
+    // again on the controls of a section built later.
+    struct Limits
+    {
+        QString field, stepper;
+        double minimum, maximum;
+        bool setMinimum, setMaximum;
+    };
+    std::vector<Limits> m_limits;
     QList<QAction *> m_menuItems;
     QString m_selectedSheet;
     std::vector<std::unique_ptr<KeyPathObserver>> m_observers;
