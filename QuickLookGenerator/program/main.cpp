@@ -7,6 +7,7 @@
 #include "foundation/FTBundle.h"
 #include "model/FTComponentClasses.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QThreadPool>
 
@@ -27,6 +28,11 @@ int main(int argc, char *argv[])
     // Pictures in a thumbnail are small: splitting their conversions over a pool of threads
     // costs more in starting the threads than it saves.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    // The font database (fontconfig's list read, every face registered) is filled on that
+    // thread while the package is read: the first text or barcode measured would otherwise wait
+    // for it. Its functions are thread-safe, and the process ends only after the drawing, which
+    // waits for it where it needs a font.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     FTRegisterComponentClasses();
     FTRegisterBarcodeComponent();
     FTRegisterFormats();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iconv.h>
 #include <limits>
 #include <memory>
 
@@ -36,6 +37,52 @@ TEST(BarcodeTextEncoding, ConvertsAndRefuses)
     EXPECT_FALSE(barcodeEncodeText(QStringLiteral("\u65E5\u672C"), BarcodeCharset::MacRoman, &bytes));
     EXPECT_TRUE(bytes.isEmpty());
     EXPECT_FALSE(barcodeEncodeText(QStringLiteral("\u0416"), BarcodeCharset::MacRoman, &bytes));
+}
+
+// The built-in Mac OS Roman table gives what the C library's converter gives (with the
+// platform's own two characters at 0xC6 and 0xF0), both ways, for every byte and every
+// character of the basic plane.
+TEST(BarcodeTextEncoding, MacRomanAgreesWithTheCLibrary)
+{
+    const auto viaIconv = [](const char *to, const char *from, const QByteArray &in, QByteArray *out) {
+        iconv_t cd = iconv_open(to, from);
+        if (cd == iconv_t(-1))
+            return false;
+        QByteArray buffer(in.size() * 4 + 16, '\0');
+        char *inPtr = const_cast<char *>(in.constData());
+        size_t inLeft = size_t(in.size()), outLeft = size_t(buffer.size());
+        char *outPtr = buffer.data();
+        const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0;
+        iconv_close(cd);
+        *out = buffer.left(outPtr - buffer.data());
+        return ok;
+    };
+    const auto platform = [](QString text) {
+        text.replace(QChar(0x0394), QChar(0x2206));
+        text.replace(QChar(0xE01E), QChar(0xF8FF));
+        return text;
+    };
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray byte(1, char(b));
+        QByteArray utf8;
+        ASSERT_TRUE(viaIconv("UTF-8", "MACINTOSH", byte, &utf8)) << b;
+        EXPECT_EQ(barcodeDecodeText(byte, BarcodeCharset::MacRoman), platform(QString::fromUtf8(utf8))) << b;
+    }
+    int refused = 0;
+    for (int u = 1; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u < 0xE000)
+            continue;
+        const QString text{QChar(char16_t(u))};
+        QByteArray expected, bytes;
+        const bool converts = viaIconv("MACINTOSH", "UTF-8", text.toUtf8(), &expected);
+        const bool platformOwn = u == 0x2206 || u == 0xF8FF;
+        EXPECT_EQ(barcodeEncodeText(text, BarcodeCharset::MacRoman, &bytes), converts || platformOwn) << u;
+        if (converts) {
+            EXPECT_EQ(bytes, expected) << u;
+        }
+        refused += !converts && !platformOwn;
+    }
+    EXPECT_GT(refused, 60000);
 }
 
 TEST(BarcodeArchiveText, ControlAndZeroBytesSurviveAnXmlPropertyList)
