@@ -12,6 +12,7 @@ extern "C" {
 
 #include <cstdlib>
 #include <iterator>
+#include <mutex>
 
 namespace {
 Q_LOGGING_CATEGORY(lcMatrixCodes, "lumora.barcode.matrix")
@@ -24,6 +25,15 @@ struct QRencodeApi
     decltype(&QRcode_free) free = nullptr;
 };
 
+// Why `codes` cannot be made without their encoder library, logged the first time.
+void unavailable(const RuntimeLibrary &library, const char *codes, std::once_flag &told, QString *why)
+{
+    const QString reason = QStringLiteral("%1 cannot be made: %2.").arg(QLatin1String(codes), library.error());
+    std::call_once(told, [&] { qCWarning(lcMatrixCodes).noquote() << reason; });
+    if (why)
+        *why = reason;
+}
+
 const QRencodeApi *qrencodeApi(QString *why = nullptr)
 {
     static QRencodeApi api;
@@ -31,14 +41,8 @@ const QRencodeApi *qrencodeApi(QString *why = nullptr)
                                                              RuntimeLibrary::symbol("QRcode_free", api.free)});
     if (library.isAvailable())
         return &api;
-    const QString reason = QStringLiteral("QR Codes cannot be made: %1.").arg(library.error());
-    static const bool told = [&] {
-        qCWarning(lcMatrixCodes).noquote() << reason;
-        return true;
-    }();
-    Q_UNUSED(told);
-    if (why)
-        *why = reason;
+    static std::once_flag told;
+    unavailable(library, "QR Codes", told, why);
     return nullptr;
 }
 
@@ -53,14 +57,8 @@ const Iec16022Api *iec16022Api(QString *why = nullptr)
     static const RuntimeLibrary library("libiec16022.so.0", {RuntimeLibrary::symbol("iec16022ecc200", api.encode)});
     if (library.isAvailable())
         return &api;
-    const QString reason = QStringLiteral("Data Matrix codes cannot be made: %1.").arg(library.error());
-    static const bool told = [&] {
-        qCWarning(lcMatrixCodes).noquote() << reason;
-        return true;
-    }();
-    Q_UNUSED(told);
-    if (why)
-        *why = reason;
+    static std::once_flag told;
+    unavailable(library, "Data Matrix codes", told, why);
     return nullptr;
 }
 } // namespace

@@ -14,6 +14,19 @@
 
 namespace {
 
+// A field without its quotes: the opening one of a field still open at its line's end, or the
+// pair around a quoted one.
+inline void unquote(const char16_t *chars, bool open, qsizetype *from, qsizetype *length)
+{
+    if (open && *length > 0 && chars[*from] == u'"') {
+        ++*from;
+        --*length;
+    } else if (*length > 2 && chars[*from] == u'"' && chars[*from + *length - 1] == u'"') {
+        ++*from;
+        *length -= 2;
+    }
+}
+
 // The columns of a music library's text export: a first line naming one of them is a header.
 const char *const kHeaderNames[] = {
     "Name",        "Artist",      "Composer",   "Album",         "Grouping",   "Genre",      "Size",
@@ -157,15 +170,8 @@ bool CCDDelimitedText::reloadData()
         const size_t before = fields.size();
         auto push = [&](qsizetype from, qsizetype end, bool open) {
             qsizetype length = end - from;
-            if (split) {
-                if (open && length > 0 && chars[from] == u'"') {
-                    ++from;
-                    --length;
-                } else if (length > 2 && chars[from] == u'"' && chars[from + length - 1] == u'"') {
-                    ++from;
-                    length -= 2;
-                }
-            }
+            if (split)
+                unquote(chars, open, &from, &length);
             anyValue = anyValue || length > 0;
             fields.push_back({quint32(from), quint32(length)});
         };
@@ -241,13 +247,7 @@ bool CCDDelimitedText::divide(QStringView line, quint32 offset, const QString &d
     qsizetype start = 0;
     auto push = [&](qsizetype end, bool open) {
         qsizetype from = start, length = end - start;
-        if (open && length > 0 && chars[from] == u'"') {
-            ++from;
-            --length;
-        } else if (length > 2 && chars[from] == u'"' && chars[from + length - 1] == u'"') {
-            ++from;
-            length -= 2;
-        }
+        unquote(chars, open, &from, &length);
         out.push_back({offset + quint32(from), quint32(length)});
     };
     for (qsizetype i = 0; i < n; ++i) {
