@@ -180,25 +180,32 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
 }
 BENCHMARK(BM_ImportCsvToTaggedText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The formatting alone: all rows of the same file into tagged text, as the pane formats a data
-// file; "ratio" is its time over reading and splitting the file.
-void BM_FormatCsvRecords(benchmark::State &state)
+// Formats `records` into tagged text as the pane does, per iteration; "ratio" is the worst
+// time over reading and splitting the file.
+template<typename Records>
+void timeFormatting(benchmark::State &state, const Records &records)
 {
-    const std::unique_ptr<CCDDelimitedText> reader = readCsv(files().rows100k);
-    const CCDRecordTable rows = reader->recordTable();
     double worst = 0;
     for (auto _ : state) {
         const double baseline = baselineSeconds(files().rows100k);
         QElapsedTimer clock;
         clock.start();
         const std::optional<CCDCatalogMediaView::TaggedText> text =
-            CCDCatalogMediaView::formatTaggedText(rows, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+            CCDCatalogMediaView::formatTaggedText(records, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
         benchmark::DoNotOptimize(text->runs.size());
         const double made = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(made);
         worst = std::max(worst, made / baseline);
     }
     state.counters["ratio"] = worst;
+}
+
+// The formatting alone: all rows of the same file into tagged text, as the pane formats a data
+// file.
+void BM_FormatCsvRecords(benchmark::State &state)
+{
+    const std::unique_ptr<CCDDelimitedText> reader = readCsv(files().rows100k);
+    timeFormatting(state, reader->recordTable());
 }
 BENCHMARK(BM_FormatCsvRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -207,20 +214,7 @@ BENCHMARK(BM_FormatCsvRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->
 void BM_FormatCsvRecordMaps(benchmark::State &state)
 {
     const std::unique_ptr<CCDDelimitedText> reader = readCsv(files().rows100k);
-    const QVariantList list = reader->recordTable().toList();
-    double worst = 0;
-    for (auto _ : state) {
-        const double baseline = baselineSeconds(files().rows100k);
-        QElapsedTimer clock;
-        clock.start();
-        const std::optional<CCDCatalogMediaView::TaggedText> text =
-            CCDCatalogMediaView::formatTaggedText(list, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
-        benchmark::DoNotOptimize(text->runs.size());
-        const double made = clock.nsecsElapsed() / 1e9;
-        state.SetIterationTime(made);
-        worst = std::max(worst, made / baseline);
-    }
-    state.counters["ratio"] = worst;
+    timeFormatting(state, reader->recordTable().toList());
 }
 BENCHMARK(BM_FormatCsvRecordMaps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -134,3 +134,21 @@ function(lumora_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# A module the programs open on first use (see foundation/FTModule.h), built into lib/lumora as
+# <output>.so with only its entry function visible, and installed beside the other modules.
+# Sets <prefix>_INSTALLED (its path from the installed program's bin folder) and <prefix>_BUILT
+# (its path in the build tree) in the scope that includes the module's folder. A macro, so that
+# those reach that scope as they would from the module's own CMakeLists.txt.
+#   lumora_finish_module(<target> <output> <install component> <prefix>)
+macro(lumora_finish_module target output component prefix)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -fvisibility=hidden)
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${output} AUTOMOC OFF
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/lumora)
+  include(GNUInstallDirs)
+  install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lumora COMPONENT ${component})
+  file(RELATIVE_PATH _lumora_module_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/lumora/${output}.so)
+  set(${prefix}_INSTALLED "${_lumora_module_from_bin}" PARENT_SCOPE)
+  set(${prefix}_BUILT "${CMAKE_BINARY_DIR}/lib/lumora/${output}.so" PARENT_SCOPE)
+endmacro()

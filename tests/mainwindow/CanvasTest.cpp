@@ -53,6 +53,25 @@ std::vector<int> runs(const QImage &image, int y, int x0, int x1, bool dark)
     return lengths;
 }
 
+// A red box reaching beyond the disc's edge and a fold line across the page, with the layout
+// elements shown or not; the box, or null when it cannot be made.
+CFTComponent *addBoxBeyondTheEdgeAndAFold(CCMainWindowController *c, bool layout)
+{
+    CFTCoreDoc *element = c->ftDocument();
+    const double W = c->ftView()->getDocumentSizeX(), H = c->ftView()->getDocumentSizeY();
+    CFTComponent *box = FTViewCreation::makeForTool(kToolRectangle, element);
+    if (!box)
+        return nullptr;
+    box->SetOrigin(W - 30, H / 2 - 10);
+    box->SetSize(60, 20);
+    const CDDColor red{QColor(Qt::red)};
+    box->SetFillColor(&red);
+    element->AddObject(box, 0, false, false);
+    element->setFoldLines({{0, 40, W, 40}});
+    c->setShowLayoutElements(layout);
+    return box;
+}
+
 } // namespace
 
 class CanvasTest : public WindowTest
@@ -65,15 +84,7 @@ TEST_F(CanvasTest, SurfaceShadowVeilFoldLinesAndMargins)
     auto *element = static_cast<CFTADocument *>(c->ftDocument());
     const double W = c->ftView()->getDocumentSizeX(), H = c->ftView()->getDocumentSizeY();
     // A red box reaching beyond the disc's edge, and a fold line across the page.
-    CFTComponent *box = FTViewCreation::makeForTool(kToolRectangle, element);
-    ASSERT_TRUE(box);
-    box->SetOrigin(W - 30, H / 2 - 10);
-    box->SetSize(60, 20);
-    const CDDColor red{QColor(Qt::red)};
-    box->SetFillColor(&red);
-    element->AddObject(box, 0, false, false);
-    element->setFoldLines({{0, 40, W, 40}});
-    c->setShowLayoutElements(true);
+    ASSERT_TRUE(addBoxBeyondTheEdgeAndAFold(c, true));
 
     for (float percent : {100.0f, 200.0f}) {
         c->setZoomByValue(percent);
@@ -298,18 +309,6 @@ TEST_F(CanvasTest, TypingInPlaceDrawsThePageOnlyWhenItChanges)
 // what a canvas drawing the changed page for the first time shows.
 TEST_F(CanvasTest, KeptLayersAreDrawnAgainAfterAZoomOrPaperChange)
 {
-    const auto setUp = [](CCMainWindowController *c, bool layout) {
-        CFTCoreDoc *element = c->ftDocument();
-        const double W = c->ftView()->getDocumentSizeX(), H = c->ftView()->getDocumentSizeY();
-        CFTComponent *box = FTViewCreation::makeForTool(kToolRectangle, element);
-        box->SetOrigin(W - 30, H / 2 - 10);
-        box->SetSize(60, 20);
-        const CDDColor red{QColor(Qt::red)};
-        box->SetFillColor(&red);
-        element->AddObject(box, 0, false, false);
-        element->setFoldLines({{0, 40, W, 40}});
-        c->setShowLayoutElements(layout);
-    };
     const auto draw = [](CCDocView *canvas) {
         QImage image(canvas->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::magenta);
@@ -327,7 +326,7 @@ TEST_F(CanvasTest, KeptLayersAreDrawnAgainAfterAZoomOrPaperChange)
                                      {150, Qt::white}, {100, Qt::white}};
     for (bool layout : {true, false}) {
         CCMainWindowController *used = openWindow(QSize(900, 800));
-        setUp(used, layout);
+        addBoxBeyondTheEdgeAndAFold(used, layout);
         QImage previous;
         for (const Step &step : steps) {
             used->setZoomByValue(step.zoom);
@@ -337,7 +336,7 @@ TEST_F(CanvasTest, KeptLayersAreDrawnAgainAfterAZoomOrPaperChange)
             previous = kept;
 
             CCMainWindowController *fresh = openWindow(QSize(900, 800));
-            setUp(fresh, layout);
+            addBoxBeyondTheEdgeAndAFold(fresh, layout);
             fresh->setZoomByValue(step.zoom);
             fresh->ftDocument()->setPaperColor(CDDColor{step.paper});
             const QImage first = draw(fresh->docView());
