@@ -1,5 +1,6 @@
 #include "foundation/CDDImage.h"
 
+#include "foundation/FTJpeg.h"
 #include "foundation/FTModule.h"
 #include "foundation/FTPdf.h"
 #include "foundation/svg/FTSvgModuleApi.h"
@@ -287,13 +288,43 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
         return img;
     }
 
+    // The size in points follows the file's resolution; files without one count as 72 dpi.
+    const auto pointSize = [](const QImage &image, const QSizeF &pixels) {
+        const int dpm = image.dotsPerMeterX();
+        const double dpi = (dpm <= 0 || dpm == 3780) ? 72.0 : dpm * 0.0254;
+        const int dpmY = image.dotsPerMeterY();
+        const double dpiY = (dpmY <= 0 || dpmY == 3780) ? 72.0 : dpmY * 0.0254;
+        return QSizeF(pixels.width() * 72.0 / dpi, pixels.height() * 72.0 / dpiY);
+    };
+    // The pixels of the file, turned as the picture was (its orientation may swap the sides).
+    const auto filePixels = [](const QImage &image, const QSize &decoded, const QSize &pixels) {
+        if (decoded == pixels)
+            return QSizeF(image.width(), image.height());
+        return image.size() == decoded.transposed() && decoded.width() != decoded.height()
+            ? QSizeF(pixels.height(), pixels.width())
+            : QSizeF(pixels);
+    };
+    const QByteArray signature = rasterFormatBySignature(data);
+    const int limit = g_decodedSideLimit.load(std::memory_order_relaxed);
+    // Where no picture is shown larger than a known side, a JPEG picture is decoded at the
+    // smallest of the decoder's own reductions (a half, a quarter, an eighth) that still reaches
+    // that side: a fraction of the work. Its size in points stays the file's.
+    if (signature == "jpeg") {
+        FTJpeg::Decoded jpeg = FTJpeg::decode(data, limit, kMaxPixels, preparedRaster);
+        if (!jpeg.image.isNull()) {
+            img->m_format = QStringLiteral("jpeg");
+            img->m_raster = jpeg.image;
+            img->m_size = pointSize(jpeg.image, filePixels(jpeg.image, jpeg.decoded, jpeg.filePixels));
+            return img;
+        }
+    }
+
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     // Named by its signature, a common picture is read by its own plugin alone; other pictures
     // (or a signature that lied) make the reader load and ask every image plugin, which costs
     // a thumbnail more than the decoding.
-    const QByteArray signature = rasterFormatBySignature(data);
     QImageReader reader(&buffer, signature);
     if (!signature.isEmpty()) {
         reader.setAutoDetectImageFormat(false);
@@ -313,11 +344,7 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
     // JPEG and PNG decoders write every pixel of a raster of the size and format they announce
     // (given another, they make their own); the other decoders start from an empty one.
     const bool fillsWhole = reader.format() == "jpeg" || reader.format() == "png";
-    // Where no picture is shown larger than a known side, a JPEG picture is decoded at the
-    // smallest of the decoder's own reductions (a half, a quarter, an eighth) that still reaches
-    // that side: a fraction of the work. Its size in points stays the file's.
     QSize decoded = pixels;
-    const int limit = g_decodedSideLimit.load(std::memory_order_relaxed);
     if (limit > 0 && pixels.isValid() && reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         int reduction = 1;
         while (reduction < 8 && std::max(pixels.width(), pixels.height()) / (reduction * 2) >= limit)
@@ -331,18 +358,7 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
     if (!reader.read(&image) || image.isNull())
         return fail(QStringLiteral("The picture cannot be read: %1").arg(reader.errorString()));
     img->m_raster = image;
-    // The pixels of the file, turned as the picture was (its orientation may swap the sides).
-    QSizeF whole(image.width(), image.height());
-    if (decoded != pixels)
-        whole = image.size() == decoded.transposed() && decoded.width() != decoded.height()
-            ? QSizeF(pixels.height(), pixels.width())
-            : QSizeF(pixels);
-    // The size in points follows the file's resolution; files without one count as 72 dpi.
-    const int dpm = image.dotsPerMeterX();
-    const double dpi = (dpm <= 0 || dpm == 3780) ? 72.0 : dpm * 0.0254;
-    const int dpmY = image.dotsPerMeterY();
-    const double dpiY = (dpmY <= 0 || dpmY == 3780) ? 72.0 : dpmY * 0.0254;
-    img->m_size = QSizeF(whole.width() * 72.0 / dpi, whole.height() * 72.0 / dpiY);
+    img->m_size = pointSize(image, filePixels(image, decoded, pixels));
     return img;
 }
 
