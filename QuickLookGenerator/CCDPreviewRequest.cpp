@@ -4,6 +4,7 @@
 #include "QuickLookGenerator/CCDPngEncoding.h"
 #include "QuickLookGenerator/CCDProcessLimits.h"
 #include "foundation/CDDImage.h"
+#include "platform/PopulatedImage.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -186,7 +187,7 @@ bool writeThumbnail(const CCDDocumentGenerator &generator, int size, const QStri
                                .arg(kMinimumThumbnailSize)
                                .arg(kMaximumThumbnailSize));
     // Opaque: the drawing covers the whole square, black around the element.
-    QImage image(size, size, QImage::Format_RGB32);
+    QImage image = populatedImage(QSize(size, size), QImage::Format_RGB32);
     if (image.isNull())
         return fail(error, QStringLiteral("No memory for a thumbnail of %1 pixels.").arg(size));
     image.fill(Qt::black);

@@ -2,10 +2,13 @@
 // assembled program call too.
 
 #include "app/LumoraProgram.h"
+#include "platform/FreshMemory.h"
 #include "shell/CCApplication.h"
 
 int main(int argc, char *argv[])
 {
+    // The windows' backing stores and the canvas's pictures take some 16 MB at once.
+    FreshMemory::prepareHeap(std::size_t(16) << 20);
     const LumoraProgram::Options options = LumoraProgram::optionsFromArguments(argc, argv);
     // No drawing context shared program-wide is asked for here: the map sheet makes the one its
     // web view needs when it first opens (a launch would otherwise load the GL driver).

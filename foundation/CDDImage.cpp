@@ -5,6 +5,7 @@
 #include "foundation/FTPdf.h"
 #include "foundation/svg/FTSvgModuleApi.h"
 
+#include "platform/PopulatedImage.h"
 #include "platform/SafeFile.h"
 
 #include <algorithm>
@@ -26,8 +27,6 @@
 #include <mutex>
 #include <cmath>
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 struct CDDImage::Vector
 {
@@ -83,30 +82,6 @@ bool isEps(const QByteArray &d)
     return d.size() > 4 && uchar(d[0]) == 0xC5 && uchar(d[1]) == 0xD0 && uchar(d[2]) == 0xD3 && uchar(d[3]) == 0xC6;
 }
 
-// An empty raster for the decoder to fill, its memory faulted in by one call: written page by
-// page by the decoder, fresh memory costs each page a fault of its own, which for a picture of
-// a few megapixels takes longer than the decoding (above all in a virtual machine). Null when
-// the size or format is not known; the reader then makes its own.
-QImage preparedRaster(const QSize &pixels, QImage::Format format)
-{
-    if (!pixels.isValid() || pixels.isEmpty() || format == QImage::Format_Invalid)
-        return QImage();
-    QImage image(pixels, format);
-    if (image.isNull())
-        return QImage();
-#ifdef MADV_POPULATE_WRITE
-    const qsizetype bytes = image.sizeInBytes();
-    if (bytes >= (qsizetype(1) << 20)) {
-        const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-        const auto start = uintptr_t(image.bits());
-        const uintptr_t begin = (start + page - 1) & ~(page - 1), end = (start + uintptr_t(bytes)) & ~(page - 1);
-        // Advice only: a kernel without it leaves the faults to the decoder.
-        if (page > 0 && end > begin)
-            madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
-    }
-#endif
-    return image;
-}
 
 QByteArray rasterFormatBySignature(const QByteArray &d)
 {
@@ -310,7 +285,7 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
     // smallest of the decoder's own reductions (a half, a quarter, an eighth) that still reaches
     // that side: a fraction of the work. Its size in points stays the file's.
     if (signature == "jpeg") {
-        FTJpeg::Decoded jpeg = FTJpeg::decode(data, limit, kMaxPixels, preparedRaster);
+        FTJpeg::Decoded jpeg = FTJpeg::decode(data, limit, kMaxPixels, populatedImage);
         if (!jpeg.image.isNull()) {
             img->m_format = QStringLiteral("jpeg");
             img->m_raster = jpeg.image;
@@ -354,7 +329,7 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
             reader.setScaledSize(decoded);
         }
     }
-    QImage image = fillsWhole ? preparedRaster(decoded, reader.imageFormat()) : QImage();
+    QImage image = fillsWhole ? populatedImage(decoded, reader.imageFormat()) : QImage();
     if (!reader.read(&image) || image.isNull())
         return fail(QStringLiteral("The picture cannot be read: %1").arg(reader.errorString()));
     img->m_raster = image;

@@ -16,6 +16,7 @@
 #include "model/CFTCoreView.h"
 #include "model/CFTDefComponent.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PopulatedImage.h"
 #include "platform/UndoManager.h"
 #include "widgets/IArrayController.h"
 
@@ -104,7 +105,7 @@ void boxBlur(QImage &image, int r)
 QImage shadowFromCoverage(const QImage &in, const QSize &to)
 {
     const int sw = in.width(), sh = in.height(), w = to.width(), h = to.height();
-    QImage out(to, QImage::Format_ARGB32_Premultiplied);
+    QImage out = populatedImage(to, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull() || sw <= 0 || sh <= 0)
         return QImage();
     struct Tap
@@ -534,7 +535,7 @@ void CCDocView::paintEvent(QPaintEvent *event)
         }
     if (pictures.backdrop.isNull() || pictures.backdropRect != visible || pictures.backdrop.devicePixelRatio() != ratio
         || pictures.backdrop.format() != format || !region.subtracted(editors).isEmpty()) {
-        QImage backdrop(pixels, format);
+        QImage backdrop = populatedImage(pixels, format);
         if (backdrop.isNull()) {
             drawCanvas(painter, event->rect());
             return;
@@ -656,8 +657,8 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
         const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
         if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > 16ll * 1024 * 1024)
             return false;
-        QImage under(pixels, QImage::Format_ARGB32_Premultiplied);
-        QImage over(pixels, QImage::Format_ARGB32_Premultiplied);
+        QImage under = populatedImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        QImage over = populatedImage(pixels, QImage::Format_ARGB32_Premultiplied);
         if (under.isNull() || over.isNull())
             return false;
         under.setDevicePixelRatio(ratio);

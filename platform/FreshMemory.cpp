@@ -1,0 +1,55 @@
+#include "platform/FreshMemory.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMORA_OWN_ALLOCATOR 1
+#endif
+
+namespace FreshMemory {
+
+void prepareHeap(std::size_t bytes)
+{
+#if defined(LUMORA_OWN_ALLOCATOR) || !defined(MADV_POPULATE_WRITE)
+    // A sanitizer's allocator keeps its own memory; an old kernel has nothing to populate with.
+    (void)bytes;
+#else
+    constexpr int kLargestOnHeap = 32 << 20;
+    if (bytes == 0 || bytes >= std::size_t(kLargestOnHeap))
+        return;
+    if (!mallopt(M_MMAP_THRESHOLD, kLargestOnHeap) || !mallopt(M_TRIM_THRESHOLD, 2 * kLargestOnHeap))
+        return;
+    // Taken on this thread, so that it comes from the main heap, and given back at once: the
+    // memory stays at the heap's end, where the next allocations are carved from.
+    void *block = std::malloc(bytes);
+    if (!block)
+        return;
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(block) + bytes) & ~(page - 1);
+    std::free(block);
+    if (page == 0 || end <= begin)
+        return;
+    // Advice only: where the kernel refuses, the pages are faulted in as they are written. The
+    // range stays within the heap (it is not trimmed), so populating it while the program
+    // allocates from it is harmless.
+    std::thread([begin, end] {
+        void *start = reinterpret_cast<void *>(begin);
+        madvise(start, end - begin, MADV_HUGEPAGE);
+        madvise(start, end - begin, MADV_POPULATE_WRITE);
+    }).detach();
+#endif
+}
+
+} // namespace FreshMemory
