@@ -27,7 +27,6 @@
 #include <mutex>
 #include <cmath>
 
-
 struct CDDImage::Vector
 {
     // An SVG drawing of the SVG module and the module that made it.
@@ -81,7 +80,6 @@ bool isEps(const QByteArray &d)
     // The binary header of DOS EPS files.
     return d.size() > 4 && uchar(d[0]) == 0xC5 && uchar(d[1]) == 0xD0 && uchar(d[2]) == 0xD3 && uchar(d[3]) == 0xC6;
 }
-
 
 QByteArray rasterFormatBySignature(const QByteArray &d)
 {
