@@ -7,6 +7,7 @@
 #include "platform/PopulatedImage.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -141,6 +142,21 @@ const char kUsage[] = "usage: lumorapeek --thumbnail SIZE INPUT OUTPUT.png\n"
                       "       lumorapeek --preview INPUT OUTPUT.pdf\n"
                       "INPUT is a Lumora document (.voskdoc) given as a path or a file:// URI.\n";
 
+// The raster pictures a package holds (its own copies of the document's pictures), a few of
+// them at most: plain files only, no link that could lead out of the package.
+QStringList picturesInPackage(const QString &package)
+{
+    constexpr int kMostPictures = 8;
+    constexpr qint64 kLargestPicture = qint64(16) * 1024 * 1024;
+    QStringList pictures;
+    const QFileInfoList files = QDir(package).entryInfoList(
+        {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png")}, QDir::Files | QDir::Readable | QDir::NoSymLinks);
+    for (const QFileInfo &file : files)
+        if (pictures.size() < kMostPictures && !file.isSymLink() && file.size() <= kLargestPicture)
+            pictures << file.absoluteFilePath();
+    return pictures;
+}
+
 // Reads the package and checks that it has something to show.
 bool open(const CCDDocumentGenerator &generator, int *status)
 {
@@ -261,9 +277,13 @@ int run(const QStringList &arguments)
         return kExitUsage;
     }
 
-    // A thumbnail's whole page is `size` pixels across: no picture on it needs more pixels.
-    if (thumbnail)
+    // A thumbnail's whole page is `size` pixels across: no picture on it needs more pixels. Its
+    // pictures are decoded while the font database is filled on the worker thread (the reading
+    // of the document waits for it at its first text or barcode).
+    if (thumbnail) {
         CDDImage::setDecodedSideLimit(size);
+        CDDImage::readAhead(picturesInPackage(package));
+    }
     // One request per process: the model lives until the process ends, which takes it down far
     // faster than its destructors would.
     const CCDDocumentGenerator &generator = *new CCDDocumentGenerator(package);

@@ -13,7 +13,9 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QLoggingCategory>
@@ -172,8 +174,49 @@ int CDDImage::epsConversionCount()
     return g_epsConversions.load();
 }
 
+namespace {
+
+// Pictures read ahead, by absolute path, each taken once.
+struct ReadAhead
+{
+    std::mutex lock;
+    QHash<QString, std::shared_ptr<CDDImage>> pictures;
+    std::atomic<bool> any{false};
+};
+
+ReadAhead &readAheadPictures()
+{
+    static ReadAhead ahead;
+    return ahead;
+}
+
+QString readAheadKey(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+void CDDImage::readAhead(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        std::shared_ptr<CDDImage> picture = fromFile(path);
+        if (!picture)
+            continue;
+        ReadAhead &ahead = readAheadPictures();
+        const std::lock_guard<std::mutex> locked(ahead.lock);
+        ahead.pictures.insert(readAheadKey(path), std::move(picture));
+        ahead.any.store(true, std::memory_order_release);
+    }
+}
+
 std::shared_ptr<CDDImage> CDDImage::fromFile(const QString &path, QString *error)
 {
+    if (ReadAhead &ahead = readAheadPictures(); ahead.any.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> locked(ahead.lock);
+        if (std::shared_ptr<CDDImage> picture = ahead.pictures.take(readAheadKey(path)))
+            return picture;
+    }
     QByteArray bytes;
     QString why;
     if (path.startsWith(QLatin1String(":/"))) {

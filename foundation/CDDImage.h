@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -62,6 +63,12 @@ public:
     // pictures read from then on may be decoded smaller, down to that side; their size in points
     // is unchanged. 0, the default, decodes every picture whole.
     static void setDecodedSideLimit(int pixels);
+
+    // For a program that draws one document (a thumbnailer): reads the picture files `paths` now,
+    // while it waits for something else; the first fromFile() of each of them then takes its
+    // picture from here instead of reading the file again. Files that hold no picture are left
+    // out (their fromFile() reads them and reports why).
+    static void readAhead(const QStringList &paths);
 
     // How many times any EPS or PS picture was converted to PDF in this run.
     static int epsConversionCount();

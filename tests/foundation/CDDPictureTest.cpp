@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -550,4 +551,36 @@ TEST(CDDPicture, TranslucentPictureOfHugeDeclaredSizeDrawsWithinBounds)
         CDDPicture printed(quadrants());
         EXPECT_FALSE(renderPdf(40, 40, [&](CDDDrawer &d) { draw(d, printed); }).isEmpty());
     }
+}
+
+// Pictures read ahead are what the next read of their file gives, once (the file is read again
+// afterwards); files that hold no picture are left out, and reading them reports why.
+TEST(CDDImageFormat, PicturesReadAheadAreTakenOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString red = dir.filePath(QStringLiteral("picture.png")), broken = dir.filePath(QStringLiteral("broken.png"));
+    QImage pixels(8, 4, QImage::Format_RGB32);
+    pixels.fill(kRed);
+    ASSERT_TRUE(pixels.save(red));
+    QFile damaged(broken);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\x89PNG\r\n\x1a\nnot a picture");
+    damaged.close();
+
+    CDDImage::readAhead({red, broken, dir.filePath(QStringLiteral("missing.jpg"))});
+    // The file changes after it was read ahead: the first read still gives what was read.
+    pixels = QImage(6, 6, QImage::Format_RGB32);
+    pixels.fill(kBlue);
+    ASSERT_TRUE(pixels.save(red));
+    const auto first = CDDImage::fromFile(dir.path() + QStringLiteral("/./picture.png"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->image().size(), QSize(8, 4));
+    const auto second = CDDImage::fromFile(red);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->image().size(), QSize(6, 6));
+    EXPECT_EQ(second->image().pixelColor(0, 0), kBlue);
+    QString error;
+    EXPECT_FALSE(CDDImage::fromFile(broken, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
