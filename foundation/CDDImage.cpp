@@ -197,6 +197,23 @@ QString readAheadKey(const QString &path)
 
 } // namespace
 
+bool CDDImage::isRasterSuffix(const QString &suffix)
+{
+    const QString lower = suffix.toLower();
+    static const QStringList builtIn{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                     QStringLiteral("bmp"), QStringLiteral("pbm"), QStringLiteral("pgm"),
+                                     QStringLiteral("ppm"), QStringLiteral("xbm"), QStringLiteral("xpm")};
+    if (builtIn.contains(lower))
+        return true;
+    static const QStringList plugins = [] {
+        QStringList formats;
+        for (const QByteArray &format : QImageReader::supportedImageFormats())
+            formats << QString::fromLatin1(format).toLower();
+        return formats;
+    }();
+    return !lower.isEmpty() && plugins.contains(lower);
+}
+
 void CDDImage::readAhead(const QStringList &paths)
 {
     for (const QString &path : paths) {

@@ -70,6 +70,11 @@ public:
     // out (their fromFile() reads them and reports why).
     static void readAhead(const QStringList &paths);
 
+    // Whether files named with `suffix` ("png", "TIF") hold rasters Qt reads. The formats read
+    // without image plugins (and JPEG, decoded here) answer at once; only another suffix asks
+    // the plugins, which loads every one of them once.
+    static bool isRasterSuffix(const QString &suffix);
+
     // How many times any EPS or PS picture was converted to PDF in this run.
     static int epsConversionCount();
 

@@ -5,6 +5,7 @@
 #include "foundation/CAEnvironment.h"
 #include "foundation/CCContentLibrary.h"
 #include "foundation/CCEnvironment.h"
+#include "foundation/CDDImage.h"
 #include "foundation/CDDImageRegistry.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCContentMakers.h"
@@ -25,7 +26,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QScrollBar>
@@ -304,15 +304,15 @@ void CCPictBrowserView::chooseBasicShapes()
     const QString folder = CCEnvironment::basicShapePath();
     if (!QFileInfo(folder).isDir())
         return;
-    QStringList readable;
-    for (const QByteArray &format : QImageReader::supportedImageFormats())
-        readable << QString::fromLatin1(format).toLower();
-    readable << QStringLiteral("eps") << QStringLiteral("ps") << QStringLiteral("hpi") << QStringLiteral("pdf");
+    // The shapes are pictures of the common formats: asking the image plugins which formats
+    // they read would load every one of them at launch, where the shapes are shown.
+    const QStringList vectors{QStringLiteral("eps"), QStringLiteral("ps"), QStringLiteral("hpi"), QStringLiteral("pdf")};
     QStringList files;
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (readable.contains(QFileInfo(path).suffix().toLower()))
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (vectors.contains(suffix) || CDDImage::isRasterSuffix(suffix))
             files << QDir(folder).relativeFilePath(path);
     }
     files.sort();

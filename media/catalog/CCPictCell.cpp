@@ -318,7 +318,15 @@ QImage CCPictCell::thumbnailOfFile(const QString &path, int side, QSize *pixels)
 {
     if (isPageFile(path))
         return pageThumbnail(path, QSize(side, side), pixels);
-    QImageReader reader(path);
+    // Read by the format its name gives, where that format reads it: guessing the format makes
+    // the reader load and ask every image plugin.
+    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    if (!reader.canRead()) {
+        reader.setFileName(path);
+        reader.setFormat(QByteArray());
+        reader.setAutoDetectImageFormat(true);
+    }
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid()) {

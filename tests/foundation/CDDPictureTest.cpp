@@ -11,6 +11,7 @@
 #include <cmath>
 #include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QFile>
 #include <QFileInfo>
@@ -583,4 +584,16 @@ TEST(CDDImageFormat, PicturesReadAheadAreTakenOnce)
     QString error;
     EXPECT_FALSE(CDDImage::fromFile(broken, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Raster suffixes: the formats read without plugins answer in any case, others as Qt's plugins
+// say, and names of no raster format are not rasters.
+TEST(CDDImageFormat, RasterSuffixes)
+{
+    for (const char *suffix : {"png", "PNG", "jpg", "Jpeg", "bmp", "xpm"})
+        EXPECT_TRUE(CDDImage::isRasterSuffix(QString::fromLatin1(suffix))) << suffix;
+    for (const char *suffix : {"", "txt", "hpi"})
+        EXPECT_FALSE(CDDImage::isRasterSuffix(QString::fromLatin1(suffix))) << suffix;
+    // A format of the plugins: what they read.
+    EXPECT_EQ(CDDImage::isRasterSuffix(QStringLiteral("gif")), QImageReader::supportedImageFormats().contains("gif"));
 }

@@ -1,6 +1,7 @@
 // The picture cell's image references and tool tips, and its loaders: never two for one cell.
 #include "media/catalog/CCPictCell.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -80,5 +81,43 @@ TEST(PictCell, NeverTwoLoadersForOneCellAndNoToolTipWhenTheCatalogAllowsNone)
         EXPECT_LE(CCPictCell::loadersPeak(), CCPictCell::kMaxLoaders);
         EXPECT_TRUE(cell->isImageLoaded());
         EXPECT_EQ(cell->toolTip(), tips ? QStringLiteral("P\np.png\n800x600 pixels") : QString());
+    }
+}
+
+// Thumbnails are read by the format the file's name gives; a file whose name lies about its
+// format, or has no suffix, is still read by what it holds; a file holding no picture gives none.
+TEST(PictCell, ThumbnailsOfFilesWhateverTheirNamesSay)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    struct Case
+    {
+        const char *name, *format;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"shape.png", "PNG", true},   {"photo.JPG", "JPEG", true}, {"png-named.jpg", "PNG", true},
+        {"no-suffix", "PNG", true},   {"text.png", nullptr, false},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (c.format) {
+            ASSERT_TRUE(picture.save(path, c.format)) << c.name;
+        } else {
+            QFile text(path);
+            ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+            text.write("not a picture");
+        }
+        QSize pixels;
+        const QImage thumbnail = CCPictCell::thumbnailOfFile(path, 50, &pixels);
+        EXPECT_EQ(!thumbnail.isNull(), c.picture) << c.name;
+        if (!c.picture)
+            continue;
+        EXPECT_EQ(thumbnail.size(), QSize(50, 25)) << c.name;
+        EXPECT_EQ(pixels, QSize(200, 100)) << c.name;
+        EXPECT_GE(QColor(thumbnail.pixel(25, 12)).red(), 240) << c.name;
+        EXPECT_LE(QColor(thumbnail.pixel(25, 12)).green(), 15) << c.name;
     }
 }
