@@ -269,6 +269,10 @@ bool CCDSizePresets::loadUserPresets(QString *error)
             list += presetsFromStored(root.value(kUserKey));
             state.list = list;
             written = storedForm(list);
+            // A file that holds the presets as they would be written is left as it is: a launch
+            // reads them, and writing them again would rewrite and sync the whole file.
+            if (!migrated && root.contains(kUserKey) && FTUserSettingsFile::normalized(written) == root.value(kUserKey))
+                return false;
             root.insert(kUserKey, written);
             return true;
         },

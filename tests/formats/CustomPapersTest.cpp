@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QSettings>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace formatstest;
@@ -135,6 +137,25 @@ TEST(CustomPapers, LoadingPresetsCreatesTheFile)
     EXPECT_TRUE(root.contains("UserSizePresets"));
     EXPECT_TRUE(root.value("UserSizePresets").toList().isEmpty());
     EXPECT_FALSE(root.contains("FTCustomPaperFormats"));
+}
+
+// Presets already stored as they would be written are read without writing the file again
+// (a launch reads them); presets of an older form are stored anew.
+TEST(CustomPapers, LoadingStoredPresetsLeavesTheFileAlone)
+{
+    SettingsScope settings;
+    ASSERT_TRUE(CCDSizePresets::saveAsUserPreset(presetNamed(QStringLiteral("Mine"))));
+    const auto inode = [&] {
+        struct stat s;
+        return ::stat(QFile::encodeName(settings.settingsPath()).constData(), &s) == 0 ? s.st_ino : ino_t(0);
+    };
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+    resetAllCaches();
+    ASSERT_TRUE(CCDSizePresets::loadUserPresets());
+    ASSERT_EQ(CCDSizePresets::userSizePresets().size(), 1);
+    EXPECT_EQ(inode(), written) << "the file was written again";
+    EXPECT_EQ(idsOf(fileContents(settings.settingsPath()).value("UserSizePresets").toList(), "Name"), QStringList{"Mine"});
 }
 
 TEST(CustomPapers, AnUnreadableFileIsLeftAsItIsAndTheCallerTold)
