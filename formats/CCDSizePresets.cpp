@@ -253,6 +253,19 @@ bool CCDSizePresets::loadUserPresets(QString *error)
     UserState &state = user();
     state.loaded = true;
     state.list.clear();
+    // Presets already stored as they would be written are only read: neither the lock (whose
+    // file is written and synced) nor the file is touched. Otherwise they are read again under
+    // the lock, and stored.
+    if (QVariantMap root; FTUserSettingsFile::read(&root) == FTUserSettingsFile::State::Ok && root.contains(kUserKey)) {
+        const QVariant stored = root.value(kUserKey);
+        QList<CCDSizePresetsPtr> list = presetsFromStored(stored);
+        const QVariant current = FTUserSettingsFile::normalized(storedForm(list));
+        if (current == stored) {
+            state.list = list;
+            state.stored = current;
+            return true;
+        }
+    }
     bool migrated = false;
     QVariant written;
     const bool ok = FTUserSettingsFile::update(
@@ -269,8 +282,7 @@ bool CCDSizePresets::loadUserPresets(QString *error)
             list += presetsFromStored(root.value(kUserKey));
             state.list = list;
             written = storedForm(list);
-            // A file that holds the presets as they would be written is left as it is: a launch
-            // reads them, and writing them again would rewrite and sync the whole file.
+            // Another instance may have stored them as they would be written meanwhile.
             if (!migrated && root.contains(kUserKey) && FTUserSettingsFile::normalized(written) == root.value(kUserKey))
                 return false;
             root.insert(kUserKey, written);
