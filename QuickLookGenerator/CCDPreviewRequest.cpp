@@ -142,18 +142,23 @@ const char kUsage[] = "usage: lumorapeek --thumbnail SIZE INPUT OUTPUT.png\n"
                       "       lumorapeek --preview INPUT OUTPUT.pdf\n"
                       "INPUT is a Lumora document (.voskdoc) given as a path or a file:// URI.\n";
 
-// The raster pictures a package holds (its own copies of the document's pictures), a few of
-// them at most: plain files only, no link that could lead out of the package.
+// The raster pictures a package holds (its own copies of the document's pictures), a few
+// megabytes of them at most: plain files only, no link that could lead out of the package.
 QStringList picturesInPackage(const QString &package)
 {
     constexpr int kMostPictures = 8;
-    constexpr qint64 kLargestPicture = qint64(16) * 1024 * 1024;
+    qint64 budget = qint64(32) * 1024 * 1024;
     QStringList pictures;
     const QFileInfoList files = QDir(package).entryInfoList(
         {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png")}, QDir::Files | QDir::Readable | QDir::NoSymLinks);
-    for (const QFileInfo &file : files)
-        if (pictures.size() < kMostPictures && !file.isSymLink() && file.size() <= kLargestPicture)
-            pictures << file.absoluteFilePath();
+    for (const QFileInfo &file : files) {
+        if (pictures.size() == kMostPictures)
+            break;
+        if (file.isSymLink() || file.size() > budget)
+            continue;
+        budget -= file.size();
+        pictures << file.absoluteFilePath();
+    }
     return pictures;
 }
 
