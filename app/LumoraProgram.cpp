@@ -14,7 +14,6 @@
 #include "foundation/CImageURL.h"
 #include "import/core/CCImportInstall.h"
 #include "inspector/AInspectorController.h"
-#include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCMainWindowInstall.h"
 #include "media/photos/CCDAssistantImportConroller.h"
 #include "media/catalog/CCImageEditorController.h"
@@ -39,8 +38,6 @@
 #include "shell/CCWellcomeWindowController.h"
 #include "text/editor/CCTextView.h"
 #include "widgets/CCWindowPlacement.h"
-
-#include <algorithm>
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -104,17 +101,7 @@ void prepareApplication(QApplication &app)
     // is filled on a worker thread while the program is put together; the first text measured,
     // in the document window, would otherwise wait for it on the main thread. Its functions
     // are thread-safe; the application's pool is waited for before the application goes.
-    QThreadPool *pool = QThreadPool::globalInstance();
-    // Until the first document window is up, Qt's image conversions and large fills are split
-    // over two threads of that pool at most: starting a thread per processor for the first of
-    // them costs a launch more than the split saves. The pool then gets every processor back
-    // (after two seconds at the latest, where no document window opens).
-    const int processors = pool->maxThreadCount();
-    pool->setMaxThreadCount(std::min(processors, 2));
-    const auto everyProcessor = [processors] { QThreadPool::globalInstance()->setMaxThreadCount(processors); };
-    CCMainWindowController::addFirstWindowUpdateHandler(everyProcessor);
-    QTimer::singleShot(2000, &app, everyProcessor);
-    pool->start([] { QFontDatabase::families(); });
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     QApplication::setStyle(new CCApplicationStyle(QApplication::style()->name()));
     // Every window opens wholly on the screen it appears on.
     CCWindowPlacement::installScreenGuard();

@@ -34,8 +34,6 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QThreadPool>
 #include <QMenu>
 #include <QFile>
 #include <QGuiApplication>
@@ -241,12 +239,4 @@ TEST_F(Program, FormatMenuItemsReachTheWindowsCommandsWithTheirTags)
     ASSERT_TRUE(trigger(item("View", "Show Background")));
     CCMainMenuBar::shared()->validateForDisplay();
     EXPECT_EQ(layer->text(), QStringLiteral("Move to Foreground"));
-}
-
-// The start-up splits Qt's image work over two threads at most; with the first document window
-// up, the application's pool has every processor back.
-TEST_F(Program, TheThreadPoolHasEveryProcessorOnceADocumentWindowIsUp)
-{
-    ASSERT_FALSE(documents()->documents().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount(), 5000);
 }
