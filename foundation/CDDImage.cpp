@@ -379,9 +379,7 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
     const bool fillsWhole = reader.format() == "jpeg" || reader.format() == "png";
     QSize decoded = pixels;
     if (limit > 0 && pixels.isValid() && reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        int reduction = 1;
-        while (reduction < 8 && std::max(pixels.width(), pixels.height()) / (reduction * 2) >= limit)
-            reduction *= 2;
+        const int reduction = FTJpeg::reduction(std::max(pixels.width(), pixels.height()), limit);
         if (reduction > 1) {
             decoded = QSize(pixels.width() / reduction, pixels.height() / reduction);
             reader.setScaledSize(decoded);

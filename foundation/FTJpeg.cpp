@@ -6,6 +6,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -165,12 +166,8 @@ bool readHeader(Decoding &d, const QByteArray &data, int sideLimit, qint64 maxPi
     default: // CMYK and YCCK pictures go through the image plugins, which turn them into RGB
         return false;
     }
-    unsigned reduction = 1;
-    if (sideLimit > 0)
-        while (reduction < 8 && std::max(width, height) / (reduction * 2) >= unsigned(sideLimit))
-            reduction *= 2;
     d.info.scale_num = 1;
-    d.info.scale_denom = reduction;
+    d.info.scale_denom = unsigned(reduction(int(std::min<JDIMENSION>(std::max(width, height), INT_MAX)), sideLimit));
     d.api->outputDimensions(&d.info);
     return d.info.output_width > 0 && d.info.output_height > 0;
 }
@@ -204,6 +201,15 @@ QByteArray iccProfile(Decoding &d)
 }
 
 } // namespace
+
+int reduction(int longerSide, int sideLimit)
+{
+    int factor = 1;
+    if (sideLimit > 0)
+        while (factor < 8 && longerSide / (factor * 2) >= sideLimit)
+            factor *= 2;
+    return factor;
+}
 
 Decoded decode(const QByteArray &data, int sideLimit, qint64 maxPixels, QImage (*makeRaster)(const QSize &, QImage::Format))
 {

@@ -22,6 +22,10 @@ struct Decoded
 // missing, CMYK pictures, more than `maxPixels` pixels, data libjpeg cannot decode. The caller
 // then reads it as any other picture, through the image plugins, which give the reason of a
 // failure.
+// The largest of libjpeg's reductions (1, 2, 4 or 8) that keeps a picture's longer side of
+// `longerSide` pixels at `sideLimit` at least; 1 without a limit.
+int reduction(int longerSide, int sideLimit);
+
 // `makeRaster` makes the empty raster decoded into (QImage's constructor without one).
 Decoded decode(const QByteArray &data, int sideLimit, qint64 maxPixels,
                QImage (*makeRaster)(const QSize &, QImage::Format) = nullptr);
