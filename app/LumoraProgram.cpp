@@ -45,14 +45,20 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 namespace LumoraProgram {
 
 namespace {
+
+// The application pool's threads while the program starts, and how long that lasts.
+constexpr int kLaunchThreads = 1;
+constexpr std::chrono::milliseconds kLaunchSettled{2000};
 
 // What start() made; it lives until finish().
 struct Running
@@ -101,7 +107,17 @@ void prepareApplication(QApplication &app)
     // is filled on a worker thread while the program is put together; the first text measured,
     // in the document window, would otherwise wait for it on the main thread. Its functions
     // are thread-safe; the application's pool is waited for before the application goes.
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    QThreadPool *pool = QThreadPool::globalInstance();
+    // Qt splits its image conversions and large fills over this pool, and the first of them
+    // would start a thread per processor: with the windows' first drawing, that costs a launch
+    // far more than the split saves. Until the program has settled, one thread does (the font
+    // database is filled there first, which the windows' first drawing needs anyway); then the
+    // pool has every processor again.
+    if (pool->maxThreadCount() > kLaunchThreads) {
+        pool->setMaxThreadCount(kLaunchThreads);
+        QTimer::singleShot(kLaunchSettled, &app, [] { QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount()); });
+    }
+    pool->start([] { QFontDatabase::families(); });
     QApplication::setStyle(new CCApplicationStyle(QApplication::style()->name()));
     // Every window opens wholly on the screen it appears on.
     CCWindowPlacement::installScreenGuard();

@@ -39,6 +39,8 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 using lumora::test::LumoraAppFixture;
 
@@ -239,4 +241,12 @@ TEST_F(Program, FormatMenuItemsReachTheWindowsCommandsWithTheirTags)
     ASSERT_TRUE(trigger(item("View", "Show Background")));
     CCMainMenuBar::shared()->validateForDisplay();
     EXPECT_EQ(layer->text(), QStringLiteral("Move to Foreground"));
+}
+
+// While the program starts, Qt's image work has a single thread of the application's pool; once
+// the launch has settled, the pool has every processor again.
+TEST_F(Program, TheThreadPoolHasEveryProcessorOnceTheLaunchHasSettled)
+{
+    ASSERT_FALSE(documents()->documents().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount(), 5000);
 }
