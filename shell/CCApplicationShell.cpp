@@ -168,7 +168,11 @@ void terminateApplication()
     applicationWillTerminate();
     g_terminationRecorded = true;
     g_quitting = true;
-    QApplication::closeAllWindows();
+    {
+        // Each window closing changes the front window: the menu bar is checked once, after.
+        CCMainMenuBar::ValidationBatch batch;
+        QApplication::closeAllWindows();
+    }
     g_quitting = false;
     bool documentWindowLeft = false;
     for (QWidget *w : QApplication::topLevelWidgets())

@@ -25,6 +25,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <optional>
+
 namespace {
 
 CCDocumentController *g_shared = nullptr;
@@ -208,6 +210,9 @@ QList<CADocument *> CCDocumentController::documents() const
 
 CADocument *CCDocumentController::showDocument(CADocument *document)
 {
+    // The window, and the panels that come with the first, change the front window and its
+    // content several times over: the menu bar is checked once, when they are up.
+    std::optional<CCMainMenuBar::ValidationBatch> batch(std::in_place);
     document->makeWindowControllers();
     auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
     if (!controller) {
@@ -240,6 +245,7 @@ CADocument *CCDocumentController::showDocument(CADocument *document)
     connect(document, &CCDocument::documentEditedChanged, controller,
             [controller, document] { controller->window()->setWindowModified(document->isDocumentEdited()); });
     controller->showWindow();
+    batch.reset();
     Q_EMIT documentOpened(document);
     return document;
 }

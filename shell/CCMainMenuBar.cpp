@@ -244,11 +244,11 @@ CCMainMenuBar::CCMainMenuBar(const QVariantList &barcodeTypes, QObject *parent) 
     for (QMenu *menu : m_menus) {
         connect(menu, &QMenu::aboutToShow, this, [this] {
             m_menuShown = true;
-            validate();
+            validateNow();
         });
         connect(menu, &QMenu::aboutToHide, this, [this] {
             m_menuShown = false;
-            validate();
+            validateNow();
         });
     }
     validate();
@@ -336,6 +336,17 @@ CCMainMenuBar::ValidationBatch::~ValidationBatch()
 }
 
 void CCMainMenuBar::validate()
+{
+    // Windows opening or closing change what the front window is several times over; within
+    // a batch the items are checked once, at its end.
+    if (registry().batches > 0) {
+        registry().pending = true;
+        return;
+    }
+    validateNow();
+}
+
+void CCMainMenuBar::validateNow()
 {
     watchFrontController();
     for (QMenu *top : m_menus) {

@@ -89,11 +89,12 @@ public:
     // Shows and hides each item from the registry. While a menu is shown (or `forDisplay`),
     // items whose command may not run now are disabled; otherwise every answered item stays
     // enabled, so that its shortcut reaches the command, which asks again before it runs.
+    // While a ValidationBatch lives, the check waits for its end.
     void validate();
     void validateForDisplay()
     {
         m_menuShown = true;
-        validate();
+        validateNow();
         m_menuShown = false;
     }
 
@@ -102,6 +103,7 @@ Q_SIGNALS:
 
 private:
     void build(const QVariantList &barcodeTypes);
+    void validateNow();
 
     QList<QMenu *> m_menus;
     QHash<QString, QAction *> m_items;
