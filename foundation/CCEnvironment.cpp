@@ -128,7 +128,8 @@ static QString systemMeasurementUnitsIn(const QSettings &settings)
 
 int CCEnvironment::measurementUnits()
 {
-    const QSettings settings;
+    // Read by every length field as it is made and drawn: through the thread's own settings.
+    const QSettings &settings = prefs::store();
     const QString key = QStringLiteral("FTMeasurementUnits");
     if (settings.contains(key)) {
         bool ok = false;

@@ -1,5 +1,7 @@
 #include "foundation/CCEnvironmentServices.h"
 
+#include "foundation/CCEnvironment_p.h"
+
 #include "foundation/FTBundle.h"
 #include "foundation/ICoreImageFilter.h"
 
@@ -139,9 +141,14 @@ int CCEnvironmentServices::lookRotateCursorByAngle(double angle)
     return 259;
 }
 
+QVariant CCEnvironmentServices::preference(const QString &key)
+{
+    return lumora::prefs::store().value(key);
+}
+
 QString CCEnvironmentServices::infoAddress(const QString &key)
 {
-    const QString own = QSettings().value(key).toString().trimmed();
+    const QString own = preference(key).toString().trimmed();
     return own.isEmpty() ? FTBundleInfo(key).toString().trimmed() : own;
 }
 

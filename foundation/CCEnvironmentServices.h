@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <functional>
 
@@ -34,6 +35,9 @@ public:
     // The address a web or mail item opens for its bundle key ("FTHomePageURL", "FTSupportEmail"
     // and the like): the Preferences' own under the same key, else the bundle's.
     static QString infoAddress(const QString &key);
+    // The stored preference `key` (null when absent), read through the calling thread's own
+    // settings object: what menu validation and the like read many times over.
+    static QVariant preference(const QString &key);
     // Whether that address leads somewhere: not empty and not a placeholder of the reserved
     // example domains (example.org, example.com, example.net, *.example, *.invalid).
     static bool hasRealAddress(const QString &key);

@@ -6,13 +6,28 @@
 
 QStringList FTModuleCandidates(const QString &installedFromBin, const QString &built)
 {
+    // Where the program runs from, and whether that is the build tree, is settled for the
+    // process: resolved once (the menu bar asks whether modules are there at each check).
+    struct Place
+    {
+        QString folder;
+        bool inBuildTree = false;
+    };
+    static const Place place = [] {
+        Place p;
+        const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        if (program.isEmpty())
+            return p;
+        p.folder = QFileInfo(program).absolutePath();
+        const QString buildTree = QFileInfo(QStringLiteral(LUMORA_BUILD_TREE)).canonicalFilePath();
+        p.inBuildTree = !buildTree.isEmpty() && program.startsWith(buildTree + QLatin1Char('/'));
+        return p;
+    }();
     QStringList candidates;
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    if (program.isEmpty())
+    if (place.folder.isEmpty())
         return candidates;
-    candidates << QDir::cleanPath(QFileInfo(program).absolutePath() + QLatin1Char('/') + installedFromBin);
-    const QString buildTree = QFileInfo(QStringLiteral(LUMORA_BUILD_TREE)).canonicalFilePath();
-    if (!buildTree.isEmpty() && program.startsWith(buildTree + QLatin1Char('/')))
+    candidates << QDir::cleanPath(place.folder + QLatin1Char('/') + installedFromBin);
+    if (place.inBuildTree)
         candidates << built;
     return candidates;
 }

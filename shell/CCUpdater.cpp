@@ -1,5 +1,6 @@
 #include "shell/CCUpdater.h"
 
+#include "foundation/CCEnvironmentServices.h"
 #include "foundation/FTBundle.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ void CCUpdater::setEnabled(bool enabled)
 
 QUrl CCUpdater::feedUrl()
 {
-    return QUrl(QSettings().value(kFeedKey).toString());
+    return QUrl(CCEnvironmentServices::preference(kFeedKey).toString());
 }
 
 bool CCUpdater::isUsableFeed(const QUrl &url)
