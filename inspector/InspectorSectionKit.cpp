@@ -2,6 +2,8 @@
 
 #include "foundation/FTBundle.h"
 
+#include <QPalette>
+
 namespace ikit {
 
 QString cc(const char *text)
@@ -46,7 +48,13 @@ QDoubleSpinBox *stepper(QWidget *parent, const char *outlet)
     box->setDecimals(6);
     box->setKeyboardTracking(false);
     box->setFocusPolicy(Qt::NoFocus);
-    box->setStyleSheet(QStringLiteral("QDoubleSpinBox { color: transparent; }"));
+    // Only its arrows show: the number is the row's field. A palette rather than a style sheet,
+    // which would give every stepper a style sheet engine of its own to polish and draw with.
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, Qt::transparent);
+    palette.setColor(QPalette::HighlightedText, Qt::transparent);
+    palette.setColor(QPalette::Highlight, Qt::transparent);
+    box->setPalette(palette);
     return box;
 }
 
