@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/mman.h>
 #include <new>
 
 namespace {
@@ -39,11 +41,23 @@ uint32_t be32(const uint8_t *p)
 CCDLabelFlashIODriver::CCDLabelFlashIODriver(std::unique_ptr<ScsiDeviceSource> source)
     : m_source(std::move(source))
     , m_defaultPage(CLlsp::defaultPage())
-    , m_send(static_cast<uint8_t *>(std::calloc(kBufferBytes, 1)))
-    , m_receive(static_cast<uint8_t *>(std::calloc(kBufferBytes, 1)))
+    , m_send(zeroPages())
+    , m_receive(zeroPages())
 {
     if (!m_send || !m_receive)
         throw std::bad_alloc();
+}
+
+uint8_t *CCDLabelFlashIODriver::zeroPages()
+{
+    void *pages = mmap(nullptr, kBufferBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : static_cast<uint8_t *>(pages);
+}
+
+void CCDLabelFlashIODriver::FreeBytes::operator()(uint8_t *bytes) const
+{
+    if (bytes)
+        munmap(bytes, kBufferBytes);
 }
 
 CCDLabelFlashIODriver::~CCDLabelFlashIODriver()

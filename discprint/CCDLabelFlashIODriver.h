@@ -117,11 +117,12 @@ private:
     CLlsp::Block m_defaultPage;
     struct FreeBytes
     {
-        void operator()(uint8_t *bytes) const { std::free(bytes); }
+        void operator()(uint8_t *bytes) const;
     };
-    // Zeroed by calloc: blocks this large come as fresh zero pages from the system, touched (and
-    // paid for) only when a transfer first uses them; every launch makes the driver, few talk to
-    // a drive.
+    // Fresh zero pages mapped from the system (not the heap, which the program keeps large and
+    // would have to clear them): touched, and paid for, only when a transfer first uses them.
+    // Every launch makes the driver; few talk to a drive.
+    static uint8_t *zeroPages();
     std::unique_ptr<uint8_t[], FreeBytes> m_send;
     std::unique_ptr<uint8_t[], FreeBytes> m_receive;
     int m_longWriteAttempts = 600;
