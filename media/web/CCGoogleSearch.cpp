@@ -206,8 +206,15 @@ void CCGoogleSearchItem::endReply()
 
 CCGoogleSearch::CCGoogleSearch(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
 {
+}
+
+QNetworkAccessManager *CCGoogleSearch::network()
+{
+    // Made at the first search: the clip-art pane, which every launch shows, makes the search.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return m_network;
 }
 
 CCGoogleSearch::~CCGoogleSearch()
@@ -307,7 +314,7 @@ void CCGoogleSearch::feachNextTuples()
         return;
     m_inUse = true;
     m_receivedData.clear();
-    QNetworkReply *reply = m_network->get(httpsRequest(pageUrl(m_searchString, m_current)));
+    QNetworkReply *reply = network()->get(httpsRequest(pageUrl(m_searchString, m_current)));
     m_URLConnection = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         if (reply != m_URLConnection)
@@ -368,7 +375,7 @@ void CCGoogleSearch::pageFinished(QNetworkReply *reply)
         auto *item = new CCGoogleSearchItem(result.thumbnail, result.url, result.site, result.content, result.title, this);
         item->setDelegate(this);
         m_parsedItems.append(item);
-        item->startLoading(m_network);
+        item->startLoading(network());
     }
     m_inUse = false;
     const bool full = m_current - m_first >= kMaxResults;

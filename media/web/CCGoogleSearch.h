@@ -147,8 +147,9 @@ private:
     void pageFinished(QNetworkReply *reply);
     void failPage(const QString &why);
     void clearItems();
+    QNetworkAccessManager *network();
 
-    QNetworkAccessManager *m_network;
+    QNetworkAccessManager *m_network = nullptr;
     QList<CCGoogleSearchItem *> m_parsedItems;
     int m_current = 0;
     int m_first = 0;
