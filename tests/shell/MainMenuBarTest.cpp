@@ -177,6 +177,36 @@ TEST(MainMenuBar, ItemsWaitForTheirOwners)
     EXPECT_EQ(commands.runs.value(QStringLiteral("printDocument:")), 1);
 }
 
+// Within a batch (a window opening, the windows closing at quit) the items are checked once,
+// when it ends, whatever asked for a check meanwhile; a menu about to show is checked at once.
+TEST(MainMenuBar, ChecksWithinABatchWaitForItsEnd)
+{
+    CCMainMenuBar menu(CCMainMenuBar::standardBarcodeTypes());
+    QAction *print = menu.itemFor(QStringLiteral("printDocument:"));
+    ASSERT_TRUE(print);
+    Commands commands;
+    commands.remove(QStringLiteral("printDocument:"));
+    ASSERT_FALSE(print->isVisible());
+    {
+        CCMainMenuBar::ValidationBatch outer;
+        {
+            CCMainMenuBar::ValidationBatch inner;
+            commands.add(QStringLiteral("printDocument:"));
+            menu.validate();
+        }
+        EXPECT_FALSE(print->isVisible()); // the outer batch still lives
+    }
+    EXPECT_TRUE(print->isVisible());
+
+    // A menu shown while a batch lives shows what may run now.
+    CCMainMenuBar::setCommand(QStringLiteral("printDocument:"),
+                              {[&commands](QAction *) { ++commands.runs[QStringLiteral("printDocument:")]; },
+                               [](QAction *) { return false; }, {}});
+    CCMainMenuBar::ValidationBatch batch;
+    menu.validateForDisplay();
+    EXPECT_FALSE(print->isEnabled());
+}
+
 TEST(MainMenuBar, CircularDistributionTitlesNameTheirCommands)
 {
     CCMainMenuBar menu(CCMainMenuBar::standardBarcodeTypes());
