@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include <sys/mman.h>
-#include <new>
 
 namespace {
 

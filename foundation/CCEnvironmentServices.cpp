@@ -1,7 +1,6 @@
 #include "foundation/CCEnvironmentServices.h"
 
 #include "foundation/CCEnvironment_p.h"
-
 #include "foundation/FTBundle.h"
 #include "foundation/ICoreImageFilter.h"
 
