@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 
 namespace {
 
@@ -14,6 +15,10 @@ namespace {
 // but its commands wait until the sheet has ended.
 bool hasSheet(QWidget *window)
 {
+    // Asked for each menu item at each check: where no modal window is up (almost always), the
+    // program's widgets are not gone through.
+    if (!QGuiApplication::modalWindow())
+        return false;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top == window || !top->isVisible() || top->windowModality() == Qt::NonModal)
             continue;

@@ -17,6 +17,7 @@
 #include "platform/KeyValueObject.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCMainMenuBar.h"
+#include "shell/CCWindowActions.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTBoxField.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDialog>
 #include <QImageReader>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -249,4 +251,20 @@ TEST_F(Program, TheThreadPoolHasEveryProcessorOnceTheLaunchHasSettled)
 {
     ASSERT_FALSE(documents()->documents().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount(), 5000);
+}
+
+// A window-modal sheet hanging from the document window holds the window's commands until it
+// ends; with no modal window up, they reach the window.
+TEST_F(Program, WindowCommandsWaitWhileASheetHangsFromTheWindow)
+{
+    ASSERT_FALSE(documents()->documents().isEmpty());
+    CCMainWindowController *controller = CCWindowActions::frontController();
+    ASSERT_TRUE(controller);
+    QDialog sheet(controller->window());
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.show();
+    QTRY_VERIFY(QGuiApplication::modalWindow());
+    EXPECT_EQ(CCWindowActions::frontController(), nullptr);
+    sheet.hide();
+    QTRY_COMPARE(CCWindowActions::frontController(), controller);
 }
