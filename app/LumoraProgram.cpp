@@ -201,9 +201,12 @@ CCDocumentController *start(const Options &options)
     documents->setAssistantShower([] { assistant().showDialog(); });
     documents->setWelcomeShower([] { CCWellcomeWindowController::sharedWellcomeWindow()->showWindow(); });
 
+    // After an end (the tests start the program again in one process) the items are checked anew.
+    CCMainMenuBar::setProgramEnding(false);
     {
         // The menu bar's items are checked once, when every piece has registered its commands.
         CCMainMenuBar::ValidationBatch batch;
+        CCMainMenuBar::revalidateAll();
         installSubsystems();
         CCApplicationShell::registerCommands();
         CCMainMenuBar::setCommand(QStringLiteral("runAssistant:"), {[](QAction *) { assistant().showDialog(); }, {}, {}});

@@ -168,15 +168,17 @@ void terminateApplication()
     applicationWillTerminate();
     g_terminationRecorded = true;
     g_quitting = true;
+    bool documentWindowLeft = false;
     {
-        // Each window closing changes the front window: the menu bar is checked once, after.
+        // Each window closing changes the front window: the menu bar is checked once, after,
+        // and not at all when the program then ends.
         CCMainMenuBar::ValidationBatch batch;
         QApplication::closeAllWindows();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            documentWindowLeft = documentWindowLeft || (w->isVisible() && qobject_cast<CCDocumentWindow *>(w));
+        CCMainMenuBar::setProgramEnding(!documentWindowLeft);
     }
     g_quitting = false;
-    bool documentWindowLeft = false;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        documentWindowLeft = documentWindowLeft || (w->isVisible() && qobject_cast<CCDocumentWindow *>(w));
     if (documentWindowLeft)
         g_terminationRecorded = false;
     else

@@ -35,6 +35,7 @@ struct Registry
     QList<QPointer<CCMainMenuBar>> bars;
     int batches = 0;       // ValidationBatch objects alive
     bool pending = false;  // a change came while one was
+    bool ending = false;   // the program is ending: nothing is checked
 };
 
 Registry &registry()
@@ -45,6 +46,8 @@ Registry &registry()
 
 void registryChanged()
 {
+    if (registry().ending)
+        return;
     if (registry().batches > 0) {
         registry().pending = true;
         return;
@@ -322,6 +325,12 @@ void CCMainMenuBar::revalidateAll()
     registryChanged();
 }
 
+void CCMainMenuBar::setProgramEnding(bool ending)
+{
+    registry().ending = ending;
+    registry().pending = registry().pending && !ending;
+}
+
 CCMainMenuBar::ValidationBatch::ValidationBatch()
 {
     ++registry().batches;
@@ -339,6 +348,8 @@ void CCMainMenuBar::validate()
 {
     // Windows opening or closing change what the front window is several times over; within
     // a batch the items are checked once, at its end.
+    if (registry().ending)
+        return;
     if (registry().batches > 0) {
         registry().pending = true;
         return;

@@ -71,6 +71,9 @@ public:
     // check of every menu bar's items again after a setting that shows or hides one changed.
     static void setCommandShown(const QString &selector, std::function<bool()> shown);
     static void revalidateAll();
+    // Once the program ends (its windows closed at quit), nothing checks the items any more:
+    // they are not shown again. A new start clears it.
+    static void setProgramEnding(bool ending);
     static bool answersKey(const QString &key);
     // While one lives, changes to the registry check the menu bars' items once, when the last
     // one ends, instead of at every change (the start-up registers hundreds of commands).

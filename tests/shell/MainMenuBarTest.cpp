@@ -207,6 +207,23 @@ TEST(MainMenuBar, ChecksWithinABatchWaitForItsEnd)
     EXPECT_FALSE(print->isEnabled());
 }
 
+// Once the program ends nothing checks the items; a new start checks them anew.
+TEST(MainMenuBar, AnEndingProgramLeavesTheItemsAlone)
+{
+    CCMainMenuBar menu(CCMainMenuBar::standardBarcodeTypes());
+    QAction *print = menu.itemFor(QStringLiteral("printDocument:"));
+    ASSERT_TRUE(print);
+    Commands commands;
+    commands.remove(QStringLiteral("printDocument:"));
+    CCMainMenuBar::setProgramEnding(true);
+    commands.add(QStringLiteral("printDocument:"));
+    menu.validate();
+    EXPECT_FALSE(print->isVisible());
+    CCMainMenuBar::setProgramEnding(false);
+    CCMainMenuBar::revalidateAll();
+    EXPECT_TRUE(print->isVisible());
+}
+
 TEST(MainMenuBar, CircularDistributionTitlesNameTheirCommands)
 {
     CCMainMenuBar menu(CCMainMenuBar::standardBarcodeTypes());
