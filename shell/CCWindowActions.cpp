@@ -8,6 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,9 +18,11 @@ namespace {
 // but its commands wait until the sheet has ended.
 bool hasSheet(QWidget *window)
 {
-    // Asked for each menu item at each check: where no modal window is up (almost always), the
-    // program's widgets are not gone through.
-    if (!QGuiApplication::modalWindow())
+    // Asked for each menu item at each check: where no window of the program is modal (almost
+    // always), its widgets are not gone through. Windows, not the modal window Qt keeps: a sheet
+    // is announced as it shows, before Qt counts it.
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    if (std::none_of(windows.begin(), windows.end(), [](const QWindow *w) { return w->modality() != Qt::NonModal; }))
         return false;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (top == window || !top->isVisible() || top->windowModality() == Qt::NonModal)
