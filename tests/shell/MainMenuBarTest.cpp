@@ -177,16 +177,25 @@ TEST(MainMenuBar, ItemsWaitForTheirOwners)
     EXPECT_EQ(commands.runs.value(QStringLiteral("printDocument:")), 1);
 }
 
+// The menu bar with its Print item, which nothing answers at first.
+class MenuChecks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(print);
+        commands.remove(QStringLiteral("printDocument:"));
+        ASSERT_FALSE(print->isVisible());
+    }
+    CCMainMenuBar menu{CCMainMenuBar::standardBarcodeTypes()};
+    QAction *print = menu.itemFor(QStringLiteral("printDocument:"));
+    Commands commands;
+};
+
 // Within a batch (a window opening, the windows closing at quit) the items are checked once,
 // when it ends, whatever asked for a check meanwhile; a menu about to show is checked at once.
-TEST(MainMenuBar, ChecksWithinABatchWaitForItsEnd)
+TEST_F(MenuChecks, WithinABatchTheyWaitForItsEnd)
 {
-    CCMainMenuBar menu(CCMainMenuBar::standardBarcodeTypes());
-    QAction *print = menu.itemFor(QStringLiteral("printDocument:"));
-    ASSERT_TRUE(print);
-    Commands commands;
-    commands.remove(QStringLiteral("printDocument:"));
-    ASSERT_FALSE(print->isVisible());
     {
         CCMainMenuBar::ValidationBatch outer;
         {
@@ -200,7 +209,7 @@ TEST(MainMenuBar, ChecksWithinABatchWaitForItsEnd)
 
     // A menu shown while a batch lives shows what may run now.
     CCMainMenuBar::setCommand(QStringLiteral("printDocument:"),
-                              {[&commands](QAction *) { ++commands.runs[QStringLiteral("printDocument:")]; },
+                              {[this](QAction *) { ++commands.runs[QStringLiteral("printDocument:")]; },
                                [](QAction *) { return false; }, {}});
     CCMainMenuBar::ValidationBatch batch;
     menu.validateForDisplay();
@@ -208,13 +217,8 @@ TEST(MainMenuBar, ChecksWithinABatchWaitForItsEnd)
 }
 
 // Once the program ends nothing checks the items; a new start checks them anew.
-TEST(MainMenuBar, AnEndingProgramLeavesTheItemsAlone)
+TEST_F(MenuChecks, AnEndingProgramLeavesTheItemsAlone)
 {
-    CCMainMenuBar menu(CCMainMenuBar::standardBarcodeTypes());
-    QAction *print = menu.itemFor(QStringLiteral("printDocument:"));
-    ASSERT_TRUE(print);
-    Commands commands;
-    commands.remove(QStringLiteral("printDocument:"));
     CCMainMenuBar::setProgramEnding(true);
     commands.add(QStringLiteral("printDocument:"));
     menu.validate();
