@@ -44,14 +44,9 @@ Registry &registry()
     return r;
 }
 
+// Each bar's check waits for a batch's end, or is skipped once the program ends.
 void registryChanged()
 {
-    if (registry().ending)
-        return;
-    if (registry().batches > 0) {
-        registry().pending = true;
-        return;
-    }
     for (const QPointer<CCMainMenuBar> &bar : registry().bars)
         if (bar)
             bar->validate();
