@@ -17,6 +17,7 @@
 #include "mainwindow/CCMainWindowInstall.h"
 #include "media/photos/CCDAssistantImportConroller.h"
 #include "media/catalog/CCImageEditorController.h"
+#include "media/catalog/CCPictCell.h"
 #include "media/movies/CCMovieFrameCapture.h"
 #include "media/web/CGoogleMapsBrowserController.h"
 #include "media/web/CCWebSearchCommands.h"
@@ -49,6 +50,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -112,11 +114,14 @@ void prepareApplication(QApplication &app)
     // would start a thread per processor: with the windows' first drawing, that costs a launch
     // far more than the split saves. Until the program has settled, one thread does (the font
     // database is filled there first, which the windows' first drawing needs anyway); then the
-    // pool has every processor again.
-    if (pool->maxThreadCount() > kLaunchThreads) {
-        pool->setMaxThreadCount(kLaunchThreads);
-        QTimer::singleShot(kLaunchSettled, &app, [] { QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount()); });
-    }
+    // pool has every processor again. The clip-art pane's picture loaders likewise start one
+    // thread, not one for each cell the first drawing shows.
+    pool->setMaxThreadCount(std::min(pool->maxThreadCount(), kLaunchThreads));
+    CCPictCell::setLoaderThreads(kLaunchThreads);
+    QTimer::singleShot(kLaunchSettled, &app, [] {
+        QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+        CCPictCell::setLoaderThreads(CCPictCell::kMaxLoaders);
+    });
     pool->start([] { QFontDatabase::families(); });
     QApplication::setStyle(new CCApplicationStyle(QApplication::style()->name()));
     // Every window opens wholly on the screen it appears on.

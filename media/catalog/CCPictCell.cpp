@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcPictCell, "lumora.media.cells")
@@ -246,6 +247,16 @@ bool CCPictCell::startLoader(const std::shared_ptr<CCPictCell> &cell, const Load
             done();
     });
     return true;
+}
+
+void CCPictCell::setLoaderThreads(int threads)
+{
+    loaders().pool->setMaxThreadCount(std::clamp(threads, 1, kMaxLoaders));
+}
+
+int CCPictCell::loaderThreads()
+{
+    return loaders().pool->maxThreadCount();
 }
 
 int CCPictCell::loadersRunning()

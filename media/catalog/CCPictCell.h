@@ -87,6 +87,11 @@ public:
     // Answers whether a loader started.
     static bool startLoader(const std::shared_ptr<CCPictCell> &cell, const LoadContext &context,
                             std::function<void()> done);
+    // The threads the loaders run on (kMaxLoaders unless told otherwise): the program's launch
+    // asks for one while the windows first draw, since starting a thread per visible cell costs
+    // the first drawing more than the thumbnails take to read. Loaders over the threads wait.
+    static void setLoaderThreads(int threads);
+    static int loaderThreads();
     // The loaders running now, and the most ever counted at once (for tests and benchmarks).
     static int loadersRunning();
     static int loadersPeak();

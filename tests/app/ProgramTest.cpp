@@ -12,6 +12,7 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "mainwindow/CCPageCommands.h"
+#include "media/catalog/CCPictCell.h"
 #include "media/clipart/CCClipArtFile.h"
 #include "foundation/FTClipArtReader.h"
 #include "platform/KeyValueObject.h"
@@ -245,12 +246,14 @@ TEST_F(Program, FormatMenuItemsReachTheWindowsCommandsWithTheirTags)
     EXPECT_EQ(layer->text(), QStringLiteral("Move to Foreground"));
 }
 
-// While the program starts, Qt's image work has a single thread of the application's pool; once
-// the launch has settled, the pool has every processor again.
-TEST_F(Program, TheThreadPoolHasEveryProcessorOnceTheLaunchHasSettled)
+// While the program starts, Qt's image work has a single thread of the application's pool, and
+// the clip-art pane's picture loaders one of theirs; once the launch has settled, both have all
+// their threads again.
+TEST_F(Program, TheThreadPoolsHaveAllTheirThreadsOnceTheLaunchHasSettled)
 {
     ASSERT_FALSE(documents()->documents().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount(), 5000);
+    EXPECT_EQ(CCPictCell::loaderThreads(), CCPictCell::kMaxLoaders);
 }
 
 // A window-modal sheet hanging from the document window holds the window's commands until it
