@@ -53,7 +53,6 @@ void CCDDiscPrinters::install()
     if (p.installed)
         return;
     p.installed = true;
-    LSLibrary::shared().LoadLightScribeLibrary();
     if (!p.labelFlashDriver)
         p.labelFlashDriver = std::make_unique<CCDLabelFlashIODriver>(std::make_unique<LinuxScsiDeviceSource>());
 }

@@ -69,8 +69,20 @@ const char *const LSLibrary::kDefaultPath = "liblightscribe.so.1";
 
 LSLibrary &LSLibrary::shared()
 {
+    // Looked for when first asked about (drives, printing, Preferences): a launch looks for no
+    // library it may not have.
     static LSLibrary library;
+    static const bool pending = library.m_lookPending = true;
+    (void)pending;
     return library;
+}
+
+void LSLibrary::lookOnce() const
+{
+    if (!m_lookPending)
+        return;
+    m_lookPending = false;
+    const_cast<LSLibrary *>(this)->LoadLightScribeLibrary();
 }
 
 LSLibrary::~LSLibrary()
@@ -92,6 +104,7 @@ bool LSLibrary::LoadLightScribeLibrary()
 
 bool LSLibrary::load(const QString &path)
 {
+    m_lookPending = false;
     UnloadLightScribeLibrary();
     m_missing.clear();
     m_error.clear();
@@ -123,6 +136,7 @@ bool LSLibrary::load(const QString &path)
 
 void LSLibrary::UnloadLightScribeLibrary()
 {
+    m_lookPending = false;
     if (m_handle)
         dlclose(m_handle);
     m_handle = nullptr;
@@ -175,6 +189,7 @@ QStringList LSLibrary::driveNames() const
 
 std::unique_ptr<LSDiscPrinter> LSLibrary::CreatePrinter(int index) const
 {
+    lookOnce();
     if (index < 0)
         throw LightScribe::LSException{LightScribe::kCannotCreateManager};
     Enumeration drives(*this);

@@ -86,7 +86,7 @@ public:
     static const char *const kPathKey;        // "VoskLightScribeLibraryPath"
     static const char *const kDefaultPath;    // "liblightscribe.so.1"
 
-    // The process's one library, loaded by the start-up (LoadLightScribeLibrary).
+    // The process's one library, loaded (LoadLightScribeLibrary) when first asked for.
     static LSLibrary &shared();
 
     LSLibrary() = default;
@@ -99,14 +99,14 @@ public:
     // Opens the library at `path`; a library already open is closed first.
     bool load(const QString &path);
     void UnloadLightScribeLibrary();
-    bool isLoaded() const { return m_handle != nullptr; }
+    bool isLoaded() const { return lookOnce(), m_handle != nullptr; }
     // Entry points the last refused library lacked.
-    QStringList missingEntryPoints() const { return m_missing; }
+    QStringList missingEntryPoints() const { return lookOnce(), m_missing; }
     // Why the last load failed (the loader's message, or the entry points lacking); empty after
     // a load that succeeded.
-    QString loadError() const { return m_error; }
+    QString loadError() const { return lookOnce(), m_error; }
     // The handle dlopen gave (tests reach their fake library's script through it).
-    void *dlHandle() const { return m_handle; }
+    void *dlHandle() const { return lookOnce(), m_handle; }
 
     // Yes when some enumerated drive's Validate answers 1. A drive that throws is skipped; a
     // failure of the enumeration or its count ends the scan.
@@ -125,12 +125,16 @@ public:
         LS_ENTRY_POINTS(LS_DECLARE_FIELD)
 #undef LS_DECLARE_FIELD
     };
-    const EntryPoints &api() const { return m_api; }
+    const EntryPoints &api() const { return lookOnce(), m_api; }
 
 private:
     friend class LSDiscPrinter;
     friend class LSPrintSession;
     QString readText(LS_Handle printer, LS_DiscPrinter_GetTextSize_t sizeOf, LS_DiscPrinter_GetText_t text) const;
+    // The shared library looks for its file when first asked about, not when it is made.
+    void lookOnce() const;
+
+    mutable bool m_lookPending = false;
 
     void *m_handle = nullptr;
     EntryPoints m_api;

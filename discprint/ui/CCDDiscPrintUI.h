@@ -8,6 +8,7 @@ class CCDDiscPrintUI
 {
 public:
     static void install();
-    // The progress window of LightScribe (0) or Labelflash (1) prints; none before install.
+    // The progress window of LightScribe (0) or Labelflash (1) prints, made when first needed;
+    // none before install.
     static CCDDiscPrintProgressWindow *progressWindow(int kind);
 };

@@ -124,10 +124,10 @@ TEST(Launch, AMeasuredLaunchEndsWithThePanelsBackAndKeepsThemShown)
 // A launch loads only what a document window needs: what some features need (audio tags and
 // video files through TagLib and FFmpeg, the map's web view, a drawing context shared with it
 // and the GL driver it brings, PDF pictures, printers through libcups with the security and
-// service-discovery libraries it brings, the CMYK writers) is loaded when first used. (lcms2
-// and libtiff may still come with Qt's own image plugins, which a fresh user's launch asks for
-// the picture formats they read.) The dynamic loader's own trace of the launch names every
-// library it maps.
+// service-discovery libraries it brings, the CMYK writers, the LightScribe host library, looked
+// for even where none is installed) is loaded when first used. (lcms2 and libtiff may still come
+// with Qt's own image plugins, which a fresh user's launch asks for the picture formats they
+// read.) The dynamic loader's own trace of the launch names every library it maps.
 TEST(Launch, TheLaunchLoadsNoLibraryOnlySomeFeaturesNeed)
 {
     FreshUser user;
@@ -143,7 +143,8 @@ TEST(Launch, TheLaunchLoadsNoLibraryOnlySomeFeaturesNeed)
     ASSERT_FALSE(loaded.isEmpty()) << "no trace of the loader: " << output.left(2000).toStdString();
     for (const char *feature : {"libavformat", "libavcodec", "libswscale", "libtag", "lumora-av.so", "lumora-pdf.so",
                                 "lumora-map.so", "libpoppler", "WebEngine", "libLLVM", "_dri.so", "libGLX_mesa",
-                                "libEGL_mesa", "libgallium", "libcups", "libgnutls", "libavahi", "lumora-cmyk.so"})
+                                "libEGL_mesa", "libgallium", "libcups", "libgnutls", "libavahi", "lumora-cmyk.so",
+                                "liblightscribe"})
         for (const QString &library : loaded)
             EXPECT_FALSE(library.contains(QLatin1String(feature))) << library.toStdString() << " is loaded at launch";
 }
