@@ -115,7 +115,10 @@ QStringList CCApplication::crashedMarkers()
 {
     QStringList crashed;
     const QDir folder = markerFolder();
-    for (const QString &name : folder.entryList({kMarkerPrefix + QLatin1Char('*'), kSharedMarker}, QDir::Files)) {
+    // Picked by name here: a name filter would build a regular expression for one look.
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        if (!name.startsWith(kMarkerPrefix) && name != kSharedMarker)
+            continue;
         QString tag = name.mid(kMarkerPrefix.size());
         if (name == kSharedMarker) {
             QFile marker(folder.filePath(name));
