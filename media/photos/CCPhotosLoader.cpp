@@ -89,8 +89,13 @@ bool isLoading()
 
 void waitForDone()
 {
-    if (QThread *thread = running())
-        thread->wait();
+    // The thread's end reaches the program as a posted call, delivered here; with no thread
+    // running there is nothing to deliver (the program's end would otherwise run whatever the
+    // closing windows left posted).
+    QThread *thread = running();
+    if (!thread)
+        return;
+    thread->wait();
     QCoreApplication::sendPostedEvents(nullptr, 0);
 }
 
@@ -223,11 +228,16 @@ void cancel(Kind kind)
 
 void waitForDone()
 {
+    // As the Photos loader: the ends of the threads waited for are delivered, when there were any.
+    bool waited = false;
     const QList<QPointer<QThread>> threads = libraryThreads();
     for (const QPointer<QThread> &thread : threads)
-        if (thread)
+        if (thread) {
             thread->wait();
-    QCoreApplication::sendPostedEvents(nullptr, 0);
+            waited = true;
+        }
+    if (waited)
+        QCoreApplication::sendPostedEvents(nullptr, 0);
 }
 
 } // namespace CCLibraryLoader
