@@ -12,7 +12,6 @@
 #include "platform/NotificationCenter.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -129,9 +128,10 @@ void CCUnitsView::paintEvent(QPaintEvent *)
     const QString name = nameOfMeasurementUnit(cardUnits(CCEnvironment::measurementUnits()), true);
     if (name.isEmpty())
         return;
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(9);
-    p.setFont(fixed);
+    // The rulers' own lettering: a face of its own would be loaded for these two letters.
+    QFont font = p.font();
+    font.setPixelSize(9);
+    p.setFont(font);
     p.setPen(QColor(60, 60, 60));
     p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
 }
