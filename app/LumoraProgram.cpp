@@ -41,6 +41,7 @@
 #include "widgets/CCWindowPlacement.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
@@ -53,6 +54,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace LumoraProgram {
 
@@ -74,6 +76,13 @@ Running *&running()
 {
     static Running *program = nullptr;
     return program;
+}
+
+// The thread that opens the session bus while the program starts; finish() waits for it.
+QThread *&busOpener()
+{
+    static QThread *opener = nullptr;
+    return opener;
 }
 
 CCDAssistantController &assistant()
@@ -122,6 +131,15 @@ void prepareApplication(QApplication &app)
         QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
         CCPictCell::setLoaderThreads(CCPictCell::kMaxLoaders);
     });
+    // The session bus, which the scripting interface registers on at start, is opened on a thread
+    // of its own meanwhile: Qt's bus thread is started and the bus greeted while the program is put
+    // together, not while the main thread waits (some 2 ms). The start asks for the same
+    // connection; until the opener is through, it waits for it there.
+    if (!busOpener()) {
+        busOpener() = QThread::create([] { QDBusConnection::sessionBus(); });
+        busOpener()->setObjectName(QStringLiteral("Session bus opener"));
+        busOpener()->start();
+    }
     pool->start([] { QFontDatabase::families(); });
     QApplication::setStyle(new CCApplicationStyle(QApplication::style()->name()));
     // Every window opens wholly on the screen it appears on.
@@ -240,6 +258,10 @@ CCDocumentController *documents()
 
 void finish()
 {
+    if (QThread *opener = std::exchange(busOpener(), nullptr)) {
+        opener->wait();
+        delete opener;
+    }
     CCApplication::removeCrashMarker();
     Running *program = running();
     if (!program)
