@@ -24,6 +24,7 @@
 #include <QSettings>
 #include <QLabel>
 #include <QTest>
+#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 

@@ -45,6 +45,7 @@
 
 #include <functional>
 #include <memory>
+#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 using lumora::test::ModalCloser;

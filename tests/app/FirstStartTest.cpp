@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "common/QTryAssertions.h"
 
 using lumora::test::ModalCloser;
 

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QUrl>
 #include <QToolButton>
+#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 using windowtest::ModalAnswers;

@@ -67,6 +67,7 @@
 
 #include <functional>
 #include <memory>
+#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 

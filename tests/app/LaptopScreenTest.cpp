@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 

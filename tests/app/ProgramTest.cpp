@@ -44,6 +44,7 @@
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
+#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 

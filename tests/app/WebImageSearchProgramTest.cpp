@@ -27,6 +27,7 @@
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QTest>
+#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 using windowtest::ModalAnswers;
@@ -115,10 +116,15 @@ TEST_F(WebImageSearchProgram, AThumbnailBeyondAThumbnailsSizeIsLeftOut)
     ASSERT_TRUE(panel && panel->clipartController());
     CCPictCatalog *catalog = panel->clipartController()->pictBrowser()->pictCatalog();
     QTRY_COMPARE_WITH_TIMEOUT(server.thumbnailsFetched.size(), 3, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(catalog->imagesCount(), 2, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!catalog->cellAt(1)->displayImage().isNull(), 20000);
-    for (int i = 0; i < catalog->imagesCount(); ++i)
+    // The result keeps its place among the search's results, but is never handed to the pane:
+    // its cell holds no result, and the others show their thumbnails in their own cells.
+    const auto isResult = [&](int i) { return catalog->cellAt(i)->imageRef().startsWith(QLatin1String("PREFIX_URL_NEED_LOAD ")); };
+    QTRY_VERIFY_WITH_TIMEOUT(catalog->imagesCount() == 3 && isResult(0) && isResult(2), 20000);
+    EXPECT_FALSE(isResult(1)) << catalog->cellAt(1)->imageRef().toStdString();
+    for (int i : {0, 2}) {
+        EXPECT_FALSE(catalog->cellAt(i)->displayImage().isNull()) << i;
         EXPECT_LE(catalog->cellAt(i)->displayImage().width(), 2048) << i;
+    }
 
     QSettings().remove(QStringLiteral("FTImageSearchHost"));
     QSslConfiguration::setDefaultConfiguration(old);

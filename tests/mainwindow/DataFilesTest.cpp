@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include "common/QTryAssertions.h"
 
 using namespace windowtest;
 

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include "common/QTryAssertions.h"
 
 using namespace windowtest;
 

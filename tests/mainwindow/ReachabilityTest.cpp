@@ -58,6 +58,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include "common/QTryAssertions.h"
 
 using namespace windowtest;
 

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include "common/QTryAssertions.h"
 
 namespace {
 

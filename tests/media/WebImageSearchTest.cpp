@@ -30,6 +30,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include "common/QTryAssertions.h"
 
 namespace {
 

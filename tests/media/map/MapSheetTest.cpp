@@ -27,6 +27,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
+#include "common/QTryAssertions.h"
 
 namespace {
 
