@@ -4,7 +4,6 @@
 #include "foundation/CDDPicture.h"
 #include "foundation/FTBundle.h"
 #include "foundation/FTUserAgent.h"
-#include "foundation/FTNetworkReply.h"
 #include "platform/NotificationCenter.h"
 
 #include <QBuffer>
@@ -12,9 +11,6 @@
 #include <QImageReader>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThread>
 
 #include <atomic>
@@ -32,14 +28,11 @@ bool isWebScheme(const QUrl &url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-QNetworkAccessManager *network()
+FTHttpClient *network()
 {
-    // One manager for the main thread, where all downloads of pictures run.
-    static QNetworkAccessManager *manager = [] {
-        auto *m = new QNetworkAccessManager(QCoreApplication::instance());
-        return m;
-    }();
-    return manager;
+    // One client for the main thread, where all downloads of pictures run.
+    static FTHttpClient *client = new FTHttpClient(QCoreApplication::instance());
+    return client;
 }
 
 // "PREFIX_URL_LOADED url [site]" of a placeholder name.
@@ -128,32 +121,31 @@ void CImageURL::startLoading()
 
 void CImageURL::request(const QUrl &url)
 {
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
+    FTHttpRequest req(url);
+    req.cache = FTHttpRequest::Cache::PreferNetwork;
     // Redirects are followed here, so each one is checked and counted.
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    req.setTransferTimeout(60000);
-    req.setHeader(QNetworkRequest::UserAgentHeader, FTUserAgent());
+    req.redirects = FTHttpRequest::Redirects::Manual;
+    req.transferTimeoutMs = 60000;
+    req.setHeader("User-Agent", FTUserAgent().toUtf8());
     m_receivedData.clear();
-    QNetworkReply *reply = network()->get(req);
+    FTHttpReply *reply = network()->get(req);
     m_reply = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+    connect(reply, &FTHttpReply::metaDataChanged, this, [this, reply] {
         // A redirect or a new response starts the data again.
         m_receivedData.clear();
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes())
+        if (reply->contentLength() > maxBytes())
             fail(QStringLiteral("the picture is larger than %1 bytes").arg(maxBytes()));
     });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+    connect(reply, &FTHttpReply::readyRead, this, [this, reply] {
         m_receivedData += reply->readAll();
         if (m_receivedData.size() > maxBytes())
             fail(QStringLiteral("the picture is larger than %1 bytes").arg(maxBytes()));
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    connect(reply, &FTHttpReply::finished, this, [this, reply] {
         if (reply != m_reply)
             return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        const int status = reply->statusCode();
+        const QUrl location = reply->redirectionTarget();
         if (status >= 300 && status < 400 && location.isValid()) {
             const QUrl next = reply->url().resolved(location);
             endReply();
@@ -168,7 +160,7 @@ void CImageURL::request(const QUrl &url)
                 this->request(next);
             return;
         }
-        if (reply->error() != QNetworkReply::NoError) {
+        if (reply->error() != FTHttpReply::NoError) {
             fail(reply->errorString());
             return;
         }

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QNetworkReply>
+#include "foundation/FTHttp.h"
 
 
 // Downloads the full picture of a placeholder image ("PREFIX_URL_NEED_LOAD url [site]") on the
@@ -59,7 +59,7 @@ private:
     QUrl m_imageURL;
     QString m_imageName;
     CDDPicture *m_picture;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<FTHttpReply> m_reply;
     QByteArray m_receivedData;
     int m_redirects = 0;
 };

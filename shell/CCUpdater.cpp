@@ -2,16 +2,13 @@
 
 #include "foundation/CCEnvironmentServices.h"
 #include "foundation/FTBundle.h"
+#include "foundation/FTHttp.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPushButton>
 #include <QSettings>
-#include <QSslConfiguration>
 #include <QXmlStreamReader>
 
 namespace {
@@ -31,7 +28,7 @@ CCUpdater::Result failure(const QString &message)
 
 CCUpdater::CCUpdater(QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    , m_network(new FTHttpClient(this))
     , m_opener([](const QUrl &page) { QDesktopServices::openUrl(page); })
 {
 }
@@ -149,39 +146,34 @@ void CCUpdater::checkForUpdates()
     }
     if (m_reply)
         m_reply->abort();
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(30000);
-    if (!m_extraCertificates.isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(m_extraCertificates);
-        request.setSslConfiguration(ssl);
-    }
-    QNetworkReply *reply = m_network->get(request);
+    FTHttpRequest request(url);
+    request.maxRedirects = 5;
+    request.transferTimeoutMs = 30000;
+    request.extraCaCertificates = m_extraCertificates;
+    FTHttpReply *reply = m_network->get(request);
     m_reply = reply;
     auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
+    connect(reply, &FTHttpReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
         if (received > kMaximumFeedSize || total > kMaximumFeedSize) {
             *tooLarge = true;
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, tooLarge] {
+    connect(reply, &FTHttpReply::finished, this, [this, reply, tooLarge] {
         reply->deleteLater();
         if (*tooLarge) {
             finish(failure(FTLocalizedString("The update information is too large.", "cc")));
             return;
         }
-        if (reply->error() == QNetworkReply::TooManyRedirectsError) {
+        if (reply->error() == FTHttpReply::TooManyRedirectsError) {
             finish(failure(FTLocalizedString("The update address redirects too often.", "cc")));
             return;
         }
-        if (reply->error() == QNetworkReply::InsecureRedirectError) {
+        if (reply->error() == FTHttpReply::InsecureRedirectError) {
             finish(failure(FTLocalizedString("The update address redirects to an address that is not secure.", "cc")));
             return;
         }
-        if (reply->error() != QNetworkReply::NoError) {
+        if (reply->error() != FTHttpReply::NoError) {
             finish(failure(FTLocalizedString("The update information could not be fetched: %@.", "cc")
                                .replace(QStringLiteral("%@"), reply->errorString())));
             return;

@@ -3,14 +3,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class FTHttpClient;
+class FTHttpReply;
 
 // Tells the user of a newer Lumora. Off until the user turns it on ("FTCheckForUpdates"):
 // it then fetches an RSS feed over HTTPS from the address in "FTUpdateFeedURL" (at most 5
@@ -51,8 +50,8 @@ public:
     // The result of a feed: the newest item against the program's build.
     static Result resultForFeed(const QByteArray &feed, int currentBuild);
 
-    // Certificates trusted besides the system's (tests serve on loopback).
-    void setExtraCaCertificates(const QList<QSslCertificate> &certificates) { m_extraCertificates = certificates; }
+    // Certificate authorities (PEM) trusted besides the system's (tests serve on loopback).
+    void setExtraCaCertificates(const QByteArray &pem) { m_extraCertificates = pem; }
     // How a page opens; the browser by default.
     using PageOpener = std::function<void(const QUrl &)>;
     void setPageOpener(PageOpener opener) { m_opener = std::move(opener); }
@@ -64,8 +63,8 @@ Q_SIGNALS:
 private:
     void finish(const Result &result);
 
-    QNetworkAccessManager *m_network;
-    QPointer<QNetworkReply> m_reply;
-    QList<QSslCertificate> m_extraCertificates;
+    FTHttpClient *m_network;
+    QPointer<FTHttpReply> m_reply;
+    QByteArray m_extraCertificates;
     PageOpener m_opener;
 };

@@ -2,7 +2,7 @@
 
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
-#include "foundation/FTNetworkReply.h"
+#include "foundation/FTHttp.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -10,13 +10,10 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QSslConfiguration>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -25,9 +22,9 @@ namespace {
 
 constexpr qint64 kMaxPageBytes = 4 * 1024 * 1024;
 
-QList<QSslCertificate> &extraCertificates()
+QByteArray &extraCertificates()
 {
-    static QList<QSslCertificate> certificates;
+    static QByteArray certificates;
     return certificates;
 }
 
@@ -47,15 +44,15 @@ CCWellcomeWindowController *CCWellcomeWindowController::sharedWellcomeWindow()
     return shared;
 }
 
-void CCWellcomeWindowController::setExtraCaCertificates(const QList<QSslCertificate> &certificates)
+void CCWellcomeWindowController::setExtraCaCertificates(const QByteArray &pem)
 {
-    extraCertificates() = certificates;
+    extraCertificates() = pem;
 }
 
 CCWellcomeWindowController::CCWellcomeWindowController(QWidget *parent)
     : QWidget(parent, Qt::Window), m_tabView(new QStackedWidget(this)), m_browser(new QTextBrowser),
       m_progress(new QProgressBar), m_closeButton(new QPushButton(FTLocalizedString("Close", "cc"), this)),
-      m_isShowWindowCheck(new QCheckBox(this)), m_network(new QNetworkAccessManager(this))
+      m_isShowWindowCheck(new QCheckBox(this)), m_network(new FTHttpClient(this))
 {
     setObjectName(QStringLiteral("WellcomeWindow"));
     setWindowTitle(FTLocalizedString("%@ Video Tutorials", "cc").replace(QStringLiteral("%@"), productName()));
@@ -151,22 +148,17 @@ void CCWellcomeWindowController::updateScreencastsView()
         sendRequestToLoadErrorPage();
         return;
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(15000);
-    if (!extraCertificates().isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.addCaCertificates(extraCertificates());
-        request.setSslConfiguration(ssl);
-    }
-    QNetworkReply *reply = m_network->get(request);
+    FTHttpRequest request(url);
+    request.transferTimeoutMs = 15000;
+    request.extraCaCertificates = extraCertificates();
+    FTHttpReply *reply = m_network->get(request);
     m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    connect(reply, &FTHttpReply::finished, this, [this, reply] {
         reply->deleteLater();
         if (reply != m_reply)
             return;
-        const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->read(kMaxPageBytes) : QByteArray();
-        if (reply->error() != QNetworkReply::NoError || body.isEmpty()
+        const QByteArray body = reply->error() == FTHttpReply::NoError ? reply->read(kMaxPageBytes) : QByteArray();
+        if (reply->error() != FTHttpReply::NoError || body.isEmpty()
             || reply->url().scheme() != QLatin1String("https")) {
             sendRequestToLoadErrorPage();
             return;

@@ -2,13 +2,12 @@
 
 #include <QList>
 #include <QPointer>
-#include <QSslCertificate>
 #include <QUrl>
 #include <QWidget>
 
 class QCheckBox;
-class QNetworkAccessManager;
-class QNetworkReply;
+class FTHttpClient;
+class FTHttpReply;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -42,8 +41,8 @@ public:
     QCheckBox *showAtLaunchCheck() const { return m_isShowWindowCheck; }
     QPushButton *closeButton() const { return m_closeButton; }
 
-    // Certificates trusted besides the system's (a private server of the tests).
-    static void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
+    // Certificate authorities (PEM) trusted besides the system's (a private server of the tests).
+    static void setExtraCaCertificates(const QByteArray &pem);
 
 Q_SIGNALS:
     void pageLoaded();
@@ -59,7 +58,7 @@ private:
     QProgressBar *m_progress;
     QPushButton *m_closeButton;
     QCheckBox *m_isShowWindowCheck;
-    QNetworkAccessManager *m_network;
-    QPointer<QNetworkReply> m_reply;
+    FTHttpClient *m_network;
+    QPointer<FTHttpReply> m_reply;
     bool m_errorPage = false;
 };

@@ -1,12 +1,9 @@
 #include "import/cd/CCDCDDBRequest.h"
 
 #include "foundation/FTBundle.h"
-#include "foundation/FTNetworkReply.h"
+#include "foundation/FTHttp.h"
 #include "import/music/CCDTrackValues.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
@@ -20,10 +17,10 @@ constexpr qint64 kMaxReply = 1 << 20; // an xmcd entry is a few kilobytes
 
 int g_defaultTimeoutMs = CCDCDDBRequest::kDefaultTimeoutMs;
 
-QSslConfiguration &defaultSsl()
+QByteArray &defaultExtraCertificates()
 {
-    static QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    return configuration;
+    static QByteArray certificates;
+    return certificates;
 }
 
 QString vosk(const char *key)
@@ -72,9 +69,9 @@ bool readMatch(const QString &line, QVariantMap &information)
 
 } // namespace
 
-void CCDCDDBRequest::setDefaultSslConfiguration(const QSslConfiguration &configuration)
+void CCDCDDBRequest::setDefaultExtraCaCertificates(const QByteArray &pem)
 {
-    defaultSsl() = configuration;
+    defaultExtraCertificates() = pem;
 }
 
 void CCDCDDBRequest::setDefaultTimeout(int ms)
@@ -82,9 +79,9 @@ void CCDCDDBRequest::setDefaultTimeout(int ms)
     g_defaultTimeoutMs = ms;
 }
 
-CCDCDDBRequest::CCDCDDBRequest(QObject *parent) : QObject(parent), m_timeoutMs(g_defaultTimeoutMs), m_ssl(defaultSsl())
+CCDCDDBRequest::CCDCDDBRequest(QObject *parent) : QObject(parent), m_timeoutMs(g_defaultTimeoutMs), m_extraCertificates(defaultExtraCertificates())
 {
-    m_network = new QNetworkAccessManager(this);
+    m_network = new FTHttpClient(this);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &CCDCDDBRequest::timedOut);
@@ -242,16 +239,15 @@ bool CCDCDDBRequest::startCDDBQueryReqest(const QVariantMap &toc)
 
 bool CCDCDDBRequest::send(const QString &body)
 {
-    QNetworkRequest request(endpoint());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    request.setSslConfiguration(m_ssl);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    FTHttpRequest request(endpoint());
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.extraCaCertificates = m_extraCertificates;
     m_error.clear();
     m_outcome = Running;
     m_inUse = true;
     m_reply = m_network->post(request, body.toUtf8());
-    connect(m_reply, &QNetworkReply::finished, this, &CCDCDDBRequest::replyFinished);
-    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+    connect(m_reply, &FTHttpReply::finished, this, &CCDCDDBRequest::replyFinished);
+    connect(m_reply, &FTHttpReply::readyRead, this, [this] {
         if (m_reply && m_reply->bytesAvailable() > kMaxReply)
             m_reply->abort();
     });
@@ -261,13 +257,13 @@ bool CCDCDDBRequest::send(const QString &body)
 
 void CCDCDDBRequest::replyFinished()
 {
-    QNetworkReply *reply = m_reply;
+    FTHttpReply *reply = m_reply;
     if (!reply)
         return;
     m_reply = nullptr;
     reply->deleteLater();
     m_timer->stop();
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != FTHttpReply::NoError) {
         m_error = reply->errorString();
         end(Failed);
         return;

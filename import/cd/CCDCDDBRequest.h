@@ -2,15 +2,14 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
 
 #include <atomic>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class FTHttpClient;
+class FTHttpReply;
 class QTimer;
 
 // The online CD database client: one query for the disc of a TOC dictionary (see
@@ -56,10 +55,10 @@ public:
     void setTimeout(int ms) { m_timeoutMs = ms; }
     // The time-out of clients made later (tests shorten it).
     static void setDefaultTimeout(int ms);
-    // The TLS settings of this client's requests, and of clients made later (tests trust their
-    // own server's certificate); the system's defaults unless set.
-    void setSslConfiguration(const QSslConfiguration &configuration) { m_ssl = configuration; }
-    static void setDefaultSslConfiguration(const QSslConfiguration &configuration);
+    // Certificate authorities (PEM) this client's requests trust besides the system's, and those
+    // of clients made later (tests trust their own server's certificate); none unless set.
+    void setExtraCaCertificates(const QByteArray &pem) { m_extraCertificates = pem; }
+    static void setDefaultExtraCaCertificates(const QByteArray &pem);
 
     // The preferences.
     static QString serverHost();
@@ -92,8 +91,8 @@ private:
     void timedOut();
     void end(Outcome outcome);
 
-    QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    FTHttpClient *m_network = nullptr;
+    QPointer<FTHttpReply> m_reply;
     QTimer *m_timer = nullptr;
     std::atomic<bool> m_inUse{false};
     QVariantMap m_discInformation;
@@ -101,5 +100,5 @@ private:
     Outcome m_outcome = Idle;
     QString m_error;
     int m_timeoutMs;
-    QSslConfiguration m_ssl;
+    QByteArray m_extraCertificates;
 };

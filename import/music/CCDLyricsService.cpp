@@ -1,11 +1,8 @@
 #include "import/music/CCDLyricsService.h"
 
 #include "foundation/FTBundle.h"
-#include "foundation/FTNetworkReply.h"
+#include "foundation/FTHttp.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSettings>
 #include <QUrl>
 #include <QUrlQuery>
@@ -17,10 +14,10 @@ QString vosk(const char *key)
     return FTLocalizedString(key, "vosk");
 }
 
-QSslConfiguration &defaultSsl()
+QByteArray &defaultExtraCertificates()
 {
-    static QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    return configuration;
+    static QByteArray certificates;
+    return certificates;
 }
 
 QString accessKey()
@@ -34,7 +31,7 @@ constexpr qsizetype kMaxLyrics = 1 << 20;
 } // namespace
 
 CCDLyricsService::CCDLyricsService(QObject *parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_ssl(defaultSsl())
+    : QObject(parent), m_network(new FTHttpClient(this)), m_extraCertificates(defaultExtraCertificates())
 {
 }
 
@@ -43,9 +40,9 @@ CCDLyricsService::~CCDLyricsService()
     cancel();
 }
 
-void CCDLyricsService::setDefaultSslConfiguration(const QSslConfiguration &configuration)
+void CCDLyricsService::setDefaultExtraCaCertificates(const QByteArray &pem)
 {
-    defaultSsl() = configuration;
+    defaultExtraCertificates() = pem;
 }
 
 QString CCDLyricsService::serviceAddress()
@@ -72,12 +69,11 @@ QString CCDLyricsService::capitalized(const QString &text)
     return out;
 }
 
-QNetworkReply *CCDLyricsService::get(const QUrl &url)
+FTHttpReply *CCDLyricsService::get(const QUrl &url)
 {
-    QNetworkRequest request(url);
-    request.setSslConfiguration(m_ssl);
-    request.setTransferTimeout(kTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    FTHttpRequest request(url);
+    request.extraCaCertificates = m_extraCertificates;
+    request.transferTimeoutMs = kTimeoutMs;
     return m_network->get(request);
 }
 
@@ -113,7 +109,7 @@ void CCDLyricsService::requestScriptAddress()
     url.setQuery(query);
     m_reply = get(url);
     const quint64 generation = m_generation;
-    connect(m_reply, &QNetworkReply::finished, this, [this, generation] {
+    connect(m_reply, &FTHttpReply::finished, this, [this, generation] {
         if (generation == m_generation)
             scriptAnswered();
     });
@@ -121,12 +117,12 @@ void CCDLyricsService::requestScriptAddress()
 
 void CCDLyricsService::scriptAnswered()
 {
-    QNetworkReply *reply = m_reply;
+    FTHttpReply *reply = m_reply;
     m_reply = nullptr;
     if (!reply)
         return;
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != FTHttpReply::NoError) {
         Q_EMIT lyricsUnavailable(vosk("Internet connection has failed."));
         Q_EMIT finished();
         return;
@@ -162,11 +158,11 @@ void CCDLyricsService::requestLyrics()
     m_lyrics.clear();
     m_reply = get(url);
     const quint64 generation = m_generation;
-    connect(m_reply, &QNetworkReply::readyRead, this, [this, generation] {
+    connect(m_reply, &FTHttpReply::readyRead, this, [this, generation] {
         if (generation == m_generation)
             lyricsChunk();
     });
-    connect(m_reply, &QNetworkReply::finished, this, [this, generation] {
+    connect(m_reply, &FTHttpReply::finished, this, [this, generation] {
         if (generation == m_generation)
             lyricsDone();
     });
@@ -174,7 +170,7 @@ void CCDLyricsService::requestLyrics()
 
 void CCDLyricsService::lyricsChunk()
 {
-    if (!m_reply || m_reply->error() != QNetworkReply::NoError)
+    if (!m_reply || m_reply->error() != FTHttpReply::NoError)
         return;
     // One decoder for the whole answer: a character split between two pieces stays whole.
     m_lyrics += m_decoder.decode(m_reply->readAll());
@@ -188,13 +184,13 @@ void CCDLyricsService::lyricsChunk()
 
 void CCDLyricsService::lyricsDone()
 {
-    QNetworkReply *reply = m_reply;
+    FTHttpReply *reply = m_reply;
     if (!reply)
         return;
     lyricsChunk();
     m_reply = nullptr;
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != FTHttpReply::NoError) {
         m_lyrics.clear();
         Q_EMIT lyricsUnavailable(vosk("Internet connection has failed."));
     } else {

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "foundation/FTHttp.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QString>
 #include <QStringDecoder>
 
-class QNetworkAccessManager;
-#include <QNetworkReply>
 
 // The lyrics web service: asked first for the address of its lyrics script, then for the
 // lyrics of one song as plain text. Only HTTPS is used; the service's address is the
@@ -23,8 +22,9 @@ public:
     explicit CCDLyricsService(QObject *parent = nullptr);
     ~CCDLyricsService() override;
 
-    // TLS settings for every new service (the tests' loopback server).
-    static void setDefaultSslConfiguration(const QSslConfiguration &configuration);
+    // Certificate authorities (PEM) every new service trusts besides the system's (the tests'
+    // loopback server).
+    static void setDefaultExtraCaCertificates(const QByteArray &pem);
     // The service address of the preferences, "" when none or not an https address.
     static QString serviceAddress();
 
@@ -52,11 +52,11 @@ private:
     void scriptAnswered();
     void lyricsChunk();
     void lyricsDone();
-    QNetworkReply *get(const QUrl &url);
+    FTHttpReply *get(const QUrl &url);
 
-    QNetworkAccessManager *m_network = nullptr;
-    QSslConfiguration m_ssl;
-    QPointer<QNetworkReply> m_reply;
+    FTHttpClient *m_network = nullptr;
+    QByteArray m_extraCertificates;
+    QPointer<FTHttpReply> m_reply;
     QString m_scriptPath;
     QString m_artist;
     QString m_title;

@@ -2,7 +2,6 @@
 
 #include "foundation/FTBundle.h"
 #include "foundation/FTUserAgent.h"
-#include "foundation/FTNetworkReply.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -11,9 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QSettings>
 #include <QThreadPool>
@@ -41,23 +37,21 @@ bool isHttps(const QUrl &url)
 }
 
 // A GET that never leaves https, cached as the protocol says, with the search's time-out.
-QNetworkRequest httpsRequest(const QUrl &url)
+FTHttpRequest httpsRequest(const QUrl &url)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setTransferTimeout(CCGoogleSearch::kTimeoutMs);
-    request.setRawHeader("Accept", "application/json, image/*;q=0.9");
-    request.setHeader(QNetworkRequest::UserAgentHeader, FTUserAgent());
+    FTHttpRequest request(url);
+    request.cache = FTHttpRequest::Cache::PreferNetwork;
+    request.maxRedirects = kMaxRedirects;
+    request.transferTimeoutMs = CCGoogleSearch::kTimeoutMs;
+    request.setHeader("Accept", "application/json, image/*;q=0.9");
+    request.setHeader("User-Agent", FTUserAgent().toUtf8());
     return request;
 }
 
 // Watches a reply's size: the declared length and what has arrived stay within `limit`.
-bool withinLimit(QNetworkReply *reply, const QByteArray &received, qint64 limit)
+bool withinLimit(FTHttpReply *reply, const QByteArray &received, qint64 limit)
 {
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > limit)
+    if (reply->contentLength() > limit)
         return false;
     return received.size() <= limit;
 }
@@ -88,7 +82,7 @@ CCGoogleSearchItem::~CCGoogleSearchItem()
     stopLoading();
 }
 
-bool CCGoogleSearchItem::startLoading(QNetworkAccessManager *network)
+bool CCGoogleSearchItem::startLoading(FTHttpClient *network)
 {
     if (m_reply || !network)
         return false;
@@ -99,32 +93,32 @@ bool CCGoogleSearchItem::startLoading(QNetworkAccessManager *network)
     }
     m_receivedData.clear();
     ++m_generation;
-    QNetworkReply *reply = network->get(httpsRequest(m_urlThumbnail));
+    FTHttpReply *reply = network->get(httpsRequest(m_urlThumbnail));
     m_reply = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+    connect(reply, &FTHttpReply::metaDataChanged, this, [this, reply] {
         m_receivedData.clear();
         if (!withinLimit(reply, m_receivedData, CCGoogleSearch::kMaxThumbnailBytes)) {
             qCInfo(lcWebSearch) << "thumbnail larger than the limit:" << m_urlThumbnail.toString();
             endReply();
         }
     });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+    connect(reply, &FTHttpReply::readyRead, this, [this, reply] {
         m_receivedData += reply->readAll();
         if (!withinLimit(reply, m_receivedData, CCGoogleSearch::kMaxThumbnailBytes)) {
             qCInfo(lcWebSearch) << "thumbnail larger than the limit:" << m_urlThumbnail.toString();
             endReply();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    connect(reply, &FTHttpReply::finished, this, [this, reply] { finish(reply); });
     return true;
 }
 
-void CCGoogleSearchItem::finish(QNetworkReply *reply)
+void CCGoogleSearchItem::finish(FTHttpReply *reply)
 {
     if (reply != m_reply)
         return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 && isHttps(reply->url());
+    const int status = reply->statusCode();
+    const bool ok = reply->error() == FTHttpReply::NoError && status >= 200 && status < 300 && isHttps(reply->url());
     if (ok)
         m_receivedData += reply->readAll();
     endReply();
@@ -209,11 +203,11 @@ CCGoogleSearch::CCGoogleSearch(QObject *parent)
 {
 }
 
-QNetworkAccessManager *CCGoogleSearch::network()
+FTHttpClient *CCGoogleSearch::network()
 {
     // Made at the first search: the clip-art pane, which every launch shows, makes the search.
     if (!m_network)
-        m_network = new QNetworkAccessManager(this);
+        m_network = new FTHttpClient(this);
     return m_network;
 }
 
@@ -314,33 +308,33 @@ void CCGoogleSearch::feachNextTuples()
         return;
     m_inUse = true;
     m_receivedData.clear();
-    QNetworkReply *reply = network()->get(httpsRequest(pageUrl(m_searchString, m_current)));
+    FTHttpReply *reply = network()->get(httpsRequest(pageUrl(m_searchString, m_current)));
     m_URLConnection = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+    connect(reply, &FTHttpReply::metaDataChanged, this, [this, reply] {
         if (reply != m_URLConnection)
             return;
         m_receivedData.clear();
         if (!withinLimit(reply, m_receivedData, kMaxPageBytes))
             failPage(cc("The image search's reply is too large."));
     });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+    connect(reply, &FTHttpReply::readyRead, this, [this, reply] {
         if (reply != m_URLConnection)
             return;
         m_receivedData += reply->readAll();
         if (!withinLimit(reply, m_receivedData, kMaxPageBytes))
             failPage(cc("The image search's reply is too large."));
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { pageFinished(reply); });
+    connect(reply, &FTHttpReply::finished, this, [this, reply] { pageFinished(reply); });
 }
 
-void CCGoogleSearch::pageFinished(QNetworkReply *reply)
+void CCGoogleSearch::pageFinished(FTHttpReply *reply)
 {
     if (reply != m_URLConnection)
         return;
     m_URLConnection = nullptr;
     reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError) {
+    const int status = reply->statusCode();
+    if (reply->error() != FTHttpReply::NoError) {
         m_inUse = false;
         failPage(cc("The image search cannot be reached:") + QLatin1Char(' ') + reply->errorString());
         return;

@@ -13,8 +13,7 @@
 #include <vector>
 
 class CCGoogleSearch;
-class QNetworkAccessManager;
-#include <QNetworkReply>
+#include "foundation/FTHttp.h"
 
 // One result of the web image search: the addresses of its thumbnail, its picture and the page
 // that shows it, a content text and a title. It loads its thumbnail when asked to; a loaded
@@ -31,7 +30,7 @@ public:
     // CCGoogleSearch::kMaxThumbnailBytes and kMaxThumbnailSide pixels a side, decoded on a
     // worker thread (the item hears of it back on its own thread). Answers whether a request
     // was made.
-    bool startLoading(QNetworkAccessManager *network);
+    bool startLoading(FTHttpClient *network);
     void stopLoading();
     bool isLoading() const { return m_reply != nullptr; }
 
@@ -51,7 +50,7 @@ public:
     static QImage decodeThumbnail(const QByteArray &data, QString *why = nullptr);
 
 private:
-    void finish(QNetworkReply *reply);
+    void finish(FTHttpReply *reply);
     void thumbnailDecoded(quint64 generation, const QImage &image, const QString &why);
     void endReply();
 
@@ -61,7 +60,7 @@ private:
     QString m_content;
     QString m_title;
     QPointer<CCGoogleSearch> m_delegate;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<FTHttpReply> m_reply;
     QByteArray m_receivedData;
     QImage m_thumbnail;
     quint64 m_generation = 0; // a decode finishing after a stop or a new load is dropped
@@ -144,18 +143,18 @@ public:
     void thumbnailDidFinishLoading(CCGoogleSearchItem *item);
 
 private:
-    void pageFinished(QNetworkReply *reply);
+    void pageFinished(FTHttpReply *reply);
     void failPage(const QString &why);
     void clearItems();
-    QNetworkAccessManager *network();
+    FTHttpClient *network();
 
-    QNetworkAccessManager *m_network = nullptr;
+    FTHttpClient *m_network = nullptr;
     QList<CCGoogleSearchItem *> m_parsedItems;
     int m_current = 0;
     int m_first = 0;
     bool m_hasMore = false;
     bool m_inUse = false;
-    QPointer<QNetworkReply> m_URLConnection;
+    QPointer<FTHttpReply> m_URLConnection;
     QByteArray m_receivedData;
     QString m_searchString;
     bool m_hasSearchString = false;

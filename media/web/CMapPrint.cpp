@@ -1,14 +1,12 @@
 #include "media/web/CMapPrint.h"
 
+#include "foundation/FTHttp.h"
+
 #include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocumentFragment>
@@ -108,14 +106,10 @@ CMapPrint::CMapPrint(const QString &tileTemplate, const QString &userAgent, cons
     : QObject(parent)
     , m_template(tileTemplate)
     , m_userAgent(userAgent)
-    , m_network(new QNetworkAccessManager(this))
+    , m_network(new FTHttpClient(this))
 {
-    if (!cacheFolder.isEmpty() && QDir().mkpath(cacheFolder)) {
-        auto *cache = new QNetworkDiskCache(m_network);
-        cache->setCacheDirectory(cacheFolder);
-        cache->setMaximumCacheSize(qint64(64) * 1024 * 1024);
-        m_network->setCache(cache);
-    }
+    if (!cacheFolder.isEmpty() && QDir().mkpath(cacheFolder))
+        m_network->setDiskCache(cacheFolder, qint64(64) * 1024 * 1024);
 }
 
 CMapPrint::~CMapPrint()
@@ -164,18 +158,17 @@ void CMapPrint::start(const View &view, const QSize &pixels)
     }
     for (int i = 0; i < m_tiles.size(); ++i) {
         const int wrapped = ((m_tiles[i].x % tiles) + tiles) % tiles;
-        QNetworkRequest request(QUrl(tileUrl(m_zoom, wrapped, m_tiles[i].y)));
-        request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setTransferTimeout(kTileTimeoutMs);
-        QNetworkReply *reply = m_network->get(request);
+        FTHttpRequest request(QUrl(tileUrl(m_zoom, wrapped, m_tiles[i].y)));
+        request.setHeader("User-Agent", m_userAgent.toUtf8());
+        request.cache = FTHttpRequest::Cache::PreferCache;
+        request.transferTimeoutMs = kTileTimeoutMs;
+        FTHttpReply *reply = m_network->get(request);
         m_tiles[i].reply = reply;
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        connect(reply, &FTHttpReply::downloadProgress, reply, [reply](qint64 received, qint64) {
             if (received > kMaxTileBytes)
                 reply->abort();
         });
-        connect(reply, &QNetworkReply::finished, this, [this, i] { tileArrived(i); });
+        connect(reply, &FTHttpReply::finished, this, [this, i] { tileArrived(i); });
     }
 }
 
@@ -194,19 +187,19 @@ void CMapPrint::tileArrived(int index)
 {
     if (index < 0 || index >= m_tiles.size())
         return;
-    QNetworkReply *reply = m_tiles[index].reply;
+    FTHttpReply *reply = m_tiles[index].reply;
     if (!reply)
         return;
     reply->deleteLater();
     m_tiles[index].reply = nullptr;
     if (!m_running)
         return;
-    const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->read(kMaxTileBytes) : QByteArray();
+    const QByteArray bytes = reply->error() == FTHttpReply::NoError ? reply->read(kMaxTileBytes) : QByteArray();
     QImage tile;
     if (!bytes.isEmpty())
         tile.loadFromData(bytes);
     if (tile.isNull() || tile.width() > 1024 || tile.height() > 1024) {
-        const QString why = reply->error() != QNetworkReply::NoError ? reply->errorString() : tr("no picture");
+        const QString why = reply->error() != FTHttpReply::NoError ? reply->errorString() : tr("no picture");
         finish(tr("A map tile could not be loaded from %1: %2").arg(reply->url().host(), why));
         return;
     }

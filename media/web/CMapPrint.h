@@ -11,8 +11,8 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class FTHttpClient;
+class FTHttpReply;
 
 // The map the sheet places: the view of the map page drawn again from the tile server's tiles
 // at the placed size's print resolution, with the page's marks and path but none of its
@@ -63,7 +63,7 @@ private:
     struct Tile
     {
         int x = 0, y = 0; // as drawn (x may lie outside the world: it wraps)
-        QPointer<QNetworkReply> reply;
+        QPointer<FTHttpReply> reply;
     };
     void tileArrived(int index);
     void finish(const QString &error);
@@ -71,7 +71,7 @@ private:
 
     QString m_template;
     QString m_userAgent;
-    QNetworkAccessManager *m_network;
+    FTHttpClient *m_network;
     View m_view;
     QImage m_image;
     int m_zoom = 0;

@@ -252,7 +252,7 @@ protected:
         QSettings settings;
         settings.setValue(QStringLiteral("FTCDDBServer"), server.host());
         settings.setValue(QStringLiteral("FTCDDBEmail"), kEmail);
-        request.setSslConfiguration(server.clientConfiguration());
+        request.setExtraCaCertificates(server.certificatePem());
     }
     bool run()
     {
@@ -539,11 +539,11 @@ TEST_F(CddbNetworkTest, DialogLooksUpANewDiscAndShowsIt)
         return {200, entry()};
     };
     CCDSetTocReader([this] { return CCDDiscLookup{CCDDiscLookup::Audio, QStringLiteral("/dev/sr0"), toc}; });
-    CCDCDDBRequest::setDefaultSslConfiguration(server.clientConfiguration());
+    CCDCDDBRequest::setDefaultExtraCaCertificates(server.certificatePem());
     CCDCDDBImportDialog dialog;
     QSignalSpy loaded(&dialog, &CCDCDDBImportDialog::discLoaded);
     dialog.loadDataFromCDDB();
-    CCDCDDBRequest::setDefaultSslConfiguration(QSslConfiguration::defaultConfiguration());
+    CCDCDDBRequest::setDefaultExtraCaCertificates(QByteArray());
     EXPECT_TRUE(dialog.noteLabel()->text().contains(QStringLiteral("Looking up")));
     ASSERT_TRUE(waitFor([&] { return !loaded.isEmpty(); }));
     ASSERT_EQ(dialog.discList()->topLevelItemCount(), 1);
@@ -559,12 +559,12 @@ TEST_F(CddbNetworkTest, DialogWaitsNoLongerThanTheTimeOutAndSaysSo)
     CCDSetTocReader([this] { return CCDDiscLookup{CCDDiscLookup::Audio, QStringLiteral("/dev/sr0"), toc}; });
     QSettings().setValue(QStringLiteral("FTCDDBDiscs"),
                          QVariantList{QVariantMap{{"Name", "Disc"}, {"CDDisc", true}, {"DISC CDDB ID", "0a0b0c0d"}}});
-    CCDCDDBRequest::setDefaultSslConfiguration(server.clientConfiguration());
+    CCDCDDBRequest::setDefaultExtraCaCertificates(server.certificatePem());
     CCDCDDBRequest::setDefaultTimeout(300);
     CCDCDDBImportDialog dialog;
     QSignalSpy loaded(&dialog, &CCDCDDBImportDialog::discLoaded);
     dialog.loadDataFromCDDB();
-    CCDCDDBRequest::setDefaultSslConfiguration(QSslConfiguration::defaultConfiguration());
+    CCDCDDBRequest::setDefaultExtraCaCertificates(QByteArray());
     CCDCDDBRequest::setDefaultTimeout(CCDCDDBRequest::kDefaultTimeoutMs);
     ASSERT_TRUE(waitFor([&] { return !loaded.isEmpty(); }, 5000));
     EXPECT_EQ(server.bodies.size(), 1);

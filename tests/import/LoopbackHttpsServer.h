@@ -38,6 +38,8 @@ public:
         m_server.listen(QHostAddress::LocalHost, 0);
     }
     quint16 port() const { return m_server.serverPort(); }
+    // The certificate (PEM) a client trusts to talk to this server.
+    QByteArray certificatePem() const { return m_certificate.toPem(); }
     // The TLS settings a client needs to trust this server.
     QSslConfiguration clientConfiguration() const
     {

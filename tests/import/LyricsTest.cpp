@@ -45,11 +45,11 @@ protected:
     void SetUp() override
     {
         QSettings().clear();
-        CCDLyricsService::setDefaultSslConfiguration(server.clientConfiguration());
+        CCDLyricsService::setDefaultExtraCaCertificates(server.certificatePem());
         server.answers.insert(QStringLiteral("/scripts/appsupport/get_lyrics_script_path.php"),
                               {(server.address() + QStringLiteral("/lyrics.php")).toUtf8()});
     }
-    void TearDown() override { CCDLyricsService::setDefaultSslConfiguration(QSslConfiguration::defaultConfiguration()); }
+    void TearDown() override { CCDLyricsService::setDefaultExtraCaCertificates(QByteArray()); }
     QString text(const CCDImportDataView &view) const { return view.lyricsView()->document()->toPlainText(); }
     QTemporaryDir dir;
     LyricsMockServer server;

@@ -98,7 +98,7 @@ TEST(Updater, AgainstALoopbackServer)
     QSettings().clear();
     LoopbackServer server;
     CCUpdater updater;
-    updater.setExtraCaCertificates({QSslCertificate(fileBytes(QStringLiteral("loopback-cert.pem")))});
+    updater.setExtraCaCertificates(fileBytes(QStringLiteral("loopback-cert.pem")));
     QList<QUrl> opened;
     updater.setPageOpener([&opened](const QUrl &page) { opened << page; });
 

@@ -78,7 +78,7 @@ TEST(Welcome, PageOverHttpsElseTheBundledPage)
         GTEST_SKIP() << "no TLS backend";
     LoopbackPage server("<html><body><h1>Tutorials from the server</h1><video id=\"movie\"></video></body></html>");
     ASSERT_TRUE(server.isListening());
-    CCWellcomeWindowController::setExtraCaCertificates({server.certificate});
+    CCWellcomeWindowController::setExtraCaCertificates(server.certificate.toPem());
     settings.setValue(QStringLiteral("FTWelcomePageAddress"),
                       QStringLiteral("https://127.0.0.1:%1/welcome.html").arg(server.serverPort()));
     window.showWindow();
@@ -86,7 +86,7 @@ TEST(Welcome, PageOverHttpsElseTheBundledPage)
     EXPECT_TRUE(loadedText(window).contains(QStringLiteral("Tutorials from the server")));
     EXPECT_FALSE(window.isShowingErrorPage());
     lumora::test::saveArtifact(window.grab().toImage(), QStringLiteral("welcome.png"));
-    CCWellcomeWindowController::setExtraCaCertificates({});
+    CCWellcomeWindowController::setExtraCaCertificates(QByteArray());
 }
 
 TEST(Welcome, ShownOncePerRunWhileThePreferenceAllows)
