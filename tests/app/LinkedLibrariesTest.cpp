@@ -85,7 +85,7 @@ TEST(LinkedLibraries, NeitherProgramLinksTheLibrariesOnlySomeFeaturesNeed)
 {
     const QStringList openedOnFirstUse{QStringLiteral("libhunspell"), QStringLiteral("libhyphen."),
                                        QStringLiteral("libqrencode."), QStringLiteral("libiec16022."),
-                                       QStringLiteral("libplist")};
+                                       QStringLiteral("libplist"), QStringLiteral("libQt6Network")};
     for (const char *program : {LUMORA_PROGRAM_PATH, LUMORAPEEK_PATH}) {
         QString error;
         const QStringList needed = neededLibraries(QString::fromLocal8Bit(program), &error);
