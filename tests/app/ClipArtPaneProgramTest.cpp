@@ -4,6 +4,7 @@
 // said, and the program goes on.
 
 #include "common/LumoraAppFixture.h"
+#include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/CCEnvironment.h"
@@ -24,7 +25,6 @@
 #include <QSettings>
 #include <QLabel>
 #include <QTest>
-#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 

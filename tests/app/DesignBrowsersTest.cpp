@@ -4,6 +4,7 @@
 // page. Everything is reached through the start-up's own installation.
 
 #include "common/LumoraAppFixture.h"
+#include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
 #include "foundation/CAEnvironment.h"
@@ -45,7 +46,6 @@
 
 #include <functional>
 #include <memory>
-#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 using lumora::test::ModalCloser;

@@ -5,6 +5,7 @@
 
 #include "app/LumoraProgram.h"
 #include "common/LumoraAppFixture.h"
+#include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
 #include "inspector/InspectorController.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -18,7 +19,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include "common/QTryAssertions.h"
 
 using lumora::test::ModalCloser;
 

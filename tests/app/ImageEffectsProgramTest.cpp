@@ -3,6 +3,7 @@
 
 #include "../mainwindow/ModalAnswers.h"
 #include "common/LumoraAppFixture.h"
+#include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
 #include "common/VideoClips.h"
 #include "foundation/CDDDrawer.h"
@@ -28,7 +29,6 @@
 #include <QPainter>
 #include <QUrl>
 #include <QToolButton>
-#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 using windowtest::ModalAnswers;

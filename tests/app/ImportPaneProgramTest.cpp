@@ -6,6 +6,7 @@
 
 #include "common/HelpButtonSupport.h"
 #include "common/LumoraAppFixture.h"
+#include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
 #include "common/VideoClips.h"
 #include "document/CADocument.h"
@@ -67,7 +68,6 @@
 
 #include <functional>
 #include <memory>
-#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 

@@ -5,6 +5,7 @@
 // (tests/app/CMakeLists.txt); in the other test processes they are skipped.
 
 #include "common/LumoraAppFixture.h"
+#include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
 #include "inspector/InspectorController.h"
 #include "mainwindow/CDDCircleTextEditor.h"
@@ -25,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 

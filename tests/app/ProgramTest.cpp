@@ -3,6 +3,7 @@
 #include "../mainwindow/ModalAnswers.h"
 #include "app/LumoraProgram.h"
 #include "common/LumoraAppFixture.h"
+#include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
 #include "inspector/InspectorController.h"
 #include "mainwindow/CCCircularCommands.h"
@@ -44,7 +45,6 @@
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
-#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 

@@ -7,6 +7,7 @@
 #include "../mainwindow/ModalAnswers.h"
 #include "../media/ImageSearchMockServer.h"
 #include "common/LumoraAppFixture.h"
+#include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -27,7 +28,6 @@
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QTest>
-#include "common/QTryAssertions.h"
 
 using lumora::test::LumoraAppFixture;
 using windowtest::ModalAnswers;

@@ -3,6 +3,7 @@
 
 #include "barcode/Barcode.h"
 #include "barcode/CFTBarCode.h"
+#include "common/QTryAssertions.h"
 #include "document/CComponent.h"
 #include "import/core/OpenFilesDataAccessoryViewController.h"
 #include "mainwindow/CCDataFileCommands.h"
@@ -23,7 +24,6 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include "common/QTryAssertions.h"
 
 using namespace windowtest;
 

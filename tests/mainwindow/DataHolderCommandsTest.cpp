@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include "common/DataHolderSupport.h"
+#include "common/QTryAssertions.h"
 #include "foundation/CAEnvironment.h"
 #include "mainwindow/CCDataHolderCommands.h"
 #include "mainwindow/CCImportLinks.h"
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
-#include "common/QTryAssertions.h"
 
 using namespace windowtest;
 

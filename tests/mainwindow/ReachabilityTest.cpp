@@ -34,6 +34,7 @@
 #include "text/editor/CCTextEditView.h"
 #include "widgets/CCHelpButton.h"
 #include "widgets/CCMenuItems.h"
+#include "common/QTryAssertions.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -58,7 +59,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include "common/QTryAssertions.h"
 
 using namespace windowtest;
 

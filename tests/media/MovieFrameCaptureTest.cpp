@@ -2,6 +2,7 @@
 // decodes on its own thread (first picture, one frame on, the position slider, play and
 // pause), Escape, and a file that is no movie.
 
+#include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
 #include "common/VideoClips.h"
 #include "media/movies/CCMovieFrameCapture.h"
@@ -14,7 +15,6 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-#include "common/QTryAssertions.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // fetched, damaged replies, and the clip-art browser's grid filled with the results.
 #include "ImageSearchMockServer.h"
 
+#include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
 #include "foundation/CCEnvironmentServices.h"
 #include "foundation/CDDImageRegistry.h"
@@ -30,7 +31,6 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-#include "common/QTryAssertions.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "shell/CCApplicationShell.h"
 
 #include "common/LumoraAppFixture.h"
+#include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
 #include "document/ui/CCFontPanel.h"
@@ -51,7 +52,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include "common/QTryAssertions.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/UndoManager.h"
 #include "shell/CCMainMenuBar.h"
 #include "WindowTestSupport.h"
+#include "common/QTryAssertions.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -27,7 +28,6 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
-#include "common/QTryAssertions.h"
 
 namespace {
 
