@@ -38,6 +38,7 @@
 #include "shell/CCUpdater.h"
 #include "shell/CCWellcomeWindowController.h"
 #include "text/editor/CCTextView.h"
+#include "widgets/CCSvgIcon.h"
 #include "widgets/CCWindowPlacement.h"
 
 #include <QApplication>
@@ -109,7 +110,7 @@ Options optionsFromArguments(int argc, const char *const *argv)
 
 QIcon applicationIcon()
 {
-    return QIcon(QStringLiteral(":/resources/app/lumora.svg"));
+    return CCSvgIcon(QStringLiteral(":/resources/app/lumora.svg"));
 }
 
 void prepareApplication(QApplication &app)

@@ -12,6 +12,7 @@
 #include "widgets/CCWindowPlacement.h"
 #include "widgets/CCMenuItems.h"
 #include "widgets/CCNumberFormatter.h"
+#include "widgets/CCSvgIcon.h"
 #include "widgets/ValueTransformers.h"
 
 #include <QAbstractSpinBox>
@@ -377,7 +378,7 @@ void InspectorController::buildToolbar()
         const QVariantMap record = sheet.toMap();
         const QString identifier = record.value(QStringLiteral("identifier")).toString();
         QAction *item = m_toolbar->addAction(
-            QIcon(QStringLiteral(":/resources/inspector/%1.svg").arg(record.value(QStringLiteral("iamgesName")).toString())), QString());
+            CCSvgIcon(QStringLiteral(":/resources/inspector/%1.svg").arg(record.value(QStringLiteral("iamgesName")).toString())), QString());
         item->setObjectName(identifier);
         item->setToolTip(record.value(QStringLiteral("displayName")).toString());
         item->setCheckable(true);

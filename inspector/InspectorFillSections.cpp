@@ -10,6 +10,7 @@
 #include "foundation/CDDPen.h"
 #include "foundation/FTUnits.h"
 #include "widgets/CCNumberFormatter.h"
+#include "widgets/CCSvgIcon.h"
 
 #include <QEvent>
 #include <QHash>
@@ -196,7 +197,7 @@ QWidget *fillGradHeadView(InspectorController *)
     IColorWell *first = well(view, "_fillGradientFirstColorWell", ".fillGradientFirstColor");
     IColorWell *second = well(view, "_fillGradientSecondColorWell", ".fillGradientSecondColor");
     QPushButton *swap = button(view, "_fillGradientSwapColorsButton");
-    swap->setIcon(QIcon(QStringLiteral(":/resources/inspector/swapColors.svg")));
+    swap->setIcon(CCSvgIcon(QStringLiteral(":/resources/inspector/swapColors.svg")));
     swap->setFixedWidth(32);
     CCBinding::bind(swap, QStringLiteral("value"), app(), selCompKey(".fillGradientSwapColors"), oneOrNone(kPlaceholderNone));
     auto *line = new QHBoxLayout;

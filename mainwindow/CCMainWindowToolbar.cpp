@@ -10,6 +10,7 @@
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "model/CFTCoreView.h"
+#include "widgets/CCSvgIcon.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -201,7 +202,7 @@ QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
     auto plainItem = [this, &identifier](const char *toolTip, const char *image) {
         QAction *a = m_toolbar->addAction(itemLabel(identifier));
         a->setToolTip(FTLocalizedString(toolTip, "cc"));
-        a->setIcon(QIcon(QStringLiteral(":/resources/mainwindow/%1.svg").arg(QLatin1String(image))));
+        a->setIcon(CCSvgIcon(QStringLiteral(":/resources/mainwindow/%1.svg").arg(QLatin1String(image))));
         return a;
     };
     if (identifier == kCollapseClipart) {

@@ -144,7 +144,8 @@ TEST(Launch, TheLaunchLoadsNoLibraryOnlySomeFeaturesNeed)
     for (const char *feature : {"libavformat", "libavcodec", "libswscale", "libtag", "lumora-av.so", "lumora-pdf.so",
                                 "lumora-map.so", "libpoppler", "WebEngine", "libLLVM", "_dri.so", "libGLX_mesa",
                                 "libEGL_mesa", "libgallium", "libcups", "libgnutls", "libavahi", "lumora-cmyk.so",
-                                "liblightscribe", "libQt6Network", "lumora-http.so", "libkrb5", "libproxy"})
+                                "liblightscribe", "libQt6Network", "lumora-http.so", "libkrb5", "libproxy",
+                                "libqsvgicon"})
         for (const QString &library : loaded)
             EXPECT_FALSE(library.contains(QLatin1String(feature))) << library.toStdString() << " is loaded at launch";
 }

@@ -1,0 +1,115 @@
+#include "widgets/CCSvgIcon.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
+#include <QSvgRenderer>
+
+#include <memory>
+
+namespace {
+
+class SvgIconEngine final : public QIconEngine
+{
+public:
+    explicit SvgIconEngine(const QString &fileName)
+        : m_fileName(fileName)
+    {
+    }
+
+    QIconEngine *clone() const override { return new SvgIconEngine(*this); }
+
+    QString key() const override { return QStringLiteral("CCSvgIcon"); }
+
+    bool isNull() override { return !QFile::exists(m_fileName); }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        QSize actual = renderer() ? m_renderer->defaultSize() : QSize();
+        if (actual.isEmpty())
+            return size;
+        actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QSize actual = actualSize(size, mode, state);
+        if (actual.isEmpty() || !renderer())
+            return QPixmap();
+        const QString key = QStringLiteral("CCSvgIcon:%1:%2x%3:%4")
+                                .arg(m_fileName)
+                                .arg(actual.width())
+                                .arg(actual.height())
+                                .arg(int(mode));
+        QPixmap drawn;
+        if (QPixmapCache::find(key, &drawn))
+            return drawn;
+        QImage image(actual, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            m_renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(actual)));
+        }
+        drawn = QPixmap::fromImage(std::move(image));
+        if (mode != QIcon::Normal && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            // Disabled, active and selected looks come from the style, as for Qt's own icons.
+            QStyleOption option(0);
+            option.palette = QGuiApplication::palette();
+            const QPixmap styled = QApplication::style()->generatedIconPixmap(mode, drawn, &option);
+            if (!styled.isNull())
+                drawn = styled;
+        }
+        QPixmapCache::insert(key, drawn);
+        return drawn;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : qreal(1);
+        QPixmap drawn = pixmap(rect.size() * ratio, mode, state);
+        if (drawn.isNull())
+            return;
+        drawn.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, drawn);
+    }
+
+private:
+    SvgIconEngine(const SvgIconEngine &other)
+        : QIconEngine(other)
+        , m_fileName(other.m_fileName)
+        , m_renderer(other.m_renderer)
+        , m_read(other.m_read)
+    {
+    }
+
+    // The file read on first use; null when it cannot be read.
+    QSvgRenderer *renderer()
+    {
+        if (!m_read) {
+            m_read = true;
+            auto loaded = std::make_shared<QSvgRenderer>(m_fileName);
+            if (loaded->isValid())
+                m_renderer = std::move(loaded);
+        }
+        return m_renderer.get();
+    }
+
+    QString m_fileName;
+    // Shared with the engine's copies (a QIcon copied and changed clones its engine).
+    std::shared_ptr<QSvgRenderer> m_renderer;
+    bool m_read = false;
+};
+
+} // namespace
+
+QIcon CCSvgIcon(const QString &fileName)
+{
+    return QIcon(new SvgIconEngine(fileName));
+}
