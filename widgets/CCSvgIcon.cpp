@@ -27,7 +27,12 @@ public:
 
     QString key() const override { return QStringLiteral("CCSvgIcon"); }
 
-    bool isNull() override { return !QFile::exists(m_fileName); }
+    bool isNull() override
+    {
+        if (m_exists < 0)
+            m_exists = QFile::exists(m_fileName) ? 1 : 0;
+        return m_exists == 0;
+    }
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {
@@ -86,6 +91,7 @@ private:
         , m_fileName(other.m_fileName)
         , m_renderer(other.m_renderer)
         , m_read(other.m_read)
+        , m_exists(other.m_exists)
     {
     }
 
@@ -105,6 +111,8 @@ private:
     // Shared with the engine's copies (a QIcon copied and changed clones its engine).
     std::shared_ptr<QSvgRenderer> m_renderer;
     bool m_read = false;
+    // Whether the file exists, looked up when first asked (-1 until then).
+    int m_exists = -1;
 };
 
 } // namespace
