@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringDecoder>
 
-
 // The lyrics web service: asked first for the address of its lyrics script, then for the
 // lyrics of one song as plain text. Only HTTPS is used; the service's address is the
 // preference "FTLyricsServiceURL" (empty by default: no request is ever made) and its access

@@ -198,17 +198,12 @@ void CCGoogleSearchItem::endReply()
 
 // ---- The search -------------------------------------------------------------------------------
 
+// The client costs nothing until the first search: the network module is loaded by the first
+// request.
 CCGoogleSearch::CCGoogleSearch(QObject *parent)
     : QObject(parent)
+    , m_network(new FTHttpClient(this))
 {
-}
-
-FTHttpClient *CCGoogleSearch::network()
-{
-    // Made at the first search: the clip-art pane, which every launch shows, makes the search.
-    if (!m_network)
-        m_network = new FTHttpClient(this);
-    return m_network;
 }
 
 CCGoogleSearch::~CCGoogleSearch()
@@ -308,7 +303,7 @@ void CCGoogleSearch::feachNextTuples()
         return;
     m_inUse = true;
     m_receivedData.clear();
-    FTHttpReply *reply = network()->get(httpsRequest(pageUrl(m_searchString, m_current)));
+    FTHttpReply *reply = m_network->get(httpsRequest(pageUrl(m_searchString, m_current)));
     m_URLConnection = reply;
     connect(reply, &FTHttpReply::metaDataChanged, this, [this, reply] {
         if (reply != m_URLConnection)
@@ -369,7 +364,7 @@ void CCGoogleSearch::pageFinished(FTHttpReply *reply)
         auto *item = new CCGoogleSearchItem(result.thumbnail, result.url, result.site, result.content, result.title, this);
         item->setDelegate(this);
         m_parsedItems.append(item);
-        item->startLoading(network());
+        item->startLoading(m_network);
     }
     m_inUse = false;
     const bool full = m_current - m_first >= kMaxResults;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/FTHttp.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -13,7 +15,6 @@
 #include <vector>
 
 class CCGoogleSearch;
-#include "foundation/FTHttp.h"
 
 // One result of the web image search: the addresses of its thumbnail, its picture and the page
 // that shows it, a content text and a title. It loads its thumbnail when asked to; a loaded
@@ -146,9 +147,7 @@ private:
     void pageFinished(FTHttpReply *reply);
     void failPage(const QString &why);
     void clearItems();
-    FTHttpClient *network();
-
-    FTHttpClient *m_network = nullptr;
+    FTHttpClient *m_network;
     QList<CCGoogleSearchItem *> m_parsedItems;
     int m_current = 0;
     int m_first = 0;
