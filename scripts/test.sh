@@ -24,7 +24,12 @@ if [[ "${LUMORA_SANITIZE:-0}" == 1 ]]; then
   build=${LUMORA_BUILD_DIR:-$root/build-asan}
   # allocator_may_return_null: an allocation no machine can give (a size declared by damaged
   # data) fails as it does without the sanitizer, and the readers take that as damaged data.
-  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  # intercept_tls_get_addr=0: clang 14's runtime takes a thread-local block that happens to start
+  # 16 bytes into a page for one with the header glibc dropped in 2.25, and reads the two words
+  # before it as the block's bounds; the leak check's tracer then crashes now and again at exit
+  # ("Tracer caught signal 11"), after a test has passed. glibc makes those blocks with malloc,
+  # so the leak check still sees what they point to.
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 fi
 cd "$build"
