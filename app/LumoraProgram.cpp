@@ -7,7 +7,10 @@
 #include "discprint/ui/CCDDiscPrintUI.h"
 #include "discprint/ui/CCDPrintingAlertController.h"
 #include "document/ui/CCPaperServices.h"
+#include "formats/CCDDesignElementFormat.h"
+#include "formats/CCDSizePresets.h"
 #include "formats/FTFormats.h"
+#include "formats/FTFormatsXml.h"
 #include "formats/FTPaperChoice.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
@@ -142,6 +145,10 @@ void prepareApplication(QApplication &app)
         busOpener()->start();
     }
     pool->start([] { QFontDatabase::families(); });
+    // The databases the untitled document and the inspector read first are read and parsed
+    // meanwhile too, each on a thread of its own (some 2 ms of the main thread otherwise).
+    CCDDesignElementFormat::prefetchDesignElementFormats();
+    CCDSizePresets::prefetchSizePresets();
     QApplication::setStyle(new CCApplicationStyle(QApplication::style()->name()));
     // Every window opens wholly on the screen it appears on.
     CCWindowPlacement::installScreenGuard();
@@ -264,6 +271,7 @@ void finish()
         delete opener;
     }
     CCApplication::removeCrashMarker();
+    FTFormatsXml::discardPrefetched();
     Running *program = running();
     if (!program)
         return;

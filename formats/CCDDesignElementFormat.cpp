@@ -203,6 +203,12 @@ bool CCDDesignElementFormat::loadDesignElementFormats()
     return true;
 }
 
+void CCDDesignElementFormat::prefetchDesignElementFormats()
+{
+    if (!predefined())
+        FTFormatsXml::prefetchDatabases({kDatabase});
+}
+
 const QList<CCDDesignElementFormat> *CCDDesignElementFormat::sharedDesignElementFormats()
 {
     if (!predefined())

@@ -109,6 +109,8 @@ public:
     static const QList<CCDDesignElementFormat> *sharedDesignElementFormats();
     // (Re)reads the list; false (the list unchanged) when the resource is missing or damaged.
     static bool loadDesignElementFormats();
+    // Starts reading the database on a thread of its own; the first load takes that reading.
+    static void prefetchDesignElementFormats();
     // A copy of the first predefined format of the kind; none when there is no such format.
     // The identifier takes no part in the lookup.
     static std::optional<CCDDesignElementFormat> designElementFormat(int type, const QString &identifier = {});

@@ -234,6 +234,12 @@ bool CCDSizePresets::loadSizePresets()
     return true;
 }
 
+void CCDSizePresets::prefetchSizePresets()
+{
+    if (!predefined())
+        FTFormatsXml::prefetchDatabases({kDatabase});
+}
+
 const QList<CCDSizePresetsPtr> *CCDSizePresets::sharedSizePresets()
 {
     if (!predefined())

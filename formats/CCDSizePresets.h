@@ -61,6 +61,8 @@ public:
     // Null while "SizePresets" cannot be read (each call tries again).
     static const QList<CCDSizePresetsPtr> *sharedSizePresets();
     static bool loadSizePresets();
+    // Starts reading the database on a thread of its own; the first load takes that reading.
+    static void prefetchSizePresets();
     static std::optional<QList<CCDSizePresetsPtr>> parseSizePresets(const QByteArray &bytes);
     // Loaded on first use.
     static const QList<CCDSizePresetsPtr> &userSizePresets();

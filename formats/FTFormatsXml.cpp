@@ -9,6 +9,9 @@
 #include <QMutex>
 #include <QXmlStreamReader>
 
+#include <future>
+#include <map>
+
 Q_LOGGING_CATEGORY(lcFormats, "lumora.formats")
 
 namespace FTFormatsXml {
@@ -28,6 +31,27 @@ QHash<QString, int> &counts()
 {
     static QHash<QString, int> c;
     return c;
+}
+
+// A database read and parsed ahead of its first use.
+struct Parsed
+{
+    bool read = false;
+    Status status = Status::Malformed;
+    Node root;
+};
+
+QMutex &prefetchMutex()
+{
+    static QMutex m;
+    return m;
+}
+// The parses under way or done and not yet taken, by database name. A future of std::async waits
+// for its thread when it goes.
+std::map<QString, std::future<Parsed>> &prefetched()
+{
+    static std::map<QString, std::future<Parsed>> pending;
+    return pending;
 }
 
 } // namespace
@@ -159,15 +183,69 @@ int parseCount(const QString &name)
     return counts().value(name);
 }
 
+void prefetchDatabases(const QStringList &names)
+{
+    for (const QString &name : names) {
+        // The file is found here: the resource folder is the caller's to look up.
+        const QString path = resourceFile(name);
+        std::future<Parsed> parse = std::async(std::launch::async, [path] {
+            Parsed parsed;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return parsed;
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                return parsed;
+            parsed.read = true;
+            parsed.status = FTFormatsXml::parse(bytes, &parsed.root);
+            return parsed;
+        });
+        QMutexLocker lock(&prefetchMutex());
+        prefetched()[name] = std::move(parse);
+    }
+}
+
+void discardPrefetched()
+{
+    std::map<QString, std::future<Parsed>> pending;
+    {
+        QMutexLocker lock(&prefetchMutex());
+        pending.swap(prefetched());
+    }
+    for (auto &[name, parse] : pending)
+        if (parse.valid())
+            parse.wait();
+}
+
 bool loadDatabase(const QString &name, Node *root)
 {
-    QByteArray bytes;
-    if (!readResource(name, &bytes)) {
-        log(QStringLiteral("Format XML was not found"));
-        return false;
+    std::future<Parsed> prefetch;
+    {
+        QMutexLocker lock(&prefetchMutex());
+        if (const auto found = prefetched().find(name); found != prefetched().end()) {
+            prefetch = std::move(found->second);
+            prefetched().erase(found);
+        }
     }
-    countParse(name);
-    const Status status = parse(bytes, root);
+    Status status = Status::Malformed;
+    if (prefetch.valid()) {
+        Parsed parsed = prefetch.get();
+        if (!parsed.read) {
+            log(QStringLiteral("Format XML was not found"));
+            return false;
+        }
+        countParse(name);
+        status = parsed.status;
+        *root = std::move(parsed.root);
+    } else {
+        QByteArray bytes;
+        if (!readResource(name, &bytes)) {
+            log(QStringLiteral("Format XML was not found"));
+            return false;
+        }
+        countParse(name);
+        status = parse(bytes, root);
+    }
     if (status == Status::Malformed)
         log(QStringLiteral("Invalid XML file"));
     return status == Status::Ok;

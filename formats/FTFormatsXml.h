@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <vector>
@@ -49,6 +50,14 @@ bool readResource(const QString &name, QByteArray *bytes);
 // Reads and parses a database with the common log lines: "Format XML was not found" for a
 // missing file, "Invalid XML file" for one that is not well-formed. True with `root` on success.
 bool loadDatabase(const QString &name, Node *root);
+
+// Reads and parses the named databases while the caller goes on, each on a thread of its own;
+// the first loadDatabase() of each then takes that parse (waiting for it if it is not through),
+// with the same log lines and result as a parse of its own. A launch prefetches the databases its
+// first window reads. Prefetches not taken are discarded by discardPrefetched(), which waits for
+// them (the program calls it as it ends), or at exit.
+void prefetchDatabases(const QStringList &names);
+void discardPrefetched();
 
 // How many times each database was parsed in this process (the start-up path parses none).
 int parseCount(const QString &name);

@@ -27,7 +27,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabBar>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -260,13 +260,14 @@ QWidget *CCDesignElementSheetView::buildSizes()
     g->addWidget(presetsLabel, 1, 0);
     g->addWidget(m_presets, 1, 1, 1, 3);
 
-    m_tabs = new QTabWidget(s);
+    // One page of fields for each family of kinds; the kind chooses the page, never the user (a tab
+    // view without its tab bar would still lay out and measure tabs no one sees).
+    m_tabs = new QStackedWidget(s);
     m_tabs->setObjectName(QStringLiteral("_docSizesTabView"));
-    m_tabs->tabBar()->hide();
-    m_tabs->setDocumentMode(true);
     const auto page = [this](const char *title) {
         auto *w = new QWidget(m_tabs);
-        m_tabs->addTab(w, QLatin1String(title));
+        w->setObjectName(QLatin1String(title));
+        m_tabs->addWidget(w);
         return w;
     };
     const char *diameterTip = "Set element's inner diameter.";

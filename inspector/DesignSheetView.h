@@ -14,7 +14,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTabWidget;
+class QStackedWidget;
 
 // The picture of a kind of design element ("preview_disc", ...; "preview_custom" for kinds
 // without one of their own).
@@ -69,7 +69,7 @@ private:
     bool reportIfFailed(bool ok, const QString &error);
 
     QList<inspector::NumberRow> m_sizeRows;
-    QTabWidget *m_tabs = nullptr;
+    QStackedWidget *m_tabs = nullptr;
     QComboBox *m_presets = nullptr;
     QPushButton *m_designPopup = nullptr;
     QLabel *m_preview = nullptr;

@@ -11,6 +11,7 @@
 #include "text/editor/CCTextEditView.h"
 #include "platform/NotificationCenter.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QMenu>
 #include <QMouseEvent>
@@ -216,11 +217,53 @@ void CCVerticalSplitHandler::mouseMoveEvent(QMouseEvent *event)
 
 // ---- The scroll view ------------------------------------------------------------------------
 
+namespace {
+
+// The side pop-up, in the small font of the scroll bar's controls. A combo box gives a new font to
+// its list at once, making the list and its pop-up window; a font given before the pop-up is first
+// shown reaches the list when it first opens, so a window whose element has one side (the pop-up
+// hidden) never makes them.
+class SidePopUp final : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        if (m_listFontPending) {
+            m_listFontPending = false;
+            view()->window()->setFont(font());
+            view()->setFont(font());
+        }
+        QComboBox::showPopup();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange) {
+            if (!testAttribute(Qt::WA_WState_Polished)) {
+                m_listFontPending = true;
+                QWidget::changeEvent(event);
+                updateGeometry();
+                return;
+            }
+            m_listFontPending = false;
+        }
+        QComboBox::changeEvent(event);
+    }
+
+private:
+    bool m_listFontPending = false;
+};
+
+} // namespace
+
 CCDocScrollView::CCDocScrollView(QWidget *parent)
     : QScrollArea(parent)
     , m_zoomPopUp(new QToolButton(this))
     , m_zoomMenu(new QMenu(this))
-    , m_side(new QComboBox(this))
+    , m_side(new SidePopUp(this))
     , m_layer(new BackgoundForegroundButton(this))
     , m_split(new CCVerticalSplitHandler(this))
     , m_hRuler(new CCDocRulerView(Qt::Horizontal, this))

@@ -1,29 +1,87 @@
 #include "shell/CCApplicationStyle.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QStyleOption>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
 // Two chevrons pointing along the bar: right (or left, right to left) for a horizontal bar,
-// down for a vertical one.
-QIcon chevrons(bool horizontal, bool rightToLeft, const QColor &colour)
+// down for a vertical one. Drawn at the size asked for, when first shown: every tool bar asks
+// for its extension button's icon when it is made, and most never show that button.
+class ChevronIconEngine final : public QIconEngine
 {
-    QIcon icon;
-    for (const int side : {16, 32}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
+public:
+    ChevronIconEngine(bool horizontal, bool rightToLeft, const QColor &colour)
+        : m_horizontal(horizontal)
+        , m_rightToLeft(rightToLeft)
+        , m_colour(colour)
+    {
+    }
+
+    QIconEngine *clone() const override { return new ChevronIconEngine(*this); }
+
+    QString key() const override { return QStringLiteral("CCChevrons"); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(16, 16), QSize(32, 32)}; }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QSize actual = actualSize(size, mode, state);
+        if (actual.isEmpty())
+            return QPixmap();
+        QPixmap drawn(actual);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            draw(painter, actual.width());
+        }
+        if (mode != QIcon::Normal) {
+            // Disabled, active and selected looks come from the style, as for Qt's own icons.
+            QStyleOption option(0);
+            option.palette = QGuiApplication::palette();
+            const QPixmap styled = QApplication::style()->generatedIconPixmap(mode, drawn, &option);
+            if (!styled.isNull())
+                return styled;
+        }
+        return drawn;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : qreal(1);
+        QPixmap drawn = pixmap(rect.size() * ratio, mode, state);
+        if (drawn.isNull())
+            return;
+        drawn.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), drawn);
+    }
+
+private:
+    ChevronIconEngine(const ChevronIconEngine &other) = default;
+
+    void draw(QPainter &painter, int side) const
+    {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(side / 16.0, side / 16.0);
-        if (!horizontal) {
+        if (!m_horizontal) {
             painter.translate(16, 0);
             painter.rotate(90);
-        } else if (rightToLeft) {
+        } else if (m_rightToLeft) {
             painter.translate(16, 0);
             painter.scale(-1, 1);
         }
@@ -33,13 +91,14 @@ QIcon chevrons(bool horizontal, bool rightToLeft, const QColor &colour)
             path.lineTo(x + 3.5, 8);
             path.lineTo(x, 11.5);
         }
-        painter.setPen(QPen(colour, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(m_colour, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(path);
-        painter.end();
-        icon.addPixmap(pixmap);
     }
-    return icon;
-}
+
+    bool m_horizontal;
+    bool m_rightToLeft;
+    QColor m_colour;
+};
 
 } // namespace
 
@@ -49,7 +108,7 @@ QIcon CCApplicationStyle::standardIcon(StandardPixmap standardIcon, const QStyle
     if (standardIcon == SP_ToolBarHorizontalExtensionButton || standardIcon == SP_ToolBarVerticalExtensionButton) {
         const bool rightToLeft = widget ? widget->isRightToLeft() : QGuiApplication::isRightToLeft();
         const QColor colour = (widget ? widget->palette() : QGuiApplication::palette()).color(QPalette::ButtonText);
-        return chevrons(standardIcon == SP_ToolBarHorizontalExtensionButton, rightToLeft, colour);
+        return QIcon(new ChevronIconEngine(standardIcon == SP_ToolBarHorizontalExtensionButton, rightToLeft, colour));
     }
     return QProxyStyle::standardIcon(standardIcon, option, widget);
 }

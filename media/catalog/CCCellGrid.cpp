@@ -42,19 +42,16 @@ void CCCellGrid::prepareScrollerLook()
     // are being filled in. The style's first drawing of a scroll bar in the program (its
     // gradients and cached pieces) takes tens of milliseconds: it is done here, once, off
     // screen, when the grid is set up, so the fill's turns of the main thread stay short.
-    // A stand-in with a range of its own: the grid's scroller has none yet.
-    QScrollBar standIn(Qt::Vertical);
+    // A stand-in of the scroller's own kind, with a range of its own (the grid's scroller has
+    // none yet), and a window of its own: drawing the grid's scroller itself would lay out the
+    // whole window it is being built into, before it is done.
+    CCCatalogScroller standIn;
     standIn.setRange(0, 1000);
     standIn.setPageStep(100);
     standIn.resize(std::max(m_scroller->sizeHint().width(), 8), 300);
     QImage image(standIn.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     standIn.render(&image);
-    // And the scroller itself, polished and drawn once as it is.
-    m_scroller->ensurePolished();
-    QImage own(std::max(m_scroller->sizeHint().width(), 8), 300, QImage::Format_ARGB32_Premultiplied);
-    own.fill(Qt::transparent);
-    m_scroller->render(&own, QPoint(), QRegion(own.rect()));
 }
 
 bool CCCellGrid::eventFilter(QObject *watched, QEvent *event)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 using namespace formatstest;
 
 namespace {
@@ -242,6 +244,61 @@ TEST(FormatResources, StartUpParsesNothingAndFirstUseParsesOnce)
     CCDDesignElementFormat::designElementFormat(4);
     for (const QString &db : kDatabases)
         EXPECT_EQ(parses(db), before.value(db) + 1) << db.toStdString();
+}
+
+namespace {
+
+// A parsed database as text: each node's name and text, nested.
+QString flattened(const FTFormatsXml::Node &node)
+{
+    QString text = node.name + QLatin1Char('=') + node.text + QLatin1Char('{');
+    for (const FTFormatsXml::Node &child : node.children)
+        text += flattened(child);
+    return text + QLatin1Char('}');
+}
+
+} // namespace
+
+// A database read ahead (as a launch does) gives its first use what reading it then would: the same
+// records, the same log lines, one parse counted. One not taken is dropped, and read when used.
+TEST(FormatResources, APrefetchedDatabaseReadsAsTheFirstUseWould)
+{
+    const QString name = QStringLiteral("DesignElements");
+    TemporaryResources resources;
+    resources.write(QStringLiteral("Damaged"), "<?xml version=\"1.0\"?><root><record>");
+    QFile::copy(fixtureResources() + QStringLiteral("/formats/DesignElements.xml"),
+                resources.path() + QStringLiteral("/formats/DesignElements.xml"));
+    ResourceScope scope(resources.path());
+    FTFormatsXml::Node direct;
+    ASSERT_TRUE(FTFormatsXml::loadDatabase(name, &direct));
+    ASSERT_FALSE(direct.children.empty());
+    const int before = parses(name);
+
+    FTFormatsXml::prefetchDatabases({name, QStringLiteral("Damaged"), QStringLiteral("Missing")});
+    FTFormatsXml::Node ahead;
+    EXPECT_TRUE(FTFormatsXml::loadDatabase(name, &ahead));
+    EXPECT_EQ(flattened(ahead), flattened(direct));
+    EXPECT_EQ(parses(name), before + 1);
+    {
+        LogCapture log;
+        FTFormatsXml::Node damaged, missing;
+        EXPECT_FALSE(FTFormatsXml::loadDatabase(QStringLiteral("Damaged"), &damaged));
+        EXPECT_FALSE(FTFormatsXml::loadDatabase(QStringLiteral("Missing"), &missing));
+        EXPECT_EQ(log.messages(), (QStringList{QStringLiteral("Invalid XML file"), QStringLiteral("Format XML was not found")}));
+    }
+
+    // Taken once: the next load reads the file again, as it did before.
+    FTFormatsXml::Node again;
+    EXPECT_TRUE(FTFormatsXml::loadDatabase(name, &again));
+    EXPECT_EQ(parses(name), before + 2);
+
+    FTFormatsXml::prefetchDatabases({name});
+    FTFormatsXml::discardPrefetched();
+    QFile::remove(resources.path() + QStringLiteral("/formats/DesignElements.xml"));
+    LogCapture log;
+    FTFormatsXml::Node gone;
+    EXPECT_FALSE(FTFormatsXml::loadDatabase(name, &gone)) << "a dropped prefetch is not used";
+    EXPECT_EQ(log.messages(), QStringList{QStringLiteral("Format XML was not found")});
 }
 
 TEST(FormatResources, MissingDamagedAndEmptyResources)

@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStandardItemModel>
-#include <QTabWidget>
 
 #include <cmath>
 
@@ -123,7 +123,7 @@ protected:
 TEST_F(DesignSheetTest, KindsChooseTheSizeFields)
 {
     designSheet();
-    auto *tabs = control<QTabWidget>("_docSizesTabView");
+    auto *tabs = control<QStackedWidget>("_docSizesTabView");
     const struct
     {
         int kind, tab;
@@ -526,8 +526,8 @@ TEST_F(DesignSheetTest, Screenshot)
     lumora::test::drainEvents();
     const QImage shot = windowShot();
     EXPECT_EQ(inspector->window()->windowTitle(), QStringLiteral("Design Element"));
-    EXPECT_TRUE(control<QTabWidget>("_docSizesTabView")->currentWidget()->isVisible());
-    EXPECT_EQ(control<QTabWidget>("_docSizesTabView")->currentIndex(), 3);
+    EXPECT_TRUE(control<QStackedWidget>("_docSizesTabView")->currentWidget()->isVisible());
+    EXPECT_EQ(control<QStackedWidget>("_docSizesTabView")->currentIndex(), 3);
     EXPECT_TRUE(control<QLabel>("_docDesignElemenTypeAndPaperName")->text().contains(QStringLiteral("Media: ")));
     lumora::test::saveArtifact(shot, QStringLiteral("inspector-design-element-sheet.png"));
 }

@@ -17,6 +17,7 @@
 #include "platform/UndoManager.h"
 #include "widgets/IArrayController.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QColorDialog>
 #include <QDialog>
@@ -302,6 +303,12 @@ TEST_F(WindowTest, SidesAreEnteredOnTheirForeground)
     c->scrollView()->updateSideAndLayer();
     QComboBox *side = c->scrollView()->sidePopUp();
     EXPECT_FALSE(side->isHidden()) << "an element with two sides offers the front/back pop-up";
+    // Its list opens in the pop-up's own small font.
+    side->showPopup();
+    EXPECT_EQ(side->font().pixelSize(), 10);
+    EXPECT_EQ(side->view()->font().pixelSize(), 10);
+    EXPECT_EQ(side->view()->window()->font().pixelSize(), 10);
+    side->hidePopup();
     c->setEditBackgroundMode(true);
     side->activated(1);
     EXPECT_EQ(c->currentSide(), 1);
