@@ -31,6 +31,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <map>
 #include <vector>
 
 namespace {
@@ -312,6 +314,60 @@ QHash<const CCDocView *, CanvasPictures> &canvasPictures()
     return pictures;
 }
 
+// The surface's shadow: a black shadow 2 window units below the surface, blurred by 6 units,
+// as a picture and where it goes (window units, the page origin at the surface's own origin).
+struct ShadowPicture
+{
+    QImage image;
+    QPointF origin;
+};
+
+ShadowPicture makeShadow(const QPainterPath &surface, double s, qreal ratio)
+{
+    const double blur = 6;
+    const QRectF box = QTransform::fromScale(s, s).map(surface).boundingRect().adjusted(-2 * blur, -2 * blur, 2 * blur,
+                                                                                          2 * blur);
+    const QSize pixels = (box.size() * ratio).toSize();
+    if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > 64ll * 1024 * 1024)
+        return {};
+    // A soft shadow loses nothing at half the resolution: it is blurred there, on a quarter of
+    // the pixels, and scaled up once.
+    const double half = ratio / 2;
+    const QSize small = (box.size() * half).toSize().expandedTo(QSize(1, 1));
+    QImage coverage(small, QImage::Format_Grayscale8);
+    coverage.fill(0);
+    {
+        QPainter p(&coverage);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(half, half);
+        p.translate(-box.topLeft());
+        p.scale(s, s);
+        p.fillPath(surface, Qt::white);
+    }
+    boxBlur(coverage, std::max(1, int(std::lround(blur * half / 3))));
+    QImage shadow = shadowFromCoverage(coverage, pixels);
+    if (shadow.isNull())
+        return {};
+    shadow.setDevicePixelRatio(ratio);
+    return {shadow, box.topLeft()};
+}
+
+// A shadow being made ahead of a view's drawing, with what it was made for.
+struct ShadowAhead
+{
+    QPainterPath surface;
+    double scale = 0;
+    qreal ratio = 0;
+    std::future<ShadowPicture> picture;
+};
+
+// By view. Dropping one still being made waits for it (a future of std::async).
+std::map<const CCDocView *, ShadowAhead> &shadowsAhead()
+{
+    static std::map<const CCDocView *, ShadowAhead> ahead;
+    return ahead;
+}
+
 } // namespace
 
 CCDocView::CCDocView(QWidget *parent) : QWidget(parent)
@@ -328,6 +384,26 @@ CCDocView::CCDocView(QWidget *parent) : QWidget(parent)
 CCDocView::~CCDocView()
 {
     canvasPictures().remove(this);
+    shadowsAhead().erase(this);
+}
+
+void CCDocView::prepareShadowAhead()
+{
+    CFTCoreView *view = engine();
+    CFTCoreDoc *document = coreDocument();
+    if (!view || !document)
+        return;
+    const double s = convertToPoint(1);
+    const qreal ratio = devicePixelRatioF();
+    const QPainterPath surface = surfaceShapeOf(view, document, s).surface;
+    if (!m_shadow.isNull() && m_shadowPath == surface && m_shadowScale == s && m_shadowRatio == ratio)
+        return;
+    shadowsAhead().erase(this);
+    ShadowAhead &ahead = shadowsAhead()[this];
+    ahead.surface = surface;
+    ahead.scale = s;
+    ahead.ratio = ratio;
+    ahead.picture = std::async(std::launch::async, [surface, s, ratio] { return makeShadow(surface, s, ratio); });
 }
 
 CCDocViewMouse &CCDocView::mouse()
@@ -558,41 +634,24 @@ void CCDocView::paintEvent(QPaintEvent *event)
 
 void CCDocView::drawShadow(QPainter &painter, const QPainterPath &surface, double s)
 {
-    // A black shadow 2 window units below the surface, blurred by 6 units; the blurred
-    // picture is kept while the surface and the zoom stay.
+    // The picture is kept while the surface and the zoom stay.
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const double blur = 6;
     if (m_shadow.isNull() || m_shadowPath != surface || m_shadowScale != s || m_shadowRatio != ratio) {
-        const QRectF box = QTransform::fromScale(s, s).map(surface).boundingRect().adjusted(-2 * blur, -2 * blur,
-                                                                                             2 * blur, 2 * blur);
-        const QSize pixels = (box.size() * ratio).toSize();
-        if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > 64ll * 1024 * 1024) {
-            m_shadow = QImage();
+        ShadowPicture picture;
+        bool made = false;
+        if (const auto ahead = shadowsAhead().find(this); ahead != shadowsAhead().end()) {
+            if (ahead->second.surface == surface && ahead->second.scale == s && ahead->second.ratio == ratio) {
+                picture = ahead->second.picture.get();
+                made = true;
+            }
+            shadowsAhead().erase(ahead);
+        }
+        if (!made)
+            picture = makeShadow(surface, s, ratio);
+        m_shadow = picture.image;
+        if (m_shadow.isNull())
             return;
-        }
-        // A soft shadow loses nothing at half the resolution: it is blurred there, on a quarter
-        // of the pixels, and scaled up once.
-        const double half = ratio / 2;
-        const QSize small = (box.size() * half).toSize().expandedTo(QSize(1, 1));
-        QImage coverage(small, QImage::Format_Grayscale8);
-        coverage.fill(0);
-        {
-            QPainter p(&coverage);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(half, half);
-            p.translate(-box.topLeft());
-            p.scale(s, s);
-            p.fillPath(surface, Qt::white);
-        }
-        boxBlur(coverage, std::max(1, int(std::lround(blur * half / 3))));
-        QImage shadow = shadowFromCoverage(coverage, pixels);
-        if (shadow.isNull()) {
-            m_shadow = QImage();
-            return;
-        }
-        shadow.setDevicePixelRatio(ratio);
-        m_shadow = shadow;
-        m_shadowOrigin = box.topLeft();
+        m_shadowOrigin = picture.origin;
         m_shadowPath = surface;
         m_shadowScale = s;
         m_shadowRatio = ratio;

@@ -54,6 +54,11 @@ public:
     void setDisplayModeFactor(float factor) { m_displayModeFactor = factor > 0 ? factor : 1.0f; }
     float getPointAfterConvertation(float value) const { return value; }
 
+    // Starts making the page's shadow on a thread of its own, for the canvas's next drawing; a
+    // drawing that finds the page, zoom or screen changed makes its own. The window calls it as it
+    // first shows, before the panels that come up with it are built.
+    void prepareShadowAhead();
+
     void setRejectSetNeedDisplay(bool reject) { m_reject = reject; }
     bool rejectSetNeedDisplay() const { return m_reject; }
     // Redraws the whole canvas unless redraws are rejected.

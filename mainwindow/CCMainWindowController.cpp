@@ -529,6 +529,10 @@ void CCMainWindowController::showWindow()
     window()->activateWindow();
     // Sized before the first paint, then fitted again once the window has its real size.
     setupGeometryForDisplayCurrentPage();
+    // The page's soft shadow is made meanwhile, while the panels that come up with the window are
+    // built and the window's other parts drawn.
+    if (CCDocView *canvas = docView())
+        canvas->prepareShadowAhead();
     // The window brought to the front is the main one from now on, whenever (or whether) the
     // window system reports its activation: the inspector shows its element at once.
     windowDidBecomeMain();

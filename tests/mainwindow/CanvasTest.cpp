@@ -78,6 +78,27 @@ class CanvasTest : public WindowTest
 {
 };
 
+// The page's shadow made ahead (as a window first shows) draws the canvas that one made in place
+// draws; one made for a zoom the canvas no longer has is not used.
+TEST_F(CanvasTest, AShadowMadeAheadDrawsAsOneMadeInPlace)
+{
+    CCMainWindowController *c = openWindow(QSize(900, 800));
+    CCDocView *canvas = c->docView();
+    c->setZoomByValue(150);
+    const QImage inPlace150 = render(canvas);
+    c->setZoomByValue(100);
+    const QImage inPlace100 = render(canvas);
+
+    c->setZoomByValue(150);
+    canvas->prepareShadowAhead();
+    EXPECT_EQ(render(canvas), inPlace150);
+
+    c->setZoomByValue(200);
+    canvas->prepareShadowAhead();
+    c->setZoomByValue(100);
+    EXPECT_EQ(render(canvas), inPlace100) << "a shadow made for 200 % drawn at 100 %";
+}
+
 TEST_F(CanvasTest, SurfaceShadowVeilFoldLinesAndMargins)
 {
     CCMainWindowController *c = openWindow(QSize(900, 800));
