@@ -11,6 +11,7 @@
 
 #include <future>
 #include <map>
+#include <system_error>
 
 Q_LOGGING_CATEGORY(lcFormats, "lumora.formats")
 
@@ -188,18 +189,24 @@ void prefetchDatabases(const QStringList &names)
     for (const QString &name : names) {
         // The file is found here: the resource folder is the caller's to look up.
         const QString path = resourceFile(name);
-        std::future<Parsed> parse = std::async(std::launch::async, [path] {
-            Parsed parsed;
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
+        std::future<Parsed> parse;
+        // Without a thread to spare, the first load reads the database itself.
+        try {
+            parse = std::async(std::launch::async, [path] {
+                Parsed parsed;
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    return parsed;
+                const QByteArray bytes = file.readAll();
+                if (file.error() != QFileDevice::NoError)
+                    return parsed;
+                parsed.read = true;
+                parsed.status = FTFormatsXml::parse(bytes, &parsed.root);
                 return parsed;
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                return parsed;
-            parsed.read = true;
-            parsed.status = FTFormatsXml::parse(bytes, &parsed.root);
-            return parsed;
-        });
+            });
+        } catch (const std::system_error &) {
+            continue;
+        }
         QMutexLocker lock(&prefetchMutex());
         prefetched()[name] = std::move(parse);
     }

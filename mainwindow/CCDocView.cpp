@@ -33,6 +33,7 @@
 #include <cmath>
 #include <future>
 #include <map>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -399,11 +400,17 @@ void CCDocView::prepareShadowAhead()
     if (!m_shadow.isNull() && m_shadowPath == surface && m_shadowScale == s && m_shadowRatio == ratio)
         return;
     shadowsAhead().erase(this);
-    ShadowAhead &ahead = shadowsAhead()[this];
+    ShadowAhead ahead;
     ahead.surface = surface;
     ahead.scale = s;
     ahead.ratio = ratio;
-    ahead.picture = std::async(std::launch::async, [surface, s, ratio] { return makeShadow(surface, s, ratio); });
+    // Without a thread to spare, the drawing makes the shadow itself.
+    try {
+        ahead.picture = std::async(std::launch::async, [surface, s, ratio] { return makeShadow(surface, s, ratio); });
+    } catch (const std::system_error &) {
+        return;
+    }
+    shadowsAhead()[this] = std::move(ahead);
 }
 
 CCDocViewMouse &CCDocView::mouse()
