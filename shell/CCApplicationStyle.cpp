@@ -1,13 +1,13 @@
 #include "shell/CCApplicationStyle.h"
 
-#include <QApplication>
+#include "widgets/CCIconLooks.h"
+
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
-#include <QStyleOption>
 #include <QWidget>
 
 #include <algorithm>
@@ -50,25 +50,12 @@ public:
             QPainter painter(&drawn);
             draw(painter, actual.width());
         }
-        if (mode != QIcon::Normal) {
-            // Disabled, active and selected looks come from the style, as for Qt's own icons.
-            QStyleOption option(0);
-            option.palette = QGuiApplication::palette();
-            const QPixmap styled = QApplication::style()->generatedIconPixmap(mode, drawn, &option);
-            if (!styled.isNull())
-                return styled;
-        }
-        return drawn;
+        return CCStyledIconLook(mode, drawn);
     }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : qreal(1);
-        QPixmap drawn = pixmap(rect.size() * ratio, mode, state);
-        if (drawn.isNull())
-            return;
-        drawn.setDevicePixelRatio(ratio);
-        painter->drawPixmap(rect.topLeft(), drawn);
+        CCPaintIconPixmap(this, painter, rect, mode, state);
     }
 
 private:

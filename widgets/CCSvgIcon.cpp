@@ -1,14 +1,12 @@
 #include "widgets/CCSvgIcon.h"
 
-#include <QApplication>
+#include "widgets/CCIconLooks.h"
+
 #include <QFile>
-#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <QStyle>
-#include <QStyleOption>
 #include <QSvgRenderer>
 
 #include <memory>
@@ -62,27 +60,14 @@ public:
             QPainter painter(&image);
             m_renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(actual)));
         }
-        drawn = QPixmap::fromImage(std::move(image));
-        if (mode != QIcon::Normal && qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            // Disabled, active and selected looks come from the style, as for Qt's own icons.
-            QStyleOption option(0);
-            option.palette = QGuiApplication::palette();
-            const QPixmap styled = QApplication::style()->generatedIconPixmap(mode, drawn, &option);
-            if (!styled.isNull())
-                drawn = styled;
-        }
+        drawn = CCStyledIconLook(mode, QPixmap::fromImage(std::move(image)));
         QPixmapCache::insert(key, drawn);
         return drawn;
     }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : qreal(1);
-        QPixmap drawn = pixmap(rect.size() * ratio, mode, state);
-        if (drawn.isNull())
-            return;
-        drawn.setDevicePixelRatio(ratio);
-        painter->drawPixmap(rect, drawn);
+        CCPaintIconPixmap(this, painter, rect, mode, state);
     }
 
 private:
