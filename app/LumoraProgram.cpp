@@ -118,6 +118,8 @@ QIcon applicationIcon()
 
 void prepareApplication(QApplication &app)
 {
+    // The string tables, which the menus made next look up first, are read meanwhile.
+    FTPrefetchStringTables();
     // The font database (fontconfig's list read, every face registered: some 15 ms at a launch)
     // is filled on a worker thread while the program is put together; the first text measured,
     // in the document window, would otherwise wait for it on the main thread. Its functions
@@ -272,6 +274,8 @@ void finish()
     }
     CCApplication::removeCrashMarker();
     FTFormatsXml::discardPrefetched();
+    FTWaitForPrefetchedStringTables();
+    CCFinishSvgIconsAhead();
     Running *program = running();
     if (!program)
         return;

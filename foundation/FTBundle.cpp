@@ -9,6 +9,12 @@
 #include <QLoggingCategory>
 #include <QMutex>
 
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
 Q_LOGGING_CATEGORY(lcBundle, "lumora.bundle")
 
 namespace {
@@ -35,21 +41,44 @@ const QJsonObject &info()
     return object;
 }
 
+// A string table, read once by whichever thread first asks for it; the others wait for that
+// read rather than make their own.
+struct StringTable
+{
+    std::once_flag read;
+    QHash<QString, QString> entries;
+};
+
 QHash<QString, QString> table(const QString &name)
 {
-    // Tables are read on first use; the lock makes lookups from worker threads safe.
     static QMutex mutex;
-    static QHash<QString, QHash<QString, QString>> tables;
-    QMutexLocker lock(&mutex);
-    auto it = tables.find(name);
-    if (it == tables.end()) {
-        QHash<QString, QString> entries;
+    static std::map<QString, std::unique_ptr<StringTable>> tables;
+    StringTable *found;
+    {
+        QMutexLocker lock(&mutex);
+        std::unique_ptr<StringTable> &slot = tables[name];
+        if (!slot)
+            slot = std::make_unique<StringTable>();
+        found = slot.get();
+    }
+    std::call_once(found->read, [&] {
         const QJsonObject object = readJson(QStringLiteral(":/resources/strings/%1.json").arg(name));
         for (auto e = object.begin(); e != object.end(); ++e)
-            entries.insert(e.key(), e.value().toString());
-        it = tables.insert(name, entries);
-    }
-    return *it;
+            found->entries.insert(e.key(), e.value().toString());
+    });
+    return found->entries;
+}
+
+QMutex &prefetchMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::future<void> &prefetch()
+{
+    static std::future<void> reading;
+    return reading;
 }
 
 } // namespace
@@ -81,4 +110,30 @@ QString FTLocalizedString(const QString &key, const QString &tableName)
     const QHash<QString, QString> entries = table(tableName);
     const auto it = entries.constFind(key);
     return it == entries.constEnd() ? key : *it;
+}
+
+void FTPrefetchStringTables()
+{
+    QMutexLocker lock(&prefetchMutex());
+    if (prefetch().valid())
+        return;
+    // Without a thread to spare, the first lookup of each table reads it.
+    try {
+        prefetch() = std::async(std::launch::async, [] {
+            for (const char *name : {"cc", "vosk"})
+                table(QString::fromLatin1(name));
+        });
+    } catch (const std::system_error &) {
+    }
+}
+
+void FTWaitForPrefetchedStringTables()
+{
+    std::future<void> reading;
+    {
+        QMutexLocker lock(&prefetchMutex());
+        reading = std::move(prefetch());
+    }
+    if (reading.valid())
+        reading.wait();
 }

@@ -19,6 +19,12 @@ int FTBundleVersion();
 // has no entry, so a missing translation shows the English key rather than nothing.
 QString FTLocalizedString(const QString &key, const QString &table);
 
+// Reads the string tables on a thread of their own: their first lookups then find them read, or
+// wait for that read rather than make their own. A launch starts it before the menus are made;
+// FTWaitForPrefetchedStringTables() waits for it to end (before the program ends).
+void FTPrefetchStringTables();
+void FTWaitForPrefetchedStringTables();
+
 inline QString FTLocalizedString(const char *key, const char *table)
 {
     return FTLocalizedString(QString::fromUtf8(key), QString::fromLatin1(table));

@@ -379,25 +379,42 @@ void CCDesignElementSheetView::refresh()
     m_presets->setEnabled(element != nullptr);
     if (element) {
         const QSignalBlocker block(m_presets);
-        m_presets->clear();
-        m_presets->addItem(vosk("Standard"), int(kStandardTag));
+        // The pop-up's items (a separator has no tag), made again only when they differ from
+        // those it lists: a new list has the pop-up measure every name again.
+        constexpr int separator = -1;
+        QList<QPair<QString, int>> items{{vosk("Standard"), int(kStandardTag)}};
         const QList<CCDSizePresetsPtr> predefined = CCDSizePresets::predefinedSizePresetsWithDocumentType(kind);
         if (!predefined.isEmpty()) {
-            m_presets->insertSeparator(m_presets->count());
+            items.append({QString(), separator});
             for (const CCDSizePresetsPtr &p : predefined)
-                m_presets->addItem(p->getName(), int(kPredefinedTag));
+                items.append({p->getName(), int(kPredefinedTag)});
         }
         const QList<CCDSizePresetsPtr> user = CCDSizePresets::userSizePresetsWithDocumentType(kind);
         if (!user.isEmpty()) {
-            m_presets->insertSeparator(m_presets->count());
+            items.append({QString(), separator});
             for (const CCDSizePresetsPtr &p : user)
-                m_presets->addItem(p->getName(), int(kUserTag));
+                items.append({p->getName(), int(kUserTag)});
         }
-        m_presets->insertSeparator(m_presets->count());
-        m_presets->addItem(vosk("Save"), int(kSaveTag));
-        m_presets->addItem(lableFor(vosk("Save As"), kLabelEllipsis), int(kSaveAsTag));
-        m_presets->addItem(lableFor(vosk("Rename"), kLabelEllipsis), int(kRenameTag));
-        m_presets->addItem(vosk("Delete"), int(kDeleteTag));
+        items.append({QString(), separator});
+        items.append({vosk("Save"), int(kSaveTag)});
+        items.append({lableFor(vosk("Save As"), kLabelEllipsis), int(kSaveAsTag)});
+        items.append({lableFor(vosk("Rename"), kLabelEllipsis), int(kRenameTag)});
+        items.append({vosk("Delete"), int(kDeleteTag)});
+        bool listed = m_presets->count() == items.size();
+        for (int i = 0; listed && i < items.size(); ++i) {
+            const QVariant tag = m_presets->itemData(i);
+            listed = (tag.isValid() ? tag.toInt() : separator) == items[i].second
+                     && (items[i].second == separator || m_presets->itemText(i) == items[i].first);
+        }
+        if (!listed) {
+            m_presets->clear();
+            for (const QPair<QString, int> &item : std::as_const(items)) {
+                if (item.second == separator)
+                    m_presets->insertSeparator(m_presets->count());
+                else
+                    m_presets->addItem(item.first, item.second);
+            }
+        }
         // The element's preset: a predefined one of that name first, else a user one.
         const QString name = controller && controller->document() ? controller->document()->presetName() : QString();
         int index = -1;
@@ -426,7 +443,12 @@ void CCDesignElementSheetView::refresh()
     // The window's page commands change the element; a window without them offers no change.
     m_designPopup->setEnabled(element && controller->answersAction(QStringLiteral("changeDesignElementToKind:")));
     m_preview->setVisible(element != nullptr);
-    m_preview->setPixmap(previewPicture(kind));
+    // The picture depends on the kind alone: drawn again only for another kind, and only where
+    // it shows.
+    if (element && kind != m_previewKind) {
+        m_preview->setPixmap(previewPicture(kind));
+        m_previewKind = kind;
+    }
     m_preview->setProperty("imageName", designElementImageNameForDocType(kind));
     QString type, media;
     if (element) {

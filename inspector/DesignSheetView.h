@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 
 class CCMainWindowController;
 class InspectorController;
@@ -77,4 +78,5 @@ private:
     QPushButton *m_changeLayout = nullptr;
     QPointer<CCMainWindowController> m_presetController;
     int m_menuBuilds = 0;
+    int m_previewKind = std::numeric_limits<int>::min(); // the kind the preview shows
 };

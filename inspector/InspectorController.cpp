@@ -378,7 +378,9 @@ void InspectorController::buildToolbar()
         const QVariantMap record = sheet.toMap();
         const QString identifier = record.value(QStringLiteral("identifier")).toString();
         QAction *item = m_toolbar->addAction(
-            CCSvgIcon(QStringLiteral(":/resources/inspector/%1.svg").arg(record.value(QStringLiteral("iamgesName")).toString())), QString());
+            CCSvgIcon(QStringLiteral(":/resources/inspector/%1.svg").arg(record.value(QStringLiteral("iamgesName")).toString()),
+                      m_toolbar->iconSize()),
+            QString());
         item->setObjectName(identifier);
         item->setToolTip(record.value(QStringLiteral("displayName")).toString());
         item->setCheckable(true);

@@ -33,7 +33,7 @@ CCDPagesRadioMode::CCDPagesRadioMode(CADocument *document, QWidget *parent)
     m_group->setExclusive(true);
     for (auto [button, image] : {std::pair{m_prev, "left_scr_arrow"}, std::pair{m_next, "right_scr_arrow"}}) {
         button->setAutoRaise(true);
-        button->setIcon(CCSvgIcon(QStringLiteral(":/resources/mainwindow/%1.svg").arg(QLatin1String(image))));
+        button->setIcon(CCSvgIcon(QStringLiteral(":/resources/mainwindow/%1.svg").arg(QLatin1String(image)), button->iconSize()));
         button->setGeometry(0, 0, kCell, kCell);
     }
     m_prev->setObjectName(QStringLiteral("prevScrollButton"));
@@ -92,7 +92,7 @@ QIcon CCDPagesRadioMode::imageByDocumentType(int type)
         qWarning("Unregistered Document Type");
         return QIcon();
     }
-    return CCSvgIcon(QStringLiteral(":/resources/mainwindow/%1.svg").arg(name));
+    return CCSvgIcon(QStringLiteral(":/resources/mainwindow/%1.svg").arg(name), QSize(kCell - 4, kCell - 4));
 }
 
 void CCDPagesRadioMode::pageCountChanged()
@@ -224,7 +224,7 @@ CCDesignElementStrip::CCDesignElementStrip(CCPageCommands *commands, QWidget *wi
     setMovable(false);
     setFloatable(false);
     m_pagesPopup->setObjectName(QStringLiteral("pagesPopup"));
-    m_pagesPopup->setIcon(CCSvgIcon(QStringLiteral(":/resources/mainwindow/page_add.svg")));
+    m_pagesPopup->setIcon(CCSvgIcon(QStringLiteral(":/resources/mainwindow/page_add.svg"), iconSize()));
     m_pagesPopup->setToolTip(FTLocalizedString("Add a new design element.", "vosk"));
     m_pagesPopup->setPopupMode(QToolButton::InstantPopup);
     updateCustomDesignList();
@@ -232,7 +232,7 @@ CCDesignElementStrip::CCDesignElementStrip(CCPageCommands *commands, QWidget *wi
     NotificationCenter::defaultCenter()->addObserver(this, QStringLiteral("Custom Desing List Changed"), nullptr,
                                                      [this](const Notification &) { updateCustomDesignList(); });
     m_pageRemove->setObjectName(QStringLiteral("pageRemove"));
-    m_pageRemove->setIcon(CCSvgIcon(QStringLiteral(":/resources/mainwindow/page_remove.svg")));
+    m_pageRemove->setIcon(CCSvgIcon(QStringLiteral(":/resources/mainwindow/page_remove.svg"), iconSize()));
     m_pageRemove->setToolTip(FTLocalizedString("Delete current design element.", "vosk"));
     connect(m_pageRemove, &QToolButton::clicked, this, [this] {
         if (m_commands)

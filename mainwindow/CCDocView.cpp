@@ -232,6 +232,32 @@ QImage::Format targetFormat(const QPainter &painter)
     return QImage::Format_ARGB32_Premultiplied;
 }
 
+// What one row of a layer tile holds: the pixels' bits or-ed and and-ed together (their alphas
+// tell a clear row and an opaque one) and whether any pixel of either layer differs from the
+// tile's first. Plain reductions, so that a whole tile's row (`Width` pixels) is summed in
+// vector registers.
+struct TileRowSummary
+{
+    QRgb anyBits = 0;
+    QRgb allBits = ~QRgb(0);
+    QRgb overDiffers = 0;
+    QRgb underDiffers = 0;
+};
+
+template<int Width>
+TileRowSummary summarizeTileRow(const QRgb *over, const QRgb *under, QRgb overPixel, QRgb underPixel, int width)
+{
+    const int n = Width > 0 ? Width : width;
+    TileRowSummary row;
+    for (int x = 0; x < n; ++x) {
+        row.anyBits |= over[x];
+        row.allBits &= over[x];
+        row.overDiffers |= over[x] ^ overPixel;
+        row.underDiffers |= under[x] ^ underPixel;
+    }
+    return row;
+}
+
 // Whether filling with a colour (premultiplied `pixel`) gives, over any pixels of a picture of
 // `format`, the very pixels that blending a picture of that colour over them gives. Tried once
 // per colour and format over a spread of pixels, clear, opaque and translucent.
@@ -780,7 +806,7 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
                 }
             fills.push_back({QColor::fromRgba(qUnpremultiply(pixel)), QRegion(where)});
         };
-        const int tile = 32;
+        constexpr int tile = 32;
         for (int ty = 0; ty < pixels.height(); ty += tile) {
             const int th = std::min(tile, pixels.height() - ty);
             for (int tx = 0; tx < pixels.width(); tx += tile) {
@@ -793,15 +819,17 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
                 const QRgb underPixel = reinterpret_cast<const QRgb *>(under.constScanLine(ty))[tx];
                 bool clear = true, full = true, overPlain = aligned, underPlain = aligned;
                 for (int y = ty; y < ty + th && (clear || full || overPlain || underPlain); ++y) {
-                    const QRgb *row = reinterpret_cast<const QRgb *>(over.constScanLine(y)) + tx;
-                    const QRgb *below = reinterpret_cast<const QRgb *>(under.constScanLine(y)) + tx;
-                    for (int x = 0; x < tw; ++x) {
-                        const int a = qAlpha(row[x]);
-                        clear = clear && a == 0;
-                        full = full && a == 255;
-                        overPlain = overPlain && row[x] == overPixel;
-                        underPlain = underPlain && below[x] == underPixel;
-                    }
+                    const TileRowSummary row = tw == tile
+                        ? summarizeTileRow<tile>(reinterpret_cast<const QRgb *>(over.constScanLine(y)) + tx,
+                                                 reinterpret_cast<const QRgb *>(under.constScanLine(y)) + tx,
+                                                 overPixel, underPixel, tw)
+                        : summarizeTileRow<0>(reinterpret_cast<const QRgb *>(over.constScanLine(y)) + tx,
+                                              reinterpret_cast<const QRgb *>(under.constScanLine(y)) + tx,
+                                              overPixel, underPixel, tw);
+                    clear = clear && qAlpha(row.anyBits) == 0;
+                    full = full && qAlpha(row.allBits) == 255;
+                    overPlain = overPlain && row.overDiffers == 0;
+                    underPlain = underPlain && row.underDiffers == 0;
                 }
                 if (underPlain && qAlpha(underPixel) == 255) {
                     addFill(underFills, underPixel, widget);

@@ -585,8 +585,7 @@ void CCMainWindowController::buildWindow()
     m_pagesPreview->addTab(new QWidget(m_pagesPreview), FTLocalizedString("Pages", "cc"));
     m_pagesPreview->addTab(new QWidget(m_pagesPreview), FTLocalizedString("Master Pages", "cc"));
     rightLayout->addWidget(m_pagesPreview);
-    m_splitView->addWidget(m_sourcePanel);
-    m_splitView->addWidget(m_rightSplit);
+    // Both sides joined the split view, in this order, as they were made in it.
     m_splitView->setStretchFactor(0, 0);
     m_splitView->setStretchFactor(1, 1);
     window->setCentralWidget(m_splitView);
@@ -594,9 +593,6 @@ void CCMainWindowController::buildWindow()
     // Its frame: the stored one (else the seeded default), on screen, cascaded from the others.
     CCDocumentWindowPlacement::place(window);
 
-    QSettings settings;
-    const double leftWidth = settings.value(QStringLiteral("FTMainSplitterPosition"), 200.0).toDouble();
-    m_splitView->setSizes({int(std::lround(leftWidth)), std::max(200, window->width() - int(leftWidth))});
     connect(m_splitView, &QSplitter::splitterMoved, this, [this] {
         if (m_sourcePanel->isVisible())
             storeSetting(QStringLiteral("FTMainSplitterPosition"), double(m_sourcePanel->width()));
@@ -627,6 +623,10 @@ void CCMainWindowController::buildWindow()
 
     CCSourcePanel::fill(this);
     updateMediaMatrix();
+    // The split's sides sized once both are filled: sizing them measures all they hold.
+    QSettings settings;
+    const double leftWidth = settings.value(QStringLiteral("FTMainSplitterPosition"), 200.0).toDouble();
+    m_splitView->setSizes({int(std::lround(leftWidth)), std::max(200, window->width() - int(leftWidth))});
     m_docView->setFocus();
     m_fitSizeMode = CCZoom::kFitNone;
     setFitSizeMode(CCZoom::kFitPage);

@@ -202,7 +202,7 @@ QAction *CCMainWindowController::makeToolbarItem(const QString &identifier)
     auto plainItem = [this, &identifier](const char *toolTip, const char *image) {
         QAction *a = m_toolbar->addAction(itemLabel(identifier));
         a->setToolTip(FTLocalizedString(toolTip, "cc"));
-        a->setIcon(CCSvgIcon(QStringLiteral(":/resources/mainwindow/%1.svg").arg(QLatin1String(image))));
+        a->setIcon(CCSvgIcon(QStringLiteral(":/resources/mainwindow/%1.svg").arg(QLatin1String(image)), m_toolbar->iconSize()));
         return a;
     };
     if (identifier == kCollapseClipart) {

@@ -3,15 +3,145 @@
 #include "widgets/CCIconLooks.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QIconEngine>
+#include <QMutex>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QScreen>
 #include <QSvgRenderer>
 
+#include <deque>
+#include <future>
+#include <map>
 #include <memory>
+#include <system_error>
 
 namespace {
+
+// The size an SVG of `defaultSize` is drawn at within `size`: as large as fits, its shape kept.
+QSize fittedSize(QSize defaultSize, const QSize &size)
+{
+    if (defaultSize.isEmpty())
+        return size;
+    defaultSize.scale(size, Qt::KeepAspectRatio);
+    return defaultSize;
+}
+
+// An SVG drawn into a picture of `size`, as every icon here is drawn.
+QImage drawSvg(QSvgRenderer &renderer, const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+// What the thread that draws ahead made of a file: whether it could be read, the SVG's own size
+// and its picture within the size asked for.
+struct DrawnAhead
+{
+    bool read = false;
+    QSize defaultSize;
+    QImage image;
+};
+
+// The files being drawn ahead, in turn on one thread, started when there is work and ending when
+// there is none left. A file is drawn ahead once, at the size first asked for.
+class AheadDrawing
+{
+public:
+    static AheadDrawing &shared()
+    {
+        static AheadDrawing drawing;
+        return drawing;
+    }
+
+    void add(const QString &fileName, const QSize &size)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_drawn.count(fileName))
+            return;
+        Job job{fileName, size, {}};
+        m_drawn[fileName] = job.result.get_future().share();
+        m_jobs.push_back(std::move(job));
+        if (m_running)
+            return;
+        try {
+            m_thread = std::async(std::launch::async, [this] { run(); });
+            m_running = true;
+        } catch (const std::system_error &) {
+            // No thread to spare: the icons draw themselves when first shown.
+            for (Job &left : m_jobs)
+                left.result.set_value({});
+            m_jobs.clear();
+        }
+    }
+
+    // What was drawn ahead for the file, waited for; none when it was not asked for.
+    std::shared_future<DrawnAhead> find(const QString &fileName)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found = m_drawn.find(fileName);
+        return found == m_drawn.end() ? std::shared_future<DrawnAhead>() : found->second;
+    }
+
+    void finish()
+    {
+        std::future<void> thread;
+        {
+            QMutexLocker lock(&m_mutex);
+            thread = std::move(m_thread);
+        }
+        if (thread.valid())
+            thread.wait();
+    }
+
+private:
+    struct Job
+    {
+        QString fileName;
+        QSize size;
+        std::promise<DrawnAhead> result;
+    };
+
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                QMutexLocker lock(&m_mutex);
+                if (m_jobs.empty()) {
+                    m_running = false;
+                    return;
+                }
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            DrawnAhead drawn;
+            {
+                QSvgRenderer renderer(job.fileName);
+                if (renderer.isValid()) {
+                    drawn.read = true;
+                    drawn.defaultSize = renderer.defaultSize();
+                    const QSize size = fittedSize(drawn.defaultSize, job.size);
+                    if (!size.isEmpty())
+                        drawn.image = drawSvg(renderer, size);
+                }
+            }
+            job.result.set_value(std::move(drawn));
+        }
+    }
+
+    QMutex m_mutex;
+    std::deque<Job> m_jobs;
+    std::map<QString, std::shared_future<DrawnAhead>> m_drawn;
+    bool m_running = false;
+    // Last, so that it is waited for before the rest goes.
+    std::future<void> m_thread;
+};
 
 class SvgIconEngine final : public QIconEngine
 {
@@ -34,17 +164,13 @@ public:
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {
-        QSize actual = renderer() ? m_renderer->defaultSize() : QSize();
-        if (actual.isEmpty())
-            return size;
-        actual.scale(size, Qt::KeepAspectRatio);
-        return actual;
+        return fittedSize(defaultSize(), size);
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
         const QSize actual = actualSize(size, mode, state);
-        if (actual.isEmpty() || !renderer())
+        if (actual.isEmpty())
             return QPixmap();
         const QString key = QStringLiteral("CCSvgIcon:%1:%2x%3:%4")
                                 .arg(m_fileName)
@@ -54,12 +180,13 @@ public:
         QPixmap drawn;
         if (QPixmapCache::find(key, &drawn))
             return drawn;
-        QImage image(actual, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            m_renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(actual)));
-        }
+        QImage image;
+        if (const DrawnAhead *ahead = drawnAhead(); ahead && ahead->image.size() == actual)
+            image = ahead->image;
+        else if (renderer())
+            image = drawSvg(*m_renderer, actual);
+        else
+            return QPixmap();
         drawn = CCStyledIconLook(mode, QPixmap::fromImage(std::move(image)));
         QPixmapCache::insert(key, drawn);
         return drawn;
@@ -77,7 +204,28 @@ private:
         , m_renderer(other.m_renderer)
         , m_read(other.m_read)
         , m_exists(other.m_exists)
+        , m_ahead(other.m_ahead)
+        , m_aheadLooked(other.m_aheadLooked)
     {
+    }
+
+    // The SVG's own size: from the picture drawn ahead where there is one, else from the file.
+    QSize defaultSize()
+    {
+        if (!m_read)
+            if (const DrawnAhead *ahead = drawnAhead(); ahead && ahead->read)
+                return ahead->defaultSize;
+        return renderer() ? m_renderer->defaultSize() : QSize();
+    }
+
+    // What was drawn ahead of this file, once it is through; null when nothing was asked for.
+    const DrawnAhead *drawnAhead()
+    {
+        if (!m_aheadLooked) {
+            m_aheadLooked = true;
+            m_ahead = AheadDrawing::shared().find(m_fileName);
+        }
+        return m_ahead.valid() ? &m_ahead.get() : nullptr;
     }
 
     // The file read on first use; null when it cannot be read.
@@ -98,6 +246,8 @@ private:
     bool m_read = false;
     // Whether the file exists, looked up when first asked (-1 until then).
     int m_exists = -1;
+    std::shared_future<DrawnAhead> m_ahead;
+    bool m_aheadLooked = false;
 };
 
 } // namespace
@@ -105,4 +255,18 @@ private:
 QIcon CCSvgIcon(const QString &fileName)
 {
     return QIcon(new SvgIconEngine(fileName));
+}
+
+QIcon CCSvgIcon(const QString &fileName, const QSize &drawnAt)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    if (!drawnAt.isEmpty())
+        AheadDrawing::shared().add(fileName, (QSizeF(drawnAt) * ratio).toSize());
+    return CCSvgIcon(fileName);
+}
+
+void CCFinishSvgIconsAhead()
+{
+    AheadDrawing::shared().finish();
 }

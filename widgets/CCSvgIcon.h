@@ -8,3 +8,12 @@
 // file when they are made and again for each size and look they draw, and load Qt's SVG icon
 // plug-in. A file that cannot be read draws nothing.
 QIcon CCSvgIcon(const QString &fileName);
+
+// The same icon, its picture at `drawnAt` (the size it is first drawn at, in the primary
+// screen's pixels) drawn ahead on a thread the icons share: a window being built finds the
+// pictures of its tool bars drawn when it first paints. The file is then read there too. A
+// picture asked for at another size, or a file that cannot be read, is drawn as by the icon above.
+QIcon CCSvgIcon(const QString &fileName, const QSize &drawnAt);
+
+// Waits for the pictures still being drawn ahead (called before the application goes).
+void CCFinishSvgIconsAhead();

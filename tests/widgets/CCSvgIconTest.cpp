@@ -106,3 +106,42 @@ TEST(CCSvgIcon, AMissingOrDamagedFileDrawsNothing)
     }
     EXPECT_EQ(canvas.pixel(8, 8), qRgb(255, 255, 255));
 }
+
+// A picture drawn ahead on the icons' thread is the very picture drawn in place, in every look,
+// and keeps the file's proportions; at a size other than the one asked for, or from a damaged
+// file, the icon draws as one not drawn ahead.
+TEST(CCSvgIcon, APictureDrawnAheadIsThePictureDrawnInPlace)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        QSize ahead;
+        QSize drawn;
+    };
+    const QByteArray circle("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\" viewBox=\"0 0 20 10\">"
+                            "<circle cx=\"10\" cy=\"5\" r=\"4\" fill=\"#3080c0\" stroke=\"#000\"/></svg>");
+    const Case cases[] = {
+        {"wide", circle, QSize(24, 24), QSize(24, 24)},
+        {"another size", circle, QSize(24, 24), QSize(40, 40)},
+        {"square", solidSvg("#20a040"), QSize(16, 16), QSize(16, 16)},
+        {"damaged", QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width="), QSize(16, 16), QSize(16, 16)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString aheadPath = dir.filePath(QStringLiteral("ahead-%1.svg").arg(QLatin1String(c.name)));
+        const QString inPlacePath = dir.filePath(QStringLiteral("in-place-%1.svg").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(write(aheadPath, c.content));
+        ASSERT_TRUE(write(inPlacePath, c.content));
+        const QIcon ahead = CCSvgIcon(aheadPath, c.ahead);
+        const QIcon inPlace = CCSvgIcon(inPlacePath);
+        EXPECT_EQ(ahead.actualSize(c.drawn), inPlace.actualSize(c.drawn));
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            const QImage a = ahead.pixmap(c.drawn, mode).toImage(), b = inPlace.pixmap(c.drawn, mode).toImage();
+            EXPECT_EQ(a.isNull(), b.isNull());
+            EXPECT_EQ(a, b) << "mode " << int(mode);
+        }
+    }
+    CCFinishSvgIconsAhead();
+}
