@@ -4,6 +4,21 @@
 
 #include <QPalette>
 
+namespace {
+
+// A stepper's number is its row's field: its own box shows no text (and so lays out and measures
+// none, whatever its value and decimals). Its value is kept, and stepped, as a spin box keeps it.
+class StepperBox final : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+protected:
+    QString textFromValue(double) const override { return QString(); }
+};
+
+} // namespace
+
 namespace ikit {
 
 QString cc(const char *text)
@@ -43,13 +58,14 @@ QLineEdit *field(QWidget *parent, const char *outlet, int width)
 
 QDoubleSpinBox *stepper(QWidget *parent, const char *outlet)
 {
-    auto *box = named(new QDoubleSpinBox(parent), outlet);
+    auto *box = named(static_cast<QDoubleSpinBox *>(new StepperBox(parent)), outlet);
     box->setFixedWidth(18);
     box->setDecimals(6);
     box->setKeyboardTracking(false);
     box->setFocusPolicy(Qt::NoFocus);
-    // Only its arrows show: the number is the row's field. A palette rather than a style sheet,
-    // which would give every stepper a style sheet engine of its own to polish and draw with.
+    // Only its arrows show: its box's cursor and selection are clear too. A palette rather than a
+    // style sheet, which would give every stepper a style sheet engine of its own to polish and
+    // draw with.
     QPalette palette = box->palette();
     palette.setColor(QPalette::Text, Qt::transparent);
     palette.setColor(QPalette::HighlightedText, Qt::transparent);
