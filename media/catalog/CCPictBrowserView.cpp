@@ -76,6 +76,11 @@ CCPictBrowserView::CCPictBrowserView(CCMainWindowController *controller, QWidget
     m_categoryPopup = new QComboBox(m_controlsBox);
     m_categoryPopup->setObjectName(QStringLiteral("clipartCategoryPopup"));
     m_categoryPopup->setToolTip(cc("Choose the category of clipart images"));
+    // The pop-up spans the pane: its width follows the pane's, not its longest category (which
+    // would have every category measured whenever the list is filled), and a narrow pane shows
+    // the chosen one shortened.
+    m_categoryPopup->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_categoryPopup->setMinimumContentsLength(8);
     controls->addWidget(m_categoryPopup);
     auto *searchRow = new QHBoxLayout;
     m_searchLabel = new QLabel(cc("Search") + QLatin1Char(':'), m_controlsBox);
