@@ -2,6 +2,7 @@
 
 #include "widgets/CCIconLooks.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIconEngine>
@@ -11,6 +12,7 @@
 #include <QPixmapCache>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <QWaitCondition>
 
 #include <deque>
 #include <future>
@@ -48,8 +50,8 @@ struct DrawnAhead
     QImage image;
 };
 
-// The files being drawn ahead, in turn on one thread, started when there is work and ending when
-// there is none left. A file is drawn ahead once, at the size first asked for.
+// The files being drawn ahead, in turn on one thread, started when there is work and ending a
+// while after there is none left. A file is drawn ahead once, at the size first asked for.
 class AheadDrawing
 {
 public:
@@ -67,8 +69,10 @@ public:
         Job job{fileName, size, {}};
         m_drawn[fileName] = job.result.get_future().share();
         m_jobs.push_back(std::move(job));
-        if (m_running)
+        if (m_running) {
+            m_work.wakeOne();
             return;
+        }
         try {
             m_thread = std::async(std::launch::async, [this] { run(); });
             m_running = true;
@@ -93,11 +97,17 @@ public:
         std::future<void> thread;
         {
             QMutexLocker lock(&m_mutex);
+            m_finishing = true;
+            m_work.wakeOne();
             thread = std::move(m_thread);
         }
         if (thread.valid())
             thread.wait();
+        QMutexLocker lock(&m_mutex);
+        m_finishing = false;
     }
+
+    ~AheadDrawing() { finish(); }
 
 private:
     struct Job
@@ -113,6 +123,11 @@ private:
             Job job;
             {
                 QMutexLocker lock(&m_mutex);
+                // The thread waits a while for more: a window's tool bars ask in turns (the
+                // document window's, then the inspector's), and starting a thread again costs
+                // the main thread what a picture takes to draw.
+                if (m_jobs.empty() && !m_finishing)
+                    m_work.wait(&m_mutex, QDeadlineTimer(kLinger));
                 if (m_jobs.empty()) {
                     m_running = false;
                     return;
@@ -135,10 +150,14 @@ private:
         }
     }
 
+    static constexpr int kLinger = 1000; // ms
+
     QMutex m_mutex;
+    QWaitCondition m_work;
     std::deque<Job> m_jobs;
     std::map<QString, std::shared_future<DrawnAhead>> m_drawn;
     bool m_running = false;
+    bool m_finishing = false;
     // Last, so that it is waited for before the rest goes.
     std::future<void> m_thread;
 };
