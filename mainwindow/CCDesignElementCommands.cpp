@@ -28,6 +28,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -168,15 +169,20 @@ QStringList CCPageCommands::customDesignElementNames()
 void CCPageCommands::fillMenuWithElementTypes(QMenu *menu, bool forAdding, const std::function<void(int)> &act,
                                               const std::function<void(const QString &)> &actCustom)
 {
-    auto item = [&](QMenu *into, int type) {
+    const auto item = [menu, act](QMenu *into, int type) {
         QAction *a = into->addAction(typeName(type));
         a->setData(type);
         QObject::connect(a, &QAction::triggered, menu, [act, type] { act(type); });
     };
-    auto submenu = [&](const QString &title, std::initializer_list<int> types) {
+    // A family's kinds are listed when its submenu first opens: the pull-downs are made with
+    // every window and remade with the custom elements, and most are never opened.
+    const auto submenu = [menu, item](const QString &title, std::initializer_list<int> types) {
         QMenu *sub = menu->addMenu(title);
-        for (int type : types)
-            item(sub, type);
+        QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, item, kinds = std::vector<int>(types)] {
+            if (sub->isEmpty())
+                for (int type : kinds)
+                    item(sub, type);
+        });
     };
     submenu(QStringLiteral("CD"), {3, 4, 5, 6, 7, 8, 17, 9, 18, 19, 20, 21});
     submenu(QStringLiteral("DVD"), {3, 10, 11, 12, 13, 22, 23, 24});

@@ -52,6 +52,8 @@ protected:
     {
         QAction *item = nullptr;
         const std::function<void(QMenu *)> find = [&](QMenu *menu) {
+            // Opened as the user opens it: a submenu lists its kinds then.
+            Q_EMIT menu->aboutToShow();
             for (QAction *a : menu->actions()) {
                 if (a->menu())
                     find(a->menu());
