@@ -58,7 +58,7 @@ QLineEdit *field(QWidget *parent, const char *outlet, int width)
 
 QDoubleSpinBox *stepper(QWidget *parent, const char *outlet)
 {
-    auto *box = named(static_cast<QDoubleSpinBox *>(new StepperBox(parent)), outlet);
+    QDoubleSpinBox *box = named<QDoubleSpinBox>(new StepperBox(parent), outlet);
     box->setFixedWidth(18);
     box->setDecimals(6);
     box->setKeyboardTracking(false);
