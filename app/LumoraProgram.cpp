@@ -45,6 +45,7 @@
 #include "widgets/CCWindowPlacement.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDBusConnection>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -285,6 +286,19 @@ void finish()
     program->documents.reset();
     delete program;
     running() = nullptr;
+}
+
+bool mayEndAtOnce()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#endif
+#endif
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return !clipboard || !clipboard->ownsClipboard();
 }
 
 } // namespace LumoraProgram

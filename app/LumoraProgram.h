@@ -15,6 +15,8 @@ class QApplication;
 //   LumoraProgram::start(options);
 //   const int status = app.exec();
 //   LumoraProgram::finish();
+//   if (LumoraProgram::mayEndAtOnce())
+//       ProgramEnd::endNow(status);
 //
 // Every subsystem is installed explicitly by start(), in build order; no library installs
 // anything from a static initialiser or when it is first used.
@@ -61,5 +63,11 @@ void installSubsystems();
 // marker of an orderly quit, waits for the picture loaders and library loads still running
 // and lets go of the document controller and its windows.
 void finish();
+
+// After finish(): whether the process may end at once (ProgramEnd::endNow) rather than take
+// the application down. Not while the program owns the clipboard, which Qt hands to the
+// desktop's clipboard manager as the application goes, so that what was copied can still be
+// pasted; nor in a build with the address sanitizer, whose leak check runs at exit.
+bool mayEndAtOnce();
 
 } // namespace LumoraProgram

@@ -3,6 +3,7 @@
 
 #include "app/LumoraProgram.h"
 #include "platform/FreshMemory.h"
+#include "platform/ProgramEnd.h"
 #include "shell/CCApplication.h"
 
 int main(int argc, char *argv[])
@@ -17,5 +18,8 @@ int main(int argc, char *argv[])
     LumoraProgram::start(options);
     const int status = app.exec();
     LumoraProgram::finish();
+    // Everything is saved and closed: what is left is freeing memory, which the system does.
+    if (LumoraProgram::mayEndAtOnce())
+        ProgramEnd::endNow(status);
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include "discprint/LSLibrary.h"
 #include "foundation/FTBundle.h"
+#include "platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -89,7 +90,7 @@ CCDLightScribePrinting *CCDLightScribePrinting::sharedLightScribeController(bool
     if (!shared && create) {
         shared = new CCDLightScribePrinting(LSLibrary::shared());
         if (QCoreApplication::instance())
-            qAddPostRoutine(releaseSharedController);
+            ProgramEnd::atApplicationEnd(releaseSharedController);
     }
     return shared;
 }

@@ -5,6 +5,7 @@
 
 #include "foundation/FTClipArtReader.h"
 #include "foundation/FTImageRegistry.h"
+#include "platform/ProgramEnd.h"
 #include "platform/SafeFile.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,9 @@ bool isFileName(const QString &name)
         && !name.contains(QLatin1Char('/'));
 }
 
+class TempFolder;
+TempFolder &tempFolder();
+
 // The run's temporary folder: private to this process (mode 0700, a name nobody can guess)
 // and removed with everything in it when the process exits.
 class TempFolder
@@ -64,6 +68,14 @@ public:
         }
         if (m_dir->isValid())
             m_path = m_dir->path();
+        // A program that ends at once runs no destructors: the folder is removed all the same.
+        ProgramEnd::atProcessEnd([] { tempFolder().remove(); });
+    }
+
+    void remove()
+    {
+        if (m_dir)
+            m_dir->remove();
     }
 
     const QString &path() const { return m_path; }

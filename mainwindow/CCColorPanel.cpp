@@ -1,6 +1,7 @@
 #include "mainwindow/CCColorPanel.h"
 
 #include "foundation/FTBundle.h"
+#include "platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 
@@ -39,7 +40,7 @@ QColorDialog *CCColorPanel::dialog()
 {
     if (!m_dialog) {
         m_dialog = new QColorDialog;
-        qAddPostRoutine(releasePanelDialog);
+        ProgramEnd::atApplicationEnd(releasePanelDialog);
         m_dialog->setOptions(QColorDialog::NoButtons | QColorDialog::ShowAlphaChannel | QColorDialog::DontUseNativeDialog);
         m_dialog->setWindowTitle(FTLocalizedString("Colors", "cc"));
         connect(m_dialog, &QColorDialog::currentColorChanged, this, [this](const QColor &chosen) {

@@ -7,6 +7,7 @@
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ProgramEnd.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -34,7 +35,7 @@ CCPageCommentController *CCPageCommentController::sharedPageCommentController()
 {
     if (!g_shared) {
         g_shared = new CCPageCommentController();
-        qAddPostRoutine(deleteShared);
+        ProgramEnd::atApplicationEnd(deleteShared);
     }
     return g_shared;
 }

@@ -14,6 +14,7 @@
 #include "model/FTSpellCheckStep.h"
 #include "platform/KeyValueObjectController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ProgramEnd.h"
 #include "platform/UndoManager.h"
 #include "text/CCSpellChecker.h"
 #include "text/CCTextStorageCoding.h"
@@ -214,7 +215,7 @@ CCSpellingPanel *CCSpellingPanel::shared()
 {
     if (!sharedPanel()) {
         sharedPanel() = new CCSpellingPanel;
-        qAddPostRoutine(releaseSpellingPanel);
+        ProgramEnd::atApplicationEnd(releaseSpellingPanel);
     }
     return sharedPanel();
 }

@@ -2,6 +2,7 @@
 
 #include "document/CCDocumentExport.h"
 #include "foundation/FTBundle.h"
+#include "platform/ProgramEnd.h"
 #include "printing/CCRenderingView.h"
 
 #include <QEventLoop>
@@ -47,7 +48,7 @@ QObject *exportContext()
         g_exportContext = new QObject;
         g_exportContext->moveToThread(g_exportThread);
         g_exportThread->start();
-        qAddPostRoutine(stopExportThread);
+        ProgramEnd::atApplicationEnd(stopExportThread);
     }
     return g_exportContext;
 }

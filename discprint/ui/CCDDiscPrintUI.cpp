@@ -4,6 +4,7 @@
 #include "discprint/CCDDiscPrintFeedback.h"
 #include "discprint/CCDDiscPrinters.h"
 #include "discprint/ui/CCDDiscPrintProgressWindow.h"
+#include "platform/ProgramEnd.h"
 
 #include <QPointer>
 
@@ -68,7 +69,7 @@ void CCDDiscPrintUI::install()
 {
     CCDDiscPrinters::install();
     if (!g_feedback[0] && !g_feedback[1])
-        qAddPostRoutine(releaseWindows);
+        ProgramEnd::atApplicationEnd(releaseWindows);
     for (CCDDiscDrive::Kind kind : {CCDDiscDrive::LightScribe, CCDDiscDrive::Labelflash}) {
         if (g_feedback[kind])
             continue;

@@ -1,6 +1,7 @@
 #include "discprint/ui/CCDPrintingAlertController.h"
 
 #include "foundation/FTBundle.h"
+#include "platform/ProgramEnd.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,7 +35,7 @@ CCDPrintingAlertController *CCDPrintingAlertController::printingAlert()
     QPointer<CCDPrintingAlertController> &shared = sharedAlert();
     if (!shared) {
         shared = new CCDPrintingAlertController;
-        qAddPostRoutine(releaseAlert);
+        ProgramEnd::atApplicationEnd(releaseAlert);
     }
     return shared;
 }

@@ -1,6 +1,7 @@
 #include "document/ui/CCFontPanel.h"
 
 #include "document/CCFontManager.h"
+#include "platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QFontDialog>
@@ -43,7 +44,7 @@ QFontDialog *CCFontPanel::makeDialog()
 {
     if (!m_dialog) {
         m_dialog = new QFontDialog;
-        qAddPostRoutine(releasePanelDialog);
+        ProgramEnd::atApplicationEnd(releasePanelDialog);
         m_dialog->setOption(QFontDialog::NoButtons);
         m_dialog->setOption(QFontDialog::DontUseNativeDialog);
         m_dialog->setWindowTitle(tr("Fonts"));

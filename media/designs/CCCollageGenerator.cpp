@@ -1,6 +1,7 @@
 #include "media/designs/CCCollageGenerator.h"
 
 #include "foundation/FTBundle.h"
+#include "platform/ProgramEnd.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -90,7 +91,7 @@ CCCollageGeneratorController *CCCollageGeneratorController::sharedCollageGenerat
 {
     if (!sharedGenerator()) {
         sharedGenerator() = new CCCollageGeneratorController;
-        qAddPostRoutine(releaseCollageGenerator);
+        ProgramEnd::atApplicationEnd(releaseCollageGenerator);
     }
     return sharedGenerator();
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "platform/ProgramEnd.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ CCDCollageAlertController *CCDCollageAlertController::collageAlert()
 {
     if (!sharedAlert()) {
         sharedAlert() = new CCDCollageAlertController;
-        qAddPostRoutine(releaseCollageAlert);
+        ProgramEnd::atApplicationEnd(releaseCollageAlert);
     }
     return sharedAlert();
 }

@@ -9,6 +9,7 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "media/catalog/CCFrontWindow.h"
 #include "platform/KeyValueObjectController.h"
+#include "platform/ProgramEnd.h"
 #include "shell/CCMainMenuBar.h"
 
 #include <QApplication>
@@ -169,7 +170,7 @@ CCMovieFrameCapture *CCMovieFrameCapture::sharedMovieFrameCapture()
     QPointer<CCMovieFrameCapture> &shared = sharedCapture();
     if (!shared) {
         shared = new CCMovieFrameCapture;
-        qAddPostRoutine(releaseCapture);
+        ProgramEnd::atApplicationEnd(releaseCapture);
     }
     return shared;
 }

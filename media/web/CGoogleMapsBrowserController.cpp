@@ -12,6 +12,7 @@
 #include "media/map/CMapModuleApi.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTPicture.h"
+#include "platform/ProgramEnd.h"
 #include "platform/UndoManager.h"
 #include "shell/CCMainMenuBar.h"
 
@@ -84,7 +85,7 @@ void prepareSharedDrawingContext()
     if (!sharedContext->create())
         qCWarning(lcMap) << "No OpenGL context to share with the map's web view.";
     qt_gl_set_global_share_context(sharedContext);
-    qAddPostRoutine([] {
+    ProgramEnd::atApplicationEnd([] {
         if (qt_gl_global_share_context() == sharedContext)
             qt_gl_set_global_share_context(nullptr);
         delete sharedContext;

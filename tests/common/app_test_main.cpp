@@ -26,11 +26,14 @@ int main(int argc, char **argv)
     QTemporaryDir root;
     // LUMORA_TEST_SCREEN=WIDTHxHEIGHT[@SCALE]: one offscreen screen of that size in logical pixels
     // at that display scale (its dots per inch, as an X11 desktop sets them); otherwise the
-    // offscreen platform's own screen.
+    // offscreen platform's own screen. LUMORA_TEST_ON_DISPLAY: the X display xvfb-run gives, for
+    // what only a window system has (a clipboard that other programs share).
     QByteArray platform("offscreen");
+    if (qEnvironmentVariableIsSet("LUMORA_TEST_ON_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        platform = "xcb";
     const QList<QByteArray> screen = qgetenv("LUMORA_TEST_SCREEN").split('@');
     const QList<QByteArray> size = screen.first().split('x');
-    if (size.size() == 2) {
+    if (size.size() == 2 && platform == "offscreen") {
         const double scale = screen.size() > 1 ? screen.at(1).toDouble() : 1.0;
         const QString config = root.filePath(QStringLiteral("screens.json"));
         QFile file(config);

@@ -1,6 +1,7 @@
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTClipArtReader.h"
 #include "foundation/FTImageRegistry.h"
+#include "platform/ProgramEnd.h"
 
 #include "tests/common/TestSupport.h"
 
@@ -68,7 +69,8 @@ TEST_F(TempFiles, FolderIsPrivateToTheProcess)
 }
 
 // In a child process started by the next test (LUMORA_TEMP_CHILD set): leaves a file in the
-// run's temporary folder and names the folder, then the run ends normally.
+// run's temporary folder and names the folder, then the run ends normally or, with
+// LUMORA_TEMP_CHILD=at-once, as the program ends after a quit (ProgramEnd::endNow).
 class TempFolderChild : public ::testing::Environment
 {
 public:
@@ -78,6 +80,8 @@ public:
             return;
         if (CCEnvironment::copyFilePathToTempFilePath(QCoreApplication::applicationFilePath(), QStringLiteral("x")))
             printf("TEMP:%s\n", qPrintable(CCEnvironment::tempPath()));
+        if (qgetenv("LUMORA_TEMP_CHILD") == "at-once")
+            ProgramEnd::endNow(0);
     }
 };
 ::testing::Environment *const tempFolderChild = ::testing::AddGlobalTestEnvironment(new TempFolderChild);
@@ -85,10 +89,10 @@ public:
 TEST_F(TempFiles, FolderIsRemovedAtExitAndNotSharedBetweenRuns)
 {
     QStringList folders;
-    for (int run = 0; run < 2; ++run) {
+    for (const char *end : {"normally", "at-once"}) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LUMORA_TEMP_CHILD"), QStringLiteral("1"));
+        env.insert(QStringLiteral("LUMORA_TEMP_CHILD"), QString::fromLatin1(end));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=FTUnits.Names") });
         ASSERT_TRUE(child.waitForFinished(30000));
@@ -97,8 +101,9 @@ TEST_F(TempFiles, FolderIsRemovedAtExitAndNotSharedBetweenRuns)
                                .match(QString::fromLocal8Bit(child.readAllStandardOutput()));
         ASSERT_TRUE(match.hasMatch());
         folders << match.captured(1);
-        EXPECT_FALSE(QFileInfo::exists(folders.last())) << folders.last().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folders.last())) << end << ": " << folders.last().toStdString();
     }
+    ASSERT_EQ(folders.size(), 2);
     EXPECT_NE(folders[0], folders[1]);
     EXPECT_NE(folders[0], CCEnvironment::tempPath());
 }

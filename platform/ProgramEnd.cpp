@@ -1,0 +1,93 @@
+#include "platform/ProgramEnd.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QSettings>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+#include <vector>
+
+namespace ProgramEnd {
+
+namespace {
+
+using Routine = void (*)();
+
+struct Routines
+{
+    QMutex lock;
+    std::vector<Routine> applicationEnd;
+    std::vector<Routine> processEnd;
+};
+
+// Never destroyed: statics register here as they are made, and may be destroyed after it.
+Routines &routines()
+{
+    static Routines *const all = new Routines;
+    return *all;
+}
+
+// A routine registered again moves to the end, as Qt moves a post routine registered again
+// to the front of its list.
+void addOnce(std::vector<Routine> &list, Routine routine)
+{
+    QMutexLocker locker(&routines().lock);
+    list.erase(std::remove(list.begin(), list.end(), routine), list.end());
+    list.push_back(routine);
+}
+
+// Runs the routines of `list`, last registered first, until none is left (a routine may
+// register another).
+void runAll(std::vector<Routine> &list, bool postRoutines)
+{
+    for (;;) {
+        Routine routine = nullptr;
+        {
+            QMutexLocker locker(&routines().lock);
+            if (list.empty())
+                return;
+            routine = list.back();
+            list.pop_back();
+        }
+        if (postRoutines)
+            qRemovePostRoutine(routine);
+        routine();
+    }
+}
+
+} // namespace
+
+void atApplicationEnd(void (*routine)())
+{
+    if (!routine)
+        return;
+    addOnce(routines().applicationEnd, routine);
+    qRemovePostRoutine(routine);
+    qAddPostRoutine(routine);
+}
+
+void atProcessEnd(void (*routine)())
+{
+    if (routine)
+        addOnce(routines().processEnd, routine);
+}
+
+void endNow(int status)
+{
+    runAll(routines().applicationEnd, true);
+    runAll(routines().processEnd, false);
+    // Preferences set through any settings object of this process wait in one store per file;
+    // the application's own file is written here, as the objects' destructors would.
+    if (QCoreApplication::instance())
+        QSettings().sync();
+    std::cout.flush();
+    std::clog.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+} // namespace ProgramEnd
