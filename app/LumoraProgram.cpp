@@ -48,6 +48,7 @@
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -119,12 +120,10 @@ QIcon applicationIcon()
 
 void prepareApplication(QApplication &app)
 {
-    // The string tables, which the menus made next look up first, are read meanwhile.
-    FTPrefetchStringTables();
-    // The font database (fontconfig's list read, every face registered: some 15 ms at a launch)
-    // is filled on a worker thread while the program is put together; the first text measured,
-    // in the document window, would otherwise wait for it on the main thread. Its functions
-    // are thread-safe; the application's pool is waited for before the application goes.
+    // The font database (fontconfig's list read, every face registered: some 10 ms at a launch)
+    // is filled on a worker thread while the program is put together, started first since the
+    // first text measured, in the document window, waits for it. Its functions are thread-safe;
+    // the application's pool is waited for before the application goes.
     QThreadPool *pool = QThreadPool::globalInstance();
     // Qt splits its image conversions and large fills over this pool, and the first of them
     // would start a thread per processor: with the windows' first drawing, that costs a launch
@@ -133,11 +132,20 @@ void prepareApplication(QApplication &app)
     // pool has every processor again. The clip-art pane's picture loaders likewise start one
     // thread, not one for each cell the first drawing shows.
     pool->setMaxThreadCount(std::min(pool->maxThreadCount(), kLaunchThreads));
+    // Then the user interface font is measured there once: the families its missing characters
+    // fall back to, which the first font the main thread loads asks fontconfig to sort (some
+    // 1 ms), are kept for the whole program.
+    pool->start([] {
+        QFontDatabase::families();
+        QFontMetrics(QGuiApplication::font()).height();
+    });
     CCPictCell::setLoaderThreads(kLaunchThreads);
     QTimer::singleShot(kLaunchSettled, &app, [] {
         QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
         CCPictCell::setLoaderThreads(CCPictCell::kMaxLoaders);
     });
+    // The string tables, which the menus made next look up first, are read meanwhile.
+    FTPrefetchStringTables();
     // The session bus, which the scripting interface registers on at start, is opened on a thread
     // of its own meanwhile: Qt's bus thread is started and the bus greeted while the program is put
     // together, not while the main thread waits (some 2 ms). The start asks for the same
@@ -147,7 +155,6 @@ void prepareApplication(QApplication &app)
         busOpener()->setObjectName(QStringLiteral("Session bus opener"));
         busOpener()->start();
     }
-    pool->start([] { QFontDatabase::families(); });
     // The databases the untitled document and the inspector read first are read and parsed
     // meanwhile too, each on a thread of its own (some 2 ms of the main thread otherwise).
     CCDDesignElementFormat::prefetchDesignElementFormats();
