@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <thread>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -41,14 +40,13 @@ void prepareHeap(std::size_t bytes)
     std::free(block);
     if (page == 0 || end <= begin)
         return;
-    // Advice only: where the kernel refuses, the pages are faulted in as they are written. The
-    // range stays within the heap (it is not trimmed), so populating it while the program
-    // allocates from it is harmless.
-    std::thread([begin, end] {
-        void *start = reinterpret_cast<void *>(begin);
-        madvise(start, end - begin, MADV_HUGEPAGE);
-        madvise(start, end - begin, MADV_POPULATE_WRITE);
-    }).detach();
+    // Advice only: where the kernel refuses, the pages are faulted in as they are written. It is
+    // done here, before anything else: in huge pages it takes about a millisecond. Done on a
+    // thread of its own while the program starts, it held the process's memory map for up to
+    // 25 ms, and every thread started and every library and file mapped meanwhile waited for it.
+    void *start = reinterpret_cast<void *>(begin);
+    madvise(start, end - begin, MADV_HUGEPAGE);
+    madvise(start, end - begin, MADV_POPULATE_WRITE);
 #endif
 }
 

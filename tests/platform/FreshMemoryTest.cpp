@@ -40,7 +40,7 @@ TEST(PopulatedImage, IsTheRasterAskedFor)
 }
 
 // Once the heap is prepared, memory still comes and goes as before: large blocks (now taken from
-// the heap) hold what is written into them while other threads populate it.
+// the heap) hold what is written into them.
 TEST(FreshMemory, AllocationsWorkOnAPreparedHeap)
 {
     FreshMemory::prepareHeap(std::size_t(4) << 20);
