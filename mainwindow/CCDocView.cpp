@@ -291,7 +291,6 @@ bool fillMatchesPicture(QRgb pixel, QImage::Format format)
     }
     {
         QPainter p(&filled);
-        p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(QRect(0, 0, side, side), QColor::fromRgba(qUnpremultiply(pixel)));
     }
     const bool same = blended == filled;
@@ -888,6 +887,9 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
             return;
         painter.save();
         painter.setTransform(widget);
+        // Tiles lie on whole window units: filled without antialiasing, a tile is a plain
+        // rectangle fill, not a shape rasterised row by row (and handed out to Qt's threads).
+        painter.setRenderHint(QPainter::Antialiasing, false);
         for (const CanvasPictures::Fill &fill : fills) {
             if (!fillMatchesPicture(qPremultiply(fill.colour.rgba()), target)) {
                 drawLayer(image, fill.where.intersected(within), QPainter::CompositionMode_Source);
