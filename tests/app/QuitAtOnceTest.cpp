@@ -9,7 +9,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMimeData>
 
 using lumora::test::LumoraAppFixture;
 
@@ -23,9 +22,9 @@ TEST_F(QuitAtOnce, NotWhileTheProgramOwnsTheClipboard)
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "run on an X display (QuitAtOnce.OnADisplay): the offscreen platform's clipboard is no one's";
     ASSERT_TRUE(window);
-    QGuiApplication::clipboard()->setMimeData(new QMimeData); // as another program's copy
-    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->clear(); // nothing of the program's own on it
     lumora::test::drainEvents();
+    ASSERT_FALSE(QGuiApplication::clipboard()->ownsClipboard());
     EXPECT_TRUE(LumoraProgram::mayEndAtOnce());
 
     ASSERT_TRUE(trigger(item("Edit", "Select All")));
