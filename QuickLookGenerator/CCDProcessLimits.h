@@ -1,5 +1,9 @@
 #pragma once
 
+// A build with AddressSanitizer (LUMORA_ADDRESS_SANITIZER) reserves terabytes of address space
+// for its shadow memory: it cannot run under an address-space limit, which is then left out.
+#include "platform/AddressSanitizer.h"
+
 #include <QString>
 
 #include <chrono>
@@ -38,13 +42,3 @@ void disarm();
 void release();
 
 } // namespace CCDProcessLimits
-
-// AddressSanitizer reserves terabytes of address space for its shadow memory, so a build with
-// it cannot run under an address-space limit: there the limit is left out.
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMORA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMORA_ADDRESS_SANITIZER 1
-#endif
-#endif

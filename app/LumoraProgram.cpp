@@ -25,6 +25,7 @@
 #include "media/web/CGoogleMapsBrowserController.h"
 #include "media/web/CCWebSearchCommands.h"
 #include "media/CCMediaInstall.h"
+#include "platform/AddressSanitizer.h"
 #include "model/FTComponentClasses.h"
 #include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCExportPanel.h"
@@ -297,12 +298,8 @@ void finish()
 
 bool mayEndAtOnce()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LUMORA_ADDRESS_SANITIZER)
     return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return false;
-#endif
 #endif
     const QClipboard *clipboard = QGuiApplication::clipboard();
     return !clipboard || !clipboard->ownsClipboard();

@@ -1,5 +1,7 @@
 #include "platform/FreshMemory.h"
 
+#include "platform/AddressSanitizer.h"
+
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -7,20 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMORA_OWN_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMORA_OWN_ALLOCATOR 1
-#endif
-
 namespace FreshMemory {
 
 void prepareHeap(std::size_t bytes)
 {
-#if defined(LUMORA_OWN_ALLOCATOR) || !defined(MADV_POPULATE_WRITE)
+#if defined(LUMORA_ADDRESS_SANITIZER) || !defined(MADV_POPULATE_WRITE)
     // A sanitizer's allocator keeps its own memory; an old kernel has nothing to populate with.
     (void)bytes;
 #else
