@@ -130,6 +130,14 @@ private:
     QPointer<QWidget> m_sheet;
 };
 
+// Whether a modal window of the program (a sheet, a dialog) is on the screen.
+bool anyModalWindow()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWindow *w) { return w->isVisible() && w->modality() != Qt::NonModal; });
+}
+
 // A sheet or dialog of a document window that takes the keyboard makes that window the front
 // one, as a click on the window itself does (the document window reports its own activation).
 void followActiveSheets()
@@ -144,8 +152,14 @@ void followActiveSheets()
             if (CCDocumentWindow *document = documentWindowOf(active))
                 if (CCMainWindowController *controller = document->windowController())
                     controller->windowDidBecomeMain();
-        // A sheet that came up or went holds or frees the front window's commands.
-        announceFrontWindow();
+        // A sheet that came up or went holds or frees the front window's commands. The keyboard
+        // going from one plain window to another (the document window, the inspector) changes
+        // none: the menus are not checked again for it.
+        static bool modalBefore = false;
+        const bool modal = anyModalWindow();
+        if (modal || modalBefore)
+            announceFrontWindow();
+        modalBefore = modal;
     });
 }
 
