@@ -1,8 +1,11 @@
 #include "inspector/AInspectorController.h"
 
+#include "document/CADocument.h"
 #include "document/CComponent.h"
 #include "foundation/FTBundle.h"
+#include "inspector/DesignSheetView.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "model/CFTADocument.h"
 #include "model/CFTComponent.h"
 #include "platform/KeyValueApplication.h"
 #include "platform/KeyValueObjectController.h"
@@ -69,12 +72,19 @@ void AInspectorController::install()
 
     // With the first document window, the inspector as the preferences leave it, beside that
     // window.
-    CCMainWindowController::setInspectorHooks({[] { shared()->toggleVisible(); }, [] {
+    // The picture of the window's kind of element, which the design sheet shows, is drawn while
+    // the window is built.
+    CCMainWindowController::setInspectorHooks({[] { shared()->toggleVisible(); },
+                                               [] {
                                                    shared()->applyDefaults();
                                                    KeyValueObjectController *holder = CCMainWindowController::mainWCController();
                                                    auto *front = holder ? qobject_cast<CCMainWindowController *>(holder->content()) : nullptr;
                                                    if (front && shared()->isVisible())
                                                        shared()->placeBeside(front->window());
+                                               },
+                                               [](CCMainWindowController *controller) {
+                                                   if (CFTADocument *element = controller->document() ? controller->document()->currentElement() : nullptr)
+                                                       CCDesignElementSheetView::preparePreview(element->getDocumentType());
                                                }});
 
     // The menu bar: "Show Inspector" / "Hide Inspector" and one item per sheet.

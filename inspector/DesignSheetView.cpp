@@ -29,7 +29,14 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <optional>
+#include <utility>
 
 using namespace inspector;
 
@@ -120,26 +127,65 @@ std::optional<KindState> kindState(int kind)
 }
 
 // The picture of a kind: its standard outline drawn small, or a neutral sheet for kinds
-// without a standard format.
-QPixmap previewPicture(int kind)
+// without a standard format. It draws into an image only: any thread may make it.
+QImage previewImage(const std::optional<CCDDesignElementFormat> &format)
 {
     const QSize box(72, 72);
-    QImage image(box, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    const std::optional<CCDDesignElementFormat> format =
-        designElementImageNameForDocType(kind) == QLatin1String("preview_custom") ? std::nullopt
-                                                                                     : CCDDesignElementFormat::designElementFormat(kind);
     if (format) {
         const QImage outline = CCDDesignElementFormat::createImageForDesignElementFormat(*format, box);
         if (!outline.isNull())
-            return QPixmap::fromImage(outline);
+            return outline;
     }
+    QImage image(box, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(90, 90, 90), 1.5, Qt::DashLine));
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(10, 6, 52, 60), 4, 4);
-    return QPixmap::fromImage(image);
+    return image;
+}
+
+// The standard format a kind's picture is drawn from (looked up on the main thread: the first
+// lookup loads the formats).
+std::optional<CCDDesignElementFormat> previewFormat(int kind)
+{
+    if (designElementImageNameForDocType(kind) == QLatin1String("preview_custom"))
+        return std::nullopt;
+    return CCDDesignElementFormat::designElementFormat(kind);
+}
+
+// A picture drawn ahead on a thread of the global pool (at most one). The job, queued there
+// behind the launch's font work, draws it unless the sheet took it over first.
+struct PreviewAhead
+{
+    enum State { Queued, Drawing, TakenOver };
+    int kind = 0;
+    std::shared_ptr<std::atomic<int>> state;
+    std::future<QImage> image;
+};
+
+PreviewAhead &previewAhead()
+{
+    static PreviewAhead ahead;
+    return ahead;
+}
+
+QPixmap previewPicture(int kind)
+{
+    PreviewAhead &ahead = previewAhead();
+    if (ahead.image.valid()) {
+        PreviewAhead taken = std::exchange(ahead, PreviewAhead());
+        // A job not started yet is taken over (the queue may be long): the sheet draws the
+        // picture itself. One started is waited for, and one for another kind dropped.
+        int queued = PreviewAhead::Queued;
+        if (!taken.state->compare_exchange_strong(queued, PreviewAhead::TakenOver)) {
+            const QImage image = taken.image.get();
+            if (taken.kind == kind && !image.isNull())
+                return QPixmap::fromImage(image);
+        }
+    }
+    return QPixmap::fromImage(previewImage(previewFormat(kind)));
 }
 
 } // namespace
@@ -369,6 +415,37 @@ void CCDesignElementSheetView::updateCustomDesignList()
 }
 
 // ---- the element's kind, presets, picture and summary ---------------------------------------------------
+
+void CCDesignElementSheetView::preparePreview(int kind)
+{
+    PreviewAhead &ahead = previewAhead();
+    if (ahead.image.valid() && ahead.kind == kind)
+        return;
+    if (ahead.image.valid()) {
+        PreviewAhead dropped = std::exchange(ahead, PreviewAhead());
+        int queued = PreviewAhead::Queued;
+        if (!dropped.state->compare_exchange_strong(queued, PreviewAhead::TakenOver))
+            dropped.image.wait();
+    }
+    auto state = std::make_shared<std::atomic<int>>(PreviewAhead::Queued);
+    auto promise = std::make_shared<std::promise<QImage>>();
+    ahead.image = promise->get_future();
+    ahead.kind = kind;
+    ahead.state = state;
+    const std::optional<CCDDesignElementFormat> format = previewFormat(kind);
+    QThreadPool::globalInstance()->start([state, promise, format] {
+        int queued = PreviewAhead::Queued;
+        if (!state->compare_exchange_strong(queued, PreviewAhead::Drawing))
+            return;
+        // Where it cannot be drawn here (no memory), the sheet draws it itself.
+        QImage picture;
+        try {
+            picture = previewImage(format);
+        } catch (...) {
+        }
+        promise->set_value(picture);
+    });
+}
 
 void CCDesignElementSheetView::refresh()
 {

@@ -560,6 +560,8 @@ void CCMainWindowController::close()
 
 void CCMainWindowController::buildWindow()
 {
+    if (const auto &willLoad = CCMainWindowToolbar::inspectorHooks().windowWillLoad)
+        willLoad(this);
     auto *window = new CCDocumentWindow(this);
     m_window = window;
     window->setObjectName(QStringLiteral("Document"));

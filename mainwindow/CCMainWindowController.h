@@ -336,6 +336,9 @@ public:
     {
         std::function<void()> toggle;
         std::function<void()> firstUpdate;
+        // A document window is about to be built: what the inspector will show of it can be
+        // prepared off the main thread meanwhile.
+        std::function<void(CCMainWindowController *)> windowWillLoad;
     };
     static void setInspectorHooks(InspectorHooks hooks);
     // A window with this property set (true) is a panel: activating it keeps the document

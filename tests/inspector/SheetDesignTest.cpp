@@ -1,6 +1,7 @@
 #include "SheetTestSupport.h"
 
 #include "document/CADocument.h"
+#include "formats/CCDDesignElementFormat.h"
 #include "foundation/CCEnvironment.h"
 #include "inspector/DesignElementSize.h"
 #include "widgets/CCNumberFormatter.h"
@@ -19,6 +20,7 @@
 #include <QStandardItemModel>
 
 #include <cmath>
+#include <optional>
 
 using namespace sheettest;
 
@@ -155,6 +157,37 @@ TEST_F(DesignSheetTest, KindsChooseTheSizeFields)
         EXPECT_EQ(designElementImageNameForDocType(kind), QStringLiteral("preview_custom")) << kind;
     EXPECT_EQ(designElementImageNameForDocType(18), QStringLiteral("preview_disk_bcard"));
     EXPECT_EQ(designElementImageNameForDocType(37), QStringLiteral("preview_partiafull"));
+}
+
+// The picture of a kind drawn ahead (as a document window being built asks) is the kind's own
+// outline; one drawn ahead for another kind is never shown.
+TEST_F(DesignSheetTest, PicturesDrawnAheadShowTheirOwnKind)
+{
+    designSheet();
+    const auto outline = [](int kind) {
+        const std::optional<CCDDesignElementFormat> format = CCDDesignElementFormat::designElementFormat(kind);
+        return format ? CCDDesignElementFormat::createImageForDesignElementFormat(*format, QSize(72, 72)) : QImage();
+    };
+    const auto shown = [this] {
+        return control<QLabel>("_docPaperPreview")->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    for (int kind : {18, 4, 5})
+        ASSERT_FALSE(outline(kind).isNull()) << kind;
+    CCDesignElementSheetView::preparePreview(18);
+    changeKind(18);
+    EXPECT_EQ(shown(), outline(18));
+    // Ahead for one kind, then another is shown, then the first: each shows its own.
+    CCDesignElementSheetView::preparePreview(4);
+    changeKind(5);
+    EXPECT_EQ(shown(), outline(5));
+    changeKind(4);
+    EXPECT_EQ(shown(), outline(4));
+    // Asked twice for kinds in turn: the last one asked for is the one kept.
+    CCDesignElementSheetView::preparePreview(5);
+    CCDesignElementSheetView::preparePreview(18);
+    changeKind(18);
+    EXPECT_EQ(shown(), outline(18));
+    EXPECT_NE(outline(18), outline(4));
 }
 
 TEST_F(DesignSheetTest, LimitsOfTheSizeFields)
