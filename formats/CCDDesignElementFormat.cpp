@@ -194,19 +194,25 @@ QList<CCDDesignElementFormat> CCDDesignElementFormat::formatsFromRoot(const FTFo
     return list;
 }
 
+std::any CCDDesignElementFormat::formatsValue(const FTFormatsXml::Node &root)
+{
+    return formatsFromRoot(root);
+}
+
 bool CCDDesignElementFormat::loadDesignElementFormats()
 {
-    FTFormatsXml::Node root;
-    if (!FTFormatsXml::loadDatabase(kDatabase, &root))
+    std::any formats;
+    if (!FTFormatsXml::loadConverted(kDatabase, &formatsValue, &formats))
         return false;
-    predefined() = formatsFromRoot(root);
+    predefined() = std::any_cast<QList<CCDDesignElementFormat>>(std::move(formats));
     return true;
 }
 
 void CCDDesignElementFormat::prefetchDesignElementFormats()
 {
+    // The formats are made where the database is parsed.
     if (!predefined())
-        FTFormatsXml::prefetchDatabases({kDatabase});
+        FTFormatsXml::prefetchDatabase(kDatabase, &formatsValue);
 }
 
 const QList<CCDDesignElementFormat> *CCDDesignElementFormat::sharedDesignElementFormats()

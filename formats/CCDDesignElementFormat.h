@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include <any>
 #include <optional>
 
 class CCDLabelFormat;
@@ -146,6 +147,8 @@ public:
 
 private:
     static QList<CCDDesignElementFormat> formatsFromRoot(const FTFormatsXml::Node &root);
+    // The same, as the database reader converts it (on the thread that parses the database).
+    static std::any formatsValue(const FTFormatsXml::Node &root);
 
     QString m_id;
     QString m_description;

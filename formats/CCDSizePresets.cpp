@@ -225,19 +225,27 @@ std::optional<QList<CCDSizePresetsPtr>> CCDSizePresets::parseSizePresets(const Q
     return presetsFromRoot(root);
 }
 
+namespace {
+std::any presetsOf(const FTFormatsXml::Node &root)
+{
+    return presetsFromRoot(root);
+}
+} // namespace
+
 bool CCDSizePresets::loadSizePresets()
 {
-    FTFormatsXml::Node root;
-    if (!FTFormatsXml::loadDatabase(kDatabase, &root))
+    std::any presets;
+    if (!FTFormatsXml::loadConverted(kDatabase, &presetsOf, &presets))
         return false;
-    predefined() = presetsFromRoot(root);
+    predefined() = std::any_cast<QList<CCDSizePresetsPtr>>(std::move(presets));
     return true;
 }
 
 void CCDSizePresets::prefetchSizePresets()
 {
+    // The presets are made where the database is parsed.
     if (!predefined())
-        FTFormatsXml::prefetchDatabases({kDatabase});
+        FTFormatsXml::prefetchDatabase(kDatabase, &presetsOf);
 }
 
 const QList<CCDSizePresetsPtr> *CCDSizePresets::sharedSizePresets()

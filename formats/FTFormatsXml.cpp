@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QXmlStreamReader>
 
+#include <any>
 #include <future>
 #include <map>
 #include <system_error>
@@ -34,12 +35,15 @@ QHash<QString, int> &counts()
     return c;
 }
 
-// A database read and parsed ahead of its first use.
+// A database read and parsed ahead of its first use (and converted, where the prefetch was
+// given a conversion: the tree is then let go of).
 struct Parsed
 {
     bool read = false;
     Status status = Status::Malformed;
     Node root;
+    bool converted = false;
+    std::any value;
 };
 
 QMutex &prefetchMutex()
@@ -184,32 +188,41 @@ int parseCount(const QString &name)
     return counts().value(name);
 }
 
+void prefetchDatabase(const QString &name, Conversion convert)
+{
+    // The file is found here: the resource folder is the caller's to look up.
+    const QString path = resourceFile(name);
+    std::future<Parsed> parse;
+    // Without a thread to spare, the first load reads the database itself.
+    try {
+        parse = std::async(std::launch::async, [path, convert = std::move(convert)] {
+            Parsed parsed;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return parsed;
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                return parsed;
+            parsed.read = true;
+            parsed.status = FTFormatsXml::parse(bytes, &parsed.root);
+            if (convert && parsed.status == Status::Ok) {
+                parsed.value = convert(parsed.root);
+                parsed.converted = true;
+                parsed.root = Node();
+            }
+            return parsed;
+        });
+    } catch (const std::system_error &) {
+        return;
+    }
+    QMutexLocker lock(&prefetchMutex());
+    prefetched()[name] = std::move(parse);
+}
+
 void prefetchDatabases(const QStringList &names)
 {
-    for (const QString &name : names) {
-        // The file is found here: the resource folder is the caller's to look up.
-        const QString path = resourceFile(name);
-        std::future<Parsed> parse;
-        // Without a thread to spare, the first load reads the database itself.
-        try {
-            parse = std::async(std::launch::async, [path] {
-                Parsed parsed;
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly))
-                    return parsed;
-                const QByteArray bytes = file.readAll();
-                if (file.error() != QFileDevice::NoError)
-                    return parsed;
-                parsed.read = true;
-                parsed.status = FTFormatsXml::parse(bytes, &parsed.root);
-                return parsed;
-            });
-        } catch (const std::system_error &) {
-            continue;
-        }
-        QMutexLocker lock(&prefetchMutex());
-        prefetched()[name] = std::move(parse);
-    }
+    for (const QString &name : names)
+        prefetchDatabase(name, {});
 }
 
 void discardPrefetched()
@@ -224,7 +237,11 @@ void discardPrefetched()
             parse.wait();
 }
 
-bool loadDatabase(const QString &name, Node *root)
+namespace {
+
+// The first load of a database: its prefetch when there is one, else a read and parse here,
+// with the common log lines. With `converted`, a prefetch's conversion is handed over.
+bool load(const QString &name, Node *root, bool *wasConverted, std::any *converted)
 {
     std::future<Parsed> prefetch;
     {
@@ -235,16 +252,26 @@ bool loadDatabase(const QString &name, Node *root)
         }
     }
     Status status = Status::Malformed;
+    bool taken = false;
     if (prefetch.valid()) {
         Parsed parsed = prefetch.get();
         if (!parsed.read) {
             log(QStringLiteral("Format XML was not found"));
             return false;
         }
-        countParse(name);
-        status = parsed.status;
-        *root = std::move(parsed.root);
-    } else {
+        // A converted prefetch has no tree left: one who asks for the tree has it read again.
+        if (!parsed.converted || converted) {
+            taken = true;
+            countParse(name);
+            status = parsed.status;
+            *root = std::move(parsed.root);
+            if (parsed.converted) {
+                *wasConverted = true;
+                *converted = std::move(parsed.value);
+            }
+        }
+    }
+    if (!taken) {
         QByteArray bytes;
         if (!readResource(name, &bytes)) {
             log(QStringLiteral("Format XML was not found"));
@@ -256,6 +283,25 @@ bool loadDatabase(const QString &name, Node *root)
     if (status == Status::Malformed)
         log(QStringLiteral("Invalid XML file"));
     return status == Status::Ok;
+}
+
+} // namespace
+
+bool loadDatabase(const QString &name, Node *root)
+{
+    bool converted = false;
+    return load(name, root, &converted, nullptr);
+}
+
+bool loadConverted(const QString &name, const Conversion &convert, std::any *converted)
+{
+    Node root;
+    bool wasConverted = false;
+    if (!load(name, &root, &wasConverted, converted))
+        return false;
+    if (!wasConverted)
+        *converted = convert(root);
+    return true;
 }
 
 void countParse(const QString &name)

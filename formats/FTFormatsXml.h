@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <any>
+#include <functional>
 #include <vector>
 
 // The shared reading convention of the format databases ("DesignElements", "SizePresets",
@@ -58,6 +60,15 @@ bool loadDatabase(const QString &name, Node *root);
 // them (the program calls it as it ends), or at exit.
 void prefetchDatabases(const QStringList &names);
 void discardPrefetched();
+
+// What a database's reader makes of its parse (the predefined formats, presets, ...).
+using Conversion = std::function<std::any(const Node &root)>;
+// Prefetches one database as prefetchDatabases() does, and converts its parse on the same
+// thread: the tree is made, converted and let go of there.
+void prefetchDatabase(const QString &name, Conversion convert);
+// Loads a database as loadDatabase() does (with its log lines), and converts it: what the
+// prefetch converted where there was one, else the parse made here. True with `converted` set.
+bool loadConverted(const QString &name, const Conversion &convert, std::any *converted);
 
 // How many times each database was parsed in this process (the start-up path parses none).
 int parseCount(const QString &name);

@@ -14,6 +14,9 @@
 
 #include <QFile>
 
+#include <any>
+#include <atomic>
+
 using namespace formatstest;
 
 namespace {
@@ -299,6 +302,54 @@ TEST(FormatResources, APrefetchedDatabaseReadsAsTheFirstUseWould)
     FTFormatsXml::Node gone;
     EXPECT_FALSE(FTFormatsXml::loadDatabase(name, &gone)) << "a dropped prefetch is not used";
     EXPECT_EQ(log.messages(), QStringList{QStringLiteral("Format XML was not found")});
+}
+
+// A database read ahead with a conversion is converted where it was parsed: its first use gets
+// what converting the file then would, with the same log lines; a damaged one is not converted.
+// One who asks for the tree itself after such a prefetch has the file read again.
+TEST(FormatResources, APrefetchConvertedReadsAsTheFirstUseWould)
+{
+    const QString name = QStringLiteral("DesignElements");
+    TemporaryResources resources;
+    resources.write(QStringLiteral("Damaged"), "<?xml version=\"1.0\"?><root><record>");
+    QFile::copy(fixtureResources() + QStringLiteral("/formats/DesignElements.xml"),
+                resources.path() + QStringLiteral("/formats/DesignElements.xml"));
+    ResourceScope scope(resources.path());
+    FTFormatsXml::Node direct;
+    ASSERT_TRUE(FTFormatsXml::loadDatabase(name, &direct));
+    std::atomic<int> conversions{0};
+    const FTFormatsXml::Conversion flatten = [&conversions](const FTFormatsXml::Node &root) {
+        ++conversions;
+        return std::any(flattened(root));
+    };
+    const int before = parses(name);
+
+    FTFormatsXml::prefetchDatabase(name, flatten);
+    FTFormatsXml::prefetchDatabase(QStringLiteral("Damaged"), flatten);
+    std::any ahead;
+    EXPECT_TRUE(FTFormatsXml::loadConverted(name, flatten, &ahead));
+    EXPECT_EQ(std::any_cast<QString>(ahead), flattened(direct));
+    EXPECT_EQ(parses(name), before + 1);
+    {
+        LogCapture log;
+        std::any damaged;
+        EXPECT_FALSE(FTFormatsXml::loadConverted(QStringLiteral("Damaged"), flatten, &damaged));
+        EXPECT_FALSE(damaged.has_value());
+        EXPECT_EQ(log.messages(), QStringList{QStringLiteral("Invalid XML file")});
+    }
+    EXPECT_EQ(conversions, 1);
+
+    // Not prefetched: read, parsed and converted at once.
+    std::any now;
+    EXPECT_TRUE(FTFormatsXml::loadConverted(name, flatten, &now));
+    EXPECT_EQ(std::any_cast<QString>(now), flattened(direct));
+    EXPECT_EQ(conversions, 2);
+
+    // The tree asked for after a converted prefetch: the whole tree, read again.
+    FTFormatsXml::prefetchDatabase(name, flatten);
+    FTFormatsXml::Node tree;
+    EXPECT_TRUE(FTFormatsXml::loadDatabase(name, &tree));
+    EXPECT_EQ(flattened(tree), flattened(direct));
 }
 
 TEST(FormatResources, MissingDamagedAndEmptyResources)
