@@ -1,6 +1,7 @@
 #include "inspector/InspectorSectionKit.h"
 
 #include "foundation/FTBundle.h"
+#include "widgets/CCCaptionLabel.h"
 
 #include <QPalette>
 
@@ -45,7 +46,7 @@ QGridLayout *grid(QWidget *section)
 
 QLabel *label(QWidget *parent, const char *outlet)
 {
-    return named(new QLabel(parent), outlet);
+    return named(new CCCaptionLabel(parent), outlet);
 }
 
 QLineEdit *field(QWidget *parent, const char *outlet, int width)

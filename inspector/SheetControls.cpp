@@ -4,6 +4,7 @@
 #include "platform/KeyValueApplication.h"
 #include "platform/SelectionKeyPaths.h"
 #include "shell/CCMainMenuBar.h"
+#include "widgets/CCCaptionLabel.h"
 #include "widgets/CCNumberFormatter.h"
 
 #include <QAbstractButton>
@@ -115,14 +116,14 @@ int beepCount()
 
 QLabel *headerLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new CCCaptionLabel(parent);
     setLable(lableFor(text, kLabelHeader), label);
     return label;
 }
 
 QLabel *captionLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new CCCaptionLabel(parent);
     setLable(lableFor(text, kLabelColon), label);
     return label;
 }
@@ -145,7 +146,7 @@ NumberRow addNumberRow(QGridLayout *grid, const QString &prefix, bool withSteppe
 {
     NumberRow row;
     const int line = grid->rowCount();
-    row.label = new QLabel(parent);
+    row.label = new CCCaptionLabel(parent);
     row.label->setObjectName(prefix + QStringLiteral("Label"));
     row.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row.field = new QLineEdit(parent);
