@@ -57,11 +57,26 @@ QPainterPath segmentPath(const QRectF &r, int tag)
         path.addRect(r);
         return path;
     }
-    QPainterPath rounded;
-    rounded.addRoundedRect(r, radius, radius);
-    QPainterPath square;
-    square.addRect(tag == 0 ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
-    return rounded.united(square);
+    // The outer end rounded, the end that meets the next segment square: drawn as such rather
+    // than as a rounded rectangle united with a square (a path operation at every paint).
+    const double d = 2 * radius;
+    if (tag == 0) {
+        path.moveTo(r.right(), r.top());
+        path.lineTo(r.left() + radius, r.top());
+        path.arcTo(QRectF(r.left(), r.top(), d, d), 90, 90);
+        path.lineTo(r.left(), r.bottom() - radius);
+        path.arcTo(QRectF(r.left(), r.bottom() - d, d, d), 180, 90);
+        path.lineTo(r.right(), r.bottom());
+    } else {
+        path.moveTo(r.left(), r.top());
+        path.lineTo(r.right() - radius, r.top());
+        path.arcTo(QRectF(r.right() - d, r.top(), d, d), 90, -90);
+        path.lineTo(r.right(), r.bottom() - radius);
+        path.arcTo(QRectF(r.right() - d, r.bottom() - d, d, d), 0, -90);
+        path.lineTo(r.left(), r.bottom());
+    }
+    path.closeSubpath();
+    return path;
 }
 
 void drawGlyph(QPainter &p, const QString &glyph, const QRectF &box, bool bind)
