@@ -267,7 +267,7 @@ bool fillMatchesPicture(QRgb pixel, QImage::Format format)
     const QPair<quint32, int> key(pixel, int(format));
     if (auto found = known.constFind(key); found != known.constEnd())
         return *found;
-    const int side = 64;
+    const int side = 32;
     QImage below(side, side, QImage::Format_ARGB32_Premultiplied);
     quint32 seed = 0x9e3779b9u;
     for (int y = 0; y < side; ++y) {
