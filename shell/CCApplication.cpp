@@ -49,18 +49,10 @@ bool CCApplication::notify(QObject *receiver, QEvent *event)
     return deliverGuarded([&] { return QApplication::notify(receiver, event); });
 }
 
-bool CCApplication::deliverGuarded(const std::function<bool()> &deliver)
+void CCApplication::failedDelivery(const QString &what)
 {
-    try {
-        return deliver();
-    } catch (const std::exception &e) {
-        if (reportException(QString::fromUtf8(e.what())))
-            std::abort();
-    } catch (...) {
-        if (reportException(QStringLiteral("unknown exception")))
-            std::abort();
-    }
-    return false;
+    if (reportException(what))
+        std::abort();
 }
 
 bool CCApplication::reportException(const QString &what)

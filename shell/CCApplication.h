@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 
 // The application object. An exception that escapes an event handler is caught here, logged
@@ -18,8 +19,20 @@ public:
     ~CCApplication() override;
 
     bool notify(QObject *receiver, QEvent *event) override;
-    // Delivers an event through `deliver`, catching what it throws (notify's guard).
-    static bool deliverGuarded(const std::function<bool()> &deliver);
+    // Delivers an event through `deliver`, catching what it throws (notify's guard: every event
+    // of the program goes through it, without a std::function of its own).
+    template<class Deliver>
+    static bool deliverGuarded(Deliver &&deliver)
+    {
+        try {
+            return deliver();
+        } catch (const std::exception &e) {
+            failedDelivery(QString::fromUtf8(e.what()));
+        } catch (...) {
+            failedDelivery(QStringLiteral("unknown exception"));
+        }
+        return false;
+    }
 
     // Reports an exception that reached the event loop: logs it and tells the user (later,
     // from the event loop). Answers whether the program must end ("FTCrashWhenException").
@@ -43,4 +56,8 @@ public:
     static void writeCrashMarker();
     static void removeCrashMarker();
     static void installCrashHandlers();
+
+private:
+    // Reports what a delivery threw; ends the program where an exception must.
+    static void failedDelivery(const QString &what);
 };
