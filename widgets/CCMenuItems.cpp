@@ -42,8 +42,10 @@ int methodIndex(const QObject *target, const char *action)
 QAction *makeItem(const QString &title, bool onStateImage)
 {
     auto *item = new QAction(title);
-    item->setProperty(kShowsState, onStateImage);
-    item->setProperty(kState, false);
+    // An item starts off; a state or tag never set reads as off and 0 (a dynamic property set
+    // costs each of the program's hundreds of items an event).
+    if (onStateImage)
+        item->setProperty(kShowsState, true);
     // Without the on-state image a chosen state shows no check mark.
     item->setCheckable(false);
     return item;
@@ -61,7 +63,8 @@ QAction *MenuItem2(const QString &title, const QVariant &object)
 QAction *MenuItem(const QString &title, int tag)
 {
     auto *item = makeItem(title, true);
-    item->setProperty(kTag, tag);
+    if (tag != 0)
+        item->setProperty(kTag, tag);
     return item;
 }
 
@@ -70,7 +73,8 @@ QAction *MenuItem(const QString &title, const char *action, QObject *target, con
 {
     QAction *item = makeItem(title, onStateImage);
     item->setShortcut(shortcutFor(keyEquivalent, modifierMask));
-    item->setProperty(kTag, tag);
+    if (tag != 0)
+        item->setProperty(kTag, tag);
     if (target) {
         const int index = methodIndex(target, action);
         if (index < 0) {
