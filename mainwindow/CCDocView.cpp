@@ -7,6 +7,7 @@
 #include "formats/CCDLabelFormat.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCCanvasRendering.h"
 #include "mainwindow/CCDisplayFactor.h"
 #include "mainwindow/CCDocViewMouse.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -220,6 +221,22 @@ SurfaceShape surfaceShapeOf(CFTCoreView *view, CFTCoreDoc *document, double s)
     const QColor paper = document->getPaperColor().color();
     shape.paper = paper.isValid() ? paper : QColor(Qt::white);
     return shape;
+}
+
+// Copies the part of `picture` (whose top left lies at `origin`, in the painter's units) under
+// `target`. Qt's raster engine hands a copy of more than 95 rows of pixels to the global thread
+// pool and waits for it, a hand-off that costs more than the copy: at a whole device pixel ratio,
+// where bands end on whole pixels of the picture, it is copied in bands of fewer rows.
+void drawPictureInBands(QPainter &painter, const QRect &target, const QImage &picture, const QPoint &origin)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    const int rows = ratio >= 1 && ratio == std::floor(ratio) ? std::max(1, 64 / int(ratio)) : target.height();
+    for (int y = target.top(); y <= target.bottom(); y += rows) {
+        const QRect part(target.left(), y, target.width(), std::min(rows, target.bottom() + 1 - y));
+        const QRect source((QPointF(part.topLeft() - origin) * ratio).toPoint(),
+                           (QSizeF(part.size()) * ratio).toSize());
+        painter.drawImage(QRectF(part), picture, QRectF(source));
+    }
 }
 
 // The pixel format a painter draws into: that of the image it draws on (the window's backing
@@ -658,36 +675,38 @@ void CCDocView::paintEvent(QPaintEvent *event)
         pictures.backdropRect = visible;
     }
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &r : region) {
-        const QRect source((QPointF(r.topLeft() - visible.topLeft()) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
-        painter.drawImage(QRectF(r), pictures.backdrop, QRectF(source));
+    for (const QRect &r : region)
+        drawPictureInBands(painter, r, pictures.backdrop, visible.topLeft());
+}
+
+void CCDocView::prepareShadow(const QPainterPath &surface, double s, qreal ratio)
+{
+    // The picture is kept while the surface and the zoom stay.
+    if (!m_shadow.isNull() && m_shadowPath == surface && m_shadowScale == s && m_shadowRatio == ratio)
+        return;
+    ShadowPicture picture;
+    bool made = false;
+    if (const auto ahead = shadowsAhead().find(this); ahead != shadowsAhead().end()) {
+        if (ahead->second.surface == surface && ahead->second.scale == s && ahead->second.ratio == ratio) {
+            picture = ahead->second.picture.get();
+            made = true;
+        }
+        shadowsAhead().erase(ahead);
     }
+    if (!made)
+        picture = makeShadow(surface, s, ratio);
+    m_shadow = picture.image;
+    if (m_shadow.isNull())
+        return;
+    m_shadowOrigin = picture.origin;
+    m_shadowPath = surface;
+    m_shadowScale = s;
+    m_shadowRatio = ratio;
 }
 
 void CCDocView::drawShadow(QPainter &painter, const QPainterPath &surface, double s)
 {
-    // The picture is kept while the surface and the zoom stay.
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    if (m_shadow.isNull() || m_shadowPath != surface || m_shadowScale != s || m_shadowRatio != ratio) {
-        ShadowPicture picture;
-        bool made = false;
-        if (const auto ahead = shadowsAhead().find(this); ahead != shadowsAhead().end()) {
-            if (ahead->second.surface == surface && ahead->second.scale == s && ahead->second.ratio == ratio) {
-                picture = ahead->second.picture.get();
-                made = true;
-            }
-            shadowsAhead().erase(ahead);
-        }
-        if (!made)
-            picture = makeShadow(surface, s, ratio);
-        m_shadow = picture.image;
-        if (m_shadow.isNull())
-            return;
-        m_shadowOrigin = picture.origin;
-        m_shadowPath = surface;
-        m_shadowScale = s;
-        m_shadowRatio = ratio;
-    }
+    prepareShadow(surface, s, painter.device()->devicePixelRatioF());
     if (m_shadow.isNull())
         return;
     painter.save();
@@ -754,114 +773,122 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
             return false;
         under.setDevicePixelRatio(ratio);
         over.setDevicePixelRatio(ratio);
-        const auto toPage = [this, &area](QPainter &p) {
-            p.translate(-area.topLeft());
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(m_zoom, m_zoom);
-            p.translate(-m_bounds.topLeft());
-        };
-        {
-            QPainter p(&under);
-            p.fillRect(QRect(QPoint(0, 0), area.size()), kBackground);
-            toPage(p);
-            drawSurface(p, view, document, s);
-        }
-        // The veil: everything outside the surface is dimmed towards the background. Where the
-        // page's objects are kept inside the surface, the veiled surroundings are drawn over
-        // them whole: the objects are then clipped to the surface's bounds only (a clip to its
-        // outline costs more than the page itself).
-        over.fill(Qt::transparent);
-        {
-            QPainter p(&over);
-            toPage(p);
-            QPainterPath veil;
-            veil.addRect(QRectF(pagePointFromWidget(area.topLeft()), QSizeF(area.size()) / m_zoom));
-            veil.addPath(shape.surface);
-            veil.setFillRule(Qt::OddEvenFill);
-            if (clipToSurface) {
-                p.save();
-                p.setClipPath(veil);
+        // The layers are drawn on a thread of the global pool while this one waits: there Qt's
+        // raster engine fills the veil, the surface and the rest in place, where from this
+        // thread it would hand each large fill to that pool and wait for it. The shadow is taken
+        // here first: one made ahead may itself wait for that pool.
+        prepareShadow(shape.surface, s, ratio);
+        CCCanvasRendering::run([&] {
+            const auto toPage = [this, &area](QPainter &p) {
+                p.translate(-area.topLeft());
+                p.setRenderHint(QPainter::Antialiasing);
+                p.scale(m_zoom, m_zoom);
+                p.translate(-m_bounds.topLeft());
+            };
+            {
+                QPainter p(&under);
+                p.fillRect(QRect(QPoint(0, 0), area.size()), kBackground);
+                toPage(p);
+                drawSurface(p, view, document, s);
+            }
+            // The veil: everything outside the surface is dimmed towards the background. Where the
+            // page's objects are kept inside the surface, the veiled surroundings are drawn over
+            // them whole: the objects are then clipped to the surface's bounds only (a clip to its
+            // outline costs more than the page itself).
+            over.fill(Qt::transparent);
+            {
+                QPainter p(&over);
+                toPage(p);
+                QPainterPath veil;
+                veil.addRect(QRectF(pagePointFromWidget(area.topLeft()), QSizeF(area.size()) / m_zoom));
+                veil.addPath(shape.surface);
+                veil.setFillRule(Qt::OddEvenFill);
+                if (clipToSurface) {
+                    p.save();
+                    p.setClipPath(veil);
+                    p.resetTransform();
+                    p.drawImage(QPointF(0, 0), under);
+                    p.restore();
+                }
+                QColor dim = kBackground;
+                dim.setAlphaF(0.8);
+                p.fillPath(veil, dim);
                 p.resetTransform();
-                p.drawImage(QPointF(0, 0), under);
-                p.restore();
+                p.translate(-area.topLeft());
+                drawFoldLines(p);
             }
-            QColor dim = kBackground;
-            dim.setAlphaF(0.8);
-            p.fillPath(veil, dim);
-            p.resetTransform();
-            p.translate(-area.topLeft());
-            drawFoldLines(p);
-        }
-        // Both layers in tiles: clear ones over the objects are left out, opaque tiles of one
-        // colour are filled (where the fill gives the very pixels of the picture), other opaque
-        // ones copied and the rest blended.
-        QRegion opaque, partial, covered, underFilled;
-        std::vector<CanvasPictures::Fill> underFills, overFills;
-        const auto addFill = [](std::vector<CanvasPictures::Fill> &fills, QRgb pixel, const QRect &where) {
-            for (CanvasPictures::Fill &fill : fills)
-                if (fill.colour.rgba() == qUnpremultiply(pixel) && fill.where.rectCount() < 256) {
-                    fill.where += where;
-                    return;
+            // Both layers in tiles: clear ones over the objects are left out, opaque tiles of one
+            // colour are filled (where the fill gives the very pixels of the picture), other opaque
+            // ones copied and the rest blended.
+            QRegion opaque, partial, covered, underFilled;
+            std::vector<CanvasPictures::Fill> underFills, overFills;
+            const auto addFill = [](std::vector<CanvasPictures::Fill> &fills, QRgb pixel, const QRect &where) {
+                for (CanvasPictures::Fill &fill : fills)
+                    if (fill.colour.rgba() == qUnpremultiply(pixel) && fill.where.rectCount() < 256) {
+                        fill.where += where;
+                        return;
+                    }
+                fills.push_back({QColor::fromRgba(qUnpremultiply(pixel)), QRegion(where)});
+            };
+            constexpr int tile = 32;
+            for (int ty = 0; ty < pixels.height(); ty += tile) {
+                const int th = std::min(tile, pixels.height() - ty);
+                for (int tx = 0; tx < pixels.width(); tx += tile) {
+                    const int tw = std::min(tile, pixels.width() - tx);
+                    const QRectF exact =
+                        QRectF(QPointF(tx, ty) / ratio + QPointF(area.topLeft()), QSizeF(tw, th) / ratio);
+                    const QRect widget = exact.toAlignedRect().intersected(area);
+                    // A fill covers whole window units: only tiles on whole units are filled.
+                    const bool aligned = QRectF(widget) == exact;
+                    const QRgb overPixel = reinterpret_cast<const QRgb *>(over.constScanLine(ty))[tx];
+                    const QRgb underPixel = reinterpret_cast<const QRgb *>(under.constScanLine(ty))[tx];
+                    bool clear = true, full = true, overPlain = aligned, underPlain = aligned;
+                    for (int y = ty; y < ty + th && (clear || full || overPlain || underPlain); ++y) {
+                        const TileRowSummary row = tw == tile
+                            ? summarizeTileRow<tile>(reinterpret_cast<const QRgb *>(over.constScanLine(y)) + tx,
+                                                     reinterpret_cast<const QRgb *>(under.constScanLine(y)) + tx,
+                                                     overPixel, underPixel, tw)
+                            : summarizeTileRow<0>(reinterpret_cast<const QRgb *>(over.constScanLine(y)) + tx,
+                                                  reinterpret_cast<const QRgb *>(under.constScanLine(y)) + tx,
+                                                  overPixel, underPixel, tw);
+                        clear = clear && qAlpha(row.anyBits) == 0;
+                        full = full && qAlpha(row.allBits) == 255;
+                        overPlain = overPlain && row.overDiffers == 0;
+                        underPlain = underPlain && row.underDiffers == 0;
+                    }
+                    if (underPlain && qAlpha(underPixel) == 255) {
+                        addFill(underFills, underPixel, widget);
+                        underFilled += widget;
+                    }
+                    if (clear)
+                        continue;
+                    if (full)
+                        covered += widget;
+                    if (full && overPlain)
+                        addFill(overFills, overPixel, widget);
+                    else
+                        (full ? opaque : partial) += widget;
                 }
-            fills.push_back({QColor::fromRgba(qUnpremultiply(pixel)), QRegion(where)});
-        };
-        constexpr int tile = 32;
-        for (int ty = 0; ty < pixels.height(); ty += tile) {
-            const int th = std::min(tile, pixels.height() - ty);
-            for (int tx = 0; tx < pixels.width(); tx += tile) {
-                const int tw = std::min(tile, pixels.width() - tx);
-                const QRectF exact = QRectF(QPointF(tx, ty) / ratio + QPointF(area.topLeft()), QSizeF(tw, th) / ratio);
-                const QRect widget = exact.toAlignedRect().intersected(area);
-                // A fill covers whole window units: only tiles on whole units are filled.
-                const bool aligned = QRectF(widget) == exact;
-                const QRgb overPixel = reinterpret_cast<const QRgb *>(over.constScanLine(ty))[tx];
-                const QRgb underPixel = reinterpret_cast<const QRgb *>(under.constScanLine(ty))[tx];
-                bool clear = true, full = true, overPlain = aligned, underPlain = aligned;
-                for (int y = ty; y < ty + th && (clear || full || overPlain || underPlain); ++y) {
-                    const TileRowSummary row = tw == tile
-                        ? summarizeTileRow<tile>(reinterpret_cast<const QRgb *>(over.constScanLine(y)) + tx,
-                                                 reinterpret_cast<const QRgb *>(under.constScanLine(y)) + tx,
-                                                 overPixel, underPixel, tw)
-                        : summarizeTileRow<0>(reinterpret_cast<const QRgb *>(over.constScanLine(y)) + tx,
-                                              reinterpret_cast<const QRgb *>(under.constScanLine(y)) + tx,
-                                              overPixel, underPixel, tw);
-                    clear = clear && qAlpha(row.anyBits) == 0;
-                    full = full && qAlpha(row.allBits) == 255;
-                    overPlain = overPlain && row.overDiffers == 0;
-                    underPlain = underPlain && row.underDiffers == 0;
-                }
-                if (underPlain && qAlpha(underPixel) == 255) {
-                    addFill(underFills, underPixel, widget);
-                    underFilled += widget;
-                }
-                if (clear)
-                    continue;
-                if (full)
-                    covered += widget;
-                if (full && overPlain)
-                    addFill(overFills, overPixel, widget);
-                else
-                    (full ? opaque : partial) += widget;
             }
-        }
-        // Tiles of both kinds meet at scaled edges: a pixel of both is blended.
-        opaque -= partial;
-        covered -= partial;
-        layers.opaque = opaque;
-        layers.partial = partial;
-        layers.covered = covered;
-        layers.underFills = std::move(underFills);
-        layers.overFills = std::move(overFills);
-        layers.underFilled = underFilled;
-        layers.folds = folds;
-        layers.under = under;
-        layers.over = over;
-        layers.area = area;
-        layers.ratio = ratio;
-        layers.bounds = m_bounds;
-        layers.zoom = m_zoom;
-        layers.clipToSurface = clipToSurface;
-        layers.shape = shape;
+            // Tiles of both kinds meet at scaled edges: a pixel of both is blended.
+            opaque -= partial;
+            covered -= partial;
+            layers.opaque = opaque;
+            layers.partial = partial;
+            layers.covered = covered;
+            layers.underFills = std::move(underFills);
+            layers.overFills = std::move(overFills);
+            layers.underFilled = underFilled;
+            layers.folds = folds;
+            layers.under = under;
+            layers.over = over;
+            layers.area = area;
+            layers.ratio = ratio;
+            layers.bounds = m_bounds;
+            layers.zoom = m_zoom;
+            layers.clipToSurface = clipToSurface;
+            layers.shape = shape;
+        });
         return true;
     };
     const bool layered = area.contains(dirty) && prepareLayers();
@@ -871,11 +898,8 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
         painter.save();
         painter.setTransform(widget);
         painter.setCompositionMode(mode);
-        const qreal ratio = image.devicePixelRatio();
-        for (const QRect &r : where.intersected(dirty)) {
-            const QRect source((QPointF(r.topLeft() - area.topLeft()) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
-            painter.drawImage(QRectF(r), image, QRectF(source));
-        }
+        for (const QRect &r : where.intersected(dirty))
+            drawPictureInBands(painter, r, image, area.topLeft());
         painter.restore();
     };
 

@@ -160,6 +160,8 @@ protected:
 private:
     void drawSurface(QPainter &painter, CFTCoreView *view, CFTCoreDoc *document, double s);
     void drawShadow(QPainter &painter, const QPainterPath &surface, double s);
+    // Makes the surface's shadow picture for a zoom and screen, or takes the one made ahead.
+    void prepareShadow(const QPainterPath &surface, double s, qreal ratio);
     friend class CCDocViewMouse;
     CCDocViewMouse &mouse();
     void drawDropTarget(CDDDrawer *drawer);
