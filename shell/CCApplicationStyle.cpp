@@ -10,7 +10,11 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <QPaintEngine>
+#include <QStyleOption>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -87,7 +91,48 @@ private:
     QColor m_colour;
 };
 
+// Draws `draw` in strips across the longer side of `rect`, each under a clip of its own; the
+// first and last strips reach out to anything drawn beyond the rectangle. Only for a painter on
+// the raster engine without scaling or turning, where the strips' edges fall on whole pixels.
+// The longest stretch of a strip, in pixels: a line along it is fewer spans than Qt hands out.
+constexpr int kStripPixels = 90;
+
+template<class Draw>
+void drawInStrips(QPainter *painter, const QRect &rect, const Draw &draw)
+{
+    QPaintDevice *device = painter ? painter->device() : nullptr;
+    const QPaintEngine *engine = painter ? painter->paintEngine() : nullptr;
+    const qreal ratio = device ? device->devicePixelRatioF() : 1;
+    const bool alongX = rect.width() >= rect.height();
+    const int length = alongX ? rect.width() : rect.height();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter->transform().type() > QTransform::TxTranslate
+        || ratio != std::floor(ratio) || length * ratio <= kStripPixels) {
+        draw();
+        return;
+    }
+    constexpr int kFar = 1 << 20;
+    const int step = std::max(1, kStripPixels / int(ratio));
+    const int start = alongX ? rect.left() : rect.top();
+    for (int at = 0; at < length; at += step) {
+        const int from = at == 0 ? -kFar : start + at;
+        const int to = at + step >= length ? kFar : start + at + step;
+        const QRect strip = alongX ? QRect(from, -kFar, to - from, 2 * kFar) : QRect(-kFar, from, 2 * kFar, to - from);
+        painter->save();
+        painter->setClipRect(strip, Qt::IntersectClip);
+        draw();
+        painter->restore();
+    }
+}
+
 } // namespace
+
+void CCApplicationStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                                     const QWidget *widget) const
+{
+    if (element != CE_ToolBar || !option)
+        return QProxyStyle::drawControl(element, option, painter, widget);
+    drawInStrips(painter, option->rect, [&] { QProxyStyle::drawControl(element, option, painter, widget); });
+}
 
 QIcon CCApplicationStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
                                        const QWidget *widget) const

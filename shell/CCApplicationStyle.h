@@ -6,6 +6,12 @@
 // too narrow for its items is drawn here. The base style reads that chevron from a PNG file,
 // and reading the first PNG makes Qt load every picture plug-in, which the launch should not
 // wait for.
+//
+// Tool bars are drawn by the base style in strips across their length, each under a clip of its
+// own: Qt's raster engine hands every fill of 96 spans or more (a line one pixel wide is a span
+// per pixel) from the main thread to the global thread pool and waits for it, which costs far
+// more than the fill, and a bar's long edges are such lines. Every pixel is drawn once, by the
+// same calls as whole. (The base style's scroll bars do not come out the same in strips.)
 class CCApplicationStyle : public QProxyStyle
 {
 public:
@@ -13,4 +19,6 @@ public:
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
 };

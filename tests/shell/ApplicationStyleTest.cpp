@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -46,4 +49,40 @@ TEST(ApplicationStyle, DrawsTheBarChevronsAndLeavesTheRestToTheBaseStyle)
         EXPECT_TRUE(found);
     }
     QApplication::setStyle(before);
+}
+
+// Tool bars, drawn in strips, come out as the base style draws them whole: long and short ones,
+// across and down, on screens of one and two pixels a point.
+TEST(ApplicationStyle, ToolBarsDrawnInStripsLookAsDrawnWhole)
+{
+    CCApplicationStyle strips(QStringLiteral("Fusion"));
+    QProxyStyle whole(QStringLiteral("Fusion"));
+    QStyleOptionToolBar bar;
+    bar.palette = QApplication::palette();
+    bar.toolBarArea = Qt::TopToolBarArea;
+    const auto draw = [&bar](const QStyle &style, qreal ratio) {
+        const QSize size = bar.rect.size() + QSize(8, 8);
+        QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(3, 4);
+        style.drawControl(QStyle::CE_ToolBar, &bar, &painter);
+        return image;
+    };
+    for (qreal ratio : {1.0, 2.0}) {
+        for (const QSize size : {QSize(756, 40), QSize(40, 500), QSize(60, 30)}) {
+            for (const auto line : {QStyleOptionToolBar::OnlyOne, QStyleOptionToolBar::Beginning}) {
+                SCOPED_TRACE(
+                    QStringLiteral("%1x%2 at %3").arg(size.width()).arg(size.height()).arg(ratio).toStdString());
+                bar.rect = QRect(QPoint(0, 0), size);
+                bar.state = size.width() >= size.height() ? QStyle::State_Horizontal : QStyle::State_None;
+                bar.positionOfLine = line;
+                const QImage drawn = draw(strips, ratio);
+                EXPECT_EQ(drawn, draw(whole, ratio));
+                EXPECT_NE(drawn.pixel(drawn.width() / 2, drawn.height() / 2), qRgb(255, 255, 255))
+                    << "the bar is drawn";
+            }
+        }
+    }
 }
