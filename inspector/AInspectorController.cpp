@@ -83,7 +83,8 @@ void AInspectorController::install()
                                                        shared()->placeBeside(front->window());
                                                },
                                                [](CCMainWindowController *controller) {
-                                                   if (CFTADocument *element = controller->document() ? controller->document()->currentElement() : nullptr)
+                                                   CADocument *document = controller->document();
+                                                   if (CFTADocument *element = document ? document->currentElement() : nullptr)
                                                        CCDesignElementSheetView::preparePreview(element->getDocumentType());
                                                }});
 

@@ -27,9 +27,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
-#include <QVBoxLayout>
-
 #include <QThreadPool>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <atomic>

@@ -51,8 +51,8 @@ public:
     void refresh();
     // Rebuilds the design-element pull-down.
     void updateCustomDesignList();
-    // Draws the picture of `kind` on a free thread of the global pool, for the next sheet that
-    // shows that kind to take (a document window about to be built asks for its element's).
+    // Draws the picture of `kind` on a thread of the global pool, for the next sheet that shows
+    // that kind to take (a document window about to be built asks for its element's).
     static void preparePreview(int kind);
 
     // How a failed write of the user's presets is told (the window's message box; tests

@@ -5,13 +5,12 @@
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
-#include <QWidget>
-
-#include <QPaintEngine>
 #include <QStyleOption>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -91,12 +90,12 @@ private:
     QColor m_colour;
 };
 
-// Draws `draw` in strips across the longer side of `rect`, each under a clip of its own; the
-// first and last strips reach out to anything drawn beyond the rectangle. Only for a painter on
-// the raster engine without scaling or turning, where the strips' edges fall on whole pixels.
 // The longest stretch of a strip, in pixels: a line along it is fewer spans than Qt hands out.
 constexpr int kStripPixels = 90;
 
+// Draws `draw` in strips across the longer side of `rect`, each under a clip of its own; the
+// first and last strips reach out to anything drawn beyond the rectangle. Only for a painter on
+// the raster engine without scaling or turning, where the strips' edges fall on whole pixels.
 template<class Draw>
 void drawInStrips(QPainter *painter, const QRect &rect, const Draw &draw)
 {

@@ -24,8 +24,8 @@ QSize CCCaptionLabel::sizeHint() const
         // As QLabel lays it out: in a box 2000 wide, tabs expanded, the centring taken out of the
         // alignment (it only moves the text).
         const QMargins margins = contentsMargins();
-        const int flags = (QStyle::visualAlignment(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment())
-                           & ~(Qt::AlignVCenter | Qt::AlignHCenter))
+        const Qt::LayoutDirection direction = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const int flags = (QStyle::visualAlignment(direction, alignment()) & ~(Qt::AlignVCenter | Qt::AlignHCenter))
                           | Qt::TextExpandTabs;
         const QRect bounds =
             fontMetrics().boundingRect(0, 0, 2000 - margins.left() - margins.right(), 2000, flags, shown);
