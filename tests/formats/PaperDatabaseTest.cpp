@@ -16,6 +16,7 @@
 
 #include <any>
 #include <atomic>
+#include <optional>
 
 using namespace formatstest;
 
@@ -260,20 +261,35 @@ QString flattened(const FTFormatsXml::Node &node)
     return text + QLatin1Char('}');
 }
 
+// A resource folder of its own with the design elements and a damaged database, and the design
+// elements as read at once.
+struct PrefetchFolder
+{
+    PrefetchFolder()
+    {
+        resources.write(QStringLiteral("Damaged"), "<?xml version=\"1.0\"?><root><record>");
+        QFile::copy(fixtureResources() + QStringLiteral("/formats/DesignElements.xml"),
+                    resources.path() + QStringLiteral("/formats/DesignElements.xml"));
+        scope.emplace(resources.path());
+        read = FTFormatsXml::loadDatabase(name, &direct);
+    }
+    const QString name = QStringLiteral("DesignElements");
+    TemporaryResources resources;
+    std::optional<ResourceScope> scope;
+    FTFormatsXml::Node direct;
+    bool read = false;
+};
+
 } // namespace
 
 // A database read ahead (as a launch does) gives its first use what reading it then would: the same
 // records, the same log lines, one parse counted. One not taken is dropped, and read when used.
 TEST(FormatResources, APrefetchedDatabaseReadsAsTheFirstUseWould)
 {
-    const QString name = QStringLiteral("DesignElements");
-    TemporaryResources resources;
-    resources.write(QStringLiteral("Damaged"), "<?xml version=\"1.0\"?><root><record>");
-    QFile::copy(fixtureResources() + QStringLiteral("/formats/DesignElements.xml"),
-                resources.path() + QStringLiteral("/formats/DesignElements.xml"));
-    ResourceScope scope(resources.path());
-    FTFormatsXml::Node direct;
-    ASSERT_TRUE(FTFormatsXml::loadDatabase(name, &direct));
+    PrefetchFolder folder;
+    const QString &name = folder.name;
+    const FTFormatsXml::Node &direct = folder.direct;
+    ASSERT_TRUE(folder.read);
     ASSERT_FALSE(direct.children.empty());
     const int before = parses(name);
 
@@ -297,7 +313,7 @@ TEST(FormatResources, APrefetchedDatabaseReadsAsTheFirstUseWould)
 
     FTFormatsXml::prefetchDatabases({name});
     FTFormatsXml::discardPrefetched();
-    QFile::remove(resources.path() + QStringLiteral("/formats/DesignElements.xml"));
+    QFile::remove(folder.resources.path() + QStringLiteral("/formats/DesignElements.xml"));
     LogCapture log;
     FTFormatsXml::Node gone;
     EXPECT_FALSE(FTFormatsXml::loadDatabase(name, &gone)) << "a dropped prefetch is not used";
@@ -309,14 +325,10 @@ TEST(FormatResources, APrefetchedDatabaseReadsAsTheFirstUseWould)
 // One who asks for the tree itself after such a prefetch has the file read again.
 TEST(FormatResources, APrefetchConvertedReadsAsTheFirstUseWould)
 {
-    const QString name = QStringLiteral("DesignElements");
-    TemporaryResources resources;
-    resources.write(QStringLiteral("Damaged"), "<?xml version=\"1.0\"?><root><record>");
-    QFile::copy(fixtureResources() + QStringLiteral("/formats/DesignElements.xml"),
-                resources.path() + QStringLiteral("/formats/DesignElements.xml"));
-    ResourceScope scope(resources.path());
-    FTFormatsXml::Node direct;
-    ASSERT_TRUE(FTFormatsXml::loadDatabase(name, &direct));
+    PrefetchFolder folder;
+    const QString &name = folder.name;
+    const FTFormatsXml::Node &direct = folder.direct;
+    ASSERT_TRUE(folder.read);
     std::atomic<int> conversions{0};
     const FTFormatsXml::Conversion flatten = [&conversions](const FTFormatsXml::Node &root) {
         ++conversions;
