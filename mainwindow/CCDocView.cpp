@@ -27,14 +27,16 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <map>
-#include <system_error>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -398,13 +400,16 @@ ShadowPicture makeShadow(const QPainterPath &surface, double s, qreal ratio)
 // A shadow being made ahead of a view's drawing, with what it was made for.
 struct ShadowAhead
 {
+    enum State { Queued, Drawing, TakenOver };
     QPainterPath surface;
     double scale = 0;
     qreal ratio = 0;
+    std::shared_ptr<std::atomic<int>> state;
     std::future<ShadowPicture> picture;
 };
 
-// By view. Dropping one still being made waits for it (a future of std::async).
+// By view. Dropping one does not wait for it: a job still queued does nothing, one being made
+// ends on its own.
 std::map<const CCDocView *, ShadowAhead> &shadowsAhead()
 {
     static std::map<const CCDocView *, ShadowAhead> ahead;
@@ -446,12 +451,24 @@ void CCDocView::prepareShadowAhead()
     ahead.surface = surface;
     ahead.scale = s;
     ahead.ratio = ratio;
-    // Without a thread to spare, the drawing makes the shadow itself.
-    try {
-        ahead.picture = std::async(std::launch::async, [surface, s, ratio] { return makeShadow(surface, s, ratio); });
-    } catch (const std::system_error &) {
-        return;
-    }
+    // Made on a thread of the application's pool, where Qt fills in place (from a thread of its
+    // own, each large fill was handed to that pool and waited for); a job not started when the
+    // canvas first draws is taken over there.
+    auto state = std::make_shared<std::atomic<int>>(ShadowAhead::Queued);
+    auto promise = std::make_shared<std::promise<ShadowPicture>>();
+    ahead.state = state;
+    ahead.picture = promise->get_future();
+    QThreadPool::globalInstance()->start([state, promise, surface, s, ratio] {
+        int queued = ShadowAhead::Queued;
+        if (!state->compare_exchange_strong(queued, ShadowAhead::Drawing))
+            return;
+        ShadowPicture picture;
+        try {
+            picture = makeShadow(surface, s, ratio);
+        } catch (...) {
+        }
+        promise->set_value(picture);
+    });
     shadowsAhead()[this] = std::move(ahead);
 }
 
@@ -687,9 +704,11 @@ void CCDocView::prepareShadow(const QPainterPath &surface, double s, qreal ratio
     ShadowPicture picture;
     bool made = false;
     if (const auto ahead = shadowsAhead().find(this); ahead != shadowsAhead().end()) {
-        if (ahead->second.surface == surface && ahead->second.scale == s && ahead->second.ratio == ratio) {
+        int queued = ShadowAhead::Queued;
+        if (ahead->second.surface == surface && ahead->second.scale == s && ahead->second.ratio == ratio
+            && !ahead->second.state->compare_exchange_strong(queued, ShadowAhead::TakenOver)) {
             picture = ahead->second.picture.get();
-            made = true;
+            made = !picture.image.isNull();
         }
         shadowsAhead().erase(ahead);
     }
