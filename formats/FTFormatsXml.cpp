@@ -219,12 +219,6 @@ void prefetchDatabase(const QString &name, Conversion convert)
     prefetched()[name] = std::move(parse);
 }
 
-void prefetchDatabases(const QStringList &names)
-{
-    for (const QString &name : names)
-        prefetchDatabase(name, {});
-}
-
 void discardPrefetched()
 {
     std::map<QString, std::future<Parsed>> pending;

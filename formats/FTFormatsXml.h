@@ -53,19 +53,17 @@ bool readResource(const QString &name, QByteArray *bytes);
 // missing file, "Invalid XML file" for one that is not well-formed. True with `root` on success.
 bool loadDatabase(const QString &name, Node *root);
 
-// Reads and parses the named databases while the caller goes on, each on a thread of its own;
-// the first loadDatabase() of each then takes that parse (waiting for it if it is not through),
-// with the same log lines and result as a parse of its own. A launch prefetches the databases its
-// first window reads. Prefetches not taken are discarded by discardPrefetched(), which waits for
-// them (the program calls it as it ends), or at exit.
-void prefetchDatabases(const QStringList &names);
-void discardPrefetched();
-
 // What a database's reader makes of its parse (the predefined formats, presets, ...).
 using Conversion = std::function<std::any(const Node &root)>;
-// Prefetches one database as prefetchDatabases() does, and converts its parse on the same
-// thread: the tree is made, converted and let go of there.
-void prefetchDatabase(const QString &name, Conversion convert);
+
+// Reads and parses a database while the caller goes on, on a thread of its own; the first
+// loadDatabase() of it then takes that parse (waiting for it if it is not through), with the
+// same log lines and result as a parse of its own. With a conversion, the parse is converted on
+// that thread too, and the tree let go of there: loadConverted() takes the result. A launch
+// prefetches the databases its first window reads. Prefetches not taken are discarded by
+// discardPrefetched(), which waits for them (the program calls it as it ends), or at exit.
+void prefetchDatabase(const QString &name, Conversion convert = {});
+void discardPrefetched();
 // Loads a database as loadDatabase() does (with its log lines), and converts it: what the
 // prefetch converted where there was one, else the parse made here. True with `converted` set.
 bool loadConverted(const QString &name, const Conversion &convert, std::any *converted);

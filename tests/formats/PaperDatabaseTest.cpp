@@ -293,7 +293,8 @@ TEST(FormatResources, APrefetchedDatabaseReadsAsTheFirstUseWould)
     ASSERT_FALSE(direct.children.empty());
     const int before = parses(name);
 
-    FTFormatsXml::prefetchDatabases({name, QStringLiteral("Damaged"), QStringLiteral("Missing")});
+    for (const QString &database : {name, QStringLiteral("Damaged"), QStringLiteral("Missing")})
+        FTFormatsXml::prefetchDatabase(database);
     FTFormatsXml::Node ahead;
     EXPECT_TRUE(FTFormatsXml::loadDatabase(name, &ahead));
     EXPECT_EQ(flattened(ahead), flattened(direct));
@@ -311,7 +312,7 @@ TEST(FormatResources, APrefetchedDatabaseReadsAsTheFirstUseWould)
     EXPECT_TRUE(FTFormatsXml::loadDatabase(name, &again));
     EXPECT_EQ(parses(name), before + 2);
 
-    FTFormatsXml::prefetchDatabases({name});
+    FTFormatsXml::prefetchDatabase(name);
     FTFormatsXml::discardPrefetched();
     QFile::remove(folder.resources.path() + QStringLiteral("/formats/DesignElements.xml"));
     LogCapture log;
