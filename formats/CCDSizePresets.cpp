@@ -226,7 +226,7 @@ std::optional<QList<CCDSizePresetsPtr>> CCDSizePresets::parseSizePresets(const Q
 }
 
 namespace {
-std::any presetsOf(const FTFormatsXml::Node &root)
+std::any presetsValue(const FTFormatsXml::Node &root)
 {
     return presetsFromRoot(root);
 }
@@ -235,7 +235,7 @@ std::any presetsOf(const FTFormatsXml::Node &root)
 bool CCDSizePresets::loadSizePresets()
 {
     std::any presets;
-    if (!FTFormatsXml::loadConverted(kDatabase, &presetsOf, &presets))
+    if (!FTFormatsXml::loadConverted(kDatabase, &presetsValue, &presets))
         return false;
     predefined() = std::any_cast<QList<CCDSizePresetsPtr>>(std::move(presets));
     return true;
@@ -245,7 +245,7 @@ void CCDSizePresets::prefetchSizePresets()
 {
     // The presets are made where the database is parsed.
     if (!predefined())
-        FTFormatsXml::prefetchDatabase(kDatabase, &presetsOf);
+        FTFormatsXml::prefetchDatabase(kDatabase, &presetsValue);
 }
 
 const QList<CCDSizePresetsPtr> *CCDSizePresets::sharedSizePresets()
