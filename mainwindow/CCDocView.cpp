@@ -335,13 +335,14 @@ struct CanvasPictures
     // Where the layer over the objects shows (in widget coordinates, in tiles): wholly opaque,
     // or partly; elsewhere it is clear and the layer under the objects is all there is.
     QRegion opaque, partial;
-    // Opaque tiles of one colour throughout (most of the background, the paper, the veil
-    // while it is opaque) are filled with it instead of being copied from the pictures: a fill
-    // writes the same pixels and reads none. (Translucent ones are blended from the picture:
-    // Qt blends a picture faster than a translucent colour.) `opaque` then holds the copied
-    // tiles only; `covered` is all that the layer over the objects covers wholly.
+    // Tiles of one colour throughout (most of the background, the paper, the veil) are filled
+    // with it instead of being copied or blended from the pictures: an opaque fill writes the
+    // same pixels and reads none, a translucent one reads only what it blends over. `opaque` and
+    // `partial` then hold the other tiles only; `covered` is all that the layer over the objects
+    // covers wholly.
     struct Fill
     {
+        QRgb pixel; // as in the picture (premultiplied)
         QColor colour;
         QRegion where;
     };
@@ -836,20 +837,21 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
                 p.translate(-area.topLeft());
                 drawFoldLines(p);
             }
-            // Both layers in tiles: clear ones over the objects are left out, opaque tiles of one
-            // colour are filled (where the fill gives the very pixels of the picture), other opaque
-            // ones copied and the rest blended.
+            // Both layers in tiles: clear ones over the objects are left out, tiles of one colour
+            // are filled (where the fill gives the very pixels of the picture), other opaque ones
+            // copied and the rest blended. Small tiles keep what is copied and blended along the
+            // surface's edge, which is not of one colour, narrow.
             QRegion opaque, partial, covered, underFilled;
             std::vector<CanvasPictures::Fill> underFills, overFills;
             const auto addFill = [](std::vector<CanvasPictures::Fill> &fills, QRgb pixel, const QRect &where) {
                 for (CanvasPictures::Fill &fill : fills)
-                    if (fill.colour.rgba() == qUnpremultiply(pixel) && fill.where.rectCount() < 256) {
+                    if (fill.pixel == pixel && fill.where.rectCount() < 256) {
                         fill.where += where;
                         return;
                     }
-                fills.push_back({QColor::fromRgba(qUnpremultiply(pixel)), QRegion(where)});
+                fills.push_back({pixel, QColor::fromRgba(qUnpremultiply(pixel)), QRegion(where)});
             };
-            constexpr int tile = 32;
+            constexpr int tile = 16;
             for (int ty = 0; ty < pixels.height(); ty += tile) {
                 const int th = std::min(tile, pixels.height() - ty);
                 for (int tx = 0; tx < pixels.width(); tx += tile) {
@@ -883,7 +885,7 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
                         continue;
                     if (full)
                         covered += widget;
-                    if (full && overPlain)
+                    if (overPlain)
                         addFill(overFills, overPixel, widget);
                     else
                         (full ? opaque : partial) += widget;
@@ -933,13 +935,23 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
         // Tiles lie on whole window units: filled without antialiasing, a tile is a plain
         // rectangle fill, not a shape rasterised row by row (and handed out to Qt's threads).
         painter.setRenderHint(QPainter::Antialiasing, false);
+        // Qt blends a translucent colour row by row: those fills go in bands below its hand-off size.
+        const int rows = std::max(1, int(64 / std::max<qreal>(ratio, 1)));
         for (const CanvasPictures::Fill &fill : fills) {
-            if (!fillMatchesPicture(qPremultiply(fill.colour.rgba()), target)) {
-                drawLayer(image, fill.where.intersected(within), QPainter::CompositionMode_Source);
+            const bool opaque = qAlpha(fill.pixel) == 255;
+            if (!fillMatchesPicture(fill.pixel, target)) {
+                drawLayer(image, fill.where.intersected(within),
+                          opaque ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
                 continue;
             }
-            for (const QRect &r : fill.where.intersected(within))
-                painter.fillRect(r, fill.colour);
+            for (const QRect &r : fill.where.intersected(within)) {
+                if (opaque) {
+                    painter.fillRect(r, fill.colour);
+                    continue;
+                }
+                for (int y = r.top(); y <= r.bottom(); y += rows)
+                    painter.fillRect(QRect(r.left(), y, r.width(), std::min(rows, r.bottom() + 1 - y)), fill.colour);
+            }
         }
         painter.restore();
     };

@@ -328,6 +328,51 @@ TEST_F(CanvasTest, TypingInPlaceDrawsThePageOnlyWhenItChanges)
 // The layers under and over the page's objects are pictures kept between paints (tiles of one
 // colour filled from them): after a change of zoom or paper colour the canvas shows exactly
 // what a canvas drawing the changed page for the first time shows.
+// Drawn through its kept layers (filled, copied and blended in tiles), the canvas shows what it
+// shows drawn directly, where nothing is kept (a repaint reaching beyond the canvas), at pixel
+// ratios 1 and 2, with the objects kept inside the surface or veiled beyond it. The two ways
+// round a blend of the veil differently: a channel may differ by a step or two, no more.
+TEST_F(CanvasTest, KeptLayersDrawWhatDrawingDirectlyDraws)
+{
+    for (bool layout : {true, false}) {
+        CCMainWindowController *c = openWindow(QSize(900, 800));
+        ASSERT_TRUE(addBoxBeyondTheEdgeAndAFold(c, layout));
+        CCDocView *canvas = c->docView();
+        for (qreal ratio : {1.0, 2.0}) {
+            const auto draw = [&](const QRect &dirty) {
+                QImage image(canvas->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::magenta);
+                QPainter painter(&image);
+                painter.setClipRect(canvas->rect());
+                canvas->drawCanvas(painter, dirty);
+                return image;
+            };
+            const QImage kept = draw(canvas->rect());
+            const QImage direct = draw(canvas->rect().adjusted(0, 0, 1, 1));
+            ASSERT_EQ(kept.size(), direct.size());
+            int worst = 0;
+            QPoint where;
+            for (int y = 0; y < kept.height(); ++y) {
+                const QRgb *a = reinterpret_cast<const QRgb *>(kept.constScanLine(y));
+                const QRgb *b = reinterpret_cast<const QRgb *>(direct.constScanLine(y));
+                for (int x = 0; x < kept.width(); ++x) {
+                    const int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                            std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+                    if (d > worst) {
+                        worst = d;
+                        where = QPoint(x, y);
+                    }
+                }
+            }
+            EXPECT_LE(worst, 2) << "layout " << layout << ", ratio " << ratio << ", at " << where.x() << ","
+                                << where.y();
+        }
+        c->window()->close();
+        lumora::test::drainEvents();
+    }
+}
+
 TEST_F(CanvasTest, KeptLayersAreDrawnAgainAfterAZoomOrPaperChange)
 {
     const auto draw = [](CCDocView *canvas) {
