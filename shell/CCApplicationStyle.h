@@ -11,7 +11,8 @@
 // own: Qt's raster engine hands every fill of 96 spans or more (a line one pixel wide is a span
 // per pixel) from the main thread to the global thread pool and waits for it, which costs far
 // more than the fill, and a bar's long edges are such lines. Every pixel is drawn once, by the
-// same calls as whole. (The base style's scroll bars do not come out the same in strips.)
+// same calls as whole. (The base style's scroll bars set a clip of their own, replacing the
+// strip's: each strip would draw the whole bar, its translucent lines over one another.)
 class CCApplicationStyle : public QProxyStyle
 {
 public:
