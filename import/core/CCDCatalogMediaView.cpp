@@ -1,6 +1,7 @@
 #include "import/core/CCDCatalogMediaView.h"
 
 #include "import/core/CATextTags.h"
+#include "platform/PopulatedImage.h"
 #include "text/CCTextAttributes.h"
 
 #include <QHash>
@@ -347,6 +348,8 @@ private:
         m_out.text.reserve(m_room);
         m_out.text.resize(m_room);
         m_data = reinterpret_cast<char16_t *>(m_out.text.data());
+        // The room is written whole: its fresh pages are faulted in at once.
+        populateMemory(m_data + m_size, size_t(m_room - m_size) * sizeof(char16_t));
     }
 
     CCDCatalogMediaView::TaggedText &m_out;
@@ -626,8 +629,7 @@ std::optional<CCDCatalogMediaView::TaggedText> CCDCatalogMediaView::formatTagged
         size_t fields = 0;
         for (const FormatPieces::Piece &piece : pieces.pieces)
             fields += piece.tag == 24 ? size_t(custom.size()) : piece.tag != 0 ? 1 : 0;
-        result.runs.reserve(fields * size_t(list.size() - first));
-        result.breaks.reserve(2 * size_t(list.size() - first));
+        result.reserveRoom(fields * size_t(list.size() - first), 2 * size_t(list.size() - first));
         DirectTaggedWriter writer(result, delimiter);
         MapRecords records(writer, pieces, custom);
         QVariantMap scratch;
@@ -764,8 +766,7 @@ std::optional<CCDCatalogMediaView::TaggedText> CCDCatalogMediaView::formatTagged
     for (const FormatPieces::Piece &piece : pieces.pieces)
         fields += piece.tag == 24 ? size_t(custom.size()) : piece.tag != 0 ? 1 : 0;
     // Room for every record with all its fields present, made once.
-    result.runs.reserve(fields * size_t(rows));
-    result.breaks.reserve(2 * size_t(rows));
+    result.reserveRoom(fields * size_t(rows), 2 * size_t(rows));
     DirectTaggedWriter writer(result, delimiter);
     TableRecords records(writer, pieces, custom, table);
     qsizetype characters = 0;
@@ -779,6 +780,14 @@ std::optional<CCDCatalogMediaView::TaggedText> CCDCatalogMediaView::formatTagged
     }
     writer.finish();
     return result;
+}
+
+void CCDTaggedText::reserveRoom(std::size_t runCount, std::size_t breakCount)
+{
+    runs.reserve(runCount);
+    breaks.reserve(breakCount);
+    populateMemory(runs.data() + runs.size(), (runs.capacity() - runs.size()) * sizeof(Run));
+    populateMemory(breaks.data() + breaks.size(), (breaks.capacity() - breaks.size()) * sizeof(Position));
 }
 
 std::unique_ptr<QTextDocument> CCDTaggedText::toDocument() const

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct CCDTaggedText
     // Where each record after the first and each delimiter begins (the document takes
     // them in pieces of their own).
     std::vector<Position> breaks;
+
+    // Room for that many runs and breaks, its pages faulted in at once (a long list's runs are
+    // megabytes of fresh memory, each page of which would otherwise fault as it is written).
+    void reserveRoom(std::size_t runCount, std::size_t breakCount);
 
     // The document: the text with each run in a format carrying its tag (runs of one field
     // share one tag unless side by side).

@@ -3,6 +3,9 @@
 
 #include <QImage>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -37,6 +40,53 @@ TEST(PopulatedImage, IsTheRasterAskedFor)
         image.fill(Qt::white);
         EXPECT_EQ(image.pixelColor(c.size.width() - 1, c.size.height() - 1), QColor(Qt::white));
     }
+}
+
+// A fresh block about to be written has its whole pages faulted in by one call, its bytes
+// untouched; a block under 64 KB or a null one is left alone, and one whose pages are there
+// already is taken as it is.
+TEST(PopulatedImage, PopulatedMemoryIsThereAndUnchanged)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto residentPages = [page](void *block, std::size_t bytes) {
+        std::vector<unsigned char> there(bytes / page);
+        EXPECT_EQ(mincore(block, bytes, there.data()), 0);
+        std::size_t count = 0;
+        for (unsigned char p : there)
+            count += p & 1;
+        return count;
+    };
+    const auto fresh = [](std::size_t bytes) {
+        void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(block, MAP_FAILED);
+        return block;
+    };
+#ifdef MADV_POPULATE_WRITE
+    void *probe = fresh(page);
+    const bool supported = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, page);
+    if (!supported)
+        GTEST_SKIP() << "this kernel does not populate memory on advice";
+#else
+    GTEST_SKIP() << "built without MADV_POPULATE_WRITE";
+#endif
+    const std::size_t large = 256 * page, small = 4 * page;
+    void *block = fresh(large);
+    ASSERT_EQ(residentPages(block, large), 0u);
+    // From a byte into the first page: that page is left out, the others are there.
+    populateMemory(static_cast<char *>(block) + 1, large - 1);
+    EXPECT_EQ(residentPages(block, large), 255u);
+    EXPECT_EQ(static_cast<unsigned char *>(block)[large - 1], 0);
+    static_cast<unsigned char *>(block)[1] = 7;
+    populateMemory(block, large); // there already
+    EXPECT_EQ(static_cast<unsigned char *>(block)[1], 7);
+    munmap(block, large);
+
+    void *little = fresh(small);
+    populateMemory(little, small);
+    EXPECT_EQ(residentPages(little, small), 0u);
+    munmap(little, small);
+    populateMemory(nullptr, large);
 }
 
 // Once the heap is prepared, memory still comes and goes as before: large blocks (now taken from
