@@ -325,9 +325,6 @@ TEST_F(CanvasTest, TypingInPlaceDrawsThePageOnlyWhenItChanges)
     c->endTextEditing();
 }
 
-// The layers under and over the page's objects are pictures kept between paints (tiles of one
-// colour filled from them): after a change of zoom or paper colour the canvas shows exactly
-// what a canvas drawing the changed page for the first time shows.
 // Drawn through its kept layers (filled, copied and blended in tiles), the canvas shows what it
 // shows drawn directly, where nothing is kept (a repaint reaching beyond the canvas), at pixel
 // ratios 1 and 2, with the objects kept inside the surface or veiled beyond it. The two ways
@@ -373,6 +370,9 @@ TEST_F(CanvasTest, KeptLayersDrawWhatDrawingDirectlyDraws)
     }
 }
 
+// The layers under and over the page's objects are pictures kept between paints (tiles of one
+// colour filled from them): after a change of zoom or paper colour the canvas shows exactly
+// what a canvas drawing the changed page for the first time shows.
 TEST_F(CanvasTest, KeptLayersAreDrawnAgainAfterAZoomOrPaperChange)
 {
     const auto draw = [](CCDocView *canvas) {
