@@ -11,6 +11,7 @@
 #include "mainwindow/CCPageCommands.h"
 #include "model/CFTADocument.h"
 #include "model/CFTCoreView.h"
+#include "platform/AheadJob.h"
 #include "platform/KeyValueApplication.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SelectionKeyPaths.h"
@@ -27,15 +28,11 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <atomic>
-#include <future>
 #include <memory>
 #include <optional>
-#include <utility>
 
 using namespace inspector;
 
@@ -154,14 +151,12 @@ std::optional<CCDDesignElementFormat> previewFormat(int kind)
     return CCDDesignElementFormat::designElementFormat(kind);
 }
 
-// A picture drawn ahead on a thread of the global pool (at most one). The job, queued there
-// behind the launch's font work, draws it unless the sheet took it over first.
+// A picture drawn ahead on a thread of the global pool (at most one), queued there behind the
+// launch's font work.
 struct PreviewAhead
 {
-    enum State { Queued, Drawing, TakenOver };
     int kind = 0;
-    std::shared_ptr<std::atomic<int>> state;
-    std::future<QImage> image;
+    AheadJob<QImage> image;
 };
 
 PreviewAhead &previewAhead()
@@ -173,17 +168,11 @@ PreviewAhead &previewAhead()
 QPixmap previewPicture(int kind)
 {
     PreviewAhead &ahead = previewAhead();
-    if (ahead.image.valid()) {
-        PreviewAhead taken = std::exchange(ahead, PreviewAhead());
-        // A job not started yet is taken over (the queue may be long): the sheet draws the
-        // picture itself. One started is waited for, and one for another kind dropped.
-        int queued = PreviewAhead::Queued;
-        if (!taken.state->compare_exchange_strong(queued, PreviewAhead::TakenOver)) {
-            const QImage image = taken.image.get();
-            if (taken.kind == kind && !image.isNull())
-                return QPixmap::fromImage(image);
-        }
-    }
+    // One for another kind is dropped; where none was drawn, the sheet draws the picture itself.
+    if (ahead.kind == kind)
+        if (const std::optional<QImage> image = ahead.image.take(); image && !image->isNull())
+            return QPixmap::fromImage(*image);
+    ahead.image.drop();
     return QPixmap::fromImage(previewImage(previewFormat(kind)));
 }
 
@@ -420,30 +409,10 @@ void CCDesignElementSheetView::preparePreview(int kind)
     PreviewAhead &ahead = previewAhead();
     if (ahead.image.valid() && ahead.kind == kind)
         return;
-    if (ahead.image.valid()) {
-        PreviewAhead dropped = std::exchange(ahead, PreviewAhead());
-        int queued = PreviewAhead::Queued;
-        if (!dropped.state->compare_exchange_strong(queued, PreviewAhead::TakenOver))
-            dropped.image.wait();
-    }
-    auto state = std::make_shared<std::atomic<int>>(PreviewAhead::Queued);
-    auto promise = std::make_shared<std::promise<QImage>>();
-    ahead.image = promise->get_future();
-    ahead.kind = kind;
-    ahead.state = state;
+    // Where it cannot be drawn there (no memory), the sheet draws it itself.
     const std::optional<CCDDesignElementFormat> format = previewFormat(kind);
-    QThreadPool::globalInstance()->start([state, promise, format] {
-        int queued = PreviewAhead::Queued;
-        if (!state->compare_exchange_strong(queued, PreviewAhead::Drawing))
-            return;
-        // Where it cannot be drawn here (no memory), the sheet draws it itself.
-        QImage picture;
-        try {
-            picture = previewImage(format);
-        } catch (...) {
-        }
-        promise->set_value(picture);
-    });
+    ahead.kind = kind;
+    ahead.image = AheadJob<QImage>::start([format] { return previewImage(format); });
 }
 
 void CCDesignElementSheetView::refresh()

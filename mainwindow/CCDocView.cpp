@@ -16,6 +16,7 @@
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTDefComponent.h"
+#include "platform/AheadJob.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PopulatedImage.h"
 #include "platform/UndoManager.h"
@@ -27,16 +28,14 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -225,20 +224,28 @@ SurfaceShape surfaceShapeOf(CFTCoreView *view, CFTCoreDoc *document, double s)
     return shape;
 }
 
+// Qt's raster engine hands a copy or blend of more than 95 rows of pixels to the global thread
+// pool and waits for it, a hand-off that costs more than the work. At a whole device pixel ratio,
+// where bands end on whole pixels, `target` (in the painter's units) is cut in bands of fewer
+// rows, each given to `draw`; otherwise it is given whole.
+template<class Draw>
+void forEachBand(const QRect &target, qreal ratio, const Draw &draw)
+{
+    const int rows = ratio >= 1 && ratio == std::floor(ratio) ? std::max(1, 64 / int(ratio)) : target.height();
+    for (int y = target.top(); y <= target.bottom(); y += rows)
+        draw(QRect(target.left(), y, target.width(), std::min(rows, target.bottom() + 1 - y)));
+}
+
 // Copies the part of `picture` (whose top left lies at `origin`, in the painter's units) under
-// `target`. Qt's raster engine hands a copy of more than 95 rows of pixels to the global thread
-// pool and waits for it, a hand-off that costs more than the copy: at a whole device pixel ratio,
-// where bands end on whole pixels of the picture, it is copied in bands of fewer rows.
+// `target`, in bands.
 void drawPictureInBands(QPainter &painter, const QRect &target, const QImage &picture, const QPoint &origin)
 {
     const qreal ratio = picture.devicePixelRatio();
-    const int rows = ratio >= 1 && ratio == std::floor(ratio) ? std::max(1, 64 / int(ratio)) : target.height();
-    for (int y = target.top(); y <= target.bottom(); y += rows) {
-        const QRect part(target.left(), y, target.width(), std::min(rows, target.bottom() + 1 - y));
+    forEachBand(target, ratio, [&](const QRect &part) {
         const QRect source((QPointF(part.topLeft() - origin) * ratio).toPoint(),
                            (QSizeF(part.size()) * ratio).toSize());
         painter.drawImage(QRectF(part), picture, QRectF(source));
-    }
+    });
 }
 
 // The pixel format a painter draws into: that of the image it draws on (the window's backing
@@ -401,16 +408,13 @@ ShadowPicture makeShadow(const QPainterPath &surface, double s, qreal ratio)
 // A shadow being made ahead of a view's drawing, with what it was made for.
 struct ShadowAhead
 {
-    enum State { Queued, Drawing, TakenOver };
     QPainterPath surface;
     double scale = 0;
     qreal ratio = 0;
-    std::shared_ptr<std::atomic<int>> state;
-    std::future<ShadowPicture> picture;
+    AheadJob<ShadowPicture> picture;
 };
 
-// By view. Dropping one does not wait for it: a job still queued does nothing, one being made
-// ends on its own.
+// By view. Dropping one does not wait for it.
 std::map<const CCDocView *, ShadowAhead> &shadowsAhead()
 {
     static std::map<const CCDocView *, ShadowAhead> ahead;
@@ -455,21 +459,7 @@ void CCDocView::prepareShadowAhead()
     // Made on a thread of the application's pool, where Qt fills in place (from a thread of its
     // own, each large fill was handed to that pool and waited for); a job not started when the
     // canvas first draws is taken over there.
-    auto state = std::make_shared<std::atomic<int>>(ShadowAhead::Queued);
-    auto promise = std::make_shared<std::promise<ShadowPicture>>();
-    ahead.state = state;
-    ahead.picture = promise->get_future();
-    QThreadPool::globalInstance()->start([state, promise, surface, s, ratio] {
-        int queued = ShadowAhead::Queued;
-        if (!state->compare_exchange_strong(queued, ShadowAhead::Drawing))
-            return;
-        ShadowPicture picture;
-        try {
-            picture = makeShadow(surface, s, ratio);
-        } catch (...) {
-        }
-        promise->set_value(picture);
-    });
+    ahead.picture = AheadJob<ShadowPicture>::start([surface, s, ratio] { return makeShadow(surface, s, ratio); });
     shadowsAhead()[this] = std::move(ahead);
 }
 
@@ -705,12 +695,12 @@ void CCDocView::prepareShadow(const QPainterPath &surface, double s, qreal ratio
     ShadowPicture picture;
     bool made = false;
     if (const auto ahead = shadowsAhead().find(this); ahead != shadowsAhead().end()) {
-        int queued = ShadowAhead::Queued;
-        if (ahead->second.surface == surface && ahead->second.scale == s && ahead->second.ratio == ratio
-            && !ahead->second.state->compare_exchange_strong(queued, ShadowAhead::TakenOver)) {
-            picture = ahead->second.picture.get();
-            made = !picture.image.isNull();
-        }
+        if (ahead->second.surface == surface && ahead->second.scale == s && ahead->second.ratio == ratio)
+            if (std::optional<ShadowPicture> ready = ahead->second.picture.take()) {
+                picture = *ready;
+                made = !picture.image.isNull();
+            }
+        // One made for another surface, zoom or screen is dropped.
         shadowsAhead().erase(ahead);
     }
     if (!made)
@@ -935,8 +925,6 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
         // Tiles lie on whole window units: filled without antialiasing, a tile is a plain
         // rectangle fill, not a shape rasterised row by row (and handed out to Qt's threads).
         painter.setRenderHint(QPainter::Antialiasing, false);
-        // Qt blends a translucent colour row by row: those fills go in bands below its hand-off size.
-        const int rows = std::max(1, int(64 / std::max<qreal>(ratio, 1)));
         for (const CanvasPictures::Fill &fill : fills) {
             const bool opaque = qAlpha(fill.pixel) == 255;
             if (!fillMatchesPicture(fill.pixel, target)) {
@@ -944,13 +932,12 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
                           opaque ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
                 continue;
             }
+            // Qt blends a translucent colour row by row: those fills go in bands.
             for (const QRect &r : fill.where.intersected(within)) {
-                if (opaque) {
+                if (opaque)
                     painter.fillRect(r, fill.colour);
-                    continue;
-                }
-                for (int y = r.top(); y <= r.bottom(); y += rows)
-                    painter.fillRect(QRect(r.left(), y, r.width(), std::min(rows, r.bottom() + 1 - y)), fill.colour);
+                else
+                    forEachBand(r, ratio, [&](const QRect &part) { painter.fillRect(part, fill.colour); });
             }
         }
         painter.restore();
