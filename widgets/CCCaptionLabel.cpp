@@ -42,7 +42,8 @@ QSize CCCaptionLabel::minimumSizeHint() const
 
 void CCCaptionLabel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::ContentsRectChange)
         m_size = QSize();
     QLabel::changeEvent(event);
 }

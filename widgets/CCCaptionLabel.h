@@ -5,7 +5,7 @@
 // A label of one line of plain text (a caption or a field's name), as the sheets have by the
 // dozen. QLabel measures its text three times over for its size hints (the natural size, the
 // height of one line, the width of its widest word); for one line of plain text all three come
-// to the same size, which this label measures once, when the text, font or style changes.
+// to the same size, which this label measures once, when the text, font, style or margins change.
 // Anything else (rich text, wrapping, a margin, indent or frame, a buddy's mnemonic, a picture)
 // is measured by QLabel as before.
 class CCCaptionLabel : public QLabel

@@ -104,5 +104,7 @@ TEST(CaptionLabel, AsksForTheSizesAQLabelAsksFor)
         labels.apply([&](QLabel &l) { l.setFont(bigger); });
         EXPECT_EQ(labels.caption.sizeHint(), labels.plain.sizeHint()) << "another font";
         EXPECT_EQ(labels.caption.minimumSizeHint(), labels.plain.minimumSizeHint()) << "another font";
+        labels.apply([](QLabel &l) { l.setContentsMargins(4, 2, 9, 5); });
+        EXPECT_EQ(labels.caption.sizeHint(), labels.plain.sizeHint()) << "other margins";
     }
 }
