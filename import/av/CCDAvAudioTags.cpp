@@ -349,19 +349,19 @@ bool hasEncodingByte(const QByteArray &id)
 //   it are read);
 // - a text encoding above 3 becomes 0 (ISO-8859-1), in frames stored without format flags.
 // Only the frame headers are walked; frame data is not read otherwise.
-std::optional<QByteArray> mendedId3v2Tag(const QString &path)
+std::optional<QByteArray> mendedId3v2Tag(TagLib::IOStream *stream)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray header = file.read(10);
+    stream->seek(0);
+    const TagLib::ByteVector head = stream->readBlock(10);
+    QByteArray header(head.data(), qsizetype(head.size()));
     if (header.size() < 10 || !header.startsWith("ID3"))
         return std::nullopt;
     const int version = header.at(3);
     if (version < 2 || version > 4)
         return std::nullopt;
     const uchar flags = uchar(header.at(5));
-    QByteArray body = file.read(syncsafeAt(header, 6));
+    const TagLib::ByteVector stored = stream->readBlock(syncsafeAt(header, 6));
+    QByteArray body(stored.data(), qsizetype(stored.size()));
     bool changed = false;
     if (version == 3 && (flags & 0x40) && body.size() >= 4) {
         const quint32 extended = qFromBigEndian<quint32>(body.constData());
@@ -486,39 +486,38 @@ std::optional<QByteArray> mendedCutMp4(const QString &path)
     return bytes;
 }
 
-// The major version of the ID3v2 tag at the file's start; 0 without one.
-int id3v2Version(const QString &path)
+// The major version of the ID3v2 tag that starts `head`, the file's first bytes; 0 without one.
+int id3v2Version(const QByteArray &head)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray head = file.read(4);
-    return head.size() == 4 && head.startsWith("ID3") ? uchar(head.at(3)) : 0;
+    return head.size() >= 4 && head.startsWith("ID3") ? uchar(head.at(3)) : 0;
 }
 
 enum class Kind { Mpeg, Mp4, Flac, Ogg, Wav, Aiff };
 
-std::optional<Kind> kindOf(const QString &path, QVariantMap *record)
+// The file's kind from its first bytes, which `head` receives.
+std::optional<Kind> kindOf(TagLib::IOStream *stream, const QString &path, QVariantMap *record, QByteArray *head)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 16)
+    if (stream->length() <= 16)
         return std::nullopt;
-    const QByteArray head = file.read(16);
-    if (head.size() < 16)
+    stream->seek(0);
+    const TagLib::ByteVector first = stream->readBlock(16);
+    *head = QByteArray(first.data(), qsizetype(first.size()));
+    if (head->size() < 16)
         return std::nullopt;
     if (record)
         record->insert(kPath, path);
-    if (head.startsWith("ID3"))
+    const QByteArray &h = *head;
+    if (h.startsWith("ID3"))
         return Kind::Mpeg;
-    if (head.mid(4, 4) == "ftyp")
+    if (h.mid(4, 4) == "ftyp")
         return Kind::Mp4;
-    if (head.startsWith("fLaC"))
+    if (h.startsWith("fLaC"))
         return Kind::Flac;
-    if (head.startsWith("OggS"))
+    if (h.startsWith("OggS"))
         return Kind::Ogg;
-    if (head.startsWith("RIFF") && head.mid(8, 4) == "WAVE")
+    if (h.startsWith("RIFF") && h.mid(8, 4) == "WAVE")
         return Kind::Wav;
-    if (head.startsWith("FORM") && (head.mid(8, 4) == "AIFF" || head.mid(8, 4) == "AIFC"))
+    if (h.startsWith("FORM") && (h.mid(8, 4) == "AIFF" || h.mid(8, 4) == "AIFC"))
         return Kind::Aiff;
     return Kind::Mpeg;
 }
@@ -529,20 +528,23 @@ QVariantMap CCDAvAudioTags::read(const QString &path, bool pictures)
 {
     silenceTagLib();
     QVariantMap record;
-    const std::optional<Kind> kind = kindOf(path, &record);
-    if (!kind)
-        return record;
+    // One stream serves the kind, the tag's own reading and TagLib's.
     std::unique_ptr<TagLib::FileStream> stream = openStream(path);
     if (!stream)
         return record;
+    QByteArray head;
+    const std::optional<Kind> kind = kindOf(stream.get(), path, &record, &head);
+    if (!kind)
+        return record;
+    stream->seek(0);
     switch (*kind) {
     case Kind::Mpeg: {
         TagLib::MPEG::File file(stream.get(), RawGenreFactory::instance(), true);
         if (!file.isValid())
             break;
-        if (id3v2Version(path) > 4) {
+        if (id3v2Version(head) > 4) {
             // A tag of a version to come: not read, and no ID3v1 tag is sought.
-        } else if (const std::optional<QByteArray> mended = mendedId3v2Tag(path)) {
+        } else if (const std::optional<QByteArray> mended = mendedId3v2Tag(stream.get())) {
             // The tag alone, read from memory; the audio from the file.
             TagLib::ByteVector bytes(mended->constData(), uint(mended->size()));
             TagLib::ByteVectorStream tagStream(bytes);
@@ -633,12 +635,14 @@ QVariantMap CCDAvAudioTags::read(const QString &path, bool pictures)
 QString CCDAvAudioTags::lyrics(const QString &path)
 {
     silenceTagLib();
-    const std::optional<Kind> kind = kindOf(path, nullptr);
-    if (!kind)
-        return QString();
     std::unique_ptr<TagLib::FileStream> stream = openStream(path);
     if (!stream)
         return QString();
+    QByteArray head;
+    const std::optional<Kind> kind = kindOf(stream.get(), path, nullptr, &head);
+    if (!kind)
+        return QString();
+    stream->seek(0);
     auto fromId3 = [](const TagLib::ID3v2::Tag *tag) {
         QString lyrics;
         if (tag)
