@@ -3,6 +3,7 @@
 #include "common/TestSupport.h"
 
 #include "QuickLookGenerator/CCDDocumentGenerator.h"
+#include "QuickLookGenerator/CCDPngEncoding.h"
 #include "barcode/CFTBarCode.h"
 #include "model/CFTADocument.h"
 #include "model/FTComponentClasses.h"
@@ -204,4 +205,28 @@ TEST(PreviewSurface, OutlineRules)
     CFTADocument bare;
     superJewelInsert(0)(bare);
     EXPECT_FALSE(CCDDocumentGenerator::documentSurfacePathForRect(QRectF(0, 0, 300, 200), bare, 0));
+}
+
+// The thumbnail's encoder is lossless: translucent and opaque pictures, flat areas, gradients and
+// noise read back pixel for pixel (each row is stored as differences from its left neighbour).
+TEST(ThumbnailEncoding, ReadsBackPixelForPixel)
+{
+    for (const bool translucent : {true, false}) {
+        QImage image(97, 61, translucent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        quint32 noise = 12345;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                noise = noise * 1103515245u + 12345u;
+                const int alpha = translucent ? (x < 20 ? 0 : int(noise >> 24)) : 255;
+                image.setPixel(x, y, y < 20 ? qRgba(200, 30, 90, alpha) : qRgba(x * 2, y * 4, int(noise >> 16) & 255, alpha));
+            }
+        QByteArray png;
+        QString error;
+        ASSERT_TRUE(CCDEncodePng(image, &png, &error)) << error.toStdString();
+        const QImage back = QImage::fromData(png, "PNG");
+        ASSERT_EQ(back.size(), image.size());
+        EXPECT_EQ(back.hasAlphaChannel(), translucent);
+        const QImage::Format format = translucent ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        EXPECT_EQ(back.convertToFormat(format), image) << (translucent ? "translucent" : "opaque");
+    }
 }
