@@ -196,7 +196,7 @@ QVariantList librarySearch(SW_HANDLE handle, const QString &query)
 }
 
 // The pane's search (the helper kept running, as the pane keeps it) against the library's own
-// query loop in this process; medians of alternating runs. Goal: within 2x.
+// query loop in this process; medians of 100 alternating runs. Goal: within 2x.
 void BM_ClipArtKeywordSearch10000VersusSwishLibrary(benchmark::State &state)
 {
     static SearchIndex index;
@@ -211,6 +211,13 @@ void BM_ClipArtKeywordSearch10000VersusSwishLibrary(benchmark::State &state)
     }
     std::vector<double> helper, library;
     int hits = 0;
+    // Both warmed once, untimed: the helper's first query reads the index into a process just
+    // started, where the pane's helper has long been running.
+    if (indexer->pathsForKeywords(QStringLiteral("red car")) != librarySearch(handle, QStringLiteral("red car"))) {
+        SwishClose(handle);
+        state.SkipWithError("the helper's hits differ from the library's");
+        return;
+    }
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -247,6 +254,8 @@ void BM_ClipArtKeywordSearch10000VersusSwishLibrary(benchmark::State &state)
         state.SkipWithError(message.c_str());
     }
 }
-BENCHMARK(BM_ClipArtKeywordSearch10000VersusSwishLibrary)->Unit(benchmark::kMillisecond);
+// A fixed count: a run of one iteration, by which the library estimates a count, would judge
+// the goal on a single pair of searches.
+BENCHMARK(BM_ClipArtKeywordSearch10000VersusSwishLibrary)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
