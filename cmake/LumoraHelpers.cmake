@@ -152,3 +152,18 @@ macro(lumora_finish_module target output component prefix)
   set(${prefix}_INSTALLED "${_lumora_module_from_bin}" PARENT_SCOPE)
   set(${prefix}_BUILT "${CMAKE_BINARY_DIR}/lib/lumora/${output}.so" PARENT_SCOPE)
 endmacro()
+
+# lumora_needed_first(<target> <imported Qt targets...>)
+# Records the given Qt libraries, then the C++ and C libraries, first among the program's shared
+# libraries. The dynamic loader looks every symbol of every library up in that order, and those
+# libraries answer nearly all of them: recorded after the others (D-Bus, print support, ICU,
+# HarfBuzz), each look-up first asked those too (some 2 million instructions at every launch).
+# Not in the sanitizer build, whose runtime comes first.
+function(lumora_needed_first target)
+  set(files)
+  foreach(lib IN LISTS ARGN)
+    list(APPEND files "$<TARGET_FILE:${lib}>")
+  endforeach()
+  set(first "LINKER:--no-as-needed" ${files} "-l:libstdc++.so.6" "-l:libc.so.6" "-l:libm.so.6" "LINKER:--as-needed")
+  target_link_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Sanitize>>:${first}>")
+endfunction()
