@@ -4,8 +4,13 @@
 // and shown in a records view, up to its first drawing (the view has drawn records before, and
 // is emptied as the pane empties it when it hands a long list to the runner); each iteration
 // also reads the same file with QFile::readAll and a plain split at line ends and commas, and
-// the counter "ratio" is the import over that baseline, the worst of the iterations (the goal is
-// at most 2: BM_ImportCsvToTaggedText fails above it, telling where the worst one's time went).
+// the counter "ratio" is the import over that baseline, the median of five iterations (the goal
+// is at most 2: BM_ImportCsvToTaggedText fails above it). "first" and "worst" are the first
+// iteration's and the worst one's, and the counters "read" to "draw" tell where the worst one's
+// time went. The first import writes some 20 MB the process has never touched, where on a
+// virtual machine that pages for its guests each fresh page costs several microseconds on its
+// first use; the baseline's memory is fresh too when it runs first in its process, but not after
+// other benchmarks: the median compares the two in like memory, and the first stays in sight.
 // The formatting alone is BM_FormatCsvRecords (from the rows) and BM_FormatCsvRecordMaps (from
 // the same records as maps, the form every other source hands over); the document a drag makes
 // of that text is timed in BM_TaggedTextToDocument; each reports its "ratio" against the same
@@ -37,6 +42,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +123,7 @@ double baselineSeconds(const QString &path)
 void BM_ImportCsvToTaggedText(benchmark::State &state)
 {
     const QString path = files().rows100k;
+    std::vector<double> ratios;
     double worst = 0;
     bool everyRecord = true;
     CCDDragTextImageView view;
@@ -156,6 +163,9 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
             && view.verticalScrollBar()->maximum() > 0;
         state.SetIterationTime(import);
         state.counters["records"] = double(rows.rowCount());
+        ratios.push_back(import / baseline);
+        if (ratios.size() == 1)
+            state.counters["first"] = ratios.front();
         if (import / baseline < worst)
             continue;
         // Where the worst iteration's time went, in times the baseline.
@@ -166,19 +176,23 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
         state.counters["view"] = (taken - formatted + emptied - listed) / 1e9 / baseline;
         state.counters["draw"] = (import - taken / 1e9) / baseline;
     }
-    state.counters["ratio"] = worst;
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["ratio"] = median;
+    state.counters["worst"] = worst;
     if (!everyRecord) {
         state.SkipWithError("the records view does not hold every record");
-    } else if (worst > 2.0) {
+    } else if (median > 2.0) {
         static std::string message;
-        message = "showing the records takes more than 2 times reading and splitting the file (ratio " + std::to_string(worst)
-            + "; worst run: read " + std::to_string(state.counters["read"]) + ", rows " + std::to_string(state.counters["rows"])
-            + ", format " + std::to_string(state.counters["format"]) + ", view " + std::to_string(state.counters["view"])
-            + ", first drawing " + std::to_string(state.counters["draw"]) + ")";
+        message = "showing the records takes more than 2 times reading and splitting the file (median ratio "
+            + std::to_string(median) + "; worst run " + std::to_string(worst) + ": read "
+            + std::to_string(state.counters["read"]) + ", rows " + std::to_string(state.counters["rows"])
+            + ", format " + std::to_string(state.counters["format"]) + ", view "
+            + std::to_string(state.counters["view"]) + ", first drawing " + std::to_string(state.counters["draw"]) + ")";
         state.SkipWithError(message.c_str());
     }
 }
-BENCHMARK(BM_ImportCsvToTaggedText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportCsvToTaggedText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Formats `records` into tagged text as the pane does, per iteration; "ratio" is the worst
 // time over reading and splitting the file.
