@@ -149,12 +149,17 @@ QStringList picturesInPackage(const QString &package)
     constexpr int kMostPictures = 8;
     qint64 budget = qint64(32) * 1024 * 1024;
     QStringList pictures;
-    const QFileInfoList files = QDir(package).entryInfoList(
-        {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png")}, QDir::Files | QDir::Readable | QDir::NoSymLinks);
+    // The suffixes are compared here: name filters would compile a regular expression for the
+    // listing (about half a millisecond of a thumbnail).
+    const QFileInfoList files = QDir(package).entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks);
     for (const QFileInfo &file : files) {
         if (pictures.size() == kMostPictures)
             break;
-        if (file.isSymLink() || file.size() > budget)
+        const QString suffix = file.suffix();
+        const bool picture = suffix.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0
+            || suffix.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0
+            || suffix.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
+        if (!picture || file.isSymLink() || file.size() > budget)
             continue;
         budget -= file.size();
         pictures << file.absoluteFilePath();
