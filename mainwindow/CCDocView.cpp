@@ -248,6 +248,30 @@ void drawPictureInBands(QPainter &painter, const QRect &target, const QImage &pi
     });
 }
 
+// A part of a layer copied out into a picture of its own. Where a layer is copied or blended in
+// small tiles after the objects were drawn, the rows of a tile lie a whole layer's width apart in
+// memory and each is waited for; the rows of a piece lie together.
+struct LayerPiece
+{
+    QRect where; // in the painter's units
+    QImage picture;
+};
+
+// The pieces of `layer` (whose top left lies at `origin`, in the painter's units) under `region`.
+std::vector<LayerPiece> piecesOf(const QImage &layer, const QRegion &region, const QPoint &origin)
+{
+    const qreal ratio = layer.devicePixelRatio();
+    std::vector<LayerPiece> pieces;
+    pieces.reserve(size_t(region.rectCount()));
+    for (const QRect &r : region) {
+        QImage picture =
+            layer.copy(QRect((QPointF(r.topLeft() - origin) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize()));
+        picture.setDevicePixelRatio(ratio);
+        pieces.push_back({r, std::move(picture)});
+    }
+    return pieces;
+}
+
 // The pixel format a painter draws into: that of the image it draws on (the window's backing
 // store among them); anything else counts as premultiplied ARGB32.
 QImage::Format targetFormat(const QPainter &painter)
@@ -339,14 +363,15 @@ struct CanvasPictures
     SurfaceShape shape;
     // The fold lines and margins drawn on the layer over the objects, as recorded.
     QByteArray folds;
-    // Where the layer over the objects shows (in widget coordinates, in tiles): wholly opaque,
-    // or partly; elsewhere it is clear and the layer under the objects is all there is.
-    QRegion opaque, partial;
+    // Where the layer over the objects shows (in widget coordinates, in tiles), wholly opaque or
+    // partly, as pieces copied or blended; elsewhere it is clear and the layer under the objects
+    // is all there is, copied where it is neither filled (below) nor covered.
+    std::vector<LayerPiece> underPieces, opaquePieces, partialPieces;
     // Tiles of one colour throughout (most of the background, the paper, the veil) are filled
     // with it instead of being copied or blended from the pictures: an opaque fill writes the
-    // same pixels and reads none, a translucent one reads only what it blends over. `opaque` and
-    // `partial` then hold the other tiles only; `covered` is all that the layer over the objects
-    // covers wholly.
+    // same pixels and reads none, a translucent one reads only what it blends over. The pieces
+    // then hold the other tiles only; `covered` is all that the layer over the objects covers
+    // wholly.
     struct Fill
     {
         QRgb pixel; // as in the picture (premultiplied)
@@ -354,7 +379,7 @@ struct CanvasPictures
         QRegion where;
     };
     std::vector<Fill> underFills, overFills;
-    QRegion underFilled, covered;
+    QRegion covered;
     // The canvas as last drawn while texts are edited in place (see paintEvent): the visible
     // part, in widget coordinates.
     QImage backdrop;
@@ -884,12 +909,12 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
             // Tiles of both kinds meet at scaled edges: a pixel of both is blended.
             opaque -= partial;
             covered -= partial;
-            layers.opaque = opaque;
-            layers.partial = partial;
+            layers.underPieces = piecesOf(under, QRegion(area) - covered - underFilled, area.topLeft());
+            layers.opaquePieces = piecesOf(over, opaque, area.topLeft());
+            layers.partialPieces = piecesOf(over, partial, area.topLeft());
             layers.covered = covered;
             layers.underFills = std::move(underFills);
             layers.overFills = std::move(overFills);
-            layers.underFilled = underFilled;
             layers.folds = folds;
             layers.under = under;
             layers.over = over;
@@ -911,6 +936,15 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
         painter.setCompositionMode(mode);
         for (const QRect &r : where.intersected(dirty))
             drawPictureInBands(painter, r, image, area.topLeft());
+        painter.restore();
+    };
+    const auto drawPieces = [&](const std::vector<LayerPiece> &pieces, QPainter::CompositionMode mode) {
+        painter.save();
+        painter.setTransform(widget);
+        painter.setCompositionMode(mode);
+        for (const LayerPiece &piece : pieces)
+            if (const QRect r = piece.where.intersected(dirty); !r.isEmpty())
+                drawPictureInBands(painter, r, piece.picture, piece.where.topLeft());
         painter.restore();
     };
 
@@ -949,7 +983,7 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
         // Under the opaque tiles of the layer over the objects nothing shows.
         const QRegion shown = QRegion(dirty) - layers.covered;
         fillLayer(layers.under, layers.underFills, shown);
-        drawLayer(layers.under, shown - layers.underFilled, QPainter::CompositionMode_Source);
+        drawPieces(layers.underPieces, QPainter::CompositionMode_Source);
     } else {
         painter.fillRect(dirty, kBackground);
     }
@@ -989,8 +1023,8 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
     }
 
     if (layered) {
-        drawLayer(layers.over, layers.opaque, QPainter::CompositionMode_Source);
-        drawLayer(layers.over, layers.partial, QPainter::CompositionMode_SourceOver);
+        drawPieces(layers.opaquePieces, QPainter::CompositionMode_Source);
+        drawPieces(layers.partialPieces, QPainter::CompositionMode_SourceOver);
         fillLayer(layers.over, layers.overFills, QRegion(dirty));
     } else {
         // The veil: everything outside the surface is dimmed towards the background.

@@ -364,6 +364,12 @@ TEST_F(CanvasTest, KeptLayersDrawWhatDrawingDirectlyDraws)
             }
             EXPECT_LE(worst, 2) << "layout " << layout << ", ratio " << ratio << ", at " << where.x() << ","
                                 << where.y();
+            // A repaint of a part (across the surface's edge, off the tiles' grid) draws that part
+            // as the whole canvas does.
+            const QRect part = canvas->rect().adjusted(37, 53, -101, -77);
+            const QImage some = draw(part);
+            const QRect pixels(part.topLeft() * ratio, part.size() * ratio);
+            EXPECT_EQ(some.copy(pixels), kept.copy(pixels)) << "layout " << layout << ", ratio " << ratio;
         }
         c->window()->close();
         lumora::test::drainEvents();
