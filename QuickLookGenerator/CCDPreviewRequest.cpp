@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -206,26 +207,48 @@ QString packagePathFromArgument(const QString &argument, QString *error)
     return url.toLocalFile();
 }
 
-bool writeThumbnail(const CCDDocumentGenerator &generator, int size, const QString &outputPath, QString *error)
+namespace {
+
+// A thumbnail's picture before the drawing: opaque, black around the element, its painter begun
+// and scaled to the drawing's points.
+struct ThumbnailCanvas
+{
+    QImage image;
+    std::unique_ptr<QPainter> painter;
+};
+
+bool prepareThumbnail(ThumbnailCanvas *canvas, int size, QString *error)
 {
     if (size < kMinimumThumbnailSize || size > kMaximumThumbnailSize)
         return fail(error, QStringLiteral("The thumbnail size must lie between %1 and %2 pixels.")
                                .arg(kMinimumThumbnailSize)
                                .arg(kMaximumThumbnailSize));
-    // Opaque: the drawing covers the whole square, black around the element.
-    QImage image = populatedImage(QSize(size, size), QImage::Format_RGB32);
-    if (image.isNull())
+    canvas->image = populatedImage(QSize(size, size), QImage::Format_RGB32);
+    if (canvas->image.isNull())
         return fail(error, QStringLiteral("No memory for a thumbnail of %1 pixels.").arg(size));
-    image.fill(Qt::black);
-    {
-        QPainter painter(&image);
-        painter.scale(double(size) / kPageSide, double(size) / kPageSide);
-        generator.drawInContext(&painter, 0, QRectF(0, 0, kPageSide, kPageSide));
-    }
+    canvas->image.fill(Qt::black);
+    canvas->painter = std::make_unique<QPainter>(&canvas->image);
+    canvas->painter->scale(double(size) / kPageSide, double(size) / kPageSide);
+    return true;
+}
+
+bool drawThumbnail(const CCDDocumentGenerator &generator, ThumbnailCanvas &canvas, const QString &outputPath,
+                   QString *error)
+{
+    generator.drawInContext(canvas.painter.get(), 0, QRectF(0, 0, kPageSide, kPageSide));
+    canvas.painter.reset();
     QByteArray png;
-    if (!CCDEncodePng(image, &png, error))
+    if (!CCDEncodePng(canvas.image, &png, error))
         return false;
     return writeWhole(outputPath, png, error);
+}
+
+} // namespace
+
+bool writeThumbnail(const CCDDocumentGenerator &generator, int size, const QString &outputPath, QString *error)
+{
+    ThumbnailCanvas canvas;
+    return prepareThumbnail(&canvas, size, error) && drawThumbnail(generator, canvas, outputPath, error);
 }
 
 bool writePreview(const CCDDocumentGenerator &generator, const QString &title, const QString &outputPath,
@@ -288,11 +311,16 @@ int run(const QStringList &arguments)
     }
 
     // A thumbnail's whole page is `size` pixels across: no picture on it needs more pixels. Its
-    // pictures are decoded while the font database is filled on the worker thread (the reading
-    // of the document waits for it at its first text or barcode).
+    // pictures are decoded, and its own picture made, while the font database is filled on the
+    // worker thread (the reading of the document waits for it at its first text or barcode).
+    ThumbnailCanvas canvas;
     if (thumbnail) {
         CDDImage::setDecodedSideLimit(size);
         CDDImage::readAhead(picturesInPackage(package));
+        if (!prepareThumbnail(&canvas, size, &error)) {
+            report(error);
+            return kExitWriteFailed;
+        }
     }
     // One request per process: the model lives until the process ends, which takes it down far
     // faster than its destructors would.
@@ -300,7 +328,7 @@ int run(const QStringList &arguments)
     int status = kExitOk;
     if (!open(generator, &status))
         return status;
-    const bool written = thumbnail ? writeThumbnail(generator, size, output, &error)
+    const bool written = thumbnail ? drawThumbnail(generator, canvas, output, &error)
                                    : writePreview(generator, QFileInfo(package).completeBaseName(), output, &error);
     if (!written) {
         report(error);
