@@ -22,6 +22,7 @@
 #include "platform/UndoManager.h"
 #include "widgets/IArrayController.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -257,19 +259,56 @@ struct LayerPiece
     QImage picture;
 };
 
-// The pieces of `layer` (whose top left lies at `origin`, in the painter's units) under `region`.
-std::vector<LayerPiece> piecesOf(const QImage &layer, const QRegion &region, const QPoint &origin)
+// The pieces of a layer, their pixels in one block of memory faulted in by one call (the pictures
+// do not own them).
+struct LayerPieces
+{
+    std::vector<LayerPiece> pieces;
+    QByteArray memory;
+};
+
+// The pieces of `layer` (whose top left lies at `origin`, in the painter's units) under `region`;
+// a piece's pixels beyond the layer's edge are clear.
+LayerPieces piecesOf(const QImage &layer, const QRegion &region, const QPoint &origin)
 {
     const qreal ratio = layer.devicePixelRatio();
-    std::vector<LayerPiece> pieces;
-    pieces.reserve(size_t(region.rectCount()));
+    const int depth = layer.depth() / 8;
+    LayerPieces out;
+    std::vector<QRect> sources;
+    qsizetype bytes = 0;
     for (const QRect &r : region) {
-        QImage picture =
-            layer.copy(QRect((QPointF(r.topLeft() - origin) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize()));
-        picture.setDevicePixelRatio(ratio);
-        pieces.push_back({r, std::move(picture)});
+        const QRect source((QPointF(r.topLeft() - origin) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
+        sources.push_back(source);
+        bytes += qsizetype(source.width()) * source.height() * depth;
     }
-    return pieces;
+    out.memory = QByteArray(bytes, Qt::Uninitialized);
+    populateMemory(out.memory.data(), size_t(bytes));
+    uchar *at = reinterpret_cast<uchar *>(out.memory.data());
+    out.pieces.reserve(sources.size());
+    size_t i = 0;
+    for (const QRect &r : region) {
+        const QRect &source = sources[i++];
+        const qsizetype line = qsizetype(source.width()) * depth;
+        const QRect inside = source.intersected(layer.rect());
+        for (int y = 0; y < source.height(); ++y) {
+            uchar *row = at + y * line;
+            const int sy = source.top() + y;
+            if (inside.isEmpty() || sy < inside.top() || sy > inside.bottom()) {
+                std::memset(row, 0, size_t(line));
+                continue;
+            }
+            const qsizetype before = qsizetype(inside.left() - source.left()) * depth;
+            const qsizetype width = qsizetype(inside.width()) * depth;
+            std::memset(row, 0, size_t(before));
+            std::memcpy(row + before, layer.constScanLine(sy) + qsizetype(inside.left()) * depth, size_t(width));
+            std::memset(row + before + width, 0, size_t(line - before - width));
+        }
+        QImage picture(at, source.width(), source.height(), line, layer.format());
+        picture.setDevicePixelRatio(ratio);
+        out.pieces.push_back({r, std::move(picture)});
+        at += line * source.height();
+    }
+    return out;
 }
 
 // The pixel format a painter draws into: that of the image it draws on (the window's backing
@@ -366,7 +405,7 @@ struct CanvasPictures
     // Where the layer over the objects shows (in widget coordinates, in tiles), wholly opaque or
     // partly, as pieces copied or blended; elsewhere it is clear and the layer under the objects
     // is all there is, copied where it is neither filled (below) nor covered.
-    std::vector<LayerPiece> underPieces, opaquePieces, partialPieces;
+    LayerPieces underPieces, opaquePieces, partialPieces;
     // Tiles of one colour throughout (most of the background, the paper, the veil) are filled
     // with it instead of being copied or blended from the pictures: an opaque fill writes the
     // same pixels and reads none, a translucent one reads only what it blends over. The pieces
@@ -938,11 +977,11 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
             drawPictureInBands(painter, r, image, area.topLeft());
         painter.restore();
     };
-    const auto drawPieces = [&](const std::vector<LayerPiece> &pieces, QPainter::CompositionMode mode) {
+    const auto drawPieces = [&](const LayerPieces &pieces, QPainter::CompositionMode mode) {
         painter.save();
         painter.setTransform(widget);
         painter.setCompositionMode(mode);
-        for (const LayerPiece &piece : pieces)
+        for (const LayerPiece &piece : pieces.pieces)
             if (const QRect r = piece.where.intersected(dirty); !r.isEmpty())
                 drawPictureInBands(painter, r, piece.picture, piece.where.topLeft());
         painter.restore();
