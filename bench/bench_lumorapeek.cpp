@@ -101,7 +101,9 @@ void BM_LumorapeekThumbnailVersusBareStart(benchmark::State &state)
                              + std::to_string(median(peekWall) * 1000) + " ms against "
                              + std::to_string(median(bareWall) * 1000) + " ms; goal: 1.5)").c_str());
 }
-BENCHMARK(BM_LumorapeekThumbnailVersusBareStart)->Iterations(20)->Unit(benchmark::kMillisecond);
+// Forty pairs: on a shared machine a few slow starts on either side moved the median of twenty
+// by a tenth from one run to the next.
+BENCHMARK(BM_LumorapeekThumbnailVersusBareStart)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
 #endif

@@ -76,7 +76,9 @@ void BM_LumoraLaunchVersusBareStart(benchmark::State &state)
                              + std::to_string(lumora::bench::median(launchWall) * 1000) + " ms against "
                              + std::to_string(lumora::bench::median(bareWall) * 1000) + " ms)").c_str());
 }
-BENCHMARK(BM_LumoraLaunchVersusBareStart)->Iterations(15)->Unit(benchmark::kMillisecond);
+// Thirty pairs: on a shared machine a few slow starts on either side moved the median of fifteen
+// by a tenth from one run to the next.
+BENCHMARK(BM_LumoraLaunchVersusBareStart)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 } // namespace
 #endif
