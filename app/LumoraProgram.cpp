@@ -26,6 +26,7 @@
 #include "media/web/CCWebSearchCommands.h"
 #include "media/CCMediaInstall.h"
 #include "platform/AddressSanitizer.h"
+#include "platform/FreshMemory.h"
 #include "model/FTComponentClasses.h"
 #include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCExportPanel.h"
@@ -135,8 +136,10 @@ void prepareApplication(QApplication &app)
     pool->setMaxThreadCount(std::min(pool->maxThreadCount(), kLaunchThreads));
     // Then the user interface font is measured there once: the families its missing characters
     // fall back to, which the first font the main thread loads asks fontconfig to sort (some
-    // 1 ms), are kept for the whole program.
+    // 1 ms), are kept for the whole program. The fill allocates some 600 KB on that thread: its
+    // heap is taken at once first.
     pool->start([] {
+        FreshMemory::prepareHeap(std::size_t(1) << 20);
         QFontDatabase::families();
         QFontMetrics(QGuiApplication::font()).height();
     });

@@ -22,7 +22,7 @@ void prepareHeap(std::size_t bytes)
         return;
     if (!mallopt(M_MMAP_THRESHOLD, kLargestOnHeap) || !mallopt(M_TRIM_THRESHOLD, 2 * kLargestOnHeap))
         return;
-    // Taken on this thread, so that it comes from the main heap, and given back at once: the
+    // Taken on this thread, so that it comes from this thread's heap, and given back at once: the
     // memory stays at the heap's end, where the next allocations are carved from.
     void *block = std::malloc(bytes);
     if (!block)

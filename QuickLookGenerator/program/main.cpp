@@ -6,6 +6,7 @@
 #include "formats/FTFormats.h"
 #include "foundation/FTBundle.h"
 #include "model/FTComponentClasses.h"
+#include "platform/FreshMemory.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -31,8 +32,12 @@ int main(int argc, char *argv[])
     // The font database (fontconfig's list read, every face registered) is filled on that
     // thread while the package is read: the first text or barcode measured would otherwise wait
     // for it. Its functions are thread-safe, and the process ends only after the drawing, which
-    // waits for it where it needs a font.
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    // waits for it where it needs a font. The fill allocates some 600 KB on that thread: its heap
+    // is taken at once first.
+    QThreadPool::globalInstance()->start([] {
+        FreshMemory::prepareHeap(std::size_t(1) << 20);
+        QFontDatabase::families();
+    });
     FTRegisterComponentClasses();
     FTRegisterBarcodeComponent();
     FTRegisterFormats();

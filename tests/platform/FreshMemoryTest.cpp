@@ -1,3 +1,4 @@
+#include "platform/AddressSanitizer.h"
 #include "platform/FreshMemory.h"
 #include "platform/PopulatedImage.h"
 
@@ -6,8 +7,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -106,4 +109,38 @@ TEST(FreshMemory, AllocationsWorkOnAPreparedHeap)
         for (void *block : blocks)
             std::free(block);
     }
+}
+
+// On a worker thread the thread's own heap is prepared: what the thread allocates next is there
+// already (its pages resident before anything is written into them), and holds what is written.
+TEST(FreshMemory, AWorkersHeapIsThereBeforeItIsWritten)
+{
+#if defined(LUMORA_ADDRESS_SANITIZER) || !defined(MADV_POPULATE_WRITE)
+    GTEST_SKIP() << "no heap to prepare in this build";
+#else
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    std::size_t resident = 0, pages = 0;
+    bool holds = false;
+    std::thread worker([&] {
+        FreshMemory::prepareHeap(std::size_t(1) << 20);
+        const std::size_t bytes = std::size_t(512) << 10;
+        auto *block = static_cast<unsigned char *>(std::malloc(bytes));
+        ASSERT_NE(block, nullptr);
+        // The whole pages within the block.
+        auto *first = reinterpret_cast<unsigned char *>((uintptr_t(block) + page - 1) & ~(page - 1));
+        const std::size_t span = ((uintptr_t(block) + bytes) & ~(page - 1)) - uintptr_t(first);
+        std::vector<unsigned char> there(span / page);
+        ASSERT_EQ(mincore(first, span, there.data()), 0);
+        pages = there.size();
+        for (unsigned char p : there)
+            resident += p & 1;
+        std::memset(block, 0x3c, bytes);
+        holds = block[0] == 0x3c && block[bytes - 1] == 0x3c;
+        std::free(block);
+    });
+    worker.join();
+    EXPECT_GT(pages, 0u);
+    EXPECT_EQ(resident, pages);
+    EXPECT_TRUE(holds);
+#endif
 }
