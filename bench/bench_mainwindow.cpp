@@ -73,12 +73,16 @@ void BM_ViewEngineDrawAll(benchmark::State &state)
 }
 BENCHMARK(BM_ViewEngineDrawAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Both in turn, each iteration one of each: the ratio of the medians is the figure (goal 1.1).
+// Both in turn, each iteration one of each: the median of the iterations' ratios is the figure
+// (goal 1.1). On a shared machine the speed of both changes by phases of a tenth of a second or
+// so (frames of 3.3 ms and of 5 ms by turns): the two sides of an iteration, drawn within a few
+// milliseconds, see the same phase, where the medians of each side taken apart could come from
+// different ones (1.23 against a median of 1.06 for the iterations' own ratios).
 void BM_CanvasFullRedrawVersusDrawAll(benchmark::State &state)
 {
     Window &w = window();
     CCDocView *canvas = w.controller->docView();
-    std::vector<double> redraw, page;
+    std::vector<double> redraw, page, ratios;
     QElapsedTimer clock;
     for (auto _ : state) {
         clock.start();
@@ -87,12 +91,13 @@ void BM_CanvasFullRedrawVersusDrawAll(benchmark::State &state)
         clock.start();
         drawAll(w);
         page.push_back(double(clock.nsecsElapsed()));
+        ratios.push_back(redraw.back() / std::max(page.back(), 1.0));
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
-    const double ratio = median(redraw) / std::max(median(page), 1.0);
+    const double ratio = median(ratios);
     state.counters["redraw_ms"] = median(redraw) / 1e6;
     state.counters["drawall_ms"] = median(page) / 1e6;
     state.counters["ratio"] = ratio;
