@@ -403,9 +403,13 @@ struct CanvasPictures
     // The fold lines and margins drawn on the layer over the objects, as recorded.
     QByteArray folds;
     // Where the layer over the objects shows (in widget coordinates, in tiles), wholly opaque or
-    // partly, as pieces copied or blended; elsewhere it is clear and the layer under the objects
-    // is all there is, copied where it is neither filled (below) nor covered.
+    // partly; elsewhere it is clear and the layer under the objects is all there is, copied where
+    // it is neither filled (below) nor covered. The first frame drawn from new layers copies and
+    // blends those regions from the layers themselves; the next ones from pieces copied out of
+    // them then (a launch draws its canvas once: copying the pieces out took it some 1 ms).
+    QRegion underCopied, opaque, partial;
     LayerPieces underPieces, opaquePieces, partialPieces;
+    bool piecesMade = false;
     // Tiles of one colour throughout (most of the background, the paper, the veil) are filled
     // with it instead of being copied or blended from the pictures: an opaque fill writes the
     // same pixels and reads none, a translucent one reads only what it blends over. The pieces
@@ -831,12 +835,15 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
     // The fold lines and margins lie over everything but the selection: they go on the layer over
     // the objects, drawn again when what they draw from changes.
     const QByteArray folds = foldLinesKey();
+    bool layersKept = false;
     const auto prepareLayers = [&]() -> bool {
         if (!layers.under.isNull() && layers.area == area && layers.ratio == ratio && layers.bounds == m_bounds
             && layers.zoom == m_zoom && layers.clipToSurface == clipToSurface && layers.shape.paper == shape.paper
             && layers.shape.surface == shape.surface && layers.shape.printerPage == shape.printerPage
-            && layers.shape.disc == shape.disc && layers.folds == folds)
+            && layers.shape.disc == shape.disc && layers.folds == folds) {
+            layersKept = true;
             return true;
+        }
         layers.under = layers.over = QImage();
         const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
         if (pixels.isEmpty() || qint64(pixels.width()) * pixels.height() > 16ll * 1024 * 1024)
@@ -948,9 +955,11 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
             // Tiles of both kinds meet at scaled edges: a pixel of both is blended.
             opaque -= partial;
             covered -= partial;
-            layers.underPieces = piecesOf(under, QRegion(area) - covered - underFilled, area.topLeft());
-            layers.opaquePieces = piecesOf(over, opaque, area.topLeft());
-            layers.partialPieces = piecesOf(over, partial, area.topLeft());
+            layers.underCopied = QRegion(area) - covered - underFilled;
+            layers.opaque = opaque;
+            layers.partial = partial;
+            layers.underPieces = layers.opaquePieces = layers.partialPieces = LayerPieces();
+            layers.piecesMade = false;
             layers.covered = covered;
             layers.underFills = std::move(underFills);
             layers.overFills = std::move(overFills);
@@ -967,6 +976,12 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
         return true;
     };
     const bool layered = area.contains(dirty) && prepareLayers();
+    if (layered && layersKept && !layers.piecesMade) {
+        layers.underPieces = piecesOf(layers.under, layers.underCopied, area.topLeft());
+        layers.opaquePieces = piecesOf(layers.over, layers.opaque, area.topLeft());
+        layers.partialPieces = piecesOf(layers.over, layers.partial, area.topLeft());
+        layers.piecesMade = true;
+    }
     const QTransform widget = painter.transform();
     // Copies (or blends) the part of a layer within `where`, in widget coordinates.
     const auto drawLayer = [&](const QImage &image, const QRegion &where, QPainter::CompositionMode mode) {
@@ -977,7 +992,13 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
             drawPictureInBands(painter, r, image, area.topLeft());
         painter.restore();
     };
-    const auto drawPieces = [&](const LayerPieces &pieces, QPainter::CompositionMode mode) {
+    // A part of a layer: from its pieces once they are made, else from the layer itself.
+    const auto drawPieces = [&](const LayerPieces &pieces, const QImage &image, const QRegion &where,
+                                QPainter::CompositionMode mode) {
+        if (!layers.piecesMade) {
+            drawLayer(image, where, mode);
+            return;
+        }
         painter.save();
         painter.setTransform(widget);
         painter.setCompositionMode(mode);
@@ -1022,7 +1043,7 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
         // Under the opaque tiles of the layer over the objects nothing shows.
         const QRegion shown = QRegion(dirty) - layers.covered;
         fillLayer(layers.under, layers.underFills, shown);
-        drawPieces(layers.underPieces, QPainter::CompositionMode_Source);
+        drawPieces(layers.underPieces, layers.under, layers.underCopied, QPainter::CompositionMode_Source);
     } else {
         painter.fillRect(dirty, kBackground);
     }
@@ -1062,8 +1083,8 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
     }
 
     if (layered) {
-        drawPieces(layers.opaquePieces, QPainter::CompositionMode_Source);
-        drawPieces(layers.partialPieces, QPainter::CompositionMode_SourceOver);
+        drawPieces(layers.opaquePieces, layers.over, layers.opaque, QPainter::CompositionMode_Source);
+        drawPieces(layers.partialPieces, layers.over, layers.partial, QPainter::CompositionMode_SourceOver);
         fillLayer(layers.over, layers.overFills, QRegion(dirty));
     } else {
         // The veil: everything outside the surface is dimmed towards the background.
