@@ -412,9 +412,9 @@ struct CanvasPictures
     bool piecesMade = false;
     // Tiles of one colour throughout (most of the background, the paper, the veil) are filled
     // with it instead of being copied or blended from the pictures: an opaque fill writes the
-    // same pixels and reads none, a translucent one reads only what it blends over. The pieces
-    // then hold the other tiles only; `covered` is all that the layer over the objects covers
-    // wholly.
+    // same pixels and reads none, a translucent one reads only what it blends over. The regions
+    // above and their pieces then hold the other tiles only; `covered` is all that the layer over
+    // the objects covers wholly.
     struct Fill
     {
         QRgb pixel; // as in the picture (premultiplied)
