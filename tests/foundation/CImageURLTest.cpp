@@ -151,7 +151,11 @@ TEST(CImageURL, LoadsRegistersAndAnnouncesTheFullPicture)
     EXPECT_EQ(loaded->size(), QSizeF(400, 400));
     EXPECT_EQ(first.crop, QRectF(40, 40, 200, 200)) << "the crop keeps its place on the full picture";
     EXPECT_EQ(first.getURL(), u);
-    EXPECT_EQ(first.getDataRef().getData(), QStringLiteral("/tmp/run/hop"));
+    // The picture whose download ends first keeps the file it is saved under; the other shares
+    // its image. Either may end first.
+    const QString hop = QStringLiteral("/tmp/run/hop");
+    EXPECT_TRUE(first.getDataRef().getData() == hop || second.getDataRef().getData() == hop)
+        << first.getDataRef().getData().toStdString() << " / " << second.getDataRef().getData().toStdString();
     EXPECT_EQ(seen.urls.count(u), 2);
 
     // Placed again later in the run, the placeholder takes the downloaded picture at once.
