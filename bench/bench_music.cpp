@@ -23,6 +23,10 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 QString benchData(const QString &name)
@@ -63,12 +67,15 @@ QString musicFolder()
 }
 
 // Times `work` and, outside the measured time, `baseline` in every iteration; "ratio" is the
-// one over the other, "first" the same for the first iteration alone (the one that finds no
-// memory freed by an earlier run). A ratio above `goal` fails the benchmark.
+// median of the iterations' own ratios (each pair runs back to back, in the same state of the
+// machine and of the process: after many other benchmarks in the same process a single slow
+// iteration of either side moved a ratio of sums by half), "first" the first iteration's alone
+// (the one that finds no memory freed by an earlier run) and "worst" the highest. A ratio above
+// `goal` fails the benchmark.
 template <typename Work, typename Baseline>
 void againstBaseline(benchmark::State &state, double goal, Work work, Baseline baseline)
 {
-    double workNs = 0, baseNs = 0, first = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -79,14 +86,17 @@ void againstBaseline(benchmark::State &state, double goal, Work work, Baseline b
         baseline();
         const double baseTime = double(clock.nsecsElapsed());
         state.ResumeTiming();
-        if (workNs == 0 && baseTime > 0)
-            first = workTime / baseTime;
-        workNs += workTime;
-        baseNs += baseTime;
+        if (baseTime > 0)
+            ratios.push_back(workTime / baseTime);
     }
-    const double ratio = baseNs > 0 ? workNs / baseNs : 0;
+    if (ratios.empty())
+        return;
+    const double first = ratios.front();
+    std::sort(ratios.begin(), ratios.end());
+    const double ratio = ratios[ratios.size() / 2];
     state.counters["ratio"] = ratio;
     state.counters["first"] = first;
+    state.counters["worst"] = ratios.back();
     if (ratio > goal) {
         static std::string message;
         message = "the ratio " + std::to_string(ratio) + " is above its goal " + std::to_string(goal);
@@ -122,7 +132,7 @@ void BM_AudioFolderScan(benchmark::State &state)
         [&] { benchmark::DoNotOptimize(fileRefLoop(root)); });
     state.counters["files"] = double(found);
 }
-BENCHMARK(BM_AudioFolderScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AudioFolderScan)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // About 50 MB: 100,000 tracks, their library, and 20 playlists of 5,000.
 QString libraryFile()
@@ -180,6 +190,6 @@ void BM_MusicLibraryRead(benchmark::State &state)
     state.counters["MB"] = double(QFileInfo(path).size()) / (1 << 20);
     state.counters["tracks"] = double(tracks);
 }
-BENCHMARK(BM_MusicLibraryRead)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MusicLibraryRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
