@@ -232,6 +232,7 @@ bool prepareThumbnail(ThumbnailCanvas *canvas, int size, QString *error)
     return true;
 }
 
+// The thumbnail: a SIZE × SIZE PNG of design element 0, the 400 × 400-point drawing scaled to SIZE.
 bool drawThumbnail(const CCDDocumentGenerator &generator, ThumbnailCanvas &canvas, const QString &outputPath,
                    QString *error)
 {
@@ -244,12 +245,6 @@ bool drawThumbnail(const CCDDocumentGenerator &generator, ThumbnailCanvas &canva
 }
 
 } // namespace
-
-bool writeThumbnail(const CCDDocumentGenerator &generator, int size, const QString &outputPath, QString *error)
-{
-    ThumbnailCanvas canvas;
-    return prepareThumbnail(&canvas, size, error) && drawThumbnail(generator, canvas, outputPath, error);
-}
 
 bool writePreview(const CCDDocumentGenerator &generator, const QString &title, const QString &outputPath,
                   QString *error)

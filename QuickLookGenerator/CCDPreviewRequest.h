@@ -31,8 +31,6 @@ inline constexpr int kMaximumThumbnailSize = 4096;
 // (percent-encoded, on this computer). Empty with a message for other URIs.
 QString packagePathFromArgument(const QString &argument, QString *error);
 
-// A SIZE × SIZE PNG of design element 0: the 400 × 400-point drawing scaled to SIZE.
-bool writeThumbnail(const CCDDocumentGenerator &generator, int size, const QString &outputPath, QString *error);
 // A PDF with one 400 × 400-point page per design element, element 0 first.
 bool writePreview(const CCDDocumentGenerator &generator, const QString &title, const QString &outputPath,
                   QString *error);
