@@ -29,6 +29,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "startup/process_timing.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -176,8 +178,7 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
         state.counters["view"] = (taken - formatted + emptied - listed) / 1e9 / baseline;
         state.counters["draw"] = (import - taken / 1e9) / baseline;
     }
-    std::sort(ratios.begin(), ratios.end());
-    const double median = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    const double median = lumora::bench::median(ratios);
     state.counters["ratio"] = median;
     state.counters["worst"] = worst;
     if (!everyRecord) {

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "startup/process_timing.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -93,10 +95,7 @@ void BM_CanvasFullRedrawVersusDrawAll(benchmark::State &state)
         page.push_back(double(clock.nsecsElapsed()));
         ratios.push_back(redraw.back() / std::max(page.back(), 1.0));
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
+    using lumora::bench::median;
     const double ratio = median(ratios);
     state.counters["redraw_ms"] = median(redraw) / 1e6;
     state.counters["drawall_ms"] = median(page) / 1e6;

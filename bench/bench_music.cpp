@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "startup/process_timing.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -91,12 +93,10 @@ void againstBaseline(benchmark::State &state, double goal, Work work, Baseline b
     }
     if (ratios.empty())
         return;
-    const double first = ratios.front();
-    std::sort(ratios.begin(), ratios.end());
-    const double ratio = ratios[ratios.size() / 2];
+    const double ratio = lumora::bench::median(ratios);
     state.counters["ratio"] = ratio;
-    state.counters["first"] = first;
-    state.counters["worst"] = ratios.back();
+    state.counters["first"] = ratios.front();
+    state.counters["worst"] = *std::max_element(ratios.begin(), ratios.end());
     if (ratio > goal) {
         static std::string message;
         message = "the ratio " + std::to_string(ratio) + " is above its goal " + std::to_string(goal);
