@@ -4,8 +4,9 @@
 
 #include <QGuiApplication>
 #include <QIconEngine>
-#include <QPainter>
+#include <QImage>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
@@ -27,14 +28,13 @@ public:
         : m_horizontal(horizontal)
         , m_rightToLeft(rightToLeft)
         , m_colour(colour)
-    {
-    }
+    { }
 
     QIconEngine *clone() const override { return new ChevronIconEngine(*this); }
 
     QString key() const override { return QStringLiteral("CCChevrons"); }
 
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(16, 16), QSize(32, 32)}; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return { QSize(16, 16), QSize(32, 32) }; }
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {
@@ -76,7 +76,7 @@ private:
             painter.scale(-1, 1);
         }
         QPainterPath path;
-        for (const double x : {4.0, 8.5}) {
+        for (const double x : { 4.0, 8.5 }) {
             path.moveTo(x, 4.5);
             path.lineTo(x + 3.5, 8);
             path.lineTo(x, 11.5);
@@ -96,8 +96,7 @@ constexpr int kStripPixels = 90;
 // Draws `draw` in strips across the longer side of `rect`, each under a clip of its own; the
 // first and last strips reach out to anything drawn beyond the rectangle. Only for a painter on
 // the raster engine without scaling or turning, where the strips' edges fall on whole pixels.
-template<class Draw>
-void drawInStrips(QPainter *painter, const QRect &rect, const Draw &draw)
+template <class Draw> void drawInStrips(QPainter *painter, const QRect &rect, const Draw &draw)
 {
     QPaintDevice *device = painter ? painter->device() : nullptr;
     const QPaintEngine *engine = painter ? painter->paintEngine() : nullptr;
@@ -123,18 +122,74 @@ void drawInStrips(QPainter *painter, const QRect &rect, const Draw &draw)
     }
 }
 
+// The most rows of a band: the outlines of a bar's parts in a band are fewer spans than Qt hands
+// out, at one and at two pixels a point.
+constexpr int kBandPixels = 32;
+
+// Draws `draw`, a drawing of `rect` that sets a clip of its own (which strips under clips of their
+// own cannot bound), onto pictures of at most kBandPixels rows, each put onto the painter in turn:
+// a picture's edges are its clip. Rows only: cut into columns, the outline of a translucent shape
+// loses or doubles a corner pixel where its edge along the rows is clipped. Only for a painter on
+// the raster engine drawing over what is there, moved by whole pixels and neither scaled nor
+// turned.
+template <class Draw> void drawInBands(QPainter *painter, const QRect &rect, const Draw &draw)
+{
+    QPaintDevice *device = painter ? painter->device() : nullptr;
+    const QPaintEngine *engine = painter ? painter->paintEngine() : nullptr;
+    const qreal ratio = device ? device->devicePixelRatioF() : 1;
+    const QTransform transform = painter ? painter->transform() : QTransform();
+    if (!engine || engine->type() != QPaintEngine::Raster || transform.type() > QTransform::TxTranslate
+        || transform.dx() != std::floor(transform.dx()) || transform.dy() != std::floor(transform.dy())
+        || ratio != std::floor(ratio) || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter->opacity() != 1 || rect.width() <= 0 || rect.height() * ratio <= kBandPixels) {
+        draw(painter);
+        return;
+    }
+    // The base style draws a little beyond the rectangle: the bands reach out by a margin on both
+    // sides, and the first and last of them beyond its ends.
+    constexpr int kMargin = 4;
+    const int rows = std::max(1, kBandPixels / int(ratio));
+    const int left = rect.left() - kMargin;
+    const int width = rect.width() + 2 * kMargin;
+    QImage band((QSizeF(width, rows + kMargin) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    band.setDevicePixelRatio(ratio);
+    for (int at = 0; at < rect.height(); at += rows) {
+        const int from = at == 0 ? -kMargin : at;
+        const int to = at + rows >= rect.height() ? rect.height() + kMargin : at + rows;
+        const QRect part(left, rect.top() + from, width, to - from);
+        band.fill(Qt::transparent);
+        {
+            QPainter bandPainter(&band);
+            bandPainter.setRenderHints(painter->renderHints());
+            bandPainter.translate(-part.topLeft());
+            draw(&bandPainter);
+        }
+        painter->drawImage(part, band, QRect(QPoint(0, 0), (QSizeF(part.size()) * ratio).toSize()));
+    }
+}
+
 } // namespace
 
-void CCApplicationStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                                     const QWidget *widget) const
+void CCApplicationStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar || bar->orientation != Qt::Vertical)
+        return QProxyStyle::drawComplexControl(control, option, painter, widget);
+    drawInBands(
+        painter, option->rect, [&](QPainter *onto) { QProxyStyle::drawComplexControl(control, option, onto, widget); });
+}
+
+void CCApplicationStyle::drawControl(
+    ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
 {
     if (element != CE_ToolBar || !option)
         return QProxyStyle::drawControl(element, option, painter, widget);
     drawInStrips(painter, option->rect, [&] { QProxyStyle::drawControl(element, option, painter, widget); });
 }
 
-QIcon CCApplicationStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
-                                       const QWidget *widget) const
+QIcon CCApplicationStyle::standardIcon(
+    StandardPixmap standardIcon, const QStyleOption *option, const QWidget *widget) const
 {
     if (standardIcon == SP_ToolBarHorizontalExtensionButton || standardIcon == SP_ToolBarVerticalExtensionButton) {
         const bool rightToLeft = widget ? widget->isRightToLeft() : QGuiApplication::isRightToLeft();
