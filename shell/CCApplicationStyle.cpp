@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
@@ -28,13 +28,14 @@ public:
         : m_horizontal(horizontal)
         , m_rightToLeft(rightToLeft)
         , m_colour(colour)
-    { }
+    {
+    }
 
     QIconEngine *clone() const override { return new ChevronIconEngine(*this); }
 
     QString key() const override { return QStringLiteral("CCChevrons"); }
 
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return { QSize(16, 16), QSize(32, 32) }; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(16, 16), QSize(32, 32)}; }
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
     {
@@ -76,7 +77,7 @@ private:
             painter.scale(-1, 1);
         }
         QPainterPath path;
-        for (const double x : { 4.0, 8.5 }) {
+        for (const double x : {4.0, 8.5}) {
             path.moveTo(x, 4.5);
             path.lineTo(x + 3.5, 8);
             path.lineTo(x, 11.5);
@@ -96,7 +97,8 @@ constexpr int kStripPixels = 90;
 // Draws `draw` in strips across the longer side of `rect`, each under a clip of its own; the
 // first and last strips reach out to anything drawn beyond the rectangle. Only for a painter on
 // the raster engine without scaling or turning, where the strips' edges fall on whole pixels.
-template <class Draw> void drawInStrips(QPainter *painter, const QRect &rect, const Draw &draw)
+template<class Draw>
+void drawInStrips(QPainter *painter, const QRect &rect, const Draw &draw)
 {
     QPaintDevice *device = painter ? painter->device() : nullptr;
     const QPaintEngine *engine = painter ? painter->paintEngine() : nullptr;
@@ -132,7 +134,8 @@ constexpr int kBandPixels = 32;
 // loses or doubles a corner pixel where its edge along the rows is clipped. Only for a painter on
 // the raster engine drawing over what is there, moved by whole pixels and neither scaled nor
 // turned.
-template <class Draw> void drawInBands(QPainter *painter, const QRect &rect, const Draw &draw)
+template<class Draw>
+void drawInBands(QPainter *painter, const QRect &rect, const Draw &draw)
 {
     QPaintDevice *device = painter ? painter->device() : nullptr;
     const QPaintEngine *engine = painter ? painter->paintEngine() : nullptr;
@@ -170,26 +173,26 @@ template <class Draw> void drawInBands(QPainter *painter, const QRect &rect, con
 
 } // namespace
 
-void CCApplicationStyle::drawComplexControl(
-    ComplexControl control, const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget) const
+void CCApplicationStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                            QPainter *painter, const QWidget *widget) const
 {
     const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
     if (control != CC_ScrollBar || !bar || bar->orientation != Qt::Vertical)
         return QProxyStyle::drawComplexControl(control, option, painter, widget);
-    drawInBands(
-        painter, option->rect, [&](QPainter *onto) { QProxyStyle::drawComplexControl(control, option, onto, widget); });
+    drawInBands(painter, option->rect,
+                [&](QPainter *onto) { QProxyStyle::drawComplexControl(control, option, onto, widget); });
 }
 
-void CCApplicationStyle::drawControl(
-    ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+void CCApplicationStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                                     const QWidget *widget) const
 {
     if (element != CE_ToolBar || !option)
         return QProxyStyle::drawControl(element, option, painter, widget);
     drawInStrips(painter, option->rect, [&] { QProxyStyle::drawControl(element, option, painter, widget); });
 }
 
-QIcon CCApplicationStyle::standardIcon(
-    StandardPixmap standardIcon, const QStyleOption *option, const QWidget *widget) const
+QIcon CCApplicationStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
+                                       const QWidget *widget) const
 {
     if (standardIcon == SP_ToolBarHorizontalExtensionButton || standardIcon == SP_ToolBarVerticalExtensionButton) {
         const bool rightToLeft = widget ? widget->isRightToLeft() : QGuiApplication::isRightToLeft();

@@ -8,8 +8,8 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QSemaphore>
-#include <QStyleOption>
 #include <QThreadPool>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -19,7 +19,7 @@ TEST(ApplicationStyle, DrawsTheBarChevronsAndLeavesTheRestToTheBaseStyle)
 {
     CCApplicationStyle style(QStringLiteral("Fusion"));
     for (const QStyle::StandardPixmap chevron :
-        { QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton }) {
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
         const QIcon icon = style.standardIcon(chevron);
         ASSERT_FALSE(icon.isNull());
         EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
@@ -38,8 +38,7 @@ TEST(ApplicationStyle, DrawsTheBarChevronsAndLeavesTheRestToTheBaseStyle)
 
     EXPECT_FALSE(style.standardIcon(QStyle::SP_DialogOkButton).isNull());
     EXPECT_EQ(style.pixelMetric(QStyle::PM_ToolBarExtensionExtent),
-        QScopedPointer<QStyle>(new QProxyStyle(QStringLiteral("Fusion")))
-            ->pixelMetric(QStyle::PM_ToolBarExtensionExtent));
+              QScopedPointer<QStyle>(new QProxyStyle(QStringLiteral("Fusion")))->pixelMetric(QStyle::PM_ToolBarExtensionExtent));
 
     // A tool bar made under the program's style shows the drawn chevron on its overflow button.
     const QString before = QApplication::style()->name();
@@ -74,9 +73,9 @@ TEST(ApplicationStyle, ToolBarsDrawnInStripsLookAsDrawnWhole)
         style.drawControl(QStyle::CE_ToolBar, &bar, &painter);
         return image;
     };
-    for (qreal ratio : { 1.0, 2.0 }) {
-        for (const QSize size : { QSize(756, 40), QSize(40, 500), QSize(60, 30) }) {
-            for (const auto line : { QStyleOptionToolBar::OnlyOne, QStyleOptionToolBar::Beginning }) {
+    for (qreal ratio : {1.0, 2.0}) {
+        for (const QSize size : {QSize(756, 40), QSize(40, 500), QSize(60, 30)}) {
+            for (const auto line : {QStyleOptionToolBar::OnlyOne, QStyleOptionToolBar::Beginning}) {
                 SCOPED_TRACE(
                     QStringLiteral("%1x%2 at %3").arg(size.width()).arg(size.height()).arg(ratio).toStdString());
                 bar.rect = QRect(QPoint(0, 0), size);
@@ -130,8 +129,8 @@ int largestDifference(const QImage &one, const QImage &other)
         for (int x = 0; x < one.width(); ++x) {
             const QRgb a = one.pixel(x, y);
             const QRgb b = other.pixel(x, y);
-            largest = std::max({ largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b)) });
+            largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
         }
     }
     return largest;
@@ -140,18 +139,17 @@ int largestDifference(const QImage &one, const QImage &other)
 } // namespace
 
 // Scroll bars down a window, drawn in bands, come out as the base style draws them whole (but for a
-// rounding): long and
-// short, the slider at either end and between, idle, hovered, pressed and disabled, at one and two
-// pixels a point. Bars across are left to the base style.
+// rounding): long and short, the slider at either end and between, idle, hovered, pressed and
+// disabled, at one and two pixels a point. Bars across are left to the base style.
 TEST(ApplicationStyle, ScrollBarsDrawnInBandsLookAsDrawnWhole)
 {
     CCApplicationStyle bands(QStringLiteral("Fusion"));
     QProxyStyle whole(QStringLiteral("Fusion"));
     QScrollBar bar;
-    for (const qreal ratio : { 1.0, 2.0 }) {
-        for (const QSize size : { QSize(15, 505), QSize(15, 97), QSize(15, 70), QSize(398, 14), QSize(40, 15) }) {
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const QSize size : {QSize(15, 505), QSize(15, 97), QSize(15, 70), QSize(398, 14), QSize(40, 15)}) {
             const Qt::Orientation orientation = size.width() > size.height() ? Qt::Horizontal : Qt::Vertical;
-            for (const int value : { 0, 37, 100 }) {
+            for (const int value : {0, 37, 100}) {
                 for (int state = 0; state < 4; ++state) {
                     SCOPED_TRACE(QStringLiteral("%1x%2 at %3, value %4, state %5")
                                      .arg(size.width())
@@ -193,8 +191,8 @@ TEST(ApplicationStyle, ScrollBarsAreDrawnWithoutWaitingForThePool)
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(1);
-    for (const qreal ratio : { 1.0, 2.0 }) {
-        for (const int length : { 505, 97 }) {
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const int length : {505, 97}) {
             SCOPED_TRACE(QStringLiteral("%1 long at %2").arg(length).arg(ratio).toStdString());
             QSemaphore holding;
             QSemaphore over;
