@@ -12,6 +12,7 @@
 #include "formats/FTFormats.h"
 #include "formats/FTFormatsXml.h"
 #include "formats/FTPaperChoice.h"
+#include "formats/FTUserSettingsFile.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "foundation/CImageURL.h"
@@ -171,6 +172,10 @@ void prepareApplication(QApplication &app)
     QCoreApplication::setApplicationVersion(FTBundleInfo(QStringLiteral("CFBundleShortVersionString")).toString());
     // The installed desktop entry is "lumora.desktop": window managers match the windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("lumora"));
+    // The user settings file, in the folder the names just set make, holds the size presets the
+    // inspector's design sheet lists: read on the pool after the fonts, opening the property
+    // list library there (some 0.8 ms of the main thread otherwise).
+    FTUserSettingsFile::readAhead();
     app.setWindowIcon(applicationIcon());
     QSettings settings;
     const QScreen *screen = QGuiApplication::primaryScreen();

@@ -1,12 +1,17 @@
 #include "formats/FTUserSettingsFile.h"
 
 #include "foundation/CCEnvironment.h"
+#include "platform/AheadJob.h"
 #include "platform/PropertyList.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutex>
 #include <QSaveFile>
+
+#include <optional>
 
 namespace FTUserSettingsFile {
 
@@ -21,6 +26,67 @@ QString &overridePath()
 // Long enough for another instance to finish a write, short enough not to hang the interface
 // behind a lock that a crashed instance left (QLockFile takes over stale locks by itself).
 constexpr int kLockTimeoutMs = 10000;
+
+// What a file was when it was read: a reading is still good while its file is the same.
+struct Stamp
+{
+    bool exists = false;
+    qint64 size = -1;
+    QDateTime modified;
+
+    static Stamp of(const QString &file)
+    {
+        const QFileInfo info(file);
+        Stamp stamp;
+        stamp.exists = info.exists();
+        if (stamp.exists) {
+            stamp.size = info.size();
+            stamp.modified = info.lastModified();
+        }
+        return stamp;
+    }
+    bool operator==(const Stamp &other) const
+    {
+        return exists == other.exists && size == other.size && modified == other.modified;
+    }
+};
+
+struct Reading
+{
+    QString file;
+    Stamp stamp; // taken before the file was read
+    State state = State::Missing;
+    QVariantMap root;
+};
+
+Reading readNow(const QString &file)
+{
+    Reading reading;
+    reading.file = file;
+    reading.stamp = Stamp::of(file);
+    if (!reading.stamp.exists)
+        return reading;
+    const PropertyList::ReadResult result = PropertyList::readFile(file);
+    if (!result.ok || result.value.typeId() != QMetaType::QVariantMap) {
+        reading.state = State::Unreadable;
+        return reading;
+    }
+    reading.root = result.value.toMap();
+    reading.state = State::Ok;
+    return reading;
+}
+
+QMutex &aheadMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+AheadJob<Reading> &ahead()
+{
+    static AheadJob<Reading> job;
+    return job;
+}
 
 } // namespace
 
@@ -37,14 +103,25 @@ void setPathForTesting(const QString &p)
 State read(QVariantMap *root)
 {
     const QString file = path();
-    root->clear();
-    if (!QFileInfo::exists(file))
-        return State::Missing;
-    const PropertyList::ReadResult result = PropertyList::readFile(file);
-    if (!result.ok || result.value.typeId() != QMetaType::QVariantMap)
-        return State::Unreadable;
-    *root = result.value.toMap();
-    return State::Ok;
+    std::optional<Reading> early;
+    {
+        QMutexLocker lock(&aheadMutex());
+        if (ahead().valid())
+            early = ahead().take();
+    }
+    const bool unchanged = early && early->file == file && early->stamp == Stamp::of(file);
+    Reading reading = unchanged ? std::move(*early) : readNow(file);
+    *root = std::move(reading.root);
+    return reading.state;
+}
+
+void readAhead()
+{
+    const QString file = path();
+    if (file.isEmpty())
+        return;
+    QMutexLocker lock(&aheadMutex());
+    ahead() = AheadJob<Reading>::start([file] { return readNow(file); });
 }
 
 bool update(const std::function<bool(QVariantMap &root, State state)> &change, QString *error)

@@ -26,8 +26,14 @@ enum class State {
 QString path();
 void setPathForTesting(const QString &path); // empty: back to the default
 
-// Reads the file without taking its lock.
+// Reads the file without taking its lock. The first read after readAhead() takes the reading
+// made there when the file is still as it was then read (the same size and time of change).
 State read(QVariantMap *root);
+
+// Reads the file on a thread of the application's pool (the first reading of a property list
+// opens the library that reads them), for the next read(); a reading not started by then is left
+// to read() itself. The path is the one in use when this is called.
+void readAhead();
 
 // Under the lock: reads the file (an empty dictionary when it is missing), lets `change` edit
 // the dictionary and writes it back atomically. `change` answers false to write nothing.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 
@@ -268,6 +269,60 @@ TEST(CustomPapers, AnotherInstancesChangesSurviveAWholeListSave)
     EXPECT_EQ(idsOf(root.value("FTCustomPaperFormats").toList(), "ID"), (QStringList{"Kept, edited", "Theirs"}));
     EXPECT_EQ(idsOf(root.value("UserSizePresets").toList(), "Name"), (QStringList{"P", "Q"}));
     EXPECT_EQ(CCDPaperFormats::sharedCustomFormats().size(), 2);
+}
+
+// The file read ahead on the pool is what the next read gives while the file is as it was read;
+// a file written since, or another path, is read anew; later reads read the file.
+TEST(CustomPapers, AReadingMadeAheadIsTakenOnlyWhileTheFileIsUnchanged)
+{
+    SettingsScope settings;
+    const QString path = settings.settingsPath();
+    const auto presetsIn = [](const QVariantMap &root) {
+        return idsOf(root.value("UserSizePresets").toList(), "Name");
+    };
+    const auto storedWith = [](const QString &name) {
+        const QVariantMap preset{{QStringLiteral("Name"), name}};
+        return QVariantMap{{QStringLiteral("UserSizePresets"), QVariantList{preset}}};
+    };
+    QVariantMap root;
+
+    writeFile(path, storedWith(QStringLiteral("First")));
+    FTUserSettingsFile::readAhead();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(FTUserSettingsFile::read(&root), FTUserSettingsFile::State::Ok);
+    EXPECT_EQ(presetsIn(root), QStringList{"First"});
+
+    // Written by another instance after the reading ahead.
+    FTUserSettingsFile::readAhead();
+    QThreadPool::globalInstance()->waitForDone();
+    writeFile(path, storedWith(QStringLiteral("Written since")));
+    EXPECT_EQ(FTUserSettingsFile::read(&root), FTUserSettingsFile::State::Ok);
+    EXPECT_EQ(presetsIn(root), QStringList{"Written since"});
+
+    // Removed since.
+    FTUserSettingsFile::readAhead();
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(FTUserSettingsFile::read(&root), FTUserSettingsFile::State::Missing);
+    EXPECT_TRUE(root.isEmpty());
+
+    // Read ahead from one path, then asked for another.
+    writeFile(path, storedWith(QStringLiteral("Here")));
+    const QString other = path + QStringLiteral(".other.plist");
+    writeFile(other, storedWith(QStringLiteral("There")));
+    FTUserSettingsFile::readAhead();
+    QThreadPool::globalInstance()->waitForDone();
+    FTUserSettingsFile::setPathForTesting(other);
+    EXPECT_EQ(FTUserSettingsFile::read(&root), FTUserSettingsFile::State::Ok);
+    EXPECT_EQ(presetsIn(root), QStringList{"There"});
+    FTUserSettingsFile::setPathForTesting(path);
+
+    // A reading is taken once: the next read reads the file, whatever came before.
+    FTUserSettingsFile::readAhead();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(FTUserSettingsFile::read(&root), FTUserSettingsFile::State::Ok);
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(FTUserSettingsFile::read(&root), FTUserSettingsFile::State::Missing);
 }
 
 // Run as a child process by the test below: adds papers and presets to the settings file
