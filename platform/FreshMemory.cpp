@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -37,9 +38,15 @@ void prepareHeap(std::size_t bytes)
     // done here, before anything else: in huge pages it takes about a millisecond. Done on a
     // thread of its own while the program starts, it held the process's memory map for up to
     // 25 ms, and every thread started and every library and file mapped meanwhile waited for it.
-    void *start = reinterpret_cast<void *>(begin);
-    madvise(start, end - begin, MADV_HUGEPAGE);
-    madvise(start, end - begin, MADV_POPULATE_WRITE);
+    // It goes in pieces for the same reason: the map is taken for one piece at a time, and a
+    // thread mapping memory meanwhile (a thread started maps its stack) may get in between pieces
+    // rather than wait for the whole (at a launch, while the font worker prepared its heap, the
+    // main thread starting the readers' threads waited up to 2.6 ms: 0.44 ms a launch on average,
+    // 0.26 ms in pieces).
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    constexpr uintptr_t kPiece = uintptr_t(128) << 10;
+    for (uintptr_t at = begin; at < end; at += kPiece)
+        madvise(reinterpret_cast<void *>(at), std::min(kPiece, end - at), MADV_POPULATE_WRITE);
 #endif
 }
 
