@@ -94,24 +94,37 @@ private:
 // The longest stretch of a strip, in pixels: a line along it is fewer spans than Qt hands out.
 constexpr int kStripPixels = 90;
 
+// The painter's pixels a point, where it draws on the raster engine moved by whole pixels,
+// neither scaled nor turned, onto a device of a whole number of pixels a point; else 0.
+int wholePixelRatio(const QPainter *painter)
+{
+    const QPaintEngine *engine = painter ? painter->paintEngine() : nullptr;
+    const QPaintDevice *device = painter ? painter->device() : nullptr;
+    if (!engine || !device || engine->type() != QPaintEngine::Raster)
+        return 0;
+    const QTransform transform = painter->transform();
+    const qreal ratio = device->devicePixelRatioF();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx())
+        || transform.dy() != std::floor(transform.dy()) || ratio < 1 || ratio != std::floor(ratio))
+        return 0;
+    return int(ratio);
+}
+
 // Draws `draw` in strips across the longer side of `rect`, each under a clip of its own; the
-// first and last strips reach out to anything drawn beyond the rectangle. Only for a painter on
-// the raster engine without scaling or turning, where the strips' edges fall on whole pixels.
+// first and last strips reach out to anything drawn beyond the rectangle. Only for a painter
+// whose strips' edges fall on whole pixels (wholePixelRatio()).
 template<class Draw>
 void drawInStrips(QPainter *painter, const QRect &rect, const Draw &draw)
 {
-    QPaintDevice *device = painter ? painter->device() : nullptr;
-    const QPaintEngine *engine = painter ? painter->paintEngine() : nullptr;
-    const qreal ratio = device ? device->devicePixelRatioF() : 1;
+    const int ratio = wholePixelRatio(painter);
     const bool alongX = rect.width() >= rect.height();
     const int length = alongX ? rect.width() : rect.height();
-    if (!engine || engine->type() != QPaintEngine::Raster || painter->transform().type() > QTransform::TxTranslate
-        || ratio != std::floor(ratio) || length * ratio <= kStripPixels) {
+    if (!ratio || length * ratio <= kStripPixels) {
         draw();
         return;
     }
     constexpr int kFar = 1 << 20;
-    const int step = std::max(1, kStripPixels / int(ratio));
+    const int step = std::max(1, kStripPixels / ratio);
     const int start = alongX ? rect.left() : rect.top();
     for (int at = 0; at < length; at += step) {
         const int from = at == 0 ? -kFar : start + at;
@@ -131,27 +144,21 @@ constexpr int kBandPixels = 32;
 // Draws `draw`, a drawing of `rect` that sets a clip of its own (which strips under clips of their
 // own cannot bound), onto pictures of at most kBandPixels rows, each put onto the painter in turn:
 // a picture's edges are its clip. Rows only: cut into columns, the outline of a translucent shape
-// loses or doubles a corner pixel where its edge along the rows is clipped. Only for a painter on
-// the raster engine drawing over what is there, moved by whole pixels and neither scaled nor
-// turned.
+// loses or doubles a corner pixel where its edge along the rows is clipped. Only for a painter
+// drawing over what is there, whose bands fall on whole pixels (wholePixelRatio()).
 template<class Draw>
 void drawInBands(QPainter *painter, const QRect &rect, const Draw &draw)
 {
-    QPaintDevice *device = painter ? painter->device() : nullptr;
-    const QPaintEngine *engine = painter ? painter->paintEngine() : nullptr;
-    const qreal ratio = device ? device->devicePixelRatioF() : 1;
-    const QTransform transform = painter ? painter->transform() : QTransform();
-    if (!engine || engine->type() != QPaintEngine::Raster || transform.type() > QTransform::TxTranslate
-        || transform.dx() != std::floor(transform.dx()) || transform.dy() != std::floor(transform.dy())
-        || ratio != std::floor(ratio) || painter->compositionMode() != QPainter::CompositionMode_SourceOver
-        || painter->opacity() != 1 || rect.width() <= 0 || rect.height() * ratio <= kBandPixels) {
+    const int ratio = wholePixelRatio(painter);
+    if (!ratio || painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1
+        || rect.width() <= 0 || rect.height() * ratio <= kBandPixels) {
         draw(painter);
         return;
     }
     // The base style draws a little beyond the rectangle: the bands reach out by a margin on both
     // sides, and the first and last of them beyond its ends.
     constexpr int kMargin = 4;
-    const int rows = std::max(1, kBandPixels / int(ratio));
+    const int rows = std::max(1, kBandPixels / ratio);
     const int left = rect.left() - kMargin;
     const int width = rect.width() + 2 * kMargin;
     QImage band((QSizeF(width, rows + kMargin) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);

@@ -13,6 +13,24 @@
 #include <QToolBar>
 #include <QToolButton>
 
+namespace {
+
+// What `draw` draws on white, 3 and 4 points in from the top left corner of a picture 8 points
+// larger than `size`.
+template<class Draw>
+QImage drawnOnWhite(const QSize &size, qreal ratio, const Draw &draw)
+{
+    QImage image((QSizeF(size + QSize(8, 8)) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(3, 4);
+    draw(painter);
+    return image;
+}
+
+} // namespace
+
 // The overflow chevrons of tool and menu bars are drawn by the program; every other standard
 // icon, and all drawing, stay the platform style's.
 TEST(ApplicationStyle, DrawsTheBarChevronsAndLeavesTheRestToTheBaseStyle)
@@ -64,14 +82,8 @@ TEST(ApplicationStyle, ToolBarsDrawnInStripsLookAsDrawnWhole)
     bar.palette = QApplication::palette();
     bar.toolBarArea = Qt::TopToolBarArea;
     const auto draw = [&bar](const QStyle &style, qreal ratio) {
-        const QSize size = bar.rect.size() + QSize(8, 8);
-        QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.translate(3, 4);
-        style.drawControl(QStyle::CE_ToolBar, &bar, &painter);
-        return image;
+        return drawnOnWhite(bar.rect.size(), ratio,
+                            [&](QPainter &painter) { style.drawControl(QStyle::CE_ToolBar, &bar, &painter); });
     };
     for (qreal ratio : {1.0, 2.0}) {
         for (const QSize size : {QSize(756, 40), QSize(40, 500), QSize(60, 30)}) {
@@ -109,14 +121,9 @@ QStyleOptionSlider scrollBarOption(const QScrollBar &bar, Qt::Orientation orient
 
 QImage drawnScrollBar(const QStyle &style, const QStyleOptionSlider &option, const QScrollBar &bar, qreal ratio)
 {
-    const QSize size = option.rect.size() + QSize(8, 8);
-    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.translate(3, 4);
-    style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, &bar);
-    return image;
+    return drawnOnWhite(option.rect.size(), ratio, [&](QPainter &painter) {
+        style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, &bar);
+    });
 }
 
 // The largest difference of a channel between two pictures of one size.
