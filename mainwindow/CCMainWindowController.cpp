@@ -598,8 +598,8 @@ void CCMainWindowController::buildWindow()
     m_pagesPreview = new QTabWidget(m_rightSplit);
     m_pagesPreview->setObjectName(QStringLiteral("pagesPreview"));
     m_pagesPreview->setFixedWidth(160);
-    m_pagesPreview->addTab(new QWidget(m_pagesPreview), FTLocalizedString("Pages", "cc"));
-    m_pagesPreview->addTab(new QWidget(m_pagesPreview), FTLocalizedString("Master Pages", "cc"));
+    // Its pages, the document's and the master pages' previews, are put in by the page commands
+    // when the window has loaded.
     rightLayout->addWidget(m_pagesPreview);
     // Both sides joined the split view, in this order, as they were made in it.
     m_splitView->setStretchFactor(0, 0);
