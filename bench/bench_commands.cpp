@@ -3,7 +3,9 @@
 // the selection controllers refreshed, as the document's window does) against the same moves
 // applied to the model alone, in the same run. The window's
 // commands must stay within 2 times the model's moves (BM_AlignDistributeWindowVersusModel fails
-// above that).
+// above that): the median of the rounds' own ratios, each round one of each within a millisecond
+// or two, in the same phase of a shared machine's speed (the ratio of the two sides' medians, which
+// may come from different phases, went from 1.80 alone to 1.99 after the other benchmarks).
 
 #include "document/CADocument.h"
 #include "mainwindow/CCMainWindowInstall.h"
@@ -14,6 +16,7 @@
 #include "model/CFTCoreView.h"
 #include "model/FTComponentClasses.h"
 #include "platform/UndoManager.h"
+#include "startup/process_timing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,7 +150,7 @@ void BM_AlignDistributeWindowVersusModel(benchmark::State &state)
 {
     Arranged &a = arranged();
     UndoManager *undo = a.controller->undoManager();
-    std::vector<double> window, model;
+    std::vector<double> window, model, ratios;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         for (int round = 0; round < 10; ++round) {
@@ -160,13 +163,11 @@ void BM_AlignDistributeWindowVersusModel(benchmark::State &state)
             start = Clock::now();
             benchmark::DoNotOptimize(alignDistributeModel(a));
             model.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            ratios.push_back(window.back() / std::max(model.back(), 1e-9));
         }
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double ratio = median(window) / median(model);
+    using lumora::bench::median;
+    const double ratio = median(ratios);
     state.counters["window_ms"] = median(window) * 1000;
     state.counters["model_ms"] = median(model) * 1000;
     state.counters["ratio"] = ratio;
