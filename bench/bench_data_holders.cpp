@@ -4,7 +4,11 @@
 // same iteration, with the document window shown. The decoding alone does what the pass's readers
 // must: the same number of threads decode every picture and the pictures are kept until all are
 // read (the pass keeps them in the holders), so both pay for the memory the pictures fill.
-// Counters: "ratio" (the median pass over the median decoding alone, at most 1.3), "stall_ms", the longest time the main thread's event loop went without turning
+// Counters: "ratio" (the median of the iterations' own ratios, the pass over the decoding alone
+// just before it, at most 1.3: both decode on several threads, and the machine's speed for that
+// changes by phases; the ratio of the two sides' medians ran from 0.74 to 1.42 in six runs, the
+// median of the pairs' from 0.92 to 1.10 in eight), "stall_ms", the longest time the main
+// thread's event loop went without turning
 // during the pass (at most 50), and "redraw_ms", one redraw of the canvas over the filled page
 // (the canvas draws every picture from its full-size image), and "idle_stall_ms", the longest
 // gap of an idle event loop over half a second (the machine's own noise), and "cold_ms", a
@@ -23,6 +27,7 @@
 #include "model/CFTPicture.h"
 #include "model/FTComponentClasses.h"
 #include "platform/UndoManager.h"
+#include "startup/process_timing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -139,7 +144,7 @@ void BM_FillPictureHolders(benchmark::State &state)
 {
     Holders &h = holders();
     CCDataHolderCommands *commands = CCDataHolderCommands::of(h.controller);
-    std::vector<double> passes, decodings;
+    std::vector<double> passes, decodings, ratios;
     double worstStall = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -162,6 +167,7 @@ void BM_FillPictureHolders(benchmark::State &state)
         const double pass = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(pass);
         passes.push_back(pass);
+        ratios.push_back(pass / std::max(decodings.back(), 1e-9));
         worstStall = std::max(worstStall, gaps.longestMs());
         h.controller->undoManager()->removeAllActions();
         QCoreApplication::processEvents();
@@ -188,11 +194,7 @@ void BM_FillPictureHolders(benchmark::State &state)
     QElapsedTimer redraw;
     redraw.start();
     h.controller->docView()->repaint();
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    const double ratio = median(passes) / median(decodings);
+    const double ratio = lumora::bench::median(ratios);
     state.counters["ratio"] = ratio;
     state.counters["stall_ms"] = worstStall;
     state.counters["redraw_ms"] = redraw.nsecsElapsed() / 1e6;
