@@ -5,8 +5,9 @@
 // Fresh memory costs each page a fault on the thread that first writes it: a program that writes
 // megabytes at once (the windows' backing stores, the canvas's pictures, decoded pictures) pays
 // for thousands of faults, each slow in a virtual machine. prepareHeap() takes the first `bytes`
-// of the calling thread's heap from the system and faults them in at once (in huge pages where
-// the kernel gives them); the thread's allocations are then carved from memory already there.
+// of the calling thread's heap from the system and faults them in ahead, a piece of 128 KB per
+// call to the kernel (in huge pages where the kernel gives them); the thread's allocations are
+// then carved from memory already there.
 // Called first thing in main() it prepares the main heap; first thing in a worker's job, the heap
 // of that thread (glibc gives each thread one of its own), where a worker that allocates much at
 // once (filling the font database) would fault in its pages one by one while the main thread
