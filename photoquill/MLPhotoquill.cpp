@@ -14,7 +14,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,113 @@ extern "C" void onTimeLimit(int)
     const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
     (void)written;
     ::_exit(MLPhotoquill::TimeLimit);
+}
+
+// --- The new file while it is written ---------------------------------------------------------
+//
+// Its name, for the handlers of the signals that end the process (Lumora's Cancel and time-out
+// send SIGTERM; a terminal sends SIGINT): they remove it before the process ends as the signal
+// says. Only set and cleared while those signals are blocked.
+char g_temporaryPath[PATH_MAX + 1];
+volatile sig_atomic_t g_temporaryActive = 0;
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+extern "C" void onEndingSignal(int signal)
+{
+    if (g_temporaryActive) {
+        ::unlink(g_temporaryPath);
+        g_temporaryActive = 0;
+    }
+    // Ended by the signal itself, so the caller sees what ended it.
+    std::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+sigset_t endingSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kEndingSignals)
+        sigaddset(&set, signal);
+    return set;
+}
+
+// Makes the new file beside `target` (".NAME.XXXXXX", locked while it is written, so that a
+// later run can tell it from one a run still writes) and hands its name to the signal handlers.
+int createTemporary(const QFileInfo &target, QByteArray *temporary)
+{
+    *temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                                   + QStringLiteral(".XXXXXX"));
+    const sigset_t ending = endingSignals();
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    const int fd = ::mkostemp(temporary->data(), O_CLOEXEC);
+    const int saved = errno;
+    if (fd >= 0) {
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        if (size_t(temporary->size()) < sizeof g_temporaryPath) {
+            std::memcpy(g_temporaryPath, temporary->constData(), size_t(temporary->size()) + 1);
+            g_temporaryActive = 1;
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = saved;
+    return fd;
+}
+
+// The new file is gone or renamed: the handlers have nothing more to remove.
+void forgetTemporary()
+{
+    const sigset_t ending = endingSignals();
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    g_temporaryActive = 0;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Removes the new files that earlier runs left beside `target` when they were killed (by
+// SIGKILL, or a power cut): ".NAME.XXXXXX" regular files of ours that no run is writing now.
+void removeLeftovers(const QFileInfo &target)
+{
+    const QString prefix = QStringLiteral(".") + target.fileName() + QStringLiteral(".");
+    const QDir folder(target.absolutePath());
+    const QStringList names = folder.entryList({prefix + QStringLiteral("??????")},
+                                               QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat opened, named;
+        // A run writing it holds its lock; the name is checked to be still the file locked.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0
+            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+// What an existing regular file holds, read from its start: empty when it is a property list
+// (or empty), so that replacing it loses nothing of another program's.
+QString notAPropertyList(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read (%1), so it is left as it is").arg(file.errorString());
+    QByteArray start = file.read(4096);
+    if (start.isEmpty() || start.startsWith("bplist0"))
+        return {};
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start.remove(0, 3);
+    const QByteArray text = start.trimmed();
+    if (text.startsWith('<') && text.contains("<plist"))
+        return {};
+    if (start.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return QStringLiteral("it is an SQLite database (perhaps a photo library), not a property list, so it is "
+                              "left as it is");
+    return QStringLiteral("it is not a property list, so it is left as it is");
 }
 
 QVariantMap itemDictionary(const MLMediaObject &object)
@@ -409,6 +518,12 @@ QString MLPhotoquill::outputRefusal(const QString &databasePath) const
         return QStringLiteral("it is not a regular file (a pipe, a device or a socket), so it is left as it is");
     if (!exists && !QFileInfo(QFileInfo(m_cachePath).absolutePath()).isDir())
         return QStringLiteral("the folder %1 does not exist").arg(QFileInfo(m_cachePath).absolutePath());
+    if (exists) {
+        // Another program's file under the name (arguments swapped): only a listing is replaced.
+        const QString contents = notAPropertyList(target);
+        if (!contents.isEmpty())
+            return contents;
+    }
     if (databasePath.isEmpty())
         return {};
     // The library, or one of the journals beside it, by its name or as the same file.
@@ -444,11 +559,21 @@ bool MLPhotoquill::writeLibrary(const PQShotwellLibrary &library, const QString 
 
     // A new file beside the target, with the target's permissions (a new one's as any file).
     const QFileInfo info(target);
-    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                             + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    removeLeftovers(info);
+    QByteArray temporary;
+    const int fd = createTemporary(info, &temporary);
     if (fd < 0)
         return failed(SafeFile::describe(errno));
+    // The lock on the new file lasts until it is renamed or removed, past the close below.
+    struct LockHolder
+    {
+        int fd;
+        ~LockHolder()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } lock{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};
     mode_t mode = 0;
     if (exists) {
         mode = st.st_mode & 07777;
@@ -489,14 +614,17 @@ bool MLPhotoquill::writeLibrary(const PQShotwellLibrary &library, const QString 
         const QString late = outputRefusal(databasePath);
         if (!late.isEmpty()) {
             ::unlink(temporary.constData());
+            forgetTemporary();
             return failed(late);
         }
         step(::rename(temporary.constData(), QFile::encodeName(target).constData()) == 0);
     }
     if (!ok) {
         ::unlink(temporary.constData());
+        forgetTemporary();
         return failed(osError ? SafeFile::describe(osError) : streamError);
     }
+    forgetTemporary();
     SafeFile::sync(info.absolutePath());
     return true;
 }
@@ -553,6 +681,18 @@ int MLPhotoquill::run(const QStringList &arguments)
     // covers a library on a disk that stops answering.
     std::signal(SIGALRM, onTimeLimit);
     ::alarm(kTimeLimitSeconds);
+    // A signal that ends the run takes the half-written new file with it; a file-size limit
+    // fails the write (EFBIG) and ends the run with its message instead of killing it.
+    for (int signal : kEndingSignals) {
+        struct sigaction action {};
+        action.sa_handler = onEndingSignal;
+        sigemptyset(&action.sa_mask);
+        struct sigaction previous {};
+        // A signal the caller ignores (nohup) stays ignored.
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            ::sigaction(signal, &action, nullptr);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
 
     PQShotwellLibrary::Options options;
     options.databasePath = databasePath;

@@ -17,7 +17,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstring>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -485,6 +489,133 @@ TEST_F(PhotoquillTest, OutputsThatAreNoRegularFileOrTheLibraryAreRefusedAndLeftA
     EXPECT_EQ(linked.exitCode, 0) << linked.standardError.toStdString();
     EXPECT_TRUE(QFileInfo(linkToList).isSymLink());
     EXPECT_EQ(readPlist(elsewhere).value(QStringLiteral("KeyList")).toList().size(), 22);
+}
+
+TEST_F(PhotoquillTest, AnExistingFileThatIsNoListingIsNeverReplaced)
+{
+    // The arguments swapped: a copy of the library is read, and the real library named as the
+    // output.
+    const QString copy = dir.filePath(QStringLiteral("copy-of-photo.db"));
+    ASSERT_TRUE(QFile::copy(library, copy));
+    const QString notes = dir.filePath(QStringLiteral("out/notes.txt"));
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Photos to print for the party\n");
+    }
+    const struct
+    {
+        QString output;
+        QString says;
+    } refused[] = {
+        {library, QStringLiteral("SQLite database")},
+        {notes, QStringLiteral("not a property list")},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.output.toStdString());
+        const QByteArray before = contents(c.output);
+        const Outcome run = runPhotoquill({QStringLiteral("--library"), copy, c.output});
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, MLPhotoquill::WriteFailed);
+        EXPECT_TRUE(run.standardError.startsWith(QStringLiteral("photoquill: cannot write %1: ").arg(c.output)))
+            << run.standardError.toStdString();
+        EXPECT_TRUE(run.standardError.contains(c.says)) << run.standardError.toStdString();
+        EXPECT_EQ(contents(c.output), before);
+    }
+    EXPECT_EQ(entriesOf(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("notes.txt")});
+
+    // An earlier listing (XML or binary) and an empty file are replaced.
+    const QString binary = dir.filePath(QStringLiteral("out/binary.plist"));
+    QString error;
+    ASSERT_TRUE(PropertyList::writeFile(QVariantMap{{QStringLiteral("KeyList"), QVariantList()}},
+                                        PropertyList::Format::Binary, binary, &error))
+        << error.toStdString();
+    const QString empty = dir.filePath(QStringLiteral("out/empty.plist"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    putStaleOutput();
+    for (const QString &output : {out, binary, empty}) {
+        SCOPED_TRACE(output.toStdString());
+        const Outcome run = runPhotoquill({QStringLiteral("--library"), copy, output});
+        EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+        EXPECT_EQ(readPlist(output).value(QStringLiteral("KeyList")).toList().size(), 22);
+    }
+}
+
+TEST_F(PhotoquillTest, ARunEndedWhileItWritesLeavesNoFileBehind)
+{
+    // A library big enough that its listing takes a while to write.
+    QString error;
+    ASSERT_TRUE(exec(library,
+                     {QStringLiteral("INSERT INTO PhotoTable (id, filename, exposure_time, event_id, import_id, flags) "
+                                     "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                     "SELECT i, '/home/me/Pictures/bulk/IMG_' || i || '.jpg', 1690000000 + i, 1, 1000, 0 "
+                                     "FROM n")},
+                     &error))
+        << error.toStdString();
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    putStaleOutput();
+
+    // Cancel in Lumora (SIGTERM) and Ctrl+C (SIGINT), each caught while the new file is being
+    // written: the process is stopped as soon as the file appears, then sent the signal.
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE), 0);
+        QProcess process;
+        process.setProgram(QStringLiteral(PHOTOQUILL_PATH));
+        process.setArguments(standardArguments());
+        process.start();
+        ASSERT_TRUE(process.waitForStarted());
+        alignas(inotify_event) char events[4096];
+        ASSERT_GT(::read(watch, events, sizeof events), 0);
+        ::kill(pid_t(process.processId()), SIGSTOP);
+        ::close(watch);
+        const QStringList during = entriesOf(folder);
+        ASSERT_EQ(during.size(), 2) << during.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(during.first().startsWith(QStringLiteral(".Photos.plist."))) << during.first().toStdString();
+        ::kill(pid_t(process.processId()), signal);
+        ::kill(pid_t(process.processId()), SIGCONT);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("Photos.plist")});
+        EXPECT_EQ(contents(out), QByteArray("<plist>stale</plist>"));
+    }
+
+    // A file-size limit ends the write with a message instead of killing it.
+    QProcess limited;
+    limited.setProgram(QStringLiteral(PHOTOQUILL_PATH));
+    limited.setArguments(standardArguments());
+    limited.setChildProcessModifier([] {
+        const rlimit limit{1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    limited.start();
+    ASSERT_TRUE(limited.waitForFinished(60000));
+    EXPECT_EQ(limited.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(limited.exitCode(), MLPhotoquill::WriteFailed);
+    EXPECT_TRUE(limited.readAllStandardError().contains("limits"));
+    EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("Photos.plist")});
+    EXPECT_EQ(contents(out), QByteArray("<plist>stale</plist>"));
+
+    // New files left by runs killed outright (SIGKILL) go at the next run; one that another run
+    // is writing (it holds its lock) and other hidden files stay.
+    const QString killed = dir.filePath(QStringLiteral("out/.Photos.plist.k1Lled"));
+    const QString writing = dir.filePath(QStringLiteral("out/.Photos.plist.w41tng"));
+    const QString other = dir.filePath(QStringLiteral("out/.Photos.plist.keep"));
+    for (const QString &path : {killed, writing, other}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100000, 'x'));
+    }
+    QFile busy(writing);
+    ASSERT_TRUE(busy.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(busy.handle(), LOCK_EX | LOCK_NB), 0);
+    const Outcome next = runPhotoquill(standardArguments());
+    EXPECT_EQ(next.exitCode, 0) << next.standardError.toStdString();
+    EXPECT_EQ(entriesOf(folder), (QStringList{QStringLiteral(".Photos.plist.keep"), QStringLiteral(".Photos.plist.w41tng"),
+                                              QStringLiteral("Photos.plist")}));
+    EXPECT_EQ(readPlist(out).value(QStringLiteral("KeyList")).toList().size(), 22 + 19001);
 }
 
 TEST_F(PhotoquillTest, ALibraryLeftHalfWrittenIsReadWithoutWritingIt)
