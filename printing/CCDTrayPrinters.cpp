@@ -7,6 +7,8 @@
 #include "printing/CCDPrintInfo.h"
 
 #include <QFile>
+#include <QHash>
+#include <QVector>
 #include <QLoggingCategory>
 #include <QSettings>
 
@@ -139,6 +141,16 @@ CCDPrinterDescription parsePpd(const QByteArray &ppd, const QString &queue)
     CCDPrinterDescription description;
     description.queue = queue;
     QString nickName;
+    // A *PaperDimension gives its size to every *PageSize of its name read before it, a later
+    // one overriding an earlier: kept with the count of page sizes at its line and paired after
+    // the read in one pass from the end, not by a search of the sizes for each line.
+    struct Dimension
+    {
+        qsizetype sizesBefore;
+        QString keyword;
+        QSizeF points;
+    };
+    QVector<Dimension> dimensions;
     bool inQuotedValue = false;
     for (const QByteArray &raw : ppd.split('\n')) {
         const QByteArray bytes = raw.endsWith('\r') ? raw.chopped(1) : raw;
@@ -167,10 +179,20 @@ CCDPrinterDescription parsePpd(const QByteArray &ppd, const QString &queue)
             bool okW = false, okH = false;
             const double w = numbers.value(0).toDouble(&okW), h = numbers.value(1).toDouble(&okH);
             if (numbers.size() == 2 && okW && okH && w > 0 && h > 0 && w < 1e5 && h < 1e5)
-                for (CCDPpdPageSize &size : description.pageSizes)
-                    if (size.keyword == line.option)
-                        size.points = QSizeF(w, h);
+                dimensions.append({description.pageSizes.size(), line.option, QSizeF(w, h)});
         }
+    }
+    // From the end: the first dimension met for a name is the last one the file gives after the
+    // page size at hand.
+    QHash<QString, QSizeF> lastAfter;
+    qsizetype next = dimensions.size() - 1;
+    for (qsizetype i = description.pageSizes.size() - 1; i >= 0; --i) {
+        for (; next >= 0 && dimensions.at(next).sizesBefore > i; --next)
+            if (!lastAfter.contains(dimensions.at(next).keyword))
+                lastAfter.insert(dimensions.at(next).keyword, dimensions.at(next).points);
+        CCDPpdPageSize &size = description.pageSizes[i];
+        if (const auto found = lastAfter.constFind(size.keyword); found != lastAfter.constEnd())
+            size.points = *found;
     }
     if (description.model.isEmpty())
         description.model = nickName;

@@ -75,6 +75,52 @@ TEST(TrayPrinterNames, DriverDescriptionsAreReadFromTheirPpd)
     EXPECT_FALSE(CCDTrayPrinters::parsePpd(QByteArray("\x00\xff*:*/ \n*", 8)).isTrayPrinter());
 }
 
+TEST(TrayPrinterNames, EveryPageSizeGetsTheDimensionsGivenForItsName)
+{
+    // Each size with the dimensions the last valid *PaperDimension of its name after it gives;
+    // a name given twice gets them for both, one given after its last dimension none.
+    const CCDPrinterDescription d = CCDTrayPrinters::parsePpd(
+        "*PaperDimension Early/Early: \"50 60\"\n"
+        "*PageSize Early/Early: \"\"\n"
+        "*PageSize A4/A4: \"\"\n"
+        "*PageSize Twice/Twice: \"\"\n"
+        "*PageSize Twice/Twice again: \"\"\n"
+        "*PageSize Later/Later: \"\"\n"
+        "*PaperDimension A4/A4: \"595 842\"\n"
+        "*PaperDimension Twice/Twice: \"100 200\"\n"
+        "*PaperDimension Later/Later: \"10 20\"\n"
+        "*PageSize Later/Later last: \"\"\n"
+        "*PaperDimension Twice/Twice: \"300 400\"\n"
+        "*PaperDimension A4/A4: \"0 842\"\n"
+        "*PaperDimension A4/A4: \"wide tall\"\n");
+    const QList<std::pair<QString, QSizeF>> expected = {
+        {QStringLiteral("Early"), QSizeF()},          {QStringLiteral("A4"), QSizeF(595, 842)},
+        {QStringLiteral("Twice"), QSizeF(300, 400)},  {QStringLiteral("Twice again"), QSizeF(300, 400)},
+        {QStringLiteral("Later"), QSizeF(10, 20)},    {QStringLiteral("Later last"), QSizeF()},
+    };
+    ASSERT_EQ(d.pageSizes.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].first.toStdString());
+        EXPECT_EQ(d.pageSizes[i].text, expected[i].first);
+        EXPECT_EQ(d.pageSizes[i].points, expected[i].second);
+    }
+
+    // A driver with many sizes, their dimensions in the other order: each its own.
+    constexpr int kSizes = 20000;
+    QByteArray many;
+    for (int i = 0; i < kSizes; ++i)
+        many += "*PageSize S" + QByteArray::number(i) + ": \"\"\n";
+    for (int i = kSizes - 1; i >= 0; --i)
+        many += "*PaperDimension S" + QByteArray::number(i) + ": \"" + QByteArray::number(i % 1000 + 1) + ' '
+            + QByteArray::number(i / 1000 + 1) + "\"\n";
+    const CCDPrinterDescription large = CCDTrayPrinters::parsePpd(many);
+    ASSERT_EQ(large.pageSizes.size(), kSizes);
+    int paired = 0;
+    for (int i = 0; i < kSizes; ++i)
+        paired += large.pageSizes[i].points == QSizeF(i % 1000 + 1, i / 1000 + 1);
+    EXPECT_EQ(paired, kSizes);
+}
+
 class TrayPrinterTest : public PrivateCupsTest
 {
 protected:
