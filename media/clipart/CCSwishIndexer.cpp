@@ -9,8 +9,10 @@
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QVariantMap>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 Q_DECLARE_LOGGING_CATEGORY(lcClipArtCategories)
 
@@ -31,10 +33,13 @@ bool isAscii(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 128 && c.unicode() != 0; });
 }
 
+// The record of a hit; empty for one that names no picture.
 QVariantMap recordOfDocPath(const QString &docPath)
 {
     const QStringList fields = docPath.split(QLatin1Char(','));
     const QString name = QFileInfo(fields.first()).fileName();
+    if (name.isEmpty() || name == QLatin1String("(null)") || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
     return {{QStringLiteral("name"), name}, {QStringLiteral("hint"), fields.size() > 1 ? fields.at(1) : name}};
 }
 
@@ -49,6 +54,117 @@ QByteArray firstBytes(const QString &path, qint64 count)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(count) : QByteArray();
+}
+
+// The engine reads its index's header without bounds: a length or a count damaged by a byte
+// makes it read past its buffers. The header is checked here first, as the engine walks it.
+//
+// The index holds at kHeaderPointerAt the header's place (eight bytes, big-endian). The header
+// is a list of entries, each an id, a length and that many bytes, ended by the id 0; numbers
+// are stored seven bits a byte, the first byte the highest, a set top bit for "more follows".
+constexpr qint64 kHeaderPointerAt = 2120;
+constexpr qint64 kMaxHeaderBytes = 16 * 1024 * 1024;
+// Entries holding a NUL-ended text (the formats, the index's name, date, description, pointer
+// and maintainer, the lists of word characters and of those ignored first and last...).
+constexpr uint32_t kTextEntries[] = {2, 3, 4, 5, 7, 8, 9, 10, 11, 14, 15, 16, 17};
+// Entries holding an eight-byte number (counts and totals).
+constexpr uint32_t kNumberEntries[] = {12, 13, 19, 20, 22, 24, 32};
+// An entry holding a table of numbers: its count, then the numbers.
+constexpr uint32_t kNumberTableEntry = 26;
+// The meta names: their count, then each one's name (its length, then its bytes) and five
+// numbers.
+constexpr uint32_t kMetaNamesEntry = 28;
+constexpr int kMetaNameNumbers = 5;
+
+class HeaderReader
+{
+public:
+    HeaderReader(const QByteArray &bytes, qsizetype from, qsizetype end) : m_bytes(bytes), m_at(from), m_end(end) {}
+
+    bool number(uint32_t *value)
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 5 && m_at < m_end; ++i) {
+            const auto byte = uchar(m_bytes.at(m_at++));
+            v = (v << 7) | (byte & 0x7f);
+            if (!(byte & 0x80)) {
+                *value = v;
+                return true;
+            }
+        }
+        return false;
+    }
+    bool skip(qint64 count)
+    {
+        if (count > m_end - m_at)
+            return false;
+        m_at += qsizetype(count);
+        return true;
+    }
+    qsizetype at() const { return m_at; }
+
+private:
+    const QByteArray &m_bytes;
+    qsizetype m_at, m_end;
+};
+
+bool entryHolds(uint32_t id, const QByteArray &bytes, qsizetype from, qsizetype end)
+{
+    const auto among = [id](const auto &ids) { return std::find(std::begin(ids), std::end(ids), id) != std::end(ids); };
+    if (among(kTextEntries))
+        return std::memchr(bytes.constData() + from, 0, size_t(end - from)) != nullptr;
+    if (among(kNumberEntries))
+        return end - from >= 8;
+    HeaderReader entry(bytes, from, end);
+    uint32_t count = 0, value = 0;
+    if (id == kNumberTableEntry) {
+        if (!entry.number(&count))
+            return false;
+        for (uint32_t i = 0; i < count; ++i)
+            if (!entry.number(&value))
+                return false;
+    } else if (id == kMetaNamesEntry) {
+        if (!entry.number(&count))
+            return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!entry.number(&value) || !entry.skip(value))
+                return false;
+            for (int n = 0; n < kMetaNameNumbers; ++n)
+                if (!entry.number(&value))
+                    return false;
+        }
+    }
+    return true;
+}
+
+// Empty when the index's header can be handed to the engine; else what is wrong.
+QString checkHeader(const QString &indexPath)
+{
+    QFile file(indexPath);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(kHeaderPointerAt))
+        return QStringLiteral("the index file is cut short");
+    const QByteArray pointer = file.read(8);
+    if (pointer.size() != 8)
+        return QStringLiteral("the index file is cut short");
+    const quint64 start = qFromBigEndian<quint64>(pointer.constData());
+    if (start < quint64(kHeaderPointerAt + 8) || start >= quint64(file.size()))
+        return QStringLiteral("the index's header is missing");
+    if (!file.seek(qint64(start)))
+        return QStringLiteral("the index's header cannot be read");
+    const QByteArray header = file.read(kMaxHeaderBytes);
+    HeaderReader reader(header, 0, header.size());
+    for (;;) {
+        uint32_t id = 0, length = 0;
+        if (!reader.number(&id))
+            return QStringLiteral("the index's header is damaged");
+        if (id == 0)
+            return {};
+        if (!reader.number(&length))
+            return QStringLiteral("the index's header is damaged");
+        const qsizetype data = reader.at();
+        if (!reader.skip(length) || !entryHolds(id, header, data, reader.at()))
+            return QStringLiteral("the index's header is damaged");
+    }
 }
 
 } // namespace
@@ -90,13 +206,21 @@ QString CCSwishIndexer::checkIndexPair(const QString &indexPath)
         return QStringLiteral("the index file is not a keyword index");
     if (firstBytes(properties.filePath(), 8) != head.mid(8, 8))
         return QStringLiteral("the index's property file is empty or belongs to another index");
-    return {};
+    return checkHeader(indexPath);
 }
 
-std::unique_ptr<CCSwishIndexer> CCSwishIndexer::open(const QString &indexPath, QString *error)
+std::unique_ptr<CCSwishIndexer> CCSwishIndexer::open(const QString &indexPath, QString *error, HelperEnd *helperEnd)
 {
     const QString quoted = QLatin1Char('"') + indexPath + QLatin1Char('"');
+    std::unique_ptr<CCSwishIndexer> indexer;
     const auto refuse = [&](const QString &reason) -> std::unique_ptr<CCSwishIndexer> {
+        if (indexer && helperEnd) {
+            // A helper that said why it cannot open the index is ending: its status is awaited.
+            if (indexer->m_helper->state() != QProcess::NotRunning && indexer->m_failure.isEmpty())
+                indexer->m_helper->waitForFinished(1000);
+            indexer->noteHelperEnd();
+            *helperEnd = indexer->m_helperEnd;
+        }
         if (!reason.isEmpty())
             qCWarning(lcClipArtCategories).noquote() << reason;
         qCWarning(lcClipArtCategories).noquote() << QStringLiteral("Error loading index at '%1'").arg(quoted);
@@ -110,7 +234,7 @@ std::unique_ptr<CCSwishIndexer> CCSwishIndexer::open(const QString &indexPath, Q
     if (const QString damage = checkIndexPair(indexPath); !damage.isEmpty())
         return refuse(damage);
 
-    std::unique_ptr<CCSwishIndexer> indexer(new CCSwishIndexer);
+    indexer.reset(new CCSwishIndexer);
     indexer->m_helper = std::make_unique<QProcess>();
     QProcess *helper = indexer->m_helper.get();
     // The engine's own messages go to the program's standard error.
@@ -126,8 +250,18 @@ std::unique_ptr<CCSwishIndexer> CCSwishIndexer::open(const QString &indexPath, Q
     return indexer;
 }
 
+void CCSwishIndexer::noteHelperEnd() const
+{
+    if (m_helperEnd.ended || !m_helper || m_helper->state() != QProcess::NotRunning)
+        return;
+    m_helperEnd.ended = true;
+    m_helperEnd.bySignal = m_helper->exitStatus() == QProcess::CrashExit;
+    m_helperEnd.code = m_helper->exitCode();
+}
+
 void CCSwishIndexer::fail(const QString &reason) const
 {
+    noteHelperEnd();
     if (m_failure.isEmpty())
         m_failure = reason;
     if (m_helper && m_helper->state() != QProcess::NotRunning) {
@@ -198,8 +332,8 @@ QVariantList CCSwishIndexer::readHits(bool *ok) const
     for (int i = 0; i < count; ++i) {
         if (!readLine(&line, kQueryTimeoutMs))
             return {};
-        if (!line.isEmpty())
-            records.append(recordOfDocPath(QString::fromUtf8(line)));
+        if (const QVariantMap record = recordOfDocPath(QString::fromUtf8(line)); !record.isEmpty())
+            records.append(record);
     }
     if (!readLine(&line, kQueryTimeoutMs))
         return {};

@@ -11,7 +11,8 @@ class QProcess;
 // the helper program "lumora-swish" (swish-e's C library, which ends the process it runs in on
 // some damaged indexes): a damaged index ends the helper, never the program. Each hit's
 // "swishdocpath" holds "picture path,caption"; it becomes the item record {"name": last path
-// component of the first field, "hint": the second field, or the name}.
+// component of the first field, "hint": the second field, or the name}; a hit naming no picture
+// (no path, or the engine's "(null)" for one a damaged index lost) is left out.
 // Not thread-safe: one indexer is used by one thread (the browser's, the main thread).
 class CCSwishIndexer
 {
@@ -19,12 +20,17 @@ public:
     // Opens the index; null (and logged: the engine's error, then "Error loading index at
     // '<path>'") when it cannot be opened. A path holding a double quote is refused; the index
     // and its property file ("<index>.prop") are checked first (checkIndexPair). `error`, when
-    // given, receives the reason.
-    static std::unique_ptr<CCSwishIndexer> open(const QString &indexPath, QString *error = nullptr);
+    // given, receives the reason; `helperEnd`, when given, how the helper ended when it ended
+    // by itself while opening.
+    struct HelperEnd;
+    static std::unique_ptr<CCSwishIndexer> open(const QString &indexPath, QString *error = nullptr,
+                                                HelperEnd *helperEnd = nullptr);
     ~CCSwishIndexer();
 
     // Why the index pair cannot be used (empty when it may be): the index and "<index>.prop"
-    // must be non-empty regular files and the index must begin as swish-e's indexes begin.
+    // must be non-empty regular files, the index must begin as swish-e's indexes begin, and its
+    // header must hold together (every entry, text, number table and meta name within its
+    // bounds: the engine reads them without looking).
     static QString checkIndexPair(const QString &indexPath);
 
     // The helper program: "lumora-swish" beside the running program, else the one in the
@@ -39,6 +45,17 @@ public:
 
     // Empty while the index answers; the reason once the helper ended or stopped answering.
     QString failure() const { return m_failure; }
+
+    // How the helper ended by itself (not stopped by the indexer): through a signal (a crash,
+    // or past its CPU time) or with an exit status (the engine's exit on a damaged index, a
+    // sanitizer's report). `ended` false while it runs or when the indexer stopped it.
+    struct HelperEnd
+    {
+        bool ended = false;
+        bool bySignal = false;
+        int code = 0; // the exit status, or the signal
+    };
+    HelperEnd helperEnd() const { return m_helperEnd; }
 
     // The widened query: each blank-separated part longer than 2 characters gets a trailing
     // "*" (unless it has one), then " not (<query>)". "red car" -> "red* car* not (red car)".
@@ -60,6 +77,10 @@ private:
     QVariantList readHits(bool *ok) const;
     void fail(const QString &reason) const;
 
+    // Notes how the helper ended, once it has.
+    void noteHelperEnd() const;
+
     std::unique_ptr<QProcess> m_helper;
     mutable QString m_failure;
+    mutable HelperEnd m_helperEnd;
 };

@@ -11,8 +11,10 @@
 #include <cstdio> // before swish-e.h, which names FILE
 #include <string>
 
+#include <csignal>
 #include <malloc.h>
 #include <swish-e.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -47,6 +49,49 @@ long long regularFileSize(const std::string &path)
     return static_cast<long long>(info.st_size);
 }
 
+// The CPU seconds one step (opening the index, one query) may take; the program waits as long.
+constexpr rlim_t kStepSeconds = 10;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The engine trusts the index it reads: a damaged one may make it loop or ask for any amount
+// of memory. Bounds on what this process may use: memory for the index many times over, no
+// file written (its messages to a standard error that is a file are dropped, not a reason to
+// end), and the CPU time of the next step (SIGXCPU ends the helper past it).
+void limitResources(long long indexBytes)
+{
+    // A sanitizer's shadow memory reserves far more address space than any limit allows.
+    if (!kSanitized) {
+        const rlim_t memory = rlim_t(1) << 30;
+        const rlim_t wanted = memory + rlim_t(indexBytes) * 8;
+        const rlimit as{wanted, wanted};
+        setrlimit(RLIMIT_AS, &as);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit noFiles{0, 0};
+    setrlimit(RLIMIT_FSIZE, &noFiles);
+}
+
+// The CPU time this process has used and may use for one more step.
+void allowOneStep()
+{
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    const rlim_t seconds = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + kStepSeconds;
+    const rlimit cpu{seconds, RLIM_INFINITY};
+    setrlimit(RLIMIT_CPU, &cpu);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -72,8 +117,10 @@ int main(int argc, char **argv)
         reply("error the index or its property file is missing or empty");
         return 1;
     }
+    limitResources(regularFileSize(index) + regularFileSize(index + ".prop"));
     // Quoted, a path with blanks is one file name to the engine.
     std::string quoted = "\"" + index + "\"";
+    allowOneStep();
     SW_HANDLE handle = SwishInit(&quoted[0]);
     if (!handle) {
         reply("error the index could not be opened");
@@ -94,6 +141,7 @@ int main(int argc, char **argv)
                 query.push_back(static_cast<char>(c));
             continue;
         }
+        allowOneStep();
         SW_RESULTS results = SwishQuery(handle, &query[0]);
         query.clear();
         if (!results || SwishError(handle)) {
@@ -106,7 +154,12 @@ int main(int argc, char **argv)
         std::string lines;
         while (SW_RESULT result = SwishNextResult(results)) {
             char name[] = "swishdocpath";
-            lines += oneLine(SwishResultPropertyStr(result, name));
+            // A hit that names no picture (the engine answers "(null)" for a path it lost to a
+            // damaged index) is no hit.
+            const std::string path = oneLine(SwishResultPropertyStr(result, name));
+            if (path.empty() || path == "(null)" || path[0] == ',')
+                continue;
+            lines += path;
             lines += '\n';
             ++count;
         }

@@ -189,3 +189,56 @@ TEST(SwishIndexer, DamagedIndexPairsAreRefusedOrFailWithoutEndingTheProgram)
     EXPECT_EQ(names(indexer->pathsForKeywords(QStringLiteral("ox"))), QStringList {QStringLiteral("ox.svg")});
     EXPECT_TRUE(indexer->failure().isEmpty());
 }
+
+// The library reads its index's header without bounds: one to three damaged bytes there made it
+// read past its buffers and answer hits named "(null)". Such an index is refused at open, with
+// the reason, before the library reads it.
+TEST(SwishIndexer, IndexesWithADamagedHeaderAreRefused)
+{
+    QTemporaryDir dir;
+    const QString index = makeIndex(dir, {{"red_car.hpi,Red car", "red car"}, {"ox.svg,Ox", "ox farm"}});
+    ASSERT_FALSE(index.isEmpty());
+    QFile file(index);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const auto at = [&whole](const QByteArray &text) {
+        const qsizetype found = whole.indexOf(text);
+        EXPECT_GE(found, 0) << text.constData();
+        return found;
+    };
+    const struct
+    {
+        const char *what;
+        qsizetype offset;
+        char value;
+    } cases[] = {
+        // A meta name's last-but-one number given a "more follows" bit: the names after it are
+        // read from the wrong place (the hits came back named "(null)").
+        {"a meta name's number", at("swishdbfile") + qsizetype(sizeof "swishdbfile" - 1) + 3, char(0xb6)},
+        // The format text without its end: the library's copy runs on past it.
+        {"a text's end", at("# SWISH format") + qsizetype(sizeof "# SWISH format: 2.4.7" - 1), 'x'},
+        // The table of 256 numbers said to hold 384.
+        {"a table's count", at(QByteArray("\x82\x00\x01\x02\x03", 5)), char(0x83)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(c.offset, 0);
+        QByteArray damaged = whole;
+        damaged[c.offset] = c.value;
+        QFile out(index);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(damaged);
+        out.close();
+        QString reason;
+        EXPECT_FALSE(CCSwishIndexer::open(index, &reason));
+        EXPECT_TRUE(reason.contains(QLatin1String("header"))) << reason.toStdString();
+    }
+    QFile restore(index);
+    ASSERT_TRUE(restore.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    restore.write(whole);
+    restore.close();
+    auto indexer = CCSwishIndexer::open(index);
+    ASSERT_TRUE(indexer);
+    EXPECT_EQ(names(indexer->pathsForKeywords(QStringLiteral("ox"))), QStringList {QStringLiteral("ox.svg")});
+}
