@@ -140,6 +140,9 @@ public:
     static QRectF imageRectForImageOut(const QSizeF &size, const QRectF &rect);
     // How many screen caches have been rendered in this run (all pictures).
     static int screenRenderCount();
+    // The pixels of the largest composite (the image a tinted, masked or translucent picture is
+    // made in) made since the last call: what drawing a picture cost, whatever its frame.
+    static qint64 takeLargestComposite();
     bool isCacheValid() const { return !m_cacheInvalid && !m_cache.isNull(); }
 
     // Who makes the loaders of placeholders (null: nothing is downloaded). The maker answers null
@@ -175,6 +178,7 @@ private:
     int m_cachedShapeKind = 0;
     int m_cachedFillingMode = 0;
     QSize m_cachedDeviceSize;
+    QRectF m_cachedWindow; // the part of the composite the cache holds; empty: all of it
     double m_cachedOpacity = 1.0;
     bool m_cachedFlipX = false, m_cachedFlipY = false;
     int m_cachedPlacing = 0;

@@ -12,12 +12,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcPicture, "lumora.picture")
 
 namespace {
 
 std::atomic<int> g_screenRenders{0};
+std::atomic<qint64> g_largestComposite{0};
 
 QSizeF tileSize(double tileScale, const QSizeF &source)
 {
@@ -53,32 +55,73 @@ QSize compositePixels(double w, double h)
     return CDDImage::boundedPixels(QSizeF(std::max(w, 1.0), std::max(h, 1.0)));
 }
 
-// Composites the picture into an image of W × H device pixels that maps onto the frame; the
-// screen cache and the compositing print path share it.
-QImage renderComposite(const CDDImage &image, const CDDPictureDrawArgs &a, const QRectF *crop, const QSize &pixels,
-                       double s, const CDDImage *maskImage, bool printing)
+// The part of a composite that is drawn: the whole composite of W × H pixels, or only the
+// pixels of `window` (whole pixels, in the composite's pixels) of a composite too large to be
+// made whole (a frame of any size in a damaged project, most of it beyond the page).
+struct CompositeWindow
 {
-    const int W = pixels.width(), H = pixels.height();
-    QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+    double W = 0, H = 0;
+    QRectF window; // empty: the whole composite
+    bool windowed() const { return !window.isEmpty(); }
+};
+
+// The part of a full-composite rectangle inside the window, in the window's pixels.
+QRectF inWindow(const CompositeWindow &c, const QRectF &r)
+{
+    return (r & c.window).translated(-c.window.topLeft());
+}
+
+// The part of `source` that lands in `visible`, a part of `target` it is drawn into.
+QRectF sourcePart(const QRectF &source, const QRectF &target, const QRectF &visible)
+{
+    const double kx = source.width() / target.width(), ky = source.height() / target.height();
+    return QRectF(source.x() + (visible.x() - target.x()) * kx, source.y() + (visible.y() - target.y()) * ky,
+                  visible.width() * kx, visible.height() * ky);
+}
+
+// Composites the picture into an image of W × H device pixels that maps onto the frame (or its
+// window's part of such an image); the screen cache and the compositing print path share it.
+QImage renderComposite(const CDDImage &image, const CDDPictureDrawArgs &a, const QRectF *crop, const QSize &pixels,
+                       double s, const CDDImage *maskImage, bool printing, const CompositeWindow &part = {})
+{
+    const bool windowed = part.windowed();
+    const double W = windowed ? part.W : pixels.width(), H = windowed ? part.H : pixels.height();
+    const QSize outSize = windowed ? part.window.size().toSize() : pixels;
+    QImage out(outSize, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
+    const qint64 made = qint64(outSize.width()) * outSize.height();
+    for (qint64 largest = g_largestComposite.load(); made > largest && !g_largestComposite.compare_exchange_weak(largest, made);) {
+    }
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     CDDDrawer drawer(&p, s);
+    // The whole composite's rectangle, and where it is drawn in the image.
+    const QRectF whole(0, 0, W, H);
+    const auto place = [&](const QRectF &r) { return windowed ? inWindow(part, r) : r; };
 
     // The outline in the image's pixels, as the clip.
     QTransform toPixels;
+    if (windowed)
+        toPixels.translate(-part.window.x(), -part.window.y());
     toPixels.scale(W / a.frame.width(), H / a.frame.height());
     toPixels.translate(-a.frame.x(), -a.frame.y());
-    if (!a.outline.isEmpty())
-        p.setClipPath(toPixels.map(a.outline));
+    if (!a.outline.isEmpty()) {
+        QPainterPath clip = toPixels.map(a.outline);
+        if (windowed) {
+            QPainterPath inside;
+            inside.addRect(QRectF(QPointF(0, 0), QSizeF(outSize)));
+            clip = clip.intersected(inside);
+        }
+        p.setClipPath(clip);
+    }
 
     const QSizeF source = crop ? crop->size() : image.size();
     const bool canGradient = a.gradient && (a.fillType == 2 || a.fillType == 3) && a.gradientColor1 && a.gradientColor2;
-    auto tint = [&](QPainter &painter, const QRectF &r) {
+    auto tint = [&](QPainter &painter, const QRectF &r, const QRectF &shown) {
         CDDDrawer d(&painter, s);
         QPainterPath box;
-        box.addRect(r);
+        box.addRect(shown);
         const CDDColor c1(*a.gradientColor1), c2(*a.gradientColor2);
         // The image is y-down like the page: no extra vertical flip.
         if (a.fillType == 2)
@@ -105,35 +148,49 @@ QImage renderComposite(const CDDImage &image, const CDDPictureDrawArgs &a, const
             const QRectF r(0, 0, tilePixels.width(), tilePixels.height());
             drawImageInto(&tp, image, r, crop);
             if (canGradient)
-                tint(tp, r);
+                tint(tp, r, r);
         }
-        // Tiles start at the frame's lower-left corner.
+        // Tiles start at the frame's lower-left corner (in a window, at the same place of the
+        // pattern: the phase is taken within one tile, the numbers stay small).
         QBrush brush(tile);
         QTransform bt;
-        bt.translate(0, H % tilePixels.height() - tilePixels.height());
+        const double th = tilePixels.height(), tw = tilePixels.width();
+        if (windowed)
+            bt.translate(std::fmod(-part.window.x(), tw), std::fmod(std::fmod(H, th) - th - part.window.y(), th));
+        else
+            bt.translate(0, int(H) % tilePixels.height() - tilePixels.height());
         brush.setTransform(bt);
-        p.fillRect(QRectF(0, 0, W, H), brush);
+        p.fillRect(place(whole), brush);
     } else {
-        QRectF target(0, 0, W, H);
+        QRectF target = whole;
         const bool cover = printing && a.placing == placingCover;
         if (cover || a.filling == fillingFill)
             target = CDDPicture::imageRectForImageOut(source, target);
         else if (a.filling == fillingFit)
             target = CDDPicture::imageRectForImage(source, target);
-        p.save();
-        p.setClipRect(target, Qt::IntersectClip);
-        drawImageInto(&p, image, target, crop);
-        p.restore();
+        if (windowed) {
+            // Only the part of the picture that falls in the window, drawn from its own pixels.
+            const QRectF visible = target & whole & part.window;
+            if (!visible.isEmpty()) {
+                const QRectF from = crop ? cropFromTop(*crop, image.height()) : QRectF(QPointF(0, 0), image.size());
+                image.draw(&p, visible.translated(-part.window.topLeft()), sourcePart(from, target, visible));
+            }
+        } else {
+            p.save();
+            p.setClipRect(target, Qt::IntersectClip);
+            drawImageInto(&p, image, target, crop);
+            p.restore();
+        }
         if (canGradient)
-            tint(p, QRectF(0, 0, W, H));
+            tint(p, windowed ? whole.translated(-part.window.topLeft()) : whole, place(whole));
         if (a.masked && a.filling == fillingFit)
-            maskTarget = CDDPicture::imageRectForImage(source, QRectF(0, 0, W, H));
+            maskTarget = CDDPicture::imageRectForImage(source, whole);
     }
 
     if (a.tinted && a.tint) {
         p.save();
         p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        p.fillRect(QRectF(0, 0, W, H), *a.tint);
+        p.fillRect(QRectF(QPointF(0, 0), QSizeF(outSize)), *a.tint);
         p.restore();
     }
 
@@ -143,18 +200,32 @@ QImage renderComposite(const CDDImage &image, const CDDPictureDrawArgs &a, const
         p.setClipping(false);
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         p.setOpacity(std::clamp(a.opacity, 0.0, 1.0));
-        if (useMask) {
+        if (useMask && windowed) {
+            // The mask at a bounded size, only its part in the window drawn.
+            const QSize mp = CDDImage::boundedPixels(maskTarget.size());
+            const QImage m = mp.isEmpty() ? QImage() : maskImage->rendered(mp);
+            const QRectF visible = maskTarget & part.window;
+            QRegion outside(QRect(QPoint(0, 0), outSize));
+            if (!m.isNull() && !visible.isEmpty()) {
+                const QRectF shown = visible.translated(-part.window.topLeft());
+                p.drawImage(shown, m, sourcePart(QRectF(QPointF(0, 0), QSizeF(m.size())), maskTarget, visible));
+                outside -= QRegion(shown.toAlignedRect());
+            }
+            p.setOpacity(1);
+            for (const QRect &r : outside)
+                p.fillRect(r, Qt::transparent);
+        } else if (useMask) {
             const QSize mp(std::max(1, int(std::ceil(maskTarget.width()))), std::max(1, int(std::ceil(maskTarget.height()))));
             const QImage m = maskImage->rendered(mp);
             // Outside the mask nothing of the picture stays.
-            QRegion outside(0, 0, W, H);
+            QRegion outside(0, 0, int(W), int(H));
             outside -= QRegion(maskTarget.toAlignedRect());
             p.drawImage(QRectF(maskTarget.topLeft(), QSizeF(mp)), m);
             p.setOpacity(1);
             for (const QRect &r : outside)
                 p.fillRect(r, Qt::transparent);
         } else {
-            p.fillRect(maskTarget, Qt::white);
+            p.fillRect(place(maskTarget), Qt::white);
         }
         p.restore();
     }
@@ -162,11 +233,70 @@ QImage renderComposite(const CDDImage &image, const CDDPictureDrawArgs &a, const
     return out;
 }
 
+// The part of a frame an output shows, when the frame's composite would be far larger than
+// that part: the window of the composite to make (at `scale` pixels a point, the output's own
+// or less for an output larger than the rendering bounds) and the frame's rectangle it covers.
+struct VisiblePart
+{
+    double scale = 1;
+    CompositeWindow window; // an empty window: nothing of the frame is seen
+    QRectF frameRect;
+};
+
+std::optional<VisiblePart> visiblePart(const QPainter &painter, const QTransform &figure, const QRectF &frame, double s)
+{
+    const QPaintDevice *device = painter.device();
+    if (!device || !(s > 0) || !std::isfinite(s))
+        return std::nullopt;
+    const double fullW = s * frame.width(), fullH = s * frame.height();
+    if (!std::isfinite(fullW) || !std::isfinite(fullH))
+        return std::nullopt;
+    // What the output shows, in the frame's coordinates.
+    QRectF shown(0, 0, device->width(), device->height());
+    if (painter.hasClipping())
+        shown &= painter.combinedTransform().mapRect(painter.clipBoundingRect());
+    const QTransform toDevice = figure * painter.combinedTransform();
+    bool invertible = false;
+    const QTransform fromDevice = toDevice.inverted(&invertible);
+    if (!invertible)
+        return std::nullopt;
+    const QRectF visible = fromDevice.mapRect(shown) & frame;
+    const double visibleArea = visible.width() * visible.height() * s * s;
+    // Frames whose composite is of a usual size, or mostly shown, are made whole (and so are
+    // the same whatever part of them is shown).
+    constexpr double kWholeUpTo = 4.0 * 1024 * 1024;
+    if (fullW * fullH <= std::max(kWholeUpTo, 4 * visibleArea))
+        return std::nullopt;
+    VisiblePart part;
+    part.scale = s;
+    if (visibleArea > double(CDDImage::kMaxRenderedPixels))
+        part.scale = s * std::sqrt(double(CDDImage::kMaxRenderedPixels) / visibleArea);
+    const double k = part.scale;
+    part.window.W = k * frame.width();
+    part.window.H = k * frame.height();
+    if (visible.isEmpty())
+        return part;
+    // Whole pixels of the composite around what is shown.
+    const double left = std::floor((visible.left() - frame.left()) * k), top = std::floor((visible.top() - frame.top()) * k);
+    const double right = std::min(std::ceil((visible.right() - frame.left()) * k), part.window.W);
+    const double bottom = std::min(std::ceil((visible.bottom() - frame.top()) * k), part.window.H);
+    if (!(right > left && bottom > top))
+        return part;
+    part.window.window = QRectF(left, top, right - left, bottom - top);
+    part.frameRect = QRectF(frame.left() + left / k, frame.top() + top / k, (right - left) / k, (bottom - top) / k);
+    return part;
+}
+
 } // namespace
 
 int CDDPicture::screenRenderCount()
 {
     return g_screenRenders.load();
+}
+
+qint64 CDDPicture::takeLargestComposite()
+{
+    return g_largestComposite.exchange(0);
 }
 
 QRectF CDDPicture::imageRectForImage(const QSizeF &size, const QRectF &rect)
@@ -278,19 +408,7 @@ void CDDPicture::drawScreen(const CDDPictureDrawArgs &a)
     differs(m_cachedFlipX, flipX);
     differs(m_cachedFlipY, flipY);
 
-    if (m_cacheInvalid || m_cache.isNull()) {
-        CDDPictureDrawArgs args = a;
-        args.flipX = flipX;
-        args.flipY = flipY;
-        args.tint = tint;
-        const QRectF cropRect = crop;
-        m_cache = renderComposite(*m_image, args, hasCrop ? &cropRect : nullptr, device, s, maskImage, false);
-        m_cacheInvalid = false;
-        ++g_screenRenders;
-    }
-
     QPainter *p = drawer->painter();
-    p->save();
     const QRectF &f = a.frame;
     QTransform t;
     if (a.angle != 0) {
@@ -306,7 +424,39 @@ void CDDPicture::drawScreen(const CDDPictureDrawArgs &a)
         t.scale(-1, 1);
         t.translate(-(2 * f.x() + f.width()), 0);
     }
+    // A frame far larger than what the view shows: the cache holds only the part shown.
+    const std::optional<VisiblePart> part = visiblePart(*p, t, f, s);
+    differs(m_cachedWindow, part ? part->window.window : QRectF());
+
+    if (m_cacheInvalid || m_cache.isNull()) {
+        CDDPictureDrawArgs args = a;
+        args.flipX = flipX;
+        args.flipY = flipY;
+        args.tint = tint;
+        const QRectF cropRect = crop;
+        if (!part)
+            m_cache = renderComposite(*m_image, args, hasCrop ? &cropRect : nullptr, device, s, maskImage, false);
+        else if (!part->window.window.isEmpty())
+            m_cache = renderComposite(*m_image, args, hasCrop ? &cropRect : nullptr, QSize(), part->scale, maskImage,
+                                      false, part->window);
+        else
+            m_cache = QImage();
+        m_cacheInvalid = false;
+        ++g_screenRenders;
+    }
+
+    p->save();
     p->setTransform(t, true);
+    if (part) {
+        if (!m_cache.isNull()) {
+            p->setRenderHint(QPainter::SmoothPixmapTransform);
+            p->drawImage(part->frameRect, m_cache);
+        }
+        p->restore();
+        if (m_loading)
+            drawer->DrawLoadingText(f.x(), f.y(), f.width(), f.height());
+        return;
+    }
     // The cache lands on whole device pixels when the view is not turned.
     double ox = f.x(), oy = f.y();
     const bool upright = a.angle == 0 && !flipX && !flipY;
@@ -353,6 +503,18 @@ void CDDPicture::drawPrinter(const CDDPictureDrawArgs &a)
         p->setClipPath(figure.map(a.outline), Qt::IntersectClip);
 
     if (compositing) {
+        const std::optional<VisiblePart> part = visiblePart(*p, figure, f, s);
+        if (part) {
+            // Only what the output shows of a frame far larger than it.
+            if (!part->window.window.isEmpty()) {
+                const QImage composite = renderComposite(*m_image, a, cropPtr, QSize(), part->scale, maskImage, true,
+                                                         part->window);
+                p->setTransform(figure, true);
+                p->drawImage(part->frameRect, composite);
+            }
+            p->restore();
+            return;
+        }
         const QSize device = compositePixels(s * f.width(), s * f.height());
         if (device.isEmpty()) {
             p->restore();

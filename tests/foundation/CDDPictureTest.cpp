@@ -25,26 +25,26 @@ namespace {
 
 const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kYellow(255, 255, 0), kWhite(255, 255, 255);
 
-// 200 × 100: red top left, green top right, blue bottom left, yellow bottom right.
-CDDImageRef quadrants()
+// 200 × 100 (or `w` × `h`): red top left, green top right, blue bottom left, yellow bottom right.
+CDDImageRef quadrants(int w = 200, int h = 100)
 {
-    QImage img(200, 100, QImage::Format_ARGB32);
+    QImage img(w, h, QImage::Format_ARGB32);
     QPainter p(&img);
-    p.fillRect(0, 0, 100, 50, kRed);
-    p.fillRect(100, 0, 100, 50, kGreen);
-    p.fillRect(0, 50, 100, 50, kBlue);
-    p.fillRect(100, 50, 100, 50, kYellow);
+    p.fillRect(0, 0, w / 2, h / 2, kRed);
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, kGreen);
+    p.fillRect(0, h / 2, w / 2, h - h / 2, kBlue);
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, kYellow);
     p.end();
     return CDDImage::fromImage(img);
 }
 
-// Opaque on its left half only.
-CDDImageRef leftHalfMask()
+// Opaque on its left half only (100 × 100, or `side` a side).
+CDDImageRef leftHalfMask(int side = 100)
 {
-    QImage img(100, 100, QImage::Format_ARGB32);
+    QImage img(side, side, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    p.fillRect(0, 0, 50, 100, Qt::white);
+    p.fillRect(0, 0, side / 2, side, Qt::white);
     p.end();
     return CDDImage::fromImage(img);
 }
@@ -551,6 +551,51 @@ TEST(CDDPicture, TranslucentPictureOfHugeDeclaredSizeDrawsWithinBounds)
         }
         CDDPicture printed(quadrants());
         EXPECT_FALSE(renderPdf(40, 40, [&](CDDDrawer &d) { draw(d, printed); }).isEmpty());
+    }
+}
+
+// A translucent, masked or tinted picture whose frame is far larger than the page is made only
+// where the page shows it, at the page's resolution, and looks as it would made whole: the
+// middle of a 4,000-point frame on a 40-point page (pictures of 2,000 pixels a side, so that
+// their quadrants meet within a few points of the page's middle).
+TEST(CDDPicture, AHugeFrameIsMadeOnlyWhereItIsSeen)
+{
+    CDDPicture mask(leftHalfMask(2000));
+    const QColor magenta(255, 0, 255);
+    const auto half = [](const QColor &c) {
+        return QColor((c.red() + 255) / 2, (c.green() + 255) / 2, (c.blue() + 255) / 2);
+    };
+    const std::vector<PlacingCase> cases = {
+        {"opacity", [](CDDPictureDrawArgs &a, CDDPicture &) { a.opacity = 0.5; },
+         {{{10, 10}, half(kRed)}, {{30, 10}, half(kGreen)}, {{10, 30}, half(kBlue)}, {{30, 30}, half(kYellow)}}},
+        {"mask", [&mask](CDDPictureDrawArgs &a, CDDPicture &) { a.masked = true; a.mask = &mask; },
+         {{{10, 10}, kRed}, {{30, 10}, kWhite}, {{10, 30}, kBlue}, {{30, 30}, kWhite}}},
+        {"tint", [](CDDPictureDrawArgs &a, CDDPicture &) { a.tinted = true; a.tint = QColor(255, 0, 255); a.filling = fillingFit; },
+         {{{10, 10}, magenta}, {{30, 30}, magenta}}},
+        // Tiles of 40 × 20 points from the frame's lower-left corner (2,020 points down): one
+        // row of them from the page's top, columns from -20 points.
+        {"tiles", [](CDDPictureDrawArgs &a, CDDPicture &) { a.placing = placingTiled; a.tileScale = 800; a.opacity = 0.5; },
+         {{{10, 5}, half(kGreen)}, {{30, 5}, half(kRed)}, {{30, 15}, half(kBlue)}, {{10, 15}, half(kYellow)}}},
+    };
+    for (const PlacingCase &c : cases) {
+        for (const bool screen : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (screen ? " on screen" : " in print"));
+            CDDPicture picture(c.name == std::string("tiles") ? quadrants() : quadrants(2000, 2000));
+            CDDPicture::takeLargestComposite();
+            const QImage image = renderImage(40, 40, 1, [&](CDDDrawer &d) {
+                CDDPictureDrawArgs a;
+                a.frame = QRectF(-1980, -1980, 4000, 4000);
+                a.drawer = &d;
+                a.outline.addRect(a.frame);
+                c.setup(a, picture);
+                picture.draw(a);
+            }, screen);
+            // No more than the page's pixels (and the whole pixels around them) were made.
+            EXPECT_LE(CDDPicture::takeLargestComposite(), 41 * 41);
+            for (const auto &[pt, colour] : c.expect)
+                EXPECT_TRUE(near(at(image, pt.x(), pt.y(), 1), colour, 30))
+                    << "at " << pt.x() << "," << pt.y() << " got " << at(image, pt.x(), pt.y(), 1).name().toStdString();
+        }
     }
 }
 

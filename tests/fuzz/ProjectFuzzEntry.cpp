@@ -6,6 +6,7 @@
 #include "document/CADocument.h"
 #include "formats/FTFormats.h"
 #include "foundation/CDDDrawer.h"
+#include "foundation/CDDPicture.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTDocumentController.h"
 #include "model/FTComponentClasses.h"
@@ -15,6 +16,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
+
+namespace {
+// A picture of a usual size (up to some four million pixels) is made whole, so that it is the
+// same wherever it is shown; one larger only in the part shown. A 64 × 48 preview never makes
+// more than that (with the whole pixels around it).
+constexpr qint64 kLargestPreviewComposite = qint64(5) * 1024 * 1024;
+} // namespace
 
 int lumoraFuzzProject(const uint8_t *data, size_t size)
 {
@@ -46,6 +54,7 @@ int lumoraFuzzProject(const uint8_t *data, size_t size)
     if (!document.readFromDictionary(result.value.toMap()))
         return 0;
     QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+    CDDPicture::takeLargestComposite();
     for (CFTCoreDoc *element : document.ftDocumentController()->documents) {
         for (bool master : {false, true}) {
             for (int page = 0; page < element->getSidesCount(master) && page < 16; ++page) {
@@ -56,6 +65,11 @@ int lumoraFuzzProject(const uint8_t *data, size_t size)
             }
         }
     }
+    // The time a small preview takes is bounded whatever the frames of its pictures: a picture
+    // made in an image (translucent, tinted, masked) is made only as far as the preview shows
+    // it, never as a raster of tens of millions of pixels (seconds and 150 MB a draw).
+    if (CDDPicture::takeLargestComposite() > kLargestPreviewComposite)
+        __builtin_trap();
     document.documentDataForComponents(nullptr);
     return 0;
 }
