@@ -208,6 +208,12 @@ QVariantList CCPictBrowserView::getClipArtCategoriesList() const
 
 void CCPictBrowserView::fillCategoryPopup()
 {
+    fillCategoryItems();
+    categoryPopup();
+}
+
+void CCPictBrowserView::fillCategoryItems()
+{
     QSignalBlocker block(m_categoryPopup);
     m_categoryPopup->clear();
     m_categoryPopup->addItem(cc("Smart Shapes"), kSmartShapes);
@@ -224,8 +230,6 @@ void CCPictBrowserView::fillCategoryPopup()
         m_categoryPopup->setCurrentIndex(itemWithData(m_categoryPopup, kSmartShapes));
     else if (identifier != kPostArt)
         selectClipartCategory();
-    block.unblock();
-    categoryPopup();
 }
 
 void CCPictBrowserView::selectClipartCategory()
@@ -351,6 +355,28 @@ QVariantList CCPictBrowserView::pathsForKeywords(const QString &query) const
     return m_swishIndex ? m_swishIndex->pathsForKeywords(query) : QVariantList();
 }
 
+bool CCPictBrowserView::leaveFailedSharedLibrary()
+{
+    if (!m_swishIndex || m_swishIndex->failure().isEmpty()
+        || CCEnvironment::contentLibraryPath() == CCEnvironment::resourcePath())
+        return false;
+    // The shared library's index passed the checks when it was opened and failed at a search:
+    // the program's own library takes its place from now on, its pictures and categories too.
+    qCWarning(lcClipArtCategories).noquote()
+        << QStringLiteral("The shared clip-art library's keyword index cannot be used (%1); using the program's own")
+               .arg(m_swishIndex->failure());
+    CCContentLibrary::refuseSharedLibrary();
+    m_swishIndex.reset();
+    m_indexFailure.clear();
+    m_indexOpened = false;
+    openKeywordIndex();
+    m_categoryFolder = CCEnvironment::contentLibraryPath() + QStringLiteral("/ClipArt/English.lproj/CategoriesIndex");
+    m_categoryIndex.clear();
+    m_catalog->setClipArtFolders(CCEnvironment::clipArtPath(), CCEnvironment::thumbClipArtPath());
+    fillCategoryItems();
+    return true;
+}
+
 void CCPictBrowserView::searchText()
 {
     const QString text = m_searchField->text();
@@ -359,7 +385,10 @@ void CCPictBrowserView::searchText()
         m_showingWebResults = false;
         showSearchMessage(QString());
         m_searchField->setDoubleValue(0);
-        m_catalog->changeBySearch(pathsForKeywords(text.toLower()), CCEnvironment::clipArtPath());
+        QVariantList hits = pathsForKeywords(text.toLower());
+        if (leaveFailedSharedLibrary())
+            hits = pathsForKeywords(text.toLower());
+        m_catalog->changeBySearch(hits, CCEnvironment::clipArtPath());
         showSearchMessage(keywordIndexMessage());
         QSignalBlocker block(m_categoryPopup);
         m_categoryPopup->setCurrentIndex(m_categoryPopup->count() - 1);

@@ -35,6 +35,8 @@ public:
     CCSearchField *searchField() const { return m_searchField; }
     CCPictCatalog *pictCatalog() const { return m_catalog; }
 
+    // Fills the pop-up with the content library's categories (fillCategoryItems), then shows
+    // the chosen item.
     void fillCategoryPopup();
     // The pop-up's action: resets the search controls, then shows the chosen item.
     void categoryPopup();
@@ -111,6 +113,13 @@ private:
     // hangs on it); the program's own is opened by the first keyword search, so that building
     // the pane starts no search helper.
     void openKeywordIndex() const;
+    // After a search: when the shared library's index failed at it (damaged past what the
+    // checks at open see), the program's own library replaces the shared one for the index,
+    // the pictures and the categories; true when it did, so that the search is made again.
+    bool leaveFailedSharedLibrary();
+    // The pop-up's items: Smart Shapes, the categories, "Search Result"; the remembered item
+    // chosen, nothing shown.
+    void fillCategoryItems();
     // The message said when the keyword search cannot search (empty when it can).
     QString keywordIndexMessage() const;
 

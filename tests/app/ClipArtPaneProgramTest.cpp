@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 using lumora::test::LumoraAppFixture;
@@ -219,6 +220,72 @@ TEST_F(ClipArtPaneProgram, DamagedKeywordIndexIsSaidAndTheProgramGoesOn)
         qputenv("LUMORA_RESOURCE_DIR", realResources);
     }
     EXPECT_TRUE(reopenFixture());
+}
+
+// A shared clip-art library whose index passes the checks at open (its size, its stamp, the
+// engine opening it) but fails at the first search: that search and every later one use the
+// program's own library.
+class SharedClipArtLibraryProgram : public LumoraAppFixture
+{
+protected:
+    void SetUp() override
+    {
+        const QString real = QString::fromLocal8Bit(qgetenv("LUMORA_RESOURCE_DIR"));
+        const QString realIndex = real + QStringLiteral("/ClipArt/English.lproj/clipart.idx");
+        const QByteArray index = fileBytes(realIndex), properties = fileBytes(realIndex + QStringLiteral(".prop"));
+        ASSERT_GT(index.size(), 1000000);
+        ASSERT_TRUE(shared.isValid());
+        // The whole index (the size the checks ask for) and its property file cut to a tenth,
+        // its stamp kept: the index opens, and a search reading the hits' properties ends.
+        ASSERT_TRUE(linkResourcesWithIndex(real, shared.path(), index, properties.left(properties.size() / 10)));
+        // As the fixture sets up, the shared library's place put in the preferences once they
+        // are as at launch, before the first window (which chooses the content library).
+        ASSERT_TRUE(startProgram());
+        resetProgram();
+        QSettings().setValue(QStringLiteral("FTSharedContentLibraryPath"), shared.path());
+        ASSERT_TRUE(folder.isValid());
+        fixturePath = folder.filePath(fixtureTemplate());
+        ASSERT_TRUE(reopenFixture());
+    }
+
+    QTemporaryDir shared;
+};
+
+TEST_F(SharedClipArtLibraryProgram, AnIndexThatFailsAtTheFirstSearchGivesWayToTheProgramsOwn)
+{
+    if (CCEnvironment::contentLibraryPath() != QFileInfo(shared.path()).canonicalFilePath())
+        GTEST_SKIP() << "the content library was chosen by an earlier test of this process";
+    // Words the program's own index finds and whose search ends the helper on the cut index.
+    QStringList words;
+    {
+        const QString cut = QFileInfo(shared.path()).canonicalFilePath() + QStringLiteral("/ClipArt/English.lproj/clipart.idx");
+        auto own = CCSwishIndexer::open(CCEnvironment::resourcePath() + QStringLiteral("/ClipArt/English.lproj/clipart.idx"));
+        ASSERT_TRUE(own);
+        for (const char *candidate : {"red", "star", "flower", "car", "tree", "music", "cat", "sun", "house", "bird"}) {
+            auto damaged = CCSwishIndexer::open(cut);
+            ASSERT_TRUE(damaged) << "the cut index passes the checks at open";
+            damaged->pathsForKeywords(QLatin1String(candidate));
+            if (!damaged->failure().isEmpty() && !own->pathsForKeywords(QLatin1String(candidate)).isEmpty())
+                words << QLatin1String(candidate);
+            if (words.size() == 2)
+                break;
+        }
+    }
+    ASSERT_EQ(words.size(), 2);
+
+    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
+    CCatalogTabView *panel = CCatalogTabView::of(window);
+    CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+    ASSERT_TRUE(browser);
+    for (const QString &word : words) {
+        SCOPED_TRACE(word.toStdString());
+        browser->searchField()->clear();
+        QTest::keyClicks(browser->searchField(), word);
+        QTest::keyClick(browser->searchField(), Qt::Key_Return);
+        EXPECT_GT(browser->pictCatalog()->imagesCount(), 0);
+        EXPECT_FALSE(browser->searchMessage()->isVisibleTo(browser)) << browser->searchMessage()->text().toStdString();
+    }
+    EXPECT_EQ(CCEnvironment::contentLibraryPath(), CCEnvironment::resourcePath());
 }
 
 } // namespace
