@@ -8,6 +8,8 @@
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
 #include "foundation/CAEnvironment.h"
+#include "mainwindow/CCDocView.h"
+#include "mainwindow/CCMainWindowController.h"
 #include "shell/CCDocumentController.h"
 #include "model/CFTADocument.h"
 #include "model/CFTCircleText.h"
@@ -15,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPolygonF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -23,6 +26,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -164,8 +168,9 @@ class TemplateColours : public LumoraAppFixture
 protected:
     QDir shipped() const { return QDir(QDir(CCEnvironment::resourcePath()).filePath(QStringLiteral("templates"))); }
 
-    // A copy of the shipped template `package`, opened as a user opens it (File > Open).
-    CADocument *openCopyOf(const QString &package, QString *copy)
+    // A copy of the shipped template `package`, opened as a user opens it (File > Open); its
+    // window, or null.
+    CCMainWindowController *openCopyOf(const QString &package, QString *copy)
     {
         *copy = folder.filePath(QStringLiteral("copies/") + package);
         const QDir source(shipped().filePath(package));
@@ -174,7 +179,7 @@ protected:
         for (const QString &entry : source.entryList(QDir::Files))
             if (!QFile::copy(source.filePath(entry), QDir(*copy).filePath(entry)))
                 return nullptr;
-        return openThroughFileOpen(*copy) ? documents()->documents().last() : nullptr;
+        return openThroughFileOpen(*copy);
     }
 };
 
@@ -188,8 +193,8 @@ TEST_F(TemplateColours, EveryShippedTemplateDrawsItsTextsInTheirStoredColoursInT
     for (const QString &package : packages) {
         SCOPED_TRACE(package.toStdString());
         QString copy;
-        CADocument *doc = openCopyOf(package, &copy);
-        ASSERT_TRUE(doc);
+        ASSERT_TRUE(openCopyOf(package, &copy));
+        CADocument *doc = documents()->documents().last();
 
         const QString preview = folder.filePath(package + QStringLiteral("-preview.pdf"));
         QProcess peek;
@@ -225,15 +230,45 @@ TEST_F(TemplateColours, EveryShippedTemplateDrawsItsTextsInTheirStoredColoursInT
     EXPECT_EQ(circleTexts, 10);
 }
 
-// The light title of Music_Night_Drive, as its file holds it, on its dark disc.
-TEST_F(TemplateColours, TheNightDriveTitleIsStoredLight)
+// The light title of Music_Night_Drive, as its file holds it, shows light on its dark disc in
+// the document window too.
+TEST_F(TemplateColours, TheNightDriveTitleShowsInItsLightColourOnTheCanvas)
 {
     QString copy;
-    CADocument *doc = openCopyOf(QStringLiteral("Music_Night_Drive.voskdoc"), &copy);
-    ASSERT_TRUE(doc);
-    Colours title;
-    for (CFTComponent *component : doc->designByIndex(0)->GetComponents(0, false, false))
+    CCMainWindowController *opened = openCopyOf(QStringLiteral("Music_Night_Drive.voskdoc"), &copy);
+    ASSERT_TRUE(opened);
+    CCDocView *canvas = opened->docView();
+    lumora::test::drainEvents();
+    const QImage view = canvas->grab().toImage();
+    const CFTCircleText *title = nullptr;
+    for (CFTComponent *component : documents()->documents().last()->designByIndex(0)->GetComponents(0, false, false))
         if (auto *circle = dynamic_cast<CFTCircleText *>(component))
-            addStoredColours(*circle->GetAttributedString(), &title);
-    EXPECT_EQ(named(title), "#FAE6FF");
+            title = circle;
+    ASSERT_TRUE(title);
+    Colours stored;
+    addStoredColours(*title->GetAttributedString(), &stored);
+    ASSERT_EQ(named(stored), "#FAE6FF");
+    ASSERT_FALSE(title->glyphLocations().empty());
+
+    // The pixels inside the boxes of the title's glyphs, as the canvas drew them last.
+    const QColor light(0xFA, 0xE6, 0xFF);
+    int lit = 0, dark = 0;
+    for (const FTAGlyphLocation &g : title->glyphLocations()) {
+        const double c = std::cos(g.angle), s = std::sin(g.angle);
+        QPolygonF box;
+        for (QPointF corner : {QPointF(0, 0), QPointF(g.width, 0), QPointF(g.width, g.height), QPointF(0, g.height)})
+            box << canvas->widgetPointFromPage(QPointF(g.x + corner.x() * c - corner.y() * s, g.y + corner.x() * s + corner.y() * c));
+        const QRect area = box.boundingRect().toAlignedRect().intersected(view.rect());
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (!box.containsPoint(QPointF(x + 0.5, y + 0.5), Qt::OddEvenFill))
+                    continue;
+                const QColor px = view.pixelColor(x, y);
+                lit += std::abs(px.red() - light.red()) + std::abs(px.green() - light.green()) + std::abs(px.blue() - light.blue()) < 40;
+                dark += px.red() + px.green() + px.blue() < 30;
+            }
+    }
+    EXPECT_GT(lit, 100) << "pixels of the title's colour in its glyphs";
+    EXPECT_LT(dark, 5) << "black pixels in the title's glyphs";
+    lumora::test::saveArtifact(view, QStringLiteral("night-drive-canvas.png"));
 }
