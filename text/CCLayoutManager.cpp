@@ -817,3 +817,66 @@ QPainterPath CCLayoutManager::outlineForGlyph(int glyph)
     }
     return path;
 }
+
+QTextCharFormat CCLayoutManager::layoutFormatForGlyph(int glyph)
+{
+    const CCLineFragment *f = lineFragmentForGlyphAtIndex(glyph);
+    if (!f)
+        return {};
+    const BlockLayout &block = *mBlocks[f->block];
+    const int at = glyph - block.position;
+    for (const QTextLayout::FormatRange &range : block.layout->formats())
+        if (at >= range.start && at < range.start + range.length)
+            return range.format;
+    return {};
+}
+
+void CCLayoutManager::drawGlyphAtOrigin(QPainter *p, int glyph, bool asCurve)
+{
+    const CCLineFragment *f = lineFragmentForGlyphAtIndex(glyph);
+    if (!f)
+        return;
+    const QTextLine line = mBlocks[f->block]->layout->lineAt(f->line);
+    const int pos = mBlocks[f->block]->position;
+    if (glyph - pos >= f->characters.location - pos + line.textLength())
+        return; // the paragraph break
+    const QTextCharFormat format = layoutFormatForGlyph(glyph);
+    const QFontMetricsF fm(format.font());
+    const qreal advance = line.cursorToX(glyph - pos + 1) - line.cursorToX(glyph - pos);
+    const qreal shift = mStorage ? CCText::baselineOffset(CCTextRuns::charFormatAt(mStorage, glyph)) : 0.0;
+
+    const QBrush background = format.background();
+    if (background.style() != Qt::NoBrush)
+        p->fillRect(QRectF(0, -line.ascent(), advance, line.height()), background);
+
+    const QBrush fill = format.foreground().style() != Qt::NoBrush ? format.foreground() : QBrush(Qt::black);
+    const QPen outline = format.hasProperty(QTextFormat::TextOutline) ? format.textOutline() : QPen(Qt::NoPen);
+    if (asCurve || outline.style() != Qt::NoPen) {
+        const QPainterPath path = outlineForGlyph(glyph);
+        if (!path.isEmpty()) {
+            p->fillPath(path, fill);
+            if (outline.style() != Qt::NoPen)
+                p->strokePath(path, outline);
+        }
+    } else {
+        p->save();
+        p->setPen(QPen(fill, 0));
+        for (const QGlyphRun &run : glyphRunsForGlyph(glyph))
+            p->drawGlyphRun(QPointF(0, 0), run);
+        p->restore();
+    }
+
+    // Decorations are bars as wide as the glyph's advance, in its colour (the outline's colour
+    // for text that is only outlined), each on its own so that it follows the glyph.
+    const QColor decoration = fill.color().alpha() == 0 && outline.style() != Qt::NoPen ? outline.color() : fill.color();
+    const qreal thickness = qMax<qreal>(fm.lineWidth(), 0.5);
+    auto bar = [&](qreal y) { p->fillRect(QRectF(0, y - shift, advance, thickness), decoration); };
+    if (advance > 0) {
+        if (format.fontUnderline())
+            bar(fm.underlinePos());
+        if (format.fontStrikeOut())
+            bar(-fm.strikeOutPos());
+        if (format.fontOverline())
+            bar(-fm.overlinePos());
+    }
+}

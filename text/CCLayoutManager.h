@@ -149,6 +149,14 @@ public:
     QList<QGlyphRun> glyphRunsForGlyph(int glyph);
     // Outline of one glyph with its baseline origin at (0, 0), y downwards; empty for blanks.
     QPainterPath outlineForGlyph(int glyph);
+    // The format the layout draws `glyph` with: its run's attributes as a whole line shows them
+    // (colour, outline pen, decorations, the layout font). Empty when it is not laid out.
+    QTextCharFormat layoutFormatForGlyph(int glyph);
+    // Draws one glyph with its baseline origin at (0, 0) in the attributes of its run, read as
+    // drawing whole lines reads them: background, colour (black when the run has none), outline,
+    // underline, strike-out and overline; as text, or as its outline path with `asCurve`. Text
+    // placed glyph by glyph (circle text) and text exported as curves draw through it.
+    void drawGlyphAtOrigin(QPainter *p, int glyph, bool asCurve);
 
 signals:
     // After each layout pass: `c` the last container filled, `atEnd` when the text ended in it.

@@ -384,23 +384,13 @@ void CDDTextBlock::draw(double x, double y, double w, double h, bool showFrame, 
         drawVertical(p, x, y, w, h, drawOutlines);
     } else if (drawOutlines) {
         for (int g = range.location; g < range.end(); ++g) {
-            const QPainterPath path = lm->outlineForGlyph(g);
             const CCLineFragment *line = lm->lineFragmentForGlyphAtIndex(g);
-            if (path.isEmpty() || !line)
+            if (!line)
                 continue;
-            const QTextCharFormat f = CCTextRuns::charFormatAt(s, g);
-            const QColor colour = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
-                                      ? f.foreground().color()
-                                      : QColor(Qt::black);
-            const QPointF at = origin + line->rect.topLeft() + lm->locationForGlyphAtIndex(g);
-            const QPainterPath placed = path.translated(at);
-            if (CCText::strokeWidth(f) != 0) {
-                QPen outlinePen(colour);
-                outlinePen.setWidthF(CCTextRuns::effectiveFont(s, f).pointSizeF() / 30.0);
-                p->strokePath(placed, outlinePen);
-            } else {
-                p->fillPath(placed, colour);
-            }
+            p->save();
+            p->translate(origin + line->rect.topLeft() + lm->locationForGlyphAtIndex(g));
+            lm->drawGlyphAtOrigin(p, g, true);
+            p->restore();
         }
     } else {
         lm->drawGlyphsForGlyphRange(p, range, _textContainer.get(), origin);

@@ -8,14 +8,10 @@
 #include "text/CCLayoutManager.h"
 #include "text/CCTextContainer.h"
 #include "text/CCTextEditorSession.h"
-#include "text/CCTextRuns_p.h"
 #include "text/CCircleTextContainer.h"
 
-#include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 
 #include <cmath>
@@ -27,47 +23,6 @@ void rotateAbout(QPainter *p, const QPointF &centre, double angle)
     p->translate(centre);
     p->rotate(angle * 180.0 / M_PI);
     p->translate(-centre);
-}
-
-// One glyph as an outline (filled, or stroked for outline text) with its baseline origin at
-// (0, 0) on the painter.
-void drawGlyphAsCurve(QPainter *p, CCLayoutManager *lm, const QTextDocument *doc, int g)
-{
-    const QTextCharFormat f = CCTextRuns::charFormatAt(doc, g);
-    const QPainterPath path = lm->outlineForGlyph(g);
-    if (path.isEmpty())
-        return;
-    const QColor colour = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
-                              ? f.foreground().color()
-                              : QColor(Qt::black);
-    if (CCText::strokeWidth(f) != 0) {
-        QPen pen(colour);
-        pen.setWidthF(CCTextRuns::effectiveFont(doc, f).pointSizeF() / 30.0);
-        p->strokePath(path, pen);
-    } else {
-        p->fillPath(path, colour);
-    }
-}
-
-// Outlines carry no decorations: the underline of a glyph drawn as a curve is a bar of its own.
-void drawUnderlineAsCurve(QPainter *p, CCLayoutManager *lm, const QTextDocument *doc, int g)
-{
-    const QTextCharFormat f = CCTextRuns::charFormatAt(doc, g);
-    if (!f.fontUnderline())
-        return;
-    const CCLineFragment *line = lm->lineFragmentForGlyphAtIndex(g);
-    const QTextDocument *storage = lm->textStorage();
-    if (!line || !storage)
-        return;
-    const double x1 = lm->locationForGlyphAtIndex(g).x();
-    const double x2 = g + 1 < line->characters.end() ? lm->locationForGlyphAtIndex(g + 1).x() : x1;
-    if (x2 <= x1)
-        return;
-    const QFontMetricsF fm(CCText::layoutFont(CCTextRuns::effectiveFont(doc, f)));
-    const QColor colour = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
-                              ? f.foreground().color()
-                              : QColor(Qt::black);
-    p->fillRect(QRectF(0, fm.underlinePos(), x2 - x1, qMax<qreal>(fm.lineWidth(), 0.5)), colour);
 }
 
 } // namespace
@@ -148,8 +103,7 @@ void CDDText::draw(double x, double y, double width, double height, bool fill, c
             const QPointF loc = mLayoutManager->locationForGlyphAtIndex(g);
             p->save();
             p->translate(inner.topLeft() + f->rect.topLeft() + loc);
-            drawGlyphAsCurve(p, mLayoutManager.get(), &mContents, g);
-            drawUnderlineAsCurve(p, mLayoutManager.get(), &mContents, g);
+            mLayoutManager->drawGlyphAtOrigin(p, g, true);
             p->restore();
         }
     }
@@ -254,12 +208,8 @@ void CDDText::drawCircleText(double x, double y, double width, double height, bo
         p->save();
         p->translate(point);
         p->rotate((angle + glyphAngle + (alongBottom ? 0.0 : M_PI)) * 180.0 / M_PI);
-        if (asCurves) {
-            drawGlyphAsCurve(p, mLayoutManager.get(), &mContents, g);
-        } else {
-            for (const QGlyphRun &run : mLayoutManager->glyphRunsForGlyph(g))
-                p->drawGlyphRun(QPointF(0, 0), run);
-        }
+        // In the attributes of its run, whatever the painter held before.
+        mLayoutManager->drawGlyphAtOrigin(p, g, asCurves);
         p->restore();
         lastX = box.x();
     }

@@ -177,3 +177,80 @@ TEST(CircleText, EmptyTextDrawsOnlyTheFill)
     EXPECT_EQ(image.pixelColor(25, 25), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white));
 }
+
+namespace {
+
+const QColor kGround(0x3C, 0x14, 0x64);
+
+// Pixels of `image` that are `colour` exactly, those that are pure black or pure white, and
+// those painted at all.
+struct Coverage
+{
+    int coloured = 0;
+    int blackOrWhite = 0;
+    int painted = 0;
+};
+
+Coverage coverage(const QImage &image, QColor colour)
+{
+    Coverage c;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y) & 0xFFFFFF;
+            c.coloured += px == (colour.rgb() & 0xFFFFFF);
+            c.blackOrWhite += px == 0 || px == 0xFFFFFF;
+            c.painted += px != (kGround.rgb() & 0xFFFFFF);
+        }
+    return c;
+}
+
+// `s` in DejaVu Sans Bold 18 in `colour` along the top of a circle on a dark purple ground,
+// drawn on a painter that holds `pen` from what it drew before.
+QImage circleInColour(const QString &s, QColor colour, QColor pen, bool asCurves, bool underline = false)
+{
+    CDDText text(true);
+    CCTextAttributes a = fontAttributes(QStringLiteral("DejaVu Sans"), 18, true);
+    a.character.setForeground(colour);
+    a.character.setFontUnderline(underline);
+    text.setString(s, &a);
+    QImage image(220, 220, QImage::Format_ARGB32_Premultiplied);
+    image.fill(kGround);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(pen);
+    p.setBrush(pen);
+    CDDDrawer drawer(&p, 1.0);
+    drawer.textAsCurves = asCurves;
+    std::vector<FTAGlyphLocation> glyphs;
+    text.drawCircleText(10, 10, 200, 200, false, nullptr, &drawer, 0, M_PI / 2, false, kTextAlignmentCenter, &glyphs);
+    return image;
+}
+
+} // namespace
+
+// The glyphs take their run's colour, never the pen the painter was left with (black on the
+// canvas, the paper colour in Lumorapeek), as text and as curves.
+TEST(CircleText, GlyphsAreDrawnInTheColourOfTheirRun)
+{
+    const QColor light(0xFA, 0xE6, 0xFF);
+    for (bool asCurves : {false, true})
+        for (QColor pen : {QColor(Qt::black), QColor(Qt::white)}) {
+            const QImage image = circleInColour(QStringLiteral("NIGHT DRIVE"), light, pen, asCurves);
+            const Coverage c = coverage(image, light);
+            EXPECT_GT(c.coloured, 150) << "as curves " << asCurves << ", pen " << pen.name().toStdString();
+            EXPECT_EQ(c.blackOrWhite, 0) << "as curves " << asCurves << ", pen " << pen.name().toStdString();
+        }
+    saveArtifact(circleInColour(QStringLiteral("NIGHT DRIVE"), light, Qt::white, false), QStringLiteral("circle-text-colour.png"));
+}
+
+// An underlined run is underlined glyph by glyph along the circle, in its colour.
+TEST(CircleText, UnderlinedRunsKeepTheirUnderline)
+{
+    const QColor red(0xE0, 0x20, 0x30);
+    for (bool asCurves : {false, true}) {
+        const int plain = coverage(circleInColour(QStringLiteral("Side A"), red, Qt::black, asCurves), red).painted;
+        const Coverage underlined = coverage(circleInColour(QStringLiteral("Side A"), red, Qt::black, asCurves, true), red);
+        EXPECT_GT(underlined.painted, plain + 40) << "as curves " << asCurves;
+        EXPECT_EQ(underlined.blackOrWhite, 0) << "as curves " << asCurves;
+    }
+}
