@@ -3,12 +3,15 @@
 #include "foundation/FTBundle.h"
 #include "import/music/CCDTrackValues.h"
 
+#include <QCollator>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
+
+#include <algorithm>
 
 QString CCDSizeString(qint64 bytes)
 {
@@ -31,6 +34,19 @@ qint64 CCDSizeForFolder(const QString &path, const std::function<bool()> &cancel
             total += info.size();
     }
     return total;
+}
+
+int CCDCompareFileNames(const QString &a, const QString &b)
+{
+    // A collator is not to be shared between threads: one for each.
+    thread_local const QCollator collator = [] {
+        QCollator made;
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        made.setNumericMode(true);
+        return made;
+    }();
+    const int order = collator.compare(a, b);
+    return order != 0 ? order : a.compare(b);
 }
 
 namespace {
@@ -65,8 +81,11 @@ CCDDirectoryItem::CCDDirectoryItem(const QString &name, const QString &path, con
     if (!canonical.isEmpty())
         m_ancestors << canonical;
     static const QMimeDatabase mimes;
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                           QDir::Unsorted);
+    QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                     QDir::Unsorted);
+    std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return CCDCompareFileNames(a.fileName(), b.fileName()) < 0;
+    });
     for (const QFileInfo &info : entries) {
         if (m_context.cancelled && m_context.cancelled()) {
             m_cancelled = true;
@@ -122,6 +141,7 @@ CCDDirectoryItem::CCDDirectoryItem(const QString &name, const QString &path, con
             m_folderContent << record;
         }
     }
+    m_subFolders.resize(size_t(m_subFoldersDictionary.size()));
 }
 
 bool CCDDirectoryItem::setFolderSize(const QString &path, qint64 bytes)
@@ -138,13 +158,34 @@ CCDDirectoryItem *CCDDirectoryItem::childAtIndex(int index)
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    while (int(m_subFolders.size()) <= index) {
-        const QVariantMap &record = m_subFoldersDictionary.at(int(m_subFolders.size()));
-        CCDListingContext context = m_context;
-        context.cancelled = nullptr; // the tree lists a child at once, with no progress sheet
-        m_subFolders.push_back(std::make_unique<CCDDirectoryItem>(record.value(QStringLiteral("Folder Name")).toString(),
-                                                                  record.value(QStringLiteral("Folder Path")).toString(),
-                                                                  context, m_ancestors));
-    }
+    for (int i = 0; i <= index; ++i)
+        if (!m_subFolders.at(size_t(i)))
+            m_subFolders.at(size_t(i)) = makeChild(i); // the tree lists a child at once, with no progress sheet
     return m_subFolders.at(size_t(index)).get();
+}
+
+CCDDirectoryItem *CCDDirectoryItem::madeChild(int index) const
+{
+    return index >= 0 && index < childCount() ? m_subFolders.at(size_t(index)).get() : nullptr;
+}
+
+std::unique_ptr<CCDDirectoryItem> CCDDirectoryItem::makeChild(int index, const std::function<bool()> &cancelled) const
+{
+    if (index < 0 || index >= childCount())
+        return nullptr;
+    const QVariantMap &record = m_subFoldersDictionary.at(index);
+    CCDListingContext context = m_context;
+    context.cancelled = cancelled;
+    return std::make_unique<CCDDirectoryItem>(record.value(QStringLiteral("Folder Name")).toString(),
+                                              record.value(QStringLiteral("Folder Path")).toString(), context, m_ancestors);
+}
+
+CCDDirectoryItem *CCDDirectoryItem::adoptChild(int index, std::unique_ptr<CCDDirectoryItem> child)
+{
+    if (index < 0 || index >= childCount())
+        return nullptr;
+    std::unique_ptr<CCDDirectoryItem> &slot = m_subFolders.at(size_t(index));
+    if (!slot)
+        slot = std::move(child);
+    return slot.get();
 }
