@@ -3,7 +3,6 @@
 #include "foundation/FTBundle.h"
 #include "import/music/CCDTrackValues.h"
 
-#include <QCollator>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -38,15 +37,39 @@ qint64 CCDSizeForFolder(const QString &path, const std::function<bool()> &cancel
 
 int CCDCompareFileNames(const QString &a, const QString &b)
 {
-    // A collator is not to be shared between threads: one for each.
-    thread_local const QCollator collator = [] {
-        QCollator made;
-        made.setCaseSensitivity(Qt::CaseInsensitive);
-        made.setNumericMode(true);
-        return made;
-    }();
-    const int order = collator.compare(a, b);
-    return order != 0 ? order : a.compare(b);
+    // Runs of digits compare by their value, everything else without regard to case; the
+    // collator's numeric mode is not there on every system, so the runs are found here.
+    const auto digitsEnd = [](const QString &text, qsizetype at) {
+        while (at < text.size() && text.at(at).isDigit())
+            ++at;
+        return at;
+    };
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            const qsizetype endA = digitsEnd(a, i), endB = digitsEnd(b, j);
+            qsizetype startA = i, startB = j;
+            while (startA + 1 < endA && a.at(startA) == QLatin1Char('0'))
+                ++startA;
+            while (startB + 1 < endB && b.at(startB) == QLatin1Char('0'))
+                ++startB;
+            if (endA - startA != endB - startB)
+                return endA - startA < endB - startB ? -1 : 1;
+            if (const int order = QStringView(a).mid(startA, endA - startA).compare(QStringView(b).mid(startB, endB - startB)))
+                return order;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        const QChar x = a.at(i).toCaseFolded(), y = b.at(j).toCaseFolded();
+        if (x != y)
+            return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return a.compare(b);
 }
 
 namespace {

@@ -27,7 +27,7 @@ QString CCDSizeString(qint64 bytes);
 // given, is asked after each entry and ends the walk early (the sum so far is returned).
 qint64 CCDSizeForFolder(const QString &path, const std::function<bool()> &cancelled = {});
 // How the folder import orders names, in its tree and in its table alike: without regard to
-// case, and numbers by their value ("d9" before "d10"). Safe on any thread.
+// case, and runs of digits by their value ("d9" before "d10"). Safe on any thread.
 int CCDCompareFileNames(const QString &a, const QString &b);
 
 // One folder of the folder import: listed on creation, in name order, into file records (plain
