@@ -70,11 +70,21 @@ CCHelpButton::CCHelpButton(const QString &pageName, QWidget *parent) : QPushButt
     setFlat(true);
 }
 
+void CCHelpButton::mousePressEvent(QMouseEvent *event)
+{
+    QPushButton::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_pressed = isDown();
+}
+
 void CCHelpButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool pressed = isDown();
+    // The button shows itself up again once the mouse leaves it, but the press still ends here.
+    const bool pressed = m_pressed && event->button() == Qt::LeftButton;
+    if (pressed)
+        m_pressed = false;
     QPushButton::mouseReleaseEvent(event);
-    if (pressed && event->button() == Qt::LeftButton)
+    if (pressed)
         GoToMyHelpAnchor(m_pageName);
 }
 

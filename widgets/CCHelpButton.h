@@ -31,10 +31,13 @@ public:
     void setPageName(const QString &pageName) { m_pageName = pageName; }
 
 protected:
-    // The page opens when the press ends, wherever the mouse was released.
+    // The page opens when the press ends, wherever the mouse was released: over the button or
+    // after dragging off it.
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_pageName;
+    bool m_pressed = false;
 };

@@ -120,17 +120,12 @@ void CCDCDDBImportDialog::buildWindow()
 {
     if (m_window)
         return;
-    auto *dialog = new QDialog();
+    const WindowSkeleton skeleton = newWindowSkeleton(QStringLiteral("CDDBImportDialog"), vosk("Audio CD"));
+    QDialog *dialog = skeleton.dialog;
     m_window = dialog;
-    dialog->setObjectName(QStringLiteral("CDDBImportDialog"));
-    dialog->setWindowTitle(vosk("Audio CD"));
-    dialog->setWindowModality(Qt::WindowModal);
-
-    m_labelSelect = new QLabel(labelSelectTextValue(), dialog);
-    m_searchTextField = newSearchField(dialog);
-
-    m_splitView = new QSplitter(Qt::Horizontal, dialog);
-    m_splitView->setHandleWidth(1);
+    m_labelSelect = skeleton.labelSelect;
+    m_searchTextField = skeleton.search;
+    m_splitView = skeleton.splitView;
     m_playListsOutlineView = new QTreeWidget(m_splitView);
     m_playListsOutlineView->setObjectName(QStringLiteral("discs"));
     m_playListsOutlineView->setHeaderLabels({vosk("Audio CD")});
@@ -145,15 +140,12 @@ void CCDCDDBImportDialog::buildWindow()
     m_songsTableView->setColumnCount(ColumnCount);
     m_songsTableView->setHorizontalHeaderLabels(
         {QStringLiteral("#"), vosk("Title"), vosk("Artist"), vosk("Time"), vosk("Album"), vosk("Year")});
-    setUpRecordsView(m_songsTableView);
+    fillSplitView(m_splitView, m_playListsOutlineView, m_songsTableView);
     m_songsTableView->setDragEnabled(true);
     m_songsTableView->setDragDropMode(QAbstractItemView::DragOnly);
     QFont small = m_songsTableView->font();
     small.setPointSizeF(std::max(8.0, small.pointSizeF() - 2));
     m_songsTableView->setFont(small);
-    m_splitView->addWidget(m_playListsOutlineView);
-    m_splitView->addWidget(m_songsTableView);
-    m_splitView->setStretchFactor(1, 1);
 
     m_note = newNoteLabel(dialog);
     m_btnUpdate = new QPushButton(vosk("Refresh"), dialog);
@@ -161,7 +153,8 @@ void CCDCDDBImportDialog::buildWindow()
     m_btnImport = new QPushButton(vosk("Import"), dialog);
     m_btnImport->setDefault(true);
 
-    layOut(dialog, m_labelSelect, m_searchTextField, m_splitView, m_note, m_btnUpdate, m_btnCancel, m_btnImport);
+    layOut(dialog, m_labelSelect, m_searchTextField, m_splitView, m_note, m_btnUpdate, m_btnCancel, m_btnImport,
+           QStringLiteral("import_audio_cd.html"));
 
     connect(m_btnUpdate, &QPushButton::clicked, this, [this] { updateSource(); });
     // However the window closes, a read still running for it stops first.
@@ -351,6 +344,7 @@ void CCDCDDBImportDialog::clickColumn(int column)
         m_sortDirectionsArray[column] = !m_sortDirectionsArray[column];
     m_lastClickedColumn = column;
     m_sortColumn = column;
+    markSortColumn(m_songsTableView, column);
     if (m_songsTableView)
         m_songsTableView->horizontalHeader()->setSortIndicator(
             column, m_sortDirectionsArray[column] ? Qt::AscendingOrder : Qt::DescendingOrder);

@@ -238,17 +238,12 @@ void CCDTrackListDialog::buildWindow()
 {
     if (m_window)
         return;
-    auto *dialog = new QDialog();
+    const WindowSkeleton skeleton = newWindowSkeleton(QString(), QString());
+    QDialog *dialog = skeleton.dialog;
     m_window = dialog;
-    dialog->setWindowModality(Qt::WindowModal);
-
-    m_labelSelect = new QLabel(dialog);
-    m_labelSelect->setObjectName(QStringLiteral("labelSelect"));
-    m_search = newSearchField(dialog);
-
-    m_splitView = new QSplitter(Qt::Horizontal, dialog);
-    m_splitView->setObjectName(QStringLiteral("splitView"));
-    m_splitView->setHandleWidth(1);
+    m_labelSelect = skeleton.labelSelect;
+    m_search = skeleton.search;
+    m_splitView = skeleton.splitView;
     m_splitView->setChildrenCollapsible(false);
     m_outline = new QTreeWidget(m_splitView);
     m_outline->setObjectName(QStringLiteral("outline"));
@@ -259,7 +254,7 @@ void CCDTrackListDialog::buildWindow()
     m_table->setObjectName(QStringLiteral("songs"));
     m_model = new CCDTrackTableModel(&m_shown, m_columns, this);
     m_table->setModel(m_model);
-    setUpRecordsView(m_table);
+    fillSplitView(m_splitView, m_outline, m_table);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setDragDropMode(QAbstractItemView::InternalMove);
     m_table->setDragDropOverwriteMode(false);
@@ -270,7 +265,6 @@ void CCDTrackListDialog::buildWindow()
     small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1));
     m_table->setFont(small);
     m_outline->setFont(small);
-    m_splitView->setStretchFactor(1, 1);
 
     m_note = newNoteLabel(dialog);
     m_btnUpdate = new QPushButton(dialog);
@@ -281,7 +275,7 @@ void CCDTrackListDialog::buildWindow()
     m_btnImport->setObjectName(QStringLiteral("import"));
     m_btnImport->setDefault(true);
 
-    layOut(dialog, m_labelSelect, m_search, m_splitView, m_note, m_btnUpdate, m_btnCancel, m_btnImport);
+    layOut(dialog, m_labelSelect, m_search, m_splitView, m_note, m_btnUpdate, m_btnCancel, m_btnImport, helpPageName());
 
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { end(0); });
     connect(m_btnImport, &QPushButton::clicked, this, [this] {
@@ -415,6 +409,7 @@ void CCDTrackListDialog::clickColumn(const QString &identifier)
         if (index == m_lastClickedColumn)
             m_sortDirections[index] = !m_sortDirections[index];
         m_lastClickedColumn = index;
+        markSortColumn(m_table, section);
         m_sortKey = column.identifier == QLatin1String("number") ? kPlaylistTrackId
                     : column.key == QLatin1String("Total Time")   ? QStringLiteral("Total Time Seconds")
                                                                   : column.key;

@@ -131,6 +131,8 @@ protected:
     void buildWindow();
     // The window has just been made: titles and the outline's own wiring.
     virtual void windowBuilt() {}
+    // The help book's page of the window's help button; none (and no button) when empty.
+    virtual QString helpPageName() const { return QString(); }
     // The records of the selected outline rows that `take` accepts, in order, each as the table
     // shows it and the import hands it over.
     virtual QList<QVariantMap> collectRecords(const std::function<bool(const QVariantMap &)> &take) const = 0;

@@ -3,6 +3,9 @@
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "widgets/CCHelpButton.h"
+#include "widgets/CCSplitViewWithDivider.h"
+#include "widgets/CCTableCornerView.h"
+#include "widgets/CCTableHeaderView.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -115,6 +118,58 @@ QLineEdit *CCDImportDialogController::newSearchField(QDialog *dialog)
     return search;
 }
 
+CCDImportDialogController::WindowSkeleton CCDImportDialogController::newWindowSkeleton(const QString &name,
+                                                                                      const QString &title)
+{
+    WindowSkeleton skeleton;
+    skeleton.dialog = new QDialog();
+    skeleton.dialog->setObjectName(name);
+    skeleton.dialog->setWindowTitle(title);
+    skeleton.dialog->setWindowModality(Qt::WindowModal);
+    skeleton.labelSelect = new QLabel(labelSelectTextValue(), skeleton.dialog);
+    skeleton.labelSelect->setObjectName(QStringLiteral("labelSelect"));
+    skeleton.search = newSearchField(skeleton.dialog);
+    skeleton.splitView = new CCSplitViewWithDivider(Qt::Horizontal, skeleton.dialog);
+    skeleton.splitView->setObjectName(QStringLiteral("splitView"));
+    skeleton.splitView->setDividerWidth(1);
+    return skeleton;
+}
+
+void CCDImportDialogController::fillSplitView(QSplitter *splitView, QWidget *outline, QTableView *table)
+{
+    setUpRecordsView(table);
+    splitView->addWidget(outline);
+    splitView->addWidget(table);
+    splitView->setStretchFactor(1, 1);
+}
+
+CCTableHeaderView *CCDImportDialogController::setUpTableHeader(QTableView *table)
+{
+    if (auto *header = qobject_cast<CCTableHeaderView *>(table->horizontalHeader()))
+        return header;
+    auto *header = new CCTableHeaderView(table);
+    header->setObjectName(QStringLiteral("header"));
+    table->setHorizontalHeader(header);
+    CCTableCornerView::install(table)->setObjectName(QStringLiteral("corner"));
+    return header;
+}
+
+CCHelpButton *CCDImportDialogController::newHelpButton(QDialog *dialog, const QString &page)
+{
+    auto *help = new CCHelpButton(page, dialog);
+    help->setObjectName(QStringLiteral("help"));
+    return help;
+}
+
+void CCDImportDialogController::markSortColumn(QTableView *table, int column)
+{
+    auto *header = table ? qobject_cast<CCTableHeaderView *>(table->horizontalHeader()) : nullptr;
+    if (!header || header->lastClickedColumn() == column)
+        return;
+    header->setLastClickedColumn(column);
+    header->viewport()->update();
+}
+
 QString CCDImportDialogController::chooseFolder(QWidget *window, const QString &panelName, const QString &folder,
                                                 QWidget *accessory, const QString &title)
 {
@@ -142,6 +197,7 @@ void CCDImportDialogController::setUpRecordsView(QAbstractItemView *view)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     if (auto *table = qobject_cast<QTableView *>(view)) {
+        setUpTableHeader(table);
         table->verticalHeader()->hide();
         table->verticalHeader()->setDefaultSectionSize(18);
         table->horizontalHeader()->setStretchLastSection(true);
@@ -171,11 +227,8 @@ void CCDImportDialogController::layOut(QDialog *dialog, QLabel *select, QLineEdi
     top->addWidget(select, 1);
     top->addWidget(search);
     auto *buttons = new QHBoxLayout;
-    if (!helpPage.isEmpty()) {
-        auto *help = new CCHelpButton(helpPage, dialog);
-        help->setObjectName(QStringLiteral("help"));
-        buttons->addWidget(help);
-    }
+    if (!helpPage.isEmpty())
+        buttons->addWidget(newHelpButton(dialog, helpPage));
     if (left)
         buttons->addWidget(left);
     buttons->addStretch(1);

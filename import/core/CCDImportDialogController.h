@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/CCImportLinks.h"
+#include "widgets/CCSplitViewWithDivider.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,11 +14,14 @@
 #include <optional>
 
 class CCDRecordTable;
+class CCHelpButton;
+class CCTableHeaderView;
 class QAbstractItemView;
 class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 // What every import dialog answers, so that the import pane (and the new-project assistant)
@@ -80,10 +84,33 @@ Q_SIGNALS:
 
 protected:
     // Pieces the dialogs' windows share.
+    // The skeleton of a dialog with a list beside its records: the window-modal window (`name`,
+    // `title`), the select label (labelSelectTextValue) and the search field, and a split view
+    // with a 1-point divider that `fillSplitView` gives the outline and the table.
+    struct WindowSkeleton
+    {
+        QDialog *dialog = nullptr;
+        QLabel *labelSelect = nullptr;
+        QLineEdit *search = nullptr;
+        CCSplitViewWithDivider *splitView = nullptr;
+    };
+    WindowSkeleton newWindowSkeleton(const QString &name, const QString &title);
+    // The outline on the left, the table on the right taking the width the window gains; the
+    // table is set up as a list of records (setUpRecordsView).
+    static void fillSplitView(QSplitter *splitView, QWidget *outline, QTableView *table);
+    // Gives a table the header that marks its sort column with a line over its head, and the
+    // corner view that continues the header above the vertical scroller. Before anything is
+    // connected to the table's header.
+    static CCTableHeaderView *setUpTableHeader(QTableView *table);
+    // The help button ("help") that opens `page` of the help book.
+    static CCHelpButton *newHelpButton(QDialog *dialog, const QString &page);
+    // Marks `column` (of the table's columns) as the one clicked last in the table's header.
+    static void markSortColumn(QTableView *table, int column);
     // The search field ("search") at the top right, filtering (setFilter) as the user types.
     QLineEdit *newSearchField(QDialog *dialog);
     // A list of records: whole rows selected, nothing edited in place, no row numbers in a
-    // header, rows 18 pixels high, the last column taking the rest of the width.
+    // header, rows 18 pixels high, the last column taking the rest of the width; a table gets
+    // the dialogs' header and corner view (setUpTableHeader).
     static void setUpRecordsView(QAbstractItemView *view);
     // The note under the list ("note"), hidden until there is something to say.
     static QLabel *newNoteLabel(QDialog *dialog);

@@ -4,6 +4,7 @@
 #include "foundation/FTBundle.h"
 #include "import/music/CCDPlaylistIcons.h"
 #include "import/music/CCDTrackValues.h"
+#include "widgets/CCHelpButton.h"
 #include "widgets/GUIBinder.h"
 
 #include <QDialog>
@@ -86,6 +87,25 @@ void CCDiTunesImportDialog::windowBuilt()
     updateColumns();
 }
 
+QString CCDiTunesImportDialog::helpPageName() const
+{
+    if (m_lyricsMode)
+        return QStringLiteral("import_lyrics.html");
+    return m_showVideoOnly ? QStringLiteral("import_video.html") : QStringLiteral("import_music.html");
+}
+
+void CCDiTunesImportDialog::setLyricsMode(bool on)
+{
+    m_lyricsMode = on;
+    updateHelpPage();
+}
+
+void CCDiTunesImportDialog::updateHelpPage()
+{
+    if (auto *help = window()->findChild<CCHelpButton *>(QStringLiteral("help")))
+        help->setPageName(helpPageName());
+}
+
 void CCDiTunesImportDialog::updateColumns()
 {
     QTableView *table = tableView();
@@ -101,6 +121,7 @@ void CCDiTunesImportDialog::setShowVideoOnly(bool on)
 {
     m_showVideoOnly = on;
     buildWindow();
+    updateHelpPage();
     updateColumns();
     updateControls();
 }

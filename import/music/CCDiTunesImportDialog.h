@@ -32,7 +32,8 @@ public:
 
     void setShowVideoOnly(bool on);
     bool isShowVideoOnly() const { return m_showVideoOnly; }
-    void setLyricsMode(bool on) { m_lyricsMode = on; }
+    // The help button follows the mode: the page on lyrics, on video or on music.
+    void setLyricsMode(bool on);
     bool isLyricsMode() const { return m_lyricsMode; }
 
     // Reads the library (on the runner when it is installed and idle); the outline follows.
@@ -55,6 +56,7 @@ Q_SIGNALS:
 
 protected:
     void windowBuilt() override;
+    QString helpPageName() const override;
     QList<QVariantMap> collectRecords(const std::function<bool(const QVariantMap &)> &take) const override;
     QString durationText(qint64 sum) const override;
     QString rowIdentity(const QVariantMap &record) const override;
@@ -67,6 +69,7 @@ protected:
 private:
     void updateControls();
     void updateColumns();
+    void updateHelpPage();
     QString rowKey() const;
     int outlineRowOf(QTreeWidgetItem *item) const;
 

@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QMimeDatabase>
 
+#include <algorithm>
+
 QString CCDSizeString(qint64 bytes)
 {
     return getSizeString(bytes, "");
@@ -31,6 +33,43 @@ qint64 CCDSizeForFolder(const QString &path, const std::function<bool()> &cancel
             total += info.size();
     }
     return total;
+}
+
+int CCDCompareFileNames(const QString &a, const QString &b)
+{
+    // Runs of digits compare by their value, everything else without regard to case; the
+    // collator's numeric mode is not there on every system, so the runs are found here.
+    const auto digitsEnd = [](const QString &text, qsizetype at) {
+        while (at < text.size() && text.at(at).isDigit())
+            ++at;
+        return at;
+    };
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            const qsizetype endA = digitsEnd(a, i), endB = digitsEnd(b, j);
+            qsizetype startA = i, startB = j;
+            while (startA + 1 < endA && a.at(startA) == QLatin1Char('0'))
+                ++startA;
+            while (startB + 1 < endB && b.at(startB) == QLatin1Char('0'))
+                ++startB;
+            if (endA - startA != endB - startB)
+                return endA - startA < endB - startB ? -1 : 1;
+            if (const int order = QStringView(a).mid(startA, endA - startA).compare(QStringView(b).mid(startB, endB - startB)))
+                return order;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        const QChar x = a.at(i).toCaseFolded(), y = b.at(j).toCaseFolded();
+        if (x != y)
+            return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return a.compare(b);
 }
 
 namespace {
@@ -65,8 +104,11 @@ CCDDirectoryItem::CCDDirectoryItem(const QString &name, const QString &path, con
     if (!canonical.isEmpty())
         m_ancestors << canonical;
     static const QMimeDatabase mimes;
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                           QDir::Unsorted);
+    QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                     QDir::Unsorted);
+    std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return CCDCompareFileNames(a.fileName(), b.fileName()) < 0;
+    });
     for (const QFileInfo &info : entries) {
         if (m_context.cancelled && m_context.cancelled()) {
             m_cancelled = true;
@@ -122,6 +164,7 @@ CCDDirectoryItem::CCDDirectoryItem(const QString &name, const QString &path, con
             m_folderContent << record;
         }
     }
+    m_subFolders.resize(size_t(m_subFoldersDictionary.size()));
 }
 
 bool CCDDirectoryItem::setFolderSize(const QString &path, qint64 bytes)
@@ -138,13 +181,34 @@ CCDDirectoryItem *CCDDirectoryItem::childAtIndex(int index)
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    while (int(m_subFolders.size()) <= index) {
-        const QVariantMap &record = m_subFoldersDictionary.at(int(m_subFolders.size()));
-        CCDListingContext context = m_context;
-        context.cancelled = nullptr; // the tree lists a child at once, with no progress sheet
-        m_subFolders.push_back(std::make_unique<CCDDirectoryItem>(record.value(QStringLiteral("Folder Name")).toString(),
-                                                                  record.value(QStringLiteral("Folder Path")).toString(),
-                                                                  context, m_ancestors));
-    }
+    for (int i = 0; i <= index; ++i)
+        if (!m_subFolders.at(size_t(i)))
+            m_subFolders.at(size_t(i)) = makeChild(i); // the tree lists a child at once, with no progress sheet
     return m_subFolders.at(size_t(index)).get();
+}
+
+CCDDirectoryItem *CCDDirectoryItem::madeChild(int index) const
+{
+    return index >= 0 && index < childCount() ? m_subFolders.at(size_t(index)).get() : nullptr;
+}
+
+std::unique_ptr<CCDDirectoryItem> CCDDirectoryItem::makeChild(int index, const std::function<bool()> &cancelled) const
+{
+    if (index < 0 || index >= childCount())
+        return nullptr;
+    const QVariantMap &record = m_subFoldersDictionary.at(index);
+    CCDListingContext context = m_context;
+    context.cancelled = cancelled;
+    return std::make_unique<CCDDirectoryItem>(record.value(QStringLiteral("Folder Name")).toString(),
+                                              record.value(QStringLiteral("Folder Path")).toString(), context, m_ancestors);
+}
+
+CCDDirectoryItem *CCDDirectoryItem::adoptChild(int index, std::unique_ptr<CCDDirectoryItem> child)
+{
+    if (index < 0 || index >= childCount())
+        return nullptr;
+    std::unique_ptr<CCDDirectoryItem> &slot = m_subFolders.at(size_t(index));
+    if (!slot)
+        slot = std::move(child);
+    return slot.get();
 }

@@ -26,10 +26,14 @@ QString CCDSizeString(qint64 bytes);
 // (read in this process; no program is started). 0 when it cannot be read. `cancelled`, when
 // given, is asked after each entry and ends the walk early (the sum so far is returned).
 qint64 CCDSizeForFolder(const QString &path, const std::function<bool()> &cancelled = {});
+// How the folder import orders names, in its tree and in its table alike: without regard to
+// case, and runs of digits by their value ("d9" before "d10"). Safe on any thread.
+int CCDCompareFileNames(const QString &a, const QString &b);
 
-// One folder of the folder import: listed on creation into file records (plain folders,
-// packages and files; names starting with "." are skipped) and sub-folder records, from which
-// the child folders are made when first asked for. The listing measures no folder: the records
+// One folder of the folder import: listed on creation, in name order, into file records (plain
+// folders, packages and files; names starting with "." are skipped) and sub-folder records, from
+// which the child folders are made when first asked for: at once (`childAtIndex`), or on another
+// thread (`makeChild`) and kept afterwards (`adoptChild`). The listing measures no folder: the records
 // of folders and packages start with an empty "File Size", and when the context asks for sizes
 // their paths are in `sizesToMeasure()` for the dialog's size walker, which hands each size
 // back through `setFolderSize`. A link to a folder counts as a folder, but
@@ -46,8 +50,18 @@ public:
     const QList<QVariantMap> &folderContent() const { return m_folderContent; }
     const QList<QVariantMap> &subFolders() const { return m_subFoldersDictionary; }
     int childCount() const { return int(m_subFoldersDictionary.size()); }
-    // The child folder at `index`, listed (on the calling thread) when first asked for.
+    // The child folder at `index`, listed (on the calling thread) when first asked for, with
+    // the children before it that are still to make.
     CCDDirectoryItem *childAtIndex(int index);
+    // The child folder at `index` when it was made already, else null.
+    CCDDirectoryItem *madeChild(int index) const;
+    // Lists the child folder of sub-folder record `index` without keeping it (null past the
+    // records). It reads only what this folder's listing fixed, so it may run on any thread
+    // while the owner's thread uses the folder; `cancelled` ends the child's listing early.
+    std::unique_ptr<CCDDirectoryItem> makeChild(int index, const std::function<bool()> &cancelled = {}) const;
+    // Keeps a child made by `makeChild` and answers it; a child made meanwhile stays, and is
+    // answered instead.
+    CCDDirectoryItem *adoptChild(int index, std::unique_ptr<CCDDirectoryItem> child);
     // Whether the listing stopped at the cancel test.
     bool wasCancelled() const { return m_cancelled; }
     // The paths of the folder and package records whose size is still to be measured.
@@ -61,7 +75,7 @@ private:
     QString m_path;
     CCDListingContext m_context;
     QStringList m_ancestors; // canonical paths of this folder and those above it
-    std::vector<std::unique_ptr<CCDDirectoryItem>> m_subFolders;
+    std::vector<std::unique_ptr<CCDDirectoryItem>> m_subFolders; // one slot per sub-folder record
     QList<QVariantMap> m_subFoldersDictionary;
     QList<QVariantMap> m_folderContent;
     QStringList m_sizesToMeasure;

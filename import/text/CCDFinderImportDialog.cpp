@@ -8,7 +8,6 @@
 #include "widgets/CCWindowPlacement.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -111,12 +110,15 @@ CCDFinderImportDialog::CCDFinderImportDialog(QObject *parent) : CCDImportDialogC
     m_context.cancelled = &CCDImportDialogController::importCancelled;
     m_sizes = new CCDFolderSizeWalker(this);
     connect(m_sizes, &CCDFolderSizeWalker::sizeMeasured, this, &CCDFinderImportDialog::sizeMeasured, Qt::QueuedConnection);
+    m_children = new CCDFolderChildLister(this);
+    connect(m_children, &CCDFolderChildLister::childrenAdded, this, &CCDFinderImportDialog::addChildRows);
 }
 
 CCDFinderImportDialog::~CCDFinderImportDialog()
 {
     CCLongWork::finishJobOf(this);
     stopSizes();
+    m_children->stop();
     delete m_window.data();
 }
 
@@ -135,17 +137,12 @@ void CCDFinderImportDialog::buildWindow()
 {
     if (m_window)
         return;
-    auto *dialog = new QDialog();
+    const WindowSkeleton skeleton = newWindowSkeleton(QStringLiteral("FinderImportDialog"), vosk("Folder"));
+    QDialog *dialog = skeleton.dialog;
     m_window = dialog;
-    dialog->setObjectName(QStringLiteral("FinderImportDialog"));
-    dialog->setWindowTitle(vosk("Folder"));
-    dialog->setWindowModality(Qt::WindowModal);
-
-    m_labelSelect = new QLabel(labelSelectTextValue(), dialog);
-    m_search = newSearchField(dialog);
-
-    m_splitView = new QSplitter(Qt::Horizontal, dialog);
-    m_splitView->setHandleWidth(1);
+    m_labelSelect = skeleton.labelSelect;
+    m_search = skeleton.search;
+    m_splitView = skeleton.splitView;
     m_tree = new QTreeWidget(m_splitView);
     m_tree->setObjectName(QStringLiteral("folders"));
     m_tree->setHeaderLabels({vosk("Folders")});
@@ -155,10 +152,7 @@ void CCDFinderImportDialog::buildWindow()
     m_table->setObjectName(QStringLiteral("files"));
     m_table->setColumnCount(5);
     m_table->setHorizontalHeaderLabels({QStringLiteral("#"), vosk("File Name"), vosk("Date Modified"), vosk("File Size"), vosk("File Kind")});
-    setUpRecordsView(m_table);
-    m_splitView->addWidget(m_tree);
-    m_splitView->addWidget(m_table);
-    m_splitView->setStretchFactor(1, 1);
+    fillSplitView(m_splitView, m_tree, m_table);
 
     m_note = newNoteLabel(dialog);
     m_btnUpdate = new QPushButton(lableFor(vosk("Change Folder"), kLabelEllipsis), dialog);
@@ -166,7 +160,8 @@ void CCDFinderImportDialog::buildWindow()
     m_btnImport = new QPushButton(vosk("Import"), dialog);
     m_btnImport->setDefault(true);
 
-    layOut(dialog, m_labelSelect, m_search, m_splitView, m_note, m_btnUpdate, m_btnCancel, m_btnImport);
+    layOut(dialog, m_labelSelect, m_search, m_splitView, m_note, m_btnUpdate, m_btnCancel, m_btnImport,
+           QStringLiteral("import_folder.html"));
 
     connect(m_btnUpdate, &QPushButton::clicked, this, [this] { loadDataFromFolder(true); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { end(0); });
@@ -194,10 +189,12 @@ void CCDFinderImportDialog::buildWindow()
             m_sortAscending = true;
         m_lastClickedColumn = index;
         m_sortColumn = column;
+        markSortColumn(m_table, column);
         updateFilteredAll();
     });
 
     CCDDialogPosition::restore(kPositionKey, dialog, m_splitView, QSize(720, 460), {200, 520});
+    markSortColumn(m_table, m_sortColumn > 0 ? m_sortColumn : 1); // the file name sorts at first
     updateControls();
 }
 
@@ -256,7 +253,7 @@ void CCDFinderImportDialog::loadData(const QVariant &pathValue)
                 return;
             stopSizes();
             m_sizesOwners.clear();
-            m_tree->clear();
+            clearTree();
             m_folderList = std::move(m_loaded);
         }
         measureSizes(m_folderList.get());
@@ -273,21 +270,44 @@ void CCDFinderImportDialog::loadData(const QVariant &pathValue)
         take();
 }
 
+void CCDFinderImportDialog::clearTree()
+{
+    // The rows and the folders they stand for go together: nothing listed for them comes in later.
+    m_children->stop();
+    m_rows.clear();
+    m_tree->clear();
+}
+
 void CCDFinderImportDialog::fillChildren(QTreeWidgetItem *item)
 {
     auto *folder = reinterpret_cast<CCDDirectoryItem *>(item->data(0, kItemRole).value<quintptr>());
-    if (!folder || item->childCount() > 0)
+    if (!folder || item->childCount() > 0 || m_rows.value(folder) == item)
+        return; // already listed, or coming in
+    m_rows.insert(folder, item);
+    addChildRows(folder); // the children made already
+    if (item->childCount() < folder->childCount())
+        m_children->list(folder);
+}
+
+void CCDFinderImportDialog::addChildRows(CCDDirectoryItem *folder)
+{
+    QTreeWidgetItem *item = m_rows.value(folder);
+    if (!item)
         return;
-    for (int i = 0; i < folder->childCount(); ++i) {
-        CCDDirectoryItem *child = folder->childAtIndex(i);
+    // The rows follow the sub-folder records in order: each made child after the last row.
+    QList<QTreeWidgetItem *> rows;
+    for (int i = item->childCount(); i < folder->childCount(); ++i) {
+        CCDDirectoryItem *child = folder->madeChild(i);
         if (!child)
-            continue;
+            break;
         measureSizes(child);
-        auto *node = new QTreeWidgetItem(item, {child->name()});
+        auto *node = new QTreeWidgetItem(QStringList{child->name()});
         node->setData(0, kItemRole, QVariant::fromValue(quintptr(child)));
         node->setChildIndicatorPolicy(child->childCount() > 0 ? QTreeWidgetItem::ShowIndicator
                                                                : QTreeWidgetItem::DontShowIndicator);
+        rows << node;
     }
+    item->addChildren(rows);
 }
 
 void CCDFinderImportDialog::measureSizes(CCDDirectoryItem *folder)
@@ -329,7 +349,7 @@ void CCDFinderImportDialog::stopSizes()
 void CCDFinderImportDialog::updateControls()
 {
     if (m_folderList && m_tree->topLevelItemCount() == 0) {
-        auto *root = new QTreeWidgetItem(m_tree, {m_folderList->name()});
+        auto *root = new QTreeWidgetItem(m_tree, QStringList{m_folderList->name()});
         root->setData(0, kItemRole, QVariant::fromValue(quintptr(m_folderList.get())));
         root->setChildIndicatorPolicy(m_folderList->childCount() > 0 ? QTreeWidgetItem::ShowIndicator
                                                                       : QTreeWidgetItem::DontShowIndicator);
@@ -376,15 +396,12 @@ void CCDFinderImportDialog::updateFilteredAll()
             m_filteredFileList << record;
         }
     const QString key = sortKey(m_sortColumn);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
     std::stable_sort(m_filteredFileList.begin(), m_filteredFileList.end(), [&](const QVariantMap &a, const QVariantMap &b) {
         int c;
         if (key == QLatin1String("Date Modified"))
             c = a.value(key).toDateTime() < b.value(key).toDateTime() ? -1 : b.value(key).toDateTime() < a.value(key).toDateTime() ? 1 : 0;
         else
-            c = collator.compare(a.value(key).toString(), b.value(key).toString());
+            c = CCDCompareFileNames(a.value(key).toString(), b.value(key).toString());
         return m_sortAscending ? c < 0 : c > 0;
     });
 

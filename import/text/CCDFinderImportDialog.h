@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/text/CCDDirectoryItem.h"
+#include "import/text/CCDFolderChildLister.h"
 #include "import/text/CCDFolderSizeWalker.h"
 #include "import/core/CCDImportDialogController.h"
 
@@ -45,7 +46,8 @@ private:
 // are handed over, and the sheet says when more were listed. Folder sizes are measured by the
 // size walker after each listing (the root's, and each folder's as it is opened in the tree);
 // the rows fill in as the sizes come, and Cancel, closing the sheet or another folder stops the
-// walk. A record handed over before its size came is measured then.
+// walk. A record handed over before its size came is measured then. Opening a folder in the tree
+// lists its child folders on a worker too: their rows come in as each is listed, in name order.
 class CCDFinderImportDialog : public CCDImportDialogController
 {
     Q_OBJECT
@@ -86,6 +88,7 @@ public:
     QPushButton *changeFolderButton() const { return m_btnUpdate; }
     QLabel *noteLabel() const { return m_note; }
     CCDFolderSizeWalker *sizeWalker() const { return m_sizes; }
+    CCDFolderChildLister *childLister() const { return m_children; }
 
 Q_SIGNALS:
     void folderLoaded();
@@ -95,6 +98,8 @@ private:
     void updateControls();
     void updateFilteredAll();
     void fillChildren(QTreeWidgetItem *item);
+    void addChildRows(CCDDirectoryItem *folder);
+    void clearTree();
     void measureSizes(CCDDirectoryItem *folder);
     void sizeMeasured(const QString &path, qint64 bytes);
     void stopSizes();
@@ -123,6 +128,8 @@ private:
     std::unique_ptr<CCDDirectoryItem> m_folderList;
     CCDListingContext m_context;
     CCDFolderSizeWalker *m_sizes = nullptr;
+    CCDFolderChildLister *m_children = nullptr;
+    QHash<CCDDirectoryItem *, QTreeWidgetItem *> m_rows; // the tree's row of each listed folder
     QHash<QString, CCDDirectoryItem *> m_sizesOwners; // path → the listed folder holding its record
 
     std::mutex m_loadMutex;

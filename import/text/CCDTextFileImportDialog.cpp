@@ -3,6 +3,7 @@
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "import/core/OpenFilesDataAccessoryViewController.h"
+#include "widgets/CCHelpButton.h"
 #include "widgets/GUIBinder.h"
 #include "widgets/CCWindowPlacement.h"
 
@@ -158,6 +159,7 @@ void CCDTextFileImportDialog::buildWindow()
     m_table->setObjectName(QStringLiteral("records"));
     m_model = new CCDTextFileRowsModel(this);
     m_table->setModel(m_model);
+    setUpTableHeader(m_table);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -188,6 +190,7 @@ void CCDTextFileImportDialog::buildWindow()
     options->addStretch(1);
     options->addWidget(m_search);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(newHelpButton(dialog, QStringLiteral("import_text_file.html")));
     buttons->addWidget(m_btnUpdate);
     buttons->addStretch(1);
     buttons->addWidget(m_btnCancel);
@@ -247,6 +250,7 @@ void CCDTextFileImportDialog::buildWindow()
             m_sortOrder = Qt::AscendingOrder;
         m_lastClickedColumn = column;
         m_sortColumn = column;
+        markSortColumn(m_table, column);
         m_table->horizontalHeader()->setSortIndicatorShown(true);
         m_table->horizontalHeader()->setSortIndicator(column, m_sortOrder);
         updateFilteredAll();
@@ -360,6 +364,7 @@ void CCDTextFileImportDialog::rearrangeTableView()
     m_sortColumn = -1;
     m_sortOrder = Qt::AscendingOrder;
     m_lastClickedColumn = 0;
+    markSortColumn(m_table, m_sortColumn);
     m_table->horizontalHeader()->setSortIndicatorShown(false);
     m_model->setReader(m_delimitedText.get());
     updateFilteredAll();

@@ -153,17 +153,12 @@ void CCDVideoFilesImportDialog::buildWindow()
 {
     if (m_window)
         return;
-    auto *dialog = new QDialog();
+    const WindowSkeleton skeleton = newWindowSkeleton(QStringLiteral("VideoFilesImportDialog"), vosk("Video Files"));
+    QDialog *dialog = skeleton.dialog;
     m_window = dialog;
-    dialog->setObjectName(QStringLiteral("VideoFilesImportDialog"));
-    dialog->setWindowTitle(vosk("Video Files"));
-    dialog->setWindowModality(Qt::WindowModal);
-
-    m_labelSelect = new QLabel(labelSelectTextValue(), dialog);
-    m_searchTextField = newSearchField(dialog);
-
-    m_splitView = new QSplitter(Qt::Horizontal, dialog);
-    m_splitView->setHandleWidth(1);
+    m_labelSelect = skeleton.labelSelect;
+    m_searchTextField = skeleton.search;
+    m_splitView = skeleton.splitView;
     m_videoFolderOutlineView = new QTreeWidget(m_splitView);
     m_videoFolderOutlineView->setObjectName(QStringLiteral("folders"));
     m_videoFolderOutlineView->setHeaderLabels({vosk("Folders")});
@@ -176,7 +171,7 @@ void CCDVideoFilesImportDialog::buildWindow()
     m_videosTableView->setColumnCount(ColumnCount);
     m_videosTableView->setHorizontalHeaderLabels(
         {QStringLiteral("#"), vosk("File Name"), vosk("Time"), vosk("File Size"), vosk("File Kind")});
-    setUpRecordsView(m_videosTableView);
+    fillSplitView(m_splitView, m_videoFolderOutlineView, m_videosTableView);
     m_videosTableView->setDragEnabled(true);
     m_videosTableView->setAcceptDrops(true);
     m_videosTableView->setDragDropMode(QAbstractItemView::DragDrop);
@@ -184,9 +179,6 @@ void CCDVideoFilesImportDialog::buildWindow()
     QFont small = m_videosTableView->font();
     small.setPointSize(11);
     m_videosTableView->setFont(small);
-    m_splitView->addWidget(m_videoFolderOutlineView);
-    m_splitView->addWidget(m_videosTableView);
-    m_splitView->setStretchFactor(1, 1);
 
     m_note = newNoteLabel(dialog);
     m_btnUpdate = new QPushButton(lableFor(vosk("Change Folder"), kLabelEllipsis), dialog);
@@ -347,6 +339,7 @@ void CCDVideoFilesImportDialog::clickColumn(int column)
     m_sortColumn = column;
     if (!m_videosTableView)
         return;
+    markSortColumn(m_videosTableView, column);
     m_videosTableView->horizontalHeader()->setSortIndicator(
         column, m_sortDirectionsArray[slot] ? Qt::AscendingOrder : Qt::DescendingOrder);
     updateFilteredAll();

@@ -11,6 +11,7 @@
 #include "common/VideoClips.h"
 #include "document/CADocument.h"
 #include "import/AudioFixtures.h"
+#include "import/MusicLibraryFixture.h"
 #include "import/cd/CCDAudioCDToc.h"
 #include "import/cd/CCDCDDBImportDialog.h"
 #include "import/core/CCDCatalogMediaView.h"
@@ -38,6 +39,9 @@
 #include "shell/CCLaunchScriptController.h"
 #include "text/CCTextAttributes.h"
 #include "text/CCTextStorageCoding.h"
+#include "widgets/CCSplitViewWithDivider.h"
+#include "widgets/CCTableCornerView.h"
+#include "widgets/CCTableHeaderView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -270,6 +274,138 @@ TEST_F(ImportPaneProgram, TheVideoDialogsHelpButtonOpensItsPage)
     dialog->window()->reject();
 }
 
+// Every import dialog: its records table has the header that marks the sort column (moving
+// with a click on another column head) and the corner view above its scroller; a list beside
+// the table sits in a split view with a 1-point divider; the help button opens the dialog's
+// page of the help book, also when the mouse is dragged off the button before it is released.
+TEST_F(ImportPaneProgram, EachDialogMarksItsSortColumnAndOpensItsHelpPage)
+{
+    const QDir dir(folder.path());
+    {
+        using musiclibrary::Playlist;
+        using musiclibrary::Track;
+        const QString library = dir.filePath(QStringLiteral("Library.xml"));
+        ASSERT_TRUE(put(library, musiclibrary::library({Track{1, QStringLiteral("Opening"), QStringLiteral("Band"), 61000, {}},
+                                                        Track{2, QStringLiteral("Harbour"), QStringLiteral("Band"), 185000, {}}},
+                                                       {Playlist{QStringLiteral("Library"), QStringLiteral("Master"),
+                                                                 QStringLiteral("M"), QString(), {1, 2}}})));
+        QSettings().setValue(QStringLiteral("FTMusicLibraryPath"), library);
+    }
+    const auto path = [&](const QString &name, const QByteArray &bytes) {
+        EXPECT_TRUE(put(dir.filePath(name), bytes));
+        return dir.filePath(name);
+    };
+    struct Case
+    {
+        const char *menuItem;
+        const char *sourceId;
+        QString answer; // what the panel asking for a file or folder is given
+        const char *page; // "" where the dialog has no help button
+        bool split;
+    };
+    const Case cases[] = {
+        {"Files and Data", "data folder", QFileInfo(path(QStringLiteral("Tree/a.txt"), "a")).absolutePath(), "import_folder.html", true},
+        {"Files and Data", "data file", path(QStringLiteral("rows.csv"), "Name;Time;Artist\nOne;3:10;Band\n"), "import_text_file.html", false},
+        {"Music", "music cd", audioCdInTheDrive(dir), "import_audio_cd.html", true},
+        {"Music", "music iTunes", QString(), "import_music.html", true},
+        {"Files and Data", "data lyrics", QString(), "import_lyrics.html", true},
+        {"Music", "music mp3", QFileInfo(path(QStringLiteral("Songs/a.mp3"), taggedSong("Alpha", "Band"))).absolutePath(), "", true},
+        {"Video", "video folder", QFileInfo(path(QStringLiteral("Movies/notes.txt"), "n")).absolutePath(), "import_video.html", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sourceId);
+        CCDCatalogMediaView *pane = nullptr;
+        CCDImportDialogController *dialog = runSource(&pane, c.menuItem, QString::fromLatin1(c.sourceId), c.answer);
+        ASSERT_TRUE(dialog && dialog->window());
+        QDialog *sheet = dialog->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible() && !CCLongWork::runner()->isRunning(); }, kWaitMs));
+        lumora::test::drainEvents();
+
+        QTableView *table = recordsTable(sheet);
+        ASSERT_TRUE(table);
+        auto *header = qobject_cast<CCTableHeaderView *>(table->horizontalHeader());
+        ASSERT_TRUE(header) << "a plain header";
+        EXPECT_TRUE(table->findChild<CCTableCornerView *>()) << "no corner view";
+        auto *split = qobject_cast<QSplitter *>(table->parentWidget());
+        if (c.split) {
+            auto *divider = qobject_cast<CCSplitViewWithDivider *>(split);
+            ASSERT_TRUE(divider) << "a plain split view";
+            EXPECT_EQ(divider->dividerThickness(), 1.0);
+            EXPECT_EQ(divider->handleWidth(), 1);
+        }
+        // A click on another column head moves the mark there, drawn as the light blue line.
+        const int column = header->lastClickedColumn() == 1 ? 2 : 1;
+        ASSERT_LT(column, header->count());
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+        EXPECT_EQ(header->lastClickedColumn(), column);
+        const QImage drawn = header->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(header->sectionViewportPosition(column) + 2, 0), CCTableHeaderView::lineColor(true));
+
+        for (const bool dragOff : {false, true}) {
+            SCOPED_TRACE(dragOff ? "dragged off" : "clicked");
+            const QList<QUrl> opened = lumora::test::clickHelpButton(sheet, dragOff);
+            if (!*c.page) {
+                EXPECT_TRUE(opened.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_TRUE(opened.front().toLocalFile().endsWith(QStringLiteral("/help/") + QLatin1String(c.page)))
+                << opened.front().toString().toStdString();
+            EXPECT_TRUE(QFileInfo(opened.front().toLocalFile()).isFile());
+        }
+        sheet->reject();
+        lumora::test::drainEvents();
+    }
+}
+
+// Opening a folder of the folder tree lists its sub-folders on a worker: the call returns before
+// any row is there, and the rows come in afterwards, in the order of the names in the table.
+TEST_F(ImportPaneProgram, OpeningAFolderListsItsSubFoldersFromAWorkerInNameOrder)
+{
+    const QDir dir(folder.path());
+    const QStringList created{QStringLiteral("c10"), QStringLiteral("b"), QStringLiteral("Delta"), QStringLiteral("A"),
+                              QStringLiteral("c9"), QStringLiteral("echo 2"), QStringLiteral("c1"), QStringLiteral("Bravo")};
+    for (const QString &name : created)
+        ASSERT_TRUE(put(dir.filePath(QStringLiteral("Shelf/Top/%1/file.txt").arg(name)), "x"));
+    ASSERT_TRUE(put(dir.filePath(QStringLiteral("Shelf/Top/b/inner/deep.txt")), "x"));
+    const QStringList byName{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("Bravo"), QStringLiteral("c1"),
+                             QStringLiteral("c9"), QStringLiteral("c10"), QStringLiteral("Delta"), QStringLiteral("echo 2")};
+    CCDCatalogMediaView *pane = nullptr;
+    auto *dialog = qobject_cast<CCDFinderImportDialog *>(
+        runSource(&pane, "Files and Data", QStringLiteral("data folder"), dir.filePath(QStringLiteral("Shelf"))));
+    ASSERT_TRUE(pane && dialog);
+    QTreeWidget *tree = dialog->folderOutlineView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() == 1 && !CCLongWork::runner()->isRunning(); }, kWaitMs));
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    root->setExpanded(true);
+    EXPECT_EQ(root->childCount(), 0) << "the sub-folder was listed before the window went on";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->childCount() == 1; }, kWaitMs));
+    QTreeWidgetItem *top = root->child(0);
+    ASSERT_EQ(top->text(0), QStringLiteral("Top"));
+    tree->setCurrentItem(top);
+    top->setExpanded(true);
+    EXPECT_EQ(top->childCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top->childCount() == int(created.size()); }, kWaitMs));
+    QStringList rows;
+    for (int i = 0; i < top->childCount(); ++i)
+        rows << top->child(i)->text(0);
+    EXPECT_EQ(rows, byName);
+    QTableWidget *table = dialog->filesTableView();
+    QStringList listed;
+    for (int row = 0; row < table->rowCount(); ++row)
+        listed << table->item(row, 1)->text();
+    EXPECT_EQ(listed, byName) << "the table beside the tree orders the names alike";
+    // A folder with folders of its own can be opened in turn.
+    QTreeWidgetItem *b = top->child(1);
+    EXPECT_EQ(b->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(top->child(0)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    b->setExpanded(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->childCount() == 1; }, kWaitMs));
+    EXPECT_EQ(b->child(0)->text(0), QStringLiteral("inner"));
+    dialog->window()->reject();
+}
+
 TEST_F(ImportPaneProgram, EachSourcePutsItsRecordsIntoTheDesignAsOneUndoStep)
 {
     const QDir dir(folder.path());
@@ -468,7 +604,7 @@ TEST_F(ImportPaneProgram, FolderSizesFillInFromAWorkerAndReachTheDesignInTheirOn
     QTreeWidgetItem *root = dialog->folderOutlineView()->topLevelItem(0);
     ASSERT_TRUE(root);
     root->setExpanded(true);
-    ASSERT_EQ(root->childCount(), kFolders);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->childCount() == kFolders; }, kWaitMs));
     QTreeWidgetItem *box00 = nullptr;
     for (int i = 0; i < root->childCount(); ++i)
         if (root->child(i)->text(0) == QLatin1String("box00"))

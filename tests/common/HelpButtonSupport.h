@@ -11,8 +11,9 @@
 
 namespace lumora::test {
 
-// Empty when the window has no visible help button.
-inline QList<QUrl> clickHelpButton(QWidget *window)
+// Empty when the window has no visible help button. With `dragOff` the mouse is pressed on the
+// button, dragged off it and released outside.
+inline QList<QUrl> clickHelpButton(QWidget *window, bool dragOff = false)
 {
     auto *help = window ? window->findChild<CCHelpButton *>(QStringLiteral("help")) : nullptr;
     if (!help || !help->isVisible())
@@ -22,7 +23,14 @@ inline QList<QUrl> clickHelpButton(QWidget *window)
         opened << url;
         return true;
     });
-    QTest::mouseClick(help, Qt::LeftButton);
+    if (dragOff) {
+        const QPoint outside(help->width() + 40, help->height() + 40);
+        QTest::mousePress(help, Qt::LeftButton);
+        QTest::mouseMove(help, outside);
+        QTest::mouseRelease(help, Qt::LeftButton, {}, outside);
+    } else {
+        QTest::mouseClick(help, Qt::LeftButton);
+    }
     setHelpOpener({});
     return opened;
 }

@@ -150,10 +150,11 @@ TEST_F(ImportDialogsTest, FolderDialogListsFiltersAndCaps)
     QTest::keyClicks(dialog.searchField(), QStringLiteral("song"));
     EXPECT_EQ(dialog.filesTableView()->rowCount(), 1);
     dialog.setFilter(QString());
-    // Expanding lists the sub-folder; selecting it shows its files.
+    // Expanding lists the sub-folder (its row comes in from the worker); selecting it shows its
+    // files.
     QTreeWidgetItem *root = dialog.folderOutlineView()->topLevelItem(0);
     root->setExpanded(true);
-    ASSERT_EQ(root->childCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->childCount() == 1; }, 10000));
     dialog.folderOutlineView()->setCurrentItem(root->child(0));
     EXPECT_EQ(dialog.filesTableView()->rowCount(), 1);
     EXPECT_EQ(dialog.filesTableView()->item(0, 1)->text(), QStringLiteral("03 Outro.mp3"));
