@@ -7,6 +7,8 @@
 // or two, in the same phase of a shared machine's speed (the ratio of the two sides' medians, which
 // may come from different phases, went from 1.80 alone to 1.99 after the other benchmarks).
 
+#include "BenchGate.h"
+
 #include "document/CADocument.h"
 #include "mainwindow/CCMainWindowInstall.h"
 #include "document/CCFormatsCatalogs.h"
@@ -170,14 +172,8 @@ void BM_AlignDistributeWindowVersusModel(benchmark::State &state)
     const double ratio = median(ratios);
     state.counters["window_ms"] = median(window) * 1000;
     state.counters["model_ms"] = median(model) * 1000;
-    state.counters["ratio"] = ratio;
-    if (ratio > 2.0) {
-        static std::string message;
-        message = "aligning and distributing through the window takes more than 2 times the model's moves (ratio "
-                  + std::to_string(ratio) + ")";
-        state.SkipWithError(message.c_str());
-    }
+    benchGate(state, "ratio", ratio, 2.0, "aligning and distributing through the window takes, in times the model's moves,");
 }
-BENCHMARK(BM_AlignDistributeWindowVersusModel)->Iterations(3)->Unit(benchmark::kMillisecond);
+LUMORA_GATED_BENCHMARK(BM_AlignDistributeWindowVersusModel, "ratio")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
