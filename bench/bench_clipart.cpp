@@ -2,6 +2,8 @@
 // of choosing it) and the longest main-thread turn while its thumbnails fill in (goal: 16 ms);
 // the keyword search over 10,000 indexed pictures, through the search helper kept running,
 // against swish-e's library searching the same index in this process (goal: within 2x).
+#include "BenchGate.h"
+
 #include "media/catalog/CCPictCatalog.h"
 #include "media/catalog/CCPictImageCache.h"
 #include "foundation/FTUtilities.h"
@@ -70,7 +72,7 @@ void BM_ClipArtGridFirstScreenOf2000(benchmark::State &state)
         QCoreApplication::processEvents();
         area.viewport()->repaint();
     }
-    double longestTurn = 0;
+    double longestTurn = 0, firstScreen = 0;
     int turns = 0, slowTurns = 0;
     for (auto _ : state) {
         CCPictImageCache::clear();
@@ -80,6 +82,7 @@ void BM_ClipArtGridFirstScreenOf2000(benchmark::State &state)
         catalog->changeBySearch(library.records, library.images);
         area.viewport()->repaint();
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        firstScreen = std::max(firstScreen, clock.nsecsElapsed() / 1e6);
         // The visible cells fill in: each main-thread turn (events and a redraw) is timed.
         const int fullRows = int(area.viewport()->height() / (CCPictCatalog::kCellHeight + CCPictCatalog::kSpacing));
         const int visible = std::min(catalog->imagesCount(), catalog->columns() * fullRows);
@@ -105,15 +108,12 @@ void BM_ClipArtGridFirstScreenOf2000(benchmark::State &state)
     state.counters["longest_turn_ms"] = longestTurn;
     state.counters["turns"] = turns;
     state.counters["turns_over_16ms"] = slowTurns;
-    if (longestTurn > 16) {
-        static std::string message; // the library keeps the pointer
-        message = QStringLiteral("the longest main-thread turn while the thumbnails filled in took %1 ms (goal: 16)")
-                      .arg(longestTurn, 0, 'f', 1)
-                      .toStdString();
-        state.SkipWithError(message.c_str());
-    }
+    // The worst of the iterations: each one is a user choosing a category.
+    benchGate(state, "first_screen_ms", firstScreen, 100, "the first screen of the category took, in ms,");
+    benchGate(state, "longest_turn_ms", longestTurn, 16,
+              "the longest main-thread turn while the thumbnails filled in took, in ms,");
 }
-BENCHMARK(BM_ClipArtGridFirstScreenOf2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+LUMORA_GATED_BENCHMARK(BM_ClipArtGridFirstScreenOf2000, "first_screen_ms", "longest_turn_ms")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // An index of 10,000 pictures made by the swish-e program.
 struct SearchIndex
@@ -243,19 +243,11 @@ void BM_ClipArtKeywordSearch10000VersusSwishLibrary(benchmark::State &state)
     state.counters["helper_us"] = helperMedian / 1000;
     state.counters["library_us"] = libraryMedian / 1000;
     state.counters["ratio"] = ratio;
-    if (ratio > 2) {
-        static std::string message; // the library keeps the pointer
-        message = QStringLiteral("the keyword search through the helper takes %1x swish-e's library in-process "
-                                 "(goal: 2): %2 us against %3 us")
-                      .arg(ratio, 0, 'f', 2)
-                      .arg(helperMedian / 1000, 0, 'f', 0)
-                      .arg(libraryMedian / 1000, 0, 'f', 0)
-                      .toStdString();
-        state.SkipWithError(message.c_str());
-    }
+    benchGate(state, "ratio", ratio, 2, "the keyword search through the helper takes, in times swish-e's library in-process,",
+              QStringLiteral(": %1 us against %2 us").arg(helperMedian / 1000, 0, 'f', 0).arg(libraryMedian / 1000, 0, 'f', 0).toStdString());
 }
 // A fixed count: a run of one iteration, by which the library estimates a count, would judge
 // the goal on a single pair of searches.
-BENCHMARK(BM_ClipArtKeywordSearch10000VersusSwishLibrary)->Unit(benchmark::kMillisecond)->Iterations(100);
+LUMORA_GATED_BENCHMARK(BM_ClipArtKeywordSearch10000VersusSwishLibrary, "ratio")->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace

@@ -1,15 +1,24 @@
 // Align Left and Distribute Spacing of 1,000 selected shapes through the document window's
-// commands (each move through its wrapper with undo; after each command the canvas repainted and
-// the selection controllers refreshed, as the document's window does) against the same moves
-// applied to the model alone, in the same run. The window's
+// commands (each move through its wrapper with undo; each command refreshes the selection
+// controllers) against the same moves applied to the model alone, in the same run. The window's
 // commands must stay within 2 times the model's moves (BM_AlignDistributeWindowVersusModel fails
 // above that): the median of the rounds' own ratios, each round one of each within a millisecond
 // or two, in the same phase of a shared machine's speed (the ratio of the two sides' medians, which
-// may come from different phases, went from 1.80 alone to 1.99 after the other benchmarks).
+// may come from different phases, went from 1.80 alone to 1.99 after the other benchmarks). That
+// window is never shown, so nothing is repainted there.
+// What the user waits for is the command and the repaint it causes: in a shown window,
+// BM_AlignDistributeRepaintedVersusModelAndRedraw times the two commands up to the window's
+// repaint (the events they posted handled) against the model's moves plus one full redraw of
+// the same canvas, each round one of each (goal: at most 1.5).
+
+#include "BenchFixture.h"
+#include "BenchGate.h"
+#include "BenchWait.h"
 
 #include "document/CADocument.h"
 #include "mainwindow/CCMainWindowInstall.h"
 #include "document/CCFormatsCatalogs.h"
+#include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "model/CFTComponent.h"
@@ -19,6 +28,10 @@
 #include "startup/process_timing.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -31,7 +44,7 @@ namespace {
 
 struct Arranged
 {
-    Arranged()
+    explicit Arranged(bool shown = false)
     {
         FTRegisterComponentClasses();
         CCInstallFormatsCatalogs();
@@ -55,6 +68,17 @@ struct Arranged
         scatter();
         for (CFTComponent *shape : shapes)
             controller->ftView()->select(shape);
+        if (shown) {
+            controller->window()->show();
+            benchWaitUntil([this] {
+                const QWindow *handle = controller->window()->windowHandle();
+                return handle && handle->isExposed();
+            }, 5000);
+            // The first showing (fonts, the page's caches) is not part of a command.
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            image = QImage(controller->docView()->size(), QImage::Format_ARGB32_Premultiplied);
+        }
     }
     ~Arranged()
     {
@@ -74,13 +98,18 @@ struct Arranged
     CCMainWindowController *controller = nullptr;
     CCObjectCommands *commands = nullptr;
     FTComponentList shapes;
+    QImage image; // a full redraw of the shown canvas goes here
 };
 
 Arranged &arranged()
 {
-    static Arranged a;
-    return a;
+    return benchFixture<Arranged>();
 }
+
+struct ShownArranged : Arranged
+{
+    ShownArranged() : Arranged(true) {}
+};
 
 // Align Left, then Distribute Spacing vertically, through the window's commands in one undo group
 // (each command refreshes the window's selection itself).
@@ -170,14 +199,45 @@ void BM_AlignDistributeWindowVersusModel(benchmark::State &state)
     const double ratio = median(ratios);
     state.counters["window_ms"] = median(window) * 1000;
     state.counters["model_ms"] = median(model) * 1000;
-    state.counters["ratio"] = ratio;
-    if (ratio > 2.0) {
-        static std::string message;
-        message = "aligning and distributing through the window takes more than 2 times the model's moves (ratio "
-                  + std::to_string(ratio) + ")";
-        state.SkipWithError(message.c_str());
-    }
+    benchGate(state, "ratio", ratio, 2.0, "aligning and distributing through the window takes, in times the model's moves,");
 }
-BENCHMARK(BM_AlignDistributeWindowVersusModel)->Iterations(3)->Unit(benchmark::kMillisecond);
+LUMORA_GATED_BENCHMARK(BM_AlignDistributeWindowVersusModel, "ratio")->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// In a shown window: both commands up to the repaint they cause (the events they posted handled,
+// the canvas painted and the window flushed), against the model's moves and one full redraw of
+// the same canvas, alternately.
+void BM_AlignDistributeRepaintedVersusModelAndRedraw(benchmark::State &state)
+{
+    ShownArranged &a = benchFixture<ShownArranged>();
+    UndoManager *undo = a.controller->undoManager();
+    CCDocView *canvas = a.controller->docView();
+    std::vector<double> window, reference, ratios;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        for (int round = 0; round < 10; ++round) {
+            a.scatter();
+            canvas->update();
+            QCoreApplication::processEvents();
+            auto start = Clock::now();
+            alignDistributeWindow(a);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            window.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            undo->removeAllActions();
+            a.scatter();
+            start = Clock::now();
+            benchmark::DoNotOptimize(alignDistributeModel(a));
+            canvas->render(&a.image);
+            reference.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            ratios.push_back(window.back() / std::max(reference.back(), 1e-9));
+        }
+    }
+    using lumora::bench::median;
+    state.counters["window_ms"] = median(window) * 1000;
+    state.counters["reference_ms"] = median(reference) * 1000;
+    benchGate(state, "ratio", median(ratios), 1.5,
+              "aligning and distributing with the repaint takes, in times the model's moves and one full redraw,");
+}
+LUMORA_GATED_BENCHMARK(BM_AlignDistributeRepaintedVersusModelAndRedraw, "ratio")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

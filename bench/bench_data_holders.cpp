@@ -14,6 +14,8 @@
 // gap of an idle event loop over half a second (the machine's own noise), and "cold_ms", a
 // redraw that composites all 200 pictures afresh.
 
+#include "BenchGate.h"
+
 #include "BenchFixture.h"
 #include "document/CADocument.h"
 #include "mainwindow/CCMainWindowInstall.h"
@@ -195,17 +197,12 @@ void BM_FillPictureHolders(benchmark::State &state)
     redraw.start();
     h.controller->docView()->repaint();
     const double ratio = lumora::bench::median(ratios);
-    state.counters["ratio"] = ratio;
-    state.counters["stall_ms"] = worstStall;
     state.counters["redraw_ms"] = redraw.nsecsElapsed() / 1e6;
     // The goals are the gates: a pass slower than 1.3 times the decoding alone, or a main thread
     // held over 50 ms, fails.
-    if (ratio > 1.3 || worstStall > 50) {
-        const std::string why = "ratio " + std::to_string(ratio) + " (goal 1.3), stall " +
-                                std::to_string(worstStall) + " ms (goal 50)";
-        state.SkipWithError(why.c_str());
-    }
+    benchGate(state, "ratio", ratio, 1.3, "the pass takes, in times the decoding alone,");
+    benchGate(state, "stall_ms", worstStall, 50, "the main thread was held, in ms,");
 }
-BENCHMARK(BM_FillPictureHolders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+LUMORA_GATED_BENCHMARK(BM_FillPictureHolders, "ratio", "stall_ms")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -5,6 +5,8 @@
 // (read from their document data and inserted), in the same run; "ratio" is drop over paste
 // (goal: at most 2).
 
+#include "BenchGate.h"
+
 #include "BenchShapesWindow.h"
 #include "BenchWait.h"
 
@@ -99,14 +101,9 @@ void BM_CollageBrowserFirstScreen(benchmark::State &state)
         }
         worst = std::max(worst, double(clock.nsecsElapsed()) / 1e6);
     }
-    state.counters["first_screen_ms"] = worst;
-    if (worst > 100) {
-        static std::string message; // the library keeps the pointer
-        message = QStringLiteral("the worst first screen took %1 ms (goal: 100)").arg(worst, 0, 'f', 1).toStdString();
-        state.SkipWithError(message.c_str());
-    }
+    benchGate(state, "first_screen_ms", worst, 100, "the worst first screen took, in ms,");
 }
-BENCHMARK(BM_CollageBrowserFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
+LUMORA_GATED_BENCHMARK(BM_CollageBrowserFirstScreen, "first_screen_ms")->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A collage of 50 shapes on one jewel-case cover.
 QString writeFiftyComponentCollage(const QString &folder)
@@ -158,9 +155,9 @@ void BM_CollageDropAgainstPaste(benchmark::State &state)
     }
     state.counters["drop_ms"] = drop / 1e6 / double(state.iterations());
     state.counters["paste_ms"] = paste / 1e6 / double(state.iterations());
-    state.counters["ratio"] = paste > 0 ? drop / paste : 0;
+    benchGate(state, "ratio", paste > 0 ? drop / paste : 0, 2, "the drop takes, in times the paste,");
     QSettings().remove(QStringLiteral("FTShowCollageDialogAtStartUp"));
 }
-BENCHMARK(BM_CollageDropAgainstPaste)->Unit(benchmark::kMillisecond)->Iterations(20);
+LUMORA_GATED_BENCHMARK(BM_CollageDropAgainstPaste, "ratio")->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "BenchGate.h"
+
 #include "barcode/CFTBarCode.h"
 #include "document/CADocument.h"
 #include "document/CCDocumentExport.h"
@@ -131,12 +133,11 @@ void BM_CmykTiffAgainstRgbTiffAt600Dpi(benchmark::State &state)
     const double ratio = rgbMs > 0 ? cmykMs / rgbMs : 0;
     state.counters["rgb_ms"] = rgbMs / state.iterations();
     state.counters["cmyk_ms"] = cmykMs / state.iterations();
-    state.counters["cmyk_over_rgb"] = ratio;
     state.counters["rgb_peak_growth_MB"] = rgbPeak / 1024.0;
     state.counters["cmyk_peak_growth_MB"] = cmykPeak / 1024.0;
-    if (ratio > 2.0)
-        state.SkipWithError("the CMYK TIFF took more than twice the RGB TIFF");
+    if (!state.error_occurred())
+        benchGate(state, "cmyk_over_rgb", ratio, 2.0, "the CMYK TIFF takes, in times the RGB TIFF,");
 }
-BENCHMARK(BM_CmykTiffAgainstRgbTiffAt600Dpi)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+LUMORA_GATED_BENCHMARK(BM_CmykTiffAgainstRgbTiffAt600Dpi, "cmyk_over_rgb")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

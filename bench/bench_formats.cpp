@@ -1,3 +1,5 @@
+#include "BenchGate.h"
+
 #include "formats/CCDDesignElementFormat.h"
 #include "formats/CCDPaperFormats.h"
 #include "formats/FTFormatsXml.h"
@@ -94,9 +96,7 @@ void BM_PaperDatabaseFirstUseAgainstBareXml(benchmark::State &state)
     state.counters["papers"] = double(CCDPaperFormats::getShared().paperCount());
     state.counters["bare_us"] = bareMedian / 1000;
     state.counters["first_use_us"] = firstMedian / 1000;
-    state.counters["ratio"] = ratio;
-    if (ratio > 3)
-        state.SkipWithError("the first use of the paper database takes more than 3x a bare XML pass");
+    benchGate(state, "ratio", ratio, 3, "the first use of the paper database takes, in times a bare XML pass,");
     if (previous.isEmpty())
         qunsetenv("LUMORA_RESOURCE_DIR");
     else
@@ -105,4 +105,4 @@ void BM_PaperDatabaseFirstUseAgainstBareXml(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PaperDatabaseFirstUseAgainstBareXml)->Iterations(30)->Unit(benchmark::kMillisecond);
+LUMORA_GATED_BENCHMARK(BM_PaperDatabaseFirstUseAgainstBareXml, "ratio")->Iterations(30)->Unit(benchmark::kMillisecond);

@@ -12,13 +12,15 @@
 // first use; the baseline's memory is fresh too when it runs first in its process, but not after
 // other benchmarks: the median compares the two in like memory, and the first stays in sight.
 // The formatting alone is BM_FormatCsvRecords (from the rows) and BM_FormatCsvRecordMaps (from
-// the same records as maps, the form every other source hands over); the document a drag makes
-// of that text is timed in BM_TaggedTextToDocument; each reports its "ratio" against the same
-// baseline.
+// the same records as maps, the form every other source hands over), each with its "ratio"
+// against the same baseline; the document a drag makes of that text is timed in
+// BM_TaggedTextToDocument against building the text (at most 3 times).
 // Reading alone is measured for 1 MB and 100 MB files ("ratio" against the same baseline), and
 // the text-file dialog's read on the long-work runner is watched from the main thread:
 // "stall_ms" is the longest time its event loop went without turning while the worker read
 // (at most 50).
+
+#include "BenchGate.h"
 
 #include "import/core/CCDCatalogMediaView.h"
 #include "import/core/CCDDragTextImageView.h"
@@ -183,17 +185,15 @@ void BM_ImportCsvToTaggedText(benchmark::State &state)
     state.counters["worst"] = worst;
     if (!everyRecord) {
         state.SkipWithError("the records view does not hold every record");
-    } else if (median > 2.0) {
-        static std::string message;
-        message = "showing the records takes more than 2 times reading and splitting the file (median ratio "
-            + std::to_string(median) + "; worst run " + std::to_string(worst) + ": read "
-            + std::to_string(state.counters["read"]) + ", rows " + std::to_string(state.counters["rows"])
-            + ", format " + std::to_string(state.counters["format"]) + ", view "
-            + std::to_string(state.counters["view"]) + ", first drawing " + std::to_string(state.counters["draw"]) + ")";
-        state.SkipWithError(message.c_str());
+    } else {
+        benchGate(state, "ratio", median, 2.0, "showing the records takes, in times reading and splitting the file,",
+                  "; worst run " + std::to_string(worst) + ": read " + std::to_string(state.counters["read"]) + ", rows "
+                      + std::to_string(state.counters["rows"]) + ", format " + std::to_string(state.counters["format"])
+                      + ", view " + std::to_string(state.counters["view"]) + ", first drawing "
+                      + std::to_string(state.counters["draw"]));
     }
 }
-BENCHMARK(BM_ImportCsvToTaggedText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+LUMORA_GATED_BENCHMARK(BM_ImportCsvToTaggedText, "ratio")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Formats `records` into tagged text as the pane does, per iteration; "ratio" is the worst
 // time over reading and splitting the file.
@@ -233,27 +233,30 @@ void BM_FormatCsvRecordMaps(benchmark::State &state)
 }
 BENCHMARK(BM_FormatCsvRecordMaps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The document the records view makes for a drag, from the tagged text of the same file;
-// "ratio" is its time over reading and splitting the file.
+// The document the records view makes for a drag, from the tagged text of the same file, against
+// building that tagged text from the same records in the same iteration: "ratio" is the median of
+// the iterations' own ratios (goal: at most 3).
 void BM_TaggedTextToDocument(benchmark::State &state)
 {
     const std::unique_ptr<CCDDelimitedText> reader = readCsv(files().rows100k);
-    const std::optional<CCDCatalogMediaView::TaggedText> text = CCDCatalogMediaView::formatTaggedText(
-        reader->recordTable(), QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
-    double worst = 0;
+    const CCDRecordTable records = reader->recordTable();
+    std::vector<double> ratios;
     for (auto _ : state) {
-        const double baseline = baselineSeconds(files().rows100k);
         QElapsedTimer clock;
         clock.start();
+        const std::optional<CCDCatalogMediaView::TaggedText> text =
+            CCDCatalogMediaView::formatTaggedText(records, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+        const double built = clock.nsecsElapsed() / 1e9;
+        clock.restart();
         const std::unique_ptr<QTextDocument> document = text->toDocument();
         benchmark::DoNotOptimize(document->characterCount());
         const double made = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(made);
-        worst = std::max(worst, made / baseline);
+        ratios.push_back(made / std::max(built, 1e-9));
     }
-    state.counters["ratio"] = worst;
+    benchGate(state, "ratio", lumora::bench::median(ratios), 3, "the drag's document takes, in times building its text,");
 }
-BENCHMARK(BM_TaggedTextToDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+LUMORA_GATED_BENCHMARK(BM_TaggedTextToDocument, "ratio")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReadCsv(benchmark::State &state)
 {
@@ -304,8 +307,8 @@ void BM_TextFileDialogStaysResponsive(benchmark::State &state)
         worst = std::max(worst, longest / 1e6);
         QCoreApplication::processEvents();
     }
-    state.counters["stall_ms"] = worst;
+    benchGate(state, "stall_ms", worst, 50, "the window went without turning, in ms,");
 }
-BENCHMARK(BM_TextFileDialogStaysResponsive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+LUMORA_GATED_BENCHMARK(BM_TextFileDialogStaysResponsive, "stall_ms")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

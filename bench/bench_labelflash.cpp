@@ -4,6 +4,8 @@
 // into its laser pattern through a table of 256 rows, the sector's trailer added and the sector
 // copied out. BM_LabelFlashSectorsVersusPlainPass checks that both write the same bytes and
 // fails when the preparation takes more than 1.5 times the plain pass.
+#include "BenchGate.h"
+
 #include "discprint/CCDLabelFlashDriveAccess.h"
 #include "discprint/CCDLabelFlashPrinting.h"
 #include "discprint/CLlsp.h"
@@ -229,13 +231,8 @@ void BM_LabelFlashSectorsVersusPlainPass(benchmark::State &state)
     state.counters["sectors"] = double(first.sectors);
     state.counters["preparation_ms"] = median(preparation) * 1000;
     state.counters["plain_ms"] = median(reference) * 1000;
-    state.counters["ratio"] = ratio;
-    if (ratio > 1.5) {
-        static std::string message;
-        message = "the sector preparation takes more than 1.5 times the plain pass (ratio " + std::to_string(ratio) + ")";
-        state.SkipWithError(message.c_str());
-    }
+    benchGate(state, "ratio", ratio, 1.5, "the sector preparation takes, in times the plain pass,");
 }
-BENCHMARK(BM_LabelFlashSectorsVersusPlainPass)->Iterations(3)->Unit(benchmark::kMillisecond);
+LUMORA_GATED_BENCHMARK(BM_LabelFlashSectorsVersusPlainPass, "ratio")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,8 @@
 // a picture and a Code 128, next to the start and end of a bare offscreen Qt GUI program built
 // beside it. Both run in the same benchmark, alternately, so the ratio compares like with like;
 // the thumbnail should take at most 1.5 times the bare start.
+#include "BenchGate.h"
+
 #include "barcode/CFTBarCode.h"
 #include "foundation/CDDArchive.h"
 #include "foundation/CDDImage.h"
@@ -93,17 +95,13 @@ void BM_LumorapeekThumbnailVersusBareStart(benchmark::State &state)
     // how much of it is work rather than waiting on a busy machine.
     state.counters["peek_ms"] = median(peekWall) * 1000;
     state.counters["bare_ms"] = median(bareWall) * 1000;
-    state.counters["ratio"] = median(peekWall) / median(bareWall);
     state.counters["cpu_ratio"] = median(peekCpu) / std::max(median(bareCpu), 1e-6);
-    const double ratio = median(peekWall) / median(bareWall);
-    if (ratio > 1.5)
-        state.SkipWithError(("the thumbnail takes " + std::to_string(ratio) + " times a bare start ("
-                             + std::to_string(median(peekWall) * 1000) + " ms against "
-                             + std::to_string(median(bareWall) * 1000) + " ms; goal: 1.5)").c_str());
+    benchGate(state, "ratio", median(peekWall) / median(bareWall), 1.5, "the thumbnail takes, in times a bare start,",
+              " (" + std::to_string(median(peekWall) * 1000) + " ms against " + std::to_string(median(bareWall) * 1000) + " ms)");
 }
 // Forty pairs: on a shared machine a few slow starts on either side moved the median of twenty
 // by a tenth from one run to the next.
-BENCHMARK(BM_LumorapeekThumbnailVersusBareStart)->Iterations(40)->Unit(benchmark::kMillisecond);
+LUMORA_GATED_BENCHMARK(BM_LumorapeekThumbnailVersusBareStart, "ratio")->Iterations(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
 #endif

@@ -6,6 +6,8 @@
 // alternately and fails above that.
 // Figures are wall times: runs of shapes are drawn on a thread of the global pool.
 
+#include "BenchGate.h"
+
 #include "BenchFixture.h"
 #include "BenchShapesWindow.h"
 
@@ -99,10 +101,8 @@ void BM_CanvasFullRedrawVersusDrawAll(benchmark::State &state)
     const double ratio = median(ratios);
     state.counters["redraw_ms"] = median(redraw) / 1e6;
     state.counters["drawall_ms"] = median(page) / 1e6;
-    state.counters["ratio"] = ratio;
-    if (ratio > 1.1)
-        state.SkipWithError(("the canvas redraw takes " + std::to_string(ratio) + " times DrawAll (goal: 1.1)").c_str());
+    benchGate(state, "ratio", ratio, 1.1, "the canvas redraw takes, in times DrawAll,");
 }
-BENCHMARK(BM_CanvasFullRedrawVersusDrawAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+LUMORA_GATED_BENCHMARK(BM_CanvasFullRedrawVersusDrawAll, "ratio")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
 
 } // namespace

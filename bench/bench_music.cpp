@@ -6,6 +6,9 @@
 // video split); "ratio" is that over a bare QXmlStreamReader pass over the same file (the goal
 // is at most 2).
 
+#include "BenchGate.h"
+
+#include "import/music/CCDAudioTags.h"
 #include "import/music/CCDMusicFolderItem.h"
 #include "import/music/CCDMusicLibrary.h"
 #include "tests/import/AudioFixtures.h"
@@ -97,11 +100,7 @@ void againstBaseline(benchmark::State &state, double goal, Work work, Baseline b
     state.counters["ratio"] = ratio;
     state.counters["first"] = ratios.front();
     state.counters["worst"] = *std::max_element(ratios.begin(), ratios.end());
-    if (ratio > goal) {
-        static std::string message;
-        message = "the ratio " + std::to_string(ratio) + " is above its goal " + std::to_string(goal);
-        state.SkipWithError(message.c_str());
-    }
+    benchGate(state, "ratio", ratio, goal, "the ratio");
 }
 
 qint64 fileRefLoop(const QString &root)
@@ -122,6 +121,12 @@ qint64 fileRefLoop(const QString &root)
 void BM_AudioFolderScan(benchmark::State &state)
 {
     const QString root = musicFolder();
+    // Without the audio and video module (a program copied away from the lib/lumora folder it was
+    // built beside) no tag can be read: nothing to measure.
+    if (!hasTagValues(getDictFromID3Tag(root + QStringLiteral("/Album 0/0000.mp3"), false))) {
+        state.SkipWithError("the tags of the first file cannot be read: is the audio and video module (lumora-av.so) missing?");
+        return;
+    }
     qsizetype found = 0;
     againstBaseline(
         state, 1.5,
@@ -132,7 +137,7 @@ void BM_AudioFolderScan(benchmark::State &state)
         [&] { benchmark::DoNotOptimize(fileRefLoop(root)); });
     state.counters["files"] = double(found);
 }
-BENCHMARK(BM_AudioFolderScan)->Unit(benchmark::kMillisecond)->Iterations(5);
+LUMORA_GATED_BENCHMARK(BM_AudioFolderScan, "ratio")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // About 50 MB: 100,000 tracks, their library, and 20 playlists of 5,000.
 QString libraryFile()
@@ -190,6 +195,6 @@ void BM_MusicLibraryRead(benchmark::State &state)
     state.counters["MB"] = double(QFileInfo(path).size()) / (1 << 20);
     state.counters["tracks"] = double(tracks);
 }
-BENCHMARK(BM_MusicLibraryRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+LUMORA_GATED_BENCHMARK(BM_MusicLibraryRead, "ratio")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

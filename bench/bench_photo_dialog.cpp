@@ -3,6 +3,8 @@
 // in the outline until every cell of the grid's first screen (820 x 540 dialog) shows its
 // thumbnail, read on the thumbnail pool from files not read before (goal: at most 100).
 
+#include "BenchGate.h"
+
 #include "BenchWait.h"
 #include "media/photos/CCPhotoCatalogForDialog.h"
 #include "media/photos/CCPhotoImportDialog.h"
@@ -109,11 +111,12 @@ void BM_PhotoDialogFirstScreen(benchmark::State &state)
         }
         worst = std::max(worst, double(clock.nsecsElapsed()) / 1e6);
     }
-    state.counters["first_screen_ms"] = worst;
+    if (!state.error_occurred())
+        benchGate(state, "first_screen_ms", worst, 100, "the worst first screen took, in ms,");
     state.counters["pictures"] = double(dialog.catalog()->numberOfImages());
     dialog.window()->hide();
     QSettings().setValue(CCiPhoto::kLibraryPathKey, before);
 }
-BENCHMARK(BM_PhotoDialogFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(kAlbums);
+LUMORA_GATED_BENCHMARK(BM_PhotoDialogFirstScreen, "first_screen_ms")->Unit(benchmark::kMillisecond)->Iterations(kAlbums);
 
 } // namespace

@@ -2,6 +2,8 @@
 // the same XML file alone (the tolerant reader for iPhoto, the property-list reader for
 // Aperture), medians of alternating runs. Goal: within 2x. Half the albums name a parent that
 // is no album, the other half hang in chains below folders.
+#include "BenchGate.h"
+
 #include "media/library/CCAperture.h"
 #include "media/library/CCiPhoto.h"
 #include "media/plist/CCSafePropertyList.h"
@@ -66,11 +68,10 @@ void compare(benchmark::State &state, const std::function<int()> &read, const st
     state.counters["albums"] = albums;
     state.counters["read_ms"] = readMedian / 1e6;
     state.counters["xml_ms"] = referenceMedian / 1e6;
-    state.counters["ratio"] = ratio;
     if (albums < kAlbums)
         state.SkipWithError("the library was not read whole");
-    else if (ratio > 2)
-        state.SkipWithError("reading the album tree takes more than 2x reading the XML alone");
+    else
+        benchGate(state, "ratio", ratio, 2, "reading the album tree takes, in times reading the XML alone,");
 }
 
 void BM_IPhotoLibraryOf16000AlbumsVersusXml(benchmark::State &state)
@@ -85,7 +86,7 @@ void BM_IPhotoLibraryOf16000AlbumsVersusXml(benchmark::State &state)
         state, [&] { return CCiPhoto(dir.path(), false).albumsCount(); },
         [&] { benchmark::DoNotOptimize(CCSafePropertyList::initSafeWithContentsOfFile(file)); });
 }
-BENCHMARK(BM_IPhotoLibraryOf16000AlbumsVersusXml)->Unit(benchmark::kMillisecond)->Iterations(5);
+LUMORA_GATED_BENCHMARK(BM_IPhotoLibraryOf16000AlbumsVersusXml, "ratio")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ApertureLibraryOf16000AlbumsVersusXml(benchmark::State &state)
 {
@@ -99,6 +100,6 @@ void BM_ApertureLibraryOf16000AlbumsVersusXml(benchmark::State &state)
         state, [&] { return CCAperture(dir.path()).albumsCount(); },
         [&] { benchmark::DoNotOptimize(PropertyList::readFile(file)); });
 }
-BENCHMARK(BM_ApertureLibraryOf16000AlbumsVersusXml)->Unit(benchmark::kMillisecond)->Iterations(5);
+LUMORA_GATED_BENCHMARK(BM_ApertureLibraryOf16000AlbumsVersusXml, "ratio")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -6,6 +6,8 @@
 // memory (each program's own peak resident size, as GNU time reports it); the two lists must be
 // the same bytes.
 // And the reading alone, in-process.
+#include "BenchGate.h"
+
 #include "photoquill/MLPhotoquill.h"
 #include "photoquill/PQShotwellLibrary.h"
 #include "startup/process_timing.h"
@@ -225,20 +227,13 @@ void BM_PhotoquillVersusSqliteAndLibplist(benchmark::State &state)
     const double memoryRatio = median(quillPeak) / median(referencePeak);
     state.counters["photoquill_ms"] = median(quillWall) * 1000;
     state.counters["reference_ms"] = median(referenceWall) * 1000;
-    state.counters["ratio"] = ratio;
     state.counters["photoquill_MiB"] = median(quillPeak);
     state.counters["reference_MiB"] = median(referencePeak);
-    state.counters["memory_ratio"] = memoryRatio;
     state.counters["list_MiB"] = written.size() / 1048576.0;
-    static std::string message;
-    if (ratio > 2.0 || memoryRatio > 2.0) {
-        message = (ratio > 2.0 ? "Photoquill takes more than 2 times the reference's time"
-                               : "Photoquill's peak memory is more than 2 times the reference's")
-            + std::string(" (time ratio ") + std::to_string(ratio) + ", memory ratio " + std::to_string(memoryRatio) + ")";
-        state.SkipWithError(message.c_str());
-    }
+    benchGate(state, "ratio", ratio, 2.0, "Photoquill takes, in times the reference's time,");
+    benchGate(state, "memory_ratio", memoryRatio, 2.0, "Photoquill's peak memory is, in times the reference's,");
 }
-BENCHMARK(BM_PhotoquillVersusSqliteAndLibplist)->Iterations(5)->Unit(benchmark::kMillisecond);
+LUMORA_GATED_BENCHMARK(BM_PhotoquillVersusSqliteAndLibplist, "ratio", "memory_ratio")->Iterations(5)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -11,7 +11,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -98,15 +97,34 @@ void BM_Print100CounterLabelsToPdf(benchmark::State &state)
         for (int k = 0; k < paper.labelCount(); ++k)
             sheet.addDesignElementIntoMap(k, 0);
         sheet.setCopies(5); // 100 labels
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(QStringLiteral("labels.pdf")));
-        CCDPrintRun::preparePrinter(&printer, &sheet, false);
-        if (!CCDPrintRun::printSheet(&sheet, &printer))
+        if (!CCDPrintRun::printSheetToPdf(&sheet, dir.filePath(QStringLiteral("labels.pdf"))))
             state.SkipWithError("printing failed");
     }
     state.counters["labels"] = 100;
 }
 BENCHMARK(BM_Print100CounterLabelsToPdf)->Arg(0)->Arg(1)->ArgName("vector")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One sheet of one label printed to a PDF file as the print command does it: the fixed cost of a
+// print to PDF (no printer is made for a PDF file; before, making one asked the print server and
+// the system bus for the default queue).
+void BM_PrintOneLabelSheetToPdf(benchmark::State &state)
+{
+    CCPrintingExport::install();
+    auto document = labelProject(1, false);
+    CCDPaperFormat paper = labelSheet();
+    while (paper.labelCount() > 1)
+        paper.removeLabelAtIndex(paper.labelCount() - 1);
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        CCDPrintingSheet sheet(nullptr, document.get(), {}, &paper, QSizeF(612, 792), false, false, 300,
+                               CCDPrintingSheet::PreviewMode, 0);
+        sheet.addDesignElementIntoMap(0, 0);
+        if (!CCDPrintRun::printSheetToPdf(&sheet, dir.filePath(QStringLiteral("one.pdf")))) {
+            state.SkipWithError("printing failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_PrintOneLabelSheetToPdf)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

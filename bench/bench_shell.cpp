@@ -3,6 +3,8 @@
 // program quits as soon as the window is up, when LUMORA_QUIT_AFTER_LAUNCH is set), next to a
 // bare offscreen Qt Widgets program that shows an empty main window. Both run alternately in
 // the same benchmark; the launch should take at most twice the bare start.
+#include "BenchGate.h"
+
 #include "startup/process_timing.h"
 
 #include <benchmark/benchmark.h>
@@ -70,15 +72,13 @@ void BM_LumoraLaunchVersusBareStart(benchmark::State &state)
     const double ratio = lumora::bench::median(launchWall) / lumora::bench::median(bareWall);
     state.counters["launch_ms"] = lumora::bench::median(launchWall) * 1000;
     state.counters["bare_ms"] = lumora::bench::median(bareWall) * 1000;
-    state.counters["ratio"] = ratio;
-    if (ratio > 2)
-        state.SkipWithError(("the launch takes " + std::to_string(ratio) + " times a bare start ("
-                             + std::to_string(lumora::bench::median(launchWall) * 1000) + " ms against "
-                             + std::to_string(lumora::bench::median(bareWall) * 1000) + " ms)").c_str());
+    benchGate(state, "ratio", ratio, 2, "the launch takes, in times a bare start,",
+              " (" + std::to_string(lumora::bench::median(launchWall) * 1000) + " ms against "
+                  + std::to_string(lumora::bench::median(bareWall) * 1000) + " ms)");
 }
 // Thirty pairs: on a shared machine a few slow starts on either side moved the median of fifteen
 // by a tenth from one run to the next.
-BENCHMARK(BM_LumoraLaunchVersusBareStart)->Iterations(30)->Unit(benchmark::kMillisecond);
+LUMORA_GATED_BENCHMARK(BM_LumoraLaunchVersusBareStart, "ratio")->Iterations(30)->Unit(benchmark::kMillisecond);
 
 } // namespace
 #endif

@@ -7,6 +7,8 @@
 // each file as FFmpeg does by default, probing every demuxer; the walk tries the demuxer the
 // extension names first, so it may well come in under the baseline.
 
+#include "BenchGate.h"
+
 #include "import/video/CCDVideoFolderItem.h"
 #include "import/video/CCDVideoProbe.h"
 #include "tests/common/VideoClips.h"
@@ -98,6 +100,15 @@ int baseline(const QStringList &files)
 void BM_VideoFolderWalk(benchmark::State &state)
 {
     VideoFolder &videos = folder();
+    // Without the audio and video module (a program copied away from the lib/lumora folder it was
+    // built beside) no clip can be read: nothing to measure.
+    const CCDVideoInfo probed = CCDVideoProbe::probe(videos.files.first());
+    if (!probed.ok) {
+        static std::string message; // outlives the run's report
+        message = "the first clip cannot be read: " + probed.error.toStdString();
+        state.SkipWithError(message.c_str());
+        return;
+    }
     // Once before measuring: the MIME database and the codecs are loaded on first use.
     {
         CCDVideoScan warm;
@@ -123,8 +134,11 @@ void BM_VideoFolderWalk(benchmark::State &state)
         CCDVideoFolderItem root(QStringLiteral("videos"), videos.dir.path(), scan);
         benchmark::DoNotOptimize(scan.files.size());
         walkSeconds += wallSeconds() - start;
-        if (scan.files.size() != 200 || scan.posters.size() != 200)
+        if (scan.files.size() != 200 || scan.posters.size() != 200) {
+            // No more timing calls after the error: the library forbids them.
             state.SkipWithError("not every clip was read");
+            break;
+        }
         if (!odd)
             runBaseline();
     }
@@ -137,18 +151,15 @@ void BM_VideoFolderWalk(benchmark::State &state)
         benchmark::DoNotOptimize(CCDVideoProbe::probe(path).ok);
     probeSeconds = wallSeconds() - probeSeconds;
     state.counters["probe_ms"] = probeSeconds * 1000;
-    if (ratio > kGoal) {
-        static std::string message; // outlives the run's report
-        message = QStringLiteral("the walk takes %1 times FFmpeg's own reading (goal %2): %3 ms against %4 ms, the probe alone %5 ms")
-                      .arg(ratio, 0, 'f', 2)
-                      .arg(kGoal)
-                      .arg(walkSeconds * 1000 / double(state.iterations()), 0, 'f', 1)
-                      .arg(baselineSeconds * 1000 / double(state.iterations()), 0, 'f', 1)
-                      .arg(probeSeconds * 1000, 0, 'f', 1)
-                      .toStdString();
-        state.SkipWithError(message.c_str());
-    }
+    if (state.error_occurred())
+        return;
+    benchGate(state, "ratio", ratio, kGoal, "the walk takes, in times FFmpeg's own reading,",
+              QStringLiteral(": %1 ms against %2 ms, the probe alone %3 ms")
+                  .arg(walkSeconds * 1000 / double(state.iterations()), 0, 'f', 1)
+                  .arg(baselineSeconds * 1000 / double(state.iterations()), 0, 'f', 1)
+                  .arg(probeSeconds * 1000, 0, 'f', 1)
+                  .toStdString());
 }
-BENCHMARK(BM_VideoFolderWalk)->Unit(benchmark::kMillisecond)->Iterations(10);
+LUMORA_GATED_BENCHMARK(BM_VideoFolderWalk, "ratio")->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

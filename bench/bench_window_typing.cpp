@@ -6,6 +6,8 @@
 // must not be drawn again for it. Each run types a fixed 300 keys (letters and backspaces in
 // turn) and its figure is their mean: one slow first key alone does not decide it.
 
+#include "BenchGate.h"
+
 #include "BenchFixture.h"
 #include "BenchShapesWindow.h"
 
@@ -113,25 +115,23 @@ void keyToPaintedFrame(benchmark::State &state)
         QApplication::processEvents();
     }
     const double perKeyMs = double(nanoseconds) / 1e6 / double(state.iterations());
-    state.counters["key_to_frame_ms"] = perKeyMs;
     state.counters["editor_paints_per_key"] = double(w.typing->paintCount() - paintsBefore) / double(state.iterations());
     if (layout)
         state.counters["paragraphs_laid_out_per_key"] = double(layout->paragraphsLaidOut() - laidOutBefore) / double(state.iterations());
     state.counters["objects"] = double(w.controller->ftDocument()->GetComponents(0, false, false).size());
-    if (perKeyMs > 2)
-        state.SkipWithError(("a key takes " + std::to_string(perKeyMs) + " ms to the painted frame (goal: 2 ms)").c_str());
+    benchGate(state, "key_to_frame_ms", perKeyMs, 2, "a key takes, in ms to the painted frame,");
 }
 
 void BM_WindowKeyToPaintedFrameThreeLinkedBoxes(benchmark::State &state)
 {
     keyToPaintedFrame<3>(state);
 }
-BENCHMARK(BM_WindowKeyToPaintedFrameThreeLinkedBoxes)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300);
+LUMORA_GATED_BENCHMARK(BM_WindowKeyToPaintedFrameThreeLinkedBoxes, "key_to_frame_ms")->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300);
 
 void BM_WindowKeyToPaintedFrameOneBoxOf5000Lines(benchmark::State &state)
 {
     keyToPaintedFrame<1>(state);
 }
-BENCHMARK(BM_WindowKeyToPaintedFrameOneBoxOf5000Lines)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300);
+LUMORA_GATED_BENCHMARK(BM_WindowKeyToPaintedFrameOneBoxOf5000Lines, "key_to_frame_ms")->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300);
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the whole tree with Ninja: into build/, or with LUMORA_SANITIZE=1
-# with clang 14 and the address and undefined-behaviour sanitizers into build-asan/.
+# Configures (once) and builds with Ninja: into build/, or with LUMORA_SANITIZE=1 with clang 14 and
+# the address and undefined-behaviour sanitizers into build-asan/. Builds the whole tree, or only
+# the targets named as arguments (scripts/run.sh: lumora_programs; scripts/bench.sh: lumora_bench).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -28,4 +29,8 @@ werror=${LUMORA_WERROR:-OFF}
 if ! grep -qx "LUMORA_WERROR:BOOL=$werror" "$build/CMakeCache.txt"; then
   cmake "$build" -DLUMORA_WERROR="$werror" >/dev/null
 fi
-cmake --build "$build" --parallel "${LUMORA_JOBS:-$(nproc)}"
+targets=()
+for target in "$@"; do
+  targets+=(--target "$target")
+done
+cmake --build "$build" --parallel "${LUMORA_JOBS:-$(nproc)}" "${targets[@]}"

@@ -147,6 +147,16 @@ bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window)
     if (code != CCDPrintViewController::PrintOnPaper || !sheet)
         return false;
     const std::shared_ptr<CCDPrintInfo> &info = dialog->printInfo();
+    sheet->setPrintSettings(info->dictionary());
+    QString error;
+    // A PDF file without the print panel: nothing goes to a printer, and no printer is made (a
+    // printer asks the print server and the system bus for the default queue as it is made).
+    if (!info->pdfPath().isEmpty() && !info->showsPrintPanel()) {
+        if (CCDPrintRun::printSheetToPdf(sheet, info->pdfPath(), &error))
+            return true;
+        QMessageBox::warning(window, FTLocalizedString("Print", "vosk"), error);
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     if (!info->pdfPath().isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -154,7 +164,6 @@ bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window)
     } else if (!info->printerName().isEmpty()) {
         printer.setPrinterName(info->printerName());
     }
-    sheet->setPrintSettings(info->dictionary());
     const bool duplex = dialog->isMultipageBookletSelected() && dialog->isDuplexPrintingMode();
     CCDPrintRun::preparePrinter(&printer, sheet, duplex);
     if (info->showsPrintPanel()) {
@@ -163,7 +172,6 @@ bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window)
         // The panel starts on the queue's default paper; the job is the sheet's.
         CCDPrintRun::applySheetPaper(&printer, sheet);
     }
-    QString error;
     // On a disc tray the driver is asked for its tray, tray medium and tray paper.
     const QStringList driverOptions = info->pdfPath().isEmpty()
         ? CCDTrayPrinters::jobOptions(*info, dialog->isPlainPaper() ? nullptr : dialog->paperFormat().get())

@@ -8,12 +8,14 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -107,7 +109,13 @@ void preparePrinter(QPrinter *printer, const CCDPrintingSheet *sheet, bool duple
     printer->setDuplex(duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
 }
 
-bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error, const QStringList &driverOptions)
+namespace {
+
+// Draws every page of the sheet on `device`, each at the device's resolution, then returns the
+// sheet to the preview (the designs' iterated fields as they were, preview pictures again).
+// `start` prepares the device once the pages are laid out, before the painter begins.
+bool printPages(CCDPrintingSheet *sheet, QPagedPaintDevice *device, const QString &printerName, QString *error,
+                const std::function<void()> &start)
 {
     const int shownPage = sheet->curPage();
     sheet->setPrintViewMode(CCDPrintingSheet::PrintMode);
@@ -115,21 +123,22 @@ bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error, cons
     sheet->processAllPagesOfDesignElementsMap();
     const QPair<int, int> range = sheet->pageRange();
 
-    askDriverForPageSize(printer, driverOptions);
+    if (start)
+        start();
     bool ok = true;
     QPainter painter;
-    if (!painter.begin(printer)) {
+    if (!painter.begin(device)) {
         if (error)
             *error = QCoreApplication::translate("CCDPrintRun", "The printer could not be started.");
         ok = false;
     } else {
-        const double sx = printer->logicalDpiX() / 72.0, sy = printer->logicalDpiY() / 72.0;
+        const double sx = device->logicalDpiX() / 72.0, sy = device->logicalDpiY() / 72.0;
         for (int p = range.first; p < range.first + range.second; ++p) {
             if (p > range.first)
-                printer->newPage();
+                device->newPage();
             painter.save();
             painter.scale(sx, sy);
-            sheet->drawPage(&painter, false, p, printer->printerName());
+            sheet->drawPage(&painter, false, p, printerName);
             painter.restore();
         }
         ok = painter.end();
@@ -137,7 +146,6 @@ bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error, cons
             *error = QCoreApplication::translate("CCDPrintRun", "The pages could not be printed.");
     }
 
-    // Back to the preview: the designs' iterated fields as they were, preview pictures again.
     if (CADocument *document = sheet->document())
         for (unsigned i = 0; i < document->designElementsCount(); ++i)
             if (CFTADocument *e = document->designByIndex(i))
@@ -147,6 +155,25 @@ bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error, cons
     sheet->setCurPage(shownPage);
     sheet->processDesignElementsMap();
     return ok;
+}
+
+} // namespace
+
+bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error, const QStringList &driverOptions)
+{
+    return printPages(sheet, printer, printer->printerName(), error,
+                      [printer, &driverOptions] { askDriverForPageSize(printer, driverOptions); });
+}
+
+bool printSheetToPdf(CCDPrintingSheet *sheet, const QString &path, QString *error)
+{
+    QPdfWriter writer(path);
+    // The resolution of a printer writing PDF at the print resolution.
+    writer.setResolution(1200);
+    writer.setCreator(QCoreApplication::applicationName());
+    writer.setPageLayout(QPageLayout(QPageSize(sheet->printRect().size(), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    return printPages(sheet, &writer, QString(), error, {});
 }
 
 void setDriverOptions(QPrinter *printer, const QStringList &options)

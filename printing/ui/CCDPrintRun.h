@@ -29,6 +29,11 @@ bool takesPaper(const QPrinter *printer, const QSizeF &points);
 // panel chose of the same names.
 bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error = nullptr,
                 const QStringList &driverOptions = {});
+// Prints the sheet into the PDF file at `path` as printSheet does on a printer writing PDF (the
+// sheet's exact size, full page, the print resolution), through Qt's PDF writer alone: nothing
+// goes to a printer, so neither the print server nor the system bus is asked for a queue (a
+// QPrinter asks both for the default queue as it is made, even for a PDF file).
+bool printSheetToPdf(CCDPrintingSheet *sheet, const QString &path, QString *error = nullptr);
 // Adds CUPS options (names and values in turn) to the printer's next job, over any of the same
 // names.
 void setDriverOptions(QPrinter *printer, const QStringList &options);

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the benchmark program and runs its gated benchmarks, three times
+# each: every gated figure is printed with the median of its runs, their spread and its goal, and
+# the command fails when a median is above its goal or a benchmark could not measure. Extra
+# arguments go to the program (--benchmark_repetitions=5, --benchmark_filter=Import). Timings on
+# a machine shared with other work are noise: CI does not run this.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$root/scripts/setup.sh"
+# The benchmarks are timed in the normal build (the sanitizer build has none).
+LUMORA_SANITIZE=0 bash "$root/scripts/build.sh" lumora_bench
+build=${LUMORA_BUILD_DIR:-$root/build}
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR="$runtime"
+trap 'rm -rf "$runtime"' EXIT
+"$build/bench/lumora_bench" --lumora_gates "$@"
