@@ -118,9 +118,11 @@ void styleListFor(CFTComponent *c, QTextDocument *list)
 {
     if (auto *box = dynamic_cast<CFTTextExt *>(c)) {
         box->block().copyAttributesToString(list);
-        if (box->needAutoAdjustTabstops())
+        if (box->needAutoAdjustTabstops()) {
             adjustTabstopsForString(list);
-        else
+            // The columns stay within the lines the box leaves them (a disc's rim, a narrow box).
+            fitTabstopsToWidth(list, narrowestLineRoom(box->layoutManager()));
+        } else
             defaultTabstopsForString(list);
     } else if (auto *circle = dynamic_cast<CFTCircleText *>(c)) {
         circle->copyAttributesToString(list);

@@ -194,19 +194,51 @@ void CDDCircleTextEditor::place()
 
 void CDDCircleTextEditor::setNewTextComponent(CFTCircleText *component)
 {
+    QObject::disconnect(m_followText);
+    QObject::disconnect(m_textGone);
     m_component = component;
+    if (QTextDocument *contents = m_component && m_component->GetText() ? m_component->GetText()->contents() : nullptr) {
+        // Every change of the text shows here: an undo or redo, a script, a track list.
+        m_followText = connect(contents, &QTextDocument::contentsChanged, this, &CDDCircleTextEditor::componentTextChanged);
+        m_textGone = connect(contents, &QObject::destroyed, this, [this] {
+            m_component = nullptr;
+            close();
+        });
+    }
     loadText();
 }
 
 void CDDCircleTextEditor::loadText()
 {
     m_loading = true;
+    // The running text starts a new history: its own undo never takes back the text it shows.
+    m_text->document()->setUndoRedoEnabled(false);
     m_text->clear();
     if (m_component && m_component->GetText()) {
         QTextCursor cursor(m_text->document());
         cursor.insertFragment(QTextDocumentFragment(m_component->GetText()->contents()));
     }
+    m_text->document()->setUndoRedoEnabled(true);
     m_loading = false;
+}
+
+void CDDCircleTextEditor::reloadKeepingSelection()
+{
+    const QTextCursor before = m_text->textCursor();
+    loadText();
+    const int last = m_text->document()->characterCount() - 1;
+    QTextCursor cursor(m_text->document());
+    cursor.setPosition(std::clamp(before.anchor(), 0, last));
+    cursor.setPosition(std::clamp(before.position(), 0, last), QTextCursor::KeepAnchor);
+    m_text->setTextCursor(cursor);
+}
+
+void CDDCircleTextEditor::componentTextChanged()
+{
+    // What this window stores itself is already shown.
+    if (m_storing || m_loading)
+        return;
+    reloadKeepingSelection();
 }
 
 QList<KeyValueObject *> CDDCircleTextEditor::selectedWrappers() const
@@ -273,7 +305,9 @@ void CDDCircleTextEditor::textDidChange()
     CCObjectCommands *commands = CCObjectCommands::of(m_controller);
     if (m_loading || !m_component || !commands)
         return;
+    m_storing = true;
     commands->setAttributedStringForCircleText(*m_text->document(), m_component);
+    m_storing = false;
 }
 
 double CDDCircleTextEditor::zoomValue() const
@@ -338,15 +372,8 @@ void CDDCircleTextEditor::followSelection()
             if (c != m_component) {
                 setNewTextComponent(static_cast<CFTCircleText *>(c));
             } else if (m_component->GetText() && m_component->GetText()->plainString() != m_text->toPlainText()) {
-                // The same text, as it is now (an undo or a script may have changed it), with
-                // the caret and selection where they were.
-                const QTextCursor before = m_text->textCursor();
-                loadText();
-                const int last = m_text->document()->characterCount() - 1;
-                QTextCursor cursor(m_text->document());
-                cursor.setPosition(std::clamp(before.anchor(), 0, last));
-                cursor.setPosition(std::clamp(before.position(), 0, last), QTextCursor::KeepAnchor);
-                m_text->setTextCursor(cursor);
+                // The same text, as it is now, with the caret and selection where they were.
+                reloadKeepingSelection();
             }
             updateStyleControls();
             return;

@@ -13,9 +13,11 @@ class QToolButton;
 
 // The window that edits text laid along a circle as ordinary running text. Every change goes
 // back to the circle text at once (one undo step "Change Text" per change); the slider zooms
-// the running text. It follows the canvas's selection: another circle text switches it, a
-// selection without one closes it, and so does another window coming to the front (the font
-// and colour panels excepted). One editor per window, reused.
+// the running text. It shows every change of the text it edits made elsewhere (undo and redo,
+// scripts, a track list), so typing goes on from the text as it is. It follows the canvas's
+// selection: another circle text switches it, a selection without one closes it, and so does
+// another window coming to the front (the font and colour panels excepted). One editor per
+// window, reused.
 class CDDCircleTextEditor : public QWidget
 {
     Q_OBJECT
@@ -55,6 +57,10 @@ private:
     void followSelection();
     void focusWindowChanged(QWindow *window);
     void loadText();
+    // Shows the component's text again, the caret and selection kept where they were.
+    void reloadKeepingSelection();
+    // The component's text changed: from anywhere but this window, it shows here at once.
+    void componentTextChanged();
     // Opens beside the document window, wholly on its screen.
     void place();
     // The selected components' wrappers, and one key written to each.
@@ -73,4 +79,7 @@ private:
     QToolButton *m_bigger;
     double m_applied = 1.0;
     bool m_loading = false;
+    bool m_storing = false;
+    QMetaObject::Connection m_followText;
+    QMetaObject::Connection m_textGone;
 };

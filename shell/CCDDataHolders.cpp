@@ -113,9 +113,10 @@ void rearrangeTextualDataHolders(CADocument *document, const QList<Record> &reco
                 if (box) {
                     box->SetString(CDDString(text));
                     if (QTextDocument *storage = box->textStorage()) {
-                        if (box->needAutoAdjustTabstops())
+                        if (box->needAutoAdjustTabstops()) {
                             adjustTabstopsForString(storage);
-                        else
+                            fitTabstopsToWidth(storage, narrowestLineRoom(box->layoutManager()));
+                        } else
                             defaultTabstopsForString(storage);
                     }
                     if (delimiter != QLatin1String("\n"))

@@ -1,6 +1,8 @@
 #include "text/CCTextTabStops.h"
 
+#include "text/CCATSTypesetter.h"
 #include "text/CCLayoutManager.h"
+#include "text/CCTextContainer.h"
 #include "text/CCTextAttributes.h"
 #include "text/CCTextRuns_p.h"
 
@@ -10,7 +12,29 @@
 
 namespace {
 constexpr int kMaxColumns = 100;
+// Between a tight column's widest text and the next column (the stop adds its point as well).
+constexpr qreal kTightColumnGap = 4.0;
+
+// The widest paragraph of `s` laid out on one line with its own stops, as the text is drawn.
+qreal widestLine(const QTextDocument *s)
+{
+    qreal widest = 0;
+    for (QTextBlock b = s->begin(); b.isValid(); b = b.next()) {
+        const std::unique_ptr<QTextLayout> tl = CCATSTypesetter::makeLayout(b, s->defaultFont());
+        QTextOption o = tl->textOption();
+        o.setWrapMode(QTextOption::NoWrap);
+        tl->setTextOption(o);
+        tl->beginLayout();
+        QTextLine line = tl->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(1e6);
+            widest = qMax(widest, line.naturalTextWidth());
+        }
+        tl->endLayout();
+    }
+    return widest;
 }
+} // namespace
 
 double measureTabCell(const QTextDocument *s, int from, int to)
 {
@@ -113,6 +137,35 @@ void adjustTabstopsForString(QTextDocument *s, const CCTabCellMeasure &measure)
     }
     style.setTabPositions(stops);
     CCTextRuns::setBlockFormat(s, {0, CCText::length(s)}, style);
+}
+
+void fitTabstopsToWidth(QTextDocument *s, qreal width)
+{
+    if (!s || !(width > 0) || widestLine(s) <= width)
+        return;
+    // Each cell as wide as its text without the closing tab's jump, and a gap.
+    defaultTabstopsForString(s);
+    adjustTabstopsForString(s, [](const QTextDocument *d, int from, int to) {
+        return measureTabCell(d, from, to - 1) + kTightColumnGap;
+    });
+}
+
+qreal narrowestLineRoom(CCLayoutManager *layout)
+{
+    if (!layout)
+        return 0;
+    qreal room = 0;
+    bool any = false;
+    const QList<CCTextContainer *> containers = layout->textContainers();
+    for (const CCTextContainer *c : containers) {
+        const qreal w = c->containerSize().width() - 2 * c->lineFragmentPadding();
+        room = any ? qMin(room, w) : w;
+        any = true;
+    }
+    for (const CCLineFragment &f : layout->lineFragments())
+        if (const CCTextContainer *c = containers.value(f.container))
+            room = qMin(room, f.rect.width() - 2 * c->lineFragmentPadding());
+    return any ? qMax<qreal>(0, room) : 0;
 }
 
 void defaultTabstopsForString(QTextDocument *s)

@@ -13,6 +13,19 @@
 // is left as it was.
 void adjustTabstopsForString(QTextDocument *s);
 
+// Column stops that leave every line of `s` within `width` (the room the box's lines have): when
+// the stops adjustTabstopsForString set (each cell reaching the default stop its tab jumps to)
+// make some line wider than that, the columns are set again as tight as their widest text and
+// a small gap. Nothing changes when every line fits, when `width` is not positive or when `s`
+// has no columns.
+void fitTabstopsToWidth(QTextDocument *s, qreal width);
+
+// The narrowest room for a line's text in the containers of `layout`: each container's width, and
+// each line laid out in it as the wrap left it, less the line padding on both sides; 0 when there
+// is no container.
+class CCLayoutManager;
+qreal narrowestLineRoom(CCLayoutManager *layout);
+
 // Puts the default tab stops back, keeping the first paragraph's other paragraph settings.
 void defaultTabstopsForString(QTextDocument *s);
 

@@ -754,8 +754,9 @@ TEST_F(CommandsTest, CircleTextWindow)
     editor->setZoom(1.0);
     editor->zoomSlider()->setValue(100);
 
-    // The window shows the running text as typed.
-    EXPECT_TRUE(text->toPlainText().endsWith(QStringLiteral("Lu")));
+    // The window shows the running text as the undo left it.
+    EXPECT_TRUE(text->toPlainText().endsWith(QStringLiteral("L")) && !text->toPlainText().endsWith(QStringLiteral("Lu")))
+        << text->toPlainText().toStdString();
     QImage shot(editor->size(), QImage::Format_ARGB32);
     editor->render(&shot);
     EXPECT_FALSE(lumora::test::saveArtifact(shot, QStringLiteral("circle-text-editor.png")).isEmpty());
