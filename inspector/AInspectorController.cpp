@@ -4,6 +4,7 @@
 #include "document/CComponent.h"
 #include "foundation/FTBundle.h"
 #include "inspector/DesignSheetView.h"
+#include "mainwindow/CCDocumentWindowPlacement.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
 #include "model/CFTComponent.h"
@@ -87,6 +88,8 @@ void AInspectorController::install()
                                                    if (CFTADocument *element = document ? document->currentElement() : nullptr)
                                                        CCDesignElementSheetView::preparePreview(element->getDocumentType());
                                                }});
+
+    CCDocumentWindowPlacement::setCompanion([] { return shared()->frameBesideDocuments(); });
 
     // The menu bar: "Show Inspector" / "Hide Inspector" and one item per sheet.
     CCMainMenuBar::setCommand(QStringLiteral("toggleInspector:"), {[](QAction *) { shared()->toggleVisible(); }, {}, {}});
@@ -341,6 +344,7 @@ void AInspectorController::resizeWindowAndSetSubviews()
     for (QWidget *view : views)
         m_shown << view->objectName();
     w->setFixedWidth(std::max(centralWidth, toolbar() ? toolbar()->sizeHint().width() : 0));
+    m_widestWindow = std::max(m_widestWindow, w->width());
     w->setFixedHeight(std::min(content->height(), central == content ? content->height() : room) + toolbarHeight);
     if (wasVisible) {
         // A sheet wider than the one before may reach past the screen's edge: the window moves in.

@@ -438,9 +438,22 @@ void InspectorController::placeBeside(QWidget *documentWindow)
         return;
     const QRect frame = CCWindowPlacement::beside(m_window->size().grownBy(own), anchor, screen->availableGeometry(), {anchor},
                                                   m_window->minimumSize().grownBy(own));
-    m_window->move(frame.topLeft());
+    // Its contents within that frame (a window manager puts the contents of a window it has not
+    // framed yet where the window is moved to, and its frame around them).
+    m_window->setGeometry(QRect(frame.topLeft() + QPoint(own.left(), own.top()), m_window->size()));
     if (frame.size() != m_window->size().grownBy(own))
         CCWindowPlacement::keepOnScreen(m_window);
+}
+
+CCDocumentWindowPlacement::CompanionFrame InspectorController::frameBesideDocuments()
+{
+    const bool shown = isVisible();
+    if (!shown && (CCMainWindowController::firstWindowUpdateDone() || !QSettings().value(kVisibleKey, true).toBool()))
+        return {};
+    if (!window())
+        return {};
+    const QSize size(std::max(m_window->width(), m_widestWindow), m_window->height());
+    return {size.grownBy(CCWindowPlacement::decorationOf(m_window)), shown ? m_window->frameGeometry() : QRect()};
 }
 
 void InspectorController::saveDefaults()

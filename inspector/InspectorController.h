@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/CCDocumentWindowPlacement.h"
 #include "platform/KeyValueObject.h"
 
 #include <QHash>
@@ -115,6 +116,10 @@ public:
     // Moves the window beside `documentWindow`'s frame where the screen has room, else where it
     // covers the least of it; always wholly on the screen.
     void placeBeside(QWidget *documentWindow);
+    // The size of the window's widest frame while it is shown (and the frame), or while it is to
+    // be shown with the first document window ("FTPropertiesWindowVisible"); an empty size
+    // otherwise. Document windows leave it room beside them.
+    CCDocumentWindowPlacement::CompanionFrame frameBesideDocuments();
     // Stores visibility and sheet.
     void saveDefaults();
 
@@ -181,6 +186,8 @@ protected:
     virtual void awakeFromNib();
     // The sections of a sheet as the product layer lays them out.
     QWidget *sectionHolder() const { return m_holder; }
+    // The widest the window has been for a sheet: document windows leave room for that much.
+    int m_widestWindow = 0;
 
 private:
     void buildToolbar();

@@ -9,6 +9,9 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace CCDocumentWindowPlacement {
 
 namespace {
@@ -72,18 +75,55 @@ private:
     QRect m_placed;
 };
 
+std::function<CompanionFrame()> &companion()
+{
+    static std::function<CompanionFrame()> frame;
+    return frame;
+}
+
+// The part of `available` where document windows go: all of it, or all but the room the
+// companion panel takes, when the screen has room for a window of `least` width beside it.
+QRect roomBesideCompanion(const QRect &available, const QRect &frame, int least)
+{
+    const CompanionFrame panel = companion() ? companion()() : CompanionFrame();
+    if (panel.size.width() <= 0)
+        return available;
+    if (panel.shown.isValid()) {
+        // Where it stands, as wide as its widest sheet.
+        QRect leftOf = available, rightOf = available;
+        leftOf.setRight(std::min(available.right(), panel.shown.left() - 1));
+        rightOf.setLeft(std::max(available.left(), panel.shown.left() + panel.size.width()));
+        if (leftOf.width() >= least)
+            return leftOf;
+        return rightOf.width() >= least ? rightOf : available;
+    }
+    if (available.width() - panel.size.width() < least)
+        return available;
+    const QRect right = available.adjusted(0, 0, -panel.size.width(), 0);
+    const QRect left = available.adjusted(panel.size.width(), 0, 0, 0);
+    const QRect at = CCWindowPlacement::fitted(frame, available);
+    return !right.contains(at) && left.contains(at) ? left : right;
+}
+
 } // namespace
+
+void setCompanion(std::function<CompanionFrame()> frame)
+{
+    companion() = std::move(frame);
+}
 
 void place(CCDocumentWindow *window)
 {
     if (!window)
         return;
     QList<QPoint> taken;
+    // The window in front: the active one, else the one furthest down the cascade.
     const CCDocumentWindow *front = nullptr;
+    const auto corner = [](const QWidget *w) { return w->frameGeometry().topLeft(); };
     for (QWidget *top : QApplication::topLevelWidgets())
         if (auto *other = qobject_cast<CCDocumentWindow *>(top); other && other != window && other->isVisible()) {
-            taken << other->frameGeometry().topLeft();
-            if (!front || other->isActiveWindow())
+            taken << corner(other);
+            if (!front || (!front->isActiveWindow() && (other->isActiveWindow() || corner(other).manhattanLength() > corner(front).manhattanLength())))
                 front = other;
         }
     // On the screen of the window in front, else the primary one.
@@ -98,7 +138,24 @@ void place(CCDocumentWindow *window)
                       .value_or(QRect(available.topLeft(), kDefaultSize.grownBy(decoration)));
     frame.setSize(frame.size().expandedTo(kLeastSize.grownBy(decoration)));
     const QSize minimum = window->minimumSize().grownBy(decoration);
-    frame = CCWindowPlacement::cascaded(frame, taken, available, minimum);
+    const int least = std::max(minimum.width(), kLeastSize.grownBy(decoration).width());
+    const QRect room = roomBesideCompanion(available, frame, least);
+    // The stored frame's place is taken where a window stands less than a step from it both ways.
+    const QPoint stored = CCWindowPlacement::fitted(frame, room, minimum).topLeft();
+    const bool storedTaken = std::any_of(taken.begin(), taken.end(), [&stored](const QPoint &at) {
+        return std::abs(at.x() - stored.x()) < CCWindowPlacement::kCascadeStep
+            && std::abs(at.y() - stored.y()) < CCWindowPlacement::kCascadeStep;
+    });
+    if (front && storedTaken) {
+        // Then it cascades from the window in front: its frame as the window manager placed it
+        // (which need not be where the stored frame says), a step on; past the room's right
+        // edge, narrower while it keeps three quarters of its width.
+        frame = front->frameGeometry();
+        frame.translate(CCWindowPlacement::kCascadeStep, CCWindowPlacement::kCascadeStep);
+        if (const int width = room.right() + 1 - frame.left(); width < frame.width() && width >= least && width * 4 >= frame.width() * 3)
+            frame.setWidth(width);
+    }
+    frame = CCWindowPlacement::cascaded(frame, taken, room, minimum);
     window->setGeometry(frame.marginsRemoved(decoration));
     new FrameFollower(window);
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
+
+#include <functional>
+
 class CCDocumentWindow;
 
 // Where a document window opens and how it keeps its frame: the first window takes the frame
@@ -11,5 +16,17 @@ namespace CCDocumentWindowPlacement {
 
 // Places the new, not yet shown `window` and follows its frame from now on.
 void place(CCDocumentWindow *window);
+
+// A panel that stands beside the document windows (the inspector), as it answers while it is
+// shown or is about to be: the size of the widest frame it takes, and its frame on the screen
+// once it is shown; an empty size otherwise. A new document window leaves it that room: left of
+// the panel where it stands, else (before it is shown) a column at the screen's right edge (or
+// at its left, when the window stands at the right already), where the screen is wide enough.
+struct CompanionFrame
+{
+    QSize size;
+    QRect shown;
+};
+void setCompanion(std::function<CompanionFrame()> frame);
 
 } // namespace CCDocumentWindowPlacement

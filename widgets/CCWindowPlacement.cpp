@@ -136,7 +136,10 @@ QRect cascaded(const QRect &frame, const QList<QPoint> &taken, const QRect &avai
         QRect next(r.topLeft() + QPoint(step, step), r.size());
         if (!available.contains(next)) {
             const QRect smaller = next.intersected(available);
-            if (fillsArea && smaller.width() >= least.width() && smaller.height() >= least.height()) {
+            // Past the right edge alone, a window gives up that much of its width while it
+            // keeps three quarters of it, so the cascade still runs right and down.
+            const bool rightEdgeOnly = next.bottom() <= available.bottom() && smaller.width() * 4 >= size.width() * 3;
+            if ((fillsArea || rightEdgeOnly) && smaller.width() >= least.width() && smaller.height() >= least.height()) {
                 next = smaller;
             } else {
                 // Start again at the top-left corner, a step further right each round.
@@ -212,8 +215,9 @@ QMargins decorationOf(const QWidget *window)
         const QWindow *handle = w->windowHandle();
         if (!handle)
             return std::nullopt;
+        // A window manager tells them only once it has taken the window in (it is exposed then).
         const QMargins margins = handle->frameMargins();
-        if (margins.isNull() && !w->isVisible())
+        if (margins.isNull() && !(w->isVisible() && handle->isExposed()))
             return std::nullopt;
         return margins;
     };
@@ -230,6 +234,11 @@ QMargins decorationOf(const QWidget *window)
     const QString platform = QGuiApplication::platformName();
     if (frameless || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return {};
+    // Else as any framed window has it: a window manager mostly frames its kinds alike.
+    for (QWidget *other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && !other->windowFlags().testFlag(Qt::FramelessWindowHint))
+            if (const auto theirs = known(other); theirs && !theirs->isNull())
+                return *theirs;
     const int title = std::max(30, window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
     return QMargins(1, title, 1, 1);
 }

@@ -40,7 +40,8 @@ inline constexpr int kCascadeStep = 24;
 // The frame for a new window that opens where windows already stand with their top-left
 // corners at `taken`: `frame` (fitted into `available`) when its corner is free, else one step
 // further right and down, as often as needed. A window too large to step within the area gives
-// up the step at its right and bottom edges (never below `minimum`); when even that does not
+// up the step at its right and bottom edges (never below `minimum`), as does one that reaches
+// the right edge only, while it keeps three quarters of its width; when even that does not
 // fit, the steps start again at the area's top-left corner, one step further right each round.
 QRect cascaded(const QRect &frame, const QList<QPoint> &taken, const QRect &available, const QSize &minimum = QSize(),
                int step = kCascadeStep);

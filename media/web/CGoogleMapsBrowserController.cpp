@@ -6,6 +6,7 @@
 #include "foundation/FTBundle.h"
 #include "foundation/FTUserAgent.h"
 #include "foundation/FTModule.h"
+#include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "media/catalog/CCFrontWindow.h"
 #include "media/web/CMapPrint.h"
@@ -25,6 +26,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QOpenGLContext>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -489,23 +491,52 @@ QSize CGoogleMapsBrowserController::placedPixels()
     return QSize(int(std::ceil(kMapWidth * 300.0 / 72)), int(std::ceil(kMapHeight * 300.0 / 72)));
 }
 
-void CGoogleMapsBrowserController::placeImage(const CDDImageRef &image)
+QRectF CGoogleMapsBrowserController::placedFrame(CCMainWindowController *controller)
 {
-    CCMainWindowController *controller = m_controller;
+    const QSizeF drawn(kMapWidth, kMapHeight);
     CFTCoreView *view = controller ? controller->ftView() : nullptr;
-    if (!view || !image || !controller->answersAction(QStringLiteral("insertObject:")))
-        return;
+    CFTCoreDoc *doc = controller ? controller->ftDocument() : nullptr;
+    if (!view || !doc)
+        return QRectF(QPointF(), drawn);
+    const auto at = [controller, &drawn](double scale) {
+        const QSizeF size = drawn * scale;
+        const QPointF centre = controller->placementCentre(size);
+        return QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
+    };
+    const QPainterPath surface =
+        CCDocView::surfacePathForRect(QRectF(0, 0, view->getDocumentSizeX(), view->getDocumentSizeY()), doc, 0);
+    if (surface.isEmpty() || surface.contains(at(1)))
+        return at(1);
+    // The largest scale that fits, to a thousandth.
+    double fits = 0, fitsNot = 1;
+    while (fitsNot - fits > 1e-3) {
+        const double scale = (fits + fitsNot) / 2;
+        (surface.contains(at(scale)) ? fits : fitsNot) = scale;
+    }
+    return at(fits > 0 ? fits : fitsNot);
+}
+
+bool CGoogleMapsBrowserController::insertMapPicture(CCMainWindowController *controller, const CDDImageRef &image)
+{
+    if (!controller || !controller->ftView() || !image || !controller->answersAction(QStringLiteral("insertObject:")))
+        return false;
+    const QRectF frame = placedFrame(controller);
     auto *picture = new CFTPicture(CDDPicture(image));
-    const double cx = view->getDocumentSizeX() / 2, cy = view->getDocumentSizeY() / 2;
     picture->SetOrigin(1, 1);
-    picture->SetSize(kMapWidth, kMapHeight);
-    picture->SetOrigin(cx - kMapWidth / 2.0, cy - kMapHeight / 2.0);
+    picture->SetSize(frame.width(), frame.height());
+    picture->SetOrigin(frame.x(), frame.y());
     if (!controller->insertNewObject(picture))
-        return;
+        return false;
     if (UndoManager *undo = controller->undoManager())
         undo->setActionName(cc("Insert"));
     controller->setNeedsDisplay();
-    dialogClose();
+    return true;
+}
+
+void CGoogleMapsBrowserController::placeImage(const CDDImageRef &image)
+{
+    if (insertMapPicture(m_controller, image))
+        dialogClose();
 }
 
 void CGoogleMapsBrowserController::install()

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -85,6 +86,14 @@ public:
     int loadCount() const { return m_loadCount; }
     // The placed picture's pixels: 300 dpi at the placed size.
     static QSize placedPixels();
+    // Where the map goes in the window's shown design element: 500 × 300 points, or, where that
+    // does not lie wholly on the element's printable surface (a disc's hole and rim would take
+    // its mark and its attribution), the largest map of that shape that does, where new objects
+    // go (CCMainWindowController::placementCentre).
+    static QRectF placedFrame(CCMainWindowController *controller);
+    // Inserts the map's picture there as the undo step "Insert"; false when the window inserts
+    // nothing.
+    static bool insertMapPicture(CCMainWindowController *controller, const CDDImageRef &image);
     // The drawing of the map at print resolution while it runs (null otherwise).
     CMapPrint *mapPrint() const { return m_print; }
 

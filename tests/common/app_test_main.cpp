@@ -14,9 +14,77 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
+
+namespace {
+
+// An X server of its own (Xvfb on the first free display) with a window manager (openbox), for
+// the tests of where windows open: the frames are the window manager's, as on a user's desktop.
+// Ended after the application object has gone.
+class ManagedDisplay
+{
+public:
+    ~ManagedDisplay()
+    {
+        for (QProcess *process : {&m_manager, &m_server})
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000))
+                    process->kill();
+                process->waitForFinished(2000);
+            }
+    }
+
+    // Starts both on a screen of `size` ("1366x768"); the display's name, or empty (and the
+    // reason told) when the programs are missing or do not start.
+    QString start(const QByteArray &size, const QString &folder)
+    {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString manager = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (server.isEmpty() || manager.isEmpty()) {
+            std::fprintf(stderr, "no Xvfb or no openbox: the tests of window placement are skipped\n");
+            return {};
+        }
+        // Xvfb picks a free display itself and writes its number to its standard output.
+        m_server.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                QString::fromLatin1(size) + QStringLiteral("x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        if (m_server.waitForStarted(5000))
+            while (!number.contains('\n') && m_server.waitForReadyRead(10000))
+                number += m_server.readAllStandardOutput();
+        if (number.trimmed().isEmpty()) {
+            std::fprintf(stderr, "Xvfb did not start: %s\n", m_server.readAllStandardError().constData());
+            return {};
+        }
+        const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        // The window manager runs `--startup` once it manages the screen.
+        const QString ready = folder + QStringLiteral("/window-manager-ready");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("HOME"), folder);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/openbox-config"));
+        m_manager.setProcessEnvironment(environment);
+        m_manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_manager.start(manager, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
+        for (int i = 0; i < 200 && !QFile::exists(ready) && m_manager.state() != QProcess::NotRunning; ++i)
+            QThread::msleep(50);
+        if (!QFile::exists(ready)) {
+            std::fprintf(stderr, "openbox did not start on %s\n", qPrintable(display));
+            return {};
+        }
+        return display;
+    }
+
+private:
+    QProcess m_server;
+    QProcess m_manager;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -24,6 +92,19 @@ int main(int argc, char **argv)
 
     qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_BUILD_SHARE));
     QTemporaryDir root;
+    // LUMORA_TEST_WINDOW_MANAGER=WIDTHxHEIGHT: an X server with a screen of that size and a
+    // window manager, started here; the program runs on it. Where the programs are missing the
+    // tests that need it skip (LUMORA_TEST_NO_WINDOW_MANAGER tells them why).
+    ManagedDisplay managed;
+    if (const QByteArray size = qgetenv("LUMORA_TEST_WINDOW_MANAGER"); !size.isEmpty()) {
+        const QString display = managed.start(size, root.path());
+        if (display.isEmpty()) {
+            qputenv("LUMORA_TEST_NO_WINDOW_MANAGER", "1");
+        } else {
+            qputenv("DISPLAY", display.toLocal8Bit());
+            qputenv("LUMORA_TEST_ON_DISPLAY", "1");
+        }
+    }
     // LUMORA_TEST_SCREEN=WIDTHxHEIGHT[@SCALE]: one offscreen screen of that size in logical pixels
     // at that display scale (its dots per inch, as an X11 desktop sets them); otherwise the
     // offscreen platform's own screen. LUMORA_TEST_ON_DISPLAY: the X display xvfb-run gives, for

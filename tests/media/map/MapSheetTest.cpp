@@ -1,13 +1,15 @@
 // The map sheet in a document window, reached through Insert > Image > Map…, with a tile server
 // and a search service on loopback: OK before the map has loaded warns, loads the page again and
-// places nothing; with the map loaded OK places one 500 x 300 picture at the page centre as the
-// undo step "Insert", the map alone drawn again from the tiles at 300 dpi (no zoom buttons, no
-// pop-up, the mark, the attribution small in a corner); an address with quotes and a script tag reaches the page as text; a link
-// asking for a new window goes to the desktop's browser; the page's requests carry the program's
-// name and version.
+// places nothing; with the map loaded OK places one picture of the view's shape, fitted on the
+// printable ring of the disc with its mark and attribution, as the undo step "Insert", the map
+// alone drawn again from the tiles at 300 dpi (no zoom buttons, no pop-up, the mark, the
+// attribution small in a corner); an address with quotes and a script tag reaches the page as
+// text; a link asking for a new window goes to the desktop's browser; the page's requests carry
+// the program's name and version.
 
 #include "media/web/CGoogleMapsBrowserController.h"
 #include "media/map/CMapModuleApi.h"
+#include "mainwindow/CCDocView.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTPicture.h"
 #include "platform/UndoManager.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -232,7 +235,7 @@ TEST_F(MapSheetTest, OkBeforeTheMapHasLoadedWarnsReloadsAndPlacesNothing)
     EXPECT_GT(servers.tileRequests, 0);
 }
 
-TEST_F(MapSheetTest, OkWithTheMapLoadedPlacesOne500By300PictureAsInsert)
+TEST_F(MapSheetTest, OkWithTheMapLoadedPlacesTheMapFittedOnTheDiscAsInsert)
 {
     openSheet();
     QTRY_VERIFY_WITH_TIMEOUT(sheet->isMapLoaded(), 30000);
@@ -259,10 +262,18 @@ TEST_F(MapSheetTest, OkWithTheMapLoadedPlacesOne500By300PictureAsInsert)
         << "; view: " << ask(QStringLiteral("getPrintView")).toString().toStdString();
     auto *picture = dynamic_cast<CFTPicture *>(layer().front());
     ASSERT_NE(picture, nullptr);
-    EXPECT_DOUBLE_EQ(picture->GetSizeX(), 500);
-    EXPECT_DOUBLE_EQ(picture->GetSizeY(), 300);
-    EXPECT_DOUBLE_EQ(picture->GetOriginX(), 170 - 250);
-    EXPECT_DOUBLE_EQ(picture->GetOriginY(), 170 - 150);
+    // Fitted into the disc: the map of the view's shape, its mark (the middle) and its
+    // attribution (the bottom-right corner) where the disc prints, not in its hole or past its
+    // rim.
+    const QRectF placed(picture->GetOriginX(), picture->GetOriginY(), picture->GetSizeX(), picture->GetSizeY());
+    EXPECT_NEAR(placed.width() / placed.height(), 500.0 / 300.0, 1e-6);
+    EXPECT_LE(placed.width(), 500);
+    EXPECT_GE(placed.width(), 120) << "as large as the printable ring allows";
+    const QPainterPath surface = CCDocView::surfacePathForRect(QRectF(0, 0, 340, 340), doc, 0);
+    const double s = placed.width() / 500; // points of the placed map per point of the view
+    EXPECT_TRUE(surface.contains(placed.topLeft() + QPointF(250, 135) * s)) << "the mark";
+    EXPECT_TRUE(surface.contains(QRectF(placed.topLeft() + QPointF(300, 290) * s, QSizeF(200, 10) * s))) << "the attribution";
+    EXPECT_TRUE(surface.contains(placed));
     ASSERT_NE(picture->objectImage(), nullptr);
     const QImage shown = picture->objectImage()->image().convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(shown.isNull());

@@ -1,0 +1,255 @@
+// Where windows open on an X server with a window manager (Xvfb and openbox, started by the test
+// program's entry point: tests/app/CMakeLists.txt runs these in processes of their own, on a
+// 1366 × 768 laptop screen, a 1600 × 1000 screen and a 2560 × 1440 one). The frames read are the
+// window manager's own (its frame windows on the X server), title bars and borders included.
+//
+// New document windows (Ctrl+N, File > Open, the scripting service's OpenDocument) cascade below
+// and to the right of the window in front; the inspector opens beside the document window, not
+// over its scroll bar and zoom pop-up; Barcode Properties lies wholly on the screen.
+
+#include "common/LumoraAppFixture.h"
+#include "common/QTryAssertions.h"
+#include "common/TestSupport.h"
+#include "document/CADocument.h"
+#include "inspector/InspectorController.h"
+#include "mainwindow/CCMainWindowController.h"
+#include "shell/CCApplicationShell.h"
+#include "shell/CCDocumentController.h"
+#include "shell/CCScripting.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using lumora::test::LumoraAppFixture;
+
+namespace {
+
+QString describe(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+xcb_connection_t *connection()
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The frame the window manager put around the top-level `window` (its outermost window below the
+// root), on the screen; an empty rectangle while the window manager has not taken it in.
+QRect managedFrame(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window->isVisible())
+        return {};
+    xcb_window_t w = xcb_window_t(window->winId());
+    bool reparented = false;
+    for (int depth = 0; depth < 16; ++depth) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr),
+                                                                            &std::free);
+        if (!tree)
+            return {};
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        w = tree->parent;
+        reparented = true;
+    }
+    if (!reparented)
+        return {};
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr),
+                                                                       &std::free);
+    if (!g)
+        return {};
+    return QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+}
+
+// The window's frame once the window manager has taken it in and it stays put.
+QRect settledFrame(QWidget *window)
+{
+    QRect last;
+    int still = 0;
+    for (int i = 0; i < 200 && still < 4; ++i) {
+        QTest::qWait(25);
+        const QRect now = managedFrame(window);
+        still = now.isValid() && now == last ? still + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// A copy of a document package (a folder).
+bool copyPackage(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !copyPackage(entry.absoluteFilePath(), target) : !QFile::copy(entry.absoluteFilePath(), target))
+            return false;
+    }
+    return true;
+}
+
+QRect screenArea()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+class WindowManager : public LumoraAppFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("LUMORA_TEST_WINDOW_MANAGER"))
+            GTEST_SKIP() << "runs in processes of their own, on an X server with a window manager";
+        if (qEnvironmentVariableIsSet("LUMORA_TEST_NO_WINDOW_MANAGER"))
+            GTEST_SKIP() << "Xvfb or openbox is not installed";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        LumoraAppFixture::SetUp();
+        ASSERT_TRUE(window);
+    }
+
+    // The window that a new document of the document controller opened in.
+    CCMainWindowController *newestWindow() const
+    {
+        CADocument *newest = documents()->documents().isEmpty() ? nullptr : documents()->documents().back();
+        return newest ? dynamic_cast<CCMainWindowController *>(newest->windowController()) : nullptr;
+    }
+
+    // OpenDocument(path, true) called over the session bus from another connection.
+    static bool openOverTheBus(const QString &path)
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")),
+                                                               QStringLiteral("lumora-window-test-client"));
+        bool ok = false;
+        if (client.isConnected()) {
+            QDBusMessage message = QDBusMessage::createMethodCall(CCScripting::serviceName(), QStringLiteral("/Lumora"),
+                                                                  QStringLiteral("org.lumora.Lumora.Application"),
+                                                                  QStringLiteral("OpenDocument"));
+            message.setArguments({path, true});
+            QDBusPendingCall pending = client.asyncCall(message, 10000);
+            QDBusPendingCallWatcher watcher(pending);
+            QEventLoop loop;
+            QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            if (!pending.isFinished())
+                loop.exec();
+            ok = pending.reply().type() == QDBusMessage::ReplyMessage;
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("lumora-window-test-client"));
+        return ok;
+    }
+};
+
+// Each new document window opens a step below and to the right of the window in front, whichever
+// way it opens, so that the title bar of the one behind stays in view.
+TEST_F(WindowManager, NewDocumentWindowsCascadeBelowAndRightOfTheFrontWindow)
+{
+    QRect front = settledFrame(window->window());
+    ASSERT_TRUE(front.isValid()) << "the window manager did not take the document window in";
+    const QRect area = screenArea();
+    EXPECT_TRUE(area.contains(front)) << describe(front).toStdString() << " on " << describe(area).toStdString();
+
+    const QString copy = folder.filePath(QStringLiteral("second.voskdoc"));
+    ASSERT_TRUE(copyPackage(fixturePath, copy));
+    const QString third = folder.filePath(QStringLiteral("third.voskdoc"));
+    ASSERT_TRUE(copyPackage(fixturePath, third));
+
+    const std::pair<const char *, std::function<bool()>> ways[] = {
+        {"Ctrl+N",
+         [&] {
+             QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : window->window();
+             QTest::keyClick(focus, Qt::Key_N, Qt::ControlModifier);
+             return true;
+         }},
+        {"File > Open", [&] { return openThroughFileOpen(copy) != nullptr; }},
+        {"OpenDocument over the bus", [&] { return openOverTheBus(third); }},
+    };
+    for (const auto &[way, open] : ways) {
+        SCOPED_TRACE(way);
+        CCMainWindowController *before = newestWindow();
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return newestWindow() != before; }, 10000));
+        CCMainWindowController *added = newestWindow();
+        ASSERT_TRUE(added);
+        const QRect frame = settledFrame(added->window());
+        ASSERT_TRUE(frame.isValid());
+        EXPECT_GE(frame.left() - front.left(), 16) << describe(frame).toStdString() << " after " << describe(front).toStdString();
+        EXPECT_GE(frame.top() - front.top(), 16) << describe(frame).toStdString() << " after " << describe(front).toStdString();
+        EXPECT_TRUE(area.contains(frame)) << describe(frame).toStdString() << " on " << describe(area).toStdString();
+        front = frame;
+    }
+}
+
+// The inspector comes up with the first document window and lies beside it, wholly on the
+// screen; the document window keeps at least the contents of its default frame (854 × 636 with
+// its title bar). Every sheet lies on the screen, and a document window opened once the sheets
+// have been seen leaves room beside it for the widest.
+TEST_F(WindowManager, TheInspectorLiesBesideTheDocumentWindow)
+{
+    InspectorController *inspector = InspectorController::shared();
+    ASSERT_TRUE(inspector);
+    QTRY_VERIFY_WITH_TIMEOUT(inspector->isVisible(), 5000);
+    const QRect area = screenArea();
+    const QRect document = settledFrame(window->window());
+    ASSERT_TRUE(document.isValid());
+    EXPECT_TRUE(area.contains(document)) << "document window " << describe(document).toStdString();
+    EXPECT_GE(window->window()->width(), 820);
+    EXPECT_GE(window->window()->height(), 600);
+    const auto beside = [&](const QRect &panel, const QRect &of) {
+        EXPECT_TRUE(area.contains(panel)) << describe(panel).toStdString() << " on " << describe(area).toStdString();
+        EXPECT_FALSE(panel.intersects(of))
+            << "the inspector " << describe(panel).toStdString() << " covers the document window " << describe(of).toStdString();
+    };
+    beside(settledFrame(inspector->window()), document);
+
+    ASSERT_TRUE(inspector->toolbar());
+    for (QAction *sheet : inspector->toolbar()->actions()) {
+        SCOPED_TRACE(sheet->objectName().toStdString());
+        sheet->trigger();
+        const QRect panel = settledFrame(inspector->window());
+        EXPECT_TRUE(area.contains(panel)) << describe(panel).toStdString() << " on " << describe(area).toStdString();
+    }
+    // The widest sheet (Text) shown, File > New.
+    ASSERT_TRUE(trigger(item("Window", "Inspector", "Text")));
+    ASSERT_TRUE(trigger(item("File", "New")));
+    CCMainWindowController *added = newestWindow();
+    ASSERT_TRUE(added && added != window);
+    const QRect next = settledFrame(added->window());
+    ASSERT_TRUE(next.isValid());
+    beside(settledFrame(inspector->window()), next);
+}
+
+TEST_F(WindowManager, BarcodePropertiesLieWhollyOnTheScreen)
+{
+    ASSERT_TRUE(trigger(item("Insert", "Barcode", "Code 128")));
+    QWidget *panel = window->barcodePropertiesPanel();
+    ASSERT_TRUE(panel);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 5000);
+    const QRect frame = settledFrame(panel);
+    ASSERT_TRUE(frame.isValid());
+    EXPECT_TRUE(screenArea().contains(frame)) << describe(frame).toStdString() << " on " << describe(screenArea()).toStdString();
+    panel->close();
+}
+
+} // namespace
