@@ -65,16 +65,20 @@ public:
     explicit Steps(Budget budget) : m_budget(budget) {}
     bool take()
     {
-        if (m_budget.steps >= 0 && m_taken >= m_budget.steps)
+        if (m_ended || (m_budget.steps >= 0 && m_taken >= m_budget.steps))
             return false;
         ++m_taken;
-        // The flag is looked at now and then: it is set once, when the dialog gives up.
-        return !(m_budget.stop && (m_taken & 1023) == 0 && m_budget.stop->load(std::memory_order_relaxed));
+        // The flag is looked at now and then: it is set once, when the dialog gives up, and the
+        // read stays ended from then on (a loop that goes on after its inner loop ended must
+        // not start walking again).
+        m_ended = m_budget.stop && (m_taken & 1023) == 0 && m_budget.stop->load(std::memory_order_relaxed);
+        return !m_ended;
     }
 
 private:
     Budget m_budget;
     qint64 m_taken = 0;
+    bool m_ended = false;
 };
 
 bool collectStrings(const QVariant &value, QStringList &out, Steps &steps, int depth = 0)
@@ -337,6 +341,24 @@ Project readBrasero(const QString &path, const std::atomic<bool> *)
     return project;
 }
 
+Project readiDVDData(const QByteArray &bytes, const QString &home, const QStringList &packageFiles, const std::atomic<bool> *stop)
+{
+    Project project;
+    const PropertyList::ReadResult read = PropertyList::read(bytes);
+    if (!read.ok || read.value.typeId() != QMetaType::QVariantMap) {
+        project.error = read.ok ? QStringLiteral("the project data is no dictionary") : read.error;
+        return project;
+    }
+    const QVariantMap data = read.value.toMap();
+    // Each walk of the tree may visit as many entries as the file has bytes.
+    const Budget budget {qint64(bytes.size()), stop};
+    for (const QString &line : iDVD4TextData(data, budget) + iDVD6TextData(data, budget))
+        project.records << line;
+    project.pictures = pictureEntries(packageFiles + usedFiles(read.value, home, budget));
+    project.ok = true;
+    return project;
+}
+
 Project readiDVD(const QString &path, const QString &home, const std::atomic<bool> *stop)
 {
     Project project;
@@ -350,24 +372,11 @@ Project readiDVD(const QString &path, const QString &home, const std::atomic<boo
     const QByteArray bytes = readLimited(dataPath, &project.error);
     if (!project.error.isEmpty())
         return project;
-    const PropertyList::ReadResult read = PropertyList::read(bytes);
-    if (!read.ok || read.value.typeId() != QMetaType::QVariantMap) {
-        project.error = read.ok ? QStringLiteral("the project data is no dictionary") : read.error;
-        return project;
-    }
-    const QVariantMap data = read.value.toMap();
-    // Each walk of the tree may visit as many entries as the file has bytes.
-    const Budget budget {qint64(bytes.size()), stop};
-    for (const QString &line : iDVD4TextData(data, budget) + iDVD6TextData(data, budget))
-        project.records << line;
-    QStringList candidates;
-    QDirIterator files(package, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (files.hasNext() && candidates.size() < kMaxCandidates && !(stop && stop->load()))
-        candidates << files.next();
-    candidates += usedFiles(read.value, home, budget);
-    project.pictures = pictureEntries(candidates);
-    project.ok = true;
-    return project;
+    QStringList files;
+    QDirIterator walk(package, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (walk.hasNext() && files.size() < kMaxCandidates && !(stop && stop->load()))
+        files << walk.next();
+    return readiDVDData(bytes, home, files, stop);
 }
 
 } // namespace CCDDiscProjects

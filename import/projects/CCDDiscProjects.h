@@ -59,6 +59,10 @@ struct Project
 };
 // `stop`, when given and set, ends the read early (its result is then not used).
 Project readBrasero(const QString &path, const std::atomic<bool> *stop = nullptr);
+// The project data file's bytes read as readiDVD reads them, with the same budget: the texts,
+// then the pictures among `packageFiles` (the files inside the package) and the used files.
+Project readiDVDData(const QByteArray &bytes, const QString &home, const QStringList &packageFiles,
+                     const std::atomic<bool> *stop = nullptr);
 // `path` is the package (a folder) or its "Contents/Resources/ProjectData". The work is bounded
 // by the data file's size (Budget).
 Project readiDVD(const QString &path, const QString &home, const std::atomic<bool> *stop = nullptr);

@@ -5,7 +5,6 @@
 #include "import/projects/CCDDiscProjects.h"
 #include "import/video/CCDVideoProbe.h"
 #include "import/av/CCDAvVideo_p.h"
-#include "platform/PropertyList.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -28,12 +27,8 @@ int lumoraFuzzDiscProjects(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QString error;
     CCDDiscProjects::braseroRecords(bytes, &error);
-    const PropertyList::ReadResult read = PropertyList::read(bytes);
-    if (read.ok) {
-        CCDDiscProjects::iDVD4TextData(read.value.toMap());
-        CCDDiscProjects::iDVD6TextData(read.value.toMap());
-        CCDDiscProjects::pictureEntries(CCDDiscProjects::usedFiles(read.value, QStringLiteral("/home")));
-    }
+    // As the program reads a project file: bounded by the file's size.
+    CCDDiscProjects::readiDVDData(bytes, QStringLiteral("/home"), {});
     return 0;
 }
 

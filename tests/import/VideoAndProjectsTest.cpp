@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -290,6 +291,41 @@ TEST(DiscProjectsTest, IDVDProjectsOfBothGenerationsGiveTheirTextsAndPictures)
     ASSERT_GE(project.pictures.size(), 2);
     EXPECT_TRUE(project.pictures.at(0).value(QStringLiteral("name")).toString().endsWith(QStringLiteral("menu.png")));
     EXPECT_FALSE(CCDDiscProjects::readiDVD(dir.path(), QString()).ok);
+}
+
+// A stop ends a read for good: a project of 10,000 buttons read with the stop already raised
+// yields no more than the first round of steps, in every walk of the tree.
+TEST(DiscProjectsTest, AStopEndsTheWholeReadNotOnlyTheLoopItCameIn)
+{
+    QVariantMap menus{{QStringLiteral("Count"), 100}};
+    QVariantMap targets;
+    for (int i = 1; i <= 100; ++i) {
+        QVariantMap buttons{{QStringLiteral("Count"), 100}};
+        QVariantList objects, labels;
+        for (int j = 1; j <= 100; ++j) {
+            const QString name = QStringLiteral("/home/user/b%1-%2.png").arg(i).arg(j);
+            buttons.insert(QString::number(j),
+                           QVariantMap{{QStringLiteral("Inspection property list"),
+                                        QVariantMap{{QStringLiteral("ButtonName"), QVariantMap{{QStringLiteral("Value"), name}}}}}});
+            objects << QVariantMap{{QStringLiteral("TextObject Contents"), name}};
+            labels << QVariantMap{{QStringLiteral("Button Label"), name}};
+        }
+        menus.insert(QString::number(i),
+                     QVariantMap{{QStringLiteral("Button folder"),
+                                  QVariantMap{{QStringLiteral("Base info"), QVariantMap{{QStringLiteral("Children"), buttons}}}}}});
+        targets.insert(QString::number(i), QVariantMap{{QStringLiteral("Menu Text Object Array"), objects},
+                                                       {QStringLiteral("Menu Button Array"), labels}});
+    }
+    const QVariantMap four{{QStringLiteral("Menu folder"),
+                            QVariantMap{{QStringLiteral("Base info"), QVariantMap{{QStringLiteral("Children"), menus}}}}}};
+    const QVariantMap six{{QStringLiteral("Doom of Fate Jump Targets"), targets}};
+
+    EXPECT_EQ(CCDDiscProjects::iDVD4TextData(four).size(), 10000);
+    std::atomic<bool> stop {true};
+    const CCDDiscProjects::Budget stopped {-1, &stop};
+    EXPECT_LE(CCDDiscProjects::iDVD4TextData(four, stopped).size(), 1024);
+    EXPECT_LE(CCDDiscProjects::iDVD6TextData(six, stopped).size(), 1024);
+    EXPECT_LE(CCDDiscProjects::usedFiles(four, QStringLiteral("/home/user"), stopped).size(), 1024);
 }
 
 TEST(DiscProjectsTest, SourcesReadOnTheirOwnAndKeepTheLastProject)
