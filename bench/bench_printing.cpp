@@ -7,6 +7,7 @@
 #include "model/FTComponentClasses.h"
 #include "printing/CCDPrintingSheet.h"
 #include "printing/CCPrintingExport.h"
+#include "printing/CCDTrayPrinters.h"
 #include "printing/ui/CCDPrintRun.h"
 
 #include <QImage>
@@ -14,6 +15,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "startup/process_timing.h"
+
+#include <QElapsedTimer>
 
 // The label sheet: a preview of 24 labels showing 12 designs (each design page is rendered once
 // however many labels show it), and 100 labels with a counter printed to PDF.
@@ -128,3 +133,61 @@ void BM_PrintOneLabelSheetToPdf(benchmark::State &state)
 BENCHMARK(BM_PrintOneLabelSheetToPdf)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+
+namespace {
+
+// A printer description of `sizes` paper sizes: each a *PageSize line, then each size's
+// *PaperDimension line, in the other order. Unpaired, the dimension lines have another keyword
+// of the same length, which the reader parses and passes over.
+QByteArray printerDescription(int sizes, bool paired)
+{
+    const QByteArray dimension = paired ? "*PaperDimension" : "*PaperDimensiox";
+    QByteArray ppd = "*PPD-Adobe: \"4.3\"\n*ModelName: \"Many Sizes\"\n";
+    ppd.reserve(sizes * 80);
+    for (int i = 0; i < sizes; ++i)
+        ppd += "*PageSize S" + QByteArray::number(i) + "/Size " + QByteArray::number(i) + ": \"\"\n";
+    for (int i = sizes - 1; i >= 0; --i)
+        ppd += dimension + " S" + QByteArray::number(i) + "/Size " + QByteArray::number(i) + ": \"" +
+               QByteArray::number(i % 1000 + 100) + " " + QByteArray::number(i / 1000 + 100) + "\"\n";
+    return ppd;
+}
+
+} // namespace
+
+// Reading the description of a driver with 64,000 paper sizes (the tray presets and the print
+// dialog read it), against the same reader on the same lines with the dimensions under another
+// keyword: reading the dimensions and giving each size its own may cost at most five times the
+// rest of the reading. (When each dimension searched every size, 64,000 sizes took 16 s.)
+static void BM_PrinterDescriptionOf64000Sizes(benchmark::State &state)
+{
+    const QByteArray paired = printerDescription(64000, true), unpaired = printerDescription(64000, false);
+    std::vector<double> ratios;
+    double pairedMs = 0, unpairedMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const CCDPrinterDescription d = CCDTrayPrinters::parsePpd(paired);
+        const double a = double(timer.nsecsElapsed());
+        timer.restart();
+        const CCDPrinterDescription r = CCDTrayPrinters::parsePpd(unpaired);
+        const double b = double(timer.nsecsElapsed());
+        if (d.pageSizes.size() != 64000 || d.pageSizes.first().points != QSizeF(100, 100) || r.pageSizes.size() != 64000
+            || r.pageSizes.first().points != QSizeF()) {
+            state.SkipWithError("the sizes were not read with their dimensions");
+            return;
+        }
+        ratios.push_back(a / std::max(b, 1.0));
+        pairedMs += a / 1e6;
+        unpairedMs += b / 1e6;
+    }
+    const double ratio = lumora::bench::median(ratios);
+    state.counters["paired_ms"] = pairedMs / double(ratios.size());
+    state.counters["unpaired_ms"] = unpairedMs / double(ratios.size());
+    state.counters["ratio"] = ratio;
+    static std::string message;
+    if (ratio > 5.0) {
+        message = "reading the dimensions costs more than five times the rest of the reading (ratio " + std::to_string(ratio) + ")";
+        state.SkipWithError(message.c_str());
+    }
+}
+BENCHMARK(BM_PrinterDescriptionOf64000Sizes)->Iterations(7)->Unit(benchmark::kMillisecond);

@@ -7,11 +7,9 @@
 #include "PrintingSheetTestSupport.h"
 #include "PrintingTestSupport.h"
 #include "PrintingProgram.h"
+#include "PrivateCups.h"
 
 #include "formats/CCDPaperFormats.h"
-#include "formats/CCDPageSizeFormats.h"
-#include "formats/CCDDesignElementFormat.h"
-#include "formats/FTPaperChoice.h"
 #include "printing/ui/CCDPrintViewController.h"
 
 #include <QComboBox>
@@ -119,11 +117,7 @@ protected:
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(bus));
         cupsSetServer(nullptr); // the library reads CUPS_SERVER anew
         printingtest::PrintingTest::SetUp();
-        qputenv("LUMORA_RESOURCE_DIR", QByteArrayLiteral(LUMORA_SOURCE_DIR "/resources"));
-        CCDDesignElementFormat::resetForTesting();
-        CCDPageSizeFormats::resetForTesting();
-        CCDPaperFormats::resetForTesting();
-        CCDRecentPapers::load();
+        useShippedFormats();
     }
     void TearDown() override
     {

@@ -226,6 +226,16 @@ private:
 };
 
 
+// The shipped formats, read afresh, and the recent papers as the program keeps them.
+inline void useShippedFormats()
+{
+    qputenv("LUMORA_RESOURCE_DIR", QByteArrayLiteral(LUMORA_SOURCE_DIR "/resources"));
+    CCDDesignElementFormat::resetForTesting();
+    CCDPageSizeFormats::resetForTesting();
+    CCDPaperFormats::resetForTesting();
+    CCDRecentPapers::load();
+}
+
 // A printing test in the assembled program (started as main() starts it, no window open) with
 // the shipped formats and a private CUPS server running (the test is skipped where cupsd cannot
 // run).
@@ -235,11 +245,7 @@ protected:
     void SetUp() override
     {
         printingtest::PrintingTest::SetUp();
-        qputenv("LUMORA_RESOURCE_DIR", QByteArrayLiteral(LUMORA_SOURCE_DIR "/resources"));
-        CCDDesignElementFormat::resetForTesting();
-        CCDPageSizeFormats::resetForTesting();
-        CCDPaperFormats::resetForTesting();
-        CCDRecentPapers::load();
+        useShippedFormats();
         const QString why = cups.start();
         if (!why.isEmpty())
             GTEST_SKIP() << "no private CUPS server: " << why.toStdString();
