@@ -11,6 +11,7 @@
 #include "model/CFTPicture.h"
 #include "model/CFTTextExt.h"
 #include "platform/PropertyList.h"
+#include "text/CCTextTabStops.h"
 
 #include <QDir>
 #include <QLinearGradient>
@@ -310,6 +311,9 @@ CFTTextExt *listBox(const TemplateDesign &design, const QRectF &frame, double si
     box->SetFormatString(CDDString(design.format));
     box->SetDelimeterString(CDDString(design.delimiter));
     box->setNeedAutoAdjustTabstops(true);
+    // The sample in its columns, as a fill sets them.
+    adjustTabstopsForString(box->textStorage());
+    fitTabstopsToWidth(box->textStorage(), narrowestLineRoom(box->layoutManager()));
     return box;
 }
 

@@ -37,6 +37,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QSet>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
@@ -311,6 +312,17 @@ TEST_F(TrackListLayout, EveryImportedTrackStandsOnOneLineOrTheOverflowMarkShows)
             CCMainWindowController *controller = newFromAssistant(name);
             ASSERT_TRUE(controller) << "the assistant made nothing of " << name.toStdString();
             CADocument *doc = controller->document();
+            // Before any import, the template's own sample stands in its columns: the last cell
+            // of every line (the time, or the title of a video list) starts at one place.
+            for (unsigned e = 0; e < doc->designElementsCount(); ++e)
+                for (CFTTextExt *box : listBoxes(doc->designByIndex(e))) {
+                    CCLayoutManager *layout = box->layoutManager();
+                    QSet<int> starts;
+                    for (QTextBlock b = layout->textStorage()->begin(); b.isValid(); b = b.next())
+                        if (const int tab = int(b.text().lastIndexOf(QLatin1Char('\t'))); tab >= 0)
+                            starts << int(std::lround(layout->insertionPointX(b.position() + tab + 1)));
+                    EXPECT_EQ(starts.size(), 1) << "element " << e << ": the sample's last column starts at " << starts.size() << " places";
+                }
             ASSERT_TRUE(importSongs(controller, songs.path(), count));
 
             // Saved and previewed by Lumorapeek: one page per element.
