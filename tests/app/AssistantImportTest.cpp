@@ -306,13 +306,7 @@ TEST_F(AssistantImport, AVideoTemplateAsksForAFolderEachTimeAndACancelLosesNothi
 
 TEST_F(AssistantImport, AFilesAndDataTemplateAsksForAFolderAndListsItsEntries)
 {
-    const QString files = folder.filePath(QStringLiteral("Backup"));
-    QDir().mkpath(files + QStringLiteral("/Letters"));
-    for (const char *name : {"Budget.ods", "Notes.txt"}) {
-        QFile file(files + QLatin1Char('/') + QLatin1String(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("content");
-    }
+    const QString files = templatesources::writeFolder(QDir(folder.path()));
     CCDAssistantController *assistant = assistantOn(QStringLiteral("Backup Disc"));
     ASSERT_TRUE(assistant);
     QStringList panels;
@@ -343,7 +337,7 @@ TEST_F(AssistantImport, AFilesAndDataTemplateAsksForAFolderAndListsItsEntries)
     const QStringList texts = templatesources::holderTexts(document);
     ASSERT_FALSE(texts.isEmpty());
     for (const QString &text : texts)
-        EXPECT_EQ(text, QStringLiteral("Budget.ods\nLetters\nNotes.txt"));
+        EXPECT_EQ(text, templatesources::filledText(QStringLiteral("Files & Data")));
 }
 
 // Every shipped template of a category with an import step is filled whole by the source its
