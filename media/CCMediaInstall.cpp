@@ -14,10 +14,15 @@
 #include "media/photos/CCPhotoImportDialog.h"
 #include "media/catalog/CCatalogTabView.h"
 #include "media/clipart/CCClipArtFile.h"
+#include "media/library/CCAperture.h"
+#include "media/library/CCLibraryAlbum.h"
+#include "media/library/CCPhotos.h"
+#include "media/library/CCiPhoto.h"
 #include "platform/KeyValueObjectController.h"
 #include "shell/CCMainMenuBar.h"
 #include "widgets/CCScrollViewWithText.h"
 
+#include <QFileInfo>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -164,6 +169,15 @@ void installCatalogPanel()
     CCClipArtFile::install();
     installImportSources();
     installPhotoImportSources();
+    // The pane starts a group on a photo library only where there is one.
+    for (const char *source : {"photo photos", "video photos"})
+        CCDCatalogMediaView::setSourceDataProbe(QLatin1String(source), [] { return CCPhotos::hasLibrary(); });
+    const auto libraryIn = [](const QString &key) {
+        return [key] { return QFileInfo(CCPhotoLibrary::libraryFile(CCPhotoLibrary::folderFromSetting(key))).isFile(); };
+    };
+    for (const char *source : {"photo iPhoto", "video iPhoto"})
+        CCDCatalogMediaView::setSourceDataProbe(QLatin1String(source), libraryIn(CCiPhoto::kLibraryPathKey));
+    CCDCatalogMediaView::setSourceDataProbe(QStringLiteral("photo aperture"), libraryIn(CCAperture::kLibraryPathKey));
     // The import pane's photo group shows the pictures of an import below its records.
     CCDCatalogMediaView::setPhotoViewMaker([](QWidget *parent) { return new CCDImportPhotoView(parent); });
     // Its music and video groups show their pictures in the picture catalog.

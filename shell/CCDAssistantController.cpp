@@ -381,8 +381,14 @@ void CCDAssistantController::search(const QString &text)
 
 CCDAssistantImportStep *CCDAssistantController::importStep()
 {
-    if (!m_importStep && importStepMaker())
+    if (!m_importStep && importStepMaker()) {
         m_importStep = importStepMaker()(m_importView);
+        if (m_importStep)
+            m_importStep->setSourceChangedHandler([this] {
+                if (isImportStepShown())
+                    showStepLabel(false);
+            });
+    }
     return m_importStep.get();
 }
 
@@ -398,7 +404,14 @@ void CCDAssistantController::showStep(int index)
     m_viewSwitch->setVisible(index == 0);
     if (index == 1 && importStep())
         m_importStep->setupImportDialog(getTemplateCategory());
+    showStepLabel(changed);
+    updateControls();
+}
+
+void CCDAssistantController::showStepLabel(bool stepChanged)
+{
     // The label and the search field of the step shown.
+    const int index = m_steps->currentIndex();
     QString label = vosk("Please choose a design");
     QString filter = m_designFilter;
     if (index == 1 && m_importStep) {
@@ -407,11 +420,10 @@ void CCDAssistantController::showStep(int index)
         filter = m_importStep->getFilterString();
     }
     m_selectLabel->setText(QStringLiteral("  ") + label);
-    if (changed || m_search->text() != filter) {
+    if (stepChanged || m_search->text() != filter) {
         const QSignalBlocker blocker(m_search);
         m_search->setText(filter);
     }
-    updateControls();
 }
 
 void CCDAssistantController::next()
@@ -637,17 +649,6 @@ CADocument *CCDAssistantController::createWizardDocument()
     document->setCurrentDesignElementIndex(0);
     document->undoManager()->removeAllActions();
     return document.release();
-}
-
-CADocument *CCDAssistantController::createWizardDocumentWithData(const QList<QVariantMap> &records,
-                                                                const QList<QVariantMap> &pictures)
-{
-    CADocument *document = createWizardDocument();
-    if (!document)
-        return nullptr;
-    CCDDataHolders::rearrangeTextualDataHolders(document, records);
-    fillPictures(document, pictures);
-    return document;
 }
 
 CADocument *CCDAssistantController::createWizardDocumentWithImport(const std::optional<QVariantList> &records,

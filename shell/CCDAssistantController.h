@@ -80,12 +80,10 @@ public:
     // the print paper of its first named paper format); null, with the reason told, when the
     // template cannot be read. The document is not shown.
     CADocument *createWizardDocument();
-    // The same, its data holders filled from an import: the records fill the text holders at
-    // once, the pictures are loaded on a worker thread and dealt out behind a cancellable
-    // progress dialog (a cancel keeps what was dealt). The window shows nothing of it.
-    CADocument *createWizardDocumentWithData(const QList<QVariantMap> &records, const QList<QVariantMap> &pictures);
-    // The same from an import dialog's records (formatted by the import's record formatter)
-    // and pictures.
+    // The same, its data holders filled from an import: the import dialog's records fill the
+    // text holders at once (formatted by the import's record formatter), the pictures are loaded
+    // on a worker thread and dealt out behind a cancellable progress dialog (a cancel keeps what
+    // was dealt). The window shows nothing of it.
     CADocument *createWizardDocumentWithImport(const std::optional<QVariantList> &records,
                                                const std::optional<QList<QVariantMap>> &pictures);
 
@@ -126,6 +124,8 @@ private:
     void updateControls();
     void saveParameters();
     void showStep(int index);
+    // The label and search field follow the step shown and, on the import step, its source.
+    void showStepLabel(bool stepChanged);
     void finishWithImport();
     void fillPictures(CADocument *document, const QList<QVariantMap> &pictures);
     void addNode(QTreeWidgetItem *parent, const void *node);

@@ -44,6 +44,20 @@ public:
     // Hands the current dialog to a new project's window: its import pane opens on the same
     // kind of source and shows the same records. False when the window took nothing.
     virtual bool handOver(CCMainWindowController *controller) = 0;
+
+    // Who is told when the step shows another source of its kind (Music Files in place of a
+    // missing music library): the assistant, whose label follows the source shown.
+    void setSourceChangedHandler(std::function<void()> handler) { m_sourceChanged = std::move(handler); }
+
+protected:
+    void sourceChanged() const
+    {
+        if (m_sourceChanged)
+            m_sourceChanged();
+    }
+
+private:
+    std::function<void()> m_sourceChanged;
 };
 
 // Makes the import step for the assistant, its dialogs shown inside `container`.

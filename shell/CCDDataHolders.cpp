@@ -9,20 +9,12 @@
 #include "model/CFTComponent.h"
 #include "model/CFTPicture.h"
 #include "model/CFTTextExt.h"
-#include "text/CCTextTabStops.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextDocument>
 
 namespace {
-
-const QRegularExpression &tagPattern()
-{
-    static const QRegularExpression tag(QStringLiteral("#[A-Z0-9]{2}"));
-    return tag;
-}
 
 // Page 0 of an element, foreground then background, groups opened up.
 QList<FTComponentList> visitedLists(CFTCoreDoc *element)
@@ -60,78 +52,6 @@ QString copiedReference(const QString &path)
 } // namespace
 
 namespace CCDDataHolders {
-
-bool isFormatAvailable(const QList<Record> &records, const QString &format)
-{
-    if (records.isEmpty())
-        return false;
-    const Record &sample = records.first();
-    auto it = tagPattern().globalMatch(format);
-    while (it.hasNext())
-        if (!sample.value(it.next().captured()).toString().isEmpty())
-            return true;
-    return false;
-}
-
-QString formatList(const QList<Record> &records, const QString &format, const QString &delimiter)
-{
-    QStringList parts;
-    for (const Record &record : records) {
-        QString line;
-        qsizetype last = 0;
-        auto it = tagPattern().globalMatch(format);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            line += format.mid(last, match.capturedStart() - last) + record.value(match.captured()).toString();
-            last = match.capturedEnd();
-        }
-        parts << line + format.mid(last);
-    }
-    return parts.join(delimiter);
-}
-
-void rearrangeTextualDataHolders(CADocument *document, const QList<Record> &records)
-{
-    if (!document || records.isEmpty())
-        return;
-    for (unsigned e = 0; e < document->designElementsCount(); ++e)
-        for (const FTComponentList &list : visitedLists(document->designByIndex(e)))
-            for (CFTComponent *component : list) {
-                auto *box = dynamic_cast<CFTTextExt *>(component);
-                auto *circle = dynamic_cast<CFTCircleText *>(component);
-                if ((!box || box->IsVerticalForms()) && !circle)
-                    continue;
-                const QString format = box ? box->GetFormatString().getData() : circle->GetFormatString().getData();
-                const QString delimiter = box ? box->GetDelimiterString().getData()
-                                              : circle->GetDelimiterString().getData();
-                if (format.isEmpty() || delimiter.isEmpty() || !isFormatAvailable(records, format))
-                    continue;
-                const QString text = formatList(records, format, delimiter);
-                if (text.isEmpty())
-                    continue;
-                const listType type = component->GetListType();
-                if (box) {
-                    box->SetString(CDDString(text));
-                    if (QTextDocument *storage = box->textStorage()) {
-                        if (box->needAutoAdjustTabstops()) {
-                            adjustTabstopsForString(storage);
-                            fitTabstopsToWidth(storage, narrowestLineRoom(box->layoutManager()));
-                        } else
-                            defaultTabstopsForString(storage);
-                    }
-                    if (delimiter != QLatin1String("\n"))
-                        box->setNeedAutoAdjustTabstops(false);
-                    box->SetFormatString(CDDString(format));
-                    box->SetDelimeterString(CDDString(delimiter));
-                } else {
-                    circle->SetFormatString(CDDString(format));
-                    circle->SetDelimeterString(CDDString(delimiter));
-                    QVariant value(text);
-                    circle->SetObjectData(&value);
-                }
-                component->SetListType(type);
-            }
-}
 
 void rearrangeImportedTextualDataHolders(CADocument *document, const QVariantList &records)
 {

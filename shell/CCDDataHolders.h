@@ -17,19 +17,9 @@ class CADocument;
 // every design element. The model is changed without undo: the project is new.
 namespace CCDDataHolders {
 
-// One imported record: data tag ("#NO", "#SN", "#SD", "#PN", "#00", …) to its value.
-using Record = QVariantMap;
-
-// Whether some tag of `format` has a value in the records' first record.
-bool isFormatAvailable(const QList<Record> &records, const QString &format);
-// The records, each formatted by `format` (its tags replaced by their values), joined by
-// `delimiter`.
-QString formatList(const QList<Record> &records, const QString &format, const QString &delimiter);
-
-void rearrangeTextualDataHolders(CADocument *document, const QList<Record> &records);
-// The same from an import dialog's records (record keys such as "Name", a data file's field
-// names first): the document window's own walk and formatting (CCFillTextualDataHolders), the
-// model changed directly; nothing when the formatter is not installed.
+// The text holders from an import dialog's records (record keys such as "Name", a data file's
+// field names first): the document window's own walk and formatting (CCFillTextualDataHolders),
+// the model changed directly; nothing when the formatter is not installed.
 void rearrangeImportedTextualDataHolders(CADocument *document, const QVariantList &records);
 
 // A picture entry of an import: "Image Path" (a file) and/or "image" (a QImage).

@@ -347,7 +347,8 @@ bool hasEncodingByte(const QByteArray &id)
 //   2.4 counts itself too, and TagLib reads it the 2.4 way);
 // - a frame of no bytes gets one zero byte (TagLib stops at an empty frame; the frames after
 //   it are read);
-// - a text encoding above 3 becomes 0 (ISO-8859-1), in frames stored without format flags.
+// - a text encoding above 3 becomes 0 (ISO-8859-1), in frames stored without format flags;
+// - a tag whose size bytes have their high bit set ends after its last whole frame.
 // Only the frame headers are walked; frame data is not read otherwise.
 std::optional<QByteArray> mendedId3v2Tag(TagLib::IOStream *stream)
 {
@@ -360,9 +361,15 @@ std::optional<QByteArray> mendedId3v2Tag(TagLib::IOStream *stream)
     if (version < 2 || version > 4)
         return std::nullopt;
     const uchar flags = uchar(header.at(5));
+    // Size bytes with their high bit set (FF FF FF FF) are read by their low seven bits as the
+    // others are: the tag runs as far as the file holds and keeps its frames up to the last
+    // whole one. TagLib refuses such a header, and the whole tag with it.
+    bool badSize = false;
+    for (qsizetype i = 6; i < 10; ++i)
+        badSize = badSize || (uchar(header.at(i)) & 0x80);
     const TagLib::ByteVector stored = stream->readBlock(syncsafeAt(header, 6));
     QByteArray body(stored.data(), qsizetype(stored.size()));
-    bool changed = false;
+    bool changed = badSize;
     if (version == 3 && (flags & 0x40) && body.size() >= 4) {
         const quint32 extended = qFromBigEndian<quint32>(body.constData());
         if (extended > quint32(body.size()) || quint32(body.size()) - extended < 4)
@@ -410,6 +417,9 @@ std::optional<QByteArray> mendedId3v2Tag(TagLib::IOStream *stream)
     }
     if (!changed)
         return std::nullopt;
+    // What follows the last whole frame of such a tag is the audio, not the tag's.
+    if (badSize && walk)
+        body.truncate(pos);
     header[5] = char(uchar(header.at(5)) & ~0x10); // the footer stays behind
     putSyncsafe(header, 6, quint32(body.size()));
     return header + body;

@@ -90,6 +90,12 @@ int formatEntry(const QComboBox *popup, int index)
     return entry.isValid() ? entry.toInt() : -1;
 }
 
+QHash<QString, CCDCatalogMediaView::SourceDataProbe> &sourceDataProbes()
+{
+    static QHash<QString, CCDCatalogMediaView::SourceDataProbe> probes;
+    return probes;
+}
+
 QString groupKey(const QString &group)
 {
     if (group == QLatin1String("music"))
@@ -287,7 +293,16 @@ bool CCDCatalogMediaView::hasSourceData(const QString &sourceId)
 {
     if (sourceId == QLatin1String("music iTunes") || sourceId == QLatin1String("video iTunes"))
         return QFileInfo(musicLibraryPath()).isFile();
-    return true;
+    const SourceDataProbe probe = sourceDataProbes().value(sourceId);
+    return !probe || probe();
+}
+
+void CCDCatalogMediaView::setSourceDataProbe(const QString &sourceId, SourceDataProbe probe)
+{
+    if (probe)
+        sourceDataProbes().insert(sourceId, std::move(probe));
+    else
+        sourceDataProbes().remove(sourceId);
 }
 
 QStringList CCDCatalogMediaView::sourcesOfGroup(const QString &group)
@@ -333,6 +348,13 @@ void CCDCatalogMediaView::selectSourceItem(const QString &sourceId)
         m_importSourcePopup->setCurrentIndex(index);
 }
 
+void CCDCatalogMediaView::showGroup(const QString &group)
+{
+    for (int i = 0; i < m_tabView->count(); ++i)
+        if (m_tabView->widget(i)->objectName() == group)
+            m_tabView->setCurrentIndex(i);
+}
+
 QString CCDCatalogMediaView::selectedSource() const
 {
     return m_importSourcePopup->currentData(kSourceRole).toString();
@@ -363,9 +385,7 @@ void CCDCatalogMediaView::selectMediaViewWithIdentifier(const QString &identifie
                 source = candidate;
                 break;
             }
-    for (int i = 0; i < m_tabView->count(); ++i)
-        if (m_tabView->widget(i)->objectName() == identifier)
-            m_tabView->setCurrentIndex(i);
+    showGroup(identifier);
     selectSourceItem(source);
     if (m_bIsFirstLoading) {
         m_bIsFirstLoading = false;
@@ -526,10 +546,7 @@ void CCDCatalogMediaView::takeImportDialog(CCDImportDialogController *dialog)
     if (!dialog)
         return;
     const QString sourceId = dialog->importSourceID();
-    const QString group = CCDImportDataFormats::groupOfSource(sourceId);
-    for (int i = 0; i < m_tabView->count(); ++i)
-        if (m_tabView->widget(i)->objectName() == group)
-            m_tabView->setCurrentIndex(i);
+    showGroup(CCDImportDataFormats::groupOfSource(sourceId));
     if (!m_dialogs.contains(sourceId)) {
         dialog->setParent(this);
         m_dialogs.insert(sourceId, dialog);
@@ -544,7 +561,13 @@ void CCDCatalogMediaView::takeImportDialog(CCDImportDialogController *dialog)
 void CCDCatalogMediaView::directoryImportSheetDidEnd(int code, CCDImportDialogController *dialog)
 {
     if (code == 0 || !dialog) {
-        selectSourceItem(m_lastSelectedSource);
+        // Nothing imported. The pop-up goes back to the source used before where that is one of
+        // the group shown; a group chosen by its title stays, its pop-up naming the source that
+        // was cancelled: the pop-up and the group shown agree.
+        if (CCDImportDataFormats::groupOfSource(m_lastSelectedSource) == identifierOfSelectedMediaView())
+            selectSourceItem(m_lastSelectedSource);
+        else if (dialog)
+            selectSourceItem(dialog->importSourceID());
         m_importButton = false;
         return;
     }

@@ -112,8 +112,13 @@ public:
     // The source IDs of a group, in pop-up order.
     static QStringList sourcesOfGroup(const QString &group);
     // Whether a source has something to read on this machine: the music library sources need
-    // the library's file; every other source asks for its own file or folder.
+    // the library's file, a source with a probe (the photo libraries) what its probe finds;
+    // every other source asks for its own file or folder.
     static bool hasSourceData(const QString &sourceId);
+    // Who tells whether a source's library is there (the picture browsers' install; an empty
+    // probe removes it).
+    using SourceDataProbe = std::function<bool()>;
+    static void setSourceDataProbe(const QString &sourceId, SourceDataProbe probe);
 
     // The records of the last import, the formats offered and the format in use. Records from
     // a data file come as a table of the file's rows (importedTable) and are made into maps
@@ -207,6 +212,8 @@ private:
     void customPhotoFolderListed();
     void fillSourcePopup();
     void selectSourceItem(const QString &sourceId);
+    // Shows the view of a group ("music", "photo", "video", "data").
+    void showGroup(const QString &group);
     void directoryImportSheetDidEnd(int code, CCDImportDialogController *dialog);
     void keepFormatSelection(const QString &sourceId);
     void validateDataFormats();

@@ -89,6 +89,19 @@ void CCPhotos::setExtraArguments(const QStringList &arguments)
     s_extraArguments = arguments;
 }
 
+bool CCPhotos::hasLibrary()
+{
+    QString database = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                       + QStringLiteral("/shotwell/data/photo.db");
+    {
+        std::lock_guard<std::mutex> lock(s_argumentsMutex);
+        const qsizetype named = s_extraArguments.indexOf(QStringLiteral("--library"));
+        if (named >= 0 && named + 1 < s_extraArguments.size())
+            database = s_extraArguments.at(named + 1);
+    }
+    return QFileInfo(database).isFile();
+}
+
 CCPhotos::LoadResult CCPhotos::load(const std::function<bool()> &cancelled)
 {
     LoadResult result;

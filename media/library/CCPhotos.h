@@ -44,6 +44,9 @@ public:
     static QString outputPath();
     // Extra arguments put before the output path (tests name a library with "--library").
     static void setExtraArguments(const QStringList &arguments);
+    // Whether there is a library for Photoquill to list: the database named with "--library",
+    // else the desktop's own (Shotwell's "$XDG_DATA_HOME/shotwell/data/photo.db").
+    static bool hasLibrary();
 
     // Runs Photoquill and reads its output; `cancelled` is polled while it runs (the
     // environment's cancel flag when none is given). Safe on a worker thread.

@@ -82,8 +82,11 @@ void CCDAssistantImportConroller::chooseMusicFiles()
 {
     if (!m_musicFilesDialog)
         m_musicFilesDialog = new CCDmp3FilesImportDialog(this);
-    if (m_mediaController == Music)
+    if (m_mediaController == Music) {
         setupImportDialog(Music);
+        // The assistant's heading now names what the Music Files dialog asks for.
+        sourceChanged();
+    }
 }
 
 CCDAssistantImportConroller::~CCDAssistantImportConroller() = default;

@@ -29,12 +29,12 @@
 #include "shell/CCDAssistantController.h"
 #include "shell/CCDTemplateView.h"
 #include "shell/CCDocumentController.h"
-#include "tests/photoquill/ShotwellFixture.h"
+#include "mainwindow/CCImportLinks.h"
+#include "TemplateSources.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QStandardPaths>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -52,6 +52,7 @@
 
 using lumora::test::LumoraAppFixture;
 using windowtest::ModalAnswers;
+namespace templatesources = lumora::test::templatesources;
 
 namespace {
 
@@ -78,15 +79,15 @@ QString holderText(CADocument *document, const QString &format)
 class AssistantImport : public LumoraAppFixture
 {
 protected:
-    // Opens the assistant through the menu and selects the template named `name`.
-    CCDAssistantController *assistantOn(const QString &name)
+    // Opens the assistant through the menu and selects the template named `name` in `category`.
+    CCDAssistantController *assistantOn(const QString &name, const QString &category = QStringLiteral("All"))
     {
         EXPECT_TRUE(trigger(item("File", "New from Assistant\u2026")));
         CCDAssistantController *assistant = shownAssistant();
         if (!assistant)
             return nullptr;
         const QList<QTreeWidgetItem *> all = assistant->categoryView()->findItems(
-            QStringLiteral("All"), Qt::MatchExactly | Qt::MatchRecursive);
+            category, Qt::MatchExactly | Qt::MatchRecursive);
         if (!all.isEmpty())
             assistant->categoryView()->setCurrentItem(all.first());
         CCDTemplateView *grid = assistant->templateView();
@@ -246,6 +247,8 @@ TEST_F(AssistantImport, WithoutAMusicLibraryTheMusicStepSaysSoAndOffersMusicFile
     ASSERT_TRUE(QTest::qWaitFor([&] { return files->isImported() && files->tableView()->model()->rowCount() == 2; }, kWaitMs));
     lumora::test::drainEvents();
     EXPECT_FALSE(step->noMusicLibraryView()->isVisible());
+    // The heading names what the source shown asks for, no longer the missing library.
+    EXPECT_EQ(assistant->selectLabel()->text(), QStringLiteral("  ") + files->labelSelectTextValue());
     EXPECT_TRUE(files->window()->isVisible());
     EXPECT_EQ(files->window()->parentWidget(), assistant->importContainer());
     files->tableView()->selectAll();
@@ -303,13 +306,7 @@ TEST_F(AssistantImport, AVideoTemplateAsksForAFolderEachTimeAndACancelLosesNothi
 
 TEST_F(AssistantImport, AFilesAndDataTemplateAsksForAFolderAndListsItsEntries)
 {
-    const QString files = folder.filePath(QStringLiteral("Backup"));
-    QDir().mkpath(files + QStringLiteral("/Letters"));
-    for (const char *name : {"Budget.ods", "Notes.txt"}) {
-        QFile file(files + QLatin1Char('/') + QLatin1String(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("content");
-    }
+    const QString files = templatesources::writeFolder(QDir(folder.path()));
     CCDAssistantController *assistant = assistantOn(QStringLiteral("Backup Disc"));
     ASSERT_TRUE(assistant);
     QStringList panels;
@@ -332,35 +329,84 @@ TEST_F(AssistantImport, AFilesAndDataTemplateAsksForAFolderAndListsItsEntries)
     EXPECT_TRUE(names.contains(QStringLiteral("Notes.txt"))) << names.join(u',').toStdString();
     EXPECT_EQ(stepOf(assistant)->importedImages(), std::nullopt);
 
-    // Finish makes the project clean, with no undo step.
+    // Finish makes the project clean, with no undo step, its lists naming the folder's entries.
     CADocument *document = finishFrom(assistant);
     ASSERT_TRUE(document);
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_FALSE(document->undoManager()->canUndo());
+    const QStringList texts = templatesources::holderTexts(document);
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString &text : texts)
+        EXPECT_EQ(text, templatesources::filledText(QStringLiteral("Files & Data")));
+}
+
+// Every shipped template of a category with an import step is filled whole by the source its
+// step offers: music by the library's tracks, photos by an album of the photo library, video by
+// a folder of clips, files and data by a folder.
+TEST_F(AssistantImport, EveryShippedTemplateIsFilledByTheSourceItsStepOffers)
+{
+    using namespace templatesources;
+    const QDir dir(folder.path());
+    ASSERT_NO_FATAL_FAILURE(writeMusicLibrary(dir));
+    ASSERT_NO_FATAL_FAILURE(writePhotoLibrary(dir));
+    const QString movies = writeMovies(dir);
+    const QString files = writeFolder(dir);
+    const QList<ShippedTemplate> templates = shippedTemplates();
+    ASSERT_GE(templates.size(), 17);
+    for (const ShippedTemplate &shipped : templates) {
+        SCOPED_TRACE(qPrintable(shipped.file));
+        CCDAssistantController *assistant = assistantOn(shipped.name, shipped.category);
+        ASSERT_TRUE(assistant);
+        const QString asked = shipped.category == QLatin1String("Video")          ? movies
+                              : shipped.category == QLatin1String("Files & Data") ? files
+                                                                                  : QString();
+        {
+            ModalAnswers answers;
+            if (!asked.isEmpty())
+                answers.then(ModalAnswers::chooseFile(asked));
+            QTest::mouseClick(assistant->nextButton(), Qt::LeftButton);
+            EXPECT_TRUE(answers.allAnswered());
+        }
+        ASSERT_TRUE(assistant->isImportStepShown());
+        CCDAssistantImportConroller *step = stepOf(assistant);
+        if (shipped.category == QLatin1String("Music")) {
+            CCDiTunesImportDialog *music = step->iTunesDialog();
+            ASSERT_TRUE(music);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return music->isImported(); }, kWaitMs));
+            ASSERT_TRUE(music->selectPlaylist(QLatin1String(kMusicPlaylist)));
+        } else if (shipped.category == QLatin1String("Photos")) {
+            auto *photos = qobject_cast<CCPhotoImportDialog *>(step->photoDialog());
+            ASSERT_TRUE(photos);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !photos->isUpdating() && photos->albumOutline()->topLevelItemCount() > 0; }, 20000));
+            const QList<QTreeWidgetItem *> album = photos->albumOutline()->findItems(
+                QLatin1String(kPhotoAlbum), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(album.size(), 1);
+            photos->albumOutline()->setCurrentItem(album.first(), 0, QItemSelectionModel::ClearAndSelect);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return !step->importedData().value_or(QVariantList()).isEmpty() && !CCLongWork::runner()->isRunning();
+        }, kWaitMs));
+        lumora::test::drainEvents();
+
+        CADocument *document = finishFrom(assistant);
+        ASSERT_TRUE(document);
+        const QStringList texts = holderTexts(document);
+        ASSERT_FALSE(texts.isEmpty());
+        for (const QString &text : texts)
+            EXPECT_EQ(text, filledText(shipped.category));
+        EXPECT_FALSE(document->isDocumentEdited());
+        auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+        ASSERT_TRUE(controller);
+        controller->window()->close();
+        lumora::test::drainEvents();
+    }
 }
 
 TEST_F(AssistantImport, APhotoTemplateTakesTheChosenAlbumsPhotosIntoItsPicturesAndTitles)
 {
     // A Shotwell library whose photos are real pictures, each of its own colour.
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    const QString db = data + QStringLiteral("/shotwell/data/photo.db");
-    QDir().mkpath(data + QStringLiteral("/shotwell/data"));
-    QFile::remove(db);
-    QString error;
-    ASSERT_TRUE(ShotwellFixture::writeStandardLibrary(db, cache + QStringLiteral("/shotwell/thumbs/thumbs360"), &error))
-        << qPrintable(error);
-    const QString pictures = folder.filePath(QStringLiteral("Pictures"));
-    QDir().mkpath(pictures);
     QList<QRgb> colours;
-    for (int photo = 1; photo <= 21; ++photo) {
-        colours << QColor::fromHsv((photo * 37) % 360, 255, 255).rgb();
-        QImage picture(60, 40, QImage::Format_RGB32);
-        picture.fill(QColor(colours.last()));
-        ASSERT_TRUE(picture.save(pictures + QString::asprintf("/IMG_%04d.png", photo)));
-    }
-    ASSERT_TRUE(ShotwellFixture::exec(db, {QStringLiteral("UPDATE PhotoTable SET filename = '%1/IMG_' || printf('%04d', id) || '.png'").arg(pictures)}, &error))
-        << qPrintable(error);
+    ASSERT_NO_FATAL_FAILURE(templatesources::writePhotoLibrary(QDir(folder.path()), &colours));
 
     CCDAssistantController *assistant = assistantOn(QStringLiteral("Holiday Album"));
     ASSERT_TRUE(assistant);

@@ -23,6 +23,9 @@
 #include "import/core/CCImportMimeTypes.h"
 #include "foundation/CCEnvironment.h"
 #include "import/core/CCDImportDialogController.h"
+#include "import/music/CCDiTunesImportDialog.h"
+#include "media/photos/CCPhotoImportDialog.h"
+#include "TemplateSources.h"
 #include "mainwindow/CCDataHolderCommands.h"
 #include "mainwindow/CCImportLinks.h"
 #include "model/CFTCircleText.h"
@@ -60,6 +63,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -218,7 +222,8 @@ protected:
     {
         static const QHash<QString, QString> lastSourceKeys{{QStringLiteral("Music"), QStringLiteral("FTImportMusicLastItemID")},
                                                             {QStringLiteral("Video"), QStringLiteral("FTImportVideoLastItemID")},
-                                                            {QStringLiteral("Files and Data"), QStringLiteral("FTImportDataLastItemID")}};
+                                                            {QStringLiteral("Files and Data"), QStringLiteral("FTImportDataLastItemID")},
+                                                            {QStringLiteral("Pictures"), QStringLiteral("FTImportPicturesLastItemID")}};
         QSettings().setValue(lastSourceKeys.value(QString::fromLatin1(menuItem)), sourceId);
         // The sheet comes up first and stays; the panel asking for the path comes up over it.
         int answered = 0;
@@ -666,7 +671,7 @@ TEST_F(ImportPaneProgram, EveryShippedTemplateIsFilledAlikeByTheWindowAndTheAssi
                                             {QStringLiteral("Video"), {QStringLiteral("music"), QStringLiteral("video")}},
                                             {QStringLiteral("General"), {QStringLiteral("music"), QStringLiteral("video")}},
                                             {QStringLiteral("Photos"), {QStringLiteral("photo")}},
-                                            {QStringLiteral("Data"), {QStringLiteral("data file")}}};
+                                            {QStringLiteral("Data"), {QStringLiteral("data folder")}}};
     auto holderTexts = [](CADocument *doc) {
         QStringList texts;
         for (unsigned e = 0; e < doc->designElementsCount(); ++e)
@@ -738,6 +743,89 @@ TEST_F(ImportPaneProgram, EveryShippedTemplateIsFilledAlikeByTheWindowAndTheAssi
     EXPECT_EQ(categoriesSeen, (QSet<QString>{QStringLiteral("Music"), QStringLiteral("Video"), QStringLiteral("General"),
                                              QStringLiteral("Photos"), QStringLiteral("Data")}));
     closeAll();
+}
+
+// Every shipped template of a category with an import step, opened in the program, is filled
+// whole by its category's source chosen in the window's import pane (the music library's
+// playlist, the photo library's album, a folder of clips, a folder), as one undo step that Undo
+// takes back.
+TEST_F(ImportPaneProgram, EveryShippedTemplateIsFilledByItsCategorysSourceAsOneUndoStep)
+{
+    using namespace lumora::test::templatesources;
+    const QDir dir(folder.path());
+    ASSERT_NO_FATAL_FAILURE(writeMusicLibrary(dir));
+    ASSERT_NO_FATAL_FAILURE(writePhotoLibrary(dir));
+    struct Source
+    {
+        const char *menuItem;
+        const char *sourceId;
+        QString path; // what the panel asking for a folder is answered
+    };
+    const QHash<QString, Source> sources{{QStringLiteral("Music"), {"Music", "music iTunes", QString()}},
+                                         {QStringLiteral("Photos"), {"Pictures", "photo photos", QString()}},
+                                         {QStringLiteral("Video"), {"Video", "video folder", writeMovies(dir)}},
+                                         {QStringLiteral("Files & Data"), {"Files and Data", "data folder", writeFolder(dir)}}};
+    const QDir shipped(QDir(CCEnvironment::resourcePath()).filePath(QStringLiteral("templates")));
+    const QList<ShippedTemplate> templates = shippedTemplates();
+    ASSERT_GE(templates.size(), 17);
+    for (const ShippedTemplate &shippedTemplate : templates) {
+        SCOPED_TRACE(qPrintable(shippedTemplate.file));
+        const QString copy = folder.filePath(shippedTemplate.file);
+        QDir(copy).removeRecursively();
+        QDir().mkpath(copy);
+        for (const QString &entry : QDir(shipped.filePath(shippedTemplate.file)).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped.filePath(shippedTemplate.file) + QLatin1Char('/') + entry, copy + QLatin1Char('/') + entry));
+        closeAll();
+        window = openThroughFileOpen(copy);
+        ASSERT_TRUE(window);
+        document = window->document();
+        const QStringList before = holderTexts(document);
+        ASSERT_FALSE(before.isEmpty());
+        UndoManager *undo = document->undoManager();
+        const int steps = undo->undoCount();
+
+        const Source source = sources.value(shippedTemplate.category);
+        CCDCatalogMediaView *pane = nullptr;
+        CCDImportDialogController *dialog = runSource(&pane, source.menuItem, QString::fromLatin1(source.sourceId), source.path);
+        ASSERT_TRUE(pane && dialog);
+        QDialog *sheet = dialog->window();
+        ASSERT_TRUE(sheet && sheet->isVisible());
+        if (auto *music = qobject_cast<CCDiTunesImportDialog *>(dialog)) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return music->isImported(); }, kWaitMs));
+            ASSERT_TRUE(music->selectPlaylist(QLatin1String(kMusicPlaylist)));
+        } else if (auto *photos = qobject_cast<CCPhotoImportDialog *>(dialog)) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !photos->isUpdating() && photos->albumOutline()->topLevelItemCount() > 0; }, kWaitMs))
+                << qPrintable(photos->noteLabel()->text());
+            const QList<QTreeWidgetItem *> album = photos->albumOutline()->findItems(
+                QLatin1String(kPhotoAlbum), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(album.size(), 1);
+            photos->albumOutline()->setCurrentItem(album.first(), 0, QItemSelectionModel::ClearAndSelect);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                const QTableView *table = recordsTable(sheet);
+                return table && table->model()->rowCount() > 0 && !CCLongWork::runner()->isRunning();
+            }, kWaitMs));
+        }
+        QPushButton *import = button(sheet, QStringLiteral("Import"));
+        ASSERT_TRUE(import && import->isEnabled());
+        QSignalSpy finished(pane, &CCDCatalogMediaView::importFinished);
+        QSignalSpy artwork(pane, &CCDCatalogMediaView::musicArtworkLoaded);
+        QTest::mouseClick(import, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs));
+        if (pane->identifierOfSelectedMediaView() == QLatin1String("music")) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !artwork.isEmpty(); }, kWaitMs));
+        }
+        (void)QTest::qWaitFor([&] { return undo->undoCount() > steps && !CCLongWork::runner()->isRunning(); }, 5000);
+        lumora::test::drainEvents();
+
+        const QStringList texts = holderTexts(document);
+        ASSERT_EQ(texts.size(), before.size());
+        for (const QString &text : texts)
+            EXPECT_EQ(text, filledText(shippedTemplate.category));
+        EXPECT_EQ(undo->undoCount(), steps + 1) << "the texts and pictures of the import are one step";
+        undo->undo();
+        EXPECT_EQ(holderTexts(document), before);
+    }
 }
 
 TEST_F(ImportPaneProgram, PaneShowsTheImportedRecordsAsTaggedText)
@@ -835,6 +923,85 @@ TEST_F(ImportPaneProgram, GroupTitlesSelectTheirGroupAndThePopUpStartsOnASourceW
     }
     EXPECT_EQ(pane->identifierOfSelectedMediaView(), QStringLiteral("data"));
     EXPECT_EQ(QSettings().value(QStringLiteral("FTImportDataLastItemID")).toString(), QStringLiteral("data file"));
+}
+
+// Window > Import > Pictures starts on a photo library that is there: the Photos source (the
+// Shotwell library through Photoquill), not iPhoto's, which this machine does not have, even
+// where iPhoto was the source used last.
+TEST_F(ImportPaneProgram, PicturesStartOnThePhotoLibraryThatIsThere)
+{
+    ASSERT_NO_FATAL_FAILURE(lumora::test::writeShotwellLibrary());
+    QSettings settings;
+    settings.remove(QStringLiteral("FTiPhotoLibraryPath"));
+    for (const char *last : {"", "photo iPhoto"}) {
+        SCOPED_TRACE(last);
+        ASSERT_TRUE(reopenFixture());
+        if (*last)
+            settings.setValue(QStringLiteral("FTImportPicturesLastItemID"), QLatin1String(last));
+        else
+            settings.remove(QStringLiteral("FTImportPicturesLastItemID"));
+        ASSERT_TRUE(trigger(item("Window", "Import", "Pictures")));
+        CCatalogTabView *panel = CCatalogTabView::of(window);
+        CCDCatalogMediaView *pane = panel && panel->importMediaController() ? panel->importMediaController()->view() : nullptr;
+        ASSERT_TRUE(pane);
+        EXPECT_EQ(pane->identifierOfSelectedMediaView(), QStringLiteral("photo"));
+        EXPECT_EQ(pane->selectedSource(), QStringLiteral("photo photos"));
+    }
+    // Without any photo library the group starts on a folder of pictures (its panel, asking for
+    // the folder, is cancelled).
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/shotwell/data/photo.db"));
+    ASSERT_TRUE(reopenFixture());
+    settings.remove(QStringLiteral("FTImportPicturesLastItemID"));
+    {
+        lumora::test::ModalCloser closer;
+        ASSERT_TRUE(trigger(item("Window", "Import", "Pictures")));
+    }
+    CCatalogTabView *panel = CCatalogTabView::of(window);
+    CCDCatalogMediaView *pane = panel && panel->importMediaController() ? panel->importMediaController()->view() : nullptr;
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->selectedSource(), QStringLiteral("photo folder"));
+}
+
+// With Music Files in use, choosing the Video group by its title and cancelling the folder panel
+// of its source leaves the video group shown, and the pop-up names its source, not Music Files:
+// the pop-up and the group shown agree. The music records stay in their group.
+TEST_F(ImportPaneProgram, ACancelledSourceOfAnotherGroupKeepsThePopUpAndTheGroupTogether)
+{
+    const QDir dir(folder.path());
+    CCDCatalogMediaView *pane = nullptr;
+    const SourceCase &songs = sourceCases().at(2);
+    ASSERT_STREQ(songs.sourceId, "music mp3");
+    CCDImportDialogController *dialog = runSource(&pane, songs.menuItem, QString::fromLatin1(songs.sourceId), songs.fixture(dir));
+    ASSERT_TRUE(pane && dialog);
+    QDialog *sheet = dialog->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QTableView *table = recordsTable(sheet);
+        return table && table->model()->rowCount() > 0 && !CCLongWork::runner()->isRunning();
+    }, kWaitMs));
+    QSignalSpy artwork(pane, &CCDCatalogMediaView::musicArtworkLoaded);
+    QTest::mouseClick(button(sheet, QStringLiteral("Import")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !artwork.isEmpty(); }, kWaitMs));
+    lumora::test::drainEvents();
+    ASSERT_EQ(pane->selectedSource(), QStringLiteral("music mp3"));
+    ASSERT_EQ(pane->identifierOfSelectedMediaView(), QStringLiteral("music"));
+
+    QSettings().setValue(QStringLiteral("FTImportVideoLastItemID"), QStringLiteral("video folder"));
+    QComboBox *popup = pane->importSourcePopup();
+    const int header = popup->findData(QStringLiteral("video"), Qt::UserRole + 1);
+    ASSERT_GE(header, 0);
+    {
+        lumora::test::ModalCloser closer; // the video source's folder panel: cancelled
+        popup->setCurrentIndex(header);
+        Q_EMIT popup->activated(header);
+        lumora::test::drainEvents();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *shown = qobject_cast<QDialog *>(top); shown && shown->isVisible() && static_cast<QWidget *>(shown) != window->window())
+                shown->reject();
+        lumora::test::drainEvents();
+    }
+    EXPECT_EQ(pane->identifierOfSelectedMediaView(), QStringLiteral("video"));
+    EXPECT_EQ(pane->selectedSource(), QStringLiteral("video folder"));
+    EXPECT_FALSE(pane->recordsView(QStringLiteral("music"))->toPlainText().isEmpty()) << "the songs are kept";
 }
 
 // A long list is formatted on the long-work runner's worker behind its progress sheet (the

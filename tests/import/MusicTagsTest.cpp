@@ -192,7 +192,18 @@ TEST_F(AudioTagsTest, TheReadersRulesOverTagLibsReading)
         QStringList absent;
         int images;
     };
+    // Size bytes of FF FF FF FF, in the tag's header or in a frame's: the frames before keep.
+    const auto badSize = [](int version, const char *frame) {
+        QByteArray tag = id3v2(version, {{"TIT2", latin1Text("Kept")}, {"TPE1", latin1Text("Band")}});
+        const qsizetype at = frame ? tag.indexOf(frame) + 4 : 6;
+        tag.replace(at, 4, QByteArray(4, '\xff'));
+        return tag + mpegFrames();
+    };
     const QList<Case> cases = {
+        {"tag-size-ff-v23.mp3", badSize(3, nullptr), {{"Name", "Kept"}, {"Artist", "Band"}}, {}, 0},
+        {"tag-size-ff-v24.mp3", badSize(4, nullptr), {{"Name", "Kept"}, {"Artist", "Band"}}, {}, 0},
+        {"frame-size-ff-v23.mp3", badSize(3, "TPE1"), {{"Name", "Kept"}}, {"Artist"}, 0},
+        {"frame-size-ff-v24.mp3", badSize(4, "TPE1"), {{"Name", "Kept"}}, {"Artist"}, 0},
         {"v24-year.mp3",
          id3v2(4, {{"TDRC", latin1Text("2004-05-12")}, {"TYER", latin1Text("1999")}}) + mpegFrames(),
          {{"Year", 2004}},

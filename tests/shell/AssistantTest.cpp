@@ -9,6 +9,7 @@
 #include "model/CFTPicture.h"
 #include "model/CFTTextExt.h"
 #include "model/FTComponentClasses.h"
+#include "platform/UndoManager.h"
 #include "shell/CCApplicationShell.h"
 #include "shell/CCDAssistantController.h"
 #include "shell/CCDCoverView.h"
@@ -511,30 +512,23 @@ TEST_F(AssistantTest, CoverFlowMovesWithTheGrid)
     EXPECT_FALSE(cover->isRenderThreadRunning());
 }
 
-TEST_F(AssistantTest, ImportedDataFillTheNewProject)
+TEST_F(AssistantTest, ImportedPicturesFillTheNewProject)
 {
     assistant->showDialogWithCategory(QStringLiteral("Music"));
     clickTemplate(0);
     QImage art(16, 16, QImage::Format_RGB32);
     art.fill(Qt::red);
-    std::unique_ptr<CADocument> document(assistant->createWizardDocumentWithData(
-        {{{"#NO", "1"}, {"#SN", "First Song"}, {"#SD", "2:01"}}, {{"#NO", "2"}, {"#SN", "Second Song"}, {"#SD", "3:02"}}},
-        {{{"image", art}}}));
+    std::unique_ptr<CADocument> document(assistant->createWizardDocumentWithImport(std::nullopt, QList<QVariantMap>{{{"image", art}}}));
     ASSERT_NE(document, nullptr);
     EXPECT_FALSE(document->isDocumentEdited());
-    int lists = 0, pictures = 0;
+    EXPECT_FALSE(document->undoManager()->canUndo());
+    int pictures = 0;
     for (unsigned i = 0; i < document->designElementsCount(); ++i)
-        for (CFTComponent *component : document->designByIndex(i)->GetComponents(0, false, false)) {
-            if (auto *box = dynamic_cast<CFTTextExt *>(component); box && !box->GetFormatString().getData().isEmpty()) {
-                EXPECT_EQ(box->textStorage()->toPlainText(), QStringLiteral("1\tFirst Song\t2:01\n2\tSecond Song\t3:02"));
-                ++lists;
-            }
+        for (CFTComponent *component : document->designByIndex(i)->GetComponents(0, false, false))
             if (auto *picture = dynamic_cast<CFTPicture *>(component); picture && picture->isReplaceable()) {
                 EXPECT_EQ(picture->objectImage()->image().pixelColor(8, 8), QColor(Qt::red));
                 ++pictures;
             }
-        }
-    EXPECT_EQ(lists, 3); // disc label, tray insert, booklet
     EXPECT_EQ(pictures, 3);
 }
 
