@@ -270,10 +270,13 @@ bool CCDocument::readRootFromPath(const QString &path, QVariantMap *root, QStrin
         QString message;
         FTDocumentPackage::ReadReport packageReport;
         if (!FTDocumentPackage::read(path, root, &message, &packageReport))
-            return fail(error, info.exists() ? message : QStringLiteral("The document \"%1\" does not exist.").arg(path));
+            return fail(error, info.exists() || info.isSymLink() ? message
+                                                                 : QStringLiteral("The document \"%1\" does not exist.").arg(path));
         *notes = packageReport.notes;
     } else if (info.isFile()) {
         // A plain file is the list itself; it carries no embedded files.
+        if (const QString oversized = FTDocumentPackage::oversizedListMessage(path, path); !oversized.isEmpty())
+            return fail(error, oversized);
         const auto result = PropertyList::readFile(path);
         if (!result.ok)
             return fail(error, QStringLiteral("The document \"%1\" cannot be read. %2").arg(path, result.error));
