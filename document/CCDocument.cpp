@@ -456,16 +456,12 @@ bool CCDocument::revertToSaved(QString *error)
 
 // ---- Clipboard data ----------------------------------------------------------------------------
 
-QByteArray CCDocument::documentDataForComponents(const FTComponentList *components)
+namespace {
+
+// The XML property list of an archive's root dictionary; empty (and logged) when it cannot be
+// written.
+QByteArray xmlOfRoot(const QVariantMap &root)
 {
-    CDDArchive archive(true, kPackageInMemory, QString());
-    if (components) {
-        FTComponentList list = *components;
-        CFTCoreDoc::SerializeComponents(archive, &list);
-    } else {
-        serializeWhole(archive);
-    }
-    const QVariantMap root = archive.Dettach();
     QByteArray data;
     QString error;
     if (!PropertyList::write(root, PropertyList::Format::Xml, &data, &error)) {
@@ -473,6 +469,25 @@ QByteArray CCDocument::documentDataForComponents(const FTComponentList *componen
         return QByteArray();
     }
     return data;
+}
+
+QVariantMap archiveOfComponents(const FTComponentList &components)
+{
+    CDDArchive archive(true, kPackageInMemory, QString());
+    FTComponentList list = components;
+    CFTCoreDoc::SerializeComponents(archive, &list);
+    return archive.Dettach();
+}
+
+} // namespace
+
+QByteArray CCDocument::documentDataForComponents(const FTComponentList *components)
+{
+    if (components)
+        return xmlOfRoot(archiveOfComponents(*components));
+    CDDArchive archive(true, kPackageInMemory, QString());
+    serializeWhole(archive);
+    return xmlOfRoot(archive.Dettach());
 }
 
 void CCDocument::serializeWhole(CDDArchive &archive)
@@ -656,9 +671,11 @@ bool CCDocument::componentLaysOn(const CFTComponent *component, int *page, bool 
 
 QMimeData *CCDocument::mimeDataForComponents(const FTComponentList &components)
 {
-    const QByteArray data = documentDataForComponents(&components);
+    // The archive's dictionary gives the cache and the copies the renderings draw.
+    const QVariantMap root = archiveOfComponents(components);
+    const QByteArray data = xmlOfRoot(root);
     setCacheOfCompsForPasteBoard(data);
     if (data.isEmpty())
         return nullptr;
-    return new CCComponentsMimeData(this);
+    return new CCComponentsMimeData(this, root);
 }
