@@ -82,6 +82,9 @@ QVariantList CCDLabelFlashIODriver::InitializeScsi()
         return {};
     Clear();
     for (const QString &device : devices) {
+        // A disc the last unmount left mounted keeps its drive from being held: not tried.
+        if (m_stillMounted.contains(device))
+            continue;
         std::unique_ptr<ScsiTransport> drive = m_source->open(device);
         if (!drive)
             continue; // exclusive access refused
@@ -131,10 +134,18 @@ bool CCDLabelFlashIODriver::UnmountOpticalVolumes(QString *error)
     CCDUDisksUnmounter unmounter(m_unmountBus ? *m_unmountBus : QDBusConnection::systemBus());
     if (!m_mountTable.isEmpty())
         unmounter.setMountTable(m_mountTable);
-    for (const QString &device : m_source->deviceNames())
-        if (!unmounter.unmountDevice(device, error))
-            return false;
-    return true;
+    bool all = true;
+    m_stillMounted.clear();
+    for (const QString &device : m_source->deviceNames()) {
+        QString why;
+        if (unmounter.unmountDevice(device, &why))
+            continue;
+        m_stillMounted << device;
+        if (all && error)
+            *error = why;
+        all = false;
+    }
+    return all;
 }
 
 bool CCDLabelFlashIODriver::UnmountDisk(QString *error)

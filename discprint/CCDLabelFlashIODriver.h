@@ -55,8 +55,9 @@ public:
     // with the reason, when nothing is selected or a volume refuses (it is not asked again).
     bool UnmountDisk(QString *error = nullptr);
     // Unmounts the volumes of every optical drive of the system (the drives discovery looks at),
-    // before discovery: a drive whose disc is mounted cannot be held. No, with the reason, at the
-    // first refusal.
+    // before discovery: a drive whose disc is mounted cannot be held. No, with the reason of the
+    // first refusal. Discovery then leaves the drives whose disc stayed mounted alone (it does
+    // not open them) until a later call unmounts them.
     bool UnmountOpticalVolumes(QString *error = nullptr);
     // The bus UDisks2 is asked on (the system bus unless set; tests give a private one).
     void setUnmountBus(const QDBusConnection &bus) { m_unmountBus = bus; }
@@ -111,6 +112,7 @@ private:
     QStringList m_deviceNames;
     std::optional<QDBusConnection> m_unmountBus;
     QString m_mountTable;
+    QStringList m_stillMounted; // devices whose disc the last unmount of all left mounted
     ScsiTransport *m_target = nullptr;
     QVariantList m_names;
     int m_selected = -1;

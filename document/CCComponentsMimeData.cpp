@@ -1,8 +1,10 @@
 #include "document/CCComponentsMimeData.h"
 
 #include "document/CCDocument.h"
+#include "foundation/CDDArchive.h"
 #include "foundation/CDDDrawer.h"
 #include "model/CFTComponent.h"
+#include "model/CFTCoreDoc.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -20,46 +22,60 @@ namespace {
 
 int g_renders = 0;
 
+} // namespace
+
 // The components of document data, destroyed with the holder.
-struct ReadComponents
+struct CCCopiedComponents
 {
-    explicit ReadComponents(const QByteArray &data) { CCDocument::listObjectsWithData(data, &list); }
-    ~ReadComponents()
+    explicit CCCopiedComponents(const QByteArray &data) { CCDocument::listObjectsWithData(data, &list); }
+    explicit CCCopiedComponents(const QVariantMap &root)
+    {
+        CDDArchive archive(false, kPackageInMemory, QString());
+        archive.Attach(root);
+        CFTCoreDoc::SerializeComponents(archive, &list);
+    }
+    ~CCCopiedComponents()
     {
         for (CFTComponent *component : list)
             delete component;
     }
-    ReadComponents(const ReadComponents &) = delete;
-    ReadComponents &operator=(const ReadComponents &) = delete;
-
-    bool bounds(QRectF *rect) const
-    {
-        if (list.empty())
-            return false;
-        double left = 0, top = 0, right = 0, bottom = 0;
-        GetBoundForComponents(&left, &top, &right, &bottom, list, true);
-        const QRectF r(left, top, right - left, bottom - top);
-        // Far larger than any page: damaged data draws nothing rather than a huge picture.
-        if (!(r.width() > 0) || !(r.height() > 0) || r.width() > 14400 || r.height() > 14400)
-            return false;
-        *rect = r;
-        return true;
-    }
-
-    void draw(QPainter *painter, double scale, const QRectF &bounds, bool whiteBackground) const
-    {
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->scale(scale, scale);
-        painter->translate(-bounds.x(), -bounds.y());
-        CDDDrawer drawer(painter, scale, false);
-        drawer.whiteBackground = whiteBackground;
-        for (CFTComponent *component : list)
-            component->Draw(&drawer, false, false, true);
-    }
+    CCCopiedComponents(const CCCopiedComponents &) = delete;
+    CCCopiedComponents &operator=(const CCCopiedComponents &) = delete;
 
     FTComponentList list;
 };
+
+namespace {
+
+bool boundsOf(const FTComponentList &list, QRectF *rect)
+{
+    if (list.empty())
+        return false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    GetBoundForComponents(&left, &top, &right, &bottom, list, true);
+    const QRectF r(left, top, right - left, bottom - top);
+    // Far larger than any page: damaged data draws nothing rather than a huge picture.
+    if (!(r.width() > 0) || !(r.height() > 0) || r.width() > 14400 || r.height() > 14400)
+        return false;
+    *rect = r;
+    return true;
+}
+
+void drawList(const FTComponentList &list, QPainter *painter, double scale, const QRectF &bounds, bool whiteBackground)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->scale(scale, scale);
+    painter->translate(-bounds.x(), -bounds.y());
+    CDDDrawer drawer(painter, scale, false);
+    drawer.whiteBackground = whiteBackground;
+    for (CFTComponent *component : list)
+        component->Draw(&drawer, false, false, true);
+}
+
+} // namespace
+
+namespace {
 
 // Rendered pictures are 150/72 pixels per point, scaled down where that would pass this many
 // pixels (a 2,000-pixel square): a clipboard reader (a clipboard manager asks unprompted) is
@@ -94,14 +110,14 @@ double rasterScale(const QRectF &bounds, double maxPixels, QSize *size)
     return scale;
 }
 
-QImage drawAt(const ReadComponents &components, const QRectF &bounds, double scale, const QSize &size, bool whiteBackground)
+QImage drawAt(const FTComponentList &components, const QRectF &bounds, double scale, const QSize &size, bool whiteBackground)
 {
     QImage image(size, whiteBackground ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return QImage();
     image.fill(whiteBackground ? Qt::white : Qt::transparent);
     QPainter painter(&image);
-    components.draw(&painter, scale, bounds, whiteBackground);
+    drawList(components, &painter, scale, bounds, whiteBackground);
     painter.end();
     return image;
 }
@@ -110,11 +126,10 @@ QImage drawAt(const ReadComponents &components, const QRectF &bounds, double sca
 // which gives what drawing on transparency and putting white behind gives, without a second
 // picture). A large picture is first drawn at a sixteenth of its pixels; when that shows the
 // whole one would take longer than the budget, it is drawn at the scale the budget allows.
-QImage raster(const QByteArray &documentData, bool whiteBackground)
+QImage raster(const FTComponentList &components, bool whiteBackground)
 {
-    ReadComponents components(documentData);
     QRectF bounds;
-    if (!components.bounds(&bounds))
+    if (!boundsOf(components, &bounds))
         return QImage();
     QSize size;
     double scale = rasterScale(bounds, kMaxRasterPixels, &size);
@@ -157,11 +172,12 @@ QByteArray encode(const QImage &image, const char *format, int compression)
 
 } // namespace
 
-QByteArray CCComponentsRendering::pdf(const QByteArray &documentData)
+namespace {
+
+QByteArray pdfOf(const FTComponentList &components)
 {
-    ReadComponents components(documentData);
     QRectF bounds;
-    if (!components.bounds(&bounds))
+    if (!boundsOf(components, &bounds))
         return QByteArray();
     QByteArray data;
     QBuffer buffer(&data);
@@ -175,7 +191,7 @@ QByteArray CCComponentsRendering::pdf(const QByteArray &documentData)
         QPainter painter;
         if (!painter.begin(&writer))
             return QByteArray();
-        components.draw(&painter, 600.0 / 72.0, bounds, false);
+        drawList(components, &painter, 600.0 / 72.0, bounds, false);
         if (!painter.end())
             return QByteArray();
     }
@@ -183,18 +199,55 @@ QByteArray CCComponentsRendering::pdf(const QByteArray &documentData)
     return data;
 }
 
-QByteArray CCComponentsRendering::tiff(const QByteArray &documentData)
+QByteArray tiffOf(const FTComponentList &components)
 {
     // Uncompressed, RGB with alpha.
-    return encode(raster(documentData, false), "tiff", 0);
+    return encode(raster(components, false), "tiff", 0);
+}
+
+QByteArray pngOf(const FTComponentList &components)
+{
+    return encode(raster(components, true), "png", -1);
+}
+
+} // namespace
+
+QByteArray CCComponentsRendering::pdf(const QByteArray &documentData)
+{
+    return pdfOf(CCCopiedComponents(documentData).list);
+}
+
+QByteArray CCComponentsRendering::tiff(const QByteArray &documentData)
+{
+    return tiffOf(CCCopiedComponents(documentData).list);
 }
 
 QByteArray CCComponentsRendering::whiteBackedPng(const QByteArray &documentData)
 {
-    return encode(raster(documentData, true), "png", -1);
+    return pngOf(CCCopiedComponents(documentData).list);
 }
 
-CCComponentsMimeData::CCComponentsMimeData(CCDocument *document) : m_document(document) {}
+QByteArray CCComponentsRendering::pdf(const FTComponentList &components)
+{
+    return pdfOf(components);
+}
+
+QByteArray CCComponentsRendering::tiff(const FTComponentList &components)
+{
+    return tiffOf(components);
+}
+
+QByteArray CCComponentsRendering::whiteBackedPng(const FTComponentList &components)
+{
+    return pngOf(components);
+}
+
+CCComponentsMimeData::CCComponentsMimeData(CCDocument *document, const QVariantMap &root)
+    : m_document(document), m_components(std::make_unique<CCCopiedComponents>(root))
+{
+}
+
+CCComponentsMimeData::~CCComponentsMimeData() = default;
 
 int CCComponentsMimeData::renderCount()
 {
@@ -214,11 +267,19 @@ QVariant CCComponentsMimeData::retrieveData(const QString &mimeType, QMetaType /
         return QVariant();
     if (mimeType == QLatin1String(componentsMimeType()))
         return cache;
+    // Each rendering is made once, from the components kept ready since the copy; a reader
+    // that asks again (clipboard managers do) is answered at once.
+    if (const auto made = m_renderings.constFind(mimeType); made != m_renderings.cend())
+        return made.value();
+    QByteArray data;
     if (mimeType == QLatin1String("application/pdf"))
-        return CCComponentsRendering::pdf(cache);
-    if (mimeType == QLatin1String("image/tiff"))
-        return CCComponentsRendering::tiff(cache);
-    if (mimeType == QLatin1String("image/png"))
-        return CCComponentsRendering::whiteBackedPng(cache);
-    return QVariant();
+        data = pdfOf(m_components->list);
+    else if (mimeType == QLatin1String("image/tiff"))
+        data = tiffOf(m_components->list);
+    else if (mimeType == QLatin1String("image/png"))
+        data = pngOf(m_components->list);
+    else
+        return QVariant();
+    m_renderings.insert(mimeType, data);
+    return data;
 }

@@ -270,10 +270,13 @@ bool CCDocument::readRootFromPath(const QString &path, QVariantMap *root, QStrin
         QString message;
         FTDocumentPackage::ReadReport packageReport;
         if (!FTDocumentPackage::read(path, root, &message, &packageReport))
-            return fail(error, info.exists() ? message : QStringLiteral("The document \"%1\" does not exist.").arg(path));
+            return fail(error, info.exists() || info.isSymLink() ? message
+                                                                 : QStringLiteral("The document \"%1\" does not exist.").arg(path));
         *notes = packageReport.notes;
     } else if (info.isFile()) {
         // A plain file is the list itself; it carries no embedded files.
+        if (const QString oversized = FTDocumentPackage::oversizedListMessage(path, path); !oversized.isEmpty())
+            return fail(error, oversized);
         const auto result = PropertyList::readFile(path);
         if (!result.ok)
             return fail(error, QStringLiteral("The document \"%1\" cannot be read. %2").arg(path, result.error));
@@ -453,16 +456,12 @@ bool CCDocument::revertToSaved(QString *error)
 
 // ---- Clipboard data ----------------------------------------------------------------------------
 
-QByteArray CCDocument::documentDataForComponents(const FTComponentList *components)
+namespace {
+
+// The XML property list of an archive's root dictionary; empty (and logged) when it cannot be
+// written.
+QByteArray xmlOfRoot(const QVariantMap &root)
 {
-    CDDArchive archive(true, kPackageInMemory, QString());
-    if (components) {
-        FTComponentList list = *components;
-        CFTCoreDoc::SerializeComponents(archive, &list);
-    } else {
-        serializeWhole(archive);
-    }
-    const QVariantMap root = archive.Dettach();
     QByteArray data;
     QString error;
     if (!PropertyList::write(root, PropertyList::Format::Xml, &data, &error)) {
@@ -470,6 +469,25 @@ QByteArray CCDocument::documentDataForComponents(const FTComponentList *componen
         return QByteArray();
     }
     return data;
+}
+
+QVariantMap archiveOfComponents(const FTComponentList &components)
+{
+    CDDArchive archive(true, kPackageInMemory, QString());
+    FTComponentList list = components;
+    CFTCoreDoc::SerializeComponents(archive, &list);
+    return archive.Dettach();
+}
+
+} // namespace
+
+QByteArray CCDocument::documentDataForComponents(const FTComponentList *components)
+{
+    if (components)
+        return xmlOfRoot(archiveOfComponents(*components));
+    CDDArchive archive(true, kPackageInMemory, QString());
+    serializeWhole(archive);
+    return xmlOfRoot(archive.Dettach());
 }
 
 void CCDocument::serializeWhole(CDDArchive &archive)
@@ -653,9 +671,11 @@ bool CCDocument::componentLaysOn(const CFTComponent *component, int *page, bool 
 
 QMimeData *CCDocument::mimeDataForComponents(const FTComponentList &components)
 {
-    const QByteArray data = documentDataForComponents(&components);
+    // The archive's dictionary gives the cache and the copies the renderings draw.
+    const QVariantMap root = archiveOfComponents(components);
+    const QByteArray data = xmlOfRoot(root);
     setCacheOfCompsForPasteBoard(data);
     if (data.isEmpty())
         return nullptr;
-    return new CCComponentsMimeData(this);
+    return new CCComponentsMimeData(this, root);
 }

@@ -66,7 +66,9 @@ bool isCompletePackage(const QString &folder)
     struct stat st;
     if (::lstat(encoded(list).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    const auto parsed = PropertyList::readFile(list);
+    PropertyListLimits limits;
+    limits.maxInputBytes = FTDocumentPackage::kMaxListBytes;
+    const auto parsed = PropertyList::readFile(list, limits);
     return parsed.ok && parsed.value.typeId() == QMetaType::QVariantMap;
 }
 
@@ -319,6 +321,19 @@ bool FTDocumentPackage::write(const QString &packagePath, const QVariantMap &roo
     return result.ok();
 }
 
+QString FTDocumentPackage::oversizedListMessage(const QString &documentPath, const QString &listPath)
+{
+    struct stat st;
+    if (::stat(encoded(listPath).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= kMaxListBytes)
+        return QString();
+    const qint64 megabytes = (qint64(st.st_size) + 1024 * 1024 - 1) / (1024 * 1024);
+    return QStringLiteral("The document \"%1\" is too large to be opened: its list of contents \"%2\" holds %3 MB, "
+                          "and a document holds at most %4 MB.")
+        .arg(documentPath, QFileInfo(listPath).fileName())
+        .arg(megabytes)
+        .arg(kMaxListBytes / (1024 * 1024));
+}
+
 bool FTDocumentPackage::read(const QString &packagePath, QVariantMap *root, QString *error, ReadReport *report,
                              ReadMode mode)
 {
@@ -327,6 +342,10 @@ bool FTDocumentPackage::read(const QString &packagePath, QVariantMap *root, QStr
             *error = message;
         return false;
     };
+    // A link that leads back to itself (or round a loop) names no package at all.
+    if (!packagePath.isEmpty() && lexists(packagePath) && resolvedPath(packagePath).isEmpty())
+        return fail(QStringLiteral("The document \"%1\" cannot be opened: it is a symbolic link that leads back to itself.")
+                        .arg(packagePath));
     if (!packagePath.isEmpty() && !QFileInfo::exists(packagePath)) {
         if (mode == ReadMode::LookOnly)
             return fail(QStringLiteral("The document \"%1\" is missing.").arg(packagePath));
@@ -345,6 +364,8 @@ bool FTDocumentPackage::read(const QString &packagePath, QVariantMap *root, QStr
     if (listInfo.isSymLink()
         && QFileInfo(listInfo.canonicalFilePath()).path() != QFileInfo(packagePath).canonicalFilePath())
         return fail(QStringLiteral("The document \"%1\" is damaged.").arg(packagePath));
+    if (const QString oversized = oversizedListMessage(packagePath, listPath); !oversized.isEmpty())
+        return fail(oversized);
     const auto result = PropertyList::readFile(listPath);
     if (!result.ok)
         return fail(QStringLiteral("The document \"%1\" cannot be read. %2").arg(packagePath, result.error));

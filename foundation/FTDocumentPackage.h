@@ -45,6 +45,13 @@ public:
     // that only looks (a previewer) never writes: for it a missing package is missing.
     enum class ReadMode { Repair, LookOnly };
 
+    // The largest "doc.thread" (or plain document file) that is read: a real document keeps its
+    // pictures in files of their own (5,000 components come to about 6 MB), and the list's tree
+    // takes some forty times its size in memory. A larger one is refused before it is read.
+    static constexpr qint64 kMaxListBytes = qint64(64) * 1024 * 1024;
+    // The message for a document whose list is larger than that; empty when it is not.
+    static QString oversizedListMessage(const QString &documentPath, const QString &listPath);
+
     // The root dictionary of the package's "doc.thread". Fails with a message for a missing,
     // damaged or oversized list, a root that is no dictionary, or a "doc.thread" that leads
     // outside the package. With ReadMode::Repair a package missing after an interrupted save

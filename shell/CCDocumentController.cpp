@@ -257,9 +257,11 @@ CADocument *CCDocumentController::openUntitledDocument()
 
 CADocument *CCDocumentController::openDocumentWithContentsOfFile(const QString &path, QString *error)
 {
-    // A document already open comes to the front.
+    // A document already open comes to the front. Two paths that name no file (an untitled
+    // document's and a link that leads nowhere) are not the same document.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
     for (CADocument *open : documents())
-        if (QFileInfo(open->filePath()) == QFileInfo(path)) {
+        if (!canonical.isEmpty() && !open->filePath().isEmpty() && QFileInfo(open->filePath()).canonicalFilePath() == canonical) {
             if (auto *controller = dynamic_cast<CCMainWindowController *>(open->windowController()))
                 controller->showWindow();
             return open;

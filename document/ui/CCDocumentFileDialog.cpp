@@ -103,6 +103,13 @@ void CCDocumentFileDialog::accept()
     }
     if (m_mode == Mode::Save && QFileInfo(path).isFile() && !replaceQuestion()(this, path))
         return;
+    // A link that leads nowhere (or back to itself) is chosen as it is: the reader says why
+    // it cannot be opened, where the plain dialog would only say it is not found.
+    if (m_mode == Mode::Open && !path.isEmpty() && QFileInfo(path).isSymLink() && !QFileInfo::exists(path)) {
+        m_chosen = QFileInfo(path).absoluteFilePath();
+        QDialog::accept();
+        return;
+    }
     QFileDialog::accept();
     if (result() == QDialog::Accepted && m_chosen.isEmpty())
         m_chosen = selectedFiles().value(0);

@@ -1,4 +1,5 @@
 #include "media/catalog/CCCatalogPictureView.h"
+#include "media/photos/CCMenuPages.h"
 
 #include "foundation/CAEnvironment.h"
 #include "foundation/CDDImageRegistry.h"
@@ -301,10 +302,18 @@ void CCCatalogPictureView::filliPhotoEntries()
     const QList<QAction *> items = m_sourceMenu->actions();
     const int at = int(items.indexOf(header(QStringLiteral("iPhoto"))));
     QAction *next = at + 1 < items.size() ? items.at(at + 1) : nullptr;
+    // "Events" and "Albums" hold their entries in pages when they are many.
     QMenu *group = nullptr;
+    QList<QAction *> grouped;
+    const auto endGroup = [&] {
+        CCMenuPages::addPaged(group, grouped);
+        grouped.clear();
+    };
     std::function<void(const QList<CCLibraryAlbumRef> &, int)> walk = [&](const QList<CCLibraryAlbumRef> &albums, int depth) {
         for (const CCLibraryAlbumRef &album : albums) {
             const int index = reader->indexOfObjectInAlbumsArray(album.get());
+            if (depth == 0)
+                endGroup();
             if (depth == 0 && (album->name() == QLatin1String("Events") || album->name() == QLatin1String("Albums"))) {
                 group = new QMenu(kIndent + album->name(), m_sourceMenu);
                 group->setIcon(QApplication::style()->standardIcon(QStyle::SP_DirIcon));
@@ -313,13 +322,14 @@ void CCCatalogPictureView::filliPhotoEntries()
                 group = nullptr;
                 m_sourceMenu->insertAction(next, makeEntry(m_sourceMenu, kIndent + album->name(), index, QStringLiteral("iPhoto")));
             } else if (group) {
-                addEntry(group, QString(4 * (depth - 1), QLatin1Char(' ')) + album->name(), index, QStringLiteral("iPhoto"));
+                grouped << makeEntry(group, QString(4 * (depth - 1), QLatin1Char(' ')) + album->name(), index, QStringLiteral("iPhoto"));
             }
             if (depth < kMaxDepth)
                 walk(album->folders, depth + 1);
         }
     };
     walk(reader->albumsTree(), 0);
+    endGroup();
 }
 
 void CCCatalogPictureView::fillAperturePopup()

@@ -1,5 +1,7 @@
 #include "media/photos/CCDImportPhotoView.h"
 
+#include "media/photos/CCMenuPages.h"
+
 #include "foundation/FTBundle.h"
 #include "import/core/CCDDragTextImageView.h"
 #include "import/core/CCDImportSplitPosition.h"
@@ -177,6 +179,9 @@ QAction *CCDImportPhotoView::addItem(QMenu *menu, const QString &title, const QV
 void CCDImportPhotoView::fillPhotoCategoryPopup()
 {
     m_categoryMenu->clear();
+    // The submenus (and their pages) go with their items, once the item chosen in one has done.
+    for (QMenu *sub : m_categoryMenu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly))
+        sub->deleteLater();
     m_selected = nullptr;
     QAction *titleItem = addItem(m_categoryMenu, QStringLiteral("-"), QVariant());
     titleItem->setEnabled(false);
@@ -213,10 +218,17 @@ void CCDImportPhotoView::fillPhotoCategoryPopup()
         const std::shared_ptr<CCiPhoto> reader =
             read ? CCiPhotoCatalog::libraryReader() : CCiPhoto::withParsedFile(QVariantMap(), CCiPhoto::isShowVideoOnly());
         m_iPhotoCatalog->setReader(reader);
-        // "Photos", then "Events" and "Albums" with their entries in submenus.
+        // "Photos", then "Events" and "Albums" with their entries in submenus, in pages when
+        // they are many (a library of thousands of events).
         QMenu *sub = nullptr;
+        QList<QAction *> entries;
+        const auto endGroup = [&] {
+            CCMenuPages::addPaged(sub, entries);
+            entries.clear();
+        };
         for (const TreeAlbum &album : treeAlbums(*reader)) {
             if (album.depth == 0) {
+                endGroup();
                 if (album.name == QLatin1String("Events") || album.name == QLatin1String("Albums")) {
                     sub = m_categoryMenu->addMenu(folderIcon, album.name);
                     continue;
@@ -224,9 +236,17 @@ void CCDImportPhotoView::fillPhotoCategoryPopup()
                 sub = nullptr;
                 addItem(m_categoryMenu, album.name, album.index);
             } else {
-                addItem(sub ? sub : m_categoryMenu, QString(4 * (album.depth - 1), QLatin1Char(' ')) + album.name, album.index);
+                const QString title = QString(4 * (album.depth - 1), QLatin1Char(' ')) + album.name;
+                if (!sub) {
+                    addItem(m_categoryMenu, title, album.index);
+                    continue;
+                }
+                auto *entry = new QAction(title, sub);
+                entry->setData(album.index);
+                entries << entry;
             }
         }
+        endGroup();
         if (reader->albumsCount() > 0)
             m_categoryMenu->addSeparator();
     } else if (m_currentImportSource == QLatin1String("photo aperture")) {

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <optional>
+
 namespace CCDDirectDiscOutput {
 
 namespace {
@@ -125,6 +127,48 @@ void releaseDrives()
 bool unmountDiscs(QString *whyNot)
 {
     return !backend().unmountDiscs || backend().unmountDiscs(whyNot);
+}
+
+namespace {
+
+// The answer of the print's unmount: none before it, else its reason (empty: unmounted).
+std::optional<QString> &printUnmount()
+{
+    static std::optional<QString> outcome;
+    return outcome;
+}
+
+bool &unmountFailureTold()
+{
+    static bool told = false;
+    return told;
+}
+
+} // namespace
+
+bool unmountDiscsForPrint(QString *whyNot)
+{
+    if (!printUnmount()) {
+        QString why;
+        printUnmount() = unmountDiscs(&why) ? QString() : (why.isEmpty() ? QStringLiteral(" ") : why);
+    }
+    if (whyNot)
+        *whyNot = printUnmount()->trimmed();
+    return printUnmount()->isEmpty();
+}
+
+bool takeUntoldUnmountFailure()
+{
+    if (!printUnmount() || printUnmount()->isEmpty() || unmountFailureTold())
+        return false;
+    unmountFailureTold() = true;
+    return true;
+}
+
+void forgetUnmount()
+{
+    printUnmount().reset();
+    unmountFailureTold() = false;
 }
 
 bool setLabelFlashSpeed(int index, int mode)

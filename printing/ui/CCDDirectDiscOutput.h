@@ -103,6 +103,13 @@ DiscCheck checkLabelFlashDisc(int index, bool discT2);
 void releaseDrives();
 // True when nothing needs unmounting or a backend lacks it.
 bool unmountDiscs(QString *whyNot = nullptr);
+// The discs unmounted once for one print: the first call unmounts, the later ones answer what it
+// answered (a failure with its reason) until forgetUnmount(). File > Print… and the print
+// dialog's drive list share it, so that a disc that stays mounted is tried and told once.
+bool unmountDiscsForPrint(QString *whyNot = nullptr);
+// Yes once after the print's unmount failed (the one who tells the user takes it), then no.
+bool takeUntoldUnmountFailure();
+void forgetUnmount();
 bool setLabelFlashSpeed(int index, int mode);
 bool hasLightScribeDiagnostic();
 void runLightScribeDiagnostic(int index, QWidget *parent);

@@ -55,9 +55,10 @@ void install()
     // The paper a print opens with knows the drives that burn discs.
     CCDDefaultPaper::setDriveProbes({[] { return !CCDDirectDiscOutput::drives(CCDDirectDiscOutput::LightScribe).isEmpty(); },
                                      [](int type) {
-                                         // A DiscT@2 disc may be mounted: unmounted before its drive is held.
+                                         // A DiscT@2 disc may be mounted: unmounted before its drive is held
+                                         // (once for a print: File > Print… may have done it).
                                          if (type == kDiscT2DocumentType && !CCDDirectDiscOutput::isPrinting(CCDDirectDiscOutput::Labelflash))
-                                             CCDDirectDiscOutput::unmountDiscs();
+                                             CCDDirectDiscOutput::unmountDiscsForPrint();
                                          return !CCDDirectDiscOutput::drives(CCDDirectDiscOutput::Labelflash).isEmpty();
                                      }});
     CCPrintCommand::setPrintRunner([](CCDocument *document, QWidget *window) {
@@ -110,12 +111,14 @@ void printDocument(CADocument *document, QWidget *window)
     endTextEditing(document);
     // A disc for a Labelflash label (the element's, or the medium printed on last) may be
     // mounted, as it carries data: unmounted before any drive is looked for (the paper the
-    // dialog opens with asks the drives), or its drive is not found. One that stays mounted is
-    // said.
+    // dialog opens with asks the drives), or its drive is not found. This is the print's one
+    // try, and a disc that stays mounted is said once: the dialog's drive list takes this answer.
     namespace disc = CCDDirectDiscOutput;
+    disc::forgetUnmount();
     const int kind = document->currentElement() ? document->currentElement()->getDocumentType() : 0;
     if (QString why; (kind == kDocTypeLabelFlashFull || kind == kDiscT2DocumentType || CCDPrintDefaults::mediaType() == disc::Labelflash)
-                     && !disc::isPrinting(disc::Labelflash) && !disc::unmountDiscs(&why))
+                     && !disc::isPrinting(disc::Labelflash) && !disc::unmountDiscsForPrint(&why)
+                     && disc::takeUntoldUnmountFailure())
         disc::showAlert(InitLabelFlashAlertString(QStringLiteral("LF Title")), why);
     auto printInfo = std::make_shared<CCDPrintInfo>();
     printInfo->fillFromDefaults();

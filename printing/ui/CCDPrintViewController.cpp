@@ -39,6 +39,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -210,10 +211,10 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     m_mediaTypePopup->addItem(QString::fromUtf8("Labelflash\u2122"), Labelflash);
     m_trayPrinters = CCDTrayPrinters::trayPrinters(CCDPrinters::names());
     // A Labelflash design is burnt on a disc the desktop may have mounted: unmounted before its
-    // drive is looked for (a mounted disc keeps the drive from being held). A failure is told
-    // when the drives are listed.
+    // drive is looked for (a mounted disc keeps the drive from being held), once for the print
+    // (File > Print… has tried it already). A failure is told when the drives are listed.
     if (m_paperFormat && m_paperFormat->isLabelFlash() && !CCDDirectDiscOutput::isPrinting(Labelflash))
-        CCDDirectDiscOutput::unmountDiscs();
+        CCDDirectDiscOutput::unmountDiscsForPrint();
     updateMediaAvailability();
     m_copies->setObjectName(QStringLiteral("copies"));
     m_currentPage->setObjectName(QStringLiteral("currentPage"));
@@ -369,7 +370,30 @@ CCDPrintViewController::~CCDPrintViewController()
 void CCDPrintViewController::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    const bool first = !m_windowLoaded;
     m_windowLoaded = true;
+    // Opened on a tray paper: the tip comes over the dialog, where Next and Print… are chosen.
+    if (first)
+        QTimer::singleShot(0, this, [this] { showTrayTipIfWanted(); });
+}
+
+bool CCDPrintViewController::isTrayTipPaper() const
+{
+    return m_paperFormat && !m_plainPaper && m_paperFormat->directToDisc()
+        && (m_paperFormat->manufacturer() == QLatin1String("Epson (CD Tray)")
+            || m_paperFormat->manufacturer() == QLatin1String("Canon (CD Tray)"));
+}
+
+void CCDPrintViewController::showTrayTipIfWanted()
+{
+    // Once a print: when the dialog shows with a tray paper of an Epson or Canon printer, or
+    // when such a paper is chosen in it, while "Don't show next time" is off.
+    if (m_trayTipShown || !isVisible() || !isTrayTipPaper())
+        return;
+    m_trayTipShown = true;
+    CCDPrintingAlertController *tip = CCDPrintingAlertController::printingAlert();
+    if (tip->showDialogAtStartupCheck())
+        runModal(tip);
 }
 
 int CCDPrintViewController::mediaType() const
@@ -451,6 +475,9 @@ bool CCDPrintViewController::isMultipageBookletSelected() const
 
 void CCDPrintViewController::mediaTypeChange()
 {
+    // A medium chosen anew tries the discs' unmount again (the user may have ended what held
+    // them) and tells its failure again.
+    CCDDirectDiscOutput::forgetUnmount();
     const int medium = mediaType();
     int type = currentElementType();
     if (medium == 0 && isDiscOnlyType(type))
@@ -507,14 +534,16 @@ void CCDPrintViewController::fillDrivesPopup(int medium)
     // The drive chosen stays chosen while it is there (the list is read again before printing).
     const QString chosen = m_printerList->currentText();
     m_printerList->clear();
-    // The discs are unmounted before the Labelflash drives are looked for and held.
+    // The discs are unmounted before the Labelflash drives are looked for and held, once for the
+    // print; a disc that stays mounted is told once, and its drive is not looked for.
     if (QString why; kind == Labelflash && !CCDDirectDiscOutput::isPrinting(Labelflash)
-                     && !CCDDirectDiscOutput::unmountDiscs(&why)) {
+                     && !CCDDirectDiscOutput::unmountDiscsForPrint(&why)) {
         m_drives.clear();
         m_labelFlashDiscPresent = false;
         m_LFContrastLevel->setEnabled(false);
         m_LFSpeed->setEnabled(false);
-        showLabelFlashAlert(labelFlashTitle(), why);
+        if (CCDDirectDiscOutput::takeUntoldUnmountFailure())
+            showLabelFlashAlert(labelFlashTitle(), why);
         return;
     }
     m_drives = CCDDirectDiscOutput::drives(kind);
@@ -757,6 +786,7 @@ void CCDPrintViewController::setPrinter()
     if (mediaType() == Labelflash) {
         updateLabelFlashDeviceInfo();
         labelFlashQualityPopup();
+        updateEnabling();
         return;
     }
     const QString title = m_printerList->currentText();
@@ -868,6 +898,9 @@ void CCDPrintViewController::setPaperFormat(const CCDPaperFormatPtr &paper, cons
     loadImageView();
     updateControls();
     fillControls();
+    // A tray paper chosen in the shown dialog: its tip now, before Next or Print… is chosen.
+    if (m_windowLoaded)
+        QTimer::singleShot(0, this, [this] { showTrayTipIfWanted(); });
 }
 
 void CCDPrintViewController::showPaperTab()
@@ -981,7 +1014,11 @@ void CCDPrintViewController::updateEnabling()
 {
     const int medium = mediaType();
     const bool drive = medium == LightScribe || medium == Labelflash;
-    m_printButton->setEnabled(printView() && printView()->notEmpty());
+    // A drive medium prints once a drive is usable: chosen, and for Labelflash its disc passed.
+    const bool driveReady = medium == LightScribe ? isLightScribeSelected()
+                          : medium == Labelflash  ? isLabelFlashSelected() && m_labelFlashDiscPresent
+                                                  : true;
+    m_printButton->setEnabled(printView() && printView()->notEmpty() && driveReady);
     // The system's print panel is for printers, not drives.
     m_printPanelButton->setEnabled(m_printButton->isEnabled() && !drive);
     m_optionsButton->setEnabled(!drive);
@@ -1189,14 +1226,6 @@ void CCDPrintViewController::endPrinting(bool showPrintPanel)
     if (m_plainPaper)
         m_printInfo->setPaperSize(CCDPageSizeFormats::getSizeById(m_paperList->currentText() == usPlainTitle()
                                                                       ? QStringLiteral("Letter") : QStringLiteral("A4")));
-    // A tray of an Epson or Canon printer: the tip on tray printing first, while it is wanted.
-    if (!showPrintPanel && m_paperFormat && !m_plainPaper && m_paperFormat->directToDisc()
-        && (m_paperFormat->manufacturer() == QLatin1String("Epson (CD Tray)")
-            || m_paperFormat->manufacturer() == QLatin1String("Canon (CD Tray)"))) {
-        CCDPrintingAlertController *tip = CCDPrintingAlertController::printingAlert();
-        if (tip->showDialogAtStartupCheck())
-            runModal(tip);
-    }
     // The print starts while the dialog ends: everything it reads is set first.
     m_printInfo->setShowsPrintPanel(showPrintPanel);
     done(PrintOnPaper);

@@ -152,6 +152,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The tip on printing on a disc tray, shown where the choice between Next and Print… is made.
+    bool isTrayTipPaper() const;
+    void showTrayTipIfWanted();
     void endPrinting(bool showPrintPanel);
     void mediaTypeChange();
     void fillControls();
@@ -201,6 +204,7 @@ private:
     QStringList m_trayPrinters;
     QList<CCDDirectDiscOutput::Drive> m_drives;
     bool m_labelFlashDiscPresent = false;
+    bool m_trayTipShown = false;
     double m_labelFlashInnerRadius = 25;
     double m_labelFlashDictTatooInnerRadius = 0;
     unsigned m_LFSelectedSpeed = 0;

@@ -218,6 +218,29 @@ TEST_F(PictureSources, PhotosShownFirstReadsTheLibraryAndShowsTheRememberedAlbum
     EXPECT_TRUE(view->importSourcePopup()->toolTip().isEmpty());
 }
 
+// An iPhoto library of 10,000 events: the pull-down's "Events" holds them in pages, so that
+// every event can be reached on the screen and chosen.
+TEST_F(PictureSources, TenThousandEventsAreAllReachableInTheirPages)
+{
+    photofixture::writeIPhotoEvents(library.path(), 10000);
+    ASSERT_TRUE(trigger(item("Window", "Gallery", "Pictures")));
+    CCCatalogPictureView *view = pane();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isReadingLibrary(); }, 60000));
+    QStringList events;
+    for (const QString &title : photofixture::reachableTitles(view->sourceMenu()))
+        if (title.startsWith(QLatin1String("Event ")))
+            events << title;
+    ASSERT_EQ(events.size(), 10000);
+    EXPECT_EQ(events.first(), QStringLiteral("Event 1"));
+    EXPECT_EQ(events.last(), QStringLiteral("Event 10000"));
+    // The last event, deep in its pages, is chosen like any other.
+    QAction *last = entry(view, QStringLiteral("iPhoto"), QStringLiteral("Event 10000"));
+    ASSERT_TRUE(last);
+    last->trigger();
+    EXPECT_EQ(view->importSourcePopup()->text(), QStringLiteral("Event 10000"));
+}
+
 // A large iPhoto library is read off the interface's thread: the window's event loop turns all
 // the while, a busy row with Cancel shows what is read, and the albums come when the read ends.
 // Cancel gives the pane back at once; a damaged library file is named in a note.

@@ -5,6 +5,7 @@
 #include "common/LumoraAppFixture.h"
 #include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
+#include "document/ui/CCDocumentFileDialog.h"
 #include "inspector/InspectorController.h"
 #include "mainwindow/CCCircularCommands.h"
 #include "mainwindow/CCContentMakers.h"
@@ -35,7 +36,10 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QImageReader>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QMenu>
@@ -45,6 +49,8 @@
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
+
+#include <unistd.h>
 
 using lumora::test::LumoraAppFixture;
 
@@ -132,6 +138,54 @@ TEST_F(Program, TheInspectorsChooseButtonReadsAFileFieldsDataFile)
 // Edit > Copy of a component 14,000 points square: another program asking for the PNG or the
 // TIFF gets a picture of at most 4 megapixels (150/72 would give 29,167 pixels square, which
 // took seconds to draw and encode on the window's thread), still showing the whole component.
+// File > Open of what cannot be a document says why and opens nothing in its place: a package
+// that is a symbolic link to itself, and one whose list of contents is far larger than any
+// document's (refused by its size: the 300 MB of nothing in it are never read).
+TEST_F(Program, FileOpenOfALinkToItselfOrAnOversizedPackageSaysWhyAndOpensNothing)
+{
+    ASSERT_TRUE(window);
+    const QString loop = folder.filePath(QStringLiteral("Loop.voskdoc"));
+    ASSERT_EQ(::symlink("Loop.voskdoc", QFile::encodeName(loop).constData()), 0);
+    const QString huge = folder.filePath(QStringLiteral("Huge.voskdoc"));
+    ASSERT_TRUE(QDir().mkpath(huge));
+    {
+        QFile list(huge + QStringLiteral("/doc.thread"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(list.resize(qint64(300) << 20)); // sparse: takes no room on the disk
+    }
+    // An untitled document is open too: the failed open must not bring it up in its place.
+    ASSERT_TRUE(trigger(item("File", "New")));
+    lumora::test::drainEvents();
+    const struct
+    {
+        QString path;
+        const char *why;
+    } cases[] = {{loop, "symbolic link that leads back to itself"}, {huge, "too large to be opened"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const int before = int(documents()->documents().size());
+        QStringList said;
+        lumora::test::ModalCloser closer([&](QWidget *dialog) {
+            if (auto *panel = qobject_cast<CCDocumentFileDialog *>(dialog)) {
+                panel->setDirectory(QFileInfo(c.path).absolutePath());
+                if (auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(c.path);
+                panel->accept();
+            } else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                said << box->text() + QLatin1Char('\n') + box->informativeText();
+            }
+        });
+        QAction *open = item("File", "Open\u2026");
+        ASSERT_TRUE(open);
+        open->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 10000)) << closer.seen().join(QStringLiteral(", ")).toStdString();
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said.first().contains(QLatin1String(c.why))) << said.first().toStdString();
+        EXPECT_TRUE(said.first().contains(QFileInfo(c.path).fileName())) << said.first().toStdString();
+        EXPECT_EQ(documents()->documents().size(), before);
+    }
+}
+
 TEST_F(Program, CopiedHugeComponentIsRenderedSmallForOtherPrograms)
 {
     ASSERT_TRUE(window);

@@ -169,6 +169,25 @@ TEST_F(PhotoImportViewTest, TheCategoryPullDownShowsAlbumsAndRemembersTheChoice)
     EXPECT_EQ(hints(view.iPhotoCatalog()), QStringList{"Kitchen"});
 }
 
+// A library of 10,000 events: the category pull-down holds them in pages, every one reachable
+// on the screen.
+TEST_F(PhotoImportViewTest, TenThousandEventsAreAllReachableInTheCategoryPullDown)
+{
+    photofixture::writeIPhotoEvents(dir.path(), 10000);
+    QSettings().setValue("FTImportPicturesLastItemID", "photo iPhoto");
+    QSettings().remove("FTRecentiPhotoCategory");
+    CCDImportPhotoView view;
+    CCLibraryLoader::waitForDone();
+    QStringList events;
+    for (const QString &title : photofixture::reachableTitles(view.photoCategoryPopup()->menu()))
+        if (title.startsWith(QLatin1String("Event ")))
+            events << title;
+    ASSERT_EQ(events.size(), 10000);
+    EXPECT_EQ(events.last(), QStringLiteral("Event 10000"));
+    view.photoCategoryPopupAction(itemTitled(view, QStringLiteral("Event 10000")));
+    EXPECT_EQ(view.photoCategoryPopup()->text(), QStringLiteral("Event 10000"));
+}
+
 TEST_F(PhotoImportViewTest, TheCustomFolderComesBackAsRememberedWithoutScanningAtStart)
 {
     QTemporaryDir pictures;

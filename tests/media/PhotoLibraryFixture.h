@@ -5,14 +5,19 @@
 // "Home" (3, 4).
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
+#include <QScreen>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 namespace photofixture {
@@ -61,6 +66,55 @@ inline void writeIPhotoLibrary(const QString &root)
     QFile file(root + QStringLiteral("/AlbumData.xml"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(xml);
+}
+
+// A library of `events` events ("Event 1", "Event 2", ...), each holding the one picture, and
+// the album "Trip".
+inline void writeIPhotoEvents(const QString &root, int events)
+{
+    const QString picture = root + QStringLiteral("/pics/p1.png");
+    writeImage(picture, QSize(40, 30), QColor(10, 100, 50));
+    QByteArray rolls;
+    for (int i = 1; i <= events; ++i)
+        rolls += "<dict><key>RollName</key><string>Event " + QByteArray::number(i) + "</string>" + keyList({1}) + "</dict>";
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>Master Image List</key><dict>"
+                           "<key>1</key><dict><key>ImagePath</key><string>" + picture.toUtf8()
+        + "</string><key>MediaType</key><string>Image</string></dict></dict><key>List of Rolls</key><array>" + rolls
+        + "</array><key>List of Albums</key><array>"
+          "<dict><key>AlbumId</key><integer>1</integer><key>AlbumName</key><string>Library</string><key>Master</key><true/>"
+        + keyList({1})
+        + "</dict><dict><key>AlbumId</key><integer>7</integer><key>AlbumName</key><string>Trip</string><key>Album Type</key>"
+          "<string>Regular</string>" + keyList({1}) + "</dict></array></dict></plist>\n";
+    QFile file(root + QStringLiteral("/AlbumData.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml);
+}
+
+// The titles of the items a user can reach in `menu` and its submenus, in order. A menu that
+// does not fit on the screen (its items laid out in more columns than the screen is wide) is a
+// failure, and its items count as out of reach.
+inline QStringList reachableTitles(QMenu *menu)
+{
+    QStringList titles;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    std::function<void(QMenu *)> walk = [&](QMenu *shown) {
+        const QSize size = shown->sizeHint();
+        if (size.width() > screen.width() || size.height() > screen.height()) {
+            ADD_FAILURE() << "the menu \"" << shown->title().toStdString() << "\" of " << shown->actions().size()
+                          << " items needs " << size.width() << " x " << size.height() << " pixels";
+            return;
+        }
+        for (QAction *item : shown->actions()) {
+            if (item->isSeparator())
+                continue;
+            if (item->menu())
+                walk(item->menu());
+            else
+                titles << item->text().trimmed();
+        }
+    };
+    walk(menu);
+    return titles;
 }
 
 } // namespace photofixture

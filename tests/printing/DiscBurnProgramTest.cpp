@@ -493,6 +493,7 @@ TEST_F(DiscBurnProgramTest, APrintOnAMountedDiscUnmountsItBeforeTheDriveIsOpened
             return throughUDisks ? service->isMounted(device) : CCDUDisksUnmounter::isMounted(device, table);
         };
         source->refused = 0;
+        source->opens = 0;
         driver->setUnmountBus(udisks.client());
         driver->setMountTable(table);
         drive->commands.clear();
@@ -514,11 +515,25 @@ TEST_F(DiscBurnProgramTest, APrintOnAMountedDiscUnmountsItBeforeTheDriveIsOpened
             EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join(QLatin1Char('\n')).toStdString();
             QTest::mouseClick(progress(CCDDiscDrive::Labelflash)->button(), Qt::LeftButton); // OK
         } else {
+            // Said once; the drive whose disc stays mounted is never opened; on Labelflash, Next
+            // waits for a usable drive (a click on it brings no second alert).
             EXPECT_FALSE(dialog->isLabelFlashDiscPresent());
             ASSERT_EQ(alerts.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(alerts.first().contains(QLatin1String("the system's disk service cannot be reached")))
                 << alerts.first().toStdString();
+            EXPECT_EQ(source->opens, 0) << "the drive was opened while its disc stayed mounted";
             EXPECT_TRUE(drive->commands.empty()) << "nothing reached the drive";
+            if (dialog->mediaType() == disc::Labelflash) {
+                EXPECT_TRUE(dialog->printerList()->currentText().isEmpty());
+                EXPECT_FALSE(dialog->printButton()->isEnabled());
+                dialog->printView()->addDesignElementIntoMap(0, 0);
+                QTest::mouseClick(dialog->printButton(), Qt::LeftButton);
+                EXPECT_TRUE(dialog->isVisible());
+            } else {
+                EXPECT_FALSE(dialog->mediumUnavailableReason(disc::Labelflash).isEmpty());
+            }
+            EXPECT_EQ(alerts.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(source->opens, 0);
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
             QTest::qWait(0);
         }

@@ -265,7 +265,8 @@ TEST_F(TrayPrinterTest, PrintingOnATrayPaperGoesToTheTrayWithItsOptions)
     printingtest::addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
     disc->mPaperFormatName = CDDString(epson->idString());
     QSettings().setValue(QStringLiteral("FTMediaType"), 1);
-    // The tip on tray printing comes first and is closed.
+    // The tip on tray printing comes over the dialog as it opens, before Next or Print… is
+    // chosen (it tells which to click), and is closed; Next does not bring it again.
     int tips = 0;
     CCDPrintViewController::setModalRunner([&tips](QDialog *dialog) {
         tips += qobject_cast<CCDPrintingAlertController *>(dialog) ? 1 : 0;
@@ -276,6 +277,7 @@ TEST_F(TrayPrinterTest, PrintingOnATrayPaperGoesToTheTrayWithItsOptions)
     ASSERT_TRUE(shown);
     CCDPrintViewController *dialog = printprogram::filePrint(shown);
     ASSERT_TRUE(dialog);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tips == 1; }, 2000)) << "no tip while the dialog is open";
     ASSERT_EQ(dialog->mediaType(), 1);
     EXPECT_TRUE(dialog->mediumUnavailableReason(1).isEmpty());
     QStringList printers;
