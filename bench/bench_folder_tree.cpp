@@ -6,6 +6,8 @@
 // (the goal is at most 50 ms: BM_OpenBigFolderInTheTree fails above it; listing on the main
 // thread held the window 1.3 to 1.9 s). "ratio" is the time until every row was in over the
 // time a bare thread takes to list the same 300 sub-folders (the median of the iterations).
+// "idle_stall_ms" is the longest gap of the same loop left idle for 300 ms just before: on a
+// machine busy with other work the loop waits for its turn whatever the dialog does.
 
 #include "BenchFixture.h"
 #include "BenchWait.h"
@@ -20,9 +22,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -106,14 +108,14 @@ double listOnAThreadSeconds(const QString &root)
 void BM_OpenBigFolderInTheTree(benchmark::State &state)
 {
     const BigTree &tree = benchFixture<BigTree>();
-    double worstStall = 0;
+    double worstStall = 0, idleStall = 0;
     std::vector<double> ratios;
     for (auto _ : state) {
         CCDFinderImportDialog dialog;
         QDialog *window = dialog.window();
         window->resize(900, 600);
         window->show();
-        if (!QTest::qWaitForWindowExposed(window)) {
+        if (!benchWaitUntil([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000)) {
             state.SkipWithError("the dialog was not shown");
             return;
         }
@@ -125,6 +127,12 @@ void BM_OpenBigFolderInTheTree(benchmark::State &state)
             return;
         }
         benchWaitUntil([] { return false; }, 50); // the first showing settles
+        {
+            // The same loop with nothing to do: what the machine alone costs it.
+            MainThreadGaps idle;
+            benchWaitUntil([] { return false; }, 300);
+            idleStall = std::max(idleStall, idle.longestMs());
+        }
 
         MainThreadGaps gaps;
         QElapsedTimer clock;
@@ -146,9 +154,12 @@ void BM_OpenBigFolderInTheTree(benchmark::State &state)
     std::sort(ratios.begin(), ratios.end());
     const double ratio = ratios.empty() ? 0 : ratios.at(ratios.size() / 2);
     state.counters["stall_ms"] = worstStall;
+    state.counters["idle_stall_ms"] = idleStall;
     state.counters["ratio"] = ratio;
     if (worstStall > 50)
-        state.SkipWithError(("the window stalled " + std::to_string(worstStall) + " ms (goal 50)").c_str());
+        state.SkipWithError(("the window stalled " + std::to_string(worstStall) + " ms (goal 50; idle, the loop waited up to " +
+                             std::to_string(idleStall) + " ms; ratio " + std::to_string(ratio) + ")")
+                                .c_str());
 }
 BENCHMARK(BM_OpenBigFolderInTheTree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -4,6 +4,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <iterator>
+
 CCDFolderChildLister::CCDFolderChildLister(QObject *parent) : QObject(parent)
 {
     m_pool.setMaxThreadCount(1);
@@ -44,10 +47,16 @@ void CCDFolderChildLister::list(CCDDirectoryItem *folder)
 
 void CCDFolderChildLister::handOver()
 {
+    // A few children a turn of the event loop, so that the rows they bring never hold it up long.
+    constexpr size_t kPerTurn = 16;
     std::vector<Made> made;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        made.swap(m_made);
+        const size_t count = std::min(kPerTurn, m_made.size());
+        made.assign(std::make_move_iterator(m_made.begin()), std::make_move_iterator(m_made.begin() + count));
+        m_made.erase(m_made.begin(), m_made.begin() + count);
+        if (!m_made.empty())
+            QMetaObject::invokeMethod(this, &CCDFolderChildLister::handOver, Qt::QueuedConnection);
     }
     QList<CCDDirectoryItem *> added;
     for (Made &one : made) {
