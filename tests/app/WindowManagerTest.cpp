@@ -7,6 +7,7 @@
 // and to the right of the window in front; the inspector opens beside the document window, not
 // over its scroll bar and zoom pop-up; Barcode Properties lies wholly on the screen.
 
+#include "common/BusCall.h"
 #include "common/LumoraAppFixture.h"
 #include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
@@ -21,15 +22,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include <xcb/xcb.h>
@@ -147,14 +145,7 @@ protected:
                                                                   QStringLiteral("org.lumora.Lumora.Application"),
                                                                   QStringLiteral("OpenDocument"));
             message.setArguments({path, true});
-            QDBusPendingCall pending = client.asyncCall(message, 10000);
-            QDBusPendingCallWatcher watcher(pending);
-            QEventLoop loop;
-            QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-            if (!pending.isFinished())
-                loop.exec();
-            ok = pending.reply().type() == QDBusMessage::ReplyMessage;
+            ok = lumora::test::callOverTheBus(client, message).type() == QDBusMessage::ReplyMessage;
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("lumora-window-test-client"));
         return ok;
