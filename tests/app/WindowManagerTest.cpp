@@ -195,7 +195,7 @@ TEST_F(WindowManager, NewDocumentWindowsCascadeBelowAndRightOfTheFrontWindow)
 
 // The inspector comes up with the first document window and lies beside it, wholly on the
 // screen; the document window keeps at least the contents of its default frame (854 × 636 with
-// its title bar). Every sheet, the widest (Text) shown for the first time too, lies beside it on
+// its title bar) and grows with the screen. Every sheet, the widest (Text) shown for the first time too, lies beside it on
 // the screen, and so does a document window opened once the sheets have been seen.
 TEST_F(WindowManager, TheInspectorLiesBesideTheDocumentWindow)
 {
@@ -208,6 +208,14 @@ TEST_F(WindowManager, TheInspectorLiesBesideTheDocumentWindow)
     EXPECT_TRUE(area.contains(document)) << "document window " << describe(document).toStdString();
     EXPECT_GE(window->window()->width(), 820);
     EXPECT_GE(window->window()->height(), 600);
+    // It takes the share of the screen its default frame takes of the screen that frame was
+    // chosen for (854 × 636 of 1280 × 1002), less the inspector's room: it grows with a larger
+    // screen. Less a few pixels: it is placed with its title bar as guessed before the window
+    // manager frames it.
+    const int width = std::min(area.width() * 854 / 1280, area.width() - 540);
+    const int height = std::min(std::max(area.height() * 636 / 1002, 636), area.height());
+    EXPECT_GE(document.width(), width - 8) << describe(document).toStdString() << " on " << describe(area).toStdString();
+    EXPECT_GE(document.height(), height - 8) << describe(document).toStdString() << " on " << describe(area).toStdString();
     const auto beside = [&](const QRect &panel, const QRect &of) {
         EXPECT_TRUE(area.contains(panel)) << describe(panel).toStdString() << " on " << describe(area).toStdString();
         EXPECT_FALSE(panel.intersects(of))
@@ -229,28 +237,6 @@ TEST_F(WindowManager, TheInspectorLiesBesideTheDocumentWindow)
     const QRect next = settledFrame(added->window());
     ASSERT_TRUE(next.isValid());
     beside(settledFrame(inspector->window()), next);
-}
-
-// The first document window takes the share of the screen its default frame takes of the screen
-// it was chosen for (854 × 636 of 1280 × 1002), less the inspector's room beside it: it grows
-// with a larger screen.
-TEST_F(WindowManager, TheFirstDocumentWindowGrowsWithTheScreen)
-{
-    InspectorController *inspector = InspectorController::shared();
-    ASSERT_TRUE(inspector);
-    QTRY_VERIFY_WITH_TIMEOUT(inspector->isVisible(), 5000);
-    const QRect area = screenArea();
-    const QRect document = settledFrame(window->window());
-    const QRect panel = settledFrame(inspector->window());
-    ASSERT_TRUE(document.isValid() && panel.isValid());
-    // Less a few pixels: the window is placed with its title bar as guessed before the window
-    // manager frames it.
-    const int width = std::min(area.width() * 854 / 1280, area.width() - 540);
-    const int height = std::min(std::max(area.height() * 636 / 1002, 636), area.height());
-    EXPECT_GE(document.width(), width - 8) << describe(document).toStdString() << " on " << describe(area).toStdString();
-    EXPECT_GE(document.height(), height - 8) << describe(document).toStdString() << " on " << describe(area).toStdString();
-    EXPECT_TRUE(area.contains(document)) << describe(document).toStdString() << " on " << describe(area).toStdString();
-    EXPECT_FALSE(panel.intersects(document)) << describe(panel).toStdString() << " over " << describe(document).toStdString();
 }
 
 TEST_F(WindowManager, BarcodePropertiesLieWhollyOnTheScreen)
