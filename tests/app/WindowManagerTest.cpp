@@ -195,8 +195,9 @@ TEST_F(WindowManager, NewDocumentWindowsCascadeBelowAndRightOfTheFrontWindow)
 
 // The inspector comes up with the first document window and lies beside it, wholly on the
 // screen; the document window keeps at least the contents of its default frame (854 × 636 with
-// its title bar) and grows with the screen. Every sheet, the widest (Text) shown for the first time too, lies beside it on
-// the screen, and so does a document window opened once the sheets have been seen.
+// its title bar) and grows with the screen. Every sheet, the widest (Text) shown for the first
+// time too, lies beside it on the screen, and so does a document window opened once the sheets
+// have been seen.
 TEST_F(WindowManager, TheInspectorLiesBesideTheDocumentWindow)
 {
     InspectorController *inspector = InspectorController::shared();
