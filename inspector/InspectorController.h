@@ -120,6 +120,9 @@ public:
     // be shown with the first document window ("FTPropertiesWindowVisible"); an empty size
     // otherwise. Document windows leave it room beside them.
     CCDocumentWindowPlacement::CompanionFrame frameBesideDocuments();
+    // The window's width for its widest sheet (Text), known before any sheet is built (building
+    // them all would slow the launch), so that the first document window leaves room for it.
+    static constexpr int kWidestSheetWidth = 532;
     // Stores visibility and sheet.
     void saveDefaults();
 
@@ -186,8 +189,9 @@ protected:
     virtual void awakeFromNib();
     // The sections of a sheet as the product layer lays them out.
     QWidget *sectionHolder() const { return m_holder; }
-    // The widest the window has been for a sheet: document windows leave room for that much.
-    int m_widestWindow = 0;
+    // The widest the window has been for a sheet, at least as wide as the widest sheet is made:
+    // document windows leave room for that much.
+    int m_widestWindow = kWidestSheetWidth;
 
 private:
     void buildToolbar();

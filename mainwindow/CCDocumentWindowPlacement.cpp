@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace CCDocumentWindowPlacement {
@@ -105,7 +106,28 @@ QRect roomBesideCompanion(const QRect &available, const QRect &frame, int least)
     return !right.contains(at) && left.contains(at) ? left : right;
 }
 
+// The seeded default `text` stands for on `screen` (whose available area is `available`): as
+// large a share of the area as the frame takes of the screen it names, and as far in from the
+// screen's left and top edges, both never less than it names.
+QRect grownWithScreen(const QString &text, const QRect &frame, const QRect &screen, const QRect &available)
+{
+    const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int named[] = {parts.value(6).toInt(), parts.value(7).toInt()};
+    if (named[0] <= 0 || named[1] <= 0)
+        return frame;
+    const double x = std::max(1.0, double(available.width()) / named[0]);
+    const double y = std::max(1.0, double(available.height()) / named[1]);
+    const QPoint in = frame.topLeft() - screen.topLeft();
+    return QRect(screen.x() + int(std::lround(in.x() * x)), screen.y() + int(std::lround(in.y() * y)),
+                 int(std::lround(frame.width() * x)), int(std::lround(frame.height() * y)));
+}
+
 } // namespace
+
+QString seededFrame(bool wideScreen)
+{
+    return wideScreen ? QStringLiteral("57 336 854 636 0 0 1280 1002 ") : QStringLiteral("2 123 760 621 0 0 1024 746 ");
+}
 
 void setCompanion(std::function<CompanionFrame()> frame)
 {
@@ -134,8 +156,11 @@ void place(CCDocumentWindow *window)
     // Made now, so that the window system can tell its decoration where it knows it already.
     (void)window->winId();
     const QMargins decoration = CCWindowPlacement::decorationOf(window);
-    QRect frame = CCWindowPlacement::frameFromString(QSettings().value(kFrameKey).toString(), screen->geometry())
+    const QString text = QSettings().value(kFrameKey).toString();
+    QRect frame = CCWindowPlacement::frameFromString(text, screen->geometry())
                       .value_or(QRect(available.topLeft(), kDefaultSize.grownBy(decoration)));
+    if (text == seededFrame(true) || text == seededFrame(false))
+        frame = grownWithScreen(text, frame, screen->geometry(), available);
     frame.setSize(frame.size().expandedTo(kLeastSize.grownBy(decoration)));
     const QSize minimum = window->minimumSize().grownBy(decoration);
     const int least = std::max(minimum.width(), kLeastSize.grownBy(decoration).width());

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <functional>
 
@@ -16,6 +17,13 @@ namespace CCDocumentWindowPlacement {
 
 // Places the new, not yet shown `window` and follows its frame from now on.
 void place(CCDocumentWindow *window);
+
+// The default frame the start-up stores for document windows where none is stored: the one for
+// a main screen at least 1200 points wide, or the one for a narrower screen. While it is the
+// frame stored, a window takes the same share of a larger screen as the frame takes of the
+// screen it names (it grows, never shrinks, with the screen); a frame the user gave a window
+// keeps its size.
+QString seededFrame(bool wideScreen);
 
 // A panel that stands beside the document windows (the inspector), as it answers while it is
 // shown or is about to be: the size of the widest frame it takes, and its frame on the screen

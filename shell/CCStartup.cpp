@@ -1,5 +1,6 @@
 #include "shell/CCStartup.h"
 
+#include "mainwindow/CCDocumentWindowPlacement.h"
 #include "platform/SettingsWriting.h"
 
 #include <QSettings>
@@ -20,19 +21,19 @@ void seedPreferences(QSettings &settings, int mainScreenWidth)
 {
     setSettingIfChanged(settings, QStringLiteral("AppleAntiAliasingThreshold"), QStringLiteral("5"));
     const bool wide = mainScreenWidth >= 1200;
-    const std::pair<const char *, const char *> wideFrames[] = {
-        {"NSWindow Frame NSColorPanel", "924 80 201 309 0 0 1280 1002 "},
-        {"NSWindow Frame NSFontPanel", "324 23 445 270 0 0 1280 1002 "},
-        {"NSWindow Frame Document", "57 336 854 636 0 0 1280 1002 "},
-        {"NSWindow Frame PropertiesPanel", "923 440 214 546 0 0 1280 1002 "},
+    const std::pair<const char *, QString> wideFrames[] = {
+        {"NSWindow Frame NSColorPanel", QStringLiteral("924 80 201 309 0 0 1280 1002 ")},
+        {"NSWindow Frame NSFontPanel", QStringLiteral("324 23 445 270 0 0 1280 1002 ")},
+        {"NSWindow Frame Document", CCDocumentWindowPlacement::seededFrame(true)},
+        {"NSWindow Frame PropertiesPanel", QStringLiteral("923 440 214 546 0 0 1280 1002 ")},
     };
-    const std::pair<const char *, const char *> narrowFrames[] = {
-        {"NSWindow Frame Document", "2 123 760 621 0 0 1024 746 "},
-        {"NSWindow Frame PropertiesPanel", "766 196 214 546 0 0 1024 746 "},
+    const std::pair<const char *, QString> narrowFrames[] = {
+        {"NSWindow Frame Document", CCDocumentWindowPlacement::seededFrame(false)},
+        {"NSWindow Frame PropertiesPanel", QStringLiteral("766 196 214 546 0 0 1024 746 ")},
     };
-    auto seed = [&settings](const char *key, const char *value) {
+    auto seed = [&settings](const char *key, const QString &value) {
         if (!settings.contains(QString::fromLatin1(key)))
-            settings.setValue(QString::fromLatin1(key), QString::fromLatin1(value));
+            settings.setValue(QString::fromLatin1(key), value);
     };
     if (wide)
         for (const auto &[key, value] : wideFrames)

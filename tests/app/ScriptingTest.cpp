@@ -3,6 +3,7 @@
 
 #include "shell/CCScripting.h"
 
+#include "common/BusCall.h"
 #include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
@@ -66,14 +67,7 @@ protected:
     {
         QDBusMessage message = QDBusMessage::createMethodCall(CCScripting::serviceName(), path, interface, method);
         message.setArguments(args);
-        QDBusPendingCall pending = client.asyncCall(message, 10000);
-        QDBusPendingCallWatcher watcher(pending);
-        QEventLoop loop;
-        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        if (!pending.isFinished())
-            loop.exec();
-        return pending.reply();
+        return lumora::test::callOverTheBus(client, message);
     }
 
     CADocument *documentAt(const QDBusMessage &reply)

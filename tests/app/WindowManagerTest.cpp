@@ -7,6 +7,7 @@
 // and to the right of the window in front; the inspector opens beside the document window, not
 // over its scroll bar and zoom pop-up; Barcode Properties lies wholly on the screen.
 
+#include "common/BusCall.h"
 #include "common/LumoraAppFixture.h"
 #include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
@@ -21,21 +22,19 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -147,14 +146,7 @@ protected:
                                                                   QStringLiteral("org.lumora.Lumora.Application"),
                                                                   QStringLiteral("OpenDocument"));
             message.setArguments({path, true});
-            QDBusPendingCall pending = client.asyncCall(message, 10000);
-            QDBusPendingCallWatcher watcher(pending);
-            QEventLoop loop;
-            QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-            if (!pending.isFinished())
-                loop.exec();
-            ok = pending.reply().type() == QDBusMessage::ReplyMessage;
+            ok = lumora::test::callOverTheBus(client, message).type() == QDBusMessage::ReplyMessage;
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("lumora-window-test-client"));
         return ok;
@@ -203,8 +195,9 @@ TEST_F(WindowManager, NewDocumentWindowsCascadeBelowAndRightOfTheFrontWindow)
 
 // The inspector comes up with the first document window and lies beside it, wholly on the
 // screen; the document window keeps at least the contents of its default frame (854 × 636 with
-// its title bar). Every sheet lies on the screen, and a document window opened once the sheets
-// have been seen leaves room beside it for the widest.
+// its title bar) and grows with the screen. Every sheet, the widest (Text) shown for the first
+// time too, lies beside it on the screen, and so does a document window opened once the sheets
+// have been seen.
 TEST_F(WindowManager, TheInspectorLiesBesideTheDocumentWindow)
 {
     InspectorController *inspector = InspectorController::shared();
@@ -216,6 +209,14 @@ TEST_F(WindowManager, TheInspectorLiesBesideTheDocumentWindow)
     EXPECT_TRUE(area.contains(document)) << "document window " << describe(document).toStdString();
     EXPECT_GE(window->window()->width(), 820);
     EXPECT_GE(window->window()->height(), 600);
+    // It takes the share of the screen its default frame takes of the screen that frame was
+    // chosen for (854 × 636 of 1280 × 1002), less the inspector's room: it grows with a larger
+    // screen. Less a few pixels: it is placed with its title bar as guessed before the window
+    // manager frames it.
+    const int width = std::min(area.width() * 854 / 1280, area.width() - 540);
+    const int height = std::min(std::max(area.height() * 636 / 1002, 636), area.height());
+    EXPECT_GE(document.width(), width - 8) << describe(document).toStdString() << " on " << describe(area).toStdString();
+    EXPECT_GE(document.height(), height - 8) << describe(document).toStdString() << " on " << describe(area).toStdString();
     const auto beside = [&](const QRect &panel, const QRect &of) {
         EXPECT_TRUE(area.contains(panel)) << describe(panel).toStdString() << " on " << describe(area).toStdString();
         EXPECT_FALSE(panel.intersects(of))
@@ -227,8 +228,7 @@ TEST_F(WindowManager, TheInspectorLiesBesideTheDocumentWindow)
     for (QAction *sheet : inspector->toolbar()->actions()) {
         SCOPED_TRACE(sheet->objectName().toStdString());
         sheet->trigger();
-        const QRect panel = settledFrame(inspector->window());
-        EXPECT_TRUE(area.contains(panel)) << describe(panel).toStdString() << " on " << describe(area).toStdString();
+        beside(settledFrame(inspector->window()), document);
     }
     // The widest sheet (Text) shown, File > New.
     ASSERT_TRUE(trigger(item("Window", "Inspector", "Text")));

@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QToolBar>
 
+#include <algorithm>
+
 using namespace inspectortest;
 
 TEST_F(InspectorTest, MenuKeysShowHideAndSwitchSheetsWithTheTitleFollowing)
@@ -57,6 +59,21 @@ TEST_F(InspectorTest, MenuKeysShowHideAndSwitchSheetsWithTheTitleFollowing)
     // No sheet item shows the tick while the inspector is hidden.
     for (QAction *item : inspector->sheetMenuItems())
         EXPECT_FALSE(item->isChecked());
+}
+
+// Document windows leave the inspector room for its widest sheet before any sheet is built: that
+// width is the widest the window takes for a sheet as built.
+TEST_F(InspectorTest, TheWidestSheetIsAsWideAsDocumentWindowsLeaveRoomFor)
+{
+    int widest = 0;
+    for (const QString &sheet : InspectorController::sheetIdentifiers()) {
+        inspector->changeSheet(sheet);
+        lumora::test::drainEvents();
+        SCOPED_TRACE(sheet.toStdString());
+        EXPECT_LE(inspector->window()->width(), InspectorController::kWidestSheetWidth);
+        widest = std::max(widest, inspector->window()->width());
+    }
+    EXPECT_EQ(widest, InspectorController::kWidestSheetWidth);
 }
 
 TEST_F(InspectorTest, AnUnknownStoredSheetOpensOnDesignElementAndMissingVisibilityShows)
