@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcClipArtCategories)
 
@@ -174,8 +175,9 @@ CCSwishIndexer::CCSwishIndexer() = default;
 
 CCSwishIndexer::~CCSwishIndexer()
 {
-    if (m_starting && m_helper) {
-        // A helper still starting may be one that hangs: it is not waited for.
+    if (std::exchange(m_starting, false) && m_helper) {
+        // A helper still starting may be one that hangs: it is not waited for (and its end
+        // settles no start).
         m_helper->kill();
         m_helper->waitForFinished(1000);
     } else if (m_helper && m_helper->state() != QProcess::NotRunning) {
