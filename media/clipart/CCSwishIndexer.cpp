@@ -333,7 +333,7 @@ std::unique_ptr<CCSwishIndexer> CCSwishIndexer::start(const QString &indexPath, 
             settle(QStringLiteral("the search helper %1 could not be started").arg(helperPath()));
     });
     QObject::connect(limit, &QTimer::timeout, watch, [settle] { settle(QStringLiteral("the index did not answer in time")); });
-    limit->start(kOpenTimeoutMs);
+    limit->start(kQueryTimeoutMs); // the limit of a search
     return indexer;
 }
 

@@ -161,6 +161,31 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// An executable shell script named `name` in `dir`; empty when it cannot be written.
+QString writeScript(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
+{
+    const QString path = dir.filePath(name);
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size())
+        return {};
+    script.close();
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ? path : QString();
+}
+
+// Types `word` into the pane's search field and presses Return: how long until a zero-timer
+// posted just before Return fired (the whole wait when it did not within 15 s).
+qint64 msUntilTheWindowAnswers(CCPictBrowserView *browser, const QString &word)
+{
+    browser->searchField()->clear();
+    QTest::keyClicks(browser->searchField(), word);
+    QElapsedTimer clock;
+    qint64 answeredAfter = -1;
+    QTimer::singleShot(0, browser, [&] { answeredAfter = clock.elapsed(); });
+    clock.start();
+    QTest::keyClick(browser->searchField(), Qt::Key_Return);
+    return QTest::qWaitFor([&] { return answeredAfter >= 0; }, 15000) ? answeredAfter : clock.elapsed();
+}
+
 TEST_F(ClipArtPaneProgram, DamagedKeywordIndexIsSaidAndTheProgramGoesOn)
 {
     const QString real = CCEnvironment::resourcePath();
@@ -303,15 +328,12 @@ TEST_F(SharedClipArtLibraryProgram, AHelperThatHangsAtItsStartGivesWayToTheProgr
         GTEST_SKIP() << "the content library was chosen by an earlier test of this process";
     QTemporaryDir helpers;
     ASSERT_TRUE(helpers.isValid());
-    const QString standIn = helpers.filePath(QStringLiteral("swish"));
-    {
-        QFile script(standIn);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\ncase \"$1\" in\n'%1'/*) exec '%2' \"$@\" ;;\nesac\nexec sleep 60\n")
-                         .arg(CCEnvironment::resourcePath(), CCSwishIndexer::helperPath())
-                         .toLocal8Bit());
-    }
-    ASSERT_TRUE(QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString standIn = writeScript(
+        helpers, QStringLiteral("swish"),
+        QStringLiteral("#!/bin/sh\ncase \"$1\" in\n'%1'/*) exec '%2' \"$@\" ;;\nesac\nexec sleep 60\n")
+            .arg(CCEnvironment::resourcePath(), CCSwishIndexer::helperPath())
+            .toLocal8Bit());
+    ASSERT_FALSE(standIn.isEmpty());
     qputenv("LUMORA_SWISH_HELPER", standIn.toLocal8Bit());
     const auto restore = qScopeGuard([] { qunsetenv("LUMORA_SWISH_HELPER"); });
     // The pane (and the shared library's helper) made again with the stand-in.
@@ -323,15 +345,7 @@ TEST_F(SharedClipArtLibraryProgram, AHelperThatHangsAtItsStartGivesWayToTheProgr
     ASSERT_TRUE(browser);
     QElapsedTimer started;
     started.start();
-    browser->searchField()->clear();
-    QTest::keyClicks(browser->searchField(), QStringLiteral("star"));
-    QElapsedTimer clock;
-    qint64 answeredAfter = -1;
-    QTimer::singleShot(0, browser, [&] { answeredAfter = clock.elapsed(); });
-    clock.start();
-    QTest::keyClick(browser->searchField(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(answeredAfter >= 0, 15000);
-    EXPECT_LT(answeredAfter, 100) << "the window waited for the helper's start";
+    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("star")), 100) << "the window waited for the helper's start";
 
     QTRY_VERIFY_WITH_TIMEOUT(browser->pictCatalog()->imagesCount() > 0, 15000);
     EXPECT_GT(started.elapsed(), 5000) << "the shared library's helper did not hang";
@@ -345,13 +359,8 @@ TEST_F(ClipArtPaneProgram, AHelperThatHangsAtItsStartLeavesTheWindowAnswering)
 {
     QTemporaryDir helpers;
     ASSERT_TRUE(helpers.isValid());
-    const QString hanging = helpers.filePath(QStringLiteral("hanging-swish"));
-    {
-        QFile script(hanging);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexec sleep 60\n");
-    }
-    ASSERT_TRUE(QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString hanging = writeScript(helpers, QStringLiteral("hanging-swish"), "#!/bin/sh\nexec sleep 60\n");
+    ASSERT_FALSE(hanging.isEmpty());
     qputenv("LUMORA_SWISH_HELPER", hanging.toLocal8Bit());
     const auto restore = qScopeGuard([] { qunsetenv("LUMORA_SWISH_HELPER"); });
     ASSERT_TRUE(reopenFixture());
@@ -360,15 +369,7 @@ TEST_F(ClipArtPaneProgram, AHelperThatHangsAtItsStartLeavesTheWindowAnswering)
     CCatalogTabView *panel = CCatalogTabView::of(window);
     CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
     ASSERT_TRUE(browser);
-    browser->searchField()->clear();
-    QTest::keyClicks(browser->searchField(), QStringLiteral("star"));
-    QElapsedTimer clock;
-    qint64 answeredAfter = -1;
-    QTimer::singleShot(0, browser, [&] { answeredAfter = clock.elapsed(); });
-    clock.start();
-    QTest::keyClick(browser->searchField(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(answeredAfter >= 0, 15000);
-    EXPECT_LT(answeredAfter, 100) << "the window waited for the helper's start";
+    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("star")), 100) << "the window waited for the helper's start";
 
     // The limit of a search (10 s), then the reason under the search field.
     QTRY_VERIFY_WITH_TIMEOUT(browser->searchMessage()->isVisibleTo(browser), 15000);
