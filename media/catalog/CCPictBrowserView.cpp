@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcClipArtCategories)
 
@@ -168,15 +169,20 @@ CCPictBrowserView::CCPictBrowserView(CCMainWindowController *controller, QWidget
 
 CCPictBrowserView::~CCPictBrowserView() = default;
 
-void CCPictBrowserView::openKeywordIndex() const
+void CCPictBrowserView::openKeywordIndex()
 {
     if (m_indexOpened)
         return;
     m_indexOpened = true;
     const auto indexIn = [](const QString &library) { return library + QStringLiteral("/ClipArt/English.lproj/clipart.idx"); };
+    // The helper's start is awaited through the event loop (a helper that hangs would hold the
+    // window): keywordIndexSettled answers the search typed meanwhile.
+    const auto start = [this](const QString &index, QString *reason) {
+        return CCSwishIndexer::start(index, this, [this] { keywordIndexSettled(); }, reason);
+    };
     QString index = indexIn(CCEnvironment::contentLibraryPath());
     QString reason;
-    m_swishIndex = CCSwishIndexer::open(index, &reason);
+    m_swishIndex = start(index, &reason);
     if (!m_swishIndex && CCEnvironment::contentLibraryPath() != CCEnvironment::resourcePath() && QFileInfo::exists(index)) {
         // A shared library whose index is damaged: the program's own library is used instead.
         qCWarning(lcClipArtCategories).noquote()
@@ -184,15 +190,26 @@ void CCPictBrowserView::openKeywordIndex() const
                    .arg(reason);
         CCContentLibrary::refuseSharedLibrary();
         index = indexIn(CCEnvironment::contentLibraryPath());
-        m_swishIndex = CCSwishIndexer::open(index, &reason);
+        m_swishIndex = start(index, &reason);
     }
     // A library without an index searches nothing, quietly; a damaged one says so.
     m_indexFailure = !m_swishIndex && QFileInfo::exists(index) ? reason : QString();
 }
 
+void CCPictBrowserView::keywordIndexSettled()
+{
+    if (!m_swishIndex || m_swishIndex->isStarting())
+        return;
+    // A shared library's helper that failed at its start gives way to the program's own library,
+    // whose helper then starts in turn.
+    leaveFailedSharedLibrary();
+    if ((m_swishIndex && m_swishIndex->isStarting()) || m_pendingSearch.isNull())
+        return;
+    searchKeywords(std::exchange(m_pendingSearch, QString()));
+}
+
 QString CCPictBrowserView::keywordIndexMessage() const
 {
-    openKeywordIndex();
     QString reason = m_indexFailure;
     if (reason.isEmpty() && m_swishIndex)
         reason = m_swishIndex->failure();
@@ -272,6 +289,7 @@ void CCPictBrowserView::resetControls()
 
 void CCPictBrowserView::categoryPopup()
 {
+    m_pendingSearch = QString();
     resetControls();
     const int index = m_categoryPopup->currentIndex();
     const bool shapes = m_categoryPopup->itemData(index).toString() == kSmartShapes;
@@ -351,7 +369,6 @@ void CCPictBrowserView::chooseSearchResult()
 
 QVariantList CCPictBrowserView::pathsForKeywords(const QString &query) const
 {
-    openKeywordIndex();
     return m_swishIndex ? m_swishIndex->pathsForKeywords(query) : QVariantList();
 }
 
@@ -377,6 +394,27 @@ bool CCPictBrowserView::leaveFailedSharedLibrary()
     return true;
 }
 
+void CCPictBrowserView::searchKeywords(const QString &text)
+{
+    openKeywordIndex();
+    if (m_swishIndex && m_swishIndex->isStarting()) {
+        // Answered once the helper is ready (keywordIndexSettled); "Search Result" is empty
+        // until then.
+        m_pendingSearch = text;
+        m_catalog->changeBySearch({}, CCEnvironment::clipArtPath());
+        return;
+    }
+    m_pendingSearch = QString();
+    const QVariantList hits = pathsForKeywords(text.toLower());
+    if (leaveFailedSharedLibrary()) {
+        // Made again in the program's own library.
+        searchKeywords(text);
+        return;
+    }
+    m_catalog->changeBySearch(hits, CCEnvironment::clipArtPath());
+    showSearchMessage(keywordIndexMessage());
+}
+
 void CCPictBrowserView::searchText()
 {
     const QString text = m_searchField->text();
@@ -385,11 +423,7 @@ void CCPictBrowserView::searchText()
         m_showingWebResults = false;
         showSearchMessage(QString());
         m_searchField->setDoubleValue(0);
-        QVariantList hits = pathsForKeywords(text.toLower());
-        if (leaveFailedSharedLibrary())
-            hits = pathsForKeywords(text.toLower());
-        m_catalog->changeBySearch(hits, CCEnvironment::clipArtPath());
-        showSearchMessage(keywordIndexMessage());
+        searchKeywords(text);
         QSignalBlocker block(m_categoryPopup);
         m_categoryPopup->setCurrentIndex(m_categoryPopup->count() - 1);
         m_scrollView->verticalScrollBar()->setValue(0);
@@ -403,6 +437,7 @@ void CCPictBrowserView::searchText()
 
 void CCPictBrowserView::searchInternet()
 {
+    m_pendingSearch = QString();
     const QString text = m_searchField->text();
     if (!text.isEmpty()) {
         m_googleSearch->stop();

@@ -111,8 +111,16 @@ private:
     // of its own leaves the browser without an index and keeps the reason (m_indexFailure).
     // A shared library's index is opened when the pane is built (which library the pane shows
     // hangs on it); the program's own is opened by the first keyword search, so that building
-    // the pane starts no search helper.
-    void openKeywordIndex() const;
+    // the pane starts no search helper. The helper's start is not waited for
+    // (CCSwishIndexer::start): keywordIndexSettled follows it.
+    void openKeywordIndex();
+    // The helper's start settled: a shared library's that failed gives way to the program's own
+    // library (leaveFailedSharedLibrary); once an index answers or has failed, the search typed
+    // meanwhile is made.
+    void keywordIndexSettled();
+    // The keyword search of `text` into the grid, its failure said under the field; kept in
+    // m_pendingSearch while the helper starts.
+    void searchKeywords(const QString &text);
     // After a search: when the shared library's index failed at it (damaged past what the
     // checks at open see), the program's own library replaces the shared one for the index,
     // the pictures and the categories; true when it did, so that the search is made again.
@@ -126,6 +134,7 @@ private:
     mutable std::unique_ptr<CCSwishIndexer> m_swishIndex;
     mutable QString m_indexFailure;
     mutable bool m_indexOpened = false;
+    QString m_pendingSearch; // the search typed while the helper starts (null when none)
     QHash<QString, QVariantList> m_categoryIndex;
     QString m_categoryFolder;
     QString m_searchString; // null before any search

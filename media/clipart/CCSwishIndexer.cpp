@@ -8,11 +8,13 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QTimer>
 #include <QVariantMap>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcClipArtCategories)
 
@@ -173,7 +175,12 @@ CCSwishIndexer::CCSwishIndexer() = default;
 
 CCSwishIndexer::~CCSwishIndexer()
 {
-    if (m_helper && m_helper->state() != QProcess::NotRunning) {
+    if (std::exchange(m_starting, false) && m_helper) {
+        // A helper still starting may be one that hangs: it is not waited for (and its end
+        // settles no start).
+        m_helper->kill();
+        m_helper->waitForFinished(1000);
+    } else if (m_helper && m_helper->state() != QProcess::NotRunning) {
         m_helper->closeWriteChannel();
         if (!m_helper->waitForFinished(1000)) {
             m_helper->kill();
@@ -184,6 +191,8 @@ CCSwishIndexer::~CCSwishIndexer()
 
 QString CCSwishIndexer::helperPath()
 {
+    if (const QString chosen = qEnvironmentVariable("LUMORA_SWISH_HELPER"); !chosen.isEmpty())
+        return chosen;
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/lumora-swish");
     if (QFileInfo(beside).isExecutable())
         return beside;
@@ -209,11 +218,38 @@ QString CCSwishIndexer::checkIndexPair(const QString &indexPath)
     return checkHeader(indexPath);
 }
 
+std::unique_ptr<CCSwishIndexer> CCSwishIndexer::launch(const QString &indexPath, QString *reason)
+{
+    if (indexPath.isEmpty() || indexPath.contains(QLatin1Char('"')) || !isAscii(indexPath) ||
+        !QFileInfo(indexPath).isFile()) {
+        *reason = QStringLiteral("the index file is missing");
+        return nullptr;
+    }
+    if (const QString damage = checkIndexPair(indexPath); !damage.isEmpty()) {
+        *reason = damage;
+        return nullptr;
+    }
+    std::unique_ptr<CCSwishIndexer> indexer(new CCSwishIndexer);
+    indexer->m_helper = std::make_unique<QProcess>();
+    // The engine's own messages go to the program's standard error.
+    indexer->m_helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    indexer->m_helper->start(helperPath(), {indexPath});
+    return indexer;
+}
+
+void CCSwishIndexer::logRefusal(const QString &indexPath, const QString &reason)
+{
+    if (!reason.isEmpty())
+        qCWarning(lcClipArtCategories).noquote() << reason;
+    qCWarning(lcClipArtCategories).noquote()
+        << QStringLiteral("Error loading index at '%1'").arg(QLatin1Char('"') + indexPath + QLatin1Char('"'));
+}
+
 std::unique_ptr<CCSwishIndexer> CCSwishIndexer::open(const QString &indexPath, QString *error, HelperEnd *helperEnd)
 {
-    const QString quoted = QLatin1Char('"') + indexPath + QLatin1Char('"');
-    std::unique_ptr<CCSwishIndexer> indexer;
-    const auto refuse = [&](const QString &reason) -> std::unique_ptr<CCSwishIndexer> {
+    QString reason;
+    std::unique_ptr<CCSwishIndexer> indexer = launch(indexPath, &reason);
+    const auto refuse = [&](const QString &why) -> std::unique_ptr<CCSwishIndexer> {
         if (indexer && helperEnd) {
             // A helper that said why it cannot open the index is ending: its status is awaited.
             if (indexer->m_helper->state() != QProcess::NotRunning && indexer->m_failure.isEmpty())
@@ -221,32 +257,83 @@ std::unique_ptr<CCSwishIndexer> CCSwishIndexer::open(const QString &indexPath, Q
             indexer->noteHelperEnd();
             *helperEnd = indexer->m_helperEnd;
         }
-        if (!reason.isEmpty())
-            qCWarning(lcClipArtCategories).noquote() << reason;
-        qCWarning(lcClipArtCategories).noquote() << QStringLiteral("Error loading index at '%1'").arg(quoted);
+        logRefusal(indexPath, why);
         if (error)
-            *error = reason;
+            *error = why;
         return nullptr;
     };
-    if (indexPath.isEmpty() || indexPath.contains(QLatin1Char('"')) || !isAscii(indexPath) ||
-        !QFileInfo(indexPath).isFile())
-        return refuse(QStringLiteral("the index file is missing"));
-    if (const QString damage = checkIndexPair(indexPath); !damage.isEmpty())
-        return refuse(damage);
-
-    indexer.reset(new CCSwishIndexer);
-    indexer->m_helper = std::make_unique<QProcess>();
-    QProcess *helper = indexer->m_helper.get();
-    // The engine's own messages go to the program's standard error.
-    helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper->start(helperPath(), {indexPath});
-    if (!helper->waitForStarted(kOpenTimeoutMs))
+    if (!indexer)
+        return refuse(reason);
+    if (!indexer->m_helper->waitForStarted(kOpenTimeoutMs))
         return refuse(QStringLiteral("the search helper %1 could not be started").arg(helperPath()));
     QByteArray line;
     if (!indexer->readLine(&line, kOpenTimeoutMs))
         return refuse(indexer->m_failure);
     if (!line.startsWith("ready"))
         return refuse(QString::fromLatin1(line.startsWith("error ") ? line.mid(6) : line));
+    return indexer;
+}
+
+std::unique_ptr<CCSwishIndexer> CCSwishIndexer::start(const QString &indexPath, QObject *context,
+                                                      std::function<void()> settled, QString *error)
+{
+    QString reason;
+    std::unique_ptr<CCSwishIndexer> indexer = launch(indexPath, &reason);
+    if (!indexer) {
+        logRefusal(indexPath, reason);
+        if (error)
+            *error = reason;
+        return nullptr;
+    }
+    indexer->m_starting = true;
+    CCSwishIndexer *self = indexer.get();
+    QProcess *helper = self->m_helper.get();
+    // Everything that watches the start hangs on `watch`, gone once the start is settled (the
+    // queries then read the helper's lines themselves).
+    auto *watch = new QObject(helper);
+    auto *limit = new QTimer(watch);
+    limit->setSingleShot(true);
+    const auto settle = [self, watch, indexPath, context, settled](const QString &failure) {
+        if (!self->m_starting)
+            return;
+        self->m_starting = false;
+        watch->deleteLater();
+        if (!failure.isEmpty()) {
+            logRefusal(indexPath, failure);
+            self->fail(failure);
+        }
+        // Told from the event loop: the owner may then delete the indexer, which this call
+        // may not.
+        QMetaObject::invokeMethod(context, settled, Qt::QueuedConnection);
+    };
+    const auto readAnswer = [self, helper, settle] {
+        if (!self->m_starting)
+            return;
+        if (!helper->canReadLine()) {
+            if (helper->bytesAvailable() > kMaxLineBytes)
+                settle(QStringLiteral("the search helper answered a line too long"));
+            return;
+        }
+        QByteArray line = helper->readLine(kMaxLineBytes + 1);
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.startsWith("ready"))
+            settle(QString());
+        else
+            settle(QString::fromLatin1(line.startsWith("error ") ? line.mid(6) : line));
+    };
+    QObject::connect(helper, &QProcess::readyReadStandardOutput, watch, readAnswer);
+    QObject::connect(helper, &QProcess::finished, watch, [readAnswer, settle] {
+        // A line it wrote before it ended is read first.
+        readAnswer();
+        settle(QStringLiteral("the index is damaged (the search ended)"));
+    });
+    QObject::connect(helper, &QProcess::errorOccurred, watch, [settle](QProcess::ProcessError what) {
+        if (what == QProcess::FailedToStart)
+            settle(QStringLiteral("the search helper %1 could not be started").arg(helperPath()));
+    });
+    QObject::connect(limit, &QTimer::timeout, watch, [settle] { settle(QStringLiteral("the index did not answer in time")); });
+    limit->start(kQueryTimeoutMs); // the limit of a search
     return indexer;
 }
 
@@ -300,7 +387,7 @@ bool CCSwishIndexer::readLine(QByteArray *line, int timeoutMs) const
 
 bool CCSwishIndexer::sendQuery(const QString &query) const
 {
-    if (!m_helper || !m_failure.isEmpty() || !isAscii(query))
+    if (!m_helper || m_starting || !m_failure.isEmpty() || !isAscii(query))
         return false;
     // One query is one line to the helper.
     QByteArray words = query.toLatin1();

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
+class QObject;
 class QProcess;
 
 // One opened swish-e keyword index of a clip-art library. The index is opened and searched by
@@ -25,7 +27,19 @@ public:
     struct HelperEnd;
     static std::unique_ptr<CCSwishIndexer> open(const QString &indexPath, QString *error = nullptr,
                                                 HelperEnd *helperEnd = nullptr);
+    // Starts the helper on the index without waiting for it, for a caller that must not block
+    // (the window's thread): null (logged, `error` set) when the index pair is refused at once
+    // (as open() refuses it); else an indexer that isStarting() until the helper said it is
+    // ready, refused the index, ended, or did not answer within the limit of a search (10 s).
+    // `settled` is then called from the event loop, unless `context` is gone; failure() says
+    // why the start failed (empty when the index answers).
+    static std::unique_ptr<CCSwishIndexer> start(const QString &indexPath, QObject *context,
+                                                 std::function<void()> settled, QString *error = nullptr);
     ~CCSwishIndexer();
+
+    // True while a helper begun by start() has not said it is ready; queries answer nothing
+    // meanwhile.
+    bool isStarting() const { return m_starting; }
 
     // Why the index pair cannot be used (empty when it may be): the index and "<index>.prop"
     // must be non-empty regular files, the index must begin as swish-e's indexes begin, and its
@@ -33,8 +47,8 @@ public:
     // bounds: the engine reads them without looking).
     static QString checkIndexPair(const QString &indexPath);
 
-    // The helper program: "lumora-swish" beside the running program, else the one in the
-    // build tree.
+    // The helper program: the one LUMORA_SWISH_HELPER names when set, else "lumora-swish"
+    // beside the running program, else the one in the build tree.
     static QString helperPath();
 
     // The hits of a query in the engine's order. Empty (ok false) for a query outside ASCII or
@@ -69,6 +83,10 @@ public:
 
 private:
     CCSwishIndexer();
+    // The index pair checked, then the helper started on it; null (`reason` set) when refused.
+    static std::unique_ptr<CCSwishIndexer> launch(const QString &indexPath, QString *reason);
+    // The log of an index that cannot be opened: the reason, then "Error loading index at".
+    static void logRefusal(const QString &indexPath, const QString &reason);
     bool readLine(QByteArray *line, int timeoutMs) const;
     // One query line to the helper; false (nothing sent) for a query outside ASCII or once the
     // indexer is broken.
@@ -83,4 +101,5 @@ private:
     std::unique_ptr<QProcess> m_helper;
     mutable QString m_failure;
     mutable HelperEnd m_helperEnd;
+    bool m_starting = false;
 };

@@ -20,12 +20,15 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QScopeGuard>
 
 using lumora::test::LumoraAppFixture;
 
@@ -158,6 +161,31 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// An executable shell script named `name` in `dir`; empty when it cannot be written.
+QString writeScript(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
+{
+    const QString path = dir.filePath(name);
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size())
+        return {};
+    script.close();
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ? path : QString();
+}
+
+// Types `word` into the pane's search field and presses Return: how long until a zero-timer
+// posted just before Return fired (the whole wait when it did not within 15 s).
+qint64 msUntilTheWindowAnswers(CCPictBrowserView *browser, const QString &word)
+{
+    browser->searchField()->clear();
+    QTest::keyClicks(browser->searchField(), word);
+    QElapsedTimer clock;
+    qint64 answeredAfter = -1;
+    QTimer::singleShot(0, browser, [&] { answeredAfter = clock.elapsed(); });
+    clock.start();
+    QTest::keyClick(browser->searchField(), Qt::Key_Return);
+    return QTest::qWaitFor([&] { return answeredAfter >= 0; }, 15000) ? answeredAfter : clock.elapsed();
+}
+
 TEST_F(ClipArtPaneProgram, DamagedKeywordIndexIsSaidAndTheProgramGoesOn)
 {
     const QString real = CCEnvironment::resourcePath();
@@ -208,9 +236,10 @@ TEST_F(ClipArtPaneProgram, DamagedKeywordIndexIsSaidAndTheProgramGoesOn)
                 browser->searchField()->clear();
                 QTest::keyClicks(browser->searchField(), word);
                 QTest::keyClick(browser->searchField(), Qt::Key_Return);
-                // The program is still here: nothing found, and the reason is said.
+                // The program is still here: nothing found, and the reason is said (once the
+                // helper's start has settled).
+                QTRY_VERIFY(browser->searchMessage()->isVisibleTo(browser));
                 EXPECT_EQ(browser->pictCatalog()->imagesCount(), 0);
-                EXPECT_TRUE(browser->searchMessage()->isVisibleTo(browser));
                 EXPECT_TRUE(browser->searchMessage()->text().contains(QLatin1String("keyword index")))
                     << browser->searchMessage()->text().toStdString();
             }
@@ -282,10 +311,71 @@ TEST_F(SharedClipArtLibraryProgram, AnIndexThatFailsAtTheFirstSearchGivesWayToTh
         browser->searchField()->clear();
         QTest::keyClicks(browser->searchField(), word);
         QTest::keyClick(browser->searchField(), Qt::Key_Return);
-        EXPECT_GT(browser->pictCatalog()->imagesCount(), 0);
+        // Answered once the program's own helper is ready.
+        QTRY_VERIFY(browser->pictCatalog()->imagesCount() > 0);
         EXPECT_FALSE(browser->searchMessage()->isVisibleTo(browser)) << browser->searchMessage()->text().toStdString();
     }
     EXPECT_EQ(CCEnvironment::contentLibraryPath(), CCEnvironment::resourcePath());
+}
+
+
+// The shared library's helper hangs at its start (the program's own starts): the window goes on
+// answering, and once the limit of a search has passed the search typed meanwhile is made in the
+// program's own library.
+TEST_F(SharedClipArtLibraryProgram, AHelperThatHangsAtItsStartGivesWayToTheProgramsOwn)
+{
+    if (CCEnvironment::contentLibraryPath() != QFileInfo(shared.path()).canonicalFilePath())
+        GTEST_SKIP() << "the content library was chosen by an earlier test of this process";
+    QTemporaryDir helpers;
+    ASSERT_TRUE(helpers.isValid());
+    const QString standIn = writeScript(
+        helpers, QStringLiteral("swish"),
+        QStringLiteral("#!/bin/sh\ncase \"$1\" in\n'%1'/*) exec '%2' \"$@\" ;;\nesac\nexec sleep 60\n")
+            .arg(CCEnvironment::resourcePath(), CCSwishIndexer::helperPath())
+            .toLocal8Bit());
+    ASSERT_FALSE(standIn.isEmpty());
+    qputenv("LUMORA_SWISH_HELPER", standIn.toLocal8Bit());
+    const auto restore = qScopeGuard([] { qunsetenv("LUMORA_SWISH_HELPER"); });
+    // The pane (and the shared library's helper) made again with the stand-in.
+    ASSERT_TRUE(reopenFixture());
+
+    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
+    CCatalogTabView *panel = CCatalogTabView::of(window);
+    CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+    ASSERT_TRUE(browser);
+    QElapsedTimer started;
+    started.start();
+    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("star")), 100) << "the window waited for the helper's start";
+
+    QTRY_VERIFY_WITH_TIMEOUT(browser->pictCatalog()->imagesCount() > 0, 15000);
+    EXPECT_GT(started.elapsed(), 5000) << "the shared library's helper did not hang";
+    EXPECT_FALSE(browser->searchMessage()->isVisibleTo(browser)) << browser->searchMessage()->text().toStdString();
+    EXPECT_EQ(CCEnvironment::contentLibraryPath(), CCEnvironment::resourcePath());
+}
+
+// A search helper that hangs at its start: the window goes on answering while the helper starts,
+// and once the limit of a search has passed, the search typed meanwhile says why it found nothing.
+TEST_F(ClipArtPaneProgram, AHelperThatHangsAtItsStartLeavesTheWindowAnswering)
+{
+    QTemporaryDir helpers;
+    ASSERT_TRUE(helpers.isValid());
+    const QString hanging = writeScript(helpers, QStringLiteral("hanging-swish"), "#!/bin/sh\nexec sleep 60\n");
+    ASSERT_FALSE(hanging.isEmpty());
+    qputenv("LUMORA_SWISH_HELPER", hanging.toLocal8Bit());
+    const auto restore = qScopeGuard([] { qunsetenv("LUMORA_SWISH_HELPER"); });
+    ASSERT_TRUE(reopenFixture());
+
+    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
+    CCatalogTabView *panel = CCatalogTabView::of(window);
+    CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+    ASSERT_TRUE(browser);
+    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("star")), 100) << "the window waited for the helper's start";
+
+    // The limit of a search (10 s), then the reason under the search field.
+    QTRY_VERIFY_WITH_TIMEOUT(browser->searchMessage()->isVisibleTo(browser), 15000);
+    EXPECT_TRUE(browser->searchMessage()->text().contains(QLatin1String("keyword index")))
+        << browser->searchMessage()->text().toStdString();
+    EXPECT_EQ(browser->pictCatalog()->imagesCount(), 0);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // category pop-up, the keyword search, the grid's loaders and column count, clicks and drags.
 #include "media/clipart/ClipArtFixture.h"
 
+#include "common/QTryAssertions.h"
+
 #include "document/CADocument.h"
 #include "document/CCComponentsMimeData.h"
 #include "foundation/CAEnvironment.h"
@@ -187,6 +189,8 @@ TEST_F(ClipArtBrowserTest, KeywordSearchShowsExactHitsFirst)
 
     browser->searchField()->setText(QStringLiteral("Red Car"));
     browser->searchText();
+    // The first search starts the helper and is answered once it is ready.
+    QTRY_COMPARE(catalog->imagesCount(), 4);
     EXPECT_EQ(cellReferences(), (QStringList {QStringLiteral("red_car_badge.hpi"), QStringLiteral("red_car.svg"),
                                               QStringLiteral("racing_cars.svg"), QStringLiteral("red_cart.svg")}));
     EXPECT_EQ(browser->categoryPopupButton()->currentText(), QStringLiteral("Search Result"));
@@ -346,6 +350,7 @@ TEST_F(ClipArtBrowserTest, VectorClipArtTravelsWithItsPdfFormWhenDraggedOrCopied
 {
     browser->searchField()->setText(QStringLiteral("red car"));
     browser->searchText();
+    QTRY_COMPARE(catalog->imagesCount(), 4);
     const QStringList refs = cellReferences();
     struct Case
     {

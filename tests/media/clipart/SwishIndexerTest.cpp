@@ -1,12 +1,16 @@
 #include "media/clipart/CCSwishIndexer.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -67,7 +71,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("swish-e")).isEmpty());
-        const QString index =
+        index =
             makeIndex(dir, {
                                {"Cars/red_car.pdf,Red car", "red car vehicle"},
                                {"red_car.jpg,Red car", "red car photo"},
@@ -84,8 +88,57 @@ protected:
         ASSERT_TRUE(indexer);
     }
     QTemporaryDir dir;
+    QString index;
     std::unique_ptr<CCSwishIndexer> indexer;
 };
+
+// Events handled until `done` or `ms` have passed; done's last answer.
+bool processEventsUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A start not waited for: nothing is searched until the helper is ready, which is told from the
+// event loop; a helper that hangs is not waited for when its indexer goes.
+TEST_F(SwishIndexerSearch, AStartNotWaitedForIsToldFromTheEventLoop)
+{
+    QObject context;
+    int settled = 0;
+    auto started = CCSwishIndexer::start(index, &context, [&] { ++settled; });
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(started->isStarting());
+    EXPECT_TRUE(started->pathsForKeywords(QStringLiteral("ox")).isEmpty());
+    ASSERT_TRUE(processEventsUntil([&] { return settled > 0; }, 15000));
+    EXPECT_FALSE(started->isStarting());
+    EXPECT_TRUE(started->failure().isEmpty()) << started->failure().toStdString();
+    EXPECT_EQ(names(started->pathsForKeywords(QStringLiteral("ox"))), QStringList {QStringLiteral("ox.svg")});
+
+    QTemporaryDir helpers;
+    ASSERT_TRUE(helpers.isValid());
+    const QString hanging = helpers.filePath(QStringLiteral("hanging-swish"));
+    {
+        QFile script(hanging);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 60\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("LUMORA_SWISH_HELPER", hanging.toLocal8Bit());
+    settled = 0;
+    auto hangs = CCSwishIndexer::start(index, &context, [&] { ++settled; });
+    qunsetenv("LUMORA_SWISH_HELPER");
+    ASSERT_TRUE(hangs);
+    EXPECT_FALSE(processEventsUntil([&] { return settled > 0; }, 300));
+    QElapsedTimer clock;
+    clock.start();
+    hangs.reset();
+    EXPECT_LT(clock.elapsed(), 900);
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(settled, 0);
+}
 
 TEST_F(SwishIndexerSearch, ExactHitsFirstThenWidenedEachSortedByKindAndCaption)
 {
