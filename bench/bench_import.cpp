@@ -281,6 +281,8 @@ BENCHMARK(BM_ReadCsv)->Arg(1)->Arg(100)->UseManualTime()->Unit(benchmark::kMilli
 void BM_TextFileDialogStaysResponsive(benchmark::State &state)
 {
     CCApplicationShell::installLongWorkRunner();
+    // The file is written before the clock starts (alone, this is the first benchmark to ask).
+    const QString path = files().rows100k;
     double worst = 0;
     for (auto _ : state) {
         CCDTextFileImportDialog dialog;
@@ -297,7 +299,7 @@ void BM_TextFileDialogStaysResponsive(benchmark::State &state)
         });
         clock.start();
         beat.start();
-        dialog.loadFile(files().rows100k);
+        dialog.loadFile(path);
         // Until the worker is done (the table is then filled on the main thread).
         const CCLongWork::Runner *runner = CCLongWork::runner();
         while (runner && !loaded)
