@@ -18,7 +18,8 @@
 // Reading alone is measured for 1 MB and 100 MB files ("ratio" against the same baseline), and
 // the text-file dialog's read on the long-work runner is watched from the main thread:
 // "stall_ms" is the longest time its event loop went without turning while the worker read
-// (at most 50).
+// (at most 50). BM_TextFileImportToPane times the whole of the user's path, from the shown
+// dialog's read to the records drawn in the pane, against the same baseline (at most 2).
 
 #include "BenchGate.h"
 
