@@ -290,6 +290,8 @@ void BM_TextFileDialogStaysResponsive(benchmark::State &state)
     double worst = 0;
     for (auto _ : state) {
         CCDTextFileImportDialog dialog;
+        // Its window is made as it opens, before a file is chosen.
+        dialog.window();
         bool loaded = false;
         QObject::connect(&dialog, &CCDTextFileImportDialog::fileLoaded, [&] { loaded = true; });
         QElapsedTimer clock;
