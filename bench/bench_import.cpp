@@ -18,7 +18,8 @@
 // Reading alone is measured for 1 MB and 100 MB files ("ratio" against the same baseline), and
 // the text-file dialog's read on the long-work runner is watched from the main thread:
 // "stall_ms" is the longest time its event loop went without turning while the worker read
-// (at most 50).
+// (at most 50). BM_TextFileImportToPane times the whole of the user's path, from the shown
+// dialog's read to the records drawn in the pane, against the same baseline (at most 2).
 
 #include "BenchGate.h"
 
@@ -26,6 +27,7 @@
 #include "import/core/CCDDragTextImageView.h"
 #include "import/text/CCDDelimitedText.h"
 #include "import/text/CCDTextFileImportDialog.h"
+#include "foundation/FTBundle.h"
 #include "mainwindow/CCImportLinks.h"
 #include "shell/CCApplicationShell.h"
 
@@ -38,6 +40,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -281,9 +285,13 @@ BENCHMARK(BM_ReadCsv)->Arg(1)->Arg(100)->UseManualTime()->Unit(benchmark::kMilli
 void BM_TextFileDialogStaysResponsive(benchmark::State &state)
 {
     CCApplicationShell::installLongWorkRunner();
+    // The file is written before the clock starts (alone, this is the first benchmark to ask).
+    const QString path = files().rows100k;
     double worst = 0;
     for (auto _ : state) {
         CCDTextFileImportDialog dialog;
+        // Its window is made as it opens, before a file is chosen.
+        dialog.window();
         bool loaded = false;
         QObject::connect(&dialog, &CCDTextFileImportDialog::fileLoaded, [&] { loaded = true; });
         QElapsedTimer clock;
@@ -297,7 +305,7 @@ void BM_TextFileDialogStaysResponsive(benchmark::State &state)
         });
         clock.start();
         beat.start();
-        dialog.loadFile(files().rows100k);
+        dialog.loadFile(path);
         // Until the worker is done (the table is then filled on the main thread).
         const CCLongWork::Runner *runner = CCLongWork::runner();
         while (runner && !loaded)
@@ -310,5 +318,68 @@ void BM_TextFileDialogStaysResponsive(benchmark::State &state)
     benchGate(state, "stall_ms", worst, 50, "the window went without turning, in ms,");
 }
 LUMORA_GATED_BENCHMARK(BM_TextFileDialogStaysResponsive, "stall_ms")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+namespace {
+
+QPushButton *buttonTitled(QWidget *window, const QString &title)
+{
+    for (QPushButton *button : window->findChildren<QPushButton *>())
+        if (button->text() == title)
+            return button;
+    return nullptr;
+}
+
+// The user's path: the Text File dialog shown, the file read on the long-work runner, Import All,
+// until the records the dialog hands over (its first kMaxRows) are in the pane's records view and
+// drawn, against reading and splitting the same file in the same iteration; "ratio" is the median
+// of the iterations' own ratios (goal: at most 2). The pane keeps its dialog, as the program does.
+void BM_TextFileImportToPane(benchmark::State &state)
+{
+    CCApplicationShell::installLongWorkRunner();
+    const QString path = files().rows100k;
+    CCDCatalogMediaView pane;
+    pane.resize(420, 520);
+    pane.show();
+    auto *dialog = new CCDTextFileImportDialog;
+    pane.takeImportDialog(dialog); // the pane owns it from here, as when its source is chosen
+    dialog->window()->show();
+    QCoreApplication::processEvents();
+    bool loaded = false, imported = false;
+    QObject::connect(dialog, &CCDTextFileImportDialog::fileLoaded, [&] { loaded = true; });
+    QObject::connect(&pane, &CCDCatalogMediaView::importFinished, [&] { imported = true; });
+    CCDDragTextImageView *records = pane.recordsView(QStringLiteral("data"));
+    constexpr int kHanded = std::min(100000, CCDTextFileImportDialog::kMaxRows);
+    std::vector<double> ratios;
+    bool everyRecord = records != nullptr;
+    for (auto _ : state) {
+        if (!everyRecord)
+            break;
+        const double baseline = baselineSeconds(path);
+        loaded = imported = false;
+        QElapsedTimer clock;
+        clock.start();
+        dialog->loadFile(path);
+        while (!loaded && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        dialog->window()->show(); // Change File leaves the dialog up; Import All hides it
+        buttonTitled(dialog->window(), FTLocalizedString("Import All", "vosk"))->click();
+        while ((!imported || CCLongWork::runner()->isRunning() || records->taggedLineCount() < kHanded)
+               && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        records->viewport()->repaint();
+        const double import = clock.nsecsElapsed() / 1e9;
+        everyRecord = everyRecord && records->taggedLineCount() == kHanded;
+        state.SetIterationTime(import);
+        ratios.push_back(import / baseline);
+    }
+    if (!everyRecord)
+        state.SkipWithError("the records view does not hold every record the dialog hands over");
+    else
+        benchGate(state, "ratio", lumora::bench::median(ratios), 2.0,
+                  "the text file's records reach the pane, in times reading and splitting the file,");
+}
+LUMORA_GATED_BENCHMARK(BM_TextFileImportToPane, "ratio")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

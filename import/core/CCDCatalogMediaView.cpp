@@ -793,26 +793,15 @@ void CCDTaggedText::reserveRoom(std::size_t runCount, std::size_t breakCount)
 std::unique_ptr<QTextDocument> CCDTaggedText::toDocument() const
 {
     auto document = std::make_unique<QTextDocument>();
-    // Built in one edit, without recording each insertion for undo.
+    // Built in one edit, without recording each insertion for undo: the whole text goes in at
+    // once, then each run takes its format (a document's text inserted piece by piece costs its
+    // fragment tree an insertion per piece, several microseconds each in a long list).
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document.get());
     cursor.beginEditBlock();
+    cursor.insertText(text, QTextCharFormat());
     QHash<textTagAttribute, std::pair<QTextCharFormat, QTextCharFormat>> formats;
-    const QTextCharFormat plain;
-    // The untagged text from..to, inserted in the pieces the records and delimiters make.
-    std::size_t next = 0;
-    auto insertPlain = [&](qsizetype from, qsizetype to) {
-        while (from < to) {
-            while (next < breaks.size() && breaks[next] <= from)
-                ++next;
-            const qsizetype cut = next < breaks.size() ? std::min(qsizetype(breaks[next]), to) : to;
-            cursor.insertText(text.mid(from, cut - from), plain);
-            from = cut;
-        }
-    };
-    qsizetype at = 0;
     for (const Run &run : runs) {
-        insertPlain(at, run.start);
         auto it = formats.find(run.tag);
         if (it == formats.end()) {
             std::pair<QTextCharFormat, QTextCharFormat> pair;
@@ -820,10 +809,10 @@ std::unique_ptr<QTextDocument> CCDTaggedText::toDocument() const
             CCText::setTextTag(pair.second, CCTextTagAttribute(run.tag));
             it = formats.insert(run.tag, pair);
         }
-        cursor.insertText(text.mid(run.start, run.length), run.second ? it->second : it->first);
-        at = run.start + run.length;
+        cursor.setPosition(int(run.start));
+        cursor.setPosition(int(run.start + run.length), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(run.second ? it->second : it->first);
     }
-    insertPlain(at, text.size());
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
     return document;

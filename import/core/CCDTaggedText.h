@@ -29,8 +29,8 @@ struct CCDTaggedText
     QString text;
     // The tagged runs, in text order; the rest of the text carries no tag.
     std::vector<Run> runs;
-    // Where each record after the first and each delimiter begins (the document takes
-    // them in pieces of their own).
+    // Where each record after the first and each delimiter begins (the records view sizes
+    // its list of lines by them).
     std::vector<Position> breaks;
 
     // Room for that many runs and breaks, its pages faulted in at once (a long list's runs are
