@@ -199,6 +199,20 @@ QByteArray pdfOf(const FTComponentList &components)
     return data;
 }
 
+QImage onWhite(const QImage &picture)
+{
+    if (picture.isNull())
+        return QImage();
+    QImage image(picture.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return QImage();
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return image;
+}
+
 QByteArray tiffOf(const FTComponentList &components)
 {
     // Uncompressed, RGB with alpha.
@@ -248,6 +262,17 @@ CCComponentsMimeData::CCComponentsMimeData(CCDocument *document, const FTCompone
 {
 }
 
+// The picture on transparency, drawn once for both the TIFF and the PNG (which puts white
+// behind it).
+const QImage &CCComponentsMimeData::picture() const
+{
+    if (!m_pictureMade) {
+        m_picture = raster(drawn(), false);
+        m_pictureMade = true;
+    }
+    return m_picture;
+}
+
 const FTComponentList &CCComponentsMimeData::drawn() const
 {
     if (!m_readBack) {
@@ -287,9 +312,9 @@ QVariant CCComponentsMimeData::retrieveData(const QString &mimeType, QMetaType /
     if (mimeType == QLatin1String("application/pdf"))
         data = pdfOf(drawn());
     else if (mimeType == QLatin1String("image/tiff"))
-        data = tiffOf(drawn());
+        data = encode(picture(), "tiff", 0);
     else if (mimeType == QLatin1String("image/png"))
-        data = pngOf(drawn());
+        data = encode(onWhite(picture()), "png", -1);
     else
         return QVariant();
     m_renderings.insert(mimeType, data);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QMimeData>
 #include <QPointer>
 #include <QVariantMap>
@@ -42,12 +43,15 @@ protected:
 private:
     // The components to draw: the copied ones while they are as copied, else those read back.
     const FTComponentList &drawn() const;
+    const QImage &picture() const;
 
     QPointer<CCDocument> m_document;
     FTComponentList m_copied;
     QVariantMap m_root;
     mutable std::unique_ptr<CCCopiedComponents> m_readBack;
     mutable QHash<QString, QByteArray> m_renderings;
+    mutable QImage m_picture;
+    mutable bool m_pictureMade = false;
 };
 
 // Renderings of components read from document data, drawn at their document positions inside
