@@ -25,16 +25,23 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
-        // Two red squares 40 points apart: 0..20 and 60..80 across, 0..20 down.
+        boxes = addRedSquares(&document);
+    }
+
+    // Two red squares 40 points apart: 0..20 and 60..80 across, 0..20 down.
+    static FTComponentList addRedSquares(CADocument *into)
+    {
+        FTComponentList squares;
         for (double x : {0.0, 60.0}) {
-            auto *box = addBox(document.ftDocument(), x, 0, 20, 20);
+            auto *box = addBox(into->ftDocument(), x, 0, 20, 20);
             box->SetFilled(true);
             box->SetFillingType(kFillColor);
             const CDDColor red(1, 0, 0, 1);
             box->SetFillColor(&red);
             box->SetStroked(false);
-            boxes.push_back(box);
+            squares.push_back(box);
         }
+        return squares;
     }
 
     CADocument document;
@@ -124,18 +131,8 @@ TEST_F(ClipboardTest, RenderingsShowTheComponentsAsCopied)
     const double scale = double(float(150.0 / 72.0));
     for (std::size_t i = 0; i < std::size(changes); ++i) {
         SCOPED_TRACE(i);
-        // Two red squares as the fixture's, in a document of their own.
         CADocument fresh;
-        FTComponentList copied;
-        for (double x : {0.0, 60.0}) {
-            auto *box = addBox(fresh.ftDocument(), x, 0, 20, 20);
-            box->SetFilled(true);
-            box->SetFillingType(kFillColor);
-            const CDDColor red(1, 0, 0, 1);
-            box->SetFillColor(&red);
-            box->SetStroked(false);
-            copied.push_back(box);
-        }
+        const FTComponentList copied = addRedSquares(&fresh);
         std::unique_ptr<QMimeData> data(fresh.mimeDataForComponents(copied));
         ASSERT_TRUE(data);
         changes[i](fresh, copied);
