@@ -1,7 +1,9 @@
 // Copying 3,000 text boxes through the document window (Edit > Copy's command), then each format
 // a clipboard manager asks for as it asks: the clipboard's data for PDF, TIFF and PNG, answered
 // on the window's thread while the window waits. Every request must be answered within 0.5 s
-// (BM_ClipboardRequestsAfterCopy fails above that, on the median of its rounds). The reference,
+// (BM_ClipboardRequestsAfterCopy fails above that, on the median of its rounds), and the copy
+// itself may take at most 1.5 times writing the copied components' document data alone (what
+// copying must do anyway), measured in the same rounds. The reference,
 // in the same rounds: the same rendering drawn straight from the window's own components, with
 // nothing to read back; the ratio says what answering through the clipboard adds to the drawing.
 
@@ -90,13 +92,21 @@ void BM_ClipboardRequestsAfterCopy(benchmark::State &state)
     Format formats[] = {{"application/pdf", "pdf", &CCComponentsRendering::pdf, {}, {}, {}},
                         {"image/tiff", "tiff", &CCComponentsRendering::tiff, {}, {}, {}},
                         {"image/png", "png", &CCComponentsRendering::whiteBackedPng, {}, {}, {}}};
-    std::vector<double> copies;
+    std::vector<double> copies, written, copyRatios;
     bool empty = false;
+    // The first writing fits each text box to its text: done before the rounds, as the window
+    // would have done it long before the copy.
+    benchmark::DoNotOptimize(c.document->documentDataForComponents(&c.texts));
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
+            // The copy's reference: writing the components' document data alone.
             auto start = Clock::now();
+            benchmark::DoNotOptimize(c.document->documentDataForComponents(&c.texts));
+            written.push_back(seconds(Clock::now() - start));
+            start = Clock::now();
             c.commands->copy();
             copies.push_back(seconds(Clock::now() - start));
+            copyRatios.push_back(copies.back() / std::max(written.back(), 1e-9));
             const QMimeData *data = QGuiApplication::clipboard()->mimeData();
             for (Format &f : formats) {
                 start = Clock::now();
@@ -112,6 +122,11 @@ void BM_ClipboardRequestsAfterCopy(benchmark::State &state)
     }
     using lumora::bench::median;
     state.counters["copy_ms"] = median(copies) * 1000;
+    state.counters["copy_written_ms"] = median(written) * 1000;
+    const double copyRatio = median(copyRatios);
+    state.counters["copy_ratio"] = copyRatio;
+    std::fprintf(stderr, "copy: %.1f ms, writing the data alone %.1f ms, ratio %.2f\n", median(copies) * 1000,
+                 median(written) * 1000, copyRatio);
     double slowest = 0;
     std::string slowestName;
     for (Format &f : formats) {
@@ -129,6 +144,9 @@ void BM_ClipboardRequestsAfterCopy(benchmark::State &state)
     static std::string message;
     if (empty) {
         state.SkipWithError("a format asked for was answered with nothing");
+    } else if (copyRatio > 1.5) {
+        message = "the copy took " + std::to_string(copyRatio) + " times writing its data alone (more than 1.5)";
+        state.SkipWithError(message.c_str());
     } else if (slowest > 0.5) {
         message = "a clipboard request for " + slowestName + " kept the window " + std::to_string(slowest * 1000)
                   + " ms (more than 500 ms)";

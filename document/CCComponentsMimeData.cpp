@@ -199,6 +199,20 @@ QByteArray pdfOf(const FTComponentList &components)
     return data;
 }
 
+QImage onWhite(const QImage &picture)
+{
+    if (picture.isNull())
+        return QImage();
+    QImage image(picture.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return QImage();
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return image;
+}
+
 QByteArray tiffOf(const FTComponentList &components)
 {
     // Uncompressed, RGB with alpha.
@@ -242,9 +256,32 @@ QByteArray CCComponentsRendering::whiteBackedPng(const FTComponentList &componen
     return pngOf(components);
 }
 
-CCComponentsMimeData::CCComponentsMimeData(CCDocument *document, const QVariantMap &root)
-    : m_document(document), m_components(std::make_unique<CCCopiedComponents>(root))
+CCComponentsMimeData::CCComponentsMimeData(CCDocument *document, const FTComponentList &components,
+                                           const QVariantMap &root)
+    : m_document(document), m_copied(components), m_root(root)
 {
+}
+
+// The picture on transparency, drawn once for both the TIFF and the PNG (which puts white
+// behind it).
+const QImage &CCComponentsMimeData::picture() const
+{
+    if (!m_pictureMade) {
+        m_picture = raster(drawn(), false);
+        m_pictureMade = true;
+    }
+    return m_picture;
+}
+
+const FTComponentList &CCComponentsMimeData::drawn() const
+{
+    if (!m_readBack) {
+        if (m_document && m_document->componentsStillWrite(m_copied, m_root))
+            return m_copied;
+        // Changed or gone since the copy: from now on, the copy's own components.
+        m_readBack = std::make_unique<CCCopiedComponents>(m_root);
+    }
+    return m_readBack->list;
 }
 
 CCComponentsMimeData::~CCComponentsMimeData() = default;
@@ -267,17 +304,17 @@ QVariant CCComponentsMimeData::retrieveData(const QString &mimeType, QMetaType /
         return QVariant();
     if (mimeType == QLatin1String(componentsMimeType()))
         return cache;
-    // Each rendering is made once, from the components kept ready since the copy; a reader
-    // that asks again (clipboard managers do) is answered at once.
+    // Each rendering is made once; a reader that asks again (clipboard managers do) is
+    // answered at once.
     if (const auto made = m_renderings.constFind(mimeType); made != m_renderings.cend())
         return made.value();
     QByteArray data;
     if (mimeType == QLatin1String("application/pdf"))
-        data = pdfOf(m_components->list);
+        data = pdfOf(drawn());
     else if (mimeType == QLatin1String("image/tiff"))
-        data = tiffOf(m_components->list);
+        data = encode(picture(), "tiff", 0);
     else if (mimeType == QLatin1String("image/png"))
-        data = pngOf(m_components->list);
+        data = encode(onWhite(picture()), "png", -1);
     else
         return QVariant();
     m_renderings.insert(mimeType, data);

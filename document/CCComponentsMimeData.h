@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QMimeData>
 #include <QPointer>
 #include <QVariantMap>
@@ -15,16 +16,17 @@ using FTComponentList = std::vector<CFTComponent *>;
 
 // The clipboard data of components copied from a document. It serves the components' document
 // data ("application/x-lumora-components") and renders a PDF (600/72), a TIFF with alpha
-// (150/72) and a white-backed PNG only when a reader asks, each once. The components are read
-// back from the copy's archive when copying and kept ready, so that a request only draws. Once
-// another owner took the clipboard (the document's cache is gone) or the document is gone,
-// nothing is served.
+// (150/72) and a white-backed PNG only when a reader asks, each once. Copying keeps the
+// copied components and the archive written of them: while they are still in the document and
+// still write that archive (a clipboard manager asks at once), a request draws them as they lay;
+// otherwise the components are read back from the archive once and drawn. Once another owner
+// took the clipboard (the document's cache is gone) or the document is gone, nothing is served.
 class CCComponentsMimeData : public QMimeData
 {
     Q_OBJECT
 public:
-    // `root`: the archive's root dictionary of the document's cache.
-    CCComponentsMimeData(CCDocument *document, const QVariantMap &root);
+    // `root`: the archive's root dictionary written of `components` for the document's cache.
+    CCComponentsMimeData(CCDocument *document, const FTComponentList &components, const QVariantMap &root);
     ~CCComponentsMimeData() override;
 
     static const char *componentsMimeType() { return "application/x-lumora-components"; }
@@ -39,9 +41,17 @@ protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override;
 
 private:
+    // The components to draw: the copied ones while they are as copied, else those read back.
+    const FTComponentList &drawn() const;
+    const QImage &picture() const;
+
     QPointer<CCDocument> m_document;
-    std::unique_ptr<CCCopiedComponents> m_components;
+    FTComponentList m_copied;
+    QVariantMap m_root;
+    mutable std::unique_ptr<CCCopiedComponents> m_readBack;
     mutable QHash<QString, QByteArray> m_renderings;
+    mutable QImage m_picture;
+    mutable bool m_pictureMade = false;
 };
 
 // Renderings of components read from document data, drawn at their document positions inside

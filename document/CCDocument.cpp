@@ -669,13 +669,33 @@ bool CCDocument::componentLaysOn(const CFTComponent *component, int *page, bool 
     return false;
 }
 
+bool CCDocument::componentsStillWrite(const FTComponentList &components, const QVariantMap &root)
+{
+    const CFTCoreDoc *element = ftDocument();
+    if (!element || components.empty())
+        return false;
+    // Only components found in the document are touched: a copied one that went may have been
+    // destroyed.
+    QSet<const CFTComponent *> laid;
+    for (bool isMaster : {false, true})
+        for (int p = 0; p < element->getSidesCount(isMaster); ++p)
+            for (bool isBack : {false, true})
+                for (const CFTComponent *c : element->GetComponents(p, isBack, isMaster))
+                    laid.insert(c);
+    for (const CFTComponent *c : components)
+        if (!laid.contains(c))
+            return false;
+    return archiveOfComponents(components) == root;
+}
+
 QMimeData *CCDocument::mimeDataForComponents(const FTComponentList &components)
 {
-    // The archive's dictionary gives the cache and the copies the renderings draw.
+    // The archive's dictionary gives the cache, and tells the renderings whether the components
+    // are still as copied.
     const QVariantMap root = archiveOfComponents(components);
     const QByteArray data = xmlOfRoot(root);
     setCacheOfCompsForPasteBoard(data);
     if (data.isEmpty())
         return nullptr;
-    return new CCComponentsMimeData(this, root);
+    return new CCComponentsMimeData(this, components, root);
 }

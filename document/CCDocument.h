@@ -167,6 +167,9 @@ public:
     // Where a component lies on the design element (normal pages first, then master pages;
     // foreground before background; top of the stacking order first).
     bool componentLaysOn(const CFTComponent *component, int *page, bool *back, bool *master) const;
+    // Whether `components` all still lay in this document and still write `root` (the archive's
+    // root dictionary written of them for a copy): then drawing them draws what was copied.
+    bool componentsStillWrite(const FTComponentList &components, const QVariantMap &root);
 
     // ---- Export (CCDocumentExport.cpp) ------------------------------------------------------
 

@@ -12,6 +12,8 @@
 #include <poppler-qt6.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 using namespace documenttest;
 
@@ -23,16 +25,23 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
-        // Two red squares 40 points apart: 0..20 and 60..80 across, 0..20 down.
+        boxes = addRedSquares(&document);
+    }
+
+    // Two red squares 40 points apart: 0..20 and 60..80 across, 0..20 down.
+    static FTComponentList addRedSquares(CADocument *into)
+    {
+        FTComponentList squares;
         for (double x : {0.0, 60.0}) {
-            auto *box = addBox(document.ftDocument(), x, 0, 20, 20);
+            auto *box = addBox(into->ftDocument(), x, 0, 20, 20);
             box->SetFilled(true);
             box->SetFillingType(kFillColor);
             const CDDColor red(1, 0, 0, 1);
             box->SetFillColor(&red);
             box->SetStroked(false);
-            boxes.push_back(box);
+            squares.push_back(box);
         }
+        return squares;
     }
 
     CADocument document;
@@ -102,6 +111,42 @@ TEST_F(ClipboardTest, CopiedComponentsRenderOnlyWhenAsked)
     document.pasteboardChangedOwner();
     EXPECT_TRUE(data->data(QStringLiteral("application/x-lumora-components")).isEmpty());
     EXPECT_TRUE(data->data(QStringLiteral("image/png")).isEmpty());
+}
+
+// What was copied is what a reader gets, however the document changed before it asked: a
+// copied component moved, recoloured or deleted after the copy still renders as copied.
+TEST_F(ClipboardTest, RenderingsShowTheComponentsAsCopied)
+{
+    using Change = std::function<void(CADocument &, const FTComponentList &)>;
+    const Change changes[] = {
+        [](CADocument &, const FTComponentList &copied) { copied[1]->SetOrigin(200, 100); },
+        [](CADocument &, const FTComponentList &copied) {
+            const CDDColor blue(0, 0, 1, 1);
+            copied[1]->SetFillColor(&blue);
+        },
+        [](CADocument &d, const FTComponentList &copied) {
+            EXPECT_TRUE(d.ftDocument()->DeleteObject(copied[1], 0, false, false));
+        },
+    };
+    const double scale = double(float(150.0 / 72.0));
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        CADocument fresh;
+        const FTComponentList copied = addRedSquares(&fresh);
+        std::unique_ptr<QMimeData> data(fresh.mimeDataForComponents(copied));
+        ASSERT_TRUE(data);
+        changes[i](fresh, copied);
+        const QImage tiff = QImage::fromData(data->data(QStringLiteral("image/tiff")), "TIFF");
+        ASSERT_FALSE(tiff.isNull());
+        EXPECT_EQ(tiff.size(), QSize(int(std::ceil(80 * scale)), int(std::ceil(20 * scale))));
+        EXPECT_EQ(pixelAtPoint(tiff, 70, 10, scale), QColor(Qt::red));
+        std::unique_ptr<Poppler::Document> pdf(Poppler::Document::loadFromData(data->data(QStringLiteral("application/pdf"))));
+        ASSERT_TRUE(pdf);
+        std::unique_ptr<Poppler::Page> page(pdf->page(0));
+        ASSERT_TRUE(page);
+        EXPECT_NEAR(page->pageSizeF().width(), 80, 1);
+        EXPECT_EQ(pixelAtPoint(page->renderToImage(72, 72), 70, 10, 1).red(), 255);
+    }
 }
 
 // A component 14,000 points square: the pictures are scaled down to at most 4 megapixels
