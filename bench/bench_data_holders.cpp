@@ -17,6 +17,7 @@
 #include "BenchGate.h"
 
 #include "BenchFixture.h"
+#include "BenchWait.h"
 #include "document/CADocument.h"
 #include "mainwindow/CCMainWindowInstall.h"
 #include "document/CCFormatsCatalogs.h"
@@ -112,36 +113,6 @@ Holders &holders()
     return benchFixture<Holders>();
 }
 
-// The longest time the main thread's event loop goes without turning, from construction on: a
-// timer beats every millisecond and the gaps between beats are measured.
-class LoopGaps
-{
-public:
-    LoopGaps()
-    {
-        m_beat.setInterval(1);
-        QObject::connect(&m_beat, &QTimer::timeout, [this] { note(); });
-        m_beat.start();
-        m_clock.start();
-    }
-    double longestMs()
-    {
-        note();
-        return m_longest / 1e6;
-    }
-
-private:
-    void note()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    QElapsedTimer m_clock;
-    QTimer m_beat;
-    qint64 m_last = 0, m_longest = 0;
-};
-
 void BM_FillPictureHolders(benchmark::State &state)
 {
     Holders &h = holders();
@@ -163,7 +134,7 @@ void BM_FillPictureHolders(benchmark::State &state)
         }
 
         // The main thread's turns during the pass: the longest gap is the worst stall.
-        LoopGaps gaps;
+        MainThreadGaps gaps;
         clock.restart();
         commands->rearrangeImageDataHolders(h.source);
         const double pass = clock.nsecsElapsed() / 1e9;
@@ -178,7 +149,7 @@ void BM_FillPictureHolders(benchmark::State &state)
     {
         QEventLoop idle;
         QTimer::singleShot(500, &idle, &QEventLoop::quit);
-        LoopGaps gaps;
+        MainThreadGaps gaps;
         idle.exec();
         state.counters["idle_stall_ms"] = gaps.longestMs();
     }

@@ -58,36 +58,6 @@ struct BigTree
     }
 };
 
-// The longest time the main thread's event loop goes without turning, from construction on: a
-// timer beats every millisecond and the gaps between beats are measured.
-class MainThreadGaps
-{
-public:
-    MainThreadGaps()
-    {
-        m_beat.setInterval(1);
-        QObject::connect(&m_beat, &QTimer::timeout, [this] { note(); });
-        m_beat.start();
-        m_clock.start();
-    }
-    double longestMs()
-    {
-        note();
-        return m_longest / 1e6;
-    }
-
-private:
-    void note()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    QElapsedTimer m_clock;
-    QTimer m_beat;
-    qint64 m_last = 0, m_longest = 0;
-};
-
 // The reference: the same 300 sub-folders listed by a bare thread, nothing shown.
 double listOnAThreadSeconds(const QString &root)
 {
