@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -20,6 +21,8 @@ namespace {
 std::shared_ptr<CCPhotos> s_shared;
 std::atomic<bool> s_isLoaded{false};
 std::mutex s_argumentsMutex;
+// One run at a time: every run writes the list at the same place and removes what is there first.
+std::timed_mutex s_runMutex;
 QStringList s_extraArguments;
 
 bool environmentCancelled()
@@ -110,6 +113,17 @@ CCPhotos::LoadResult CCPhotos::load(const std::function<bool()> &cancelled)
     if (tool.isEmpty()) {
         result.error = QCoreApplication::translate("CCPhotos", "The photo-library tool (photoquill) is not installed.");
         return result;
+    }
+
+    // Another reader (the import pane's, a photo dialog's) may be running: it is waited for, so
+    // that neither removes or reads the list the other is writing.
+    std::unique_lock<std::timed_mutex> run(s_runMutex, std::defer_lock);
+    while (!run.try_lock_for(std::chrono::milliseconds(100))) {
+        if (isCancelled()) {
+            result.cancelled = true;
+            result.error = QCoreApplication::translate("CCPhotos", "Reading the photo library was cancelled.");
+            return result;
+        }
     }
 
     // A private folder: made owner-only, and refused when it is a link or someone else's.

@@ -174,6 +174,10 @@ QString writeScript(const QTemporaryDir &dir, const QString &name, const QByteAr
 
 // Types `word` into the pane's search field and presses Return: how long until a zero-timer
 // posted just before Return fired (the whole wait when it did not within 15 s).
+// A window that waited for the helper would wait its whole start (seconds); one that answers does
+// so at once, however slow the machine (a sanitizer build on a busy machine takes ~100 ms).
+constexpr qint64 kAnswersAtOnceMs = 1500;
+
 qint64 msUntilTheWindowAnswers(CCPictBrowserView *browser, const QString &word)
 {
     browser->searchField()->clear();
@@ -345,7 +349,7 @@ TEST_F(SharedClipArtLibraryProgram, AHelperThatHangsAtItsStartGivesWayToTheProgr
     ASSERT_TRUE(browser);
     QElapsedTimer started;
     started.start();
-    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("star")), 100) << "the window waited for the helper's start";
+    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("star")), kAnswersAtOnceMs) << "the window waited for the helper's start";
 
     QTRY_VERIFY_WITH_TIMEOUT(browser->pictCatalog()->imagesCount() > 0, 15000);
     EXPECT_GT(started.elapsed(), 5000) << "the shared library's helper did not hang";
@@ -369,7 +373,7 @@ TEST_F(ClipArtPaneProgram, AHelperThatHangsAtItsStartLeavesTheWindowAnswering)
     CCatalogTabView *panel = CCatalogTabView::of(window);
     CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
     ASSERT_TRUE(browser);
-    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("star")), 100) << "the window waited for the helper's start";
+    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("star")), kAnswersAtOnceMs) << "the window waited for the helper's start";
 
     // The limit of a search (10 s), then the reason under the search field.
     QTRY_VERIFY_WITH_TIMEOUT(browser->searchMessage()->isVisibleTo(browser), 15000);

@@ -17,6 +17,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 // Collects log lines while alive.
@@ -404,4 +407,23 @@ TEST_F(PhotosReaderTest, CancelEndsTheRunPromptly)
     EXPECT_TRUE(result.cancelled);
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_FALSE(QFileInfo::exists(CCPhotos::outputPath()));
+}
+
+// The import pane and a photo dialog may read the library at the same moment: both runs share
+// the list's place, and each must still read a whole list of its own.
+TEST_F(PhotosReaderTest, TwoReadsAtOnceBothGetTheLibrary)
+{
+    constexpr int kReads = 12;
+    std::vector<CCPhotos::LoadResult> results(kReads);
+    for (int round = 0; round < kReads; round += 4) {
+        std::vector<std::thread> threads;
+        for (int i = round; i < round + 4; ++i)
+            threads.emplace_back([&results, i] { results[size_t(i)] = CCPhotos::load(); });
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    for (const CCPhotos::LoadResult &result : results) {
+        EXPECT_TRUE(result.ok) << qPrintable(result.error);
+        EXPECT_EQ(result.root.value("AlbumName"), "Photos");
+    }
 }
