@@ -5,7 +5,9 @@
 // figure and its goal beside each other in the counters ("ratio" and "ratio_goal") and fails the
 // run above the goal. `lumora_bench --lumora_gates` (scripts/bench.sh) runs only the gated
 // benchmarks, repeated, and judges each figure on the median of its repetitions; the program's
-// exit status says whether every gate held.
+// exit status says whether every gate held. A gate of what the user sees on a display is
+// registered with LUMORA_DISPLAY_GATED_BENCHMARK: it runs offscreen and, with --lumora_x11, again on
+// an X server of the program's own (BenchXServer.h), where only these gates run.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +19,15 @@ struct BenchGateEntry
 {
     std::string benchmark;             // the benchmark function's name
     std::vector<std::string> counters; // the counters it gates, each with a goal "<counter>_goal"
+    bool onDisplay = false;            // gated on an X server too
 };
+
+// Whether the benchmarks run on the program's own X server (--lumora_x11), not offscreen.
+inline bool &benchOnX11()
+{
+    static bool onX11 = false;
+    return onX11;
+}
 
 inline std::vector<BenchGateEntry> &benchGates()
 {
@@ -25,9 +35,9 @@ inline std::vector<BenchGateEntry> &benchGates()
     return gates;
 }
 
-inline bool benchRegisterGate(const char *benchmark, std::vector<std::string> counters)
+inline bool benchRegisterGate(const char *benchmark, std::vector<std::string> counters, bool onDisplay = false)
 {
-    benchGates().push_back({benchmark, std::move(counters)});
+    benchGates().push_back({benchmark, std::move(counters), onDisplay});
     return true;
 }
 
@@ -35,6 +45,12 @@ inline bool benchRegisterGate(const char *benchmark, std::vector<std::string> co
 // counters: LUMORA_GATED_BENCHMARK(BM_X, "ratio")->Unit(benchmark::kMillisecond);
 #define LUMORA_GATED_BENCHMARK(fn, ...)                                                              \
     [[maybe_unused]] static const bool fn##_isGated = benchRegisterGate(#fn, {__VA_ARGS__});         \
+    BENCHMARK(fn)
+
+// As LUMORA_GATED_BENCHMARK, for a figure the display changes (a shown window's repaint and
+// flush, a key's painted frame, a launch to the first frame): gated offscreen and on X.
+#define LUMORA_DISPLAY_GATED_BENCHMARK(fn, ...)                                                      \
+    [[maybe_unused]] static const bool fn##_isGated = benchRegisterGate(#fn, {__VA_ARGS__}, true);   \
     BENCHMARK(fn)
 
 // One figure a gate judged: filed by the benchmark program's reporter under the run reported next.

@@ -4,9 +4,12 @@
 // --benchmark_repetitions says otherwise, and ends with a table of every gated figure: the median
 // of its repetitions, their spread and its goal. The program exits 1 when a gate fails (the median
 // is above its goal) or a benchmark could not measure; without the option, when any run failed.
+// `--lumora_x11` runs on an X server of the program's own (Xvfb, through xcb) instead of
+// offscreen; with --lumora_gates, only the gates of what a display changes run there.
 
 #include "BenchFixture.h"
 #include "BenchGate.h"
+#include "BenchXServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +61,7 @@ const BenchGateEntry *gateOf(const std::string &function)
 }
 
 // Prints the gates' table; answers whether every gate held and every run measured.
-bool reportVerdict(const KeepingReporter &reporter, bool gatesOnly)
+bool reportVerdict(const KeepingReporter &reporter, bool gatesOnly, const std::string &where)
 {
     // Runs by benchmark name (with its arguments), in the order they ran.
     std::vector<std::string> order;
@@ -120,8 +123,8 @@ bool reportVerdict(const KeepingReporter &reporter, bool gatesOnly)
         }
     }
     if (!table.empty())
-        std::printf("\n%-58s %-18s %9s %24s %7s  %s\n%s", "gate", "figure", "median", "spread (min-max)", "goal",
-                    "verdict", table.c_str());
+        std::printf("\n%s\n%-58s %-18s %9s %24s %7s  %s\n%s", where.c_str(), "gate", "figure", "median",
+                    "spread (min-max)", "goal", "verdict", table.c_str());
     else if (gatesOnly) {
         std::printf("\nno gated benchmark ran\n");
         held = false;
@@ -136,14 +139,16 @@ bool reportVerdict(const KeepingReporter &reporter, bool gatesOnly)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // --lumora_gates: the gated benchmarks only, repeated.
+    // --lumora_gates: the gated benchmarks only, repeated. --lumora_x11: on an X server of our own.
     bool gatesOnly = false, repetitionsGiven = false, filterGiven = false;
     std::vector<char *> arguments;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--lumora_gates") == 0) {
             gatesOnly = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--lumora_x11") == 0) {
+            benchOnX11() = true;
             continue;
         }
         repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
@@ -153,6 +158,18 @@ int main(int argc, char **argv)
     std::string repetitions = "--benchmark_repetitions=3";
     if (gatesOnly && !repetitionsGiven)
         arguments.push_back(repetitions.data());
+    BenchXServer server;
+    std::string where = "offscreen";
+    if (benchOnX11()) {
+        const std::string display = server.start();
+        if (display.empty())
+            return 1;
+        qputenv("DISPLAY", display.c_str());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        where = "on an X server (Xvfb " + display + ")";
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     int count = int(arguments.size());
     arguments.push_back(nullptr);
     QApplication app(count, arguments.data());
@@ -162,7 +179,12 @@ int main(int argc, char **argv)
     std::string filter;
     if (gatesOnly && !filterGiven) {
         for (const BenchGateEntry &gate : benchGates())
-            filter += (filter.empty() ? "^(" : "|") + gate.benchmark;
+            if (gate.onDisplay || !benchOnX11())
+                filter += (filter.empty() ? "^(" : "|") + gate.benchmark;
+        if (filter.empty()) {
+            std::printf("no gate of what a display changes is registered\n");
+            return 0;
+        }
         filter += ")(/|$)";
         benchmark::SetBenchmarkFilter(filter);
     }
@@ -170,5 +192,5 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchDeleteFixtures(); // while the application still exists
     benchmark::Shutdown();
-    return reportVerdict(reporter, gatesOnly) ? 0 : 1;
+    return reportVerdict(reporter, gatesOnly, where) ? 0 : 1;
 }
