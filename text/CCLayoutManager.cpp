@@ -42,6 +42,7 @@ struct CCLayoutManager::BlockLayout
     int startContainer = 0;
     qreal startY = 0;
     bool complete = false;
+    bool rightToLeft = false; // the paragraph's direction as laid out
 };
 
 CCLayoutManager::CCLayoutManager(QObject *parent) : QObject(parent) {}
@@ -83,6 +84,24 @@ void CCLayoutManager::storageChanged(int position, int removed, int added)
     const int blockCount = mStorage->blockCount();
     const int addedBlocks = blockCount - mKnownBlockCount;
     mKnownBlockCount = blockCount;
+    // A tail of an earlier edit that no pass took back counts the characters of the text before
+    // that edit: its places changed.
+    for (const std::vector<CCLineFragment> &lines : mTailLines)
+        linesChanged(lines);
+    mTail.clear();
+    mTailLines.clear();
+    // Lines gone in an earlier edit and not laid out again since move on with this one.
+    for (GoneLine &g : mGone) {
+        CCTextRange &c = g.line.characters;
+        if (!g.sameText || c.end() < position)
+            continue;
+        if (c.location > position + removed)
+            c.location += added - removed;
+        else
+            g.sameText = false;
+    }
+    mGoneAt.clear();
+    mEdit = {position, removed, added, true};
 
     // Complete paragraphs that began after the changed characters keep their layout.
     std::deque<std::unique_ptr<BlockLayout>> tail;
@@ -94,7 +113,13 @@ void CCLayoutManager::storageChanged(int position, int removed, int added)
     int first = after != mBlocks.end() && (*after)->complete ? int(std::distance(mBlocks.begin(), after)) : -1;
     if (first >= 0) {
         const size_t tailStart = size_t(mBlocks[first]->firstLine);
-        for (int j = first; j < int(mBlocks.size()) && mBlocks[j]->complete; ++j) {
+        // The paragraph the containers ran out in, after the tail, is laid out again.
+        int tailEnd = first;
+        while (tailEnd < int(mBlocks.size()) && mBlocks[tailEnd]->complete)
+            ++tailEnd;
+        if (tailEnd < int(mBlocks.size()))
+            linesGone(mLines, size_t(mBlocks[tailEnd]->firstLine));
+        for (int j = first; j < tailEnd; ++j) {
             const size_t from = size_t(mBlocks[j]->firstLine);
             const size_t to = j + 1 < int(mBlocks.size()) ? size_t(mBlocks[j + 1]->firstLine) : mLines.size();
             tailLines.emplace_back(mLines.begin() + from, mLines.begin() + to);
@@ -111,12 +136,14 @@ void CCLayoutManager::storageChanged(int position, int removed, int added)
         mTailFirstBlock = first + addedBlocks;
         mTailShift = added - removed;
     }
+    mEdit.active = false;
 }
 
 bool CCLayoutManager::reuseTail(int block)
 {
     while (!mTail.empty() && mTailFirstBlock < block) {
-        linesChanged(mTailLines.front());
+        for (const CCLineFragment &f : mTailLines.front())
+            lineGone(f, mTail.front()->rightToLeft, true);
         mTail.pop_front();
         mTailLines.pop_front();
         ++mTailFirstBlock;
@@ -159,6 +186,7 @@ void CCLayoutManager::insertTextContainer(CCTextContainer *c, int index)
 {
     if (!c || mContainers.contains(c))
         return;
+    flushGoneLines(); // before the containers' indexes change
     if (CCLayoutManager *old = c->layoutManager())
         old->removeTextContainerAtIndex(old->indexOfTextContainer(c));
     index = qBound(0, index, int(mContainers.size()));
@@ -186,10 +214,81 @@ void CCLayoutManager::linesChanged(const std::vector<CCLineFragment> &lines, siz
         lineChanged(lines[i]);
 }
 
+void CCLayoutManager::lineGone(const CCLineFragment &f, bool rightToLeft, bool fromTail)
+{
+    GoneLine g{f, rightToLeft, false, false};
+    if (fromTail && mInLayout) {
+        // A paragraph after the last edit: its characters only moved on.
+        g.line.characters.location += mTailShift;
+        g.sameText = true;
+    } else if (mEdit.active && !fromTail) {
+        // Unchanged only with the characters on either side of it: shaping reads them.
+        const CCTextRange &c = f.characters;
+        if (c.end() < mEdit.position) {
+            g.sameText = true;
+        } else if (c.location > mEdit.position + mEdit.removed) {
+            g.line.characters.location += mEdit.added - mEdit.removed;
+            g.sameText = true;
+        }
+    } else {
+        lineChanged(f);
+        return;
+    }
+    mGone.push_back(g);
+    mGoneAt.clear();
+}
+
+void CCLayoutManager::linesGone(const std::vector<CCLineFragment> &lines, size_t from, bool fromTail)
+{
+    for (size_t i = from; i < lines.size(); ++i) {
+        const int b = lines[i].block;
+        const bool rtl = b >= 0 && b < int(mBlocks.size()) && mBlocks[b] && mBlocks[b]->rightToLeft;
+        lineGone(lines[i], rtl, fromTail);
+    }
+}
+
+namespace {
+quint64 goneKey(int container, int location)
+{
+    return (quint64(quint32(container)) << 32) | quint32(location);
+}
+} // namespace
+
+void CCLayoutManager::lineLaidOut(const CCLineFragment &f, bool rightToLeft)
+{
+    if (!mGone.empty()) {
+        if (mGoneAt.isEmpty())
+            for (size_t i = 0; i < mGone.size(); ++i)
+                if (mGone[i].sameText && !mGone[i].drawnAgain)
+                    mGoneAt.insert(goneKey(mGone[i].line.container, mGone[i].line.characters.location), i);
+        const auto it = mGoneAt.constFind(goneKey(f.container, f.characters.location));
+        if (it != mGoneAt.constEnd()) {
+            GoneLine &g = mGone[*it];
+            const CCLineFragment &o = g.line;
+            if (!g.drawnAgain && g.rightToLeft == rightToLeft && o.characters.length == f.characters.length && o.rect == f.rect
+                && o.used == f.used && o.baseline == f.baseline && o.hyphenated == f.hyphenated) {
+                g.drawnAgain = true; // the same line in the same place: nothing to redraw
+                return;
+            }
+        }
+    }
+    lineChanged(f);
+}
+
+void CCLayoutManager::flushGoneLines()
+{
+    for (const GoneLine &g : mGone)
+        if (!g.drawnAgain)
+            lineChanged(g.line);
+    mGone.clear();
+    mGoneAt.clear();
+}
+
 void CCLayoutManager::dropTail()
 {
-    for (const std::vector<CCLineFragment> &lines : mTailLines)
-        linesChanged(lines);
+    for (size_t i = 0; i < mTailLines.size(); ++i)
+        for (const CCLineFragment &f : mTailLines[i])
+            lineGone(f, mTail[i]->rightToLeft, true);
     mTail.clear();
     mTailLines.clear();
 }
@@ -207,6 +306,7 @@ void CCLayoutManager::removeTextContainerAtIndex(int index)
     // The container may hold the last reference to the storage that owns this layout manager:
     // keep the storage alive until this call is done with itself.
     const QSharedPointer<CCTextStorage> keep = CCTextStorage::sharedStorage(mStorage);
+    flushGoneLines(); // before the containers' indexes change
     // Lay out again from the removed container on, before the indexes shift.
     textContainerChangedGeometry(mContainers[index]);
     CCTextContainer *c = mContainers.takeAt(index);
@@ -220,6 +320,7 @@ void CCLayoutManager::forgetTextContainer(CCTextContainer *c)
     const int i = indexOfTextContainer(c);
     if (i < 0)
         return;
+    flushGoneLines(); // before the containers' indexes change
     textContainerChangedGeometry(c);
     mContainers.removeAt(i);
     mChanged.remove(c);
@@ -278,13 +379,13 @@ void CCLayoutManager::truncateFromBlock(int block)
         const BlockLayout &b = *mBlocks[block];
         mNextContainer = b.startContainer;
         mNextY = b.startY;
-        linesChanged(mLines, size_t(b.firstLine));
+        linesGone(mLines, size_t(b.firstLine));
         mLines.resize(b.firstLine);
         mBlocks.resize(block);
     } else if (block == 0) {
         mNextContainer = 0;
         mNextY = 0;
-        linesChanged(mLines);
+        linesGone(mLines, 0);
         mLines.clear();
     }
     mBlocksDone = block;
@@ -318,9 +419,10 @@ void CCLayoutManager::layoutFrom()
     }
     mComplete = true;
     mOverflow = overflow;
-    mInLayout = false;
     // Paragraphs set aside that layout did not take back went from where they were.
     dropTail();
+    mInLayout = false;
+    flushGoneLines();
 
     CCTextContainer *last = nullptr;
     if (!overflow && !mContainers.isEmpty())
@@ -380,6 +482,7 @@ bool CCLayoutManager::layoutBlock(int bn)
     bl->firstLine = int(mLines.size());
     bl->startContainer = mNextContainer;
     bl->startY = mNextY;
+    bl->rightToLeft = block.textDirection() == Qt::RightToLeft;
     bl->layout = CCATSTypesetter::makeLayout(block, mStorage->defaultFont());
     QTextLayout *tl = bl->layout.get();
     BlockLayout *raw = bl.get();
@@ -426,7 +529,7 @@ bool CCLayoutManager::layoutBlock(int bn)
                 f.used = r.used;
                 f.baseline = r.baseline;
                 mLines.push_back(f);
-                lineChanged(f);
+                lineLaidOut(f, raw->rightToLeft);
                 mNextY = r.rect.bottom();
                 placed = true;
                 break;

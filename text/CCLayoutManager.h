@@ -180,6 +180,17 @@ private:
     // Notes that the place of line `f` needs redrawing (it was laid out, or it went).
     void lineChanged(const CCLineFragment &f);
     void linesChanged(const std::vector<CCLineFragment> &lines, size_t from = 0);
+    // Line `f` of a paragraph set in direction `rightToLeft` leaves the layout. Within a storage
+    // edit, or when it is a tail line of the last edit (`shift`: characters added before it since
+    // it was laid out), it waits for the pass that lays its place out again: a line laid out
+    // there with the same characters, unchanged, the same rectangles and baseline is no change.
+    // Otherwise its place is a change at once.
+    void lineGone(const CCLineFragment &f, bool rightToLeft, bool fromTail = false);
+    void linesGone(const std::vector<CCLineFragment> &lines, size_t from, bool fromTail = false);
+    // A line laid out: a change unless a gone line drew the same there.
+    void lineLaidOut(const CCLineFragment &f, bool rightToLeft);
+    // The gone lines that no line drew again are changes.
+    void flushGoneLines();
     void dropTail();
     friend class CCTextContainer;
     void forgetTextContainer(CCTextContainer *c);
@@ -205,6 +216,24 @@ private:
     int mParagraphsLaidOut = 0;
 
     QHash<const CCTextContainer *, QRectF> mChanged; // per container, since its view last asked
+    // The storage edit being taken in (characters in the edited text from `position` on: `removed`
+    // went, `added` came), while its paragraphs leave the layout.
+    struct Edit
+    {
+        int position = 0, removed = 0, added = 0;
+        bool active = false;
+    } mEdit;
+    // Lines that left the layout since the last pass, waiting for it (see lineGone); their
+    // characters are places in the text as it is now.
+    struct GoneLine
+    {
+        CCLineFragment line;
+        bool rightToLeft = false;
+        bool sameText = false; // its characters are unchanged (else it can only be a change)
+        bool drawnAgain = false;
+    };
+    std::vector<GoneLine> mGone;
+    QHash<quint64, size_t> mGoneAt; // the unchanged ones by container and first character
 
     textTagAttribute mHighlightedTextTag = 0;
     CCTextRange mLastSelectedRange;

@@ -333,3 +333,88 @@ TEST(TextEditViewRepaint, TypingRepaintsOnlyTheChangedLinesOfItsBox)
     EXPECT_EQ(screen().convertToFormat(QImage::Format_RGB32), fullPaint().convertToFormat(QImage::Format_RGB32));
     QGuiApplication::styleHints()->setCursorFlashTime(1000);
 }
+
+// A long text that runs on past three linked boxes, in paragraphs of several lines each: a key in
+// the middle of a paragraph of the third box repaints the line it changed, not the rest of that
+// paragraph nor the paragraph the boxes end in (laid out again, but drawn as before). A word
+// pushed onto the next line repaints the lines it changed. The window then shows what a full
+// repaint draws.
+TEST(TextEditViewRepaint, TypingInAnOverflowingChainRepaintsOnlyTheChangedLines)
+{
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    const QSharedPointer<CCTextStorage> storage = CCTextStorage::create();
+    QTextCursor c(storage.data());
+    for (int i = 0; i < 400; ++i) {
+        if (i > 0)
+            c.insertBlock();
+        c.insertText(QStringLiteral("%1\tTitle of track number %1 from the long player\tArtist %2").arg(i + 1).arg(i % 7));
+    }
+    CCLayoutManager *lm = storage->layoutManager();
+    std::vector<std::unique_ptr<CCTextContainer>> boxes;
+    QWidget window;
+    window.resize(3 * 130, 420);
+    std::vector<CCTextEditView *> views;
+    for (int i = 0; i < 3; ++i) {
+        boxes.push_back(std::make_unique<CCTextContainer>(QSizeF(120, 400)));
+        lm->addTextContainer(boxes.back().get());
+        auto *view = new CCTextEditView(&window);
+        view->setGeometry(i * 130, 0, 120, 400);
+        view->setTextContainer(boxes.back().get());
+        views.push_back(view);
+    }
+    ASSERT_FALSE(lm->enoughContainers()) << "the text runs on past the boxes";
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CCTextEditView *third = views[2];
+
+    // Where the third box's repaints reach.
+    struct PaintAreas : QObject
+    {
+        QRect area;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                area |= static_cast<QPaintEvent *>(e)->region().boundingRect();
+            return false;
+        }
+    } painted;
+    third->installEventFilter(&painted);
+
+    // The middle line of a paragraph in the middle of the third box.
+    const CCTextRange shown = lm->glyphRangeForTextContainer(boxes[2].get());
+    const std::vector<CCLineFragment> &lines = lm->lineFragments();
+    const CCLineFragment *middle = nullptr;
+    for (const CCLineFragment &f : lines)
+        if (f.container == 2 && f.line == 2 && f.characters.location > shown.location + shown.length / 3) {
+            middle = &f;
+            break;
+        }
+    ASSERT_NE(middle, nullptr);
+    const qreal lineHeight = middle->rect.height();
+    const int at = middle->characters.location + 2;
+    third->setFocus();
+    third->setSelection({at, 0});
+    lumora::test::drainEvents();
+    auto screen = [&window] { return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+    auto fullPaint = [&window] { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    for (const Qt::Key key : {Qt::Key_X, Qt::Key_Backspace, Qt::Key_Y}) {
+        painted.area = QRect();
+        const int linesBefore = third->linesDrawn();
+        QTest::keyClick(third, key, Qt::NoModifier);
+        lumora::test::drainEvents();
+        EXPECT_FALSE(painted.area.isEmpty()) << key;
+        EXPECT_LE(painted.area.height(), 3 * lineHeight) << key << ": the third box repainted " << painted.area.height()
+                                                         << " pixels of its height for lines of " << lineHeight;
+        // The line and those its glyphs may reach into (of about 28 in the box).
+        EXPECT_LE(third->linesDrawn() - linesBefore, 6) << key;
+        EXPECT_EQ(screen(), fullPaint()) << key;
+    }
+
+    // Many letters push words onto the lines below: those lines repaint, and the window shows
+    // the text as it is.
+    QTest::keyClicks(third, QStringLiteral("wwwwwwwwwwww wwwwwwwwwwww"));
+    lumora::test::drainEvents();
+    EXPECT_EQ(screen(), fullPaint());
+    QGuiApplication::styleHints()->setCursorFlashTime(1000);
+}
