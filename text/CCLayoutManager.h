@@ -143,7 +143,8 @@ public:
     std::pair<int, int> lineRangeForRect(const QRectF &rect, const CCTextContainer *c);
     // The area of `c` (container coordinates) where lines changed since the last call for `c`:
     // lines laid out anew and lines that went. Lines that stay where they were, also those after
-    // an edit whose characters only moved on, are no change. Null when nothing changed.
+    // an edit whose characters only moved on and those laid out again as they were (the same
+    // unchanged characters in the same place), are no change. Null when nothing changed.
     QRectF takeChangedRect(const CCTextContainer *c);
     // Glyph runs of one glyph with positions relative to its baseline origin.
     QList<QGlyphRun> glyphRunsForGlyph(int glyph);
