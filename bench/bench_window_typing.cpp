@@ -17,6 +17,7 @@
 #include "BenchFixture.h"
 #include "BenchShapesWindow.h"
 #include "startup/painted_frame.h"
+#include "startup/track_list_text.h"
 
 #include "model/CFTTextExt.h"
 #include "text/CCLayoutManager.h"
@@ -37,14 +38,6 @@
 
 namespace {
 
-QString fiveThousandLines()
-{
-    QStringList lines;
-    for (int i = 0; i < 5000; ++i)
-        lines << QStringLiteral("%1\tTitle of track number %1 from the long player\tArtist %2").arg(i + 1).arg(i % 7);
-    return lines.join(QLatin1Char('\n'));
-}
-
 template<int Boxes>
 struct TypingWindow : BenchShapesWindow
 {
@@ -57,7 +50,7 @@ struct TypingWindow : BenchShapesWindow
         for (int i = 0; i < Boxes; ++i) {
             auto *box = new CFTTextExt(20 + i * (width + 10), 20, width, H - 40);
             if (i == 0)
-                box->SetString(CDDString(fiveThousandLines()));
+                box->SetString(CDDString(lumora::bench::fiveThousandLines()));
             element->AddObject(box, 0, false, false);
             if (i > 0)
                 box->insertIntoChain(boxes.back(), i, nullptr);

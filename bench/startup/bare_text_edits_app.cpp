@@ -9,6 +9,7 @@
 // typed editor, Ti nanoseconds each key took); end of input or "quit" ends it.
 
 #include "painted_frame.h"
+#include "track_list_text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,14 +24,6 @@
 #include <string>
 
 namespace {
-
-QString fiveThousandLines()
-{
-    QStringList lines;
-    for (int i = 0; i < 5000; ++i)
-        lines << QStringLiteral("%1\tTitle of track number %1 from the long player\tArtist %2").arg(i + 1).arg(i % 7);
-    return lines.join(QLatin1Char('\n'));
-}
 
 struct PaintCounter : QObject
 {
@@ -50,7 +43,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QWidget window;
     auto *row = new QHBoxLayout(&window);
-    const QString text = fiveThousandLines();
+    const QString text = lumora::bench::fiveThousandLines();
     QTextEdit *typed = nullptr;
     for (int i = 0; i < 3; ++i) {
         auto *edit = new QTextEdit(&window);
