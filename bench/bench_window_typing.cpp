@@ -223,10 +223,12 @@ void BM_WindowKeyToPaintedFrameAgainstBareTextEdits(benchmark::State &state)
     // An even number of keys a batch: each batch leaves the text as it found it.
     constexpr int kKeys = 20;
     const auto typeInLumora = [&] {
-        // In front, as the user sees it: raised, active, settled (not timed).
-        QWidget *window = w.controller->window();
-        window->raise();
-        window->activateWindow();
+        // In front, as the user sees it: raised and active on X, settled (not timed).
+        if (lumora::bench::x11Connection()) {
+            QWidget *window = w.controller->window();
+            window->raise();
+            window->activateWindow();
+        }
         w.typing->setFocus();
         lumora::bench::waitForPaintedFrame();
         lumora::bench::waitForPaintedFrame();

@@ -81,9 +81,11 @@ int main(int argc, char *argv[])
         if (command.rfind("keys ", 0) != 0)
             continue;
         const int keys = std::max(0, std::atoi(command.c_str() + 5));
-        // In front, as the user sees it: raised, active, settled (not timed).
-        window.raise();
-        window.activateWindow();
+        // In front, as the user sees it: raised and active on X, settled (not timed).
+        if (lumora::bench::x11Connection()) {
+            window.raise();
+            window.activateWindow();
+        }
         typed->setFocus();
         lumora::bench::waitForPaintedFrame();
         lumora::bench::waitForPaintedFrame();
