@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QWindow>
 #include <QTextEdit>
 
