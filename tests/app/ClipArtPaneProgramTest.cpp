@@ -190,6 +190,33 @@ qint64 msUntilTheWindowAnswers(CCPictBrowserView *browser, const QString &word)
     return QTest::qWaitFor([&] { return answeredAfter >= 0; }, 15000) ? answeredAfter : clock.elapsed();
 }
 
+// A stand-in for the search helper (in `dir`) that starts, answers the search of `word` with the
+// first hit the program's own index has for it, and hangs at the first query of another search.
+// When `realHelperFor` is given, an index inside that folder is searched by the real helper.
+QString helperThatHangsAfter(const QTemporaryDir &dir, const QString &word, const QString &realHelperFor = QString())
+{
+    auto own = CCSwishIndexer::open(CCEnvironment::resourcePath() + QStringLiteral("/ClipArt/English.lproj/clipart.idx"));
+    const QVariantList hits = own ? own->queryString(word) : QVariantList();
+    if (hits.isEmpty())
+        return {};
+    const QVariantMap hit = hits.first().toMap();
+    const auto quoted = [](QString text) { return text.replace(QLatin1Char('\''), QLatin1String("'\\''")); };
+    QString script = QStringLiteral("#!/bin/sh\n");
+    if (!realHelperFor.isEmpty())
+        script += QStringLiteral("case \"$1\" in\n'%1'/*) exec '%2' \"$@\" ;;\nesac\n").arg(realHelperFor, CCSwishIndexer::helperPath());
+    script += QStringLiteral("echo ready\n"
+                             "while IFS= read -r query; do\n"
+                             "  case \"$query\" in\n"
+                             "  '%1') printf 'hits 1\\n%s\\nend\\n' '%2,%3' ;;\n"
+                             "  '%4') printf 'hits 0\\nend\\n' ;;\n"
+                             "  *) exec sleep 60 ;;\n"
+                             "  esac\n"
+                             "done\n")
+                  .arg(word, quoted(hit.value(QStringLiteral("name")).toString()), quoted(hit.value(QStringLiteral("hint")).toString()),
+                       CCSwishIndexer::tokenizeQuery(word));
+    return writeScript(dir, QStringLiteral("swish-that-hangs"), script.toLocal8Bit());
+}
+
 TEST_F(ClipArtPaneProgram, DamagedKeywordIndexIsSaidAndTheProgramGoesOn)
 {
     const QString real = CCEnvironment::resourcePath();
@@ -380,6 +407,74 @@ TEST_F(ClipArtPaneProgram, AHelperThatHangsAtItsStartLeavesTheWindowAnswering)
     EXPECT_TRUE(browser->searchMessage()->text().contains(QLatin1String("keyword index")))
         << browser->searchMessage()->text().toStdString();
     EXPECT_EQ(browser->pictCatalog()->imagesCount(), 0);
+}
+
+// A search helper that answers a first search and hangs in the middle of the next one: the window
+// goes on answering (another search may replace the pending one), and once the limit of a search
+// has passed the reason is said under the field.
+TEST_F(ClipArtPaneProgram, AHelperThatHangsInTheMiddleOfASearchLeavesTheWindowAnswering)
+{
+    QTemporaryDir helpers;
+    ASSERT_TRUE(helpers.isValid());
+    const QString hangs = helperThatHangsAfter(helpers, QStringLiteral("star"));
+    ASSERT_FALSE(hangs.isEmpty());
+    qputenv("LUMORA_SWISH_HELPER", hangs.toLocal8Bit());
+    const auto restore = qScopeGuard([] { qunsetenv("LUMORA_SWISH_HELPER"); });
+    ASSERT_TRUE(reopenFixture());
+
+    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
+    CCatalogTabView *panel = CCatalogTabView::of(window);
+    CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+    ASSERT_TRUE(browser);
+    msUntilTheWindowAnswers(browser, QStringLiteral("star"));
+    QTRY_COMPARE_WITH_TIMEOUT(browser->pictCatalog()->imagesCount(), 1, 15000);
+
+    QElapsedTimer hung;
+    hung.start();
+    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("car")), kAnswersAtOnceMs) << "the window waited for the search";
+    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("sun")), kAnswersAtOnceMs) << "the window waited for the search";
+    EXPECT_EQ(browser->searchField()->text(), QStringLiteral("sun"));
+    EXPECT_EQ(browser->categoryPopupButton()->currentText(), QStringLiteral("Search Result"));
+
+    // The limit of a search (10 s), then the reason under the search field.
+    QTRY_VERIFY_WITH_TIMEOUT(browser->searchMessage()->isVisibleTo(browser), 15000);
+    EXPECT_GT(hung.elapsed(), 5000) << "the helper did not hang";
+    EXPECT_TRUE(browser->searchMessage()->text().contains(QLatin1String("keyword index")))
+        << browser->searchMessage()->text().toStdString();
+    EXPECT_EQ(browser->pictCatalog()->imagesCount(), 0);
+}
+
+// The shared library's helper answers a first search and hangs in the middle of the next one: the
+// window goes on answering, and once the limit of a search has passed that search is made in the
+// program's own library.
+TEST_F(SharedClipArtLibraryProgram, AHelperThatHangsInTheMiddleOfASearchGivesWayToTheProgramsOwn)
+{
+    if (CCEnvironment::contentLibraryPath() != QFileInfo(shared.path()).canonicalFilePath())
+        GTEST_SKIP() << "the content library was chosen by an earlier test of this process";
+    QTemporaryDir helpers;
+    ASSERT_TRUE(helpers.isValid());
+    const QString standIn = helperThatHangsAfter(helpers, QStringLiteral("star"), CCEnvironment::resourcePath());
+    ASSERT_FALSE(standIn.isEmpty());
+    qputenv("LUMORA_SWISH_HELPER", standIn.toLocal8Bit());
+    const auto restore = qScopeGuard([] { qunsetenv("LUMORA_SWISH_HELPER"); });
+    ASSERT_TRUE(reopenFixture());
+
+    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
+    CCatalogTabView *panel = CCatalogTabView::of(window);
+    CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+    ASSERT_TRUE(browser);
+    msUntilTheWindowAnswers(browser, QStringLiteral("star"));
+    QTRY_COMPARE_WITH_TIMEOUT(browser->pictCatalog()->imagesCount(), 1, 15000);
+    ASSERT_EQ(CCEnvironment::contentLibraryPath(), QFileInfo(shared.path()).canonicalFilePath());
+
+    QElapsedTimer hung;
+    hung.start();
+    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("car")), kAnswersAtOnceMs) << "the window waited for the search";
+    // The program's own library finds more than the one hit the stand-in gave.
+    QTRY_VERIFY_WITH_TIMEOUT(browser->pictCatalog()->imagesCount() > 1, 20000);
+    EXPECT_GT(hung.elapsed(), 5000) << "the shared library's helper did not hang";
+    EXPECT_FALSE(browser->searchMessage()->isVisibleTo(browser)) << browser->searchMessage()->text().toStdString();
+    EXPECT_EQ(CCEnvironment::contentLibraryPath(), CCEnvironment::resourcePath());
 }
 
 } // namespace

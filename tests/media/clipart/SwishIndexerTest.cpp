@@ -169,6 +169,94 @@ TEST_F(SwishIndexerSearch, ShortWordsAndRefusedQueries)
     EXPECT_TRUE(indexer->pathsForKeywords(QStringLiteral("((( not")).isEmpty());
 }
 
+// A search not waited for: answered from the event loop with what the waited-for search finds
+// (a query the engine refuses finds nothing); one asked before the last was answered replaces it;
+// one whose receiver is gone is answered to nobody; meanwhile the indexer answers nothing else.
+TEST_F(SwishIndexerSearch, ASearchNotWaitedForIsAnsweredFromTheEventLoop)
+{
+    QObject context;
+    QList<QPair<QString, QVariantList>> answers;
+    const auto ask = [&](const QString &query, QObject *to) {
+        indexer->searchKeywords(query, to, [&answers, query](const QVariantList &hits) { answers.append({query, hits}); });
+    };
+    ask(QStringLiteral("red car"), &context);
+    EXPECT_TRUE(indexer->isSearching());
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_TRUE(indexer->pathsForKeywords(QStringLiteral("ox")).isEmpty());
+    ASSERT_TRUE(processEventsUntil([&] { return !answers.isEmpty(); }, 15000));
+    EXPECT_FALSE(indexer->isSearching());
+    EXPECT_EQ(answers.first().second, indexer->pathsForKeywords(QStringLiteral("red car")));
+    EXPECT_EQ(answers.first().second.size(), 8);
+
+    answers.clear();
+    ask(QStringLiteral("red car"), &context);
+    ask(QStringLiteral("((( not"), &context);
+    ask(QStringLiteral("ox"), &context);
+    ASSERT_TRUE(processEventsUntil([&] { return !answers.isEmpty(); }, 15000));
+    processEventsUntil([] { return false; }, 100);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.first().first, QStringLiteral("ox"));
+    EXPECT_EQ(names(answers.first().second), QStringList {QStringLiteral("ox.svg")});
+
+    answers.clear();
+    ask(QStringLiteral("((( not"), &context);
+    ASSERT_TRUE(processEventsUntil([&] { return !answers.isEmpty(); }, 15000));
+    EXPECT_TRUE(answers.first().second.isEmpty());
+    EXPECT_TRUE(indexer->failure().isEmpty()) << indexer->failure().toStdString();
+
+    answers.clear();
+    auto *gone = new QObject;
+    ask(QStringLiteral("ox"), gone);
+    delete gone;
+    processEventsUntil([&] { return !indexer->isSearching(); }, 15000);
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_EQ(names(indexer->pathsForKeywords(QStringLiteral("ox"))), QStringList {QStringLiteral("ox.svg")});
+}
+
+// A helper that ends in the middle of a search not waited for: the search is answered with
+// nothing at once (not at the limit of a search), and the indexer says why.
+TEST_F(SwishIndexerSearch, AHelperThatEndsInTheMiddleOfASearchAnswersItWithNothing)
+{
+    QTemporaryDir helpers;
+    ASSERT_TRUE(helpers.isValid());
+    const QString ends = helpers.filePath(QStringLiteral("swish-that-ends"));
+    {
+        QFile script(ends);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho ready\nread query\nprintf 'hits 2\\nox.svg,Ox\\n'\nexit 3\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(ends, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("LUMORA_SWISH_HELPER", ends.toLocal8Bit());
+    auto ending = CCSwishIndexer::open(index);
+    qunsetenv("LUMORA_SWISH_HELPER");
+    ASSERT_TRUE(ending);
+    QObject context;
+    int answered = 0;
+    QVariantList hits {QStringLiteral("not yet")};
+    QElapsedTimer clock;
+    clock.start();
+    ending->searchKeywords(QStringLiteral("ox"), &context, [&](const QVariantList &h) {
+        ++answered;
+        hits = h;
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return answered > 0; }, 15000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(hits.isEmpty());
+    EXPECT_EQ(ending->failure(), QStringLiteral("the index is damaged (the search ended)"));
+    EXPECT_TRUE(ending->helperEnd().ended);
+    EXPECT_EQ(ending->helperEnd().code, 3);
+    // Later searches answer nothing, at once.
+    ending->searchKeywords(QStringLiteral("ox"), &context, [&](const QVariantList &h) {
+        ++answered;
+        hits = h;
+    });
+    EXPECT_TRUE(processEventsUntil([&] { return answered > 1; }, 1000));
+    EXPECT_TRUE(hits.isEmpty());
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(answered, 2);
+}
+
 TEST(SwishIndexer, MissingOrDamagedIndexIsNotOpened)
 {
     QTemporaryDir dir;
