@@ -155,9 +155,9 @@ CCPictBrowserView::CCPictBrowserView(CCMainWindowController *controller, QWidget
     layout->addWidget(m_scrollView, 1);
 
     connect(m_categoryPopup, QOverload<int>::of(&QComboBox::activated), this, [this](int) { categoryPopup(); });
+    // Return in the field sends one of these two, whichever its mode is.
     connect(m_searchField, &CCSearchField::searchText, this, [this](CCSearchField *) { searchText(); });
     connect(m_searchField, &CCSearchField::searchInternet, this, [this](CCSearchField *) { searchInternet(); });
-    // Return sends the field's searchText or searchInternet, whichever its mode is.
     connect(m_searchField, &CCSearchField::stopSearch, this, [this](CCSearchField *) { stopSearch(); });
     fillCategoryPopup();
 }

@@ -14,6 +14,7 @@
 #include "media/catalog/CCPictCatalog.h"
 #include "media/catalog/CCatalogTabView.h"
 #include "media/clipart/CCSwishIndexer.h"
+#include "media/clipart/HelperScript.h"
 #include "shell/CCMainMenuBar.h"
 #include "widgets/CCSearchField.h"
 
@@ -34,7 +35,32 @@ using lumora::test::LumoraAppFixture;
 
 namespace {
 
-using ClipArtPaneProgram = LumoraAppFixture;
+class ClipArtPaneProgram : public LumoraAppFixture
+{
+protected:
+    void TearDown() override
+    {
+        qunsetenv("LUMORA_SWISH_HELPER");
+        LumoraAppFixture::TearDown();
+    }
+    // Window > Clipart > Clipart Collection: the pane's browser (null when not shown).
+    CCPictBrowserView *shownBrowser()
+    {
+        if (!trigger(item("Window", "Clipart", "Clipart Collection")))
+            return nullptr;
+        CCatalogTabView *panel = CCatalogTabView::of(window);
+        return panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+    }
+    // The program made again with `helper` as its search helper (for the rest of the test),
+    // then its clip-art pane shown: the pane's browser.
+    CCPictBrowserView *browserWithSearchHelper(const QString &helper)
+    {
+        if (helper.isEmpty())
+            return nullptr;
+        qputenv("LUMORA_SWISH_HELPER", helper.toLocal8Bit());
+        return reopenFixture() ? shownBrowser() : nullptr;
+    }
+};
 
 TEST_F(ClipArtPaneProgram, SmartShapesAndClipartCollectionChooseTheClipArtSubView)
 {
@@ -161,16 +187,7 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// An executable shell script named `name` in `dir`; empty when it cannot be written.
-QString writeScript(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
-{
-    const QString path = dir.filePath(name);
-    QFile script(path);
-    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size())
-        return {};
-    script.close();
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ? path : QString();
-}
+using clipart_fixture::writeScript;
 
 // Types `word` into the pane's search field and presses Return: how long until a zero-timer
 // posted just before Return fired (the whole wait when it did not within 15 s).
@@ -285,7 +302,7 @@ TEST_F(ClipArtPaneProgram, DamagedKeywordIndexIsSaidAndTheProgramGoesOn)
 // A shared clip-art library whose index passes the checks at open (its size, its stamp, the
 // engine opening it) but fails at the first search: that search and every later one use the
 // program's own library.
-class SharedClipArtLibraryProgram : public LumoraAppFixture
+class SharedClipArtLibraryProgram : public ClipArtPaneProgram
 {
 protected:
     void SetUp() override
@@ -333,9 +350,7 @@ TEST_F(SharedClipArtLibraryProgram, AnIndexThatFailsAtTheFirstSearchGivesWayToTh
     }
     ASSERT_EQ(words.size(), 2);
 
-    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
-    CCatalogTabView *panel = CCatalogTabView::of(window);
-    CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+    CCPictBrowserView *browser = shownBrowser();
     ASSERT_TRUE(browser);
     for (const QString &word : words) {
         SCOPED_TRACE(word.toStdString());
@@ -359,20 +374,12 @@ TEST_F(SharedClipArtLibraryProgram, AHelperThatHangsAtItsStartGivesWayToTheProgr
         GTEST_SKIP() << "the content library was chosen by an earlier test of this process";
     QTemporaryDir helpers;
     ASSERT_TRUE(helpers.isValid());
-    const QString standIn = writeScript(
+    // The pane (and its search helper) made again with the stand-in.
+    CCPictBrowserView *browser = browserWithSearchHelper(writeScript(
         helpers, QStringLiteral("swish"),
         QStringLiteral("#!/bin/sh\ncase \"$1\" in\n'%1'/*) exec '%2' \"$@\" ;;\nesac\nexec sleep 60\n")
             .arg(CCEnvironment::resourcePath(), CCSwishIndexer::helperPath())
-            .toLocal8Bit());
-    ASSERT_FALSE(standIn.isEmpty());
-    qputenv("LUMORA_SWISH_HELPER", standIn.toLocal8Bit());
-    const auto restore = qScopeGuard([] { qunsetenv("LUMORA_SWISH_HELPER"); });
-    // The pane (and the shared library's helper) made again with the stand-in.
-    ASSERT_TRUE(reopenFixture());
-
-    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
-    CCatalogTabView *panel = CCatalogTabView::of(window);
-    CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+            .toLocal8Bit()));
     ASSERT_TRUE(browser);
     QElapsedTimer started;
     started.start();
@@ -390,15 +397,8 @@ TEST_F(ClipArtPaneProgram, AHelperThatHangsAtItsStartLeavesTheWindowAnswering)
 {
     QTemporaryDir helpers;
     ASSERT_TRUE(helpers.isValid());
-    const QString hanging = writeScript(helpers, QStringLiteral("hanging-swish"), "#!/bin/sh\nexec sleep 60\n");
-    ASSERT_FALSE(hanging.isEmpty());
-    qputenv("LUMORA_SWISH_HELPER", hanging.toLocal8Bit());
-    const auto restore = qScopeGuard([] { qunsetenv("LUMORA_SWISH_HELPER"); });
-    ASSERT_TRUE(reopenFixture());
-
-    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
-    CCatalogTabView *panel = CCatalogTabView::of(window);
-    CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+    // The pane (and its search helper) made again with the stand-in.
+    CCPictBrowserView *browser = browserWithSearchHelper(writeScript(helpers, QStringLiteral("hanging-swish"), "#!/bin/sh\nexec sleep 60\n"));
     ASSERT_TRUE(browser);
     EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("star")), kAnswersAtOnceMs) << "the window waited for the helper's start";
 
@@ -416,15 +416,8 @@ TEST_F(ClipArtPaneProgram, AHelperThatHangsInTheMiddleOfASearchLeavesTheWindowAn
 {
     QTemporaryDir helpers;
     ASSERT_TRUE(helpers.isValid());
-    const QString hangs = helperThatHangsAfter(helpers, QStringLiteral("star"));
-    ASSERT_FALSE(hangs.isEmpty());
-    qputenv("LUMORA_SWISH_HELPER", hangs.toLocal8Bit());
-    const auto restore = qScopeGuard([] { qunsetenv("LUMORA_SWISH_HELPER"); });
-    ASSERT_TRUE(reopenFixture());
-
-    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
-    CCatalogTabView *panel = CCatalogTabView::of(window);
-    CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+    // The pane (and its search helper) made again with the stand-in.
+    CCPictBrowserView *browser = browserWithSearchHelper(helperThatHangsAfter(helpers, QStringLiteral("star")));
     ASSERT_TRUE(browser);
     msUntilTheWindowAnswers(browser, QStringLiteral("star"));
     QTRY_COMPARE_WITH_TIMEOUT(browser->pictCatalog()->imagesCount(), 1, 15000);
@@ -453,15 +446,8 @@ TEST_F(SharedClipArtLibraryProgram, AHelperThatHangsInTheMiddleOfASearchGivesWay
         GTEST_SKIP() << "the content library was chosen by an earlier test of this process";
     QTemporaryDir helpers;
     ASSERT_TRUE(helpers.isValid());
-    const QString standIn = helperThatHangsAfter(helpers, QStringLiteral("star"), CCEnvironment::resourcePath());
-    ASSERT_FALSE(standIn.isEmpty());
-    qputenv("LUMORA_SWISH_HELPER", standIn.toLocal8Bit());
-    const auto restore = qScopeGuard([] { qunsetenv("LUMORA_SWISH_HELPER"); });
-    ASSERT_TRUE(reopenFixture());
-
-    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
-    CCatalogTabView *panel = CCatalogTabView::of(window);
-    CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+    // The pane (and its search helper) made again with the stand-in.
+    CCPictBrowserView *browser = browserWithSearchHelper(helperThatHangsAfter(helpers, QStringLiteral("star"), CCEnvironment::resourcePath()));
     ASSERT_TRUE(browser);
     msUntilTheWindowAnswers(browser, QStringLiteral("star"));
     QTRY_COMPARE_WITH_TIMEOUT(browser->pictCatalog()->imagesCount(), 1, 15000);

@@ -1,4 +1,5 @@
 #include "media/clipart/CCSwishIndexer.h"
+#include "media/clipart/HelperScript.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +93,8 @@ protected:
     std::unique_ptr<CCSwishIndexer> indexer;
 };
 
+using clipart_fixture::writeScript;
+
 // Events handled until `done` or `ms` have passed; done's last answer.
 bool processEventsUntil(const std::function<bool()> &done, int ms)
 {
@@ -119,13 +122,8 @@ TEST_F(SwishIndexerSearch, AStartNotWaitedForIsToldFromTheEventLoop)
 
     QTemporaryDir helpers;
     ASSERT_TRUE(helpers.isValid());
-    const QString hanging = helpers.filePath(QStringLiteral("hanging-swish"));
-    {
-        QFile script(hanging);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexec sleep 60\n");
-    }
-    ASSERT_TRUE(QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString hanging = writeScript(helpers, QStringLiteral("hanging-swish"), "#!/bin/sh\nexec sleep 60\n");
+    ASSERT_FALSE(hanging.isEmpty());
     qputenv("LUMORA_SWISH_HELPER", hanging.toLocal8Bit());
     settled = 0;
     auto hangs = CCSwishIndexer::start(index, &context, [&] { ++settled; });
@@ -220,13 +218,9 @@ TEST_F(SwishIndexerSearch, AHelperThatEndsInTheMiddleOfASearchAnswersItWithNothi
 {
     QTemporaryDir helpers;
     ASSERT_TRUE(helpers.isValid());
-    const QString ends = helpers.filePath(QStringLiteral("swish-that-ends"));
-    {
-        QFile script(ends);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho ready\nread query\nprintf 'hits 2\\nox.svg,Ox\\n'\nexit 3\n");
-    }
-    ASSERT_TRUE(QFile::setPermissions(ends, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString ends = writeScript(helpers, QStringLiteral("swish-that-ends"),
+                                     "#!/bin/sh\necho ready\nread query\nprintf 'hits 2\\nox.svg,Ox\\n'\nexit 3\n");
+    ASSERT_FALSE(ends.isEmpty());
     qputenv("LUMORA_SWISH_HELPER", ends.toLocal8Bit());
     auto ending = CCSwishIndexer::open(index);
     qunsetenv("LUMORA_SWISH_HELPER");
