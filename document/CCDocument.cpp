@@ -531,11 +531,15 @@ void CCSetFramesWithUndo(QPointer<CCDocument> document, const QList<QPointer<CCo
         CCSetFramesWithUndo(document, objects, current);
     });
     CCWindowController *controller = document->windowController();
+    // The canvas redraws whole: one request stands for every object.
+    bool invalidated = false;
     for (std::size_t i = 0; i < components.size() && i < frames.size(); ++i) {
         if (!components[i])
             continue;
-        if (controller)
+        if (controller && !invalidated) {
             controller->invalidateObject(components[i]);
+            invalidated = true;
+        }
         FTSetGeomForComp(frames[i], *components[i]);
     }
     document->updateDocView();
@@ -618,9 +622,9 @@ void CCDocument::setFrame(std::optional<double> x, std::optional<double> y, std:
             m_undoManager->setActionNameOnlyIfEmpty(FTLocalizedString("Change Size", "cc"));
     }
     CCWindowController *controller = windowController();
-    for (CFTComponent *component : components)
-        if (controller)
-            controller->invalidateObject(component);
+    // The canvas redraws whole: one request stands for every object.
+    if (controller)
+        controller->invalidateObject(components.front());
     if (several) {
         for (std::size_t i = 0; i < components.size(); ++i)
             FTSetGeomForComp(after[i], *components[i]);
