@@ -109,7 +109,7 @@ public:
     }
 
 private:
-    static constexpr size_t kMostKeptBytes = size_t(64) << 20;
+    static constexpr size_t kMostKeptBytes = size_t(32) << 20;
     static bool fits(size_t bytes) { return bytes <= kMostKeptBytes; }
     template<typename T>
     static void keepLarger(std::vector<T> &kept, std::vector<T> &given)
