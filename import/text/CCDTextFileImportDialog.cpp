@@ -303,6 +303,7 @@ void CCDTextFileImportDialog::loadFile(const QString &path)
     // filled anew when it is read).
     m_model->setReader(nullptr);
     m_delimitedText.reset();
+    updateButtons(); // nothing to import until it is read
     const CCLongWork::Runner *runner = CCLongWork::runner();
     if (runner && !runner->isRunning()) {
         runner->launch(this, "readFile", m_window, path, lableFor(vosk("Importing"), kLabelEllipsis));
