@@ -515,15 +515,21 @@ void CCDDragTextImageView::mouseMoveEvent(QMouseEvent *event)
     if (!m_pressed || (event->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
         return;
     m_pressed = false;
+    if (QDrag *drag = createDrag(m_pressAt))
+        drag->exec(Qt::CopyAction);
+}
+
+QDrag *CCDDragTextImageView::createDrag(const QPoint &hotSpot)
+{
     if (!hasData())
-        return;
+        return nullptr;
     // One text for the dragged box and its picture.
     const std::unique_ptr<QTextDocument> text = createTextWithFontSize(kDragFontSize);
     auto *drag = new QDrag(this);
     drag->setMimeData(createDragData(*text));
     drag->setPixmap(createDragImage(*text));
-    drag->setHotSpot(m_pressAt);
-    drag->exec(Qt::CopyAction);
+    drag->setHotSpot(hotSpot);
+    return drag;
 }
 
 void CCDDragTextImageView::mouseReleaseEvent(QMouseEvent *event)

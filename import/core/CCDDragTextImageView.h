@@ -12,6 +12,7 @@
 #include <vector>
 
 class CFTTextExt;
+class QDrag;
 class QMimeData;
 
 // The imported records as one block of tagged text: read-only, drawn on the pane's blue-grey
@@ -72,6 +73,9 @@ public:
     // for both; drawing the picture lays the text out).
     QMimeData *createDragData(const QTextDocument &text) const;
     QPixmap createDragImage(QTextDocument &text) const;
+    // The drag a press and move starts (the view owns it; none without text), with its data and
+    // picture, held at `hotSpot`.
+    QDrag *createDrag(const QPoint &hotSpot);
 
     // The hint drawn along the bottom while the view holds text ("" when none is drawn).
     QString shownHint() const;
