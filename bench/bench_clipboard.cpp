@@ -3,7 +3,8 @@
 // on the window's thread while the window waits. Every request must be answered within 0.5 s (on
 // the median of the rounds): right after the copy (BM_ClipboardRequestsAfterCopy), after
 // Edit > Cut of the boxes (they left the document; the undo holds them) and after a copied box
-// was moved before the reader asked. The copy itself may take at most 1.5 times writing the
+// was moved before the reader asked, and after every box was moved once the window had idle
+// time. The copy itself may take at most 1.5 times writing the
 // copied components' document data alone (what copying must do anyway), measured in the same
 // rounds. The reference, in the same rounds: the same rendering drawn straight from the
 // window's own components, with nothing to read back; the ratio says what answering through the
@@ -11,6 +12,7 @@
 
 #include "BenchFixture.h"
 #include "BenchGate.h"
+#include "BenchWait.h"
 #include "document/CADocument.h"
 #include "document/CCComponentsMimeData.h"
 #include "document/CCFormatsCatalogs.h"
@@ -239,6 +241,50 @@ void BM_ClipboardRequestsAfterCopyThenChange(benchmark::State &state)
     formats.report(state);
 }
 LUMORA_GATED_BENCHMARK(BM_ClipboardRequestsAfterCopyThenChange, "slowest_request_ms")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Edit > Copy of the 3,000 text boxes, then the window idle until the copy's own components are
+// read (a slice at a time: the longest the window goes without answering is gated at 100 ms),
+// then every box moved before a reader asks: the clipboard answers with what was copied, at
+// once, with nothing left to compare or read.
+void BM_ClipboardRequestsAfterEveryBoxChanged(benchmark::State &state)
+{
+    CopiedTexts &c = copiedTexts();
+    Formats formats;
+    std::vector<double> reading, gaps;
+    bool read = true;
+    benchmark::DoNotOptimize(c.document->documentDataForComponents(&c.texts));
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            selectAll(c);
+            c.commands->copy();
+            const auto *data = qobject_cast<const CCComponentsMimeData *>(QGuiApplication::clipboard()->mimeData());
+            const auto start = Clock::now();
+            MainThreadGaps window;
+            read = read && data && benchWaitUntil([data] { return data->copyIsRead(); }, 60000);
+            reading.push_back(seconds(Clock::now() - start));
+            gaps.push_back(window.longestMs());
+            c.document->setOffsetForAllObjects(QPointF(5, 5));
+            formats.ask(c.texts);
+            c.document->setOffsetForAllObjects(QPointF(-5, -5));
+        }
+    }
+    using lumora::bench::median;
+    state.counters["idle_reading_ms"] = median(reading) * 1000;
+    std::fprintf(stderr, "the copy read in idle time: %.0f ms (%.0f to %.0f), longest gap %.1f ms (%.1f to %.1f)\n",
+                 median(reading) * 1000, *std::min_element(reading.begin(), reading.end()) * 1000,
+                 *std::max_element(reading.begin(), reading.end()) * 1000, median(gaps),
+                 *std::min_element(gaps.begin(), gaps.end()), *std::max_element(gaps.begin(), gaps.end()));
+    if (!read) {
+        state.SkipWithError("the copy's own components were not read within a minute of idle time");
+        return;
+    }
+    if (!benchGate(state, "longest_gap_ms", median(gaps), 100, "reading the copy kept the window ms"))
+        return;
+    formats.report(state);
+}
+LUMORA_GATED_BENCHMARK(BM_ClipboardRequestsAfterEveryBoxChanged, "longest_gap_ms", "slowest_request_ms")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
