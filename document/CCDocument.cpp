@@ -669,6 +669,25 @@ bool CCDocument::componentLaysOn(const CFTComponent *component, int *page, bool 
     return false;
 }
 
+namespace {
+
+// Whether an archive entry holds a linked text box, itself or inside a group.
+bool holdsLinkedText(const QVariant &entry)
+{
+    if (entry.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = entry.toList();
+        return std::any_of(list.cbegin(), list.cend(), holdsLinkedText);
+    }
+    if (entry.typeId() != QMetaType::QVariantMap)
+        return false;
+    const QVariantMap map = entry.toMap();
+    if (map.contains(QLatin1String(key_ExtendedTextID)))
+        return true;
+    return std::any_of(map.cbegin(), map.cend(), holdsLinkedText);
+}
+
+} // namespace
+
 std::vector<bool> CCDocument::componentsAsCopied(const FTComponentList &components, const QVariantMap &root)
 {
     std::vector<bool> asCopied(components.size(), false);
@@ -691,9 +710,7 @@ std::vector<bool> CCDocument::componentsAsCopied(const FTComponentList &componen
             present.push_back(components[i]);
             at.push_back(i);
         }
-    const bool linked = std::any_of(entries.cbegin(), entries.cend(), [](const QVariant &entry) {
-        return entry.toMap().contains(QLatin1String(key_ExtendedTextID));
-    });
+    const bool linked = std::any_of(entries.cbegin(), entries.cend(), holdsLinkedText);
     if (present.empty() || (linked && present.size() != components.size()))
         return asCopied;
     // An entry of a component that is not a linked text box does not depend on the others.

@@ -171,8 +171,8 @@ public:
     // them for the copy): whether it is still in this document's design element, laid on a page
     // or kept there for undo (cut or deleted), and still writes its entry of `root`: then drawing
     // it draws what was copied. Linked text boxes draw their chain's text, so where the copy
-    // holds one, either every component is as copied or none counts as such. False for every
-    // component when there is no design element.
+    // holds one (also inside a group), either every component is as copied or none counts as
+    // such. False for every component when there is no design element.
     std::vector<bool> componentsAsCopied(const FTComponentList &components, const QVariantMap &root);
 
     // ---- Export (CCDocumentExport.cpp) ------------------------------------------------------
