@@ -4,9 +4,8 @@
 // the median of the rounds): right after the copy (BM_ClipboardRequestsAfterCopy), after
 // Edit > Cut of the boxes (they left the document; the undo holds them) and after a copied box
 // was moved before the reader asked, and after every box was moved once the window had idle
-// time. The copy itself may take at most 1.5 times writing the
-// copied components' document data alone (what copying must do anyway), measured in the same
-// rounds. The reference, in the same rounds: the same rendering drawn straight from the
+// time. The copy itself may take at most 1.5 times writing the copied components' document data
+// alone (what copying must do anyway), measured in the same rounds. The reference, in the same rounds: the same rendering drawn straight from the
 // window's own components, with nothing to read back; the ratio says what answering through the
 // clipboard adds to the drawing.
 
@@ -35,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -192,10 +192,9 @@ LUMORA_GATED_BENCHMARK(BM_ClipboardRequestsAfterCopy, "copy_ratio", "slowest_req
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// Edit > Cut of the 3,000 text boxes: the boxes leave the document (the undo holds them), and
-// the clipboard must still answer each format at once with what was cut. Undo puts the boxes
-// back for the next round.
-void BM_ClipboardRequestsAfterCut(benchmark::State &state)
+// Selects the 3,000 text boxes and does `act` as one undo step (a command, and maybe a change
+// after it), then asks for every format, then undoes the step for the next round.
+void requestsAfterUndoable(benchmark::State &state, const std::function<void(CopiedTexts &)> &act)
 {
     CopiedTexts &c = copiedTexts();
     Formats formats;
@@ -205,13 +204,21 @@ void BM_ClipboardRequestsAfterCut(benchmark::State &state)
         for (int round = 0; round < 3; ++round) {
             selectAll(c);
             undo->beginUndoGrouping();
-            c.commands->cut();
+            act(c);
             undo->endUndoGrouping();
             formats.ask(c.texts);
             undo->undo();
         }
     }
     formats.report(state);
+}
+
+// Edit > Cut of the 3,000 text boxes: the boxes leave the document (the undo holds them), and
+// the clipboard must still answer each format at once with what was cut. Undo puts the boxes
+// back for the next round.
+void BM_ClipboardRequestsAfterCut(benchmark::State &state)
+{
+    requestsAfterUndoable(state, [](CopiedTexts &c) { c.commands->cut(); });
 }
 LUMORA_GATED_BENCHMARK(BM_ClipboardRequestsAfterCut, "slowest_request_ms")
     ->Iterations(1)
@@ -221,24 +228,12 @@ LUMORA_GATED_BENCHMARK(BM_ClipboardRequestsAfterCut, "slowest_request_ms")
 // reader asks: the clipboard answers with what was copied, at once. Undo moves it back.
 void BM_ClipboardRequestsAfterCopyThenChange(benchmark::State &state)
 {
-    CopiedTexts &c = copiedTexts();
-    Formats formats;
-    UndoManager *undo = c.document->undoManager();
-    benchmark::DoNotOptimize(c.document->documentDataForComponents(&c.texts));
-    CComponent *first = CComponent::componentWithFTComponent(c.texts.front(), c.document.get());
-    for (auto _ : state) {
-        for (int round = 0; round < 3; ++round) {
-            selectAll(c);
-            c.commands->copy();
-            undo->beginUndoGrouping();
-            c.document->setFrame(first->ftComponent()->GetOriginX() + 5, std::nullopt, std::nullopt, std::nullopt,
-                                 false, {first}, true);
-            undo->endUndoGrouping();
-            formats.ask(c.texts);
-            undo->undo();
-        }
-    }
-    formats.report(state);
+    requestsAfterUndoable(state, [](CopiedTexts &c) {
+        c.commands->copy();
+        CComponent *first = CComponent::componentWithFTComponent(c.texts.front(), c.document.get());
+        c.document->setFrame(first->ftComponent()->GetOriginX() + 5, std::nullopt, std::nullopt, std::nullopt, false,
+                             {first}, true);
+    });
 }
 LUMORA_GATED_BENCHMARK(BM_ClipboardRequestsAfterCopyThenChange, "slowest_request_ms")
     ->Iterations(1)
