@@ -190,9 +190,9 @@ void addDashes(QPainterPath *path, const QLineF &line, double on, double off)
 
 } // namespace
 
-CCDDocumentGenerator::CCDDocumentGenerator(const QString &packagePath)
+CCDDocumentGenerator::CCDDocumentGenerator(const QString &packagePath, const std::function<void()> &beforeModel)
 {
-    m_project = CCDReadDocumentPackage(packagePath, &m_error);
+    m_project = CCDReadDocumentPackage(packagePath, &m_error, beforeModel);
 }
 
 CCDDocumentGenerator::~CCDDocumentGenerator() = default;

@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,8 +19,9 @@ class CCDDocumentGenerator
 {
 public:
     // Reads the package at `packagePath`; a package that cannot be read leaves the generator
-    // without a model and with a message.
-    explicit CCDDocumentGenerator(const QString &packagePath);
+    // without a model and with a message. `beforeModel`, when given, is called between the
+    // reading of the package's property list and the making of the model.
+    explicit CCDDocumentGenerator(const QString &packagePath, const std::function<void()> &beforeModel = {});
     ~CCDDocumentGenerator();
     CCDDocumentGenerator(const CCDDocumentGenerator &) = delete;
     CCDDocumentGenerator &operator=(const CCDDocumentGenerator &) = delete;

@@ -16,7 +16,8 @@ constexpr qint64 kMaxDocumentThreadBytes = qint64(16) * 1024 * 1024;
 
 } // namespace
 
-std::unique_ptr<CFTDocumentController> CCDReadDocumentPackage(const QString &packagePath, QString *error)
+std::unique_ptr<CFTDocumentController> CCDReadDocumentPackage(const QString &packagePath, QString *error,
+                                                              const std::function<void()> &beforeModel)
 {
     const QFileInfo thread(QDir(packagePath).filePath(QLatin1String(kDocumentThreadFileName)));
     if (thread.isFile() && thread.size() > kMaxDocumentThreadBytes) {
@@ -29,6 +30,8 @@ std::unique_ptr<CFTDocumentController> CCDReadDocumentPackage(const QString &pac
     // stay where they are, for Lumora to put back when the document is opened.
     if (!FTDocumentPackage::read(packagePath, &root, error, nullptr, FTDocumentPackage::ReadMode::LookOnly))
         return nullptr;
+    if (beforeModel)
+        beforeModel();
     CDDArchive archive(false, kPackageDocument, QFileInfo(packagePath).absoluteFilePath());
     archive.Attach(root);
     auto project = std::make_unique<CFTDocumentController>();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CFTDocumentController;
@@ -13,5 +14,7 @@ class CFTDocumentController;
 //
 // Answers null with a message for a package that is missing, unreadable or damaged (no
 // "doc.thread", not a property list, a root that is no dictionary, oversized or too deeply
-// nested). Nothing is written into the package.
-std::unique_ptr<CFTDocumentController> CCDReadDocumentPackage(const QString &packagePath, QString *error);
+// nested). Nothing is written into the package. `beforeModel`, when given, is called once the
+// package's property list is read, before the model is made from it.
+std::unique_ptr<CFTDocumentController> CCDReadDocumentPackage(const QString &packagePath, QString *error,
+                                                              const std::function<void()> &beforeModel = {});

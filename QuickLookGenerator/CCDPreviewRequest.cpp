@@ -276,7 +276,7 @@ bool writePreview(const CCDDocumentGenerator &generator, const QString &title, c
     return writeWhole(outputPath, pdf, error);
 }
 
-int run(const QStringList &arguments)
+int run(const QStringList &arguments, const std::function<void()> &beforeModel)
 {
     const QString mode = arguments.value(0);
     const bool thumbnail = mode == QLatin1String("--thumbnail") && arguments.size() == 4;
@@ -319,7 +319,7 @@ int run(const QStringList &arguments)
     }
     // One request per process: the model lives until the process ends, which takes it down far
     // faster than its destructors would.
-    const CCDDocumentGenerator &generator = *new CCDDocumentGenerator(package);
+    const CCDDocumentGenerator &generator = *new CCDDocumentGenerator(package, beforeModel);
     int status = kExitOk;
     if (!open(generator, &status))
         return status;

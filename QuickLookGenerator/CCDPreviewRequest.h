@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CCDDocumentGenerator;
 
 // The two outputs of Lumorapeek and the command line that asks for them:
@@ -36,7 +38,9 @@ bool writePreview(const CCDDocumentGenerator &generator, const QString &title, c
                   QString *error);
 
 // Runs one command line (arguments without the program name); messages go to standard error.
-// Answers the exit status.
-int run(const QStringList &arguments);
+// Answers the exit status. `beforeModel`, when given, is called once the package's property list
+// is read (and a thumbnail's pictures decoded), right before the model is made from it: the
+// first text made needs the fonts.
+int run(const QStringList &arguments, const std::function<void()> &beforeModel = {});
 
 } // namespace CCDPreviewRequest

@@ -6,6 +6,12 @@
 // program. Benchmarks that gate what the user sees on a display are registered with
 // LUMORA_DISPLAY_GATED_BENCHMARK (BenchGate.h) and run in both modes.
 
+#include "BenchGate.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -78,3 +84,15 @@ public:
 private:
     pid_t m_pid = -1;
 };
+
+// On the program's own X server: a round trip to the server, which answers only once it has
+// handled every request sent before (the frames a window flushed among them), so that a timed
+// repaint ends when the server has the picture. Offscreen it does nothing.
+inline void benchXSync()
+{
+    if (!benchOnX11())
+        return;
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}

@@ -1,7 +1,8 @@
 // The clip-art browser's grid: the first screen of a 2,000-picture category (goal: within 100 ms
 // of choosing it) and the longest main-thread turn while its thumbnails fill in (goal: 16 ms);
 // the keyword search over 10,000 indexed pictures, through the search helper kept running,
-// against swish-e's library searching the same index in this process (goal: within 2x).
+// its answers read from the event loop as the pane reads them, against swish-e's library
+// searching the same index in this process (goal: within 2x).
 #include "BenchGate.h"
 
 #include "media/catalog/CCPictCatalog.h"
@@ -195,8 +196,24 @@ QVariantList librarySearch(SW_HANDLE handle, const QString &query)
     return all;
 }
 
-// The pane's search (the helper kept running, as the pane keeps it) against the library's own
-// query loop in this process; medians of 100 alternating runs. Goal: within 2x.
+// The pane's search: both queries asked of the helper, their answers read from the event loop.
+QVariantList paneSearch(CCSwishIndexer &indexer, const QString &query)
+{
+    QObject context;
+    QVariantList hits;
+    bool answered = false;
+    indexer.searchKeywords(query, &context, [&](const QVariantList &records) {
+        hits = records;
+        answered = true;
+    });
+    while (!answered)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return hits;
+}
+
+// The pane's search (the helper kept running, as the pane keeps it, its answers read from the
+// event loop) against the library's own query loop in this process; medians of 100 alternating
+// runs. Goal: within 2x.
 void BM_ClipArtKeywordSearch10000VersusSwishLibrary(benchmark::State &state)
 {
     static SearchIndex index;
@@ -209,11 +226,13 @@ void BM_ClipArtKeywordSearch10000VersusSwishLibrary(benchmark::State &state)
         state.SkipWithError("no index");
         return;
     }
-    std::vector<double> helper, library;
+    // Also the blocking search of the same helper, for comparison (what the pane did before it
+    // read the answers from the event loop).
+    std::vector<double> helper, library, blocking;
     int hits = 0;
     // Both warmed once, untimed: the helper's first query reads the index into a process just
     // started, where the pane's helper has long been running.
-    if (indexer->pathsForKeywords(QStringLiteral("red car")) != librarySearch(handle, QStringLiteral("red car"))) {
+    if (paneSearch(*indexer, QStringLiteral("red car")) != librarySearch(handle, QStringLiteral("red car"))) {
         SwishClose(handle);
         state.SkipWithError("the helper's hits differ from the library's");
         return;
@@ -221,12 +240,15 @@ void BM_ClipArtKeywordSearch10000VersusSwishLibrary(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const QVariantList helped = indexer->pathsForKeywords(QStringLiteral("red car"));
+        const QVariantList helped = paneSearch(*indexer, QStringLiteral("red car"));
         helper.push_back(double(clock.nsecsElapsed()));
         clock.restart();
         const QVariantList reference = librarySearch(handle, QStringLiteral("red car"));
         library.push_back(double(clock.nsecsElapsed()));
-        if (helped != reference) {
+        clock.restart();
+        const QVariantList waited = indexer->pathsForKeywords(QStringLiteral("red car"));
+        blocking.push_back(double(clock.nsecsElapsed()));
+        if (helped != reference || waited != reference) {
             state.SkipWithError("the helper's hits differ from the library's");
             break;
         }
@@ -237,11 +259,13 @@ void BM_ClipArtKeywordSearch10000VersusSwishLibrary(benchmark::State &state)
         return;
     std::sort(helper.begin(), helper.end());
     std::sort(library.begin(), library.end());
+    std::sort(blocking.begin(), blocking.end());
     const double helperMedian = helper[helper.size() / 2], libraryMedian = library[library.size() / 2];
     const double ratio = helperMedian / libraryMedian;
     state.counters["hits"] = hits;
     state.counters["helper_us"] = helperMedian / 1000;
     state.counters["library_us"] = libraryMedian / 1000;
+    state.counters["blocking_us"] = blocking[blocking.size() / 2] / 1000;
     state.counters["ratio"] = ratio;
     benchGate(state, "ratio", ratio, 2, "the keyword search through the helper takes, in times swish-e's library in-process,",
               QStringLiteral(": %1 us against %2 us").arg(helperMedian / 1000, 0, 'f', 0).arg(libraryMedian / 1000, 0, 'f', 0).toStdString());

@@ -8,12 +8,14 @@
 // window is never shown, so nothing is repainted there.
 // What the user waits for is the command and the repaint it causes: in a shown window,
 // BM_AlignDistributeRepaintedVersusModelAndRedraw times the two commands up to the window's
-// repaint (the events they posted handled) against the model's moves plus one full redraw of
-// the same canvas, each round one of each (goal: at most 1.5).
+// repaint (the notices they queued handled, the frame flushed) against the model's moves plus
+// one full repaint of the same canvas, flushed alike, each round one of each (goal: at most
+// 1.5), offscreen and on an X server, where each side ends when the server has the frame.
 
 #include "BenchFixture.h"
 #include "BenchGate.h"
 #include "BenchWait.h"
+#include "BenchXServer.h"
 
 #include "document/CADocument.h"
 #include "mainwindow/CCMainWindowInstall.h"
@@ -24,13 +26,16 @@
 #include "model/CFTComponent.h"
 #include "model/CFTCoreView.h"
 #include "model/FTComponentClasses.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
 #include "startup/process_timing.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QImage>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -77,7 +82,6 @@ struct Arranged
             // The first showing (fonts, the page's caches) is not part of a command.
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
-            image = QImage(controller->docView()->size(), QImage::Format_ARGB32_Premultiplied);
         }
     }
     ~Arranged()
@@ -98,7 +102,6 @@ struct Arranged
     CCMainWindowController *controller = nullptr;
     CCObjectCommands *commands = nullptr;
     FTComponentList shapes;
-    QImage image; // a full redraw of the shown canvas goes here
 };
 
 Arranged &arranged()
@@ -203,32 +206,79 @@ void BM_AlignDistributeWindowVersusModel(benchmark::State &state)
 }
 LUMORA_GATED_BENCHMARK(BM_AlignDistributeWindowVersusModel, "ratio")->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// In a shown window: both commands up to the repaint they cause (the events they posted handled,
-// the canvas painted and the window flushed), against the model's moves and one full redraw of
-// the same canvas, alternately.
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Lets the window handle what is pending (the notices the commands queued, the posted events,
+// the repaint) until the canvas has painted more than `paints` times and nothing is left queued,
+// then, on an X server, waits for the server to have the flushed frame. Answers whether the
+// canvas painted.
+bool settle(const PaintCounter &counter, int paints)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (counter.paints > paints && NotificationQueue::defaultQueue()->pendingCount() == 0)
+            break;
+        if (clock.elapsed() > 5000)
+            return false;
+    }
+    benchXSync();
+    return true;
+}
+
+// In a shown window: both commands up to the repaint they cause (the notices they queued
+// handled, the canvas painted, the frame flushed and, on an X server, in the server's hands),
+// against the model's moves and one full repaint of the same canvas flushed the same way,
+// alternately.
 void BM_AlignDistributeRepaintedVersusModelAndRedraw(benchmark::State &state)
 {
     ShownArranged &a = benchFixture<ShownArranged>();
     UndoManager *undo = a.controller->undoManager();
     CCDocView *canvas = a.controller->docView();
+    PaintCounter counter(canvas);
     std::vector<double> window, reference, ratios;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         for (int round = 0; round < 10; ++round) {
             a.scatter();
             canvas->update();
-            QCoreApplication::processEvents();
+            settle(counter, counter.paints);
+            int paints = counter.paints;
             auto start = Clock::now();
             alignDistributeWindow(a);
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
+            if (!settle(counter, paints)) {
+                state.SkipWithError("the canvas did not repaint after the commands");
+                return;
+            }
             window.push_back(std::chrono::duration<double>(Clock::now() - start).count());
             undo->removeAllActions();
             a.scatter();
+            paints = counter.paints;
             start = Clock::now();
             benchmark::DoNotOptimize(alignDistributeModel(a));
-            canvas->render(&a.image);
+            canvas->repaint();
+            benchXSync();
             reference.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            if (counter.paints == paints) {
+                state.SkipWithError("the canvas did not repaint for the reference");
+                return;
+            }
             ratios.push_back(window.back() / std::max(reference.back(), 1e-9));
         }
     }
@@ -238,6 +288,8 @@ void BM_AlignDistributeRepaintedVersusModelAndRedraw(benchmark::State &state)
     benchGate(state, "ratio", median(ratios), 1.5,
               "aligning and distributing with the repaint takes, in times the model's moves and one full redraw,");
 }
-LUMORA_GATED_BENCHMARK(BM_AlignDistributeRepaintedVersusModelAndRedraw, "ratio")->Iterations(3)->Unit(benchmark::kMillisecond);
+LUMORA_DISPLAY_GATED_BENCHMARK(BM_AlignDistributeRepaintedVersusModelAndRedraw, "ratio")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,8 +13,9 @@
 // other benchmarks: the median compares the two in like memory, and the first stays in sight.
 // The formatting alone is BM_FormatCsvRecords (from the rows) and BM_FormatCsvRecordMaps (from
 // the same records as maps, the form every other source hands over), each with its "ratio"
-// against the same baseline; the document a drag makes of that text is timed in
-// BM_TaggedTextToDocument against building the text (at most 3 times).
+// against the same baseline; the start of a drag of those records out of the records view (the
+// dragged box's text, data and picture) is timed in BM_TaggedTextToDocument against building the
+// text (at most 3 times).
 // Reading alone is measured for 1 MB and 100 MB files ("ratio" against the same baseline), and
 // the text-file dialog's read on the long-work runner is watched from the main thread:
 // "stall_ms" is the longest time its event loop went without turning while the worker read
@@ -25,10 +26,15 @@
 
 #include "import/core/CCDCatalogMediaView.h"
 #include "import/core/CCDDragTextImageView.h"
+#include "import/core/CCImportMimeTypes.h"
 #include "import/text/CCDDelimitedText.h"
 #include "import/text/CCDTextFileImportDialog.h"
+#include "document/CADocument.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCImportLinks.h"
+#include "model/CFTDocumentController.h"
+#include "model/CFTTextExt.h"
+#include "model/FTComponentClasses.h"
 #include "shell/CCApplicationShell.h"
 
 #include <benchmark/benchmark.h>
@@ -41,6 +47,8 @@
 #include <QFile>
 #include <QImage>
 #include <QDialog>
+#include <QDrag>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -237,28 +245,41 @@ void BM_FormatCsvRecordMaps(benchmark::State &state)
 }
 BENCHMARK(BM_FormatCsvRecordMaps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The document the records view makes for a drag, from the tagged text of the same file, against
-// building that tagged text from the same records in the same iteration: "ratio" is the median of
-// the iterations' own ratios (goal: at most 3).
+// A drag of the records view showing the same file's records, as a press and move starts it:
+// the dragged box's text (the records in the drag's font, its tab stops fitted to the columns),
+// the box written as document data by the pane's writer, the text in the engine's coding and
+// plain, and the drag's picture; against building the tagged text from the same records in the
+// same iteration: "ratio" is the median of the iterations' own ratios (goal: at most 3). The
+// view already shows the records when the user presses (setting them is not timed).
 void BM_TaggedTextToDocument(benchmark::State &state)
 {
+    FTRegisterComponentClasses();
     const std::unique_ptr<CCDDelimitedText> reader = readCsv(files().rows100k);
     const CCDRecordTable records = reader->recordTable();
+    const QString format = QStringLiteral("#NO\t#AF"), delimiter = QStringLiteral("\n");
+    CADocument owner(std::make_unique<CFTDocumentController>());
+    CCDDragTextImageView view;
+    view.resize(400, 300);
+    view.setComponentWriter([&owner](CFTTextExt *component) {
+        const FTComponentList list{component};
+        return owner.documentDataForComponents(&list);
+    });
     std::vector<double> ratios;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const std::optional<CCDCatalogMediaView::TaggedText> text =
-            CCDCatalogMediaView::formatTaggedText(records, QStringLiteral("#NO\t#AF"), QStringLiteral("\n"));
+        std::optional<CCDCatalogMediaView::TaggedText> text =
+            CCDCatalogMediaView::formatTaggedText(records, format, delimiter);
         const double built = clock.nsecsElapsed() / 1e9;
+        view.setTaggedText(std::move(*text), format, delimiter);
         clock.restart();
-        const std::unique_ptr<QTextDocument> document = text->toDocument();
-        benchmark::DoNotOptimize(document->characterCount());
+        const std::unique_ptr<QDrag> drag(view.createDrag(QPoint(10, 10)));
+        benchmark::DoNotOptimize(drag->mimeData()->data(CCImportMimeTypes::kComponents).size());
         const double made = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(made);
         ratios.push_back(made / std::max(built, 1e-9));
     }
-    benchGate(state, "ratio", lumora::bench::median(ratios), 3, "the drag's document takes, in times building its text,");
+    benchGate(state, "ratio", lumora::bench::median(ratios), 3, "the drag takes, in times building its text,");
 }
 LUMORA_GATED_BENCHMARK(BM_TaggedTextToDocument, "ratio")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

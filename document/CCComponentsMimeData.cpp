@@ -2,6 +2,7 @@
 
 #include "document/CCDocument.h"
 #include "foundation/CDDArchive.h"
+#include "foundation/CDDArchiveKeys.h"
 #include "foundation/CDDDrawer.h"
 #include "model/CFTComponent.h"
 #include "model/CFTCoreDoc.h"
@@ -13,6 +14,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -24,15 +26,23 @@ int g_renders = 0;
 
 } // namespace
 
-// The components of document data, destroyed with the holder.
+// Components read from document data, destroyed with the holder. From an archive's root
+// dictionary they are read entry by entry, as the reading of a list does it all at once.
 struct CCCopiedComponents
 {
-    explicit CCCopiedComponents(const QByteArray &data) { CCDocument::listObjectsWithData(data, &list); }
+    explicit CCCopiedComponents(const QByteArray &data)
+        : reader(false, kPackageInMemory)
+    {
+        CCDocument::listObjectsWithData(data, &list);
+    }
     explicit CCCopiedComponents(const QVariantMap &root)
+        : reader(false, kPackageInMemory)
     {
         CDDArchive archive(false, kPackageInMemory, QString());
         archive.Attach(root);
-        CFTCoreDoc::SerializeComponents(archive, &list);
+        if (archive.GetData(key_Components, reader))
+            count = reader.countObjectsInArray();
+        ends.reserve(std::size_t(std::max(count, 0)));
     }
     ~CCCopiedComponents()
     {
@@ -42,6 +52,32 @@ struct CCCopiedComponents
     CCCopiedComponents(const CCCopiedComponents &) = delete;
     CCCopiedComponents &operator=(const CCCopiedComponents &) = delete;
 
+    bool allRead() const { return next >= count; }
+    // Reads the next entry (an entry that fails adds nothing); false when all were read.
+    bool readNext()
+    {
+        if (allRead())
+            return false;
+        CFTComponent::SerializeFromArchive(CDDArchive(&reader, next), &list, nullptr);
+        ++next;
+        ends.push_back(list.size());
+        return true;
+    }
+    // The components read of entry `index`, reading the entries up to it first.
+    void appendEntry(int index, FTComponentList *to)
+    {
+        while (next <= index && readNext()) {
+        }
+        if (index < 0 || index >= next)
+            return;
+        const std::size_t from = index == 0 ? 0 : ends[std::size_t(index) - 1];
+        to->insert(to->end(), list.begin() + std::ptrdiff_t(from), list.begin() + std::ptrdiff_t(ends[std::size_t(index)]));
+    }
+
+    CDDArchive reader;
+    int count = 0, next = 0;
+    // Past the components read of each entry read so far.
+    std::vector<std::size_t> ends;
     FTComponentList list;
 };
 
@@ -258,8 +294,37 @@ QByteArray CCComponentsRendering::whiteBackedPng(const FTComponentList &componen
 
 CCComponentsMimeData::CCComponentsMimeData(CCDocument *document, const FTComponentList &components,
                                            const QVariantMap &root)
-    : m_document(document), m_copied(components), m_root(root)
+    : m_document(document), m_copied(components), m_root(root), m_own(std::make_unique<CCCopiedComponents>(root))
 {
+    if (m_own->allRead())
+        return;
+    // The copy's own components are read while the window waits for input, so that what was
+    // copied stays ready to draw however the document changes afterwards.
+    m_reading = new QTimer(this);
+    m_reading->setInterval(0);
+    connect(m_reading, &QTimer::timeout, this, &CCComponentsMimeData::readSome);
+    m_reading->start();
+}
+
+void CCComponentsMimeData::readSome()
+{
+    // Nothing is served any more: nothing to read for.
+    if (!m_document || m_document->cacheOfCompsForPasteBoard().isEmpty()) {
+        m_reading->stop();
+        return;
+    }
+    // A slice short enough that typing and drawing go on meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.nsecsElapsed() < 4 * 1000 * 1000 && m_own->readNext()) {
+    }
+    if (m_own->allRead())
+        m_reading->stop();
+}
+
+bool CCComponentsMimeData::copyIsRead() const
+{
+    return m_own->allRead();
 }
 
 // The picture on transparency, drawn once for both the TIFF and the PNG (which puts white
@@ -275,13 +340,22 @@ const QImage &CCComponentsMimeData::picture() const
 
 const FTComponentList &CCComponentsMimeData::drawn() const
 {
-    if (!m_readBack) {
-        if (m_document && m_document->componentsStillWrite(m_copied, m_root))
-            return m_copied;
-        // Changed or gone since the copy: from now on, the copy's own components.
-        m_readBack = std::make_unique<CCCopiedComponents>(m_root);
+    if (m_own->allRead())
+        return m_own->list;
+    // Not all read yet (a clipboard manager asks at once): the copied components that are still
+    // as copied are drawn as they lie, the entries of the others are read now.
+    const std::vector<bool> asCopied =
+        m_document ? m_document->componentsAsCopied(m_copied, m_root) : std::vector<bool>();
+    m_drawn.clear();
+    for (int i = 0; i < m_own->count; ++i) {
+        if (std::size_t(i) < asCopied.size() && asCopied[std::size_t(i)])
+            m_drawn.push_back(m_copied[std::size_t(i)]);
+        else
+            m_own->appendEntry(i, &m_drawn);
     }
-    return m_readBack->list;
+    if (m_own->allRead() && m_reading)
+        m_reading->stop();
+    return m_drawn;
 }
 
 CCComponentsMimeData::~CCComponentsMimeData() = default;

@@ -11,16 +11,19 @@
 
 class CCDocument;
 class CFTComponent;
+class QTimer;
 struct CCCopiedComponents;
 using FTComponentList = std::vector<CFTComponent *>;
 
 // The clipboard data of components copied from a document. It serves the components' document
 // data ("application/x-lumora-components") and renders a PDF (600/72), a TIFF with alpha
-// (150/72) and a white-backed PNG only when a reader asks, each once. Copying keeps the
-// copied components and the archive written of them: while they are still in the document and
-// still write that archive (a clipboard manager asks at once), a request draws them as they lay;
-// otherwise the components are read back from the archive once and drawn. Once another owner
-// took the clipboard (the document's cache is gone) or the document is gone, nothing is served.
+// (150/72) and a white-backed PNG only when a reader asks, each once. Copying keeps the copied
+// components and the archive written of them, and from then on, a slice at a time while the
+// window is idle, the clipboard's own components are read from that archive: once they are all
+// read, a request draws them, whatever became of the document's. Until then a request draws
+// each copied component that is still as copied (on a page, or kept for undo after Cut) and
+// reads only the others' entries. Once another owner took the clipboard (the document's cache
+// is gone) or the document is gone, nothing is served.
 class CCComponentsMimeData : public QMimeData
 {
     Q_OBJECT
@@ -34,6 +37,9 @@ public:
     QStringList formats() const override;
     // The document whose components these are (null once it is gone).
     CCDocument *document() const { return m_document; }
+    // Whether the clipboard's own components are all read from the archive (the window's idle
+    // time reads them after the copy).
+    bool copyIsRead() const;
     // How many renderings were made in this process (PDF, TIFF, PNG).
     static int renderCount();
 
@@ -41,14 +47,18 @@ protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override;
 
 private:
-    // The components to draw: the copied ones while they are as copied, else those read back.
+    // Reads entries of the archive for a few milliseconds; stops the reading when all are read.
+    void readSome();
+    // The components to draw, each as copied.
     const FTComponentList &drawn() const;
     const QImage &picture() const;
 
     QPointer<CCDocument> m_document;
     FTComponentList m_copied;
     QVariantMap m_root;
-    mutable std::unique_ptr<CCCopiedComponents> m_readBack;
+    std::unique_ptr<CCCopiedComponents> m_own;
+    QTimer *m_reading = nullptr;
+    mutable FTComponentList m_drawn;
     mutable QHash<QString, QByteArray> m_renderings;
     mutable QImage m_picture;
     mutable bool m_pictureMade = false;

@@ -531,11 +531,15 @@ void CCSetFramesWithUndo(QPointer<CCDocument> document, const QList<QPointer<CCo
         CCSetFramesWithUndo(document, objects, current);
     });
     CCWindowController *controller = document->windowController();
+    // The canvas redraws whole: one request stands for every object.
+    bool invalidated = false;
     for (std::size_t i = 0; i < components.size() && i < frames.size(); ++i) {
         if (!components[i])
             continue;
-        if (controller)
+        if (controller && !invalidated) {
             controller->invalidateObject(components[i]);
+            invalidated = true;
+        }
         FTSetGeomForComp(frames[i], *components[i]);
     }
     document->updateDocView();
@@ -618,9 +622,9 @@ void CCDocument::setFrame(std::optional<double> x, std::optional<double> y, std:
             m_undoManager->setActionNameOnlyIfEmpty(FTLocalizedString("Change Size", "cc"));
     }
     CCWindowController *controller = windowController();
-    for (CFTComponent *component : components)
-        if (controller)
-            controller->invalidateObject(component);
+    // The canvas redraws whole: one request stands for every object.
+    if (controller)
+        controller->invalidateObject(components.front());
     if (several) {
         for (std::size_t i = 0; i < components.size(); ++i)
             FTSetGeomForComp(after[i], *components[i]);
@@ -669,23 +673,62 @@ bool CCDocument::componentLaysOn(const CFTComponent *component, int *page, bool 
     return false;
 }
 
-bool CCDocument::componentsStillWrite(const FTComponentList &components, const QVariantMap &root)
+namespace {
+
+// Whether an archive entry holds a linked text box, itself or inside a group.
+bool holdsLinkedText(const QVariant &entry)
 {
-    const CFTCoreDoc *element = ftDocument();
-    if (!element || components.empty())
+    if (entry.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = entry.toList();
+        return std::any_of(list.cbegin(), list.cend(), holdsLinkedText);
+    }
+    if (entry.typeId() != QMetaType::QVariantMap)
         return false;
+    const QVariantMap map = entry.toMap();
+    if (map.contains(QLatin1String(key_ExtendedTextID)))
+        return true;
+    return std::any_of(map.cbegin(), map.cend(), holdsLinkedText);
+}
+
+} // namespace
+
+std::vector<bool> CCDocument::componentsAsCopied(const FTComponentList &components, const QVariantMap &root)
+{
+    std::vector<bool> asCopied(components.size(), false);
+    const CFTCoreDoc *element = ftDocument();
+    const QVariantList entries = root.value(QLatin1String(key_Components)).toList();
+    if (!element || components.empty() || entries.size() != qsizetype(components.size()))
+        return asCopied;
     // Only components found in the document are touched: a copied one that went may have been
     // destroyed.
-    QSet<const CFTComponent *> laid;
+    QSet<const CFTComponent *> found(element->keptComponents().begin(), element->keptComponents().end());
     for (bool isMaster : {false, true})
         for (int p = 0; p < element->getSidesCount(isMaster); ++p)
             for (bool isBack : {false, true})
                 for (const CFTComponent *c : element->GetComponents(p, isBack, isMaster))
-                    laid.insert(c);
-    for (const CFTComponent *c : components)
-        if (!laid.contains(c))
-            return false;
-    return archiveOfComponents(components) == root;
+                    found.insert(c);
+    FTComponentList present;
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (found.contains(components[i])) {
+            present.push_back(components[i]);
+            at.push_back(i);
+        }
+    const bool linked = std::any_of(entries.cbegin(), entries.cend(), holdsLinkedText);
+    if (present.empty() || (linked && present.size() != components.size()))
+        return asCopied;
+    // An entry of a component that is not a linked text box does not depend on the others.
+    const QVariantList now = archiveOfComponents(present).value(QLatin1String(key_Components)).toList();
+    if (now.size() != qsizetype(present.size()))
+        return asCopied;
+    bool all = true;
+    for (std::size_t k = 0; k < present.size(); ++k) {
+        asCopied[at[k]] = now[qsizetype(k)] == entries[qsizetype(at[k])];
+        all = all && asCopied[at[k]];
+    }
+    if (linked && !all)
+        std::fill(asCopied.begin(), asCopied.end(), false);
+    return asCopied;
 }
 
 QMimeData *CCDocument::mimeDataForComponents(const FTComponentList &components)

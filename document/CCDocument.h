@@ -167,9 +167,13 @@ public:
     // Where a component lies on the design element (normal pages first, then master pages;
     // foreground before background; top of the stacking order first).
     bool componentLaysOn(const CFTComponent *component, int *page, bool *back, bool *master) const;
-    // Whether `components` all still lay in this document and still write `root` (the archive's
-    // root dictionary written of them for a copy): then drawing them draws what was copied.
-    bool componentsStillWrite(const FTComponentList &components, const QVariantMap &root);
+    // For each of `components` (copied together; `root` the archive's root dictionary written of
+    // them for the copy): whether it is still in this document's design element, laid on a page
+    // or kept there for undo (cut or deleted), and still writes its entry of `root`: then drawing
+    // it draws what was copied. Linked text boxes draw their chain's text, so where the copy
+    // holds one (also inside a group), either every component is as copied or none counts as
+    // such. False for every component when there is no design element.
+    std::vector<bool> componentsAsCopied(const FTComponentList &components, const QVariantMap &root);
 
     // ---- Export (CCDocumentExport.cpp) ------------------------------------------------------
 

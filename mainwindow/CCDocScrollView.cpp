@@ -35,8 +35,11 @@ CCDocRulerView::CCDocRulerView(Qt::Orientation orientation, QWidget *parent)
 
 void CCDocRulerView::setOrigin(double zero, double zoom)
 {
+    zoom = zoom > 0 ? zoom : 1;
+    if (zero == m_zero && zoom == m_zoom)
+        return;
     m_zero = zero;
-    m_zoom = zoom > 0 ? zoom : 1;
+    m_zoom = zoom;
     update();
 }
 
@@ -412,26 +415,45 @@ void CCDocScrollView::updateSideAndLayer()
     m_layer->setChecked(m_controller->editBackgroundMode());
 }
 
+namespace {
+
+// Raises `widgets` so that they stand, in this order, above their siblings; widgets already
+// standing so are left alone (each raise repaints the raised widget and what lies below it).
+void raiseInOrder(QWidget *parent, const QList<QWidget *> &widgets)
+{
+    QList<QWidget *> top;
+    for (QObject *child : parent->children())
+        if (child->isWidgetType())
+            top << static_cast<QWidget *>(child);
+    if (top.size() >= widgets.size() && top.mid(top.size() - widgets.size()) == widgets)
+        return;
+    for (QWidget *widget : widgets)
+        widget->raise();
+}
+
+} // namespace
+
 void CCDocScrollView::tile()
 {
     const int ruler = m_rulersVisible ? CCDocRulerView::kThickness : 0;
     const int strip = m_internetShown ? CCInternetView::kHeight : 0;
-    setViewportMargins(ruler, ruler, 0, strip);
+    // Setting the margins lays the scroll bars out again and repaints them: only on a change.
+    if (viewportMargins() != QMargins(ruler, ruler, 0, strip))
+        setViewportMargins(ruler, ruler, 0, strip);
     m_hRuler->setVisible(m_rulersVisible);
     m_vRuler->setVisible(m_rulersVisible);
     m_units->setVisible(m_rulersVisible);
     const QRect vp = viewport()->geometry();
+    QList<QWidget *> above;
     if (m_rulersVisible) {
         m_hRuler->setGeometry(vp.x(), vp.y() - ruler, vp.width(), ruler);
         m_vRuler->setGeometry(vp.x() - ruler, vp.y(), ruler, vp.height());
         m_units->move(vp.x() - ruler, vp.y() - ruler);
-        m_hRuler->raise();
-        m_vRuler->raise();
-        m_units->raise();
+        above << m_hRuler << m_vRuler << m_units;
     }
     if (m_internet && m_internetShown) {
         m_internet->setGeometry(vp.x() - ruler, vp.bottom() + 1, vp.width() + ruler, strip);
-        m_internet->raise();
+        above << m_internet;
     }
     if (CCDocView *canvas = docView()) {
         const QPointF exact = canvas->widgetPointFromPage(QPointF(0, 0)) + QPointF(canvas->pos());
@@ -447,9 +469,10 @@ void CCDocScrollView::tile()
             m_textRuler->setOriginOffset(m_textEditor->mapTo(this, QPoint(0, 0)).x() - m_hRuler->x());
             if (auto *view = qobject_cast<CCTextEditView *>(m_textEditor.data()))
                 m_textRuler->setScale(view->viewScale());
-            m_textRuler->raise();
+            above << m_textRuler;
         }
     }
+    raiseInOrder(this, above);
 }
 
 void CCDocScrollView::setTextRulerClient(QWidget *editor)

@@ -43,6 +43,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -80,6 +81,29 @@ public:
 private:
     QPointer<CCObjectCommands> m_commands;
 };
+
+// Whether the clipboard holds what pastes: components, files, text and pictures from other
+// programs. Its formats come from the display server (on X a round trip for each question), so
+// the answer is kept until the clipboard changes.
+bool clipboardPastes()
+{
+    static QPointer<QClipboard> watched;
+    static std::optional<bool> known;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    if (watched != clipboard) {
+        watched = clipboard;
+        known.reset();
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { known.reset(); });
+    }
+    if (!known) {
+        const QMimeData *data = clipboard->mimeData();
+        known = data && (data->hasFormat(QLatin1String(CCComponentsMimeData::componentsMimeType())) || data->hasUrls() ||
+                         data->hasText() || data->hasHtml() || data->hasImage() || clipboard->ownsClipboard());
+    }
+    return *known;
+}
 
 // The objects' moves of one command, an offset each.
 struct Moves
@@ -1296,12 +1320,7 @@ void CCObjectCommands::validate()
     const size_t selected = view ? view->selection.size() : 0;
     const size_t onLayer = view ? view->GetCurrentComponents().size() : 0;
     const bool text = front && selected && canChangeTextStyle();
-    const QClipboard *clipboard = QGuiApplication::clipboard();
-    const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
-    // Components, files, text and pictures from other programs all paste.
-    const bool canPaste = data && (data->hasFormat(QLatin1String(CCComponentsMimeData::componentsMimeType())) ||
-                                   data->hasUrls() || data->hasText() || data->hasHtml() || data->hasImage() ||
-                                   clipboard->ownsClipboard());
+    const bool canPaste = clipboardPastes();
 
     for (const char *name : {"cut", "copy", "delete", "duplicate", "selectedStepFront", "selectedStepBack",
                              "selectedOrderFront", "selectedOrderBack", "sendToOtherLayer", "rotateSelectedRightBy90",

@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -40,6 +41,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <vector>
@@ -457,6 +459,58 @@ void addWillTerminateHandler(std::function<void()> handler)
         willTerminateHandlers().push_back(std::move(handler));
 }
 
+namespace {
+
+// Watches a window until its first frame is on the screen: its first expose handled (a widget
+// window paints and flushes it there), then the window system caught up with what was sent.
+class FirstFrameWatch : public QObject
+{
+public:
+    FirstFrameWatch(QWindow *window, std::function<void()> done)
+        : QObject(window), m_window(window), m_done(std::move(done))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Seen before the window handles it: what follows runs once it has.
+        if (watched == m_window && event->type() == QEvent::Expose && !m_queued) {
+            m_queued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_queued = false;
+                if (!m_window->isExposed())
+                    return;
+                m_window->removeEventFilter(this);
+                QGuiApplication::sync();
+                std::function<void()> done = std::move(m_done);
+                deleteLater();
+                done();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWindow *m_window;
+    std::function<void()> m_done;
+    bool m_queued = false;
+};
+
+// Calls `done` once `window` shows its first frame; at once where it already does.
+void afterFirstFrame(QWidget *window, std::function<void()> done)
+{
+    QWindow *handle = window ? window->windowHandle() : nullptr;
+    if (!handle || handle->isExposed()) {
+        done();
+        return;
+    }
+    new FirstFrameWatch(handle, std::move(done));
+}
+
+} // namespace
+
 void applicationWillFinishLaunching(CCDocumentController *documents)
 {
     // Other ways out (the last window closing, the session ending) keep the same state, unless
@@ -469,13 +523,18 @@ void applicationWillFinishLaunching(CCDocumentController *documents)
     CCDMainPropertiesController::properties();
 
     // Start-up measurements end the program as soon as the first document window is up with the
-    // panels it brings back (the inspector, as the preferences leave it): the launch a user sees.
-    // Quitting before the panels came back, or as a plain quit that closes the windows first,
-    // would store them as hidden for the next launch.
+    // panels it brings back (the inspector, as the preferences leave it) and its first frame is on
+    // the screen: the launch a user sees. Quitting before the panels came back, or as a plain quit
+    // that closes the windows first, would store them as hidden for the next launch.
     if (qEnvironmentVariableIsSet("LUMORA_QUIT_AFTER_LAUNCH"))
-        QObject::connect(documents, &CCDocumentController::documentOpened, documents, [] {
+        QObject::connect(documents, &CCDocumentController::documentOpened, documents, [documents] {
             // As Quit ends it: the panels' state is kept before the windows close.
-            const auto quit = [] { QTimer::singleShot(0, qApp, [] { terminateApplication(); }); };
+            const QPointer<CCDocumentController> docs(documents);
+            const auto quit = [docs] {
+                CCMainWindowController *front = docs ? docs->frontWindowController() : nullptr;
+                afterFirstFrame(front ? front->window() : nullptr,
+                                [] { QTimer::singleShot(0, qApp, [] { terminateApplication(); }); });
+            };
             if (CCMainWindowController::firstWindowUpdateDone())
                 quit();
             else

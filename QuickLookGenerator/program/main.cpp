@@ -12,7 +12,11 @@
 #include <QGuiApplication>
 #include <QThreadPool>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
+#include <future>
+#include <thread>
 #include <unistd.h>
 
 int main(int argc, char *argv[])
@@ -23,25 +27,34 @@ int main(int argc, char *argv[])
     // Never a display: a thumbnailer runs wherever the file manager starts it.
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // The font database is filled on a thread of its own while the application starts and the
+    // package is read: the first text or barcode measured would otherwise wait for it. Most of
+    // the fill is fontconfig's start (its configuration's files parsed, its caches read), which
+    // needs no application object and runs while it is made; the faces are registered once it
+    // exists. The package's model is made only once fontconfig has started: a text measured
+    // before would start it a second time on this thread. The process ends only after the
+    // drawing, which waits for the database where it needs a font. The fill allocates some
+    // 600 KB on that thread: its heap is taken at once first.
+    std::promise<void> applicationMade, fontconfigStarted;
+    std::shared_future<void> fontconfig = fontconfigStarted.get_future().share();
+    std::thread([made = applicationMade.get_future(), started = std::move(fontconfigStarted)]() mutable {
+        FreshMemory::prepareHeap(std::size_t(1) << 20);
+        FcInit();
+        started.set_value();
+        made.wait();
+        QFontDatabase::families();
+    }).detach();
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Lumora"));
     QCoreApplication::setApplicationName(FTBundleInfo(QStringLiteral("CFBundleName")).toString());
     // Pictures in a thumbnail are small: splitting their conversions over a pool of threads
     // costs more in starting the threads than it saves.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    // The font database (fontconfig's list read, every face registered) is filled on that
-    // thread while the package is read: the first text or barcode measured would otherwise wait
-    // for it. Its functions are thread-safe, and the process ends only after the drawing, which
-    // waits for it where it needs a font. The fill allocates some 600 KB on that thread: its heap
-    // is taken at once first.
-    QThreadPool::globalInstance()->start([] {
-        FreshMemory::prepareHeap(std::size_t(1) << 20);
-        QFontDatabase::families();
-    });
+    applicationMade.set_value();
     FTRegisterComponentClasses();
     FTRegisterBarcodeComponent();
     FTRegisterFormats();
-    const int status = CCDPreviewRequest::run(app.arguments().mid(1));
+    const int status = CCDPreviewRequest::run(app.arguments().mid(1), [&fontconfig] { fontconfig.wait(); });
     // The output is complete (or was never begun): the model and Qt need not be taken down.
     CCDProcessLimits::release();
     std::fflush(stdout);

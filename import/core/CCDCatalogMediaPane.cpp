@@ -16,6 +16,7 @@
 #include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTTextExt.h"
+#include "platform/SettingsWriting.h"
 #include "platform/UndoManager.h"
 #include "widgets/GUIBinder.h"
 
@@ -901,10 +902,11 @@ void CCDCatalogMediaView::saveImportFromValue()
     const QString group = identifierOfSelectedMediaView();
     if (source.isEmpty() || group.isEmpty())
         return;
+    // Written only when they change: each write rewrites the whole preferences file, and this
+    // runs at the end of every import, while the user waits for the records.
     QSettings settings;
-    settings.setValue(groupKey(group), source);
-    settings.sync();
+    const bool groupChanged = setSettingIfChanged(settings, groupKey(group), source);
+    if (setSettingIfChanged(settings, QStringLiteral("FTImportLastItemID"), source) || groupChanged)
+        settings.sync();
     CAEnvironment::setMediaViewItemId(group);
-    settings.setValue(QStringLiteral("FTImportLastItemID"), source);
-    settings.sync();
 }

@@ -792,6 +792,11 @@ void CCDTaggedText::reserveRoom(std::size_t runCount, std::size_t breakCount)
 
 std::unique_ptr<QTextDocument> CCDTaggedText::toDocument() const
 {
+    return toDocument(QTextCharFormat());
+}
+
+std::unique_ptr<QTextDocument> CCDTaggedText::toDocument(const QTextCharFormat &plain) const
+{
     auto document = std::make_unique<QTextDocument>();
     // Built in one edit, without recording each insertion for undo: the whole text goes in at
     // once, then each run takes its format (a document's text inserted piece by piece costs its
@@ -799,12 +804,12 @@ std::unique_ptr<QTextDocument> CCDTaggedText::toDocument() const
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document.get());
     cursor.beginEditBlock();
-    cursor.insertText(text, QTextCharFormat());
+    cursor.insertText(text, plain);
     QHash<textTagAttribute, std::pair<QTextCharFormat, QTextCharFormat>> formats;
     for (const Run &run : runs) {
         auto it = formats.find(run.tag);
         if (it == formats.end()) {
-            std::pair<QTextCharFormat, QTextCharFormat> pair;
+            std::pair<QTextCharFormat, QTextCharFormat> pair(plain, plain);
             CCText::setTextTag(pair.first, CCTextTagAttribute(run.tag));
             CCText::setTextTag(pair.second, CCTextTagAttribute(run.tag));
             it = formats.insert(run.tag, pair);

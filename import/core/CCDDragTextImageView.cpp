@@ -41,6 +41,55 @@ bool isLineBreak(char16_t c)
 // How many of the longest lines are measured when tagged text is shown (the lines drawn later
 // widen the text further when wider).
 constexpr size_t kMeasuredLines = 32;
+// Tab cells measured once for each text in its formats: the columns of a long list repeat most of
+// their cells (an artist, a genre), and each measure lays a line out. A cell is known by its
+// characters, the formats of its pieces and its paragraph's format, all a measure reads of it.
+class RepeatedCellMeasure
+{
+public:
+    double operator()(const QTextDocument *s, int from, int to)
+    {
+        if (to <= from)
+            return measureTabCell(s, from, to);
+        if (!m_block.isValid() || m_document != s || from < m_block.position()
+            || from >= m_block.position() + m_block.length())
+            m_block = s->findBlock(from);
+        m_document = s;
+        Cell cell;
+        cell.formats.push_back(m_block.charFormatIndex());
+        for (auto it = m_block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment piece = it.fragment();
+            if (piece.position() >= to)
+                break;
+            const int start = std::max(from, piece.position());
+            const int end = std::min(to, piece.position() + piece.length());
+            if (start >= end)
+                continue;
+            cell.text += piece.text().mid(start - piece.position(), end - start);
+            cell.formats.push_back(start - from);
+            cell.formats.push_back(piece.charFormatIndex());
+        }
+        const auto known = m_widths.constFind(cell);
+        if (known != m_widths.constEnd())
+            return known.value();
+        const double width = measureTabCell(s, from, to);
+        m_widths.insert(cell, width);
+        return width;
+    }
+
+private:
+    struct Cell
+    {
+        QString text;
+        QList<int> formats;
+        friend bool operator==(const Cell &a, const Cell &b) { return a.text == b.text && a.formats == b.formats; }
+        friend size_t qHash(const Cell &c, size_t seed = 0) { return qHashMulti(seed, c.text, c.formats); }
+    };
+    const QTextDocument *m_document = nullptr;
+    QTextBlock m_block;
+    QHash<Cell, double> m_widths;
+};
+
 } // namespace
 
 // The strip below the text (the view keeps its bottom 23 points free of text): the hint and the
@@ -466,14 +515,21 @@ void CCDDragTextImageView::mouseMoveEvent(QMouseEvent *event)
     if (!m_pressed || (event->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
         return;
     m_pressed = false;
-    QMimeData *data = createDragData();
-    if (!data)
-        return;
+    if (QDrag *drag = createDrag(m_pressAt))
+        drag->exec(Qt::CopyAction);
+}
+
+QDrag *CCDDragTextImageView::createDrag(const QPoint &hotSpot)
+{
+    if (!hasData())
+        return nullptr;
+    // One text for the dragged box and its picture.
+    const std::unique_ptr<QTextDocument> text = createTextWithFontSize(kDragFontSize);
     auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->setPixmap(createDragImage());
-    drag->setHotSpot(m_pressAt);
-    drag->exec(Qt::CopyAction);
+    drag->setMimeData(createDragData(*text));
+    drag->setPixmap(createDragImage(*text));
+    drag->setHotSpot(hotSpot);
+    return drag;
 }
 
 void CCDDragTextImageView::mouseReleaseEvent(QMouseEvent *event)
@@ -498,8 +554,12 @@ double CCDDragTextImageView::dragScale() const
 
 QPixmap CCDDragTextImageView::createDragImage() const
 {
+    return createDragImage(*createTextWithFontSize(kDragFontSize));
+}
+
+QPixmap CCDDragTextImageView::createDragImage(QTextDocument &text) const
+{
     const double scale = dragScale();
-    const std::unique_ptr<QTextDocument> text = createTextWithFontSize(8);
     const double width = std::max(1, viewport()->width());
     const double height = std::max(1.0, std::min<double>(viewport()->height(), getContSizeY()));
     QPixmap picture(std::max(1, qRound(width * scale)), std::max(1, qRound(height * scale)));
@@ -507,7 +567,7 @@ QPixmap CCDDragTextImageView::createDragImage() const
     QPainter p(&picture);
     p.setOpacity(0.7);
     p.scale(scale, scale);
-    text->drawContents(&p, QRectF(0, 0, width, height));
+    text.drawContents(&p, QRectF(0, 0, width, height));
     return picture;
 }
 
@@ -520,16 +580,24 @@ double CCDDragTextImageView::getContSizeY() const
 
 std::unique_ptr<QTextDocument> CCDDragTextImageView::createTextWithFontSize(double size) const
 {
-    std::unique_ptr<QTextDocument> copy(document()->clone());
-    CCText::prepareStorage(copy.get());
-    QTextCursor all(copy.get());
-    all.select(QTextCursor::Document);
     QTextCharFormat font;
     QFont user = QApplication::font();
     user.setPointSizeF(size);
     font.setFont(user, QTextCharFormat::FontPropertiesSpecifiedOnly);
-    all.mergeCharFormat(font);
-    adjustTabstopsForString(copy.get());
+    std::unique_ptr<QTextDocument> copy;
+    if (m_tagged) {
+        // Tagged text drawn by the view goes straight into a document in that font, rather
+        // than into the view's document, then a copy of it, then the font over each run.
+        copy = m_tagged->toDocument(font);
+        CCText::prepareStorage(copy.get());
+    } else {
+        copy.reset(document()->clone());
+        CCText::prepareStorage(copy.get());
+        QTextCursor all(copy.get());
+        all.select(QTextCursor::Document);
+        all.mergeCharFormat(font);
+    }
+    adjustTabstopsForString(copy.get(), RepeatedCellMeasure());
     return copy;
 }
 
@@ -547,18 +615,22 @@ QMimeData *CCDDragTextImageView::createDragData() const
 {
     if (!hasData())
         return nullptr;
-    const std::unique_ptr<QTextDocument> text = createTextWithFontSize(8);
+    return createDragData(*createTextWithFontSize(kDragFontSize));
+}
+
+QMimeData *CCDDragTextImageView::createDragData(const QTextDocument &text) const
+{
     const double width = viewport()->width();
     const double height = std::min<double>(viewport()->height(), getContSizeY());
-    const std::unique_ptr<CFTTextExt> component = createComponentWithText(*text, width, height);
+    const std::unique_ptr<CFTTextExt> component = createComponentWithText(text, width, height);
     auto *data = new QMimeData;
     if (m_writer) {
         const QByteArray components = m_writer(component.get());
         if (!components.isEmpty())
             data->setData(CCImportMimeTypes::kComponents, components);
     }
-    data->setData(CCImportMimeTypes::kAttributedText, CCTextStorageCoding::encode(*text));
+    data->setData(CCImportMimeTypes::kAttributedText, CCTextStorageCoding::encode(text));
     data->setData(CCImportMimeTypes::kNewTextBox, "YES");
-    data->setText(text->toPlainText());
+    data->setText(text.toPlainText());
     return data;
 }

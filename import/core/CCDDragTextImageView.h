@@ -12,6 +12,7 @@
 #include <vector>
 
 class CFTTextExt;
+class QDrag;
 class QMimeData;
 
 // The imported records as one block of tagged text: read-only, drawn on the pane's blue-grey
@@ -60,12 +61,21 @@ public:
     using ComponentWriter = std::function<QByteArray(CFTTextExt *component)>;
     void setComponentWriter(ComponentWriter writer) { m_writer = std::move(writer); }
     QMimeData *createDragData() const;
+    // The dragged box's text: the text in the user font at this size.
+    static constexpr double kDragFontSize = 8;
     // How many window units one point of the drag picture takes: the canvas's zoom when the
     // window's focus is on the canvas, else 1.
     double dragScale() const;
     // The picture that goes with a drag: the dragged box as it stands on the page, at
     // `dragScale()`.
     QPixmap createDragImage() const;
+    // The same two of a text made by createTextWithFontSize(kDragFontSize) (a drag makes one
+    // for both; drawing the picture lays the text out).
+    QMimeData *createDragData(const QTextDocument &text) const;
+    QPixmap createDragImage(QTextDocument &text) const;
+    // The drag a press and move starts (the view owns it; none without text), with its data and
+    // picture, held at `hotSpot`.
+    QDrag *createDrag(const QPoint &hotSpot);
 
     // The hint drawn along the bottom while the view holds text ("" when none is drawn).
     QString shownHint() const;

@@ -57,7 +57,13 @@ public:
     const Span *fields(qsizetype row) const { return m_lines->fields.data() + m_lines->starts[size_t(m_rows[size_t(row)])]; }
     const QString &text() const { return m_lines->text; }
     // The row's record number in the file.
-    int recordNumber(qsizetype row) const { return m_rows[size_t(row)] - m_firstRecordLine; }
+    int recordNumber(qsizetype row) const
+    {
+        return m_numbers.empty() ? m_rows[size_t(row)] - m_firstRecordLine : m_numbers[size_t(row)];
+    }
+    // The same rows with text of their own: their fields copied out of the file's text, which
+    // this table then no longer keeps (for a few rows of a long file, kept after its reader).
+    CCDRecordTable compacted() const;
 
     // The records as maps: the names first, then per row each field it has under its name, and
     // "Row ID" (its record number) unless a column carries that name.
@@ -68,4 +74,6 @@ private:
     std::shared_ptr<const Lines> m_lines;
     std::vector<int> m_rows;
     int m_firstRecordLine = 0;
+    // The rows' record numbers where they are not their lines less m_firstRecordLine (compacted).
+    std::vector<int> m_numbers;
 };

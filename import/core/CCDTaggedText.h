@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QTextCharFormat;
 class QTextDocument;
 
 // Records formatted as plain text and the runs of it that carry a field's tag: what the
@@ -40,4 +41,7 @@ struct CCDTaggedText
     // The document: the text with each run in a format carrying its tag (runs of one field
     // share one tag unless side by side).
     std::unique_ptr<QTextDocument> toDocument() const;
+    // The same with `plain` merged into the format of every character (the text as it would
+    // be after selecting all of it and merging `plain` into its formats, made in one go).
+    std::unique_ptr<QTextDocument> toDocument(const QTextCharFormat &plain) const;
 };

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -40,17 +42,110 @@ bool isLineEnd(char16_t c)
     return c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+// Decodes into `text`, reusing its room where it has enough.
 bool decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, QString *text)
 {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    QString out = decoder.decode(bytes);
+    text->resize(decoder.requiredSpace(bytes.size()));
+    const QChar *end = decoder.appendToBuffer(text->data(), bytes);
     if (decoder.hasError())
         return false;
-    *text = std::move(out);
+    text->truncate(end - text->constData());
     return true;
 }
 
+// The room of the last file read, once nothing uses it, for the next file. A file's bytes, text
+// and fields take megabytes at once; memory a program has not written before costs each page a
+// fault as it is first written (in a virtual machine, several times longer than reading and
+// splitting the file), and a reader runs on a new worker thread each time, whose heap need not
+// be the one the last file's memory went back to. One room is kept, the largest given back, up
+// to kMostKeptBytes a buffer.
+class SpareRoom
+{
+public:
+    static SpareRoom &shared()
+    {
+        static SpareRoom *room = new SpareRoom; // alive until the very end, whoever gives back last
+        return *room;
+    }
+    QByteArray takeBytes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_bytes, QByteArray());
+    }
+    std::shared_ptr<CCDRecordTable::Lines> takeLines()
+    {
+        auto *lines = new CCDRecordTable::Lines;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            lines->text = std::exchange(m_text, QString());
+            lines->fields = std::exchange(m_fields, {});
+            lines->starts = std::exchange(m_starts, {});
+        }
+        lines->text.resize(0);
+        lines->fields.clear();
+        lines->starts.clear();
+        return std::shared_ptr<CCDRecordTable::Lines>(lines, [](CCDRecordTable::Lines *done) {
+            shared().give(std::move(*done));
+            delete done;
+        });
+    }
+    void give(QByteArray &&bytes)
+    {
+        if (!bytes.isDetached() || !fits(size_t(bytes.capacity())))
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (bytes.capacity() > m_bytes.capacity())
+            m_bytes = std::move(bytes);
+    }
+    void give(CCDRecordTable::Lines &&lines)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (lines.text.isDetached() && fits(size_t(lines.text.capacity()) * sizeof(QChar))
+            && lines.text.capacity() > m_text.capacity())
+            m_text = std::move(lines.text);
+        keepLarger(m_fields, lines.fields);
+        keepLarger(m_starts, lines.starts);
+    }
+
+private:
+    static constexpr size_t kMostKeptBytes = size_t(32) << 20;
+    static bool fits(size_t bytes) { return bytes <= kMostKeptBytes; }
+    template<typename T>
+    static void keepLarger(std::vector<T> &kept, std::vector<T> &given)
+    {
+        if (fits(given.capacity() * sizeof(T)) && given.capacity() > kept.capacity())
+            kept = std::move(given);
+    }
+
+    std::mutex m_mutex;
+    QByteArray m_bytes;
+    QString m_text;
+    std::vector<CCDRecordTable::Span> m_fields;
+    std::vector<quint32> m_starts;
+};
+
 } // namespace
+
+QByteArray CCDDelimitedText::readAll(QIODevice &file)
+{
+    const qint64 size = file.isSequential() ? 0 : file.size() - file.pos();
+    if (size <= 0 || size >= qint64(std::numeric_limits<qsizetype>::max()))
+        return file.readAll();
+    QByteArray bytes = SpareRoom::shared().takeBytes();
+    bytes.resize(qsizetype(size));
+    const qint64 read = file.read(bytes.data(), size);
+    bytes.truncate(qsizetype(std::max<qint64>(read, 0)));
+    // A file that grew meanwhile is read to its end.
+    if (read == size)
+        bytes += file.readAll();
+    return bytes;
+}
+
+CCDDelimitedText::~CCDDelimitedText()
+{
+    SpareRoom::shared().give(std::move(m_data));
+}
 
 CCDDelimitedText::CCDDelimitedText(const QByteArray &data) : m_data(data)
 {
@@ -82,8 +177,7 @@ bool CCDDelimitedText::decode(const QByteArray &data, unsigned encoding, QString
             text->remove(0, 1);
         return true;
     case kISOLatin1:
-        *text = QString::fromLatin1(data);
-        return true;
+        return decodeWith(QStringConverter::Latin1, data, text);
     case kUTF16: {
         if (data.size() % 2 != 0)
             return false;
@@ -118,7 +212,7 @@ void CCDDelimitedText::setDelimiter(const QString &delimiter)
 bool CCDDelimitedText::reloadData()
 {
     // New lines: a table handed out keeps the ones it was made of.
-    m_lines = std::make_shared<CCDRecordTable::Lines>();
+    m_lines = SpareRoom::shared().takeLines();
     m_fieldsName.clear();
     m_hasHeader = false;
     m_report = Report();

@@ -3,6 +3,7 @@
 #include "import/core/CCDRecordTable.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,10 @@ public:
     static constexpr unsigned kUTF16 = 10;
 
     explicit CCDDelimitedText(const QByteArray &data);
+    // Its bytes and, once no table uses them, its text and fields are kept for the next file read.
+    ~CCDDelimitedText();
+    CCDDelimitedText(const CCDDelimitedText &) = delete;
+    CCDDelimitedText &operator=(const CCDDelimitedText &) = delete;
 
     unsigned encoding() const { return m_encoding; }
     // Null: not chosen yet (detected at the next read); empty: each line is one field.
@@ -71,6 +76,9 @@ public:
     static QString determineDelimiter(QStringView line, const QStringList &candidates);
     // The byte order mark's encoding (UTF-16 either way, UTF-8), else 0.
     static unsigned encodingFromByteOrderMark(const QByteArray &data);
+    // The bytes of an open file from where it stands to its end, as QIODevice::readAll gives
+    // them, in the room of a file read before where there is one.
+    static QByteArray readAll(QIODevice &file);
     // Text in one of the design's encoding numbers; false when the bytes are not valid in it.
     static bool decode(const QByteArray &data, unsigned encoding, QString *text);
 
@@ -92,7 +100,7 @@ private:
     QString m_delimiter; // null until detected
     // The decoded text and, per kept line, its fields; made anew by each read, so that tables
     // handed out keep theirs.
-    std::shared_ptr<CCDRecordTable::Lines> m_lines = std::make_shared<CCDRecordTable::Lines>();
+    std::shared_ptr<CCDRecordTable::Lines> m_lines;
     QStringList m_fieldsName;
     bool m_hasHeader = false;
     Report m_report;

@@ -3,6 +3,7 @@
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "import/core/OpenFilesDataAccessoryViewController.h"
+#include "platform/SettingsWriting.h"
 #include "widgets/CCHelpButton.h"
 #include "widgets/GUIBinder.h"
 #include "widgets/CCWindowPlacement.h"
@@ -298,6 +299,11 @@ void CCDTextFileImportDialog::loadFile(const QString &path)
 {
     buildWindow();
     m_fileName = path;
+    // The last file's reader goes first: the new one is read into its room (and the table is
+    // filled anew when it is read).
+    m_model->setReader(nullptr);
+    m_delimitedText.reset();
+    updateButtons(); // nothing to import until it is read
     const CCLongWork::Runner *runner = CCLongWork::runner();
     if (runner && !runner->isRunning()) {
         runner->launch(this, "readFile", m_window, path, lableFor(vosk("Importing"), kLabelEllipsis));
@@ -318,7 +324,7 @@ void CCDTextFileImportDialog::readFile(const QVariant &path)
     else if (file.size() > kMaxFileBytes)
         error = vosk("The file is too large to import.");
     else
-        reader = std::make_unique<CCDDelimitedText>(file.readAll());
+        reader = std::make_unique<CCDDelimitedText>(CCDDelimitedText::readAll(file));
     {
         std::lock_guard<std::mutex> lock(m_readMutex);
         m_readResult = std::move(reader);
@@ -446,7 +452,12 @@ std::shared_ptr<const CCDRecordTable> CCDTextFileImportDialog::getRecordTable(bo
 {
     if (!m_delimitedText || (!all && !(m_table && m_table->selectionModel()->hasSelection())))
         return nullptr;
-    return std::make_shared<const CCDRecordTable>(m_delimitedText->recordTable(takenRecords(all)));
+    CCDRecordTable table = m_delimitedText->recordTable(takenRecords(all));
+    // A few rows of a long file take their text with them, so that the pane keeping them does
+    // not keep the whole file's text once the dialog reads another file.
+    if (table.rowCount() < m_delimitedText->recordsCount() / 2)
+        table = table.compacted();
+    return std::make_shared<const CCDRecordTable>(std::move(table));
 }
 
 std::optional<QVariantList> CCDTextFileImportDialog::getData(bool all) const
@@ -461,10 +472,13 @@ void CCDTextFileImportDialog::saveDialogPosition()
 {
     if (!m_window)
         return;
+    // Only a changed size is written (each write rewrites the whole preferences file, while the
+    // user waits for the import).
     QSettings settings;
-    settings.setValue(kPositionKey, QVariantMap{{QStringLiteral("width_window"), m_window->width()},
-                                                {QStringLiteral("height_window"), m_window->height()}});
-    settings.sync();
+    if (setSettingIfChanged(settings, kPositionKey,
+                            QVariantMap{{QStringLiteral("width_window"), m_window->width()},
+                                        {QStringLiteral("height_window"), m_window->height()}}))
+        settings.sync();
 }
 
 void CCDTextFileImportDialog::end(int code)

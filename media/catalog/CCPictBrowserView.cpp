@@ -155,15 +155,10 @@ CCPictBrowserView::CCPictBrowserView(CCMainWindowController *controller, QWidget
     layout->addWidget(m_scrollView, 1);
 
     connect(m_categoryPopup, QOverload<int>::of(&QComboBox::activated), this, [this](int) { categoryPopup(); });
+    // Return in the field sends one of these two, whichever its mode is.
     connect(m_searchField, &CCSearchField::searchText, this, [this](CCSearchField *) { searchText(); });
     connect(m_searchField, &CCSearchField::searchInternet, this, [this](CCSearchField *) { searchInternet(); });
     connect(m_searchField, &CCSearchField::stopSearch, this, [this](CCSearchField *) { stopSearch(); });
-    connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
-        if (m_searchField->searchCell()->action() == CCSearchFieldCell::SearchInternet)
-            searchInternet();
-        else
-            searchText();
-    });
     fillCategoryPopup();
 }
 
@@ -287,9 +282,15 @@ void CCPictBrowserView::resetControls()
         m_searchField->searchCell()->switchToCollection(menu->actions().first());
 }
 
-void CCPictBrowserView::categoryPopup()
+void CCPictBrowserView::dropKeywordSearch()
 {
     m_pendingSearch = QString();
+    ++m_keywordSearch;
+}
+
+void CCPictBrowserView::categoryPopup()
+{
+    dropKeywordSearch();
     resetControls();
     const int index = m_categoryPopup->currentIndex();
     const bool shapes = m_categoryPopup->itemData(index).toString() == kSmartShapes;
@@ -367,11 +368,6 @@ void CCPictBrowserView::chooseSearchResult()
     m_catalog->changeBySearch({}, CCEnvironment::clipArtPath());
 }
 
-QVariantList CCPictBrowserView::pathsForKeywords(const QString &query) const
-{
-    return m_swishIndex ? m_swishIndex->pathsForKeywords(query) : QVariantList();
-}
-
 bool CCPictBrowserView::leaveFailedSharedLibrary()
 {
     if (!m_swishIndex || m_swishIndex->failure().isEmpty()
@@ -397,21 +393,34 @@ bool CCPictBrowserView::leaveFailedSharedLibrary()
 void CCPictBrowserView::searchKeywords(const QString &text)
 {
     openKeywordIndex();
+    dropKeywordSearch();
+    // "Search Result" is empty until the helper answered (keywordsAnswered).
+    m_catalog->changeBySearch({}, CCEnvironment::clipArtPath());
     if (m_swishIndex && m_swishIndex->isStarting()) {
-        // Answered once the helper is ready (keywordIndexSettled); "Search Result" is empty
-        // until then.
+        // Asked once the helper is ready (keywordIndexSettled).
         m_pendingSearch = text;
-        m_catalog->changeBySearch({}, CCEnvironment::clipArtPath());
         return;
     }
-    m_pendingSearch = QString();
-    const QVariantList hits = pathsForKeywords(text.toLower());
+    if (!m_swishIndex) {
+        showSearchMessage(keywordIndexMessage());
+        return;
+    }
+    m_swishIndex->searchKeywords(text.toLower(), this, [this, text, search = m_keywordSearch](const QVariantList &hits) {
+        keywordsAnswered(search, text, hits);
+    });
+}
+
+void CCPictBrowserView::keywordsAnswered(int search, const QString &text, const QVariantList &hits)
+{
+    if (search != m_keywordSearch)
+        return; // another search, a category or the web took its place
     if (leaveFailedSharedLibrary()) {
         // Made again in the program's own library.
         searchKeywords(text);
         return;
     }
     m_catalog->changeBySearch(hits, CCEnvironment::clipArtPath());
+    m_scrollView->verticalScrollBar()->setValue(0);
     showSearchMessage(keywordIndexMessage());
 }
 
@@ -437,7 +446,7 @@ void CCPictBrowserView::searchText()
 
 void CCPictBrowserView::searchInternet()
 {
-    m_pendingSearch = QString();
+    dropKeywordSearch();
     const QString text = m_searchField->text();
     if (!text.isEmpty()) {
         m_googleSearch->stop();

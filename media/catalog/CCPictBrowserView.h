@@ -44,10 +44,9 @@ public:
     // remembered category. Then categoryPopup().
     void selectCategoryPopupWithIdentifier(const QString &identifier);
     QString identifierOfCategoryPopup() const;
-    // The keyword search of the field's text (lower case): exact hits, then widened ones.
+    // The keyword search of the field's text (lower case): exact hits, then widened ones, shown
+    // once the search helper answered (the window never waits for it).
     void searchText();
-    // The search's records (also what a test reads).
-    QVariantList pathsForKeywords(const QString &query) const;
 
     // The web search of the field's text (field in its Internet mode): 64 pending cells, then
     // the results as their thumbnails arrive; "Search Result" is selected.
@@ -119,8 +118,14 @@ private:
     // meanwhile is made.
     void keywordIndexSettled();
     // The keyword search of `text` into the grid, its failure said under the field; kept in
-    // m_pendingSearch while the helper starts.
+    // m_pendingSearch while the helper starts, then asked of the helper without waiting
+    // (keywordsAnswered shows its hits).
     void searchKeywords(const QString &text);
+    // The hits of keyword search number `search` of `text`: shown unless something else took
+    // its place meanwhile; a shared library's index that failed at it gives way first.
+    void keywordsAnswered(int search, const QString &text, const QVariantList &hits);
+    // The keyword search pending (typed while the helper starts, or asked of it) is not shown.
+    void dropKeywordSearch();
     // After a search: when the shared library's index failed at it (damaged past what the
     // checks at open see), the program's own library replaces the shared one for the index,
     // the pictures and the categories; true when it did, so that the search is made again.
@@ -135,6 +140,7 @@ private:
     mutable QString m_indexFailure;
     mutable bool m_indexOpened = false;
     QString m_pendingSearch; // the search typed while the helper starts (null when none)
+    int m_keywordSearch = 0; // the number of the keyword search whose hits are shown when they come
     QHash<QString, QVariantList> m_categoryIndex;
     QString m_categoryFolder;
     QString m_searchString; // null before any search

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QVariantMap>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcClipArtCategories)
@@ -171,11 +173,39 @@ QString checkHeader(const QString &indexPath)
 
 } // namespace
 
+struct CCSwishIndexer::Pending
+{
+    // The connections with the helper and the limit hang on `hub`.
+    QObject hub;
+    QTimer limit;
+    // Each query sent and not answered, oldest first: its search's number and its pass (0 the
+    // exact query, 1 the widened one).
+    struct Query
+    {
+        int search = 0;
+        int pass = 0;
+    };
+    std::deque<Query> unanswered;
+    // The answer being read: its "hits <n>" line, its hits, its "end".
+    enum class Expect { Count, Hit, End } expect = Expect::Count;
+    int hitsLeft = 0;
+    QVariantList hits;
+    // The search that is answered (the last one asked), and its passes read so far.
+    int search = 0;
+    int passesLeft = 0;
+    QVariantList passes[2];
+    QPointer<QObject> context;
+    std::function<void(const QVariantList &)> answered;
+};
+
 CCSwishIndexer::CCSwishIndexer() = default;
 
 CCSwishIndexer::~CCSwishIndexer()
 {
-    if (std::exchange(m_starting, false) && m_helper) {
+    // A pending search is not answered, and its helper, which may hang, is not waited for.
+    const bool searching = isSearching();
+    m_pending.reset();
+    if ((std::exchange(m_starting, false) || searching) && m_helper) {
         // A helper still starting may be one that hangs: it is not waited for (and its end
         // settles no start).
         m_helper->kill();
@@ -437,7 +467,7 @@ QVariantList CCSwishIndexer::queryString(const QString &query, bool *ok) const
 {
     if (ok)
         *ok = false;
-    if (!sendQuery(query))
+    if (isSearching() || !sendQuery(query))
         return {};
     return readHits(ok);
 }
@@ -453,6 +483,8 @@ QString CCSwishIndexer::tokenizeQuery(const QString &query)
 
 QVariantList CCSwishIndexer::pathsForKeywords(const QString &query) const
 {
+    if (isSearching())
+        return {};
     // One trip to the helper for both: the second query is on its way while the first is
     // answered.
     const bool exactSent = sendQuery(query);
@@ -462,4 +494,138 @@ QVariantList CCSwishIndexer::pathsForKeywords(const QString &query) const
     sortByDescriptor(exact);
     sortByDescriptor(widened);
     return exact + widened;
+}
+
+bool CCSwishIndexer::isSearching() const
+{
+    return m_pending && !m_pending->unanswered.empty();
+}
+
+void CCSwishIndexer::searchKeywords(const QString &query, QObject *context,
+                                    std::function<void(const QVariantList &)> answered)
+{
+    if (!m_pending) {
+        m_pending = std::make_unique<Pending>();
+        m_pending->limit.setSingleShot(true);
+        QObject::connect(&m_pending->limit, &QTimer::timeout, &m_pending->hub,
+                         [this] { failPending(QStringLiteral("the index did not answer in time")); });
+        if (m_helper) {
+            QObject::connect(m_helper.get(), &QProcess::readyReadStandardOutput, &m_pending->hub, [this] { readAnswers(); });
+            QObject::connect(m_helper.get(), &QProcess::finished, &m_pending->hub, [this] {
+                // The lines it wrote before it ended are read first.
+                readAnswers();
+                if (isSearching())
+                    failPending(QStringLiteral("the index is damaged (the search ended)"));
+            });
+        }
+    }
+    Pending &pending = *m_pending;
+    // The earlier search, if pending, is replaced: its answers are dropped as they come.
+    ++pending.search;
+    pending.context = context;
+    pending.answered = std::move(answered);
+    pending.passesLeft = 0;
+    const QString passes[2] = {query, tokenizeQuery(query)};
+    for (int pass = 0; pass < 2; ++pass) {
+        pending.passes[pass].clear();
+        if (sendQuery(passes[pass])) {
+            pending.unanswered.push_back({pending.search, pass});
+            ++pending.passesLeft;
+        }
+    }
+    if (!m_failure.isEmpty()) {
+        failPending(m_failure);
+        return;
+    }
+    if (pending.passesLeft == 0) {
+        answerPending({});
+        return;
+    }
+    if (!pending.limit.isActive())
+        pending.limit.start(kQueryTimeoutMs); // for the oldest query unanswered
+}
+
+void CCSwishIndexer::readAnswers()
+{
+    if (!isSearching() || !m_helper)
+        return;
+    Pending &pending = *m_pending;
+    while (!pending.unanswered.empty() && m_helper->canReadLine()) {
+        QByteArray line = m_helper->readLine(kMaxLineBytes + 1);
+        if (line.endsWith('\n'))
+            line.chop(1);
+        bool answerDone = false;
+        switch (pending.expect) {
+        case Pending::Expect::Count: {
+            if (line.startsWith("error")) {
+                // The engine refused the query: that pass finds nothing.
+                answerDone = true;
+                break;
+            }
+            bool counted = false;
+            const int count = line.startsWith("hits ") ? line.mid(5).toInt(&counted) : 0;
+            if (!counted || count < 0) {
+                failPending(QStringLiteral("the search helper answered something else than hits"));
+                return;
+            }
+            pending.hitsLeft = count;
+            pending.expect = count > 0 ? Pending::Expect::Hit : Pending::Expect::End;
+            break;
+        }
+        case Pending::Expect::Hit:
+            if (const QVariantMap record = recordOfDocPath(QString::fromUtf8(line)); !record.isEmpty())
+                pending.hits.append(record);
+            if (--pending.hitsLeft == 0)
+                pending.expect = Pending::Expect::End;
+            break;
+        case Pending::Expect::End:
+            if (line != "end") {
+                failPending(QStringLiteral("the search helper answered something else than hits"));
+                return;
+            }
+            answerDone = true;
+            break;
+        }
+        if (!answerDone)
+            continue;
+        const Pending::Query query = pending.unanswered.front();
+        pending.unanswered.pop_front();
+        QVariantList hits = std::exchange(pending.hits, {});
+        pending.expect = Pending::Expect::Count;
+        if (pending.unanswered.empty())
+            pending.limit.stop();
+        else
+            pending.limit.start(kQueryTimeoutMs); // now for the next one
+        if (query.search != pending.search)
+            continue;
+        sortByDescriptor(hits);
+        pending.passes[query.pass] = hits;
+        if (--pending.passesLeft == 0)
+            answerPending(pending.passes[0] + pending.passes[1]);
+    }
+    if (isSearching() && !m_helper->canReadLine() && m_helper->bytesAvailable() > kMaxLineBytes)
+        failPending(QStringLiteral("the search helper answered a line too long"));
+}
+
+void CCSwishIndexer::failPending(const QString &reason)
+{
+    Pending &pending = *m_pending;
+    pending.unanswered.clear();
+    pending.hits.clear();
+    pending.expect = Pending::Expect::Count;
+    pending.limit.stop();
+    fail(reason);
+    if (pending.answered)
+        answerPending({});
+}
+
+void CCSwishIndexer::answerPending(const QVariantList &records)
+{
+    Pending &pending = *m_pending;
+    pending.passesLeft = 0;
+    // Told from the event loop: the owner may then delete the indexer, which this call may not.
+    if (pending.answered && pending.context)
+        QMetaObject::invokeMethod(
+            pending.context, [answered = std::move(pending.answered), records] { answered(records); }, Qt::QueuedConnection);
+    pending.answered = nullptr;
 }

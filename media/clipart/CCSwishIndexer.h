@@ -15,7 +15,8 @@ class QProcess;
 // "swishdocpath" holds "picture path,caption"; it becomes the item record {"name": last path
 // component of the first field, "hint": the second field, or the name}; a hit naming no picture
 // (no path, or the engine's "(null)" for one a damaged index lost) is left out.
-// Not thread-safe: one indexer is used by one thread (the browser's, the main thread).
+// Not thread-safe: one indexer is used by one thread (the browser's, the main thread), which
+// searchKeywords never holds up.
 class CCSwishIndexer
 {
 public:
@@ -54,7 +55,8 @@ public:
     // The hits of a query in the engine's order. Empty (ok false) for a query outside ASCII or
     // one the engine refuses; ok true with no records when nothing matched. When the helper
     // ended or stopped answering (a damaged index), the indexer is broken: this and every later
-    // query answer nothing and failure() says why.
+    // query answer nothing and failure() says why. Nothing while a search of searchKeywords is
+    // pending.
     QVariantList queryString(const QString &query, bool *ok = nullptr) const;
 
     // Empty while the index answers; the reason once the helper ended or stopped answering.
@@ -79,7 +81,19 @@ public:
     // widened query, each sorted by compareFileDescriptors (hpi < jpg < pdf < others, then
     // caption). The query is searched as given (the browser lower-cases the field's text).
     // Both queries go to the helper at once, then both answers are read.
+    // Nothing while a search of searchKeywords is pending.
     QVariantList pathsForKeywords(const QString &query) const;
+
+    // The two-pass search of pathsForKeywords without waiting (for the window's thread): both
+    // queries go to the helper, and `answered` is called from the event loop, unless `context`
+    // is gone, with the records once both are answered; with none once the helper ended,
+    // answered something else or did not answer within the limit of a search (failure() then
+    // says why), or when nothing could be asked (a query outside ASCII, a broken or starting
+    // indexer). A search asked while another is pending replaces it: the earlier one is never
+    // answered (its answers are read and dropped).
+    void searchKeywords(const QString &query, QObject *context, std::function<void(const QVariantList &)> answered);
+    // True while a search of searchKeywords waits for its answers.
+    bool isSearching() const;
 
 private:
     CCSwishIndexer();
@@ -88,6 +102,13 @@ private:
     // The log of an index that cannot be opened: the reason, then "Error loading index at".
     static void logRefusal(const QString &indexPath, const QString &reason);
     bool readLine(QByteArray *line, int timeoutMs) const;
+    // The queries of searchKeywords sent and not yet answered, and the answer being read.
+    struct Pending;
+    // Reads the lines the helper has written for the pending queries (never waits).
+    void readAnswers();
+    // The helper failed while queries were pending: the pending search is answered with none.
+    void failPending(const QString &reason);
+    void answerPending(const QVariantList &records);
     // One query line to the helper; false (nothing sent) for a query outside ASCII or once the
     // indexer is broken.
     bool sendQuery(const QString &query) const;
@@ -99,6 +120,8 @@ private:
     void noteHelperEnd() const;
 
     std::unique_ptr<QProcess> m_helper;
+    // Made by the first searchKeywords; gone before the helper (its connections with it).
+    std::unique_ptr<Pending> m_pending;
     mutable QString m_failure;
     mutable HelperEnd m_helperEnd;
     bool m_starting = false;

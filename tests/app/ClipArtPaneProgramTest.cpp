@@ -14,6 +14,7 @@
 #include "media/catalog/CCPictCatalog.h"
 #include "media/catalog/CCatalogTabView.h"
 #include "media/clipart/CCSwishIndexer.h"
+#include "media/clipart/HelperScript.h"
 #include "shell/CCMainMenuBar.h"
 #include "widgets/CCSearchField.h"
 
@@ -28,13 +29,37 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QScopeGuard>
 
 using lumora::test::LumoraAppFixture;
 
 namespace {
 
-using ClipArtPaneProgram = LumoraAppFixture;
+class ClipArtPaneProgram : public LumoraAppFixture
+{
+protected:
+    void TearDown() override
+    {
+        qunsetenv("LUMORA_SWISH_HELPER");
+        LumoraAppFixture::TearDown();
+    }
+    // Window > Clipart > Clipart Collection: the pane's browser (null when not shown).
+    CCPictBrowserView *shownBrowser()
+    {
+        if (!trigger(item("Window", "Clipart", "Clipart Collection")))
+            return nullptr;
+        CCatalogTabView *panel = CCatalogTabView::of(window);
+        return panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+    }
+    // The program made again with `helper` as its search helper (for the rest of the test),
+    // then its clip-art pane shown: the pane's browser.
+    CCPictBrowserView *browserWithSearchHelper(const QString &helper)
+    {
+        if (helper.isEmpty())
+            return nullptr;
+        qputenv("LUMORA_SWISH_HELPER", helper.toLocal8Bit());
+        return reopenFixture() ? shownBrowser() : nullptr;
+    }
+};
 
 TEST_F(ClipArtPaneProgram, SmartShapesAndClipartCollectionChooseTheClipArtSubView)
 {
@@ -161,16 +186,7 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// An executable shell script named `name` in `dir`; empty when it cannot be written.
-QString writeScript(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
-{
-    const QString path = dir.filePath(name);
-    QFile script(path);
-    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size())
-        return {};
-    script.close();
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ? path : QString();
-}
+using clipart_fixture::writeScript;
 
 // Types `word` into the pane's search field and presses Return: how long until a zero-timer
 // posted just before Return fired (the whole wait when it did not within 15 s).
@@ -188,6 +204,33 @@ qint64 msUntilTheWindowAnswers(CCPictBrowserView *browser, const QString &word)
     clock.start();
     QTest::keyClick(browser->searchField(), Qt::Key_Return);
     return QTest::qWaitFor([&] { return answeredAfter >= 0; }, 15000) ? answeredAfter : clock.elapsed();
+}
+
+// A stand-in for the search helper (in `dir`) that starts, answers the search of `word` with the
+// first hit the program's own index has for it, and hangs at the first query of another search.
+// When `realHelperFor` is given, an index inside that folder is searched by the real helper.
+QString helperThatHangsAfter(const QTemporaryDir &dir, const QString &word, const QString &realHelperFor = QString())
+{
+    auto own = CCSwishIndexer::open(CCEnvironment::resourcePath() + QStringLiteral("/ClipArt/English.lproj/clipart.idx"));
+    const QVariantList hits = own ? own->queryString(word) : QVariantList();
+    if (hits.isEmpty())
+        return {};
+    const QVariantMap hit = hits.first().toMap();
+    const auto quoted = [](QString text) { return text.replace(QLatin1Char('\''), QLatin1String("'\\''")); };
+    QString script = QStringLiteral("#!/bin/sh\n");
+    if (!realHelperFor.isEmpty())
+        script += QStringLiteral("case \"$1\" in\n'%1'/*) exec '%2' \"$@\" ;;\nesac\n").arg(realHelperFor, CCSwishIndexer::helperPath());
+    script += QStringLiteral("echo ready\n"
+                             "while IFS= read -r query; do\n"
+                             "  case \"$query\" in\n"
+                             "  '%1') printf 'hits 1\\n%s\\nend\\n' '%2,%3' ;;\n"
+                             "  '%4') printf 'hits 0\\nend\\n' ;;\n"
+                             "  *) exec sleep 60 ;;\n"
+                             "  esac\n"
+                             "done\n")
+                  .arg(word, quoted(hit.value(QStringLiteral("name")).toString()), quoted(hit.value(QStringLiteral("hint")).toString()),
+                       CCSwishIndexer::tokenizeQuery(word));
+    return writeScript(dir, QStringLiteral("swish-that-hangs"), script.toLocal8Bit());
 }
 
 TEST_F(ClipArtPaneProgram, DamagedKeywordIndexIsSaidAndTheProgramGoesOn)
@@ -258,7 +301,7 @@ TEST_F(ClipArtPaneProgram, DamagedKeywordIndexIsSaidAndTheProgramGoesOn)
 // A shared clip-art library whose index passes the checks at open (its size, its stamp, the
 // engine opening it) but fails at the first search: that search and every later one use the
 // program's own library.
-class SharedClipArtLibraryProgram : public LumoraAppFixture
+class SharedClipArtLibraryProgram : public ClipArtPaneProgram
 {
 protected:
     void SetUp() override
@@ -306,9 +349,7 @@ TEST_F(SharedClipArtLibraryProgram, AnIndexThatFailsAtTheFirstSearchGivesWayToTh
     }
     ASSERT_EQ(words.size(), 2);
 
-    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
-    CCatalogTabView *panel = CCatalogTabView::of(window);
-    CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+    CCPictBrowserView *browser = shownBrowser();
     ASSERT_TRUE(browser);
     for (const QString &word : words) {
         SCOPED_TRACE(word.toStdString());
@@ -332,20 +373,12 @@ TEST_F(SharedClipArtLibraryProgram, AHelperThatHangsAtItsStartGivesWayToTheProgr
         GTEST_SKIP() << "the content library was chosen by an earlier test of this process";
     QTemporaryDir helpers;
     ASSERT_TRUE(helpers.isValid());
-    const QString standIn = writeScript(
+    // The pane (and its search helper) made again with the stand-in.
+    CCPictBrowserView *browser = browserWithSearchHelper(writeScript(
         helpers, QStringLiteral("swish"),
         QStringLiteral("#!/bin/sh\ncase \"$1\" in\n'%1'/*) exec '%2' \"$@\" ;;\nesac\nexec sleep 60\n")
             .arg(CCEnvironment::resourcePath(), CCSwishIndexer::helperPath())
-            .toLocal8Bit());
-    ASSERT_FALSE(standIn.isEmpty());
-    qputenv("LUMORA_SWISH_HELPER", standIn.toLocal8Bit());
-    const auto restore = qScopeGuard([] { qunsetenv("LUMORA_SWISH_HELPER"); });
-    // The pane (and the shared library's helper) made again with the stand-in.
-    ASSERT_TRUE(reopenFixture());
-
-    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
-    CCatalogTabView *panel = CCatalogTabView::of(window);
-    CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+            .toLocal8Bit()));
     ASSERT_TRUE(browser);
     QElapsedTimer started;
     started.start();
@@ -363,15 +396,8 @@ TEST_F(ClipArtPaneProgram, AHelperThatHangsAtItsStartLeavesTheWindowAnswering)
 {
     QTemporaryDir helpers;
     ASSERT_TRUE(helpers.isValid());
-    const QString hanging = writeScript(helpers, QStringLiteral("hanging-swish"), "#!/bin/sh\nexec sleep 60\n");
-    ASSERT_FALSE(hanging.isEmpty());
-    qputenv("LUMORA_SWISH_HELPER", hanging.toLocal8Bit());
-    const auto restore = qScopeGuard([] { qunsetenv("LUMORA_SWISH_HELPER"); });
-    ASSERT_TRUE(reopenFixture());
-
-    ASSERT_TRUE(trigger(item("Window", "Clipart", "Clipart Collection")));
-    CCatalogTabView *panel = CCatalogTabView::of(window);
-    CCPictBrowserView *browser = panel && panel->clipartController() ? panel->clipartController()->pictBrowser() : nullptr;
+    // The pane (and its search helper) made again with the stand-in.
+    CCPictBrowserView *browser = browserWithSearchHelper(writeScript(helpers, QStringLiteral("hanging-swish"), "#!/bin/sh\nexec sleep 60\n"));
     ASSERT_TRUE(browser);
     EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("star")), kAnswersAtOnceMs) << "the window waited for the helper's start";
 
@@ -380,6 +406,60 @@ TEST_F(ClipArtPaneProgram, AHelperThatHangsAtItsStartLeavesTheWindowAnswering)
     EXPECT_TRUE(browser->searchMessage()->text().contains(QLatin1String("keyword index")))
         << browser->searchMessage()->text().toStdString();
     EXPECT_EQ(browser->pictCatalog()->imagesCount(), 0);
+}
+
+// A search helper that answers a first search and hangs in the middle of the next one: the window
+// goes on answering (another search may replace the pending one), and once the limit of a search
+// has passed the reason is said under the field.
+TEST_F(ClipArtPaneProgram, AHelperThatHangsInTheMiddleOfASearchLeavesTheWindowAnswering)
+{
+    QTemporaryDir helpers;
+    ASSERT_TRUE(helpers.isValid());
+    // The pane (and its search helper) made again with the stand-in.
+    CCPictBrowserView *browser = browserWithSearchHelper(helperThatHangsAfter(helpers, QStringLiteral("star")));
+    ASSERT_TRUE(browser);
+    msUntilTheWindowAnswers(browser, QStringLiteral("star"));
+    QTRY_COMPARE_WITH_TIMEOUT(browser->pictCatalog()->imagesCount(), 1, 15000);
+
+    QElapsedTimer hung;
+    hung.start();
+    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("car")), kAnswersAtOnceMs) << "the window waited for the search";
+    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("sun")), kAnswersAtOnceMs) << "the window waited for the search";
+    EXPECT_EQ(browser->searchField()->text(), QStringLiteral("sun"));
+    EXPECT_EQ(browser->categoryPopupButton()->currentText(), QStringLiteral("Search Result"));
+
+    // The limit of a search (10 s), then the reason under the search field.
+    QTRY_VERIFY_WITH_TIMEOUT(browser->searchMessage()->isVisibleTo(browser), 15000);
+    EXPECT_GT(hung.elapsed(), 5000) << "the helper did not hang";
+    EXPECT_TRUE(browser->searchMessage()->text().contains(QLatin1String("keyword index")))
+        << browser->searchMessage()->text().toStdString();
+    EXPECT_EQ(browser->pictCatalog()->imagesCount(), 0);
+}
+
+// The shared library's helper answers a first search and hangs in the middle of the next one: the
+// window goes on answering, and once the limit of a search has passed that search is made in the
+// program's own library.
+TEST_F(SharedClipArtLibraryProgram, AHelperThatHangsInTheMiddleOfASearchGivesWayToTheProgramsOwn)
+{
+    if (CCEnvironment::contentLibraryPath() != QFileInfo(shared.path()).canonicalFilePath())
+        GTEST_SKIP() << "the content library was chosen by an earlier test of this process";
+    QTemporaryDir helpers;
+    ASSERT_TRUE(helpers.isValid());
+    // The pane (and its search helper) made again with the stand-in.
+    CCPictBrowserView *browser = browserWithSearchHelper(helperThatHangsAfter(helpers, QStringLiteral("star"), CCEnvironment::resourcePath()));
+    ASSERT_TRUE(browser);
+    msUntilTheWindowAnswers(browser, QStringLiteral("star"));
+    QTRY_COMPARE_WITH_TIMEOUT(browser->pictCatalog()->imagesCount(), 1, 15000);
+    ASSERT_EQ(CCEnvironment::contentLibraryPath(), QFileInfo(shared.path()).canonicalFilePath());
+
+    QElapsedTimer hung;
+    hung.start();
+    EXPECT_LT(msUntilTheWindowAnswers(browser, QStringLiteral("car")), kAnswersAtOnceMs) << "the window waited for the search";
+    // The program's own library finds more than the one hit the stand-in gave.
+    QTRY_VERIFY_WITH_TIMEOUT(browser->pictCatalog()->imagesCount() > 1, 20000);
+    EXPECT_GT(hung.elapsed(), 5000) << "the shared library's helper did not hang";
+    EXPECT_FALSE(browser->searchMessage()->isVisibleTo(browser)) << browser->searchMessage()->text().toStdString();
+    EXPECT_EQ(CCEnvironment::contentLibraryPath(), CCEnvironment::resourcePath());
 }
 
 } // namespace

@@ -31,8 +31,8 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// A user of their own: home, XDG folders, no session bus, offscreen; the program quits as soon
-// as its first document window is up.
+// A user of their own: home, XDG folders, no session bus, offscreen or on the tests' X display;
+// the program quits as soon as its first document window is up and drawn.
 class FreshUser
 {
 public:
@@ -50,7 +50,10 @@ public:
             env.insert(QString::fromLatin1(var), dir);
         }
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + root.filePath(QStringLiteral("no-bus")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // On the tests' X display where they run on one (LUMORA_TEST_ON_DISPLAY), offscreen
+        // otherwise.
+        const bool onDisplay = qEnvironmentVariableIsSet("LUMORA_TEST_ON_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY");
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), onDisplay ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LUMORA_QUIT_AFTER_LAUNCH"), QStringLiteral("1"));
         document = root.filePath(QStringLiteral("Disc.voskdoc"));
         copyFolder(QStringLiteral(LUMORA_SOURCE_DIR "/resources/templates/General_Minimal_Label.voskdoc"), document);
@@ -106,8 +109,10 @@ TEST(Launch, TheFirstLaunchTakesTheOlderSupportFolderOver)
 }
 
 // A launch measured from outside (LUMORA_QUIT_AFTER_LAUNCH) ends once the document window is up
-// with the panels it brings back, so it is the launch a user sees and it leaves the preferences as
-// they were: the inspector, shown by default, is still shown at the next launch.
+// with the panels it brings back and its first frame is drawn, so it is the launch a user sees
+// and it leaves the preferences as they were: the inspector, shown by default, is still shown at
+// the next launch. Also run on an X display (tests/app/CMakeLists.txt), where the end waits for
+// the window's first expose from the server.
 TEST(Launch, AMeasuredLaunchEndsWithThePanelsBackAndKeepsThemShown)
 {
     FreshUser user;

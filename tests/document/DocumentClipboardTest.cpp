@@ -2,18 +2,21 @@
 
 #include "document/CCComponentsMimeData.h"
 #include "document/ui/CCDocumentClipboard.h"
+#include "model/CFTTextExt.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QTest>
 
 #include <poppler-qt6.h>
 
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <string>
 
 using namespace documenttest;
 
@@ -114,38 +117,108 @@ TEST_F(ClipboardTest, CopiedComponentsRenderOnlyWhenAsked)
 }
 
 // What was copied is what a reader gets, however the document changed before it asked: a
-// copied component moved, recoloured or deleted after the copy still renders as copied.
+// copied component moved, recoloured, deleted (as Cut does: kept for undo), deleted and then
+// changed, or every copied component changed. The same whether the reader asks before the
+// window had idle time to read the copy's own components, or after.
 TEST_F(ClipboardTest, RenderingsShowTheComponentsAsCopied)
 {
     using Change = std::function<void(CADocument &, const FTComponentList &)>;
-    const Change changes[] = {
-        [](CADocument &, const FTComponentList &copied) { copied[1]->SetOrigin(200, 100); },
-        [](CADocument &, const FTComponentList &copied) {
-            const CDDColor blue(0, 0, 1, 1);
-            copied[1]->SetFillColor(&blue);
-        },
-        [](CADocument &d, const FTComponentList &copied) {
-            EXPECT_TRUE(d.ftDocument()->DeleteObject(copied[1], 0, false, false));
-        },
+    const CDDColor blue(0, 0, 1, 1);
+    const struct
+    {
+        const char *name;
+        Change change;
+    } changes[] = {
+        {"moved", [](CADocument &, const FTComponentList &copied) { copied[1]->SetOrigin(200, 100); }},
+        {"recoloured", [&](CADocument &, const FTComponentList &copied) { copied[1]->SetFillColor(&blue); }},
+        {"deleted",
+         [](CADocument &d, const FTComponentList &copied) {
+             EXPECT_TRUE(d.ftDocument()->DeleteObject(copied[1], 0, false, false));
+         }},
+        {"deleted, then recoloured",
+         [&](CADocument &d, const FTComponentList &copied) {
+             EXPECT_TRUE(d.ftDocument()->DeleteObject(copied[1], 0, false, false));
+             copied[1]->SetFillColor(&blue);
+         }},
+        {"every one moved and recoloured",
+         [&](CADocument &, const FTComponentList &copied) {
+             for (CFTComponent *c : copied) {
+                 c->SetOrigin(c->GetOriginX() + 300, 50);
+                 c->SetFillColor(&blue);
+             }
+         }},
     };
     const double scale = double(float(150.0 / 72.0));
-    for (std::size_t i = 0; i < std::size(changes); ++i) {
-        SCOPED_TRACE(i);
+    for (bool idleFirst : {false, true}) {
+        for (const auto &c : changes) {
+            SCOPED_TRACE(std::string(c.name) + (idleFirst ? ", asked after idle time" : ", asked at once"));
+            CADocument fresh;
+            const FTComponentList copied = addRedSquares(&fresh);
+            std::unique_ptr<QMimeData> data(fresh.mimeDataForComponents(copied));
+            ASSERT_TRUE(data);
+            auto *ours = qobject_cast<CCComponentsMimeData *>(data.get());
+            ASSERT_TRUE(ours);
+            EXPECT_FALSE(ours->copyIsRead());
+            if (idleFirst) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return ours->copyIsRead(); }, 10000));
+            }
+            c.change(fresh, copied);
+            const QImage tiff = QImage::fromData(data->data(QStringLiteral("image/tiff")), "TIFF");
+            ASSERT_FALSE(tiff.isNull());
+            EXPECT_EQ(tiff.size(), QSize(int(std::ceil(80 * scale)), int(std::ceil(20 * scale))));
+            EXPECT_EQ(pixelAtPoint(tiff, 10, 10, scale), QColor(Qt::red));
+            EXPECT_EQ(pixelAtPoint(tiff, 70, 10, scale), QColor(Qt::red));
+            EXPECT_EQ(pixelAtPoint(tiff, 40, 10, scale).alpha(), 0);
+            std::unique_ptr<Poppler::Document> pdf(
+                Poppler::Document::loadFromData(data->data(QStringLiteral("application/pdf"))));
+            ASSERT_TRUE(pdf);
+            std::unique_ptr<Poppler::Page> page(pdf->page(0));
+            ASSERT_TRUE(page);
+            EXPECT_NEAR(page->pageSizeF().width(), 80, 1);
+            const QImage shown = page->renderToImage(72, 72);
+            EXPECT_EQ(pixelAtPoint(shown, 10, 10, 1).red(), 255);
+            EXPECT_EQ(pixelAtPoint(shown, 70, 10, 1).red(), 255);
+            EXPECT_LT(pixelAtPoint(shown, 70, 10, 1).blue(), 60);
+        }
+    }
+}
+
+// A chain of two linked text boxes copied whole: a reader gets the chain's text as copied, also
+// after the first box's text was changed in the document (the second box shows the end of the
+// copied text, which is written only with the first box).
+TEST_F(ClipboardTest, LinkedTextBoxesRenderTheirTextAsCopied)
+{
+    for (bool idleFirst : {false, true}) {
+        SCOPED_TRACE(idleFirst ? "asked after idle time" : "asked at once");
         CADocument fresh;
-        const FTComponentList copied = addRedSquares(&fresh);
-        std::unique_ptr<QMimeData> data(fresh.mimeDataForComponents(copied));
+        CFTTextExt *boxes[2];
+        for (int i = 0; i < 2; ++i) {
+            boxes[i] = new CFTTextExt(i * 200.0, 0, 120, 40);
+            if (i > 0) {
+                ASSERT_TRUE(boxes[i]->insertIntoChain(boxes[i - 1], i, nullptr));
+            }
+        }
+        boxes[0]->SetString(CDDString(QStringLiteral(
+            "one two three four six seven eight nine ten lastword")));
+        for (CFTTextExt *box : boxes)
+            fresh.ftDocument()->AddObject(box, 0, false, false);
+        std::unique_ptr<QMimeData> data(fresh.mimeDataForComponents({boxes[0], boxes[1]}));
         ASSERT_TRUE(data);
-        changes[i](fresh, copied);
-        const QImage tiff = QImage::fromData(data->data(QStringLiteral("image/tiff")), "TIFF");
-        ASSERT_FALSE(tiff.isNull());
-        EXPECT_EQ(tiff.size(), QSize(int(std::ceil(80 * scale)), int(std::ceil(20 * scale))));
-        EXPECT_EQ(pixelAtPoint(tiff, 70, 10, scale), QColor(Qt::red));
-        std::unique_ptr<Poppler::Document> pdf(Poppler::Document::loadFromData(data->data(QStringLiteral("application/pdf"))));
+        auto *ours = qobject_cast<CCComponentsMimeData *>(data.get());
+        ASSERT_TRUE(ours);
+        if (idleFirst) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ours->copyIsRead(); }, 10000));
+        }
+        boxes[0]->SetString(CDDString(QStringLiteral("changed")));
+        std::unique_ptr<Poppler::Document> pdf(
+            Poppler::Document::loadFromData(data->data(QStringLiteral("application/pdf"))));
         ASSERT_TRUE(pdf);
         std::unique_ptr<Poppler::Page> page(pdf->page(0));
         ASSERT_TRUE(page);
-        EXPECT_NEAR(page->pageSizeF().width(), 80, 1);
-        EXPECT_EQ(pixelAtPoint(page->renderToImage(72, 72), 70, 10, 1).red(), 255);
+        const QString text = page->text(QRectF());
+        EXPECT_TRUE(text.contains(QLatin1String("one two"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("lastword"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("changed"))) << text.toStdString();
     }
 }
 

@@ -411,14 +411,26 @@ TEST_F(ImportFormatTest, RowsOfATableFormatAsTheirMaps)
         const QVariantList maps = mapsOfReader(reader, records);
         ASSERT_EQ(table.toList(), maps) << k.bytes;
         EXPECT_EQ(table.rowCount(), maps.size() - 1);
+        // The rows with text of their own (as the dialog hands a few rows of a long file) are
+        // the same records, also once the reader has gone.
+        std::optional<CCDRecordTable> ownText;
+        {
+            CCDDelimitedText gone{QByteArray(k.bytes)};
+            ownText = (k.records.isEmpty() ? gone.recordTable() : gone.recordTable(k.records)).compacted();
+        }
+        ASSERT_EQ(ownText->toList(), maps) << k.bytes;
         for (const char *format : formats)
             for (const char *delimiter : delimiters) {
                 SCOPED_TRACE(std::string(k.bytes) + " / " + format + " / " + delimiter);
                 const QString f = QString::fromUtf8(format), d = QString::fromUtf8(delimiter);
                 const std::optional<CCDCatalogMediaView::TaggedText> fromMaps = CCDCatalogMediaView::formatTaggedText(maps, f, d);
                 const std::optional<CCDCatalogMediaView::TaggedText> fromRows = CCDCatalogMediaView::formatTaggedText(table, f, d);
-                ASSERT_TRUE(fromMaps && fromRows);
+                const std::optional<CCDCatalogMediaView::TaggedText> fromOwnText =
+                    CCDCatalogMediaView::formatTaggedText(*ownText, f, d);
+                ASSERT_TRUE(fromMaps && fromRows && fromOwnText);
                 EXPECT_EQ(fromRows->text, fromMaps->text);
+                EXPECT_EQ(fromOwnText->text, fromMaps->text);
+                EXPECT_EQ(fromOwnText->runs.size(), fromMaps->runs.size());
                 EXPECT_EQ(fromRows->breaks, fromMaps->breaks);
                 ASSERT_EQ(fromRows->runs.size(), fromMaps->runs.size());
                 for (size_t i = 0; i < fromRows->runs.size(); ++i) {
@@ -436,6 +448,36 @@ TEST_F(ImportFormatTest, RowsOfATableFormatAsTheirMaps)
     EXPECT_EQ(table.field(1, 1), QStringLiteral("2"));
     EXPECT_EQ(CCDCatalogMediaView::formatTaggedText(table, QStringLiteral("#NO #SN"), QStringLiteral("\n"))->text,
               QStringLiteral("1 A\n2 B"));
+
+    // A reader gone, the next file is read into its room: a shorter file shows nothing of the
+    // longer one before it, and a table kept from the first keeps its rows.
+    QByteArray longer = "Name,Time\n";
+    for (int i = 0; i < 5000; ++i)
+        longer += "Track " + QByteArray::number(i) + "," + QByteArray::number(i % 600) + "\n";
+    std::optional<CCDRecordTable> kept;
+    std::optional<CCDRecordTable> few;
+    {
+        CCDDelimitedText first{longer};
+        kept = first.recordTable();
+        few = first.recordTable({4999, 3}).compacted();
+    }
+    {
+        CCDDelimitedText second{QByteArrayLiteral("Name;Genre\nOne;Rock\n")};
+        EXPECT_EQ(second.delimiter(), QStringLiteral(";"));
+        EXPECT_EQ(second.recordsCount(), 1);
+        EXPECT_EQ(second.record(0), QStringList({QStringLiteral("One"), QStringLiteral("Rock")}));
+        EXPECT_FALSE(second.dataForLine(1, 0));
+    }
+    kept.reset(); // its text is free for the next file now
+    CCDDelimitedText third{QByteArrayLiteral("Name\tTime\nLast\t9\n")};
+    EXPECT_EQ(third.recordsCount(), 1);
+    EXPECT_EQ(third.record(0), QStringList({QStringLiteral("Last"), QStringLiteral("9")}));
+    ASSERT_EQ(few->rowCount(), 2);
+    EXPECT_EQ(few->toList().value(1).toMap(),
+              QVariantMap({{QStringLiteral("Name"), QStringLiteral("Track 4999")},
+                           {QStringLiteral("Time"), QStringLiteral("199")},
+                           {QStringLiteral("Row ID"), 4999}}));
+    EXPECT_EQ(few->recordNumber(1), 3);
 }
 
 TEST_F(ImportFormatTest, AccessoryShowsAndReadsOptions)

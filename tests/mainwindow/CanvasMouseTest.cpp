@@ -636,6 +636,14 @@ TEST_F(CanvasMouseTest, TheEditedTextsRulerChangesTabTypesFromItsMenu)
     CCRulerView *ruler = c->scrollView()->textRuler();
     ASSERT_NE(ruler, nullptr);
     ASSERT_TRUE(ruler->isVisible());
+    // It stands over the window's ruler, also once the scroll view has laid its rulers out again.
+    const auto onTop = [this, ruler] {
+        QWidget *shown = c->scrollView()->childAt(ruler->geometry().center());
+        return shown == ruler || ruler->isAncestorOf(shown);
+    };
+    EXPECT_TRUE(onTop());
+    c->scrollView()->tile();
+    EXPECT_TRUE(onTop());
     EXPECT_DOUBLE_EQ(ruler->scale(), canvas->convertToPoint(1));
     // The text's x = 0 lies over the box's left edge on the window's ruler.
     const int boxLeft = canvas->mapTo(c->scrollView(), at(40, 40)).x() - c->scrollView()->horizontalRuler()->x();

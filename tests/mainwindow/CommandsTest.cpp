@@ -35,6 +35,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
+#include <QImage>
 #include <QMimeData>
 #include <QPainter>
 #include <QTest>
@@ -235,6 +236,29 @@ TEST_F(CommandsTest, CopyCacheGoesWhenAnotherProgramTakesTheClipboard)
     QGuiApplication::clipboard()->setText(QStringLiteral("from another program"));
     lumora::test::drainEvents();
     EXPECT_TRUE(c->document()->cacheOfCompsForPasteBoard().isEmpty());
+}
+
+// Paste is offered exactly while the clipboard holds something that pastes, whoever put it
+// there, and follows each change of the clipboard.
+TEST_F(CommandsTest, PasteFollowsTheClipboard)
+{
+    auto pasteOffered = [this] {
+        QAction *item = menuItem(c->window(), QStringLiteral("Edit"), QStringLiteral("paste"));
+        return item && item->isEnabled();
+    };
+    EXPECT_FALSE(pasteOffered());
+    QGuiApplication::clipboard()->setText(QStringLiteral("from another program"));
+    EXPECT_TRUE(pasteOffered());
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(pasteOffered());
+    auto *picture = new QMimeData;
+    picture->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(picture);
+    EXPECT_TRUE(pasteOffered());
+    QGuiApplication::clipboard()->clear();
+    select({box(0, 0)});
+    pick("Edit", "copy");
+    EXPECT_TRUE(pasteOffered());
 }
 
 TEST_F(CommandsTest, StackingUndoRestoresRecordedPlaces)

@@ -198,11 +198,41 @@ TEST_F(ClipArtBrowserTest, KeywordSearchShowsExactHitsFirst)
     choose(QStringLiteral("Food"));
     EXPECT_EQ(catalog->imagesCount(), 2);
     choose(QStringLiteral("Search Result"));
-    EXPECT_EQ(catalog->imagesCount(), 4);
+    QTRY_COMPARE(catalog->imagesCount(), 4);
     // An empty field leaves the grid as it is.
     browser->searchField()->clear();
     browser->searchText();
     EXPECT_EQ(catalog->imagesCount(), 4);
+}
+
+// The hits come from the search helper while the window goes on: a search or a category chosen
+// before the hits of a search came takes its place, and those hits are never shown.
+TEST_F(ClipArtBrowserTest, WhatIsChosenBeforeASearchIsAnsweredTakesItsPlace)
+{
+    const auto search = [this](const char *text) {
+        browser->searchField()->setText(QLatin1String(text));
+        browser->searchText();
+    };
+    search("ox");
+    QTRY_COMPARE(cellReferences(), QStringList {QStringLiteral("ox.svg")});
+
+    search("red car");
+    search("guitar");
+    QTRY_COMPARE(cellReferences(), QStringList {QStringLiteral("guitar.svg")});
+    QTest::qWait(200);
+    EXPECT_EQ(cellReferences(), QStringList {QStringLiteral("guitar.svg")});
+
+    search("red car");
+    choose(QStringLiteral("Music"));
+    const QStringList music = cellReferences();
+    EXPECT_EQ(music.size(), 3);
+    QTest::qWait(200);
+    EXPECT_EQ(cellReferences(), music);
+    EXPECT_EQ(browser->categoryPopupButton()->currentText(), QStringLiteral("Music"));
+
+    // The last search again, answered in full.
+    search("red car");
+    QTRY_COMPARE(catalog->imagesCount(), 4);
 }
 
 TEST_F(ClipArtBrowserTest, AtMostEightLoadersWhile500CellsLoad)

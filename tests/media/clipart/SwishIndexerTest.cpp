@@ -1,4 +1,5 @@
 #include "media/clipart/CCSwishIndexer.h"
+#include "media/clipart/HelperScript.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +93,8 @@ protected:
     std::unique_ptr<CCSwishIndexer> indexer;
 };
 
+using clipart_fixture::writeScript;
+
 // Events handled until `done` or `ms` have passed; done's last answer.
 bool processEventsUntil(const std::function<bool()> &done, int ms)
 {
@@ -119,13 +122,8 @@ TEST_F(SwishIndexerSearch, AStartNotWaitedForIsToldFromTheEventLoop)
 
     QTemporaryDir helpers;
     ASSERT_TRUE(helpers.isValid());
-    const QString hanging = helpers.filePath(QStringLiteral("hanging-swish"));
-    {
-        QFile script(hanging);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexec sleep 60\n");
-    }
-    ASSERT_TRUE(QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString hanging = writeScript(helpers, QStringLiteral("hanging-swish"), "#!/bin/sh\nexec sleep 60\n");
+    ASSERT_FALSE(hanging.isEmpty());
     qputenv("LUMORA_SWISH_HELPER", hanging.toLocal8Bit());
     settled = 0;
     auto hangs = CCSwishIndexer::start(index, &context, [&] { ++settled; });
@@ -167,6 +165,90 @@ TEST_F(SwishIndexerSearch, ShortWordsAndRefusedQueries)
     EXPECT_FALSE(ok); // the engine reports that no search words were given
     EXPECT_TRUE(indexer->queryString(QStringLiteral("unicorn"), &ok).isEmpty());
     EXPECT_TRUE(indexer->pathsForKeywords(QStringLiteral("((( not")).isEmpty());
+}
+
+// A search not waited for: answered from the event loop with what the waited-for search finds
+// (a query the engine refuses finds nothing); one asked before the last was answered replaces it;
+// one whose receiver is gone is answered to nobody; meanwhile the indexer answers nothing else.
+TEST_F(SwishIndexerSearch, ASearchNotWaitedForIsAnsweredFromTheEventLoop)
+{
+    QObject context;
+    QList<QPair<QString, QVariantList>> answers;
+    const auto ask = [&](const QString &query, QObject *to) {
+        indexer->searchKeywords(query, to, [&answers, query](const QVariantList &hits) { answers.append({query, hits}); });
+    };
+    ask(QStringLiteral("red car"), &context);
+    EXPECT_TRUE(indexer->isSearching());
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_TRUE(indexer->pathsForKeywords(QStringLiteral("ox")).isEmpty());
+    ASSERT_TRUE(processEventsUntil([&] { return !answers.isEmpty(); }, 15000));
+    EXPECT_FALSE(indexer->isSearching());
+    EXPECT_EQ(answers.first().second, indexer->pathsForKeywords(QStringLiteral("red car")));
+    EXPECT_EQ(answers.first().second.size(), 8);
+
+    answers.clear();
+    ask(QStringLiteral("red car"), &context);
+    ask(QStringLiteral("((( not"), &context);
+    ask(QStringLiteral("ox"), &context);
+    ASSERT_TRUE(processEventsUntil([&] { return !answers.isEmpty(); }, 15000));
+    processEventsUntil([] { return false; }, 100);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.first().first, QStringLiteral("ox"));
+    EXPECT_EQ(names(answers.first().second), QStringList {QStringLiteral("ox.svg")});
+
+    answers.clear();
+    ask(QStringLiteral("((( not"), &context);
+    ASSERT_TRUE(processEventsUntil([&] { return !answers.isEmpty(); }, 15000));
+    EXPECT_TRUE(answers.first().second.isEmpty());
+    EXPECT_TRUE(indexer->failure().isEmpty()) << indexer->failure().toStdString();
+
+    answers.clear();
+    auto *gone = new QObject;
+    ask(QStringLiteral("ox"), gone);
+    delete gone;
+    processEventsUntil([&] { return !indexer->isSearching(); }, 15000);
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_EQ(names(indexer->pathsForKeywords(QStringLiteral("ox"))), QStringList {QStringLiteral("ox.svg")});
+}
+
+// A helper that ends in the middle of a search not waited for: the search is answered with
+// nothing at once (not at the limit of a search), and the indexer says why.
+TEST_F(SwishIndexerSearch, AHelperThatEndsInTheMiddleOfASearchAnswersItWithNothing)
+{
+    QTemporaryDir helpers;
+    ASSERT_TRUE(helpers.isValid());
+    const QString ends = writeScript(helpers, QStringLiteral("swish-that-ends"),
+                                     "#!/bin/sh\necho ready\nread query\nprintf 'hits 2\\nox.svg,Ox\\n'\nexit 3\n");
+    ASSERT_FALSE(ends.isEmpty());
+    qputenv("LUMORA_SWISH_HELPER", ends.toLocal8Bit());
+    auto ending = CCSwishIndexer::open(index);
+    qunsetenv("LUMORA_SWISH_HELPER");
+    ASSERT_TRUE(ending);
+    QObject context;
+    int answered = 0;
+    QVariantList hits {QStringLiteral("not yet")};
+    QElapsedTimer clock;
+    clock.start();
+    ending->searchKeywords(QStringLiteral("ox"), &context, [&](const QVariantList &h) {
+        ++answered;
+        hits = h;
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return answered > 0; }, 15000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(hits.isEmpty());
+    EXPECT_EQ(ending->failure(), QStringLiteral("the index is damaged (the search ended)"));
+    EXPECT_TRUE(ending->helperEnd().ended);
+    EXPECT_EQ(ending->helperEnd().code, 3);
+    // Later searches answer nothing, at once.
+    ending->searchKeywords(QStringLiteral("ox"), &context, [&](const QVariantList &h) {
+        ++answered;
+        hits = h;
+    });
+    EXPECT_TRUE(processEventsUntil([&] { return answered > 1; }, 1000));
+    EXPECT_TRUE(hits.isEmpty());
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(answered, 2);
 }
 
 TEST(SwishIndexer, MissingOrDamagedIndexIsNotOpened)
