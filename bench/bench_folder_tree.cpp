@@ -10,6 +10,7 @@
 // machine busy with other work the loop waits for its turn whatever the dialog does.
 
 #include "BenchFixture.h"
+#include "BenchGate.h"
 #include "BenchWait.h"
 
 #include "import/text/CCDDirectoryItem.h"
@@ -123,14 +124,11 @@ void BM_OpenBigFolderInTheTree(benchmark::State &state)
     }
     std::sort(ratios.begin(), ratios.end());
     const double ratio = ratios.empty() ? 0 : ratios.at(ratios.size() / 2);
-    state.counters["stall_ms"] = worstStall;
     state.counters["idle_stall_ms"] = idleStall;
     state.counters["ratio"] = ratio;
-    if (worstStall > 50)
-        state.SkipWithError(("the window stalled " + std::to_string(worstStall) + " ms (goal 50; idle, the loop waited up to " +
-                             std::to_string(idleStall) + " ms; ratio " + std::to_string(ratio) + ")")
-                                .c_str());
+    benchGate(state, "stall_ms", worstStall, 50, "the window's longest stall while the rows came in, in ms,",
+              " (idle, the loop waited up to " + benchGateNumber(idleStall) + " ms)");
 }
-BENCHMARK(BM_OpenBigFolderInTheTree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+LUMORA_GATED_BENCHMARK(BM_OpenBigFolderInTheTree, "stall_ms")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
