@@ -211,6 +211,10 @@ CCObjectCommands::CCObjectCommands(CCMainWindowController *controller)
             setTextKey(QStringLiteral("textFont"), font);
     });
     validate();
+    // Paste (and its key) follows the clipboard as another program changes it. Connected after
+    // the first validation, which made the kept answer forget itself first on each change.
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, [this] { validate(); });
 }
 
 QStringList CCObjectCommands::editActionNames()

@@ -242,8 +242,14 @@ TEST_F(CommandsTest, CopyCacheGoesWhenAnotherProgramTakesTheClipboard)
 // there, and follows each change of the clipboard.
 TEST_F(CommandsTest, PasteFollowsTheClipboard)
 {
+    // The window's own Paste (its key) follows without anything else happening in the window,
+    // and the menu's item agrees.
     auto pasteOffered = [this] {
+        lumora::test::drainEvents();
+        QAction *own = commands->action(QStringLiteral("paste"));
+        const bool ownEnabled = own && own->isEnabled();
         QAction *item = menuItem(c->window(), QStringLiteral("Edit"), QStringLiteral("paste"));
+        EXPECT_EQ(ownEnabled, item && item->isEnabled());
         return item && item->isEnabled();
     };
     EXPECT_FALSE(pasteOffered());
