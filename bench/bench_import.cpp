@@ -30,6 +30,7 @@
 #include "import/text/CCDDelimitedText.h"
 #include "import/text/CCDTextFileImportDialog.h"
 #include "document/CADocument.h"
+#include "document/CCComponentsDragData.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCImportLinks.h"
 #include "model/CFTDocumentController.h"
@@ -245,12 +246,15 @@ void BM_FormatCsvRecordMaps(benchmark::State &state)
 }
 BENCHMARK(BM_FormatCsvRecordMaps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// A drag of the records view showing the same file's records, as a press and move starts it:
-// the dragged box's text (the records in the drag's font, its tab stops fitted to the columns),
-// the box written as document data by the pane's writer, the text in the engine's coding and
-// plain, and the drag's picture; against building the tagged text from the same records in the
-// same iteration: "ratio" is the median of the iterations' own ratios (goal: at most 3). The
-// view already shows the records when the user presses (setting them is not timed).
+// A drag of the records view showing the same file's records, as a press and move starts it (the
+// drag with its picture: the box's first lines in the drag's font, their columns as wide as the
+// whole text makes them; the box and its data are made when asked), against building the tagged
+// text from the same records in the same iteration: "ratio" is the median of the iterations' own
+// ratios (goal: at most 3). The view already shows the records when the user presses (setting
+// them is not timed). "drop" is the drop's share that follows in the same iteration: the box
+// made with the whole text, as a canvas of the program takes it (seconds), "drop_ratio" its
+// median against the same text; "data_s" the box's document data written as another program
+// would ask for it, once (the first iteration).
 void BM_TaggedTextToDocument(benchmark::State &state)
 {
     FTRegisterComponentClasses();
@@ -264,7 +268,8 @@ void BM_TaggedTextToDocument(benchmark::State &state)
         const FTComponentList list{component};
         return owner.documentDataForComponents(&list);
     });
-    std::vector<double> ratios;
+    std::vector<double> ratios, drops;
+    double data = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -274,11 +279,27 @@ void BM_TaggedTextToDocument(benchmark::State &state)
         view.setTaggedText(std::move(*text), format, delimiter);
         clock.restart();
         const std::unique_ptr<QDrag> drag(view.createDrag(QPoint(10, 10)));
-        benchmark::DoNotOptimize(drag->mimeData()->data(CCImportMimeTypes::kComponents).size());
+        benchmark::DoNotOptimize(drag->pixmap().size());
         const double made = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(made);
         ratios.push_back(made / std::max(built, 1e-9));
+        state.PauseTiming();
+        clock.restart();
+        const auto *dragged = qobject_cast<const CCComponentsDragData *>(drag->mimeData());
+        const FTComponentList box = dragged ? dragged->makeComponents() : FTComponentList();
+        drops.push_back(clock.nsecsElapsed() / 1e9 / std::max(built, 1e-9));
+        state.counters["drop"] = clock.nsecsElapsed() / 1e9;
+        for (CFTComponent *c : box)
+            delete c;
+        if (data == 0) {
+            clock.restart();
+            benchmark::DoNotOptimize(drag->mimeData()->data(CCImportMimeTypes::kComponents).size());
+            data = clock.nsecsElapsed() / 1e9;
+        }
+        state.ResumeTiming();
     }
+    state.counters["drop_ratio"] = lumora::bench::median(drops);
+    state.counters["data_s"] = data;
     benchGate(state, "ratio", lumora::bench::median(ratios), 3, "the drag takes, in times building its text,");
 }
 LUMORA_GATED_BENCHMARK(BM_TaggedTextToDocument, "ratio")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -6,6 +6,7 @@
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
+#include "document/CCComponentsDragData.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTBundle.h"
 #include "mainwindow/CCCanvasDrag.h"
@@ -27,6 +28,7 @@
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QTextDocument>
 
@@ -232,8 +234,15 @@ void CCDocView::concludeDrop(const QMimeData *data, const QPointF &p)
                     size = QSizeF(rw, rh);
             }
         }
-        if (commands)
+        if (!commands) {
+        } else if (auto *made = qobject_cast<const CCComponentsDragData *>(data)) {
+            // Made for a drag in this program: taken as made, nothing written and read back.
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            commands->makeNewObjects(made->makeComponents(), move.x(), move.y(), size);
+            QGuiApplication::restoreOverrideCursor();
+        } else {
             commands->makeNewObjectsWithData(data->data(kComponents), move.x(), move.y(), size);
+        }
     } else if (data->hasUrls() && offersImage(data)) {
         dropPicture(data, p);
     } else if (offersText(data)) {
@@ -367,19 +376,27 @@ bool CADocView::dropAttributedText(const QMimeData *data, const QPointF &p)
     CFTComponent *target = textDropTarget(data, p);
     if (!target || !data->hasFormat(kComponents) || !windowController())
         return false;
-    // Both parts come from outside: read through the checked readers, and anything damaged
-    // changes nothing.
-    ReadComponents read(data->data(kComponents));
-    if (!read.ok || read.list.empty())
+    auto *made = qobject_cast<const CCComponentsDragData *>(data);
+    // Both parts of a drag from outside are read through the checked readers, and anything
+    // damaged changes nothing; a drag of this program hands its box over as made.
+    ReadComponents read(made ? QByteArray() : data->data(kComponents));
+    if (made)
+        read.list = made->makeComponents();
+    else if (!read.ok)
+        return true;
+    if (read.list.empty())
         return true;
     auto *source = dynamic_cast<CFTTextExt *>(read.list.front());
     auto *box = dynamic_cast<CFTTextExt *>(target);
     auto *circle = dynamic_cast<CFTCircleText *>(target);
     if (!source || (!box && !circle))
         return true;
-    QTextDocument text;
+    std::unique_ptr<QTextDocument> dragged = made ? source->GetAttributedString() : std::make_unique<QTextDocument>();
+    if (!dragged)
+        return true;
+    QTextDocument &text = *dragged;
     CCText::prepareStorage(&text);
-    if (!CCTextStorageCoding::decode(data->data(kAttributedText), &text))
+    if (!made && !CCTextStorageCoding::decode(data->data(kAttributedText), &text))
         return true;
     if (box) {
         box->block().copyAttributesToString(&text);

@@ -695,6 +695,16 @@ bool CCObjectCommands::makeNewObjectsWithData(const QByteArray &data, double dx,
     // Partly damaged data inserts the components that read.
     FTComponentList list;
     CCDocument::listObjectsWithData(data, &list);
+    return makeNewObjects(list, dx, dy, size);
+}
+
+bool CCObjectCommands::makeNewObjects(const FTComponentList &list, double dx, double dy, const QSizeF &size)
+{
+    if (!m_controller || !m_controller->ftView()) {
+        for (CFTComponent *c : list)
+            delete c;
+        return false;
+    }
     if (list.empty())
         return false;
     for (CFTComponent *c : list) {

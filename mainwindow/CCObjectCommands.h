@@ -117,6 +117,9 @@ public:
     // (dx, dy), given `size` when both its sides are non-zero, inserted and all selected. False
     // when the data does not read.
     bool makeNewObjectsWithData(const QByteArray &data, double dx, double dy, const QSizeF &size = QSizeF(0, 0));
+    // The same with components already made (a drag of this program hands them over as made);
+    // the document takes them (those of a window without a canvas are deleted).
+    bool makeNewObjects(const FTComponentList &components, double dx, double dy, const QSizeF &size = QSizeF(0, 0));
 
     // ---- Arrange -------------------------------------------------------------------------------
     enum class Order { StepFront, StepBack, ToFront, ToBack };

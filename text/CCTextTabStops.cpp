@@ -68,6 +68,47 @@ double measureTabCell(const QTextDocument *s, int from, int to)
     return line.cursorToX(text.size());
 }
 
+std::vector<qreal> measureTabCells(const std::vector<QStringView> &cells, const QFont &font)
+{
+    std::vector<qreal> reach(cells.size(), 0);
+    if (cells.empty())
+        return reach;
+    // Each cell with its closing tab on a line of its own, the lines laid out as measureTabCell
+    // lays out one.
+    QString text;
+    qsizetype length = 0;
+    for (const QStringView cell : cells)
+        length += cell.size() + 2;
+    text.reserve(length);
+    std::vector<qsizetype> starts;
+    starts.reserve(cells.size());
+    for (const QStringView cell : cells) {
+        starts.push_back(text.size());
+        text += cell;
+        text += u'\t';
+        text += QChar::LineSeparator;
+    }
+    QTextLayout tl(text, CCText::layoutFont(font));
+    QTextOption o;
+    o.setUseDesignMetrics(true);
+    o.setWrapMode(QTextOption::NoWrap);
+    o.setFlags(QTextOption::IncludeTrailingSpaces);
+    o.setTabStopDistance(kCCDefaultTabInterval);
+    tl.setTextOption(o);
+    tl.setCacheEnabled(true);
+    tl.beginLayout();
+    for (size_t k = 0; k < cells.size(); ++k) {
+        QTextLine line = tl.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(1e6);
+        const int start = int(starts[k]);
+        reach[k] = line.cursorToX(start + int(cells[k].size()) + 1) - line.cursorToX(start);
+    }
+    tl.endLayout();
+    return reach;
+}
+
 void adjustTabstopsForString(QTextDocument *s)
 {
     adjustTabstopsForString(s, measureTabCell);

@@ -3,6 +3,7 @@
 #include <QTextDocument>
 
 #include <functional>
+#include <vector>
 
 // Column layout of tabular text (imported track lists: one record per line, fields separated by
 // tabs).
@@ -34,3 +35,6 @@ void defaultTabstopsForString(QTextDocument *s);
 using CCTabCellMeasure = std::function<double(const QTextDocument *s, int from, int to)>;
 void adjustTabstopsForString(QTextDocument *s, const CCTabCellMeasure &measure);
 double measureTabCell(const QTextDocument *s, int from, int to);
+// The same for many cells of plain text in one font, each followed by its closing tab (not
+// given), measured together.
+std::vector<qreal> measureTabCells(const std::vector<QStringView> &cells, const QFont &font);

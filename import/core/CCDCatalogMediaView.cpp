@@ -798,11 +798,18 @@ std::unique_ptr<QTextDocument> CCDTaggedText::toDocument() const
 std::unique_ptr<QTextDocument> CCDTaggedText::toDocument(const QTextCharFormat &plain) const
 {
     auto document = std::make_unique<QTextDocument>();
+    writeInto(document.get(), plain);
+    return document;
+}
+
+void CCDTaggedText::writeInto(QTextDocument *document, const QTextCharFormat &plain) const
+{
     // Built in one edit, without recording each insertion for undo: the whole text goes in at
     // once, then each run takes its format (a document's text inserted piece by piece costs its
     // fragment tree an insertion per piece, several microseconds each in a long list).
+    const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document.get());
+    QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.insertText(text, plain);
     QHash<textTagAttribute, std::pair<QTextCharFormat, QTextCharFormat>> formats;
@@ -819,8 +826,7 @@ std::unique_ptr<QTextDocument> CCDTaggedText::toDocument(const QTextCharFormat &
         cursor.setCharFormat(run.second ? it->second : it->first);
     }
     cursor.endEditBlock();
-    document->setUndoRedoEnabled(true);
-    return document;
+    document->setUndoRedoEnabled(undo);
 }
 
 QVariantList CCDCatalogMediaView::groupValuesWithTextTagList(const QList<textTagAttribute> &tags,

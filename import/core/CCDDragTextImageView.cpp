@@ -1,5 +1,6 @@
 #include "import/core/CCDDragTextImageView.h"
 
+#include "document/CCComponentsDragData.h"
 #include "foundation/FTBundle.h"
 #include "import/core/CCImportMimeTypes.h"
 #include "mainwindow/CCDocView.h"
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -90,7 +92,108 @@ private:
     QHash<Cell, double> m_widths;
 };
 
+// How far each tab column of `text` reaches with its cells in `font`: the default stop the widest
+// cell's tab jumps to, from the advances of its letters (the text's cells are not laid out one
+// by one: a long list has as many as it has records). Letters whose advance depends on their
+// neighbours (marks, scripts shaped together) or that the font lacks leave their cell out.
+std::vector<qreal> columnReach(const QString &text, const QFont &font)
+{
+    constexpr int kMaxColumns = 100;
+    const QRawFont raw = QRawFont::fromFont(CCText::layoutFont(font));
+    constexpr float kUnknown = -1, kUnread = -2;
+    std::vector<float> advances(0x10000, kUnread);
+    auto advance = [&](char16_t c) {
+        float &a = advances[c];
+        if (a != kUnread)
+            return a;
+        a = kUnknown;
+        const bool simple = (c >= 0x20 && c < 0x300) || (c >= 0x370 && c < 0x590) || (c >= 0x1e00 && c < 0x2000)
+            || (c >= 0x2010 && c < 0x2028) || (c >= 0x3000 && c < 0xa000) || (c >= 0xac00 && c < 0xd7a4)
+            || (c >= 0xff01 && c < 0xfff0);
+        if (!simple || !raw.isValid())
+            return a;
+        const QChar ch(c);
+        quint32 glyph = 0;
+        int count = 1;
+        QPointF step;
+        if (raw.glyphIndexesForChars(&ch, 1, &glyph, &count) && count == 1 && glyph != 0
+            && raw.advancesForGlyphIndexes(&glyph, &step, 1, QRawFont::UseDesignMetrics))
+            a = float(std::max<qreal>(0, step.x()));
+        return a;
+    };
+    std::vector<qreal> reach;
+    const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    size_t column = 0;
+    qreal x = 0;
+    bool known = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = c[i];
+        if (ch == u'\t') {
+            if (known && column < size_t(kMaxColumns)) {
+                if (reach.size() <= column)
+                    reach.resize(column + 1, 0);
+                const qreal stop = (std::floor(x / kCCDefaultTabInterval) + 1) * kCCDefaultTabInterval;
+                reach[column] = std::max(reach[column], stop);
+            }
+            ++column;
+            x = 0;
+            known = true;
+        } else if (ch == u'\n' || ch == u'\r' || ch == 0x2029) {
+            column = 0;
+            x = 0;
+            known = true;
+        } else if (known) {
+            const float a = advance(ch);
+            if (a < 0)
+                known = false;
+            else
+                x += a;
+        }
+    }
+    return reach;
+}
+
 } // namespace
+
+// The data of a drag of the records: the box's text is made when the drop or a reader first
+// asks (a long list's text takes seconds to make and its document data more to write, none of
+// which a drag that is never dropped should cost), and each type is written once.
+class CCDDragTextData : public CCComponentsDragData
+{
+public:
+    struct Text
+    {
+        std::function<std::shared_ptr<const QTextDocument>()> make;
+        std::function<QString()> plain;
+        // Writes the text into a box's empty text, where it can be made there rather than
+        // copied (optional).
+        std::function<void(QTextDocument *into)> write;
+    };
+    CCDDragTextData(Text text, QString format, QString delimiter, const QSizeF &size,
+                    CCDDragTextImageView::ComponentWriter writer);
+    ~CCDDragTextData() override;
+
+    FTComponentList makeComponents() const override;
+    QStringList formats() const override;
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override;
+
+private:
+    const QTextDocument *text() const;
+
+    std::function<std::shared_ptr<const QTextDocument>()> m_make;
+    std::function<QString()> m_plain;
+    std::function<void(QTextDocument *into)> m_write;
+    QString m_format;
+    QString m_delimiter;
+    QSizeF m_size;
+    CCDDragTextImageView::ComponentWriter m_writer;
+    mutable std::shared_ptr<const QTextDocument> m_text;
+    mutable QString m_plainText;
+    mutable QHash<QString, QByteArray> m_written;
+};
 
 // The strip below the text (the view keeps its bottom 23 points free of text): the hint and the
 // bottom edge line.
@@ -395,23 +498,7 @@ QString CCDDragTextImageView::toPlainText() const
 {
     if (!m_tagged)
         return QTextEdit::toPlainText();
-    // As a document answers it: each line break a line end, non-breaking spaces plain.
-    QString plain = m_tagged->text;
-    qsizetype out = 0;
-    const qsizetype n = plain.size();
-    QChar *c = plain.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        QChar ch = c[i];
-        if (ch == u'\r' && i + 1 < n && c[i + 1] == u'\n')
-            continue;
-        if (isLineBreak(ch.unicode()))
-            ch = u'\n';
-        else if (ch == QChar::Nbsp)
-            ch = u' ';
-        c[out++] = ch;
-    }
-    plain.truncate(out);
-    return plain;
+    return plainOf(*m_tagged);
 }
 
 void CCDDragTextImageView::setNoDataText(const QString &text)
@@ -523,11 +610,9 @@ QDrag *CCDDragTextImageView::createDrag(const QPoint &hotSpot)
 {
     if (!hasData())
         return nullptr;
-    // One text for the dragged box and its picture.
-    const std::unique_ptr<QTextDocument> text = createTextWithFontSize(kDragFontSize);
     auto *drag = new QDrag(this);
-    drag->setMimeData(createDragData(*text));
-    drag->setPixmap(createDragImage(*text));
+    drag->setMimeData(createDragData());
+    drag->setPixmap(createDragImage());
     drag->setHotSpot(hotSpot);
     return drag;
 }
@@ -554,20 +639,21 @@ double CCDDragTextImageView::dragScale() const
 
 QPixmap CCDDragTextImageView::createDragImage() const
 {
-    return createDragImage(*createTextWithFontSize(kDragFontSize));
-}
-
-QPixmap CCDDragTextImageView::createDragImage(QTextDocument &text) const
-{
+    if (!hasData())
+        return QPixmap();
     const double scale = dragScale();
     const double width = std::max(1, viewport()->width());
     const double height = std::max(1.0, std::min<double>(viewport()->height(), getContSizeY()));
+    // The picture shows the box's first lines: records one per line drawn by the view give only
+    // the lines the box's height can show, their columns as wide as the whole text makes them.
+    const std::unique_ptr<QTextDocument> text =
+        m_tagged ? firstLinesWithFontSize(kDragFontSize, height) : createTextWithFontSize(kDragFontSize);
     QPixmap picture(std::max(1, qRound(width * scale)), std::max(1, qRound(height * scale)));
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setOpacity(0.7);
     p.scale(scale, scale);
-    text.drawContents(&p, QRectF(0, 0, width, height));
+    text->drawContents(&p, QRectF(0, 0, width, height));
     return picture;
 }
 
@@ -578,36 +664,148 @@ double CCDDragTextImageView::getContSizeY() const
     return QTextEdit::document()->documentLayout() ? QTextEdit::document()->size().height() : 0;
 }
 
-std::unique_ptr<QTextDocument> CCDDragTextImageView::createTextWithFontSize(double size) const
+QTextCharFormat CCDDragTextImageView::dragFormat(double size)
 {
     QTextCharFormat font;
     QFont user = QApplication::font();
     user.setPointSizeF(size);
     font.setFont(user, QTextCharFormat::FontPropertiesSpecifiedOnly);
-    std::unique_ptr<QTextDocument> copy;
-    if (m_tagged) {
-        // Tagged text drawn by the view goes straight into a document in that font, rather
-        // than into the view's document, then a copy of it, then the font over each run.
-        copy = m_tagged->toDocument(font);
-        CCText::prepareStorage(copy.get());
-    } else {
-        copy.reset(document()->clone());
-        CCText::prepareStorage(copy.get());
-        QTextCursor all(copy.get());
-        all.select(QTextCursor::Document);
-        all.mergeCharFormat(font);
+    return font;
+}
+
+std::unique_ptr<QTextDocument> CCDDragTextImageView::dragText(const CCDTaggedText &tagged, const QTextCharFormat &font)
+{
+    // Straight into a document in that font, rather than into a document, then a copy of it,
+    // then the font over each run.
+    std::unique_ptr<QTextDocument> text = std::make_unique<QTextDocument>();
+    CCText::prepareStorage(text.get());
+    writeDragText(tagged, font, text.get());
+    return text;
+}
+
+void CCDDragTextImageView::writeDragText(const CCDTaggedText &tagged, const QTextCharFormat &font, QTextDocument *into)
+{
+    tagged.writeInto(into, font);
+    // Every character is in the one font (the runs differ by their tags alone): a cell is known
+    // by its characters, and the text's cells are laid out together, one line each, where a
+    // cell with its closing tab reaches the stop after its line's width.
+    QHash<QString, double> widths;
+    {
+        QString lines;
+        std::vector<QStringView> cells;
+        const QString &text = tagged.text;
+        qsizetype cellStart = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar ch = text.at(i);
+            if (ch == u'\t') {
+                const QStringView cell = QStringView(text).mid(cellStart, i - cellStart);
+                if (!widths.contains(cell.toString())) {
+                    widths.insert(cell.toString(), -1);
+                    cells.push_back(cell);
+                }
+                cellStart = i + 1;
+            } else if (isLineBreak(ch.unicode())) {
+                cellStart = i + 1;
+            }
+        }
+        const std::vector<qreal> measured =
+            measureTabCells(cells, font.font().resolve(into->defaultFont()));
+        for (size_t k = 0; k < cells.size(); ++k)
+            widths[cells[k].toString()] = measured[k];
     }
+    adjustTabstopsForString(into, [&widths](const QTextDocument *s, int from, int to) {
+        const QTextBlock block = s->findBlock(from);
+        const QString cell = block.text().mid(from - block.position(), to - from - 1);
+        const auto known = widths.constFind(cell);
+        if (known != widths.constEnd() && known.value() >= 0 && s->characterAt(to - 1) == u'\t')
+            return known.value();
+        return measureTabCell(s, from, to);
+    });
+}
+
+std::unique_ptr<QTextDocument> CCDDragTextImageView::createTextWithFontSize(double size) const
+{
+    const QTextCharFormat font = dragFormat(size);
+    if (m_tagged)
+        return dragText(*m_tagged, font);
+    std::unique_ptr<QTextDocument> copy(document()->clone());
+    CCText::prepareStorage(copy.get());
+    QTextCursor all(copy.get());
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(font);
     adjustTabstopsForString(copy.get(), RepeatedCellMeasure());
     return copy;
+}
+
+std::unique_ptr<QTextDocument> CCDDragTextImageView::firstLinesWithFontSize(double size, double height) const
+{
+    if (!m_tagged)
+        return createTextWithFontSize(size);
+    // As many lines as the height holds at the smallest pitch a line of that size can have,
+    // and one more.
+    const QTextCharFormat font = dragFormat(size);
+    const qreal pitch = std::max<qreal>(1, QFontMetricsF(font.font()).height() * 0.5);
+    const int lines = int(std::min<double>(taggedLineCount(), std::ceil(std::max(0.0, height) / pitch) + 1));
+    CCDTaggedText first;
+    first.text = m_tagged->text.left(lines >= taggedLineCount() ? m_tagged->text.size() : m_lineStarts[size_t(lines)]);
+    const auto end = CCDTaggedText::Position(first.text.size());
+    for (const CCDTaggedText::Run &run : m_tagged->runs) {
+        if (run.start >= end)
+            break;
+        CCDTaggedText::Run kept = run;
+        kept.length = std::min(run.length, end - run.start);
+        first.runs.push_back(kept);
+    }
+    std::unique_ptr<QTextDocument> text = first.toDocument(font);
+    CCText::prepareStorage(text.get());
+    // The columns: those lines' cells as measured, each column at least as wide as the whole
+    // text's cells reach by their letters' advances.
+    const std::vector<qreal> reach = columnReach(m_tagged->text, font.font().resolve(CCText::defaultFont()));
+    RepeatedCellMeasure measure;
+    adjustTabstopsForString(text.get(), [&measure, &reach](const QTextDocument *s, int from, int to) {
+        const QTextBlock block = s->findBlock(from);
+        const size_t column = size_t(block.text().left(from - block.position()).count(u'\t'));
+        const double measured = measure(s, from, to);
+        return column < reach.size() ? std::max<double>(measured, reach[column]) : measured;
+    });
+    return text;
+}
+
+QString CCDDragTextImageView::plainOf(const CCDTaggedText &tagged)
+{
+    // As a document answers it: each line break a line end, non-breaking spaces plain.
+    QString plain = tagged.text;
+    qsizetype out = 0;
+    const qsizetype n = plain.size();
+    QChar *c = plain.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        QChar ch = c[i];
+        if (ch == u'\r' && i + 1 < n && c[i + 1] == u'\n')
+            continue;
+        if (isLineBreak(ch.unicode()))
+            ch = u'\n';
+        else if (ch == QChar::Nbsp)
+            ch = u' ';
+        c[out++] = ch;
+    }
+    plain.truncate(out);
+    return plain;
 }
 
 std::unique_ptr<CFTTextExt> CCDDragTextImageView::createComponentWithText(const QTextDocument &text, double width,
                                                                            double height) const
 {
-    auto component = std::make_unique<CFTTextExt>(0, 0, std::max(1.0, width), std::max(1.0, height));
+    return makeTextBox(text, QSizeF(width, height), m_formatString, m_delimiterString);
+}
+
+std::unique_ptr<CFTTextExt> CCDDragTextImageView::makeTextBox(const QTextDocument &text, const QSizeF &size,
+                                                              const QString &format, const QString &delimiter)
+{
+    auto component =
+        std::make_unique<CFTTextExt>(0, 0, std::max(1.0, size.width()), std::max(1.0, size.height()));
     component->SetAttributedString(text);
-    component->SetFormatString(CDDString(m_formatString));
-    component->SetDelimeterString(CDDString(m_delimiterString));
+    component->SetFormatString(CDDString(format));
+    component->SetDelimeterString(CDDString(delimiter));
     return component;
 }
 
@@ -615,22 +813,101 @@ QMimeData *CCDDragTextImageView::createDragData() const
 {
     if (!hasData())
         return nullptr;
-    return createDragData(*createTextWithFontSize(kDragFontSize));
+    CCDDragTextData::Text text;
+    if (m_tagged) {
+        // Made only when the drop or a reader asks, from the text the view holds now.
+        text.make = [tagged = m_tagged, font = dragFormat(kDragFontSize)]() -> std::shared_ptr<const QTextDocument> {
+            return dragText(*tagged, font);
+        };
+        text.plain = [tagged = m_tagged] { return plainOf(*tagged); };
+        text.write = [tagged = m_tagged, font = dragFormat(kDragFontSize)](QTextDocument *into) {
+            writeDragText(*tagged, font, into);
+        };
+    } else {
+        std::shared_ptr<const QTextDocument> made = createTextWithFontSize(kDragFontSize);
+        text.make = [made] { return made; };
+        text.plain = [made] { return made->toPlainText(); };
+    }
+    const QSizeF size(viewport()->width(), std::min<double>(viewport()->height(), getContSizeY()));
+    return new CCDDragTextData(std::move(text), m_formatString, m_delimiterString, size, m_writer);
 }
 
-QMimeData *CCDDragTextImageView::createDragData(const QTextDocument &text) const
+// ---- The drag's data ----------------------------------------------------------------------------
+
+CCDDragTextData::CCDDragTextData(Text text, QString format, QString delimiter, const QSizeF &size,
+                                 CCDDragTextImageView::ComponentWriter writer)
+    : m_make(std::move(text.make)),
+      m_plain(std::move(text.plain)),
+      m_write(std::move(text.write)),
+      m_format(std::move(format)),
+      m_delimiter(std::move(delimiter)),
+      m_size(size),
+      m_writer(std::move(writer))
 {
-    const double width = viewport()->width();
-    const double height = std::min<double>(viewport()->height(), getContSizeY());
-    const std::unique_ptr<CFTTextExt> component = createComponentWithText(text, width, height);
-    auto *data = new QMimeData;
-    if (m_writer) {
-        const QByteArray components = m_writer(component.get());
-        if (!components.isEmpty())
-            data->setData(CCImportMimeTypes::kComponents, components);
+}
+
+CCDDragTextData::~CCDDragTextData() = default;
+
+const QTextDocument *CCDDragTextData::text() const
+{
+    if (!m_text && m_make)
+        m_text = m_make();
+    return m_text.get();
+}
+
+FTComponentList CCDDragTextData::makeComponents() const
+{
+    if (m_write && !m_text) {
+        // Written straight into the new box's text.
+        const QTextDocument empty;
+        std::unique_ptr<CFTTextExt> box = CCDDragTextImageView::makeTextBox(empty, m_size, m_format, m_delimiter);
+        QTextDocument *into = box->block().textStorage();
+        if (!into)
+            return {};
+        m_write(into);
+        return {box.release()};
     }
-    data->setData(CCImportMimeTypes::kAttributedText, CCTextStorageCoding::encode(text));
-    data->setData(CCImportMimeTypes::kNewTextBox, "YES");
-    data->setText(text.toPlainText());
-    return data;
+    const QTextDocument *made = text();
+    if (!made)
+        return {};
+    return {CCDDragTextImageView::makeTextBox(*made, m_size, m_format, m_delimiter).release()};
+}
+
+QStringList CCDDragTextData::formats() const
+{
+    QStringList types;
+    if (m_writer)
+        types << CCImportMimeTypes::kComponents;
+    types << CCImportMimeTypes::kAttributedText << CCImportMimeTypes::kNewTextBox << QStringLiteral("text/plain");
+    return types;
+}
+
+QVariant CCDDragTextData::retrieveData(const QString &mimeType, QMetaType type) const
+{
+    if (mimeType == QLatin1String("text/plain")) {
+        if (m_plainText.isNull() && m_plain)
+            m_plainText = m_plain();
+        return m_plainText;
+    }
+    const auto kept = m_written.constFind(mimeType);
+    if (kept != m_written.constEnd())
+        return kept.value();
+    QByteArray bytes;
+    if (mimeType == CCImportMimeTypes::kNewTextBox) {
+        bytes = "YES";
+    } else if (mimeType == CCImportMimeTypes::kAttributedText) {
+        if (const QTextDocument *made = text())
+            bytes = CCTextStorageCoding::encode(*made);
+    } else if (mimeType == CCImportMimeTypes::kComponents && m_writer) {
+        const FTComponentList made = makeComponents();
+        if (!made.empty()) {
+            bytes = m_writer(static_cast<CFTTextExt *>(made.front()));
+            for (CFTComponent *c : made)
+                delete c;
+        }
+    } else {
+        return CCComponentsDragData::retrieveData(mimeType, type);
+    }
+    m_written.insert(mimeType, bytes);
+    return bytes;
 }

@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QSizeF>
 #include <QPointer>
 #include <QTextEdit>
 
@@ -14,6 +15,7 @@
 class CFTTextExt;
 class QDrag;
 class QMimeData;
+class QTextCharFormat;
 
 // The imported records as one block of tagged text: read-only, drawn on the pane's blue-grey
 // with a hint along the bottom. Records one per line given as tagged text are drawn by the view
@@ -54,10 +56,16 @@ public:
 
     // A copy of the text in the user font of `size` points, tab stops fitted to its columns.
     std::unique_ptr<QTextDocument> createTextWithFontSize(double size) const;
+    // The lines of that text that a box `height` points high can show (the whole text unless
+    // the view draws tagged text), their columns set as the whole text's are.
+    std::unique_ptr<QTextDocument> firstLinesWithFontSize(double size, double height) const;
     // A new text box (the caller owns it) of that size holding `text`, the format and delimiter.
     std::unique_ptr<CFTTextExt> createComponentWithText(const QTextDocument &text, double width, double height) const;
-    // The drag's data: the box as document data (`encodeComponents` writes it: the window's
-    // document does), the text in the engine's coding and the new-box marker.
+    static std::unique_ptr<CFTTextExt> makeTextBox(const QTextDocument &text, const QSizeF &size,
+                                                   const QString &format, const QString &delimiter);
+    // The drag's data (CCComponentsDragData): the box, the text in the engine's coding, the
+    // new-box marker and the plain text, each made when first asked for; the box's document
+    // data is written by `ComponentWriter` (the window's document writes it).
     using ComponentWriter = std::function<QByteArray(CFTTextExt *component)>;
     void setComponentWriter(ComponentWriter writer) { m_writer = std::move(writer); }
     QMimeData *createDragData() const;
@@ -66,13 +74,9 @@ public:
     // How many window units one point of the drag picture takes: the canvas's zoom when the
     // window's focus is on the canvas, else 1.
     double dragScale() const;
-    // The picture that goes with a drag: the dragged box as it stands on the page, at
-    // `dragScale()`.
+    // The picture that goes with a drag: the dragged box as it stands on the page (its first
+    // lines), at `dragScale()`.
     QPixmap createDragImage() const;
-    // The same two of a text made by createTextWithFontSize(kDragFontSize) (a drag makes one
-    // for both; drawing the picture lays the text out).
-    QMimeData *createDragData(const QTextDocument &text) const;
-    QPixmap createDragImage(QTextDocument &text) const;
     // The drag a press and move starts (the view owns it; none without text), with its data and
     // picture, held at `hotSpot`.
     QDrag *createDrag(const QPoint &hotSpot);
@@ -106,6 +110,10 @@ private:
     // The part of the text from line `first` up to line `last` (excluded), and where a line
     // ends (its break left out).
     QString linesText(int first, int last) const;
+    static QTextCharFormat dragFormat(double size);
+    static std::unique_ptr<QTextDocument> dragText(const CCDTaggedText &tagged, const QTextCharFormat &font);
+    static void writeDragText(const CCDTaggedText &tagged, const QTextCharFormat &font, QTextDocument *into);
+    static QString plainOf(const CCDTaggedText &tagged);
     qsizetype lineEnd(int line) const;
 
     // Tagged text drawn by the view: the text, where each of its lines begins, the lines

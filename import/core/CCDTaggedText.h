@@ -44,4 +44,6 @@ struct CCDTaggedText
     // The same with `plain` merged into the format of every character (the text as it would
     // be after selecting all of it and merging `plain` into its formats, made in one go).
     std::unique_ptr<QTextDocument> toDocument(const QTextCharFormat &plain) const;
+    // The same written into `document`, which is empty (its undo setting is kept).
+    void writeInto(QTextDocument *document, const QTextCharFormat &plain) const;
 };

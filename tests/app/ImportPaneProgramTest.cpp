@@ -50,7 +50,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDrag>
 #include <QDropEvent>
+#include <QTextBlock>
 #include <QFile>
 #include <QFileDialog>
 #include <QHash>
@@ -1072,6 +1074,93 @@ TEST_F(ImportPaneProgram, ALongListIsFormattedBehindTheProgressSheet)
     const QVariantList list = pane->importedList();
     ASSERT_EQ(list.size(), rows + 1);
     EXPECT_EQ(list.last().toMap().value(QStringLiteral("Name")).toString(), last);
+}
+
+// Records dragged from the records view onto the page land as one text box holding every record
+// with its tags, its columns as wide as the widest cell anywhere in the list makes them (here the
+// last record's), one undo step; the drag's picture sets its columns as the box does, and the
+// box's document data, written only when a reader asks, reads back as the same box.
+TEST_F(ImportPaneProgram, DraggedRecordsLandAsOneBoxWithEveryRecordInItsColumns)
+{
+    const QString csv = folder.filePath(QStringLiteral("drag.csv"));
+    const int rows = 400;
+    QByteArray bytes = "Name;Total Time\n";
+    for (int i = 1; i <= rows; ++i)
+        bytes += (i == rows ? "A much longer last song title " : "Song ") + QByteArray::number(i) + ";3:00\n";
+    ASSERT_TRUE(put(csv, bytes));
+    CCDCatalogMediaView *pane = nullptr;
+    CCDImportDialogController *dialog = runSource(&pane, "Files and Data", QStringLiteral("data file"), csv);
+    ASSERT_TRUE(pane && dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isImported() && !CCLongWork::runner()->isRunning(); }, kWaitMs));
+    QPushButton *importAll = button(dialog->window(), QStringLiteral("Import All"));
+    ASSERT_TRUE(importAll);
+    QTest::mouseClick(importAll, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->importedRecordCount() == rows; }, kWaitMs));
+    CCDDragTextImageView *records = pane->recordsView(QStringLiteral("data"));
+    ASSERT_TRUE(records);
+    // Shown in columns: number, name, time.
+    ASSERT_TRUE(pane->importedTable());
+    std::optional<CCDCatalogMediaView::TaggedText> columns =
+        CCDCatalogMediaView::formatTaggedText(*pane->importedTable(), kHolderFormat, QStringLiteral("\n"));
+    ASSERT_TRUE(columns);
+    records->setTaggedText(std::move(*columns), kHolderFormat, QStringLiteral("\n"));
+    ASSERT_TRUE(records->drawsTaggedText());
+    const QString shown = records->toPlainText();
+    ASSERT_TRUE(shown.contains(QStringLiteral("last song title")));
+    ASSERT_TRUE(shown.contains(u'\t')) << "the records stand in columns";
+
+    // The columns the picture shows are the box's, though the widest cell is far below them.
+    const std::unique_ptr<QTextDocument> whole = records->createTextWithFontSize(CCDDragTextImageView::kDragFontSize);
+    const std::unique_ptr<QTextDocument> pictured =
+        records->firstLinesWithFontSize(CCDDragTextImageView::kDragFontSize, records->viewport()->height());
+    EXPECT_LT(pictured->blockCount(), 100) << "the picture lays out the lines it shows";
+    const QList<QTextOption::Tab> stops = whole->begin().blockFormat().tabPositions();
+    ASSERT_FALSE(stops.isEmpty());
+    EXPECT_EQ(pictured->begin().blockFormat().tabPositions(), stops);
+
+    CFTCoreView *view = window->ftView();
+    CFTCoreDoc *element = window->ftDocument();
+    ASSERT_TRUE(view && element);
+    ASSERT_TRUE(trigger(item("Edit", "Select All")));
+    ASSERT_TRUE(trigger(item("Edit", "Delete")));
+    UndoManager *undo = document->undoManager();
+    const int steps = undo->undoCount();
+    const std::unique_ptr<QDrag> drag(records->createDrag(QPoint(10, 10)));
+    ASSERT_TRUE(drag && drag->mimeData());
+    CCDocView *canvas = window->docView();
+    const QPoint at = canvas->widgetPointFromPage(QPointF(20, 20)).toPoint();
+    QDragEnterEvent enter(at, Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    QDropEvent drop(at, Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drop);
+    lumora::test::drainEvents();
+    const FTComponentList placed = element->GetComponents(0, false, false);
+    ASSERT_EQ(placed.size(), 1u);
+    auto *box = dynamic_cast<CFTTextExt *>(placed.front());
+    ASSERT_TRUE(box);
+    const std::unique_ptr<QTextDocument> text = box->GetAttributedString();
+    EXPECT_EQ(text->toPlainText(), shown);
+    EXPECT_EQ(text->lastBlock().blockFormat().tabPositions(), stops);
+    QTextCursor cursor(text.get());
+    cursor.setPosition(int(shown.lastIndexOf(QStringLiteral("last song title"))) + 1);
+    EXPECT_NE(CCText::textTag(cursor.charFormat()).tag(), 0) << "the last record keeps its tag";
+    EXPECT_EQ(box->GetDelimiterString().getData(), records->delimiterString());
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+
+    // Another program reading the drag gets the same box as document data.
+    FTComponentList read;
+    ASSERT_TRUE(CCDocument::listObjectsWithData(drag->mimeData()->data(CCImportMimeTypes::kComponents), &read));
+    ASSERT_EQ(read.size(), 1u);
+    auto *written = dynamic_cast<CFTTextExt *>(read.front());
+    ASSERT_TRUE(written);
+    const std::unique_ptr<QTextDocument> writtenText = written->GetAttributedString();
+    EXPECT_EQ(writtenText->toPlainText(), shown);
+    EXPECT_EQ(writtenText->lastBlock().blockFormat().tabPositions(), stops);
+    for (CFTComponent *c : read)
+        delete c;
+
+    undo->undo();
+    EXPECT_TRUE(element->GetComponents(0, false, false).empty());
 }
 
 // A song title dragged from the lyrics source's songs list: dropped on a text holder it fills

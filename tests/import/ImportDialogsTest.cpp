@@ -276,8 +276,11 @@ TEST_F(ImportDialogsTest, RecordsViewDragsATextBoxWithItsTags)
     });
     std::unique_ptr<QMimeData> data(view.createDragData());
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(written, 1);
+    EXPECT_EQ(written, 0) << "the box is written only when a reader asks for it";
+    EXPECT_TRUE(data->hasFormat(CCImportMimeTypes::kComponents));
     EXPECT_EQ(data->data(CCImportMimeTypes::kComponents), QByteArray("components"));
+    EXPECT_EQ(data->data(CCImportMimeTypes::kComponents), QByteArray("components"));
+    EXPECT_EQ(written, 1) << "and once";
     EXPECT_EQ(data->data(CCImportMimeTypes::kNewTextBox), QByteArray("YES"));
     QTextDocument decoded;
     CCText::prepareStorage(&decoded);

@@ -1,0 +1,3 @@
+#include "document/CCComponentsDragData.h"
+
+CCComponentsDragData::~CCComponentsDragData() = default;
