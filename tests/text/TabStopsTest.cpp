@@ -122,3 +122,34 @@ TEST(TabStops, DefaultArrangementOnlyResetsTheStops)
         EXPECT_EQ(b.blockFormat().bottomMargin(), 5);
     }
 }
+
+// Cells measured together reach the stops they reach measured one by one, in words that kern,
+// join or carry marks, in other scripts, and empty.
+TEST(TabStops, CellsMeasuredTogetherReachWhereEachReachesAlone)
+{
+    const QStringList cells{QStringLiteral("Track 12"), QStringLiteral("AVATAR Wave"), QStringLiteral("office affine"),
+                            QStringLiteral("Café crème"), QStringLiteral("e\u0301te\u0301"), QStringLiteral("東京の夜"),
+                            QStringLiteral("مرحبا بالعالم"), QStringLiteral("A much longer cell than any default stop"),
+                            QString(), QStringLiteral("  spaces  ")};
+    for (const double size : {8.0, 12.0}) {
+        auto doc = std::make_unique<QTextDocument>();
+        CCText::prepareStorage(doc.get());
+        QTextCursor c(doc.get());
+        const QTextCharFormat f = fontFormat(QStringLiteral("DejaVu Sans"), size);
+        std::vector<QStringView> views;
+        std::vector<std::pair<int, int>> ranges;
+        for (const QString &cell : cells) {
+            if (!ranges.empty())
+                c.insertBlock(QTextBlockFormat(), f);
+            const int from = c.position();
+            c.insertText(cell + QLatin1Char('\t'), f);
+            ranges.emplace_back(from, c.position());
+            views.push_back(cell);
+        }
+        const std::vector<qreal> together = measureTabCells(views, f.font().resolve(doc->defaultFont()));
+        ASSERT_EQ(together.size(), size_t(cells.size()));
+        for (size_t k = 0; k < size_t(cells.size()); ++k)
+            EXPECT_NEAR(together[k], measureTabCell(doc.get(), ranges[k].first, ranges[k].second), 1e-6)
+                << qPrintable(cells[int(k)]) << " at " << size;
+    }
+}
