@@ -239,8 +239,7 @@ protected:
             if (!panel)
                 return;
             ++answered;
-            panel->selectFile(path);
-            static_cast<QDialog *>(panel)->accept();
+            lumora::test::chooseInFileDialog(panel, path);
         });
         panelWatch.start();
         CCDCatalogMediaView *pane = nullptr;

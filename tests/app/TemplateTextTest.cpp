@@ -468,8 +468,7 @@ TEST_F(TemplateTexts, AcousticSessionShowsSixTaggedFilesImportedThroughWindowImp
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (auto *panel = qobject_cast<QFileDialog *>(widget); panel && panel->isVisible()) {
                 ++panels;
-                panel->selectFile(songs.path());
-                static_cast<QDialog *>(panel)->accept();
+                lumora::test::chooseInFileDialog(panel, songs.path());
                 return;
             }
     });

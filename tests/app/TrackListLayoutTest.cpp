@@ -218,8 +218,7 @@ protected:
         QObject::connect(&panelWatch, &QTimer::timeout, [&] {
             for (QWidget *widget : QApplication::topLevelWidgets())
                 if (auto *panel = qobject_cast<QFileDialog *>(widget); panel && panel->isVisible()) {
-                    panel->selectFile(songs);
-                    static_cast<QDialog *>(panel)->accept();
+                    lumora::test::chooseInFileDialog(panel, songs);
                     return;
                 }
         });

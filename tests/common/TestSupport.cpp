@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 
 #include <csignal>
 #include <vector>
@@ -13,6 +14,14 @@
 #include <unistd.h>
 
 namespace lumora::test {
+
+void chooseInFileDialog(QFileDialog *dialog, const QString &path)
+{
+    if (QWidget *focus = dialog->focusWidget(); focus && focus->hasFocus())
+        focus->clearFocus();
+    dialog->selectFile(path);
+    static_cast<QDialog *>(dialog)->accept();
+}
 
 QString artifactDir()
 {

@@ -8,7 +8,14 @@
 #include <functional>
 #include <ostream>
 
+class QFileDialog;
+
 namespace lumora::test {
+
+// Picks `path` in a shown file dialog and accepts it. The name field lets go of the focus first:
+// a dialog whose name field has the focus keeps what was typed there over a file selected, and
+// would take its folder instead (or nothing).
+void chooseInFileDialog(QFileDialog *dialog, const QString &path);
 
 // Folder inside the build tree where tests leave pictures (screenshots, renderings) for a
 // person to look at. Created on first use.

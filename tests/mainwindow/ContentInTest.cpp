@@ -84,8 +84,7 @@ protected:
         QTimer::singleShot(0, [path] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
-                    dialog->selectFile(path);
-                    QMetaObject::invokeMethod(dialog, "accept");
+                    lumora::test::chooseInFileDialog(dialog, path);
                 }
         });
     }

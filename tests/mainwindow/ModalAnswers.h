@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TestSupport.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -50,8 +52,7 @@ public:
                 return;
             if (adjust)
                 adjust(panel);
-            panel->selectFile(path);
-            static_cast<QDialog *>(panel)->accept();
+            lumora::test::chooseInFileDialog(panel, path);
         };
     }
     // Notes an alert's title and text and presses its button.

@@ -160,8 +160,7 @@ TEST_F(PrintToPdfFileTest, APdfFileJobAsksNoPrintServerAndNoSystemBus)
     {
         lumora::test::ModalCloser closer([&pdf](QWidget *modal) {
             if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
-                chooser->selectFile(pdf);
-                static_cast<QDialog *>(chooser)->accept();
+                lumora::test::chooseInFileDialog(chooser, pdf);
             }
         });
         const int item = dialog->printerList()->findText(CCDPrintViewController::saveAsPdfTitle());
