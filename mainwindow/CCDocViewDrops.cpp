@@ -75,7 +75,10 @@ double readNumber(const QByteArray &text)
 // Components read from document data, deleted with the holder.
 struct ReadComponents
 {
-    explicit ReadComponents(const QByteArray &data) { ok = CCDocument::listObjectsWithData(data, &list); }
+    explicit ReadComponents(const QByteArray &data)
+    {
+        ok = CCDocument::listObjectsWithData(data, &list, CCDocument::DataSource::Outside, &tooLarge);
+    }
     ~ReadComponents()
     {
         for (CFTComponent *component : list)
@@ -85,6 +88,7 @@ struct ReadComponents
     ReadComponents &operator=(const ReadComponents &) = delete;
     FTComponentList list;
     bool ok = false;
+    bool tooLarge = false;
 };
 
 } // namespace
@@ -232,8 +236,12 @@ void CCDocView::concludeDrop(const QMimeData *data, const QPointF &p)
                     size = QSizeF(rw, rh);
             }
         }
-        if (commands)
-            commands->makeNewObjectsWithData(data->data(kComponents), move.x(), move.y(), size);
+        bool tooLarge = false;
+        const QByteArray components = data->data(kComponents);
+        if (commands && !commands->makeNewObjectsWithData(components, move.x(), move.y(), size,
+                                                          CCDocument::DataSource::Outside, &tooLarge)
+            && !components.isEmpty())
+            commands->alertUnreadData(FTLocalizedString("The dragged objects could not be inserted.", "cc"), tooLarge, true);
     } else if (data->hasUrls() && offersImage(data)) {
         dropPicture(data, p);
     } else if (offersText(data)) {
@@ -370,8 +378,11 @@ bool CADocView::dropAttributedText(const QMimeData *data, const QPointF &p)
     // Both parts come from outside: read through the checked readers, and anything damaged
     // changes nothing.
     ReadComponents read(data->data(kComponents));
-    if (!read.ok || read.list.empty())
+    if (!read.ok || read.list.empty()) {
+        if (CCObjectCommands *commands = CCObjectCommands::of(windowController()))
+            commands->alertUnreadData(FTLocalizedString("The dragged text could not be inserted.", "cc"), read.tooLarge, true);
         return true;
+    }
     auto *source = dynamic_cast<CFTTextExt *>(read.list.front());
     auto *box = dynamic_cast<CFTTextExt *>(target);
     auto *circle = dynamic_cast<CFTCircleText *>(target);
