@@ -532,9 +532,10 @@ bool CCDocument::listObjectsWithData(const QByteArray &data, FTComponentList *co
         limits.maxInputBytes = outsideDataMaxBytes();
         limits.maxNodes = outsideDataMaxValues();
     } else {
-        // Written here with the writer's own nesting limit: only the format's bounds remain.
+        // Written here within the writer's own nesting limit: only the format's bounds remain (the
+        // count of values halved, so that adding two counts cannot overflow).
         limits.maxInputBytes = std::numeric_limits<qsizetype>::max();
-        limits.maxNodes = std::numeric_limits<qint64>::max();
+        limits.maxNodes = std::numeric_limits<qint64>::max() / 2;
     }
     const auto result = PropertyList::read(data, limits);
     if (tooLarge)

@@ -241,7 +241,8 @@ void CCDocView::concludeDrop(const QMimeData *data, const QPointF &p)
         if (commands && !commands->makeNewObjectsWithData(components, move.x(), move.y(), size,
                                                           CCDocument::DataSource::Outside, &tooLarge)
             && !components.isEmpty())
-            commands->alertUnreadData(FTLocalizedString("The dragged objects could not be inserted.", "cc"), tooLarge, true);
+            commands->alertUnreadData(FTLocalizedString("The dragged objects could not be inserted.", "cc"), tooLarge,
+                                      true);
     } else if (data->hasUrls() && offersImage(data)) {
         dropPicture(data, p);
     } else if (offersText(data)) {
@@ -380,7 +381,8 @@ bool CADocView::dropAttributedText(const QMimeData *data, const QPointF &p)
     ReadComponents read(data->data(kComponents));
     if (!read.ok || read.list.empty()) {
         if (CCObjectCommands *commands = CCObjectCommands::of(windowController()))
-            commands->alertUnreadData(FTLocalizedString("The dragged text could not be inserted.", "cc"), read.tooLarge, true);
+            commands->alertUnreadData(FTLocalizedString("The dragged text could not be inserted.", "cc"), read.tooLarge,
+                                      true);
         return true;
     }
     auto *source = dynamic_cast<CFTTextExt *>(read.list.front());

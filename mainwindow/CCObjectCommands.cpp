@@ -37,8 +37,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QMenu>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -691,9 +691,9 @@ void CCObjectCommands::paste()
     // whole. Another program's is outside input.
     const bool own = qobject_cast<const CCComponentsMimeData *>(data) != nullptr;
     const QByteArray bytes = data->data(type);
+    const auto source = own ? CCDocument::DataSource::Own : CCDocument::DataSource::Outside;
     bool tooLarge = false;
-    if (makeNewObjectsWithData(bytes, 0, 0, QSizeF(0, 0), own ? CCDocument::DataSource::Own : CCDocument::DataSource::Outside,
-                               &tooLarge))
+    if (makeNewObjectsWithData(bytes, 0, 0, QSizeF(0, 0), source, &tooLarge))
         nameAction("Paste");
     else if (!bytes.isEmpty())
         alertUnreadData(FTLocalizedString("The objects could not be pasted.", "cc"), tooLarge);

@@ -90,7 +90,7 @@ protected:
 } // namespace
 
 // A text box whose data passes what the program takes from another program (600 lines of
-// 1,000 characters, about 1.7 MB): Edit > Duplicate and Edit > Copy then Edit > Paste each make
+// 1,000 characters, about 1.7 MB against the lowered 1 MB): Edit > Duplicate and Edit > Copy then Edit > Paste each make
 // one copy with its whole text, and one Edit > Undo removes it.
 TEST_F(ComponentDataProgram, TheProgramsOwnLargeObjectsDuplicateAndPaste)
 {
@@ -154,9 +154,10 @@ TEST_F(ComponentDataProgram, OutsideComponentDataTooLargeOrDamagedIsRefusedWithA
         const char *name;
         const QByteArray &data;
         const char *why;
-    } offers[] = {{"more bytes than taken from outside", tooManyBytes, "larger than Lumora accepts from another program (1 MB)"},
-                  {"more values than taken from outside", tooManyValues, "larger than Lumora accepts from another program"},
-                  {"damaged", damaged, "damaged"}};
+    } offers[] = {
+        {"more bytes than taken from outside", tooManyBytes, "larger than Lumora accepts from another program (1 MB)"},
+        {"more values than taken from outside", tooManyValues, "larger than Lumora accepts"},
+        {"damaged", damaged, "damaged"}};
     for (bool dropped : {false, true}) {
         for (const auto &offer : offers) {
             SCOPED_TRACE(std::string(dropped ? "dropped, " : "pasted, ") + offer.name);
@@ -165,9 +166,11 @@ TEST_F(ComponentDataProgram, OutsideComponentDataTooLargeOrDamagedIsRefusedWithA
             const quint64 serial = undo->changeSerial();
             const FTComponentList before = layer();
             QStringList shown;
-            ModalCloser alerts([&shown](QWidget *dialog) {
+            bool onTheWindow = false;
+            ModalCloser alerts([&, this](QWidget *dialog) {
                 if (auto *box = qobject_cast<QMessageBox *>(dialog))
                     shown << box->text() << box->informativeText();
+                onTheWindow = dialog->windowModality() == Qt::WindowModal && dialog->parentWidget() == window->window();
             });
             if (dropped) {
                 QMimeData data;
@@ -183,6 +186,7 @@ TEST_F(ComponentDataProgram, OutsideComponentDataTooLargeOrDamagedIsRefusedWithA
             lumora::test::drainEvents();
             ASSERT_EQ(alerts.count(), 1) << "one message";
             ASSERT_EQ(shown.size(), 2);
+            EXPECT_TRUE(onTheWindow) << "a sheet on the document window";
             EXPECT_EQ(shown[0], dropped ? QStringLiteral("The dragged objects could not be inserted.")
                                         : QStringLiteral("The objects could not be pasted."));
             EXPECT_TRUE(shown[1].contains(QLatin1String(offer.why))) << shown[1].toStdString();

@@ -433,8 +433,10 @@ TEST_F(CanvasInputTest, TextListsFillTextBoxesButNeverVerticalOnes)
         bool changes;
         QString alert; // the message after the drop, if any
     };
-    for (const Case &k : {Case{"<plist><dict><key>Comp", listData, false, QStringLiteral("The dragged text could not be inserted.")},
-                          Case{componentData, "LTXS\x01garbage", false, QString()}, Case{componentData, listData, true, QString()}}) {
+    const QString unread = QStringLiteral("The dragged text could not be inserted.");
+    for (const Case &k : {Case{"<plist><dict><key>Comp", listData, false, unread},
+                          Case{componentData, "LTXS\x01garbage", false, QString()},
+                          Case{componentData, listData, true, QString()}}) {
         QMimeData data;
         data.setData(CCCanvasDragTypes::kComponents, k.components);
         data.setData(CCCanvasDragTypes::kAttributedText, k.text);
