@@ -47,6 +47,8 @@ protected:
     {
         LumoraAppFixture::TearDown();
         CCDocument::setOutsideDataLimitsForTesting(0, 0);
+        // The next test of the process finds nothing to paste, as at the program's start.
+        QGuiApplication::clipboard()->clear();
     }
 
     FTComponentList layer() const { return window->ftDocument()->GetComponents(0, false, false); }
