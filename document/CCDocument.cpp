@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcDocument, "lumora.document")
 
@@ -496,14 +497,49 @@ void CCDocument::serializeWhole(CDDArchive &archive)
         element->Serialize(archive);
 }
 
-bool CCDocument::listObjectsWithData(const QByteArray &data, FTComponentList *components)
+namespace {
+
+qsizetype g_outsideMaxBytes = 0;
+qint64 g_outsideMaxValues = 0;
+
+} // namespace
+
+qsizetype CCDocument::outsideDataMaxBytes()
 {
+    return g_outsideMaxBytes > 0 ? g_outsideMaxBytes : kOutsideDataMaxBytes;
+}
+
+qint64 CCDocument::outsideDataMaxValues()
+{
+    return g_outsideMaxValues > 0 ? g_outsideMaxValues : kOutsideDataMaxValues;
+}
+
+void CCDocument::setOutsideDataLimitsForTesting(qsizetype maxBytes, qint64 maxValues)
+{
+    g_outsideMaxBytes = maxBytes;
+    g_outsideMaxValues = maxValues;
+}
+
+bool CCDocument::listObjectsWithData(const QByteArray &data, FTComponentList *components, DataSource source,
+                                     bool *tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
     if (!components)
         return false;
     PropertyListLimits limits;
-    limits.maxInputBytes = qsizetype(64) * 1024 * 1024;
-    limits.maxNodes = 2000000;
+    if (source == DataSource::Outside) {
+        limits.maxInputBytes = outsideDataMaxBytes();
+        limits.maxNodes = outsideDataMaxValues();
+    } else {
+        // Written here within the writer's own nesting limit: only the format's bounds remain (the
+        // count of values halved, so that adding two counts cannot overflow).
+        limits.maxInputBytes = std::numeric_limits<qsizetype>::max();
+        limits.maxNodes = std::numeric_limits<qint64>::max() / 2;
+    }
     const auto result = PropertyList::read(data, limits);
+    if (tooLarge)
+        *tooLarge = result.tooLarge;
     if (!result.ok || result.value.typeId() != QMetaType::QVariantMap)
         return false;
     CDDArchive archive(false, kPackageInMemory, QString());

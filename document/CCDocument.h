@@ -143,10 +143,22 @@ public:
     // The XML property list of a flat archive of the components (null: the design element, or
     // the project in CADocument); empty (and logged) when it cannot be written.
     QByteArray documentDataForComponents(const FTComponentList *components);
-    // Appends the components of document data (the caller owns them). The data is outside
-    // input: it is read through the checked property-list reader with a size cap. False when
-    // the data is unreadable or an entry failed (the entries that read are appended).
-    static bool listObjectsWithData(const QByteArray &data, FTComponentList *components);
+    // Whose document data is read. Data from outside (another program's drop or clipboard) is
+    // read through the checked property-list reader within the limits below; the program's own,
+    // written in this process (Duplicate, a paste of its own clipboard), is read whole.
+    enum class DataSource { Outside, Own };
+    static constexpr qsizetype kOutsideDataMaxBytes = qsizetype(64) * 1024 * 1024;
+    static constexpr qint64 kOutsideDataMaxValues = 2000000;
+    // The limits in force: the ones above, unless a test lowered them to try them on small data
+    // (zeros put the above back).
+    static qsizetype outsideDataMaxBytes();
+    static qint64 outsideDataMaxValues();
+    static void setOutsideDataLimitsForTesting(qsizetype maxBytes, qint64 maxValues);
+    // Appends the components of document data (the caller owns them). False when the data is
+    // unreadable or an entry failed (the entries that read are appended); `tooLarge` tells
+    // whether it was refused for its size rather than as damaged.
+    static bool listObjectsWithData(const QByteArray &data, FTComponentList *components,
+                                    DataSource source = DataSource::Outside, bool *tooLarge = nullptr);
     QByteArray cacheOfCompsForPasteBoard() const { return m_cache; }
     void setCacheOfCompsForPasteBoard(const QByteArray &data) { m_cache = data; }
     // Another owner took the clipboard.

@@ -77,7 +77,10 @@ double readNumber(const QByteArray &text)
 // Components read from document data, deleted with the holder.
 struct ReadComponents
 {
-    explicit ReadComponents(const QByteArray &data) { ok = CCDocument::listObjectsWithData(data, &list); }
+    explicit ReadComponents(const QByteArray &data)
+    {
+        ok = CCDocument::listObjectsWithData(data, &list, CCDocument::DataSource::Outside, &tooLarge);
+    }
     ~ReadComponents()
     {
         for (CFTComponent *component : list)
@@ -87,6 +90,7 @@ struct ReadComponents
     ReadComponents &operator=(const ReadComponents &) = delete;
     FTComponentList list;
     bool ok = false;
+    bool tooLarge = false;
 };
 
 } // namespace
@@ -241,7 +245,13 @@ void CCDocView::concludeDrop(const QMimeData *data, const QPointF &p)
             commands->makeNewObjects(made->makeComponents(), move.x(), move.y(), size);
             QGuiApplication::restoreOverrideCursor();
         } else {
-            commands->makeNewObjectsWithData(data->data(kComponents), move.x(), move.y(), size);
+            bool tooLarge = false;
+            const QByteArray components = data->data(kComponents);
+            if (!commands->makeNewObjectsWithData(components, move.x(), move.y(), size,
+                                                  CCDocument::DataSource::Outside, &tooLarge)
+                && !components.isEmpty())
+                commands->alertUnreadData(FTLocalizedString("The dragged objects could not be inserted.", "cc"),
+                                          tooLarge, true);
         }
     } else if (data->hasUrls() && offersImage(data)) {
         dropPicture(data, p);
@@ -380,10 +390,14 @@ bool CADocView::dropAttributedText(const QMimeData *data, const QPointF &p)
     // Both parts of a drag from outside are read through the checked readers, and anything
     // damaged changes nothing; a drag of this program hands its box over as made.
     ReadComponents read(made ? QByteArray() : data->data(kComponents));
-    if (made)
+    if (made) {
         read.list = made->makeComponents();
-    else if (!read.ok)
+    } else if (!read.ok || read.list.empty()) {
+        if (CCObjectCommands *commands = CCObjectCommands::of(windowController()))
+            commands->alertUnreadData(FTLocalizedString("The dragged text could not be inserted.", "cc"), read.tooLarge,
+                                      true);
         return true;
+    }
     if (read.list.empty())
         return true;
     auto *source = dynamic_cast<CFTTextExt *>(read.list.front());

@@ -37,10 +37,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSet>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -684,17 +687,28 @@ void CCObjectCommands::paste()
         return;
     }
     // Pasted components land where the copied ones were; pasting again stacks another set there.
-    if (makeNewObjectsWithData(data->data(type), 0, 0))
+    // While this process owns the clipboard, the data is our own copy, written here: it reads
+    // whole. Another program's is outside input.
+    const bool own = qobject_cast<const CCComponentsMimeData *>(data) != nullptr;
+    const QByteArray bytes = data->data(type);
+    const auto source = own ? CCDocument::DataSource::Own : CCDocument::DataSource::Outside;
+    bool tooLarge = false;
+    if (makeNewObjectsWithData(bytes, 0, 0, QSizeF(0, 0), source, &tooLarge))
         nameAction("Paste");
+    else if (!bytes.isEmpty())
+        alertUnreadData(FTLocalizedString("The objects could not be pasted.", "cc"), tooLarge);
 }
 
-bool CCObjectCommands::makeNewObjectsWithData(const QByteArray &data, double dx, double dy, const QSizeF &size)
+bool CCObjectCommands::makeNewObjectsWithData(const QByteArray &data, double dx, double dy, const QSizeF &size,
+                                              CCDocument::DataSource source, bool *tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     if (!m_controller || !m_controller->ftView())
         return false;
     // Partly damaged data inserts the components that read.
     FTComponentList list;
-    CCDocument::listObjectsWithData(data, &list);
+    CCDocument::listObjectsWithData(data, &list, source, tooLarge);
     return makeNewObjects(list, dx, dy, size);
 }
 
@@ -727,7 +741,9 @@ void CCObjectCommands::duplicate()
         return;
     const FTComponentList sources = m_controller->ftView()->getSelComponentsWithDocZOrder();
     FTComponentList copies;
-    if (!CCDocument::listObjectsWithData(m_controller->document()->documentDataForComponents(&sources), &copies)) {
+    // The data is written here and read back at once: whole, however large the selection.
+    if (!CCDocument::listObjectsWithData(m_controller->document()->documentDataForComponents(&sources), &copies,
+                                         CCDocument::DataSource::Own)) {
         for (CFTComponent *c : copies)
             delete c;
         return;
@@ -743,6 +759,27 @@ void CCObjectCommands::duplicate()
     }
     if (u)
         u->endUndoGrouping();
+}
+
+void CCObjectCommands::alertUnreadData(const QString &title, bool tooLarge, bool later)
+{
+    if (later) {
+        QTimer::singleShot(0, this, [this, title, tooLarge] { alertUnreadData(title, tooLarge, false); });
+        return;
+    }
+    const QString why =
+        tooLarge ? FTLocalizedString("The data is larger than Lumora accepts from another program (%1).", "cc")
+                       .arg(QLocale().formattedDataSize(CCDocument::outsideDataMaxBytes(), 0,
+                                                        QLocale::DataSizeTraditionalFormat))
+                 : FTLocalizedString("The data is damaged or not in a form Lumora reads.", "cc");
+    QWidget *window = m_controller ? m_controller->window() : nullptr;
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Ok, window);
+    box.setObjectName(QStringLiteral("componentDataAlert"));
+    box.setInformativeText(why);
+    if (m_controller)
+        m_controller->runSheet(&box);
+    else
+        box.exec();
 }
 
 void CCObjectCommands::deleteSelection()

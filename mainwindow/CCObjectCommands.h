@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/CCDocument.h"
 #include "mainwindow/CCWindowCommands.h"
 #include "model/CFTComponent.h"
 
@@ -113,13 +114,21 @@ public:
     void duplicate();
     void deleteSelection();
     void selectAll();
-    // Components read from document data (outside input, through the checked reader), moved by
-    // (dx, dy), given `size` when both its sides are non-zero, inserted and all selected. False
-    // when the data does not read.
-    bool makeNewObjectsWithData(const QByteArray &data, double dx, double dy, const QSizeF &size = QSizeF(0, 0));
+    // Components read from document data (outside input unless `source` says it is the
+    // program's own), moved by (dx, dy), given `size` when both its sides are non-zero, inserted
+    // and all selected. False when nothing reads; `tooLarge` then tells whether the data was
+    // refused for its size.
+    bool makeNewObjectsWithData(const QByteArray &data, double dx, double dy, const QSizeF &size = QSizeF(0, 0),
+                                CCDocument::DataSource source = CCDocument::DataSource::Outside,
+                                bool *tooLarge = nullptr);
     // The same with components already made (a drag of this program hands them over as made);
     // the document takes them (those of a window without a canvas are deleted).
     bool makeNewObjects(const FTComponentList &components, double dx, double dy, const QSizeF &size = QSizeF(0, 0));
+    // Tells in a sheet on the window that document data inserted nothing: `title` names what
+    // failed, the informative text why (too large to take from another program, or damaged).
+    // With `later` the sheet comes once the current event is done (a drop ends first, so that
+    // the program it came from is not kept waiting).
+    void alertUnreadData(const QString &title, bool tooLarge, bool later = false);
 
     // ---- Arrange -------------------------------------------------------------------------------
     enum class Order { StepFront, StepBack, ToFront, ToBack };

@@ -298,6 +298,7 @@ public:
             }
             if (n > limits.maxNodes) {
                 *error = QStringLiteral("The property list is too large.");
+                m_tooLarge = true;
                 return false;
             }
             // An object met before is not entered again, so the path above it does not show
@@ -313,6 +314,8 @@ public:
         }
         return true;
     }
+    // Whether check refused more values than the limit.
+    bool tooLarge() const { return m_tooLarge; }
 
 private:
     quint64 be(const uchar *p, unsigned size) const
@@ -375,6 +378,7 @@ private:
     unsigned m_refSize = 0;
     quint64 m_count = 0;
     quint64 m_table = 0;
+    bool m_tooLarge = false;
 };
 
 // --- libplist nodes to the tree -----------------------------------------------------------
@@ -392,6 +396,7 @@ public:
         }
         if (++m_nodes > m_limits.maxNodes) {
             m_error = QStringLiteral("The property list is too large.");
+            m_tooLarge = true;
             return false;
         }
         switch (plistApi().plist_get_node_type(node)) {
@@ -510,6 +515,8 @@ public:
     }
 
     QString error() const { return m_error; }
+    // Whether convert stopped at the limit on values.
+    bool tooLarge() const { return m_tooLarge; }
 
 private:
     bool fail(const QString &message)
@@ -547,6 +554,7 @@ private:
     const PropertyList::Limits &m_limits;
     QString m_error;
     qint64 m_nodes = 0;
+    bool m_tooLarge = false;
 };
 
 // --- The tree to libplist nodes -----------------------------------------------------------
@@ -672,14 +680,17 @@ PropertyList::ReadResult PropertyList::read(const QByteArray &data, const Limits
     }
     if (data.size() > limits.maxInputBytes || data.size() > qsizetype(std::numeric_limits<uint32_t>::max())) {
         result.error = QStringLiteral("The property list is too large.");
+        result.tooLarge = true;
         return result;
     }
     const bool binary = data.startsWith("bplist00");
     result.format = binary ? Format::Binary : Format::Xml;
     if (binary) {
         BinaryShape shape(data);
-        if (!shape.check(limits, &result.error))
+        if (!shape.check(limits, &result.error)) {
+            result.tooLarge = shape.tooLarge();
             return result;
+        }
     } else if (!checkXmlNesting(data, limits.maxDepth, &result.error)) {
         return result;
     }
@@ -701,6 +712,7 @@ PropertyList::ReadResult PropertyList::read(const QByteArray &data, const Limits
     if (!reader.convert(root.get(), 0, &result.value)) {
         result.value.clear();
         result.error = reader.error();
+        result.tooLarge = reader.tooLarge();
         return result;
     }
     result.ok = true;

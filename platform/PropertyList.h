@@ -41,6 +41,8 @@ public:
         QVariant value;
         Format format = Format::Xml;
         QString error;
+        // Refused for its size (more bytes or values than the limits allow), not as damaged.
+        bool tooLarge = false;
     };
 
     // Reads an XML or a binary property list; the kind is told by the data itself.

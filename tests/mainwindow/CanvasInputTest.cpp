@@ -1,5 +1,6 @@
 // Keys, touchpad gestures, drops and drags on the canvas of a document window.
 
+#include "ModalAnswers.h"
 #include "WindowTestSupport.h"
 
 #include "document/CCComponentsMimeData.h"
@@ -380,13 +381,21 @@ TEST_F(CanvasInputTest, TextAndComponentsDrops)
     EXPECT_NEAR(layer().back()->GetSizeY(), H - 60, 1e-6);
     EXPECT_EQ(undo->undoActionName(), QStringLiteral("Insert"));
 
-    // Damaged component data and a file that does not read insert nothing and rename no earlier
-    // step.
+    // Damaged component data (which says so once the drop is done) and a file that does not
+    // read insert nothing and rename no earlier step.
     const size_t count = layer().size();
     undo->setActionName(QStringLiteral("Earlier"));
     QMimeData damaged;
     damaged.setData(CCCanvasDragTypes::kComponents, "<plist><dict><key>Components</key><array><dict>");
-    dropAt(&damaged, QPointF(50, 60));
+    {
+        QStringList said;
+        ModalAnswers answers;
+        answers.then(ModalAnswers::noteAlert(&said));
+        dropAt(&damaged, QPointF(50, 60));
+        lumora::test::drainEvents();
+        EXPECT_TRUE(answers.allAnswered());
+        EXPECT_EQ(said.value(0), QStringLiteral("The dragged objects could not be inserted."));
+    }
     QMimeData missing;
     missing.setUrls({QUrl::fromLocalFile(QStringLiteral("/nonexistent/a.png"))});
     dropAt(&missing, QPointF(50, 60));
@@ -422,9 +431,12 @@ TEST_F(CanvasInputTest, TextListsFillTextBoxesButNeverVerticalOnes)
     {
         QByteArray components, text;
         bool changes;
+        QString alert; // the message after the drop, if any
     };
-    for (const Case &k : {Case{"<plist><dict><key>Comp", listData, false}, Case{componentData, "LTXS\x01garbage", false},
-                          Case{componentData, listData, true}}) {
+    const QString unread = QStringLiteral("The dragged text could not be inserted.");
+    for (const Case &k : {Case{"<plist><dict><key>Comp", listData, false, unread},
+                          Case{componentData, "LTXS\x01garbage", false, QString()},
+                          Case{componentData, listData, true, QString()}}) {
         QMimeData data;
         data.setData(CCCanvasDragTypes::kComponents, k.components);
         data.setData(CCCanvasDragTypes::kAttributedText, k.text);
@@ -433,7 +445,14 @@ TEST_F(CanvasInputTest, TextListsFillTextBoxesButNeverVerticalOnes)
         EXPECT_EQ(dragTo(&data, QPointF(60, 40)), Qt::MoveAction);
         EXPECT_EQ(canvas->pickedComponent(), holder);
         const size_t count = layer().size();
+        QStringList said;
+        ModalAnswers answers;
+        if (!k.alert.isEmpty())
+            answers.then(ModalAnswers::noteAlert(&said));
         dropAt(&data, QPointF(60, 40));
+        lumora::test::drainEvents();
+        EXPECT_TRUE(answers.allAnswered());
+        EXPECT_EQ(said.value(0), k.alert);
         EXPECT_EQ(layer().size(), count) << "nothing is inserted";
         EXPECT_EQ(holder->textStorage()->toPlainText(), k.changes ? QStringLiteral("One, Two") : QStringLiteral("Old"));
     }

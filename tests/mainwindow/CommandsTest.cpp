@@ -1,3 +1,4 @@
+#include "ModalAnswers.h"
 #include "WindowTestSupport.h"
 
 #include "document/CCComponentsMimeData.h"
@@ -180,6 +181,7 @@ TEST_F(CommandsTest, CopyPasteTwiceAndCutRestore)
     EXPECT_EQ(layer().front(), a);
 }
 
+// Another program's damaged component data pastes nothing and says so.
 TEST_F(CommandsTest, DamagedComponentDataPastesNothing)
 {
     box(0, 0);
@@ -188,7 +190,13 @@ TEST_F(CommandsTest, DamagedComponentDataPastesNothing)
         auto *data = new QMimeData;
         data->setData(QLatin1String(CCComponentsMimeData::componentsMimeType()), bytes);
         QGuiApplication::clipboard()->setMimeData(data);
+        QStringList said;
+        ModalAnswers answers;
+        answers.then(ModalAnswers::noteAlert(&said));
         commands->paste();
+        EXPECT_TRUE(answers.allAnswered());
+        EXPECT_EQ(said, (QStringList{QStringLiteral("The objects could not be pasted."),
+                                     QStringLiteral("The data is damaged or not in a form Lumora reads.")}));
         EXPECT_EQ(layer().size(), 1u);
     }
 }

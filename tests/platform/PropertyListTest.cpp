@@ -104,6 +104,35 @@ TEST(PropertyList, DamagedInputIsRefused)
         EXPECT_FALSE(result.ok) << input.left(60).toStdString();
         EXPECT_FALSE(result.error.isEmpty());
         EXPECT_FALSE(result.value.isValid());
+        EXPECT_FALSE(result.tooLarge) << "damaged, not too large: " << input.left(60).toStdString();
+    }
+}
+
+// A refusal for size (bytes or values past the limits, in either format) is told apart from
+// damage, so that a reader can say which it was.
+TEST(PropertyList, RefusalsForSizeAreToldApart)
+{
+    QVariantList values;
+    for (int i = 0; i < 50; ++i)
+        values << i;
+    QByteArray xml, binary;
+    ASSERT_TRUE(PropertyList::write(values, PropertyList::Format::Xml, &xml));
+    ASSERT_TRUE(PropertyList::write(values, PropertyList::Format::Binary, &binary));
+    PropertyList::Limits fewBytes;
+    fewBytes.maxInputBytes = xml.size() - 1;
+    PropertyList::Limits fewValues;
+    fewValues.maxNodes = 20;
+    const struct
+    {
+        const char *name;
+        QByteArray input;
+        PropertyList::Limits limits;
+    } cases[] = {{"XML, bytes", xml, fewBytes}, {"XML, values", xml, fewValues}, {"binary, values", binary, fewValues}};
+    for (const auto &c : cases) {
+        const auto result = PropertyList::read(c.input, c.limits);
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_TRUE(result.tooLarge) << c.name;
+        EXPECT_TRUE(PropertyList::read(c.input).ok) << c.name;
     }
 }
 
