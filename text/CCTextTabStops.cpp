@@ -15,6 +15,17 @@ constexpr int kMaxColumns = 100;
 // Between a tight column's widest text and the next column (the stop adds its point as well).
 constexpr qreal kTightColumnGap = 4.0;
 
+// How a tab cell is laid out to be measured: one line, default tab stops, no wrapping.
+QTextOption cellOption()
+{
+    QTextOption o;
+    o.setUseDesignMetrics(true);
+    o.setWrapMode(QTextOption::NoWrap);
+    o.setFlags(QTextOption::IncludeTrailingSpaces);
+    o.setTabStopDistance(kCCDefaultTabInterval);
+    return o;
+}
+
 // The widest paragraph of `s` laid out on one line with its own stops, as the text is drawn.
 qreal widestLine(const QTextDocument *s)
 {
@@ -46,12 +57,7 @@ double measureTabCell(const QTextDocument *s, int from, int to)
     const QString text = block.text().mid(from - base, to - from);
     const QFont font = block.charFormat().font().resolve(s->defaultFont());
     QTextLayout tl(text, CCText::layoutFont(font));
-    QTextOption o;
-    o.setUseDesignMetrics(true);
-    o.setWrapMode(QTextOption::NoWrap);
-    o.setFlags(QTextOption::IncludeTrailingSpaces);
-    o.setTabStopDistance(kCCDefaultTabInterval);
-    tl.setTextOption(o);
+    tl.setTextOption(cellOption());
     QList<QTextLayout::FormatRange> ranges;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
@@ -89,12 +95,7 @@ std::vector<qreal> measureTabCells(const std::vector<QStringView> &cells, const 
         text += QChar::LineSeparator;
     }
     QTextLayout tl(text, CCText::layoutFont(font));
-    QTextOption o;
-    o.setUseDesignMetrics(true);
-    o.setWrapMode(QTextOption::NoWrap);
-    o.setFlags(QTextOption::IncludeTrailingSpaces);
-    o.setTabStopDistance(kCCDefaultTabInterval);
-    tl.setTextOption(o);
+    tl.setTextOption(cellOption());
     tl.setCacheEnabled(true);
     tl.beginLayout();
     for (size_t k = 0; k < cells.size(); ++k) {

@@ -691,7 +691,6 @@ void CCDDragTextImageView::writeDragText(const CCDTaggedText &tagged, const QTex
     // cell with its closing tab reaches the stop after its line's width.
     QHash<QString, double> widths;
     {
-        QString lines;
         std::vector<QStringView> cells;
         const QString &text = tagged.text;
         qsizetype cellStart = 0;

@@ -42,6 +42,7 @@
 #include "shell/CCLaunchScriptController.h"
 #include "text/CCTextAttributes.h"
 #include "text/CCTextStorageCoding.h"
+#include "text/CCTextTabStops.h"
 #include "widgets/CCSplitViewWithDivider.h"
 #include "widgets/CCTableCornerView.h"
 #include "widgets/CCTableHeaderView.h"
@@ -260,6 +261,22 @@ protected:
         }
         EXPECT_EQ(answered, path.isEmpty() ? 0 : 1) << "panels asking for " << qPrintable(path);
         return dialog;
+    }
+
+    // The data file `csv` imported whole: the Text File source run on it, Import All pressed, and
+    // the pane holding its `records` rows. Null when any step fails.
+    CCDCatalogMediaView *importWholeDataFile(const QString &csv, qsizetype records)
+    {
+        CCDCatalogMediaView *pane = nullptr;
+        CCDImportDialogController *dialog = runSource(&pane, "Files and Data", QStringLiteral("data file"), csv);
+        if (!pane || !dialog
+            || !QTest::qWaitFor([&] { return dialog->isImported() && !CCLongWork::runner()->isRunning(); }, kWaitMs))
+            return nullptr;
+        QPushButton *importAll = button(dialog->window(), QStringLiteral("Import All"));
+        if (!importAll)
+            return nullptr;
+        QTest::mouseClick(importAll, Qt::LeftButton);
+        return QTest::qWaitFor([&] { return pane->importedRecordCount() == records; }, kWaitMs) ? pane : nullptr;
     }
 };
 
@@ -833,14 +850,9 @@ TEST_F(ImportPaneProgram, PaneShowsTheImportedRecordsAsTaggedText)
 {
     const QString csv = folder.filePath(QStringLiteral("setlist.csv"));
     ASSERT_TRUE(put(csv, "Name;Time;Artist\nOpening;2:41;Band\nHarbour Lights;3:05;Band\nLast Train;4:02;Band\n"));
-    CCDCatalogMediaView *pane = nullptr;
-    CCDImportDialogController *dialog = runSource(&pane, "Files and Data", QStringLiteral("data file"), csv);
-    ASSERT_TRUE(pane && dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isImported() && !CCLongWork::runner()->isRunning(); }, kWaitMs));
-    QPushButton *importAll = button(dialog->window(), QStringLiteral("Import All"));
-    ASSERT_TRUE(importAll);
-    QTest::mouseClick(importAll, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->importedList().size() == 4; }, kWaitMs)); // the names, then 3 rows
+    CCDCatalogMediaView *pane = importWholeDataFile(csv, 3);
+    ASSERT_TRUE(pane);
+    ASSERT_EQ(pane->importedList().size(), 4); // the names, then 3 rows
     lumora::test::drainEvents();
 
     // The pane shows the source, the format in use and the records in it, each value tagged.
@@ -1087,14 +1099,8 @@ TEST_F(ImportPaneProgram, DraggedRecordsLandAsOneBoxWithEveryRecordInItsColumns)
     for (int i = 1; i <= rows; ++i)
         bytes += (i == rows ? "A much longer last song title " : "Song ") + QByteArray::number(i) + ";3:00\n";
     ASSERT_TRUE(put(csv, bytes));
-    CCDCatalogMediaView *pane = nullptr;
-    CCDImportDialogController *dialog = runSource(&pane, "Files and Data", QStringLiteral("data file"), csv);
-    ASSERT_TRUE(pane && dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isImported() && !CCLongWork::runner()->isRunning(); }, kWaitMs));
-    QPushButton *importAll = button(dialog->window(), QStringLiteral("Import All"));
-    ASSERT_TRUE(importAll);
-    QTest::mouseClick(importAll, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->importedRecordCount() == rows; }, kWaitMs));
+    CCDCatalogMediaView *pane = importWholeDataFile(csv, rows);
+    ASSERT_TRUE(pane);
     CCDDragTextImageView *records = pane->recordsView(QStringLiteral("data"));
     ASSERT_TRUE(records);
     // Shown in columns: number, name, time.
@@ -1140,6 +1146,10 @@ TEST_F(ImportPaneProgram, DraggedRecordsLandAsOneBoxWithEveryRecordInItsColumns)
     const std::unique_ptr<QTextDocument> text = box->GetAttributedString();
     EXPECT_EQ(text->toPlainText(), shown);
     EXPECT_EQ(text->lastBlock().blockFormat().tabPositions(), stops);
+    const std::unique_ptr<QTextDocument> again = box->GetAttributedString();
+    defaultTabstopsForString(again.get());
+    adjustTabstopsForString(again.get());
+    EXPECT_EQ(again->lastBlock().blockFormat().tabPositions(), stops) << "the columns a box's own text sets";
     QTextCursor cursor(text.get());
     cursor.setPosition(int(shown.lastIndexOf(QStringLiteral("last song title"))) + 1);
     EXPECT_NE(CCText::textTag(cursor.charFormat()).tag(), 0) << "the last record keeps its tag";
