@@ -252,9 +252,9 @@ BENCHMARK(BM_FormatCsvRecordMaps)->UseManualTime()->Unit(benchmark::kMillisecond
 // text from the same records in the same iteration: "ratio" is the median of the iterations' own
 // ratios (goal: at most 3). The view already shows the records when the user presses (setting
 // them is not timed). "drop" is the drop's share that follows in the same iteration: the box
-// made with the whole text, as a canvas of the program takes it (seconds), "drop_ratio" its
-// median against the same text; "data_s" the box's document data written as another program
-// would ask for it, once (the first iteration).
+// made with the whole text, as a canvas of the program takes it (seconds), and "drop_ratio" its
+// median against the same text, with the same goal; "data_s" the box's document data written as
+// another program would ask for it, once (the first iteration).
 void BM_TaggedTextToDocument(benchmark::State &state)
 {
     FTRegisterComponentClasses();
@@ -298,11 +298,12 @@ void BM_TaggedTextToDocument(benchmark::State &state)
         }
         state.ResumeTiming();
     }
-    state.counters["drop_ratio"] = lumora::bench::median(drops);
     state.counters["data_s"] = data;
-    benchGate(state, "ratio", lumora::bench::median(ratios), 3, "the drag takes, in times building its text,");
+    if (!benchGate(state, "ratio", lumora::bench::median(ratios), 3, "the drag takes, in times building its text,"))
+        return;
+    benchGate(state, "drop_ratio", lumora::bench::median(drops), 3, "the drop takes, in times building the text,");
 }
-LUMORA_GATED_BENCHMARK(BM_TaggedTextToDocument, "ratio")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+LUMORA_GATED_BENCHMARK(BM_TaggedTextToDocument, "ratio", "drop_ratio")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReadCsv(benchmark::State &state)
 {
