@@ -698,8 +698,8 @@ void CCDDragTextImageView::writeDragText(const CCDTaggedText &tagged, const QTex
             const QChar ch = text.at(i);
             if (ch == u'\t') {
                 const QStringView cell = QStringView(text).mid(cellStart, i - cellStart);
-                if (!widths.contains(cell.toString())) {
-                    widths.insert(cell.toString(), -1);
+                if (QString key = cell.toString(); !widths.contains(key)) {
+                    widths.insert(std::move(key), -1);
                     cells.push_back(cell);
                 }
                 cellStart = i + 1;
