@@ -10,6 +10,10 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <memory>
+#include <thread>
+
 namespace {
 constexpr int kMaxColumns = 100;
 // Between a tight column's widest text and the next column (the stop adds its point as well).
@@ -25,6 +29,45 @@ QTextOption cellOption()
     o.setTabStopDistance(kCCDefaultTabInterval);
     return o;
 }
+
+// Sets, on every paragraph of `s`, the stops of `style` with a left stop past each of `count`
+// columns `widths` wide: stops between the new ones go, those beyond the last stay.
+void setColumnStops(QTextDocument *s, QTextBlockFormat style, float *widths, int count)
+{
+    for (int k = 1; k < count; ++k)
+        widths[k] += widths[k - 1];
+    QList<QTextOption::Tab> stops = style.tabPositions();
+    for (int k = 0; k < count; ++k) {
+        int i = 0;
+        while (i < stops.size()) {
+            const qreal at = stops[i].position;
+            if (at >= widths[k])
+                break;
+            if (k == 0 || at > widths[k - 1])
+                stops.removeAt(i);
+            else
+                ++i;
+        }
+        stops.insert(i, QTextOption::Tab(widths[k], QTextOption::LeftTab));
+    }
+    style.setTabPositions(stops);
+    CCTextRuns::setBlockFormat(s, {0, CCText::length(s)}, style);
+}
+
+// A copy of `font` with data of its own: copies share the engines the font has loaded, which
+// text laid out on two threads at once must not share.
+QFont fontOfItsOwn(const QFont &font)
+{
+    QFont own = font;
+    const QString style = font.styleName();
+    own.setStyleName(style + QLatin1Char('-'));
+    own.setStyleName(style);
+    return own;
+}
+
+// Fewer cells than this are measured where they are asked for: a thread costs more than
+// measuring them.
+constexpr size_t kCellsWorthAThread = 2048;
 
 // The widest paragraph of `s` laid out on one line with its own stops, as the text is drawn.
 qreal widestLine(const QTextDocument *s)
@@ -110,6 +153,32 @@ std::vector<qreal> measureTabCells(const std::vector<QStringView> &cells, const 
     return reach;
 }
 
+std::future<std::vector<qreal>> measureTabCellsAside(std::vector<QStringView> cells, const QFont &font)
+{
+    const size_t processors = std::max(2u, std::thread::hardware_concurrency());
+    const size_t parts = std::min(processors - 1, cells.size() / kCellsWorthAThread);
+    if (parts == 0) {
+        return std::async(std::launch::deferred, [cells = std::move(cells), font] { return measureTabCells(cells, font); });
+    }
+    auto shared = std::make_shared<const std::vector<QStringView>>(std::move(cells));
+    std::vector<std::future<std::vector<qreal>>> pieces;
+    for (size_t p = 0; p < parts; ++p) {
+        const size_t from = shared->size() * p / parts, to = shared->size() * (p + 1) / parts;
+        pieces.push_back(std::async(std::launch::async, [shared, from, to, own = fontOfItsOwn(font)] {
+            const std::vector<QStringView> part(shared->begin() + qsizetype(from), shared->begin() + qsizetype(to));
+            return measureTabCells(part, own);
+        }));
+    }
+    return std::async(std::launch::deferred, [pieces = std::move(pieces)]() mutable {
+        std::vector<qreal> reach;
+        for (std::future<std::vector<qreal>> &piece : pieces) {
+            const std::vector<qreal> part = piece.get();
+            reach.insert(reach.end(), part.begin(), part.end());
+        }
+        return reach;
+    });
+}
+
 void adjustTabstopsForString(QTextDocument *s)
 {
     adjustTabstopsForString(s, measureTabCell);
@@ -159,26 +228,19 @@ void adjustTabstopsForString(QTextDocument *s, const CCTabCellMeasure &measure)
         }
         return;
     }
-    for (int k = 1; k < count; ++k)
-        widths[k] += widths[k - 1];
+    setColumnStops(s, hadStyle ? kept : QTextBlockFormat(), widths, count);
+}
 
-    QTextBlockFormat style = hadStyle ? kept : QTextBlockFormat();
-    QList<QTextOption::Tab> stops = style.tabPositions();
-    for (int k = 0; k < count; ++k) {
-        int i = 0;
-        while (i < stops.size()) {
-            const qreal at = stops[i].position;
-            if (at >= widths[k])
-                break;
-            if (k == 0 || at > widths[k - 1])
-                stops.removeAt(i);
-            else
-                ++i;
-        }
-        stops.insert(i, QTextOption::Tab(widths[k], QTextOption::LeftTab));
-    }
-    style.setTabPositions(stops);
-    CCTextRuns::setBlockFormat(s, {0, CCText::length(s)}, style);
+void setTabstopsForColumnReach(QTextDocument *s, const std::vector<qreal> &reach)
+{
+    if (!s || reach.empty())
+        return;
+    float widths[kMaxColumns] = {};
+    const int count = int(std::min<size_t>(reach.size(), kMaxColumns));
+    for (int k = 0; k < count; ++k)
+        widths[k] = float(reach[size_t(k)] + 1.0);
+    const QTextBlockFormat kept = CCTextRuns::blockFormatAt(s, 0);
+    setColumnStops(s, kept.properties().isEmpty() ? QTextBlockFormat() : kept, widths, count);
 }
 
 void fitTabstopsToWidth(QTextDocument *s, qreal width)

@@ -3,6 +3,7 @@
 #include <QTextDocument>
 
 #include <functional>
+#include <future>
 #include <vector>
 
 // Column layout of tabular text (imported track lists: one record per line, fields separated by
@@ -38,3 +39,10 @@ double measureTabCell(const QTextDocument *s, int from, int to);
 // The same for many cells of plain text in one font, each followed by its closing tab (not
 // given), measured together.
 std::vector<qreal> measureTabCells(const std::vector<QStringView> &cells, const QFont &font);
+// The same measured on the machine's other processors while the caller goes on (a long list's
+// cells take a second or more to lay out); the cells' characters must stay as they are until
+// the result has been taken or the future is gone.
+std::future<std::vector<qreal>> measureTabCellsAside(std::vector<QStringView> cells, const QFont &font);
+// Sets the stops adjustTabstopsForString sets for columns whose widest cells, each with its
+// closing tab at the default stops, reach `reach` (in column order).
+void setTabstopsForColumnReach(QTextDocument *s, const std::vector<qreal> &reach);

@@ -685,41 +685,54 @@ std::unique_ptr<QTextDocument> CCDDragTextImageView::dragText(const CCDTaggedTex
 
 void CCDDragTextImageView::writeDragText(const CCDTaggedText &tagged, const QTextCharFormat &font, QTextDocument *into)
 {
-    tagged.writeInto(into, font);
     // Every character is in the one font (the runs differ by their tags alone): a cell is known
-    // by its characters, and the text's cells are laid out together, one line each, where a
-    // cell with its closing tab reaches the stop after its line's width.
-    QHash<QString, double> widths;
-    {
-        std::vector<QStringView> cells;
-        const QString &text = tagged.text;
-        qsizetype cellStart = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar ch = text.at(i);
-            if (ch == u'\t') {
+    // by its characters. The distinct cells are measured on other processors while the text is
+    // written here, each laid out with its closing tab as adjustTabstopsForString lays it out;
+    // each column then reaches past its widest cell. As there, a line counts its first columns
+    // only, and the columns are those of the last line.
+    constexpr size_t kMaxColumns = 100;
+    const QString &text = tagged.text;
+    QHash<QString, quint32> distinct;
+    std::vector<QStringView> cells;
+    // Each cell of each line: its column and which distinct cell it is.
+    std::vector<std::pair<quint32, quint32>> occurrences;
+    size_t column = 0, lastLineColumns = 0;
+    qsizetype cellStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text.at(i).unicode();
+        if (ch == u'\t') {
+            if (column < kMaxColumns) {
                 const QStringView cell = QStringView(text).mid(cellStart, i - cellStart);
-                if (QString key = cell.toString(); !widths.contains(key)) {
-                    widths.insert(std::move(key), -1);
+                const qsizetype before = distinct.size();
+                quint32 &id = distinct[cell.toString()];
+                if (distinct.size() != before) {
+                    id = quint32(cells.size());
                     cells.push_back(cell);
                 }
-                cellStart = i + 1;
-            } else if (isLineBreak(ch.unicode())) {
-                cellStart = i + 1;
+                occurrences.emplace_back(quint32(column), id);
+                ++column;
             }
+            cellStart = i + 1;
+        } else if (isLineBreak(ch)) {
+            if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            lastLineColumns = column;
+            column = 0;
+            cellStart = i + 1;
         }
-        const std::vector<qreal> measured =
-            measureTabCells(cells, font.font().resolve(into->defaultFont()));
-        for (size_t k = 0; k < cells.size(); ++k)
-            widths[cells[k].toString()] = measured[k];
     }
-    adjustTabstopsForString(into, [&widths](const QTextDocument *s, int from, int to) {
-        const QTextBlock block = s->findBlock(from);
-        const QString cell = block.text().mid(from - block.position(), to - from - 1);
-        const auto known = widths.constFind(cell);
-        if (known != widths.constEnd() && known.value() >= 0 && s->characterAt(to - 1) == u'\t')
-            return known.value();
-        return measureTabCell(s, from, to);
-    });
+    if (!text.isEmpty() && !isLineBreak(text.back().unicode()))
+        lastLineColumns = column;
+    distinct.clear();
+    std::future<std::vector<qreal>> measuring =
+        measureTabCellsAside(std::move(cells), font.font().resolve(into->defaultFont()));
+    tagged.writeInto(into, font);
+    const std::vector<qreal> measured = measuring.get();
+    std::vector<qreal> reach(lastLineColumns, 0);
+    for (const auto &[at, cell] : occurrences)
+        if (at < reach.size())
+            reach[at] = std::max(reach[at], measured[cell]);
+    setTabstopsForColumnReach(into, reach);
 }
 
 std::unique_ptr<QTextDocument> CCDDragTextImageView::createTextWithFontSize(double size) const

@@ -1,6 +1,7 @@
 // The import dialogs, the custom format editor, the drop-accept field and the records view,
 // through their widgets.
 #include "import/core/CCDCustomImportFormatController.h"
+#include "document/CCComponentsDragData.h"
 #include "import/core/CCDDragTextImageView.h"
 #include "import/core/CCDDropAcceptTextField.h"
 #include "import/text/CCDFinderImportDialog.h"
@@ -9,6 +10,7 @@
 #include "import/core/CCImportMimeTypes.h"
 #include "import/core/CATextTags.h"
 #include "import/core/CCDCatalogMediaView.h"
+#include "model/CFTTextExt.h"
 #include "text/CCTextAttributes.h"
 #include "text/CCTextStorageCoding.h"
 #include "common/TestSupport.h"
@@ -32,6 +34,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -363,6 +366,51 @@ TEST_F(ImportDialogsTest, RecordsViewDrawsTaggedTextAsItsDocumentIsDrawn)
     EXPECT_FALSE(byRuns.drawsTaggedText());
     EXPECT_EQ(byRuns.lineWrapMode(), QTextEdit::WidgetWidth);
     EXPECT_TRUE(byRuns.toPlainText().startsWith(QStringLiteral("Song 1, Song 2, ")));
+}
+
+// A drag of records drawn by the view makes the box a drag of the same records shown through
+// their document makes: the same text, and every paragraph with the same column stops, among
+// line breaks of every kind, lines with more columns than the last, and cells enough to be
+// measured on several processors.
+TEST_F(ImportDialogsTest, RecordsViewDragsTheColumnsItsDocumentWouldHave)
+{
+    QVariantList rows = dataRows(3000);
+    rows.insert(3, QVariantMap{{QStringLiteral("Name"), QStringLiteral("Two\r\nlines")}, {QStringLiteral("Time"), QStringLiteral("\r\n")}});
+    rows.insert(9, QVariantMap{{QStringLiteral("Name"), QStringLiteral("a\rb\u2029c\u2028d")}});
+    rows.insert(20, QVariantMap{{QStringLiteral("Name"), QStringLiteral("More\tcolumns\tthan\tthe last line has")}});
+    rows.insert(21, QVariantMap{{QStringLiteral("Artist"), QStringLiteral("\t")}});
+    rows.insert(22, QVariantMap{{QStringLiteral("Name"), QStringLiteral("Broken\u2028within a line, wider than any other name")}, {QStringLiteral("Artist"), QStringLiteral("Band")}});
+    const QString format = QStringLiteral("#NO\t#AF"), delimiter = QStringLiteral("\n");
+    const std::unique_ptr<QTextDocument> document = CCDCatalogMediaView::formatList(rows, format, delimiter);
+    std::optional<CCDCatalogMediaView::TaggedText> tagged = CCDCatalogMediaView::formatTaggedText(rows, format, delimiter);
+    ASSERT_TRUE(tagged.has_value());
+    CCDDragTextImageView byDocument, byRuns;
+    byDocument.resize(260, 180);
+    byRuns.resize(260, 180);
+    byDocument.setDataText(document.get(), format, delimiter);
+    byRuns.setTaggedText(std::move(*tagged), format, delimiter);
+    ASSERT_TRUE(byRuns.drawsTaggedText());
+    std::vector<std::unique_ptr<CFTComponent>> boxes;
+    for (CCDDragTextImageView *view : {&byDocument, &byRuns}) {
+        std::unique_ptr<QMimeData> data(view->createDragData());
+        const auto *dragged = qobject_cast<const CCComponentsDragData *>(data.get());
+        ASSERT_NE(dragged, nullptr);
+        FTComponentList made = dragged->makeComponents();
+        ASSERT_EQ(made.size(), size_t(1));
+        boxes.emplace_back(made.front());
+    }
+    const QTextDocument *expected = static_cast<CFTTextExt *>(boxes[0].get())->textStorage();
+    const QTextDocument *made = static_cast<CFTTextExt *>(boxes[1].get())->textStorage();
+    ASSERT_EQ(made->toPlainText(), expected->toPlainText());
+    ASSERT_EQ(made->blockCount(), expected->blockCount());
+    EXPECT_FALSE(expected->begin().blockFormat().tabPositions().isEmpty()) << "the records have columns";
+    int differing = 0;
+    for (QTextBlock a = expected->begin(), b = made->begin(); a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
+        if (a.blockFormat().tabPositions() != b.blockFormat().tabPositions() && ++differing < 3) {
+            ADD_FAILURE() << "paragraph " << a.blockNumber() << " " << qPrintable(a.text());
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // A long import shows at once: scrolled to the end, the view draws and hits its last record;
