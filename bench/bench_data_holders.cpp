@@ -22,6 +22,8 @@
 #include "mainwindow/CCMainWindowInstall.h"
 #include "document/CCFormatsCatalogs.h"
 #include "foundation/CDDImage.h"
+#include "import/core/CCImportInstall.h"
+#include "model/CFTTextExt.h"
 #include "mainwindow/CCDataHolderCommands.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCImportLinks.h"
@@ -53,7 +55,9 @@ namespace {
 struct Source : CCImportSource
 {
     QList<QVariantMap> pictures;
+    QVariantList records;
     std::optional<QList<QVariantMap>> getArtWorks() const override { return pictures; }
+    std::optional<QVariantList> getData() const override { return records; }
 };
 
 struct Holders
@@ -175,5 +179,90 @@ void BM_FillPictureHolders(benchmark::State &state)
     benchGate(state, "stall_ms", worstStall, 50, "the main thread was held, in ms,");
 }
 LUMORA_GATED_BENCHMARK(BM_FillPictureHolders, "ratio", "stall_ms")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+
+// Filling a track list from a data file: the most records the text-file dialog hands over
+// (10,000 rows of number, name, artist and time) into one text holder of a shown document
+// window, its sample in a paragraph style of its own and its columns fitted to the records (the
+// list styled as the sample, its stops set, the text put in with its undo step), against
+// formatting the same records into the list's text alone, in the same iteration. "ratio" is the
+// median of the iterations' own ratios (goal: at most 40). Each run of the list styled and each
+// cell measured once (most of it: 30,000 cells laid out one by one for the columns), the text
+// coded for its undo step and read into the box come to 25 to 30 times the formatting, about
+// 1.6 s here; when every run walked every paragraph of the list again, the fill took 820 to
+// 1,080 times the formatting, a minute for these rows.
+struct TrackListHolder
+{
+    TrackListHolder()
+    {
+        FTRegisterComponentClasses();
+        CCInstallFormatsCatalogs();
+        CCMainWindowInstall::install();
+        CCImportInstall::install();
+        source.records << QStringList{QStringLiteral("Name"), QStringLiteral("Artist"), QStringLiteral("Total Time")};
+        for (int i = 1; i <= 10000; ++i)
+            source.records << QVariantMap{{QStringLiteral("Name"), QStringLiteral("Song %1%2").arg(i).arg(i % 7 ? "" : " (live)")},
+                                          {QStringLiteral("Artist"), QStringLiteral("Band %1").arg(i % 13)},
+                                          {QStringLiteral("Total Time"), QStringLiteral("%1:%2").arg(i % 9).arg(i % 60, 2, 10, QLatin1Char('0'))}};
+        document = std::make_unique<CADocument>();
+        controller = new CCMainWindowController(document.get(), document.get());
+        controller->window()->resize(1000, 800);
+        controller->showWindow();
+        holder = new CFTTextExt(20, 20, 400, 300);
+        holder->SetString(CDDString("1\tSample\tArtist\t3:00"));
+        holder->block().SetAlignment(kTextAlignmentLeft);
+        holder->SetFormatString(CDDString(format));
+        holder->SetDelimeterString(CDDString("\n"));
+        holder->setNeedAutoAdjustTabstops(true);
+        controller->ftDocument()->AddObject(holder, 0, false, false);
+        sample.reset(holder->GetAttributedString().release());
+        controller->setupGeometryForDisplayCurrentPage();
+        QCoreApplication::processEvents();
+        controller->docView()->repaint();
+        QCoreApplication::processEvents();
+    }
+    ~TrackListHolder()
+    {
+        controller->window()->close();
+        document.reset();
+    }
+    const QString format = QStringLiteral("#NO\t#SN\t#SA\t#SD");
+    Source source;
+    std::unique_ptr<CADocument> document;
+    CCMainWindowController *controller = nullptr;
+    CFTTextExt *holder = nullptr;
+    std::unique_ptr<QTextDocument> sample;
+};
+
+void BM_FillTrackListHolder(benchmark::State &state)
+{
+    TrackListHolder &h = benchFixture<TrackListHolder>();
+    CCDataHolderCommands *commands = CCDataHolderCommands::of(h.controller);
+    const CCImportLinks::RecordFormatter &formatter = CCImportLinks::recordFormatter();
+    std::vector<double> ratios, passes;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(formatter.formatList(h.source.records, h.format, QStringLiteral("\n"))->characterCount());
+        const double formatted = clock.nsecsElapsed() / 1e9;
+        clock.restart();
+        commands->rearrangeTextualDataHolders(h.source);
+        const double pass = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(pass);
+        passes.push_back(pass);
+        ratios.push_back(pass / std::max(formatted, 1e-9));
+        if (h.holder->GetAttributedString()->blockCount() != 10000) {
+            state.SkipWithError("the holder does not show every record");
+            return;
+        }
+        // The next iteration fills the sample again, as a user's next import would.
+        h.controller->undoManager()->undo();
+        h.controller->undoManager()->removeAllActions();
+        QCoreApplication::processEvents();
+    }
+    benchGate(state, "ratio", lumora::bench::median(ratios), 40, "filling the list takes, in times formatting it,",
+              " (the fill " + std::to_string(lumora::bench::median(passes)) + " s)");
+}
+LUMORA_GATED_BENCHMARK(BM_FillTrackListHolder, "ratio")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

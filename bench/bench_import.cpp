@@ -268,7 +268,7 @@ void BM_TaggedTextToDocument(benchmark::State &state)
         const FTComponentList list{component};
         return owner.documentDataForComponents(&list);
     });
-    std::vector<double> ratios, drops;
+    std::vector<double> ratios, drops, dropSeconds;
     double data = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -288,7 +288,8 @@ void BM_TaggedTextToDocument(benchmark::State &state)
         const auto *dragged = qobject_cast<const CCComponentsDragData *>(drag->mimeData());
         const FTComponentList box = dragged ? dragged->makeComponents() : FTComponentList();
         drops.push_back(clock.nsecsElapsed() / 1e9 / std::max(built, 1e-9));
-        state.counters["drop"] = clock.nsecsElapsed() / 1e9;
+        dropSeconds.push_back(clock.nsecsElapsed() / 1e9);
+        state.counters["drop"] = dropSeconds.back();
         for (CFTComponent *c : box)
             delete c;
         if (data == 0) {
@@ -301,7 +302,8 @@ void BM_TaggedTextToDocument(benchmark::State &state)
     state.counters["data_s"] = data;
     if (!benchGate(state, "ratio", lumora::bench::median(ratios), 3, "the drag takes, in times building its text,"))
         return;
-    benchGate(state, "drop_ratio", lumora::bench::median(drops), 3, "the drop takes, in times building the text,");
+    benchGate(state, "drop_ratio", lumora::bench::median(drops), 3, "the drop takes, in times building the text,",
+              " (the drop " + std::to_string(lumora::bench::median(dropSeconds)) + " s)");
 }
 LUMORA_GATED_BENCHMARK(BM_TaggedTextToDocument, "ratio", "drop_ratio")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

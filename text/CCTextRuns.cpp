@@ -129,6 +129,24 @@ void setProperty(QTextDocument *doc, const CCTextRange &r, int property, const Q
     c.mergeCharFormat(f);
 }
 
+namespace {
+
+// Calls `visit` with each paragraph of `doc` that `r` meets, or, for an empty `r`, the one holding
+// its place; from the first such paragraph to the last, not from the text's first (a run's
+// paragraph changed in a list of thousands would otherwise walk all of them).
+void forBlocksMeeting(QTextDocument *doc, const CCTextRange &r, const std::function<void(const QTextBlock &)> &visit)
+{
+    for (QTextBlock b = doc->findBlock(std::max(0, r.location)); b.isValid(); b = b.next()) {
+        const CCTextRange br{b.position(), b.length()};
+        if (r.isEmpty() ? !br.contains(r.location) : br.location >= r.end())
+            break;
+        if (r.isEmpty() || !br.intersected(r).isEmpty())
+            visit(b);
+    }
+}
+
+} // namespace
+
 void changeRuns(QTextDocument *doc, const CCTextRange &r, const std::function<void(QTextCharFormat &)> &change)
 {
     const QList<Run> all = runs(doc, false);
@@ -144,14 +162,12 @@ void changeRuns(QTextDocument *doc, const CCTextRange &r, const std::function<vo
         rc.setCharFormat(f);
     }
     // Paragraph marks keep the typing style of their paragraph.
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        if (!CCTextRange{b.position(), b.length()}.intersected(r).isEmpty() || (r.isEmpty() && b.contains(r.location))) {
-            QTextCharFormat f = b.charFormat();
-            change(f);
-            QTextCursor bc(b);
-            bc.setBlockCharFormat(f);
-        }
-    }
+    forBlocksMeeting(doc, r, [&change](const QTextBlock &b) {
+        QTextCharFormat f = b.charFormat();
+        change(f);
+        QTextCursor bc(b);
+        bc.setBlockCharFormat(f);
+    });
     c.endEditBlock();
 }
 
@@ -165,15 +181,12 @@ void changeBlocks(QTextDocument *doc, const CCTextRange &r, const std::function<
 {
     QTextCursor c(doc);
     c.beginEditBlock();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const CCTextRange br{b.position(), b.length()};
-        if (br.intersected(r).isEmpty() && !(r.isEmpty() && br.contains(r.location)))
-            continue;
+    forBlocksMeeting(doc, r, [&change](const QTextBlock &b) {
         QTextBlockFormat f = b.blockFormat();
         change(f);
         QTextCursor bc(b);
         bc.setBlockFormat(f);
-    }
+    });
     c.endEditBlock();
 }
 

@@ -120,6 +120,37 @@ TEST(TextBlockStyles, CopiedAttributesReplaceTheTargetsParagraphStyle)
     EXPECT_EQ(target.firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute, Qt::AlignRight);
 }
 
+// A change of paragraphs over a range reaches the paragraphs the range meets and no other, and
+// for an empty range the one holding its place.
+TEST(TextBlockStyles, ParagraphChangesReachThoseTheRangeMeets)
+{
+    // Paragraphs at 0, 4, 8, 12 and 16, each three letters and its mark.
+    const struct
+    {
+        const char *what;
+        CCTextRange range;
+        QList<int> changed;
+    } cases[] = {{"within one", {5, 1}, {1}},
+                 {"across three", {6, 8}, {1, 2, 3}},
+                 {"one with its mark", {4, 4}, {1}},
+                 {"ending where the next begins", {0, 8}, {0, 1}},
+                 {"empty, at a paragraph's start", {8, 0}, {2}},
+                 {"empty, at a mark", {11, 0}, {2}},
+                 {"all and beyond", {0, 100}, {0, 1, 2, 3, 4}},
+                 {"empty, past the end", {40, 0}, {}},
+                 {"past the end", {30, 5}, {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextDocument doc(QStringLiteral("aaa\nbbb\nccc\nddd\neee"));
+        CCTextRuns::changeBlocks(&doc, c.range, [](QTextBlockFormat &f) { f.setLeftMargin(7); });
+        QList<int> margins;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            if (b.blockFormat().leftMargin() == 7)
+                margins << b.blockNumber();
+        EXPECT_EQ(margins, c.changed);
+    }
+}
+
 // While editing, alignments other than left, centre, right and justified align left, and give an
 // empty paragraph a space to hold the style; 0 to 2 never add one.
 TEST(TextBlockStyles, AlignmentValuesWhileEditing)
