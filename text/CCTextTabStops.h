@@ -44,5 +44,6 @@ std::vector<qreal> measureTabCells(const std::vector<QStringView> &cells, const 
 // the result has been taken or the future is gone.
 std::future<std::vector<qreal>> measureTabCellsAside(std::vector<QStringView> cells, const QFont &font);
 // Sets the stops adjustTabstopsForString sets for columns whose widest cells, each with its
-// closing tab at the default stops, reach `reach` (in column order).
+// closing tab at the default stops, reach `reach` (in column order); as there, columns past
+// the hundredth take no stop of their own.
 void setTabstopsForColumnReach(QTextDocument *s, const std::vector<qreal> &reach);

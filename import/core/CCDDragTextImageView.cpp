@@ -688,9 +688,8 @@ void CCDDragTextImageView::writeDragText(const CCDTaggedText &tagged, const QTex
     // Every character is in the one font (the runs differ by their tags alone): a cell is known
     // by its characters. The distinct cells are measured on other processors while the text is
     // written here, each laid out with its closing tab as adjustTabstopsForString lays it out;
-    // each column then reaches past its widest cell. As there, a line counts its first columns
-    // only, and the columns are those of the last line.
-    constexpr size_t kMaxColumns = 100;
+    // each column then reaches past its widest cell. As there, the columns are those of the
+    // last line.
     const QString &text = tagged.text;
     QHash<QString, quint32> distinct;
     std::vector<QStringView> cells;
@@ -701,17 +700,15 @@ void CCDDragTextImageView::writeDragText(const CCDTaggedText &tagged, const QTex
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t ch = text.at(i).unicode();
         if (ch == u'\t') {
-            if (column < kMaxColumns) {
-                const QStringView cell = QStringView(text).mid(cellStart, i - cellStart);
-                const qsizetype before = distinct.size();
-                quint32 &id = distinct[cell.toString()];
-                if (distinct.size() != before) {
-                    id = quint32(cells.size());
-                    cells.push_back(cell);
-                }
-                occurrences.emplace_back(quint32(column), id);
-                ++column;
+            const QStringView cell = QStringView(text).mid(cellStart, i - cellStart);
+            const qsizetype before = distinct.size();
+            quint32 &id = distinct[cell.toString()];
+            if (distinct.size() != before) {
+                id = quint32(cells.size());
+                cells.push_back(cell);
             }
+            occurrences.emplace_back(quint32(column), id);
+            ++column;
             cellStart = i + 1;
         } else if (isLineBreak(ch)) {
             if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
