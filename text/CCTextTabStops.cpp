@@ -6,6 +6,7 @@
 #include "text/CCTextAttributes.h"
 #include "text/CCTextRuns_p.h"
 
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -64,6 +65,54 @@ QFont fontOfItsOwn(const QFont &font)
     own.setStyleName(style);
     return own;
 }
+
+// The measure rememberingCellMeasure gives (one text's cells; its blocks are looked up from the
+// last one found, as the cells come in the text's order).
+class RepeatedCellMeasure
+{
+public:
+    double operator()(const QTextDocument *s, int from, int to)
+    {
+        if (to <= from)
+            return measureTabCell(s, from, to);
+        if (!m_block.isValid() || m_document != s || from < m_block.position()
+            || from >= m_block.position() + m_block.length())
+            m_block = s->findBlock(from);
+        m_document = s;
+        Cell cell;
+        cell.formats.push_back(m_block.charFormatIndex());
+        for (auto it = m_block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment piece = it.fragment();
+            if (piece.position() >= to)
+                break;
+            const int start = std::max(from, piece.position());
+            const int end = std::min(to, piece.position() + piece.length());
+            if (start >= end)
+                continue;
+            cell.text += piece.text().mid(start - piece.position(), end - start);
+            cell.formats.push_back(start - from);
+            cell.formats.push_back(piece.charFormatIndex());
+        }
+        const auto known = m_widths.constFind(cell);
+        if (known != m_widths.constEnd())
+            return known.value();
+        const double width = measureTabCell(s, from, to);
+        m_widths.insert(cell, width);
+        return width;
+    }
+
+private:
+    struct Cell
+    {
+        QString text;
+        QList<int> formats;
+        friend bool operator==(const Cell &a, const Cell &b) { return a.text == b.text && a.formats == b.formats; }
+        friend size_t qHash(const Cell &c, size_t seed = 0) { return qHashMulti(seed, c.text, c.formats); }
+    };
+    const QTextDocument *m_document = nullptr;
+    QTextBlock m_block;
+    QHash<Cell, double> m_widths;
+};
 
 // Fewer cells than this are measured where they are asked for: a thread costs more than
 // measuring them.
@@ -179,9 +228,14 @@ std::future<std::vector<qreal>> measureTabCellsAside(std::vector<QStringView> ce
     });
 }
 
+CCTabCellMeasure rememberingCellMeasure()
+{
+    return RepeatedCellMeasure();
+}
+
 void adjustTabstopsForString(QTextDocument *s)
 {
-    adjustTabstopsForString(s, measureTabCell);
+    adjustTabstopsForString(s, RepeatedCellMeasure());
 }
 
 void adjustTabstopsForString(QTextDocument *s, const CCTabCellMeasure &measure)

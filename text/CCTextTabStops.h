@@ -36,6 +36,10 @@ void defaultTabstopsForString(QTextDocument *s);
 using CCTabCellMeasure = std::function<double(const QTextDocument *s, int from, int to)>;
 void adjustTabstopsForString(QTextDocument *s, const CCTabCellMeasure &measure);
 double measureTabCell(const QTextDocument *s, int from, int to);
+// measureTabCell remembering what it measured: a cell known by its characters, the formats of its
+// pieces and its paragraph's format (all a measure reads of it) is laid out once. The columns of
+// a long list repeat many of their cells (an artist, a genre, a time). For one text only.
+CCTabCellMeasure rememberingCellMeasure();
 // The same for many cells of plain text in one font, each followed by its closing tab (not
 // given), measured together.
 std::vector<qreal> measureTabCells(const std::vector<QStringView> &cells, const QFont &font);

@@ -43,55 +43,6 @@ bool isLineBreak(char16_t c)
 // How many of the longest lines are measured when tagged text is shown (the lines drawn later
 // widen the text further when wider).
 constexpr size_t kMeasuredLines = 32;
-// Tab cells measured once for each text in its formats: the columns of a long list repeat most of
-// their cells (an artist, a genre), and each measure lays a line out. A cell is known by its
-// characters, the formats of its pieces and its paragraph's format, all a measure reads of it.
-class RepeatedCellMeasure
-{
-public:
-    double operator()(const QTextDocument *s, int from, int to)
-    {
-        if (to <= from)
-            return measureTabCell(s, from, to);
-        if (!m_block.isValid() || m_document != s || from < m_block.position()
-            || from >= m_block.position() + m_block.length())
-            m_block = s->findBlock(from);
-        m_document = s;
-        Cell cell;
-        cell.formats.push_back(m_block.charFormatIndex());
-        for (auto it = m_block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment piece = it.fragment();
-            if (piece.position() >= to)
-                break;
-            const int start = std::max(from, piece.position());
-            const int end = std::min(to, piece.position() + piece.length());
-            if (start >= end)
-                continue;
-            cell.text += piece.text().mid(start - piece.position(), end - start);
-            cell.formats.push_back(start - from);
-            cell.formats.push_back(piece.charFormatIndex());
-        }
-        const auto known = m_widths.constFind(cell);
-        if (known != m_widths.constEnd())
-            return known.value();
-        const double width = measureTabCell(s, from, to);
-        m_widths.insert(cell, width);
-        return width;
-    }
-
-private:
-    struct Cell
-    {
-        QString text;
-        QList<int> formats;
-        friend bool operator==(const Cell &a, const Cell &b) { return a.text == b.text && a.formats == b.formats; }
-        friend size_t qHash(const Cell &c, size_t seed = 0) { return qHashMulti(seed, c.text, c.formats); }
-    };
-    const QTextDocument *m_document = nullptr;
-    QTextBlock m_block;
-    QHash<Cell, double> m_widths;
-};
-
 // How far each tab column of `text` reaches with its cells in `font`: the default stop the widest
 // cell's tab jumps to, from the advances of its letters (the text's cells are not laid out one
 // by one: a long list has as many as it has records). Letters whose advance depends on their
@@ -742,7 +693,7 @@ std::unique_ptr<QTextDocument> CCDDragTextImageView::createTextWithFontSize(doub
     QTextCursor all(copy.get());
     all.select(QTextCursor::Document);
     all.mergeCharFormat(font);
-    adjustTabstopsForString(copy.get(), RepeatedCellMeasure());
+    adjustTabstopsForString(copy.get());
     return copy;
 }
 
@@ -770,7 +721,7 @@ std::unique_ptr<QTextDocument> CCDDragTextImageView::firstLinesWithFontSize(doub
     // The columns: those lines' cells as measured, each column at least as wide as the whole
     // text's cells reach by their letters' advances.
     const std::vector<qreal> reach = columnReach(m_tagged->text, font.font().resolve(CCText::defaultFont()));
-    RepeatedCellMeasure measure;
+    const CCTabCellMeasure measure = rememberingCellMeasure();
     adjustTabstopsForString(text.get(), [&measure, &reach](const QTextDocument *s, int from, int to) {
         const QTextBlock block = s->findBlock(from);
         const size_t column = size_t(block.text().left(from - block.position()).count(u'\t'));
