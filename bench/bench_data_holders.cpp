@@ -186,11 +186,11 @@ LUMORA_GATED_BENCHMARK(BM_FillPictureHolders, "ratio", "stall_ms")->UseManualTim
 // window, its sample in a paragraph style of its own and its columns fitted to the records (the
 // list styled as the sample, its stops set, the text put in with its undo step), against
 // formatting the same records into the list's text alone, in the same iteration. "ratio" is the
-// median of the iterations' own ratios (goal: at most 40). Each run of the list styled and each
-// cell measured once (most of it: 30,000 cells laid out one by one for the columns), the text
-// coded for its undo step and read into the box come to 25 to 30 times the formatting, about
-// 1.6 s here; when every run walked every paragraph of the list again, the fill took 820 to
-// 1,080 times the formatting, a minute for these rows.
+// median of the iterations' own ratios (goal: at most 40). Each run of the list styled, each
+// distinct cell laid out once for the columns (20,000 of the 30,000), the text coded for its undo
+// step and read into the box come to some 25 times the formatting, about 1.5 s here; when every
+// run walked every paragraph of the list again, the fill took 820 to 1,080 times the
+// formatting, a minute for these rows.
 struct TrackListHolder
 {
     TrackListHolder()
