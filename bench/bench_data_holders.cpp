@@ -187,10 +187,12 @@ LUMORA_GATED_BENCHMARK(BM_FillPictureHolders, "ratio", "stall_ms")->UseManualTim
 // list styled as the sample, its stops set, the text put in with its undo step), against
 // formatting the same records into the list's text alone, in the same iteration. "ratio" is the
 // median of the iterations' own ratios (goal: at most 40). Each run of the list styled, each
-// distinct cell laid out once for the columns (20,000 of the 30,000), the text coded for its undo
-// step and read into the box come to some 25 times the formatting, about 1.5 s here; when every
-// run walked every paragraph of the list again, the fill took 820 to 1,080 times the
-// formatting, a minute for these rows.
+// distinct cell laid out once for each measure of the columns (20,000 of the 30,000), and the
+// text copied into the box come to some 16 times the formatting, under 1 s here; when every run
+// walked every paragraph of the list again, the fill took 820 to 1,080 times the formatting, a
+// minute for these rows. "undo_ratio" is the slower of Undo and Redo that follow, against the
+// same formatting (goal: at most 3); with the list coded and read back for each, and copied
+// twice where once served, they took 8 to 11 times it.
 struct TrackListHolder
 {
     TrackListHolder()
@@ -239,7 +241,7 @@ void BM_FillTrackListHolder(benchmark::State &state)
     TrackListHolder &h = benchFixture<TrackListHolder>();
     CCDataHolderCommands *commands = CCDataHolderCommands::of(h.controller);
     const CCImportLinks::RecordFormatter &formatter = CCImportLinks::recordFormatter();
-    std::vector<double> ratios, passes;
+    std::vector<double> ratios, passes, undoRatios;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -256,13 +258,23 @@ void BM_FillTrackListHolder(benchmark::State &state)
             return;
         }
         // The next iteration fills the sample again, as a user's next import would.
-        h.controller->undoManager()->undo();
-        h.controller->undoManager()->removeAllActions();
+        UndoManager *undo = h.controller->undoManager();
+        clock.restart();
+        undo->undo();
+        const double undone = clock.nsecsElapsed() / 1e9;
+        clock.restart();
+        undo->redo();
+        const double redone = clock.nsecsElapsed() / 1e9;
+        undoRatios.push_back(std::max(undone, redone) / std::max(formatted, 1e-9));
+        undo->undo();
+        undo->removeAllActions();
         QCoreApplication::processEvents();
     }
-    benchGate(state, "ratio", lumora::bench::median(ratios), 40, "filling the list takes, in times formatting it,",
-              " (the fill " + std::to_string(lumora::bench::median(passes)) + " s)");
+    if (!benchGate(state, "ratio", lumora::bench::median(ratios), 40, "filling the list takes, in times formatting it,",
+                   " (the fill " + std::to_string(lumora::bench::median(passes)) + " s)"))
+        return;
+    benchGate(state, "undo_ratio", lumora::bench::median(undoRatios), 3, "undoing or redoing the fill takes, in times formatting the list,");
 }
-LUMORA_GATED_BENCHMARK(BM_FillTrackListHolder, "ratio")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+LUMORA_GATED_BENCHMARK(BM_FillTrackListHolder, "ratio", "undo_ratio")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

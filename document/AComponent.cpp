@@ -6,6 +6,7 @@
 #include "model/CFTTextExt.h"
 #include "platform/KeyIdentityCache.h"
 #include "platform/KeyValueArrayController.h"
+#include "platform/UndoManager.h"
 #include "text/CDDTextBlock.h"
 #include "text/CCTextStorageCoding.h"
 #include "text/CCTextTabStops.h"
@@ -153,9 +154,20 @@ void AComponent::setAttrString(const QByteArray &text)
     QTextDocument document;
     if (!CCTextStorageCoding::decode(text, &document))
         return;
-    const QByteArray old = wholeText(ftComponent());
-    registerUndo([old](CComponent &self) { static_cast<AComponent &>(self).setAttrString(old); });
-    ftComponent()->SetAttributedString(document);
+    setAttributedText(document);
+}
+
+void AComponent::setAttributedText(const QTextDocument &text)
+{
+    if (!ftComponent())
+        return;
+    // The text it replaces is coded only for a step that is kept.
+    const UndoManager *undo = undoManager();
+    if (undo && undo->isUndoRegistrationEnabled()) {
+        const QByteArray old = wholeText(ftComponent());
+        registerUndo([old](CComponent &self) { static_cast<AComponent &>(self).setAttrString(old); });
+    }
+    ftComponent()->SetAttributedString(text);
     invalidate();
 }
 

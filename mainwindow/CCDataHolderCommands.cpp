@@ -15,7 +15,6 @@
 #include "platform/KeyValueArrayController.h"
 #include "widgets/IArrayController.h"
 #include "platform/UndoManager.h"
-#include "text/CCTextStorageCoding.h"
 #include "text/CCTextTabStops.h"
 #include "text/CDDTextBlock.h"
 #include "widgets/GUIBinder.h"
@@ -206,8 +205,9 @@ void CCDataHolderCommands::replaceText(const QTextDocument &text, const QString 
         return;
     if ((box || circle) && !formatOf(component).isEmpty() && !delimiterOf(component).isEmpty()) {
         const listType type = component->GetListType();
-        const std::unique_ptr<QTextDocument> old = component->GetAttributedString();
-        auto oldText = std::shared_ptr<QTextDocument>(old ? old->clone() : new QTextDocument);
+        std::shared_ptr<QTextDocument> oldText = component->GetAttributedString();
+        if (!oldText)
+            oldText = std::make_shared<QTextDocument>();
         const QString oldFormat = formatOf(component), oldDelimiter = delimiterOf(component);
         const bool oldAdjust = box && box->needAutoAdjustTabstops();
         UndoManager *undo = m_controller->undoManager();
@@ -228,7 +228,7 @@ void CCDataHolderCommands::replaceText(const QTextDocument &text, const QString 
             if (undo)
                 undo->disableUndoRegistration();
             if (wrapper)
-                wrapper->setAttrString(CCTextStorageCoding::encode(text));
+                wrapper->setAttributedText(text);
             else
                 component->SetAttributedString(text);
             if (undo)

@@ -10,6 +10,7 @@
 #include "model/CFTCoreDoc.h"
 #include "model/FTSpellCheckStep.h"
 #include "platform/UndoManager.h"
+#include "text/CCTextAttributes.h"
 #include "text/CCLayoutManager.h"
 #include "text/CCTextExtContainer.h"
 #include "text/CCTextStorage.h"
@@ -56,7 +57,7 @@ CFTTextExt *boxForID(const CDDArchive &archive, quint32 id)
 // The chain's text from `from` on, as a separate document.
 std::unique_ptr<QTextDocument> textFrom(const QTextDocument &storage, int from)
 {
-    auto copy = std::unique_ptr<QTextDocument>(storage.clone());
+    std::unique_ptr<QTextDocument> copy = CCText::copyOf(storage);
     if (from > 0) {
         QTextCursor cursor(copy.get());
         cursor.setPosition(0);

@@ -2,7 +2,11 @@
 
 #include <QFontMetricsF>
 #include <QPen>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextOption>
 
 Q_GUI_EXPORT int qt_defaultDpiY();
@@ -123,6 +127,94 @@ void clearStorage(QTextDocument *doc)
 {
     doc->clear();
     doc->rootFrame();
+}
+
+namespace {
+// Paragraph by paragraph and run by run, each run inserted once in its format: a third of the
+// time of a document fragment, which copies the text twice (into the fragment, then out of it).
+// False where `src` holds text objects (lists, tables, frames), whose formats point at objects
+// of their own document: those go through a fragment.
+bool copyRuns(const QTextDocument &src, QTextDocument *dst)
+{
+    if (!src.rootFrame()->childFrames().isEmpty())
+        return false;
+    QTextCursor c(dst);
+    c.beginEditBlock();
+    bool plain = true;
+    for (QTextBlock b = src.begin(); b.isValid() && plain; b = b.next()) {
+        const QTextBlockFormat style = b.blockFormat();
+        plain = style.objectIndex() == -1;
+        if (!plain)
+            break;
+        if (b == src.begin()) {
+            c.setBlockFormat(style);
+            c.setBlockCharFormat(b.charFormat());
+        } else {
+            c.insertBlock(style, b.charFormat());
+        }
+        for (auto it = b.begin(); !it.atEnd() && plain; ++it) {
+            const QTextFragment run = it.fragment();
+            const QTextCharFormat format = run.charFormat();
+            plain = format.objectIndex() == -1;
+            if (plain)
+                c.insertText(run.text(), format);
+        }
+    }
+    c.endEditBlock();
+    // A run's characters never break a paragraph in a document; should they, the copy is redone.
+    return plain && dst->blockCount() == src.blockCount() && dst->characterCount() == src.characterCount();
+}
+} // namespace
+
+void copyContent(const QTextDocument &src, QTextDocument *dst)
+{
+    if (!dst || dst == &src)
+        return;
+    clearStorage(dst);
+    if (copyRuns(src, dst))
+        return;
+    clearStorage(dst);
+    QTextCursor c(dst);
+    c.beginEditBlock();
+    c.insertFragment(QTextDocumentFragment(&src));
+    // A fragment does not carry the first paragraph's style: every paragraph's is copied, but
+    // for those of a list or table (whose formats point at the source's objects: the fragment
+    // made their own).
+    QTextBlock from = src.begin();
+    for (QTextBlock to = dst->begin(); to.isValid() && from.isValid(); to = to.next(), from = from.next()) {
+        if (from.blockFormat().objectIndex() != -1 || src.frameAt(from.position()) != src.rootFrame())
+            continue;
+        QTextCursor bc(to);
+        bc.setBlockFormat(from.blockFormat());
+        bc.setBlockCharFormat(from.charFormat());
+    }
+    c.endEditBlock();
+}
+
+std::unique_ptr<QTextDocument> copyOf(const QTextDocument &src)
+{
+    auto copy = std::make_unique<QTextDocument>();
+    copy->setUndoRedoEnabled(false);
+    if (copyRuns(src, copy.get())) {
+        copy->setDocumentMargin(src.documentMargin());
+        copy->rootFrame()->setFrameFormat(src.rootFrame()->frameFormat());
+        copy->setMetaInformation(QTextDocument::DocumentTitle, src.metaInformation(QTextDocument::DocumentTitle));
+        copy->setMetaInformation(QTextDocument::DocumentUrl, src.metaInformation(QTextDocument::DocumentUrl));
+        copy->setPageSize(src.pageSize());
+        copy->setIndentWidth(src.indentWidth());
+        copy->setDefaultTextOption(src.defaultTextOption());
+        copy->setDefaultFont(src.defaultFont());
+        copy->setResourceProvider(src.resourceProvider());
+        if (!src.defaultStyleSheet().isEmpty())
+            copy->setDefaultStyleSheet(src.defaultStyleSheet());
+        copy->setUndoRedoEnabled(true);
+        return copy;
+    }
+    copy.reset(src.clone());
+    // A clone keeps the margins of the text's frame but not the margin the text reports.
+    copy->setDocumentMargin(src.documentMargin());
+    copy->clearUndoRedoStacks();
+    return copy;
 }
 
 QString plainText(const QTextDocument *doc)

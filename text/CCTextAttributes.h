@@ -9,6 +9,8 @@
 #include <QTextCharFormat>
 #include <QVariant>
 
+#include <memory>
+
 class QTextDocument;
 
 // Text attributes of the model that Qt's formats have no property for. They live in the
@@ -102,6 +104,14 @@ void prepareStorage(QTextDocument *doc);
 // storage emptied here may next be read by a worker thread (the PDF export), where the frame
 // could not be made a child of a document living on this thread.
 void clearStorage(QTextDocument *doc);
+
+// Replaces the content of `dst` (emptied as clearStorage does) by a copy of the paragraphs and
+// runs of `src`, every paragraph's style and mark format included. The document's own settings
+// (default font, options, margin) stay `dst`'s.
+void copyContent(const QTextDocument &src, QTextDocument *dst);
+// A new document with the content and settings of `src`, as QTextDocument::clone makes it, with
+// nothing to undo.
+std::unique_ptr<QTextDocument> copyOf(const QTextDocument &src);
 
 // Plain characters, with '\n' between paragraphs.
 QString plainText(const QTextDocument *doc);

@@ -71,10 +71,12 @@ QFont fontOfItsOwn(const QFont &font)
 class RepeatedCellMeasure
 {
 public:
+    explicit RepeatedCellMeasure(CCTabCellMeasure measure = measureTabCell) : m_measure(std::move(measure)) {}
+
     double operator()(const QTextDocument *s, int from, int to)
     {
         if (to <= from)
-            return measureTabCell(s, from, to);
+            return m_measure(s, from, to);
         if (!m_block.isValid() || m_document != s || from < m_block.position()
             || from >= m_block.position() + m_block.length())
             m_block = s->findBlock(from);
@@ -96,7 +98,7 @@ public:
         const auto known = m_widths.constFind(cell);
         if (known != m_widths.constEnd())
             return known.value();
-        const double width = measureTabCell(s, from, to);
+        const double width = m_measure(s, from, to);
         m_widths.insert(cell, width);
         return width;
     }
@@ -109,6 +111,7 @@ private:
         friend bool operator==(const Cell &a, const Cell &b) { return a.text == b.text && a.formats == b.formats; }
         friend size_t qHash(const Cell &c, size_t seed = 0) { return qHashMulti(seed, c.text, c.formats); }
     };
+    CCTabCellMeasure m_measure;
     const QTextDocument *m_document = nullptr;
     QTextBlock m_block;
     QHash<Cell, double> m_widths;
@@ -118,10 +121,10 @@ private:
 // measuring them.
 constexpr size_t kCellsWorthAThread = 2048;
 
-// The widest paragraph of `s` laid out on one line with its own stops, as the text is drawn.
-qreal widestLine(const QTextDocument *s)
+// Whether a paragraph of `s` laid out on one line with its own stops, as the text is drawn, is
+// wider than `width` (the first found answers).
+bool anyLineWiderThan(const QTextDocument *s, qreal width)
 {
-    qreal widest = 0;
     for (QTextBlock b = s->begin(); b.isValid(); b = b.next()) {
         const std::unique_ptr<QTextLayout> tl = CCATSTypesetter::makeLayout(b, s->defaultFont());
         QTextOption o = tl->textOption();
@@ -129,13 +132,16 @@ qreal widestLine(const QTextDocument *s)
         tl->setTextOption(o);
         tl->beginLayout();
         QTextLine line = tl->createLine();
+        bool wider = false;
         if (line.isValid()) {
             line.setLineWidth(1e6);
-            widest = qMax(widest, line.naturalTextWidth());
+            wider = line.naturalTextWidth() > width;
         }
         tl->endLayout();
+        if (wider)
+            return true;
     }
-    return widest;
+    return false;
 }
 } // namespace
 
@@ -233,6 +239,11 @@ CCTabCellMeasure rememberingCellMeasure()
     return RepeatedCellMeasure();
 }
 
+CCTabCellMeasure rememberingCellMeasure(CCTabCellMeasure measure)
+{
+    return measure ? CCTabCellMeasure(RepeatedCellMeasure(std::move(measure))) : CCTabCellMeasure();
+}
+
 void adjustTabstopsForString(QTextDocument *s)
 {
     adjustTabstopsForString(s, RepeatedCellMeasure());
@@ -299,13 +310,13 @@ void setTabstopsForColumnReach(QTextDocument *s, const std::vector<qreal> &reach
 
 void fitTabstopsToWidth(QTextDocument *s, qreal width)
 {
-    if (!s || !(width > 0) || widestLine(s) <= width)
+    if (!s || !(width > 0) || !anyLineWiderThan(s, width))
         return;
     // Each cell as wide as its text without the closing tab's jump, and a gap.
     defaultTabstopsForString(s);
-    adjustTabstopsForString(s, [](const QTextDocument *d, int from, int to) {
+    adjustTabstopsForString(s, rememberingCellMeasure([](const QTextDocument *d, int from, int to) {
         return measureTabCell(d, from, to - 1) + kTightColumnGap;
-    });
+    }));
 }
 
 qreal narrowestLineRoom(CCLayoutManager *layout)

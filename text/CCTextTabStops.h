@@ -40,6 +40,8 @@ double measureTabCell(const QTextDocument *s, int from, int to);
 // pieces and its paragraph's format (all a measure reads of it) is laid out once. The columns of
 // a long list repeat many of their cells (an artist, a genre, a time). For one text only.
 CCTabCellMeasure rememberingCellMeasure();
+// Any measure of a cell that reads no more than that, remembered the same way.
+CCTabCellMeasure rememberingCellMeasure(CCTabCellMeasure measure);
 // The same for many cells of plain text in one font, each followed by its closing tab (not
 // given), measured together.
 std::vector<qreal> measureTabCells(const std::vector<QStringView> &cells, const QFont &font);

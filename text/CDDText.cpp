@@ -14,7 +14,6 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 
 namespace {
 // Stored as the model stores it: a 32-bit float.
@@ -92,15 +91,7 @@ void CDDText::setAttributedString(const QTextDocument &text)
     if (&text != &mContents) {
         CCText::clearStorage(&mContents);
         mContents.setDefaultFont(text.defaultFont());
-        QTextCursor c(&mContents);
-        c.insertFragment(QTextDocumentFragment(&text));
-        // A fragment does not carry the first paragraph's style; copy every paragraph's.
-        QTextBlock src = text.begin();
-        for (QTextBlock dst = mContents.begin(); dst.isValid() && src.isValid(); dst = dst.next(), src = src.next()) {
-            QTextCursor bc(dst);
-            bc.setBlockFormat(src.blockFormat());
-            bc.setBlockCharFormat(src.charFormat());
-        }
+        CCText::copyContent(text, &mContents);
     }
     copyFirstStyleToDefaultText();
     m_bIsNewText = false;
@@ -108,8 +99,7 @@ void CDDText::setAttributedString(const QTextDocument &text)
 
 std::unique_ptr<QTextDocument> CDDText::getAttributedString() const
 {
-    std::unique_ptr<QTextDocument> copy(mContents.clone());
-    return copy;
+    return CCText::copyOf(mContents);
 }
 
 CDDString CDDText::getString() const

@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 
 #include <cmath>
 
@@ -214,25 +213,6 @@ void CDDTextBlock::setString(const CDDString &string, const CCTextAttributes *at
     CCTextRuns::setPlainText(s, text, attributes);
 }
 
-namespace {
-// Replaces the content of `dst` by a copy of `src`, paragraph styles included.
-void replaceContent(QTextDocument *dst, const QTextDocument *src)
-{
-    CCText::clearStorage(dst);
-    if (!src)
-        return;
-    QTextCursor c(dst);
-    c.beginEditBlock();
-    c.insertFragment(QTextDocumentFragment(src));
-    QTextBlock from = src->begin();
-    for (QTextBlock to = dst->begin(); to.isValid() && from.isValid(); to = to.next(), from = from.next()) {
-        QTextCursor bc(to);
-        bc.setBlockFormat(from.blockFormat());
-        bc.setBlockCharFormat(from.charFormat());
-    }
-    c.endEditBlock();
-}
-} // namespace
 
 void CDDTextBlock::setAttributedString(const QTextDocument *a)
 {
@@ -250,7 +230,10 @@ void CDDTextBlock::setAttributedString(const QTextDocument *a)
     }
     if (a == s)
         return;
-    replaceContent(s, a);
+    if (a)
+        CCText::copyContent(*a, s);
+    else
+        CCText::clearStorage(s);
 }
 
 std::unique_ptr<QTextDocument> CDDTextBlock::getAttributedString() const
@@ -258,7 +241,7 @@ std::unique_ptr<QTextDocument> CDDTextBlock::getAttributedString() const
     QTextDocument *s = textStorage();
     if (!s)
         return nullptr;
-    return std::unique_ptr<QTextDocument>(s->clone());
+    return CCText::copyOf(*s);
 }
 
 CDDString CDDTextBlock::getString() const

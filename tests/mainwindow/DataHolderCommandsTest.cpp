@@ -11,11 +11,14 @@
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
 #include "shell/CCLaunchScriptController.h"
+#include "text/CCTextAttributes.h"
+#include "text/CCTextRuns_p.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
 using namespace windowtest;
@@ -205,7 +208,9 @@ TEST_F(DataHolderCommandsTest, RecordsFillTextHoldersButNotVerticalBoxes)
     source.records = QVariantList{QVariantMap{{QStringLiteral("Name"), QStringLiteral("Intro")}, {QStringLiteral("Total Time"), QStringLiteral("1:05")}},
                                   QVariantMap{{QStringLiteral("Name"), QStringLiteral("Outro")}, {QStringLiteral("Total Time"), QStringLiteral("2:00")}}};
     fill(source);
-    EXPECT_EQ(lines->GetAttributedString()->toPlainText(), QStringLiteral("1\tIntro\t1:05\n2\tOutro\t2:00"));
+    const std::unique_ptr<QTextDocument> filled = lines->GetAttributedString();
+    EXPECT_EQ(filled->toPlainText(), QStringLiteral("1\tIntro\t1:05\n2\tOutro\t2:00"));
+    EXPECT_NE(CCText::textTag(CCTextRuns::charFormatAt(filled.get(), filled->lastBlock().position() + 3)).tag(), 0);
     EXPECT_TRUE(lines->needAutoAdjustTabstops());
     EXPECT_EQ(row->GetAttributedString()->toPlainText(), QStringLiteral("Intro, Outro"));
     EXPECT_FALSE(row->needAutoAdjustTabstops());
@@ -219,6 +224,16 @@ TEST_F(DataHolderCommandsTest, RecordsFillTextHoldersButNotVerticalBoxes)
     EXPECT_EQ(row->GetAttributedString()->toPlainText(), QStringLiteral("sample"));
     EXPECT_TRUE(row->needAutoAdjustTabstops());
     EXPECT_EQ(circle->GetFormatString().getData(), QStringLiteral("#SN"));
+
+    // Redone, the list comes back as it was put in: its columns and its tags.
+    c->undoManager()->redo();
+    const std::unique_ptr<QTextDocument> again = lines->GetAttributedString();
+    EXPECT_EQ(again->toPlainText(), QStringLiteral("1\tIntro\t1:05\n2\tOutro\t2:00"));
+    EXPECT_EQ(again->lastBlock().blockFormat().tabPositions(), filled->lastBlock().blockFormat().tabPositions());
+    EXPECT_FALSE(again->lastBlock().blockFormat().tabPositions().isEmpty());
+    EXPECT_EQ(CCText::textTag(CCTextRuns::charFormatAt(again.get(), again->lastBlock().position() + 3)).tag(),
+              CCText::textTag(CCTextRuns::charFormatAt(filled.get(), filled->lastBlock().position() + 3)).tag());
+    EXPECT_EQ(row->GetAttributedString()->toPlainText(), QStringLiteral("Intro, Outro"));
 }
 
 } // namespace
