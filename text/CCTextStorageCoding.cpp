@@ -11,7 +11,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 const char kMagic[4] = {'L', 'T', 'X', 'S'};
@@ -69,6 +73,58 @@ bool readParagraphStyle(QDataStream &in, CCTextStreamCheck &check, QTextBlockFor
     return in.status() == QDataStream::Ok;
 }
 
+// Values that repeat through a stored text (most runs share a handful of formats, most
+// paragraphs one style), each read once: the bytes of every distinct value read are kept with
+// it, and a value whose bytes are those of one kept is taken as kept and its bytes passed over.
+// The bytes decide the value (a read looks no further), and a value's checks passed on the same
+// bytes before. The most recently met are kept, so that a text of ever new formats costs little.
+template <typename Value>
+class Remembered
+{
+public:
+    Remembered(QDataStream &in, const QByteArray &bytes) : m_in(in), m_bytes(bytes) {}
+
+    template <typename Read>
+    bool read(Value *value, Read &&readAfresh)
+    {
+        QIODevice *device = m_in.device();
+        const qint64 at = device ? device->pos() : -1;
+        if (at >= 0) {
+            for (size_t k = 0; k < m_known.size(); ++k) {
+                const Known &known = m_known[k];
+                if (known.length > m_bytes.size() - at
+                    || memcmp(m_bytes.constData() + at, m_bytes.constData() + known.at, size_t(known.length)) != 0)
+                    continue;
+                if (m_in.skipRawData(int(known.length)) != known.length)
+                    return false;
+                *value = known.value;
+                std::rotate(m_known.begin(), m_known.begin() + qsizetype(k), m_known.begin() + qsizetype(k) + 1);
+                return true;
+            }
+        }
+        if (!readAfresh(value))
+            return false;
+        if (at >= 0) {
+            if (m_known.size() == kKept)
+                m_known.pop_back();
+            m_known.insert(m_known.begin(), Known{at, device->pos() - at, *value});
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t kKept = 16;
+    struct Known
+    {
+        qint64 at;
+        qint64 length;
+        Value value;
+    };
+    QDataStream &m_in;
+    const QByteArray &m_bytes;
+    std::vector<Known> m_known;
+};
+
 // Whether every property value of `f` can be written.
 bool streamable(const QTextFormat &f)
 {
@@ -118,23 +174,56 @@ QByteArray CCTextStorageCoding::encode(const QTextDocument &storage, QString *er
         out << kVersion;
         out << storage.defaultFont();
         out << qint32(storage.blockCount());
+        // Each distinct style and format is coded once, by its number in the text's formats
+        // (an empty code: one that cannot be stored).
+        QHash<int, QByteArray> styles, formats;
+        const auto coded = [](QHash<int, QByteArray> &known, int index, auto &&write) -> const QByteArray & {
+            auto it = known.find(index);
+            if (it == known.end()) {
+                QByteArray bytes;
+                QDataStream part(&bytes, QIODevice::WriteOnly);
+                part.setVersion(QDataStream::Qt_6_4);
+                if (!write(part))
+                    bytes.clear();
+                it = known.insert(index, bytes);
+            }
+            return it.value();
+        };
+        const auto style = [&](const QTextBlock &b) -> const QByteArray & {
+            return coded(styles, b.blockFormatIndex(), [&b](QDataStream &part) {
+                writeParagraphStyle(part, b.blockFormat());
+                return streamable(b.blockFormat());
+            });
+        };
+        const auto format = [&](int index, const QTextCharFormat &f) -> const QByteArray & {
+            return coded(formats, index, [&f](QDataStream &part) {
+                part << f;
+                return streamable(f);
+            });
+        };
+        std::vector<std::pair<QString, int>> runs;
         for (QTextBlock b = storage.begin(); b.isValid() && out.status() == QDataStream::Ok; b = b.next()) {
-            writeParagraphStyle(out, b.blockFormat());
-            out << b.charFormat();
-            QList<Run> runs;
-            bool ok = streamable(b.blockFormat()) && streamable(b.charFormat());
+            const QByteArray &paragraphStyle = style(b);
+            const QByteArray &mark = format(b.charFormatIndex(), b.charFormat());
+            bool ok = !paragraphStyle.isEmpty() && !mark.isEmpty();
+            out.writeRawData(paragraphStyle.constData(), int(paragraphStyle.size()));
+            out.writeRawData(mark.constData(), int(mark.size()));
+            runs.clear();
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
                 if (frag.isValid()) {
-                    runs.append({frag.text(), frag.charFormat()});
-                    ok = ok && streamable(frag.charFormat());
+                    runs.emplace_back(frag.text(), frag.charFormatIndex());
+                    ok = ok && !format(frag.charFormatIndex(), frag.charFormat()).isEmpty();
                 }
             }
             if (!ok)
                 out.setStatus(QDataStream::WriteFailed);
             out << qint32(runs.size());
-            for (const Run &r : runs)
-                out << r.text << r.format;
+            for (const auto &[text, index] : runs) {
+                const QByteArray &f = formats.value(index);
+                out << text;
+                out.writeRawData(f.constData(), int(f.size()));
+            }
         }
         if (out.status() != QDataStream::Ok) {
             if (error)
@@ -178,13 +267,21 @@ bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage,
 
         QHash<quint64, CCTextTagAttribute> occurrences;
         QHash<quint64, CCTextListRef> lists;
+        Remembered<QTextBlockFormat> styles(in, body);
+        Remembered<QTextCharFormat> formats(in, body);
+        const auto readStyle = [&in, &check](QTextBlockFormat *style) { return readParagraphStyle(in, check, style); };
+        const auto readCharFormat = [&check](QTextCharFormat *format) {
+            QTextFormat read;
+            if (!check.readFormat(&read) || !read.isCharFormat())
+                return false;
+            *format = read.toCharFormat();
+            return true;
+        };
         for (qint32 p = 0; p < paragraphCount; ++p) {
             Paragraph para;
             qint32 runCount = 0;
-            QTextFormat mark;
-            if (!readParagraphStyle(in, check, &para.blockFormat) || !check.readFormat(&mark) || !mark.isCharFormat())
+            if (!styles.read(&para.blockFormat, readStyle) || !formats.read(&para.markFormat, readCharFormat))
                 return false;
-            para.markFormat = mark.toCharFormat();
             // A run takes at least its text's length and its format's headers.
             if (!check.readCount(&runCount, 4 + 4 + 4) || runCount > kMaxRuns)
                 return false;
@@ -192,10 +289,8 @@ bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage,
             renewLists(para.markFormat, lists);
             for (qint32 r = 0; r < runCount; ++r) {
                 Run run;
-                QTextFormat format;
-                if (!check.readString(&run.text) || !check.readFormat(&format) || !format.isCharFormat())
+                if (!check.readString(&run.text) || !formats.read(&run.format, readCharFormat))
                     return false;
-                run.format = format.toCharFormat();
                 // Paragraph breaks belong between paragraphs, never inside a run.
                 run.text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
                 run.text.replace(u'\n', QChar::LineSeparator);

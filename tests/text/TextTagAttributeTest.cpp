@@ -101,6 +101,60 @@ TEST(TextStorageCoding, KeepsTagsListsAnchorsAndParagraphStyles)
     EXPECT_EQ(back.begin().blockFormat().property(CCTextProperty::TextListTab).value<QList<qreal>>(), (QList<qreal>{2, 17}));
 }
 
+// A long text repeats a few styles and formats among many: each run and paragraph reads back
+// with its own, whether it repeats the one before, one met long before, or differs from another
+// only in its last property; cut inside a repeated format, the text is refused.
+TEST(TextStorageCoding, RepeatedAndNearlyEqualFormatsReadBackEachAsStored)
+{
+    QTextDocument doc;
+    CCText::prepareStorage(&doc);
+    QTextCursor c(&doc);
+    const auto style = [](int i) {
+        QTextBlockFormat f;
+        f.setAlignment(i % 2 ? Qt::AlignLeft : Qt::AlignRight);
+        f.setTabPositions({QTextOption::Tab(10, QTextOption::LeftTab), QTextOption::Tab(20 + i % 23, QTextOption::LeftTab)});
+        return f;
+    };
+    const auto format = [](int i) {
+        QTextCharFormat f = fontFormat(QStringLiteral("DejaVu Sans"), 12);
+        f.setForeground(QColor::fromHsv((i * 7) % 360, 200, 200)); // 40 colours, met again and again
+        return f;
+    };
+    c.setBlockFormat(style(0));
+    for (int i = 0; i < 400; ++i) {
+        if (i)
+            c.insertBlock(style(i), format(i + 3));
+        QTextCharFormat field = format(i % 40);
+        CCText::setTextTag(field, CCTextTagAttribute(1 + i % 3));
+        c.insertText(QStringLiteral("cell %1").arg(i), field);
+        c.insertText(QStringLiteral("\t"), format((i * 13) % 40));
+        c.insertText(QStringLiteral("%1").arg(i % 9), format(i % 40 + 1));
+    }
+    const QByteArray data = CCTextStorageCoding::encode(doc);
+    QTextDocument back;
+    QString error;
+    ASSERT_TRUE(CCTextStorageCoding::decode(data, &back, &error)) << error.toStdString();
+    ASSERT_EQ(back.toPlainText(), doc.toPlainText());
+    const QList<CCTextRuns::Run> before = CCTextRuns::runs(&doc, false), after = CCTextRuns::runs(&back, false);
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].range, before[i].range);
+        EXPECT_TRUE(after[i].paragraph.properties() == before[i].paragraph.properties()) << "run " << i;
+        QTextCharFormat a = after[i].character, b = before[i].character;
+        EXPECT_EQ(CCText::textTag(a).tag(), CCText::textTag(b).tag()) << "run " << i;
+        a.clearProperty(CCTextProperty::TextTag);
+        b.clearProperty(CCTextProperty::TextTag);
+        EXPECT_TRUE(a.properties() == b.properties()) << "run " << i;
+    }
+    for (QTextBlock x = doc.begin(), y = back.begin(); x.isValid() && y.isValid(); x = x.next(), y = y.next())
+        EXPECT_TRUE(x.charFormat().properties() == y.charFormat().properties()) << "paragraph mark at " << x.position();
+
+    QTextDocument kept;
+    QTextCursor(&kept).insertText(QStringLiteral("keep me"));
+    EXPECT_FALSE(CCTextStorageCoding::decode(data.left(data.size() - 20), &kept, &error));
+    EXPECT_EQ(kept.toPlainText(), QStringLiteral("keep me"));
+}
+
 TEST(TextStorageCoding, AnAttributeThatCannotBeStoredFailsTheWholeText)
 {
     struct Opaque
