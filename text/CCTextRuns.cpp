@@ -182,8 +182,13 @@ void changeBlocks(QTextDocument *doc, const CCTextRange &r, const std::function<
     QTextCursor c(doc);
     c.beginEditBlock();
     forBlocksMeeting(doc, r, [&change](const QTextBlock &b) {
-        QTextBlockFormat f = b.blockFormat();
+        const QTextBlockFormat was = b.blockFormat();
+        QTextBlockFormat f = was;
         change(f);
+        // A paragraph the change leaves as it was is not set again (each setting is an edit of
+        // the document, laid out anew).
+        if (f == was)
+            return;
         QTextCursor bc(b);
         bc.setBlockFormat(f);
     });

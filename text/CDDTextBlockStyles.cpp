@@ -100,7 +100,8 @@ void CDDTextBlock::copyAttributesToString(QTextDocument *target) const
         style.character.clearProperty(CCTextProperty::TextTag);
         style.character.clearProperty(CCTextProperty::TextList);
         f.merge(style.character);
-        CCTextRuns::setCharFormat(target, run.range, f);
+        if (f != run.character)
+            CCTextRuns::setCharFormat(target, run.range, f);
         if (!style.paragraph.properties().isEmpty())
             CCTextRuns::changeBlocks(target, run.range, [&style](QTextBlockFormat &b) { b.merge(style.paragraph); });
     }
