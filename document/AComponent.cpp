@@ -40,11 +40,11 @@ void arrangeTabStops(CComponent &w, void (*arrange)(QTextDocument *), bool byCol
     CFTTextExt *box = linkedBoxWithFields(w);
     if (!box)
         return;
-    QTextDocument copy;
-    if (!CCTextStorageCoding::decode(wholeText(box), &copy))
+    const std::unique_ptr<QTextDocument> copy = box->GetAttributedString();
+    if (!copy)
         return;
-    arrange(&copy);
-    static_cast<AComponent &>(w).setAttrString(CCTextStorageCoding::encode(copy));
+    arrange(copy.get());
+    static_cast<AComponent &>(w).setAttributedText(*copy);
     box->setNeedAutoAdjustTabstops(byColumns);
     w.show();
     w.nameAction(action, "vosk");
