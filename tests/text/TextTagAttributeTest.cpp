@@ -14,6 +14,27 @@
 
 using namespace lumora::test;
 
+namespace {
+// `back`, read from the coding of `stored`, has its text and every run's range, paragraph style
+// and format; a tagged run's tag has the same number (its occurrence is the new text's own).
+void expectReadAsStored(const QTextDocument &stored, const QTextDocument &back)
+{
+    ASSERT_EQ(back.toPlainText(), stored.toPlainText());
+    const QList<CCTextRuns::Run> before = CCTextRuns::runs(&stored, false), after = CCTextRuns::runs(&back, false);
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].range, before[i].range);
+        EXPECT_TRUE(after[i].paragraph.properties() == before[i].paragraph.properties()) << "run " << i;
+        QTextCharFormat a = after[i].character, b = before[i].character;
+        EXPECT_EQ(CCText::hasTextTag(a), CCText::hasTextTag(b)) << "run " << i;
+        EXPECT_EQ(CCText::textTag(a).tag(), CCText::textTag(b).tag()) << "run " << i;
+        a.clearProperty(CCTextProperty::TextTag);
+        b.clearProperty(CCTextProperty::TextTag);
+        EXPECT_TRUE(a.properties() == b.properties()) << "run " << i;
+    }
+}
+} // namespace
+
 TEST(TextTagAttribute, NumberFromKeyAndDescription)
 {
     const struct { const char *key; int tag; } cases[] = {
@@ -78,21 +99,7 @@ TEST(TextStorageCoding, KeepsTagsListsAnchorsAndParagraphStyles)
     QTextDocument back;
     QString error;
     ASSERT_TRUE(CCTextStorageCoding::decode(data, &back, &error)) << error.toStdString();
-    EXPECT_EQ(back.toPlainText(), doc.toPlainText());
-    const QList<CCTextRuns::Run> before = CCTextRuns::runs(&doc, false), after = CCTextRuns::runs(&back, false);
-    ASSERT_EQ(after.size(), before.size());
-    for (int i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(after[i].range, before[i].range);
-        EXPECT_TRUE(after[i].paragraph.properties() == before[i].paragraph.properties());
-        QTextCharFormat a = after[i].character, b = before[i].character;
-        if (CCText::hasTextTag(b)) {
-            ASSERT_TRUE(CCText::hasTextTag(a));
-            EXPECT_EQ(CCText::textTag(a).tag(), CCText::textTag(b).tag());
-            a.clearProperty(CCTextProperty::TextTag);
-            b.clearProperty(CCTextProperty::TextTag);
-        }
-        EXPECT_TRUE(a.properties() == b.properties()) << "run " << i;
-    }
+    expectReadAsStored(doc, back);
     // Runs that shared a field still share one; read back, it is a new field of the document.
     const CCTextTagAttribute first = CCText::textTag(CCTextRuns::charFormatAt(&back, 4));
     const CCTextTagAttribute second = CCText::textTag(CCTextRuns::charFormatAt(&back, back.characterCount() - 2));
@@ -134,18 +141,7 @@ TEST(TextStorageCoding, RepeatedAndNearlyEqualFormatsReadBackEachAsStored)
     QTextDocument back;
     QString error;
     ASSERT_TRUE(CCTextStorageCoding::decode(data, &back, &error)) << error.toStdString();
-    ASSERT_EQ(back.toPlainText(), doc.toPlainText());
-    const QList<CCTextRuns::Run> before = CCTextRuns::runs(&doc, false), after = CCTextRuns::runs(&back, false);
-    ASSERT_EQ(after.size(), before.size());
-    for (int i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(after[i].range, before[i].range);
-        EXPECT_TRUE(after[i].paragraph.properties() == before[i].paragraph.properties()) << "run " << i;
-        QTextCharFormat a = after[i].character, b = before[i].character;
-        EXPECT_EQ(CCText::textTag(a).tag(), CCText::textTag(b).tag()) << "run " << i;
-        a.clearProperty(CCTextProperty::TextTag);
-        b.clearProperty(CCTextProperty::TextTag);
-        EXPECT_TRUE(a.properties() == b.properties()) << "run " << i;
-    }
+    expectReadAsStored(doc, back);
     for (QTextBlock x = doc.begin(), y = back.begin(); x.isValid() && y.isValid(); x = x.next(), y = y.next())
         EXPECT_TRUE(x.charFormat().properties() == y.charFormat().properties()) << "paragraph mark at " << x.position();
 
