@@ -175,9 +175,10 @@ QByteArray CCTextStorageCoding::encode(const QTextDocument &storage, QString *er
         out << storage.defaultFont();
         out << qint32(storage.blockCount());
         // Each distinct style and format is coded once, by its number in the text's formats
-        // (an empty code: one that cannot be stored).
+        // (an empty code: one that cannot be stored). Codes are handed out as copies: the tables
+        // grow while a paragraph is written.
         QHash<int, QByteArray> styles, formats;
-        const auto coded = [](QHash<int, QByteArray> &known, int index, auto &&write) -> const QByteArray & {
+        const auto coded = [](QHash<int, QByteArray> &known, int index, auto &&write) -> QByteArray {
             auto it = known.find(index);
             if (it == known.end()) {
                 QByteArray bytes;
@@ -189,13 +190,13 @@ QByteArray CCTextStorageCoding::encode(const QTextDocument &storage, QString *er
             }
             return it.value();
         };
-        const auto style = [&](const QTextBlock &b) -> const QByteArray & {
+        const auto style = [&](const QTextBlock &b) {
             return coded(styles, b.blockFormatIndex(), [&b](QDataStream &part) {
                 writeParagraphStyle(part, b.blockFormat());
                 return streamable(b.blockFormat());
             });
         };
-        const auto format = [&](int index, const QTextCharFormat &f) -> const QByteArray & {
+        const auto format = [&](int index, const QTextCharFormat &f) {
             return coded(formats, index, [&f](QDataStream &part) {
                 part << f;
                 return streamable(f);
@@ -203,8 +204,8 @@ QByteArray CCTextStorageCoding::encode(const QTextDocument &storage, QString *er
         };
         std::vector<std::pair<QString, int>> runs;
         for (QTextBlock b = storage.begin(); b.isValid() && out.status() == QDataStream::Ok; b = b.next()) {
-            const QByteArray &paragraphStyle = style(b);
-            const QByteArray &mark = format(b.charFormatIndex(), b.charFormat());
+            const QByteArray paragraphStyle = style(b);
+            const QByteArray mark = format(b.charFormatIndex(), b.charFormat());
             bool ok = !paragraphStyle.isEmpty() && !mark.isEmpty();
             out.writeRawData(paragraphStyle.constData(), int(paragraphStyle.size()));
             out.writeRawData(mark.constData(), int(mark.size()));

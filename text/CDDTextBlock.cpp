@@ -213,7 +213,6 @@ void CDDTextBlock::setString(const CDDString &string, const CCTextAttributes *at
     CCTextRuns::setPlainText(s, text, attributes);
 }
 
-
 void CDDTextBlock::setAttributedString(const QTextDocument *a)
 {
     QTextDocument *s = textStorage();
