@@ -45,6 +45,15 @@ qint64 CCTextStreamCheck::stringLength(qint64 at) const
     return qint64(length) <= m_bytes.size() - at - 4 ? 4 + qint64(length) : -1;
 }
 
+// The same for a stored QString, whose length counts UTF-16 bytes: an odd one is damage. The
+// stream stops at such a string without taking its characters, and whatever is read after it
+// (a font's sizes and family list) would be read from the wrong place.
+qint64 CCTextStreamCheck::textLength(qint64 at) const
+{
+    const qint64 length = stringLength(at);
+    return length > 4 && (length - 4) % 2 != 0 ? -1 : length;
+}
+
 bool CCTextStreamCheck::countFits(qint64 at, qint64 elementBytes) const
 {
     quint32 count = 0;
@@ -54,10 +63,10 @@ bool CCTextStreamCheck::countFits(qint64 at, qint64 elementBytes) const
 // Family, style name, then 31 bytes of sizes, weights and flags, then the list of families.
 bool CCTextStreamCheck::fontFits(qint64 at) const
 {
-    const qint64 family = stringLength(at);
+    const qint64 family = textLength(at);
     if (family < 0)
         return false;
-    const qint64 style = stringLength(at + family);
+    const qint64 style = textLength(at + family);
     return style >= 0 && countFits(at + family + style + 31, 4);
 }
 
@@ -122,8 +131,7 @@ bool CCTextStreamCheck::readFont(QFont *font)
 
 bool CCTextStreamCheck::readString(QString *text)
 {
-    const qint64 length = stringLength(pos());
-    if (length < 0 || (length > 4 && (length - 4) % 2 != 0))
+    if (textLength(pos()) < 0)
         return false;
     m_in >> *text;
     return m_in.status() == QDataStream::Ok;
@@ -230,8 +238,11 @@ bool CCTextStreamCheck::readVariant(QVariant *value, int depth)
         return true;
     }
     case QMetaType::QString:
+        if (textLength(at) < 0)
+            return false;
+        break;
     case QMetaType::QByteArray:
-    case QMetaType::QUrl:
+    case QMetaType::QUrl: // stored as its encoded bytes
         if (stringLength(at) < 0)
             return false;
         break;

@@ -33,6 +33,7 @@ private:
     bool countFits(qint64 at, qint64 elementBytes) const;
     bool peek32(qint64 at, quint32 *value) const;
     qint64 stringLength(qint64 at) const;
+    qint64 textLength(qint64 at) const;
     qint64 pos() const;
     qint64 remaining() const;
 

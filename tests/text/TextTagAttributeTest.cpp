@@ -309,14 +309,22 @@ TEST(TextStorageCoding, NoDamagedCountReservesMemory)
         ::close(out[0]);
         const qint64 before = peakAddressSpace();
         QByteArray report;
-        for (qsizetype at = 4; at + 4 <= stored.size(); ++at) {
+        // A default font whose family declares an odd number of bytes: the stream stops reading
+        // that string but goes on reading the font's other fields one byte early, and the list
+        // of families took its count from the middle of the sizes.
+        const QByteArray slipped =
+            QByteArray::fromBase64("TFRYUwAAAAEAAAABAAAAAAAAAAAAAAAAAAAAAAAAAQQAAAAAAAAlAAAAAAAeAAAQAAAAAAAAAAAA");
+        QTextDocument read;
+        if (CCTextStorageCoding::decode(slipped, &read) || peakAddressSpace() - before > (qint64(256) << 20))
+            report = "a font whose family has an odd length";
+        for (qsizetype at = 4; report.isEmpty() && at + 4 <= stored.size(); ++at) {
             for (const char *count : {"\x0f\xff\xff\xf0", "\x03\xff\xff\xf0"}) {
                 QByteArray bad = stored;
                 bad.replace(at, 4, QByteArray(count, 4));
                 QTextDocument doc;
                 CCTextStorageCoding::decode(bad, &doc);
                 if (peakAddressSpace() - before > (qint64(256) << 20)) {
-                    report = QByteArray::number(at);
+                    report = "a damaged count at offset " + QByteArray::number(at);
                     break;
                 }
             }
@@ -335,5 +343,5 @@ TEST(TextStorageCoding, NoDamagedCountReservesMemory)
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_TRUE(report.isEmpty()) << "a damaged count at offset " << report.constData() << " reserved memory";
+    EXPECT_TRUE(report.isEmpty()) << report.constData() << " reserved memory";
 }
