@@ -642,7 +642,8 @@ void CCDDragTextImageView::writeDragText(const CCDTaggedText &tagged, const QTex
     // each column then reaches past its widest cell. As there, the columns are those of the
     // last line.
     const QString &text = tagged.text;
-    QHash<QString, quint32> distinct;
+    // Keyed by views into the text, which outlives the hash: no copy of each cell.
+    QHash<QStringView, quint32> distinct;
     std::vector<QStringView> cells;
     // Each cell of each line: its column and which distinct cell it is.
     std::vector<std::pair<quint32, quint32>> occurrences;
@@ -653,7 +654,7 @@ void CCDDragTextImageView::writeDragText(const CCDTaggedText &tagged, const QTex
         if (ch == u'\t') {
             const QStringView cell = QStringView(text).mid(cellStart, i - cellStart);
             const qsizetype before = distinct.size();
-            quint32 &id = distinct[cell.toString()];
+            quint32 &id = distinct[cell];
             if (distinct.size() != before) {
                 id = quint32(cells.size());
                 cells.push_back(cell);
