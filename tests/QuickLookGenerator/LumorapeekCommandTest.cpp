@@ -9,6 +9,7 @@
 #include "model/CFTADocument.h"
 #include "model/CFTDocumentController.h"
 #include "model/CFTPicture.h"
+#include "model/CFTTextExt.h"
 #include "platform/PropertyList.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,43 @@ TEST(Lumorapeek, DiscThumbnailsAtThreeSizes)
         EXPECT_NEAR(left, 29.92 * f, 1.5) << size;
         EXPECT_NEAR(right + 1, 370.08 * f, 1.5) << size;
         EXPECT_NEAR(bottom + 1, 398 * f, 1.5) << size;
+    }
+}
+
+// The thumbnail's text is drawn with the desktop's font configuration, and still drawn where
+// that configuration is missing or names no cache (fontconfig's own fallback then).
+TEST(Lumorapeek, TextIsDrawnWithAndWithoutTheFontConfiguration)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Text.voskdoc"));
+    ASSERT_TRUE(peek::writeProject(package, {[](CFTADocument &e) {
+        peek::makeDisc(e, kPaper);
+        auto *text = new CFTTextExt(40, 250, 260, 60);
+        text->SetString(CDDString(QStringLiteral("Summer Mix")));
+        e.AddObject(text, 0, false, false);
+    }}));
+    const QString noCache = dir.filePath(QStringLiteral("fonts-no-cache.conf"));
+    writeAll(noCache, "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                      "<fontconfig><dir>/usr/share/fonts</dir></fontconfig>\n");
+    const std::vector<std::pair<const char *, QStringList>> cases{
+        {"the desktop's configuration", {}},
+        {"no configuration file", {QStringLiteral("FONTCONFIG_FILE=") + dir.filePath(QStringLiteral("missing.conf"))}},
+        {"a configuration without a cache", {QStringLiteral("FONTCONFIG_FILE=") + noCache}},
+    };
+    for (const auto &[name, environment] : cases) {
+        const QString png = dir.filePath(QStringLiteral("text.png"));
+        QFile::remove(png);
+        const peek::Run run = peek::runPeek({QStringLiteral("--thumbnail"), QStringLiteral("400"), package, png}, environment);
+        ASSERT_FALSE(run.crashed) << name;
+        ASSERT_EQ(run.exitCode, 0) << name << ": " << run.errors.toStdString();
+        const QImage image(png);
+        ASSERT_EQ(image.size(), QSize(400, 400)) << name;
+        // The text box lies on the paper below the hole (page y 250 to 310, drawn 57.84 lower).
+        int ink = 0;
+        for (int y = 308; y < 368; ++y)
+            for (int x = 70; x < 330; ++x)
+                ink += !isPaper(image, x, y) && qGray(image.pixel(x, y)) < 100;
+        EXPECT_GT(ink, 150) << name << ": no text drawn";
     }
 }
 
