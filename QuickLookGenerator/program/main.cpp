@@ -25,7 +25,9 @@ namespace {
 // also parsing every template in fontconfig's folder of available configurations (some fifty
 // files read for their descriptions, which only configuration tools show: a quarter of the
 // start). The matching is the same. Where the configuration cannot be read or names no cache,
-// FcInit() does what it does there (its built-in fallback).
+// FcInit() does what it does there (its built-in fallback). It runs before anything else in the
+// process asks fontconfig (the main thread waits for it first), as the configuration made
+// current here replaces any other.
 void startFontconfig()
 {
     if (FcConfig *config = FcConfigCreate()) {
