@@ -309,6 +309,8 @@ int run(const QStringList &arguments, const std::function<void()> &beforeModel)
     // pictures are decoded, and its own picture made, while the font database is filled on the
     // worker thread (the reading of the document waits for it at its first text or barcode).
     ThumbnailCanvas canvas;
+    if (preview)
+        CDDImage::setDecodedSideLimit(kPreviewPictureSide);
     if (thumbnail) {
         CDDImage::setDecodedSideLimit(size);
         CDDImage::readAhead(picturesInPackage(package));

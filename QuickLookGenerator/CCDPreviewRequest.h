@@ -28,6 +28,12 @@ inline constexpr int kPageSide = 400;
 // Thumbnail sizes accepted, in pixels.
 inline constexpr int kMinimumThumbnailSize = 1;
 inline constexpr int kMaximumThumbnailSize = 4096;
+// The most pixels a side of a preview's picture keeps: those of the largest thumbnail's page,
+// over 700 dpi on a 400-point page, more than a preview shows on any screen. A camera's JPEG
+// picture is decoded at a half, a quarter or an eighth where that keeps this many, so a
+// document around a 100-megapixel photograph is previewed within the run's memory and its
+// preview does not carry the photograph whole.
+inline constexpr int kPreviewPictureSide = kMaximumThumbnailSize;
 
 // The local path an INPUT argument names: a path as it stands, or the path of a "file:" URI
 // (percent-encoded, on this computer). Empty with a message for other URIs.

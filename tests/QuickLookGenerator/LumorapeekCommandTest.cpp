@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -157,6 +158,59 @@ TEST(Lumorapeek, PreviewHasOnePagePerDesignElement)
         EXPECT_TRUE(peek::near(image.pixelColor(200, 298), colours[i], 30)) << "page " << i;
         EXPECT_TRUE(peek::near(image.pixelColor(200, 100), Qt::black, 30)) << "page " << i;
     }
+}
+
+// A camera's picture far larger than a preview shows is drawn where it belongs, and the preview
+// holds it no larger than the largest thumbnail (a 160-megapixel photograph decoded whole did
+// not fit the run's memory, and a smaller one made a preview of tens of megabytes).
+TEST(Lumorapeek, PreviewOfALargePhotographHoldsItAtPreviewSize)
+{
+    QTemporaryDir dir;
+    QImage photo(8192, 2048, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    {
+        QPainter painter(&photo);
+        painter.fillRect(0, 0, 4096, 2048, Qt::red);
+    }
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(photo.save(&buffer, "JPEG", 90));
+    }
+    photo = QImage();
+    const QString package = dir.filePath(QStringLiteral("Photo.voskdoc"));
+    ASSERT_TRUE(peek::writeProject(package, {[&](CFTADocument &e) {
+        peek::makeRectangle(e, 300, 200, kPaper);
+        auto *picture = new CFTPicture;
+        picture->setObjectImage(CDDImage::fromData(jpeg));
+        picture->SetOrigin(0, 0);
+        picture->SetSize(300, 200);
+        e.AddObject(picture, 0, false, false);
+    }}));
+
+    const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    const peek::Run run = peek::runPeek({QStringLiteral("--preview"), package, pdf});
+    ASSERT_FALSE(run.crashed);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QByteArray bytes = readAll(pdf);
+    const QRegularExpression width(QStringLiteral("/Width (\\d+)"));
+    int pictures = 0;
+    for (auto match = width.globalMatch(QString::fromLatin1(bytes)); match.hasNext(); ++pictures)
+        EXPECT_LE(match.next().captured(1).toInt(), 4096);
+    EXPECT_EQ(pictures, 1);
+
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    ASSERT_TRUE(document);
+    std::unique_ptr<Poppler::Page> page = document->page(0);
+    ASSERT_TRUE(page);
+    const QImage image = page->renderToImage(72, 72);
+    // The element spans (50, 100) to (350, 300) on the page; the photograph covers it.
+    EXPECT_TRUE(peek::near(image.pixelColor(60, 200), Qt::red, 30));
+    EXPECT_TRUE(peek::near(image.pixelColor(190, 200), Qt::red, 30));
+    EXPECT_TRUE(peek::near(image.pixelColor(210, 200), Qt::blue, 30));
+    EXPECT_TRUE(peek::near(image.pixelColor(340, 200), Qt::blue, 30));
+    EXPECT_TRUE(peek::near(image.pixelColor(200, 90), Qt::black, 30));
 }
 
 namespace {
