@@ -15,6 +15,8 @@ extern "C" {
 #include <cstdlib>
 #include <memory>
 
+#include <sys/stat.h>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -128,6 +130,13 @@ FormatPtr openInput(const QString &path, Deadline *deadline, QString *error)
         return true;
     }();
     Q_UNUSED(quiet);
+    // Only a regular file: opening a named pipe would wait for a writer, and a device may never
+    // end; neither ever holds a movie.
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = QStringLiteral("not a regular file");
+        return nullptr;
+    }
     // "file:" keeps a name such as "concat:..." or "a|b" a file name.
     const QByteArray url = QByteArray("file:") + QFile::encodeName(path);
     int result = 0;

@@ -32,15 +32,25 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <poppler-qt6.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -352,5 +362,58 @@ TEST_F(ComponentDataProgram, OutsideComponentDataTooLargeOrDamagedIsRefusedWithA
             EXPECT_EQ(layer(), before);
             EXPECT_EQ(undo->changeSerial(), serial) << "no step to undo";
         }
+    }
+}
+
+// A link to a named pipe, pasted or dropped from another program (a file manager offers any
+// file): the program does not wait for a writer (the window stayed frozen until one came), the
+// pipe is never opened, and the document is as it was.
+TEST_F(ComponentDataProgram, ALinkToANamedPipeIsNeitherOpenedNorWaitedFor)
+{
+    ASSERT_TRUE(window);
+    QTemporaryDir dir;
+    for (const char *name : {"clip.mov", "picture.png", "noSuffix"}) {
+        const QString pipe = dir.filePath(QLatin1String(name));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        // Opens the pipe for writing whenever a reader waits on it (then closes it, which ends
+        // that reader's wait); counts each time.
+        std::atomic<bool> stop{false};
+        std::atomic<int> opened{0};
+        std::thread writer([&] {
+            while (!stop) {
+                const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ++opened;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        for (bool dropped : {false, true}) {
+            SCOPED_TRACE(std::string(dropped ? "dropped " : "pasted ") + name);
+            const FTComponentList before = layer();
+            const quint64 serial = window->undoManager()->changeSerial();
+            ModalCloser alerts;
+            if (dropped) {
+                QMimeData data;
+                data.setUrls({QUrl::fromLocalFile(pipe)});
+                dropOnCanvas(&data, QPointF(100, 100));
+            } else {
+                auto *data = new QMimeData;
+                data->setUrls({QUrl::fromLocalFile(pipe)});
+                QGuiApplication::clipboard()->setMimeData(data);
+                lumora::test::drainEvents();
+                CCMainMenuBar::shared()->validateForDisplay();
+                QAction *paste = item("Edit", "Paste");
+                if (paste && paste->isEnabled())
+                    paste->trigger();
+            }
+            lumora::test::drainEvents();
+            EXPECT_EQ(opened.load(), 0) << "the pipe was opened and waited on";
+            EXPECT_EQ(layer(), before);
+            EXPECT_EQ(window->undoManager()->changeSerial(), serial);
+        }
+        stop = true;
+        writer.join();
     }
 }
