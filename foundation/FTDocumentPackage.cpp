@@ -58,6 +58,14 @@ QStringList stagingSiblings(const QString &target)
     return found;
 }
 
+// Whether `folder` holds a document's list (whole or not): it is a document's package.
+bool holdsDocumentList(const QString &folder)
+{
+    struct stat st;
+    return ::lstat(encoded(QDir(folder).filePath(QLatin1String(kDocumentThreadFileName))).constData(), &st) == 0
+        && S_ISREG(st.st_mode);
+}
+
 // Whether `folder` holds a whole package: its "doc.thread" is written last, so its presence
 // and a readable dictionary in it mean every file before it is there too.
 bool isCompletePackage(const QString &folder)
@@ -233,6 +241,16 @@ FTDocumentPackage::SaveResult FTDocumentPackage::save(const QString &packagePath
         if (locked.failure == SafeFile::Failure::Permission)
             locked.message = QStringLiteral("%1 could not be saved because it is locked (read-only). The earlier version is intact.").arg(what);
         return locked;
+    }
+
+    // A folder that holds files but is no document (no "doc.thread") is someone's folder that
+    // only shares the document's name: replacing it would delete what it holds.
+    if (replacing && S_ISDIR(old.st_mode) && !holdsDocumentList(target)
+        && !QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        SaveResult refused = SafeFile::failed(what, EEXIST, true);
+        refused.message = QStringLiteral("%1 could not be saved: \"%2\" is a folder that is not a Lumora document, and it was left as it is. Choose another name.")
+                              .arg(what, QFileInfo(target).fileName());
+        return refused;
     }
 
     for (const CDDPackageEntry &entry : entries) {

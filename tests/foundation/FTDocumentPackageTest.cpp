@@ -113,6 +113,35 @@ TEST(DocumentPackage, SavingReplacesThePackageWholeOrNotAtAll)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Disc.lumora")});
 }
 
+// A folder that only shares a document's name (someone's photographs in "Holiday.lumora") is
+// never replaced by a save, which would delete what it holds; an empty one is.
+TEST(DocumentPackage, SavingNeverReplacesAFolderThatIsNoDocument)
+{
+    QTemporaryDir dir;
+    const QVariantMap root{{QStringLiteral("Comment"), QStringLiteral("new")}};
+    const QString full = dir.filePath(QStringLiteral("Holiday.lumora"));
+    ASSERT_TRUE(QDir().mkpath(full + QStringLiteral("/beach")));
+    QFile photo(QDir(full).filePath(QStringLiteral("beach/sea.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("photo");
+    photo.close();
+
+    const FTDocumentPackage::SaveResult refused = FTDocumentPackage::save(full, root, {{"new", QStringLiteral("new.png")}});
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.message.contains(QLatin1String("\"Holiday.lumora\" is a folder that is not a Lumora document")))
+        << refused.message.toStdString();
+    EXPECT_EQ(readFile(QDir(full).filePath(QStringLiteral("beach/sea.jpg"))), QByteArray("photo"));
+    EXPECT_EQ(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("beach")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Holiday.lumora")});
+
+    const QString empty = dir.filePath(QStringLiteral("Empty.lumora"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    ASSERT_TRUE(FTDocumentPackage::save(empty, root, {{"new", QStringLiteral("new.png")}}));
+    QVariantMap read;
+    ASSERT_TRUE(FTDocumentPackage::read(empty, &read));
+    EXPECT_EQ(read, root);
+}
+
 TEST(DocumentPackage, DamagedPackagesAreRefused)
 {
     QTemporaryDir dir;
