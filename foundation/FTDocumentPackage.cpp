@@ -269,6 +269,20 @@ FTDocumentPackage::SaveResult FTDocumentPackage::save(const QString &packagePath
         return refused;
     }
 
+    // What opening refuses is never saved: the document could not be opened again.
+    if (list.size() > kMaxListBytes) {
+        SaveResult refused = SafeFile::failed(what, EFBIG, replacing);
+        refused.message = QStringLiteral("%1 could not be saved: its list of contents would hold %2 MB, and a document "
+                                         "holds at most %3 MB (it could not be opened again). Shorten its longest texts "
+                                         "or divide it into several documents.")
+                              .arg(what)
+                              .arg((list.size() + 1024 * 1024 - 1) / (1024 * 1024))
+                              .arg(kMaxListBytes / (1024 * 1024));
+        if (replacing)
+            refused.message += QStringLiteral(" The earlier version is intact.");
+        return refused;
+    }
+
     QByteArray pattern = encoded(QDir(parent).filePath(stagingPrefix(QFileInfo(target).fileName()) + QStringLiteral("XXXXXX")));
     if (!::mkdtemp(pattern.data()))
         return SafeFile::failed(what, errno, replacing);

@@ -142,6 +142,27 @@ TEST(DocumentPackage, SavingNeverReplacesAFolderThatIsNoDocument)
     EXPECT_EQ(read, root);
 }
 
+// A document whose list of contents would be larger than opening takes is not saved: the save
+// says why and the earlier version stays (a save used to succeed, and the document could not be
+// opened again).
+TEST(DocumentPackage, WhatCannotBeOpenedAgainIsNotSaved)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Records.lumora"));
+    const QVariantMap first{{QStringLiteral("Comment"), QStringLiteral("first")}};
+    ASSERT_TRUE(FTDocumentPackage::write(package, first, {}));
+    // Stored as base64, 48 MB of data make more than 64 MB of list.
+    const QVariantMap huge{{QStringLiteral("Text"), QByteArray(qsizetype(48) << 20, 'x')}};
+    const FTDocumentPackage::SaveResult refused = FTDocumentPackage::save(package, huge, {});
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.message.contains(QLatin1String("a document holds at most 64 MB"))) << refused.message.toStdString();
+    EXPECT_TRUE(refused.message.contains(QLatin1String("The earlier version is intact."))) << refused.message.toStdString();
+    QVariantMap root;
+    ASSERT_TRUE(FTDocumentPackage::read(package, &root));
+    EXPECT_EQ(root, first);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Records.lumora")});
+}
+
 TEST(DocumentPackage, DamagedPackagesAreRefused)
 {
     QTemporaryDir dir;
