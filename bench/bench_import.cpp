@@ -254,7 +254,7 @@ BENCHMARK(BM_FormatCsvRecordMaps)->UseManualTime()->Unit(benchmark::kMillisecond
 // them is not timed). "drop" is the drop's share that follows in the same iteration: the box
 // made with the whole text, as a canvas of the program takes it (seconds), and "drop_ratio" its
 // median against the same text, with the same goal; "data_s" the box's document data written as
-// another program would ask for it, once (the first iteration).
+// another program would ask for it, once (the first iteration), and "data_mb" its size.
 void BM_TaggedTextToDocument(benchmark::State &state)
 {
     FTRegisterComponentClasses();
@@ -269,7 +269,7 @@ void BM_TaggedTextToDocument(benchmark::State &state)
         return owner.documentDataForComponents(&list);
     });
     std::vector<double> ratios, drops, dropSeconds;
-    double data = 0;
+    double data = 0, dataBytes = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -294,12 +294,13 @@ void BM_TaggedTextToDocument(benchmark::State &state)
             delete c;
         if (data == 0) {
             clock.restart();
-            benchmark::DoNotOptimize(drag->mimeData()->data(CCImportMimeTypes::kComponents).size());
+            dataBytes = double(drag->mimeData()->data(CCImportMimeTypes::kComponents).size());
             data = clock.nsecsElapsed() / 1e9;
         }
         state.ResumeTiming();
     }
     state.counters["data_s"] = data;
+    state.counters["data_mb"] = dataBytes / (1024 * 1024);
     if (!benchGate(state, "ratio", lumora::bench::median(ratios), 3, "the drag takes, in times building its text,"))
         return;
     benchGate(state, "drop_ratio", lumora::bench::median(drops), 3, "the drop takes, in times building the text,",

@@ -174,57 +174,53 @@ QByteArray CCTextStorageCoding::encode(const QTextDocument &storage, QString *er
         out << kVersion;
         out << storage.defaultFont();
         out << qint32(storage.blockCount());
-        // Each distinct style and format is coded once, by its number in the text's formats
-        // (an empty code: one that cannot be stored). Codes are handed out as copies: the tables
-        // grow while a paragraph is written.
-        QHash<int, QByteArray> styles, formats;
-        const auto coded = [](QHash<int, QByteArray> &known, int index, auto &&write) -> QByteArray {
-            auto it = known.find(index);
-            if (it == known.end()) {
-                QByteArray bytes;
-                QDataStream part(&bytes, QIODevice::WriteOnly);
-                part.setVersion(QDataStream::Qt_6_4);
-                if (!write(part))
-                    bytes.clear();
-                it = known.insert(index, bytes);
+        // Each distinct style and format, told by its number in the text's formats, gets the
+        // next number the first time it is met and is written after it then; later it is its
+        // number alone. False when the value cannot be stored.
+        QHash<int, qint32> styles, formats;
+        const auto reference = [&out](QHash<int, qint32> &known, int index, auto &&write) -> bool {
+            const auto it = known.constFind(index);
+            if (it != known.cend()) {
+                out << it.value();
+                return true;
             }
-            return it.value();
+            const qint32 number = qint32(known.size());
+            known.insert(index, number);
+            out << number;
+            return write(out);
         };
         const auto style = [&](const QTextBlock &b) {
-            return coded(styles, b.blockFormatIndex(), [&b](QDataStream &part) {
+            return reference(styles, b.blockFormatIndex(), [&b](QDataStream &part) {
+                if (!streamable(b.blockFormat()))
+                    return false;
                 writeParagraphStyle(part, b.blockFormat());
-                return streamable(b.blockFormat());
+                return true;
             });
         };
         const auto format = [&](int index, const QTextCharFormat &f) {
-            return coded(formats, index, [&f](QDataStream &part) {
+            return reference(formats, index, [&f](QDataStream &part) {
+                if (!streamable(f))
+                    return false;
                 part << f;
-                return streamable(f);
+                return true;
             });
         };
-        std::vector<std::pair<QString, int>> runs;
+        std::vector<std::pair<QString, QTextFragment>> runs;
         for (QTextBlock b = storage.begin(); b.isValid() && out.status() == QDataStream::Ok; b = b.next()) {
-            const QByteArray paragraphStyle = style(b);
-            const QByteArray mark = format(b.charFormatIndex(), b.charFormat());
-            bool ok = !paragraphStyle.isEmpty() && !mark.isEmpty();
-            out.writeRawData(paragraphStyle.constData(), int(paragraphStyle.size()));
-            out.writeRawData(mark.constData(), int(mark.size()));
+            bool ok = style(b) && format(b.charFormatIndex(), b.charFormat());
             runs.clear();
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
-                if (frag.isValid()) {
-                    runs.emplace_back(frag.text(), frag.charFormatIndex());
-                    ok = ok && !format(frag.charFormatIndex(), frag.charFormat()).isEmpty();
-                }
+                if (frag.isValid())
+                    runs.emplace_back(frag.text(), frag);
+            }
+            out << qint32(runs.size());
+            for (const auto &[text, frag] : runs) {
+                out << text;
+                ok = format(frag.charFormatIndex(), frag.charFormat()) && ok;
             }
             if (!ok)
                 out.setStatus(QDataStream::WriteFailed);
-            out << qint32(runs.size());
-            for (const auto &[text, index] : runs) {
-                const QByteArray &f = formats.value(index);
-                out << text;
-                out.writeRawData(f.constData(), int(f.size()));
-            }
         }
         if (out.status() != QDataStream::Ok) {
             if (error)
@@ -261,42 +257,66 @@ bool CCTextStorageCoding::decode(const QByteArray &data, QTextDocument *storage,
     QList<Paragraph> paragraphs;
     const auto parse = [&]() -> bool {
         qint32 paragraphCount = 0;
-        // A paragraph takes at least its two formats' headers and its run count.
-        if (!check.readFont(&defaultFont) || !check.readCount(&paragraphCount, 4 + 4 + 4 + 4 + 4 + 4)
+        // A paragraph takes at least its two formats' headers (version 1) or numbers, and its run
+        // count.
+        const qint64 paragraphBytes = version == 1 ? 4 + 4 + 4 + 4 + 4 + 4 : 4 + 4 + 4;
+        if (!check.readFont(&defaultFont) || !check.readCount(&paragraphCount, paragraphBytes)
             || paragraphCount < 1 || paragraphCount > kMaxParagraphs)
             return false;
 
         QHash<quint64, CCTextTagAttribute> occurrences;
         QHash<quint64, CCTextListRef> lists;
-        Remembered<QTextBlockFormat> styles(in, body);
-        Remembered<QTextCharFormat> formats(in, body);
         const auto readStyle = [&in, &check](QTextBlockFormat *style) { return readParagraphStyle(in, check, style); };
-        const auto readCharFormat = [&check](QTextCharFormat *format) {
+        const auto readCharFormat = [&check, &occurrences, &lists](QTextCharFormat *format) {
             QTextFormat read;
             if (!check.readFormat(&read) || !read.isCharFormat())
                 return false;
             *format = read.toCharFormat();
+            renewOccurrences(*format, occurrences);
+            renewLists(*format, lists);
             return true;
+        };
+        // Version 1: every format whole (those repeated are read once, by their bytes).
+        Remembered<QTextBlockFormat> rememberedStyles(in, body);
+        Remembered<QTextCharFormat> rememberedFormats(in, body);
+        // Version 2: the formats met so far, by number; a number one past them brings the next.
+        std::vector<QTextBlockFormat> styleTable;
+        std::vector<QTextCharFormat> formatTable;
+        const auto numbered = [&in](auto &table, auto *value, auto &&readAfresh) {
+            qint32 number = -1;
+            in >> number;
+            if (in.status() != QDataStream::Ok || number < 0 || size_t(number) > table.size())
+                return false;
+            if (size_t(number) < table.size()) {
+                *value = table[size_t(number)];
+                return true;
+            }
+            if (!readAfresh(value))
+                return false;
+            table.push_back(*value);
+            return true;
+        };
+        const auto style = [&](QTextBlockFormat *value) {
+            return version == 1 ? rememberedStyles.read(value, readStyle) : numbered(styleTable, value, readStyle);
+        };
+        const auto format = [&](QTextCharFormat *value) {
+            return version == 1 ? rememberedFormats.read(value, readCharFormat) : numbered(formatTable, value, readCharFormat);
         };
         for (qint32 p = 0; p < paragraphCount; ++p) {
             Paragraph para;
             qint32 runCount = 0;
-            if (!styles.read(&para.blockFormat, readStyle) || !formats.read(&para.markFormat, readCharFormat))
+            if (!style(&para.blockFormat) || !format(&para.markFormat))
                 return false;
-            // A run takes at least its text's length and its format's headers.
-            if (!check.readCount(&runCount, 4 + 4 + 4) || runCount > kMaxRuns)
+            // A run takes at least its text's length and its format's number.
+            if (!check.readCount(&runCount, 4 + 4) || runCount > kMaxRuns)
                 return false;
-            renewOccurrences(para.markFormat, occurrences);
-            renewLists(para.markFormat, lists);
             for (qint32 r = 0; r < runCount; ++r) {
                 Run run;
-                if (!check.readString(&run.text) || !formats.read(&run.format, readCharFormat))
+                if (!check.readString(&run.text) || !format(&run.format))
                     return false;
                 // Paragraph breaks belong between paragraphs, never inside a run.
                 run.text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
                 run.text.replace(u'\n', QChar::LineSeparator);
-                renewOccurrences(run.format, occurrences);
-                renewLists(run.format, lists);
                 para.runs.append(run);
             }
             paragraphs.append(para);

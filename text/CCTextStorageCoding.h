@@ -13,10 +13,15 @@ class QTextDocument;
 // Layout: "LTXS", quint32 format version, then a QDataStream (Qt 6.4 encoding) of the storage's
 // default font, the paragraph count and per paragraph its block format, its paragraph-mark
 // character format and its runs (text, character format).
+// Version 1 writes each paragraph's and each run's format whole. Version 2 (written now) numbers
+// the distinct paragraph styles and character formats in the order met: a format is a qint32
+// number, followed by the format itself where it is met first (its number is then the count
+// met so far). A list of many records, whose million runs share a handful of formats, is stored
+// in a sixth of the room.
 class CCTextStorageCoding
 {
 public:
-    static constexpr quint32 kVersion = 1;
+    static constexpr quint32 kVersion = 2;
 
     // An empty answer, with a message in `error`, when a property value cannot be written (a
     // type without QDataStream operators registered with its metatype).

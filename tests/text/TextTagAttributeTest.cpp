@@ -4,6 +4,7 @@
 
 #include "TextTestSupport.h"
 
+#include <QDataStream>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -32,6 +33,32 @@ void expectReadAsStored(const QTextDocument &stored, const QTextDocument &back)
         b.clearProperty(CCTextProperty::TextTag);
         EXPECT_TRUE(a.properties() == b.properties()) << "run " << i;
     }
+}
+
+// The earlier stored form (version 1) of `doc`: every paragraph's style and mark format and every
+// run's format written whole where it is met.
+QByteArray earlierForm(const QTextDocument &doc)
+{
+    QByteArray data("LTXS");
+    QDataStream out(&data, QIODevice::Append);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << quint32(1) << doc.defaultFont() << qint32(doc.blockCount());
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QTextBlockFormat style = b.blockFormat();
+        const QList<QTextOption::Tab> tabs = style.tabPositions();
+        style.clearProperty(QTextFormat::TabPositions);
+        out << style << qint32(tabs.size());
+        for (const QTextOption::Tab &t : tabs)
+            out << double(t.position) << qint32(t.type) << t.delimiter;
+        out << b.charFormat();
+        QList<QTextFragment> runs;
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            runs << it.fragment();
+        out << qint32(runs.size());
+        for (const QTextFragment &f : runs)
+            out << f.text() << f.charFormat();
+    }
+    return data;
 }
 } // namespace
 
@@ -138,17 +165,59 @@ TEST(TextStorageCoding, RepeatedAndNearlyEqualFormatsReadBackEachAsStored)
         c.insertText(QStringLiteral("%1").arg(i % 9), format(i % 40 + 1));
     }
     const QByteArray data = CCTextStorageCoding::encode(doc);
+    const QByteArray earlier = earlierForm(doc);
+    for (const auto &[form, stored] : {std::pair{"as stored now", data}, std::pair{"in the earlier form", earlier}}) {
+        SCOPED_TRACE(form);
+        QTextDocument back;
+        QString error;
+        ASSERT_TRUE(CCTextStorageCoding::decode(stored, &back, &error)) << error.toStdString();
+        expectReadAsStored(doc, back);
+        for (QTextBlock x = doc.begin(), y = back.begin(); x.isValid() && y.isValid(); x = x.next(), y = y.next())
+            EXPECT_TRUE(x.charFormat().properties() == y.charFormat().properties()) << "paragraph mark at " << x.position();
+
+        QTextDocument kept;
+        QTextCursor(&kept).insertText(QStringLiteral("keep me"));
+        EXPECT_FALSE(CCTextStorageCoding::decode(stored.left(stored.size() - 20), &kept, &error));
+        EXPECT_EQ(kept.toPlainText(), QStringLiteral("keep me"));
+    }
+}
+
+// A list of records, as a drag from the records view makes it: many paragraphs whose runs share
+// a few formats (each field's runs one tag) are stored with each format once, in a fraction of
+// the earlier form's room, and read back as stored.
+TEST(TextStorageCoding, AListOfRecordsStoresEachFormatOnce)
+{
+    QTextDocument doc;
+    CCText::prepareStorage(&doc);
+    QTextCursor c(&doc);
+    const QTextCharFormat plain = fontFormat(QStringLiteral("DejaVu Sans"), 12);
+    std::vector<QTextCharFormat> fields;
+    for (int tag : {1, 2, 6}) {
+        QTextCharFormat f = plain;
+        CCText::setTextTag(f, CCTextTagAttribute(tag));
+        fields.push_back(f);
+    }
+    for (int i = 0; i < 2000; ++i) {
+        if (i)
+            c.insertBlock(QTextBlockFormat(), plain);
+        c.insertText(QString::number(i + 1), fields[0]);
+        c.insertText(QStringLiteral("\t"), plain);
+        c.insertText(QStringLiteral("Song %1").arg(i), fields[1]);
+        c.insertText(QStringLiteral("\t"), plain);
+        c.insertText(QStringLiteral("3:%1").arg(i % 60, 2, 10, QLatin1Char('0')), fields[2]);
+    }
+    const QByteArray data = CCTextStorageCoding::encode(doc);
+    EXPECT_LT(data.size() * 4, earlierForm(doc).size());
+    EXPECT_LT(data.size(), 2000 * 5 * 20); // text and a format's number per run, about
     QTextDocument back;
     QString error;
     ASSERT_TRUE(CCTextStorageCoding::decode(data, &back, &error)) << error.toStdString();
     expectReadAsStored(doc, back);
-    for (QTextBlock x = doc.begin(), y = back.begin(); x.isValid() && y.isValid(); x = x.next(), y = y.next())
-        EXPECT_TRUE(x.charFormat().properties() == y.charFormat().properties()) << "paragraph mark at " << x.position();
-
-    QTextDocument kept;
-    QTextCursor(&kept).insertText(QStringLiteral("keep me"));
-    EXPECT_FALSE(CCTextStorageCoding::decode(data.left(data.size() - 20), &kept, &error));
-    EXPECT_EQ(kept.toPlainText(), QStringLiteral("keep me"));
+    // The runs of one field share one tag in the text read.
+    const CCTextTagAttribute first = CCText::textTag(back.firstBlock().begin().fragment().charFormat());
+    const CCTextTagAttribute last = CCText::textTag(back.lastBlock().begin().fragment().charFormat());
+    EXPECT_EQ(first.tag(), 1);
+    EXPECT_EQ(first, last);
 }
 
 TEST(TextStorageCoding, AnAttributeThatCannotBeStoredFailsTheWholeText)
