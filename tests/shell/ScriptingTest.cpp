@@ -55,6 +55,10 @@ TEST(ReadMergeFields, OneLineBoundedInFields)
         {"a\n\nb", 1, {}},
         {"", 0, {}},
         {"x\n" + wide + "\ny,z\n", 2, {QStringLiteral("y"), QStringLiteral("z")}},
+        // A spreadsheet's UTF-8 file begins with a byte order mark, which is no part of the text
+        // (the UTF-8 decoding leaves it out).
+        {"\xEF\xBB\xBF\"Smith, Anna\",b\nc", 0, {QStringLiteral("Smith, Anna"), QStringLiteral("b")}},
+        {"\xEF\xBB\xBF\"Smith, Anna\"", 3, {QStringLiteral("Smith, Anna")}},
     };
     for (const Case &c : cases) {
         QFile file(path);
