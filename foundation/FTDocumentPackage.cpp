@@ -70,10 +70,9 @@ bool holdsDocumentList(const QString &folder)
 // and a readable dictionary in it mean every file before it is there too.
 bool isCompletePackage(const QString &folder)
 {
-    const QString list = QDir(folder).filePath(QLatin1String(kDocumentThreadFileName));
-    struct stat st;
-    if (::lstat(encoded(list).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!holdsDocumentList(folder))
         return false;
+    const QString list = QDir(folder).filePath(QLatin1String(kDocumentThreadFileName));
     PropertyListLimits limits;
     limits.maxInputBytes = FTDocumentPackage::kMaxListBytes;
     const auto parsed = PropertyList::readFile(list, limits);
