@@ -4,6 +4,7 @@
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
+#include "foundation/CAEnvironment.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/CCEnvironmentServices.h"
 #include "foundation/CDDImageRegistry.h"
@@ -11,6 +12,7 @@
 #include "foundation/ICoreImageFilter.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCImageEditing.h"
+#include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "model/CFTCoreDoc.h"
@@ -19,18 +21,24 @@
 #include "model/CFTPicture.h"
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
+#include "widgets/GUIBinder.h"
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
 #include <QTextDocument>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -74,6 +82,53 @@ CDDImageRef imageOfFile(const QString &path)
     if (path.isEmpty() || !info.isFile() || !info.isReadable())
         return {};
     return CDDImageRegistry::imageOfFile(info.absoluteFilePath(), kPrefixFile + info.absoluteFilePath());
+}
+
+// Picture files together larger than this take more than a moment to decode (a quarter of a
+// second and more): they are decoded behind a progress sheet.
+constexpr qint64 kQuickPictureBytes = 8 * 1024 * 1024;
+
+qint64 regularFileBytes(const QStringList &paths)
+{
+    qint64 bytes = 0;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile())
+            bytes += info.size();
+    }
+    return bytes;
+}
+
+// The pictures of the files, in order (null where a file holds none), decoded a few at a time;
+// `stopped` makes the pictures not yet begun left out, `decodedOne` is called for each picture
+// in order as it is done.
+std::vector<CDDImageRef> decodePictureFiles(const QStringList &paths, bool listed, const std::function<bool()> &stopped,
+                                            const std::function<void()> &decodedOne)
+{
+    std::vector<CDDImageRef> images(size_t(paths.size()));
+    std::vector<std::future<void>> ready;
+    QThreadPool readers;
+    readers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+    for (int i = 0; i < paths.size(); ++i) {
+        auto task = std::make_shared<std::packaged_task<void()>>([&images, &paths, &stopped, listed, i] {
+            if (stopped && stopped())
+                return;
+            images[size_t(i)] = listed ? imageOfListedFile(paths.at(i)) : imageOfFile(paths.at(i));
+        });
+        ready.push_back(task->get_future());
+        readers.start([task] { (*task)(); });
+    }
+    for (std::future<void> &picture : ready) {
+        picture.wait();
+        if (decodedOne)
+            decodedOne();
+    }
+    return images;
+}
+
+bool isTerminated()
+{
+    return CAEnvironment::sharedEnvironment()->isTerminateScriptExecutionFlag();
 }
 
 // The picture data of a clipboard or drop: the first picture type that holds a readable
@@ -217,7 +272,8 @@ void CCContentMakers::putImageInto(CFTComponent *component, const CDDImageRef &i
 }
 
 bool CCContentMakers::makeNewImageFromPasteboard(const QMimeData *data, const QPointF &point, CFTComponent *target,
-                                                 CFTComponent *basicShape, bool isBasicShape, bool fromThisProgram)
+                                                 CFTComponent *basicShape, bool isBasicShape, bool fromThisProgram,
+                                                 const char *actionKey)
 {
     if (!data || !m_controller)
         return false;
@@ -285,23 +341,14 @@ bool CCContentMakers::makeNewImageFromPasteboard(const QMimeData *data, const QP
 
     if (!image) {
         const QStringList files = localFiles(data);
-        if (files.size() > 1) {
-            QPointF at = point;
-            int inserted = 0;
-            for (const QString &path : files) {
-                const CDDImageRef listed = imageOfListedFile(path);
-                if (!listed || !insertImage(listed, at))
-                    continue;
-                ++inserted;
-                at += QPointF(10, 10);
-            }
-            m_controller->postDocViewBoundsMayBeChanged(false);
-            return inserted > 0;
-        }
+        if (files.size() > 1)
+            return insertPictureFiles(files, point, true, actionKey);
         // A movie opens the movie frame capture instead.
         if (files.size() == 1 && !hasTarget && !CFTPicture::isReadablePictureFile(files.first())
             && openMovie(files.first()))
             return true;
+        if (files.size() == 1 && !hasTarget)
+            return insertPictureFiles(files, point, true, actionKey);
         if (files.size() == 1)
             image = imageOfListedFile(files.first());
         else
@@ -321,6 +368,94 @@ bool CCContentMakers::makeNewImageFromPasteboard(const QMimeData *data, const QP
         return true;
     }
     return insertImage(image, point) != nullptr;
+}
+
+bool CCContentMakers::insertPictureFiles(const QStringList &paths, const QPointF &point, bool listed,
+                                         const char *actionKey)
+{
+    if (!m_controller || paths.isEmpty())
+        return false;
+    if (regularFileBytes(paths) <= kQuickPictureBytes)
+        return insertPictures(decodePictureFiles(paths, listed, {}, {}), point) > 0;
+    const CCLongWork::Runner *runner = CCLongWork::runner();
+    if (runner && !runner->isRunning()) {
+        auto *job = new CCPictureFilesJob(this, paths, listed, point, actionKey);
+        runner->launch(job, "run", m_controller->window(), QVariant(0),
+                       lableFor(FTLocalizedString("Inserting pictures", "cc"), kLabelEllipsis));
+        return true;
+    }
+    // The runner is busy with another window's work: the pictures are decoded on a worker while
+    // this window goes on painting, and inserted here.
+    auto images = std::make_shared<std::vector<CDDImageRef>>();
+    QThread *worker = QThread::create([images, paths, listed] {
+        *images = decodePictureFiles(paths, listed, {}, {});
+    });
+    QPointer<CCContentMakers> guard(this);
+    QEventLoop loop;
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return guard && insertPictures(*images, point) > 0;
+}
+
+int CCContentMakers::insertPictures(const std::vector<CDDImageRef> &images, const QPointF &point)
+{
+    if (!m_controller)
+        return 0;
+    QPointF at = point;
+    int inserted = 0;
+    for (const CDDImageRef &image : images) {
+        if (!image || !insertImage(image, at))
+            continue;
+        ++inserted;
+        at += QPointF(10, 10);
+    }
+    m_controller->postDocViewBoundsMayBeChanged(false);
+    return inserted;
+}
+
+CCPictureFilesJob::CCPictureFilesJob(CCContentMakers *makers, QStringList paths, bool listed, QPointF point,
+                                     const char *actionKey)
+    : QObject(makers), m_makers(makers), m_paths(std::move(paths)), m_listed(listed), m_point(point),
+      m_actionKey(actionKey)
+{
+}
+
+CCPictureFilesJob::~CCPictureFilesJob()
+{
+    CCLongWork::finishJobOf(this);
+}
+
+void CCPictureFilesJob::run(const QVariant &)
+{
+    const CCLongWork::Runner *runner = CCLongWork::runner();
+    if (runner)
+        runner->setCount(quint32(m_paths.size()));
+    std::vector<CDDImageRef> images = decodePictureFiles(m_paths, m_listed, isTerminated, [runner] {
+        if (runner)
+            runner->increment(1);
+    });
+    const bool cancelled = isTerminated();
+    QMetaObject::invokeMethod(
+        this, [this, images = std::move(images), cancelled] { finish(images, cancelled); }, Qt::QueuedConnection);
+}
+
+void CCPictureFilesJob::finish(const std::vector<CDDImageRef> &images, bool cancelled)
+{
+    CCContentMakers *makers = m_makers;
+    if (makers && makers->m_controller && !cancelled) {
+        UndoManager *undo = makers->m_controller->undoManager();
+        if (undo)
+            undo->beginUndoGrouping();
+        const int inserted = makers->insertPictures(images, m_point);
+        if (undo) {
+            undo->endUndoGrouping();
+            if (inserted > 0)
+                makers->nameAction(m_actionKey);
+        }
+    }
+    deleteLater();
 }
 
 bool CCContentMakers::makeNewTextFromPasteboard(const QMimeData *data, const QPointF &point)
@@ -346,16 +481,19 @@ bool CCContentMakers::pasteOutsideData(const QMimeData *data, bool fromThisProgr
     if (!data || !m_controller)
         return false;
     const QPointF at = visibleCentre();
+    UndoManager *undo = m_controller->undoManager();
+    const quint64 serial = undo ? undo->changeSerial() : 0;
     bool done = false;
     if (!localFiles(data).isEmpty()) {
-        done = makeNewImageFromPasteboard(data, at, nullptr, nullptr, false, fromThisProgram);
+        done = makeNewImageFromPasteboard(data, at, nullptr, nullptr, false, fromThisProgram, "Paste");
     } else if ((data->hasHtml() || data->hasText()) && !(data->hasImage() && data->text().trimmed().isEmpty())) {
         // Text, unless it is only the markup around a copied picture.
         done = makeNewTextFromPasteboard(data, at);
     } else {
-        done = makeNewImageFromPasteboard(data, at, nullptr, nullptr, false, fromThisProgram);
+        done = makeNewImageFromPasteboard(data, at, nullptr, nullptr, false, fromThisProgram, "Paste");
     }
-    if (done)
+    // Pictures still being read name their step when they come in: no earlier step is renamed.
+    if (done && undo && undo->changeSerial() != serial)
         nameAction("Paste");
     return done;
 }

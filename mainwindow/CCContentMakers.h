@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 
 class CCMainWindowController;
 class CFTComponent;
@@ -57,8 +58,18 @@ public:
     // per file, the first centred on the point and each next 10 pt further right and down;
     // otherwise the one picture is inserted at the point. With a target: the picture goes into
     // it (a filled basic shape `basicShape` takes it as its fill; a picture `target` its image).
+    // Files without a target are inserted as insertPictureFiles does, the step named `actionKey`
+    // when it ends later.
     bool makeNewImageFromPasteboard(const QMimeData *data, const QPointF &point, CFTComponent *target,
-                                    CFTComponent *basicShape, bool isBasicShape, bool fromThisProgram);
+                                    CFTComponent *basicShape, bool isBasicShape, bool fromThisProgram,
+                                    const char *actionKey = "Insert");
+    // Pictures of local files, one per file, the first centred on the point and each next 10 pt
+    // further right and down. `listed`: each picture is named by its file's path and
+    // modification time (a file list); otherwise by its path. Files that take more than a moment
+    // to decode are decoded on the long-work runner behind its progress sheet, and their
+    // pictures are inserted when it ends, as one step named `actionKey` (a cancelled sheet
+    // inserts none). Answers whether any picture was inserted, or is being decoded to be.
+    bool insertPictureFiles(const QStringList &paths, const QPointF &point, bool listed, const char *actionKey);
     // A 100 x 100 pt text box at the point holding the data's text ("text/html", else plain).
     bool makeNewTextFromPasteboard(const QMimeData *data, const QPointF &point);
     // Edit > Paste of anything but the program's own components: a file list, an address, a
@@ -94,11 +105,37 @@ public:
     QPointF visibleCentre() const;
 
 private:
+    friend class CCPictureFilesJob;
     explicit CCContentMakers(CCMainWindowController *controller);
+    // Inserts the pictures as insertPictureFiles places them; answers how many.
+    int insertPictures(const std::vector<CDDImageRef> &images, const QPointF &point);
     bool replaceBySelection(const CDDImageRef &image, bool byCopy);
     void replaceInGroup(CFTComponent *component, const CDDImageRef &image);
     void putImageInto(CFTComponent *component, const CDDImageRef &image, bool isBasicShape, bool keepMerging);
     void nameAction(const char *key) const;
 
     QPointer<CCMainWindowController> m_controller;
+};
+
+// Pictures of files decoded on the long-work runner's worker (a few at a time), then inserted
+// on the window's thread as one undo step. A cancelled job inserts nothing.
+class CCPictureFilesJob : public QObject
+{
+    Q_OBJECT
+public:
+    CCPictureFilesJob(CCContentMakers *makers, QStringList paths, bool listed, QPointF point, const char *actionKey);
+    // A job deleted while it decodes (its window closed) is stopped and waited for.
+    ~CCPictureFilesJob() override;
+
+    // The worker's body (the runner calls it with no data that matters).
+    Q_INVOKABLE void run(const QVariant &data);
+
+private:
+    void finish(const std::vector<CDDImageRef> &images, bool cancelled);
+
+    QPointer<CCContentMakers> m_makers;
+    QStringList m_paths;
+    bool m_listed;
+    QPointF m_point;
+    const char *m_actionKey;
 };

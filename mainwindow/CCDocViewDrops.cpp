@@ -263,11 +263,8 @@ void CCDocView::concludeDrop(const QMimeData *data, const QPointF &p)
         dropColor(qvariant_cast<QColor>(data->colorData()), p);
     } else if (const QStringList files = localFiles(data); !files.isEmpty()) {
         // Each picture 10 points further right and down than the one before.
-        QPointF at = p;
-        for (const QString &path : files)
-            if (makers && makers->makeNewImageFromContentsOfFile(path, at))
-                at += QPointF(10, 10);
-        controller->postDocViewBoundsMayBeChanged(false);
+        if (makers)
+            makers->insertPictureFiles(files, p, false, "Insert");
     } else if (data->hasUrls()) {
         if (makers)
             makers->makeNewImageFromURL(data->urls().constFirst(), p);

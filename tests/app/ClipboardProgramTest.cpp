@@ -14,6 +14,7 @@
 #include "document/CCComponentsMimeData.h"
 #include "document/CCDocument.h"
 #include "mainwindow/CCDocView.h"
+#include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTBoxField.h"
 #include "model/CFTCoreDoc.h"
@@ -29,10 +30,12 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrl>
@@ -183,8 +186,9 @@ protected:
         lumora::test::drainEvents();
     }
 
-    // Another program's drag over the canvas, dropped at a page point.
-    void dropOnCanvas(const QMimeData *data, QPointF page)
+    // Another program's drag over the canvas, dropped at a page point; the window has no idle
+    // time after it.
+    void dropOnly(const QMimeData *data, QPointF page)
     {
         CCDocView *canvas = window->docView();
         const QPoint at = canvas->widgetPointFromPage(page).toPoint();
@@ -195,6 +199,11 @@ protected:
         QApplication::sendEvent(canvas, &move);
         QDropEvent drop(QPointF(at), actions, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(canvas, &drop);
+    }
+    // The same, and the window handles what the drop left to do.
+    void dropOnCanvas(const QMimeData *data, QPointF page)
+    {
+        dropOnly(data, page);
         lumora::test::drainEvents();
     }
 };
@@ -415,5 +424,84 @@ TEST_F(ComponentDataProgram, ALinkToANamedPipeIsNeitherOpenedNorWaitedFor)
         }
         stop = true;
         writer.join();
+    }
+}
+
+// Large photographs selected in a file manager and dropped on the canvas, or pasted, together:
+// the window does not wait while they are read. A progress sheet shows at once, and when they
+// are read the pictures come in as one step, each 10 points further right and down, which
+// Edit > Undo takes back whole (the step before it keeps its name).
+TEST_F(ComponentDataProgram, LargePhotographsDroppedOrPastedTogetherAreReadBehindAProgressSheet)
+{
+    ASSERT_TRUE(window);
+    QTemporaryDir dir;
+    QList<QUrl> photographs;
+    qint64 bytes = 0;
+    for (int i = 0; i < 4; ++i) {
+        // Grain compresses badly: some 3 MB of JPEG each.
+        QImage photo(1600, 1200, QImage::Format_RGB32);
+        QRandomGenerator grain(quint32(i + 1));
+        for (int y = 0; y < photo.height(); ++y)
+            grain.fillRange(reinterpret_cast<quint32 *>(photo.scanLine(y)), photo.width());
+        const QString path = dir.filePath(QStringLiteral("photo %1.jpg").arg(i));
+        ASSERT_TRUE(photo.save(path, "JPEG", 95));
+        bytes += QFileInfo(path).size();
+        photographs << QUrl::fromLocalFile(path);
+    }
+    ASSERT_GT(bytes, 8 * kMegabyte) << "too small to take more than a moment";
+    const auto progressSheetShown = [this] {
+        const QList<QLabel *> labels = window->window()->findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+            return label->isVisible() && label->text().startsWith(QLatin1String("Inserting pictures"));
+        });
+    };
+
+    for (bool dropped : {true, false}) {
+        SCOPED_TRACE(dropped ? "dropped" : "pasted");
+        const FTComponentList before = layer();
+        CCMainMenuBar::shared()->validateForDisplay();
+        const QString undoBefore = undoItem() ? undoItem()->text() : QString();
+        QMimeData data;
+        data.setUrls(photographs);
+        if (dropped) {
+            dropOnly(&data, QPointF(200, 200));
+        } else {
+            auto *copied = new QMimeData;
+            copied->setUrls(photographs);
+            QGuiApplication::clipboard()->setMimeData(copied);
+            lumora::test::drainEvents();
+            ASSERT_TRUE(triggerOnly(item("Edit", "Paste")));
+        }
+        EXPECT_EQ(layer(), before) << "the window waited until the photographs were read";
+        EXPECT_TRUE(progressSheetShown());
+
+        for (int waited = 0; waited < 600 && layer().size() != before.size() + 4; ++waited) {
+            lumora::test::drainEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        lumora::test::drainEvents();
+        const FTComponentList after = layer();
+        ASSERT_EQ(after.size(), before.size() + 4);
+        EXPECT_FALSE(progressSheetShown());
+        std::vector<const CFTComponent *> added;
+        for (const CFTComponent *c : after)
+            if (std::find(before.begin(), before.end(), c) == before.end())
+                added.push_back(c);
+        ASSERT_EQ(added.size(), 4u);
+        for (size_t i = 1; i < added.size(); ++i) {
+            EXPECT_EQ(added[i]->getClassID(), added[0]->getClassID());
+            EXPECT_NEAR(added[i]->GetOriginX() - added[i - 1]->GetOriginX(), 10, 0.01) << i;
+            EXPECT_NEAR(added[i]->GetOriginY() - added[i - 1]->GetOriginY(), 10, 0.01) << i;
+        }
+
+        CCMainMenuBar::shared()->validateForDisplay();
+        QAction *undo = undoItem();
+        ASSERT_TRUE(undo);
+        EXPECT_EQ(undo->text(), dropped ? QStringLiteral("Undo Insert") : QStringLiteral("Undo Paste"));
+        ASSERT_TRUE(triggerOnly(undo));
+        lumora::test::drainEvents();
+        EXPECT_EQ(layer(), before);
+        CCMainMenuBar::shared()->validateForDisplay();
+        EXPECT_EQ(undoItem() ? undoItem()->text() : QString(), undoBefore);
     }
 }
