@@ -799,8 +799,12 @@ void CCMainWindowController::setupGeometryForDisplayCurrentPage()
     m_docView->setPageBounds(g.bounds, g.effectiveZoom);
     if (m_docView->size() != frame)
         m_docView->resize(frame);
+    // What was shown stays shown: the canvas grows and shrinks around the page as objects reach
+    // past it, and a fitted page keeps its place in the window.
     if (m_fitSizeMode == CCZoom::kFitNone)
         scrollPageRectToVisible(visible);
+    else if (!visible.isEmpty())
+        scrollPageCentreTo(visible.center());
     m_scrollView->tile();
     m_scrollView->zoomChanged();
     m_scrollView->updateSideAndLayer();

@@ -13,6 +13,7 @@
 #include "document/CComponent.h"
 #include "document/CCComponentsMimeData.h"
 #include "document/CCDocument.h"
+#include "foundation/FTObjectsGeometry.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -504,4 +505,44 @@ TEST_F(ComponentDataProgram, LargePhotographsDroppedOrPastedTogetherAreReadBehin
         CCMainMenuBar::shared()->validateForDisplay();
         EXPECT_EQ(undoItem() ? undoItem()->text() : QString(), undoBefore);
     }
+}
+
+// Forty pictures pasted together reach far past the page, which makes the canvas larger than the
+// window: the page stays where it was in the window (it does not jump away to the lower right,
+// leaving the window showing nothing), then and after Edit > Undo.
+TEST_F(ComponentDataProgram, PicturesPastedFarPastThePageLeaveTheViewWhereItWas)
+{
+    ASSERT_TRUE(window);
+    QTemporaryDir dir;
+    QList<QUrl> pictures;
+    for (int i = 0; i < 40; ++i) {
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(i * 9, 200, 200));
+        const QString path = dir.filePath(QStringLiteral("picture %1.png").arg(i));
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        pictures << QUrl::fromLocalFile(path);
+    }
+    CCDocView *canvas = window->docView();
+    const QPointF shownBefore = canvas->visiblePageRect().center();
+    const FTComponentList before = layer();
+
+    auto *copied = new QMimeData;
+    copied->setUrls(pictures);
+    QGuiApplication::clipboard()->setMimeData(copied);
+    lumora::test::drainEvents();
+    ASSERT_TRUE(triggerOnly(item("Edit", "Paste")));
+    lumora::test::drainEvents();
+    ASSERT_EQ(layer().size(), before.size() + 40);
+    const QRectF placed = FTBoundsOfComponents(window->ftView()->selection).toRectF();
+    ASSERT_GT(placed.right(), window->ftView()->getDocumentSizeX() + 200) << "the pictures do not reach far past the page";
+    const QPointF shown = canvas->visiblePageRect().center();
+    EXPECT_NEAR(shown.x(), shownBefore.x(), 1.0);
+    EXPECT_NEAR(shown.y(), shownBefore.y(), 1.0);
+
+    ASSERT_TRUE(triggerOnly(undoItem()));
+    lumora::test::drainEvents();
+    EXPECT_EQ(layer(), before);
+    const QPointF shownAfterUndo = canvas->visiblePageRect().center();
+    EXPECT_NEAR(shownAfterUndo.x(), shownBefore.x(), 1.0);
+    EXPECT_NEAR(shownAfterUndo.y(), shownBefore.y(), 1.0);
 }
