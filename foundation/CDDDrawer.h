@@ -13,10 +13,13 @@
 #include <QTextOption>
 #include <QTransform>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
 class CDDDrawable;
+class CDDImage;
 
 // The kinds of the postal Facing Identification Mark; A is the first.
 enum FIMType { kFIMTypeA = 0, kFIMTypeB, kFIMTypeC, kFIMTypeD };
@@ -51,6 +54,12 @@ public:
     bool imageFileExport = false;
     bool exportMode = false;
     QTextOption paragraphStyle;  // left aligned; kept for text drawers that ask for it
+    // Set by a document window, whose canvas must not wait while a picture file is read: asked
+    // for the picture of a file reference that a picture has not read yet, it answers false when
+    // the picture is to be read where it is drawn; else true, with the picture once it has been
+    // read away from the window's thread, or null while it is still being read (the picture's
+    // place is shown, and the window draws again when the picture arrives).
+    std::function<bool(const QString &ref, std::shared_ptr<CDDImage> *image)> readPicture;
 
     QPainter *painter() const { return m_painter; }
     void setPainter(QPainter *painter) { m_painter = painter; }

@@ -7,6 +7,7 @@
 #include "formats/CCDLabelFormat.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCCanvasPictureReader.h"
 #include "mainwindow/CCCanvasRendering.h"
 #include "mainwindow/CCDisplayFactor.h"
 #include "mainwindow/CCDocViewMouse.h"
@@ -1066,7 +1067,14 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
     }
     drawBackground(painter, QRectF(0, 0, view->getDocumentSizeX(), view->getDocumentSizeY()));
     drawer->setPainter(&painter);
+    // Picture files are read away from this thread; the canvas draws again as they arrive.
+    if (!m_pictureReader)
+        m_pictureReader = new CCCanvasPictureReader([this] { setNeedsDisplay(); }, this);
+    drawer->readPicture = [reader = m_pictureReader](const QString &ref, CDDImageRef *image) {
+        return reader->picture(ref, image);
+    };
     view->Draw();
+    drawer->readPicture = nullptr;
     view->DrawLayoutGuidelines(R);
     drawer->setPainter(nullptr);
     painter.restore();

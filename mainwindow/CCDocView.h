@@ -9,6 +9,7 @@
 #include <memory>
 
 class CCDocViewMouse;
+class CCCanvasPictureReader;
 class CCMainWindowController;
 class CCSmartFieldEditor;
 class CDDDrawer;
@@ -186,6 +187,8 @@ private:
     // this program.
     CFTComponent *m_pickedComponent = nullptr;
     bool m_dragFromThisProgram = false;
+    // Reads the picture files the canvas shows (a child of the canvas).
+    CCCanvasPictureReader *m_pictureReader = nullptr;
 };
 
 // The product canvas: the printable margins of discs after the fold lines.

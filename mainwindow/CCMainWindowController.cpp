@@ -746,7 +746,11 @@ void CCMainWindowController::setFitSizeMode(int mode)
     setupGeometryForDisplayCurrentPage();
     if (mode == CCZoom::kFitNone || !m_ftView)
         return;
-    scrollPageCentreTo(QPointF(m_ftView->getDocumentSizeX() / 2, m_ftView->getDocumentSizeY() / 2));
+    const QPointF centre(m_ftView->getDocumentSizeX() / 2, m_ftView->getDocumentSizeY() / 2);
+    scrollPageCentreTo(centre);
+    m_fitCentre = centre;
+    if (m_scrollView)
+        m_fitViewport = m_scrollView->viewport()->size();
 }
 
 void CCMainWindowController::scrollPageCentreTo(const QPointF &centre)
@@ -800,11 +804,20 @@ void CCMainWindowController::setupGeometryForDisplayCurrentPage()
     if (m_docView->size() != frame)
         m_docView->resize(frame);
     // What was shown stays shown: the canvas grows and shrinks around the page as objects reach
-    // past it, and a fitted page keeps its place in the window.
-    if (m_fitSizeMode == CCZoom::kFitNone)
+    // past it. A fitted page keeps the point at the window's centre there, and while the window
+    // changes size (as it opens) the point it was last centred on.
+    if (m_fitSizeMode == CCZoom::kFitNone) {
         scrollPageRectToVisible(visible);
-    else if (!visible.isEmpty())
-        scrollPageCentreTo(visible.center());
+    } else {
+        const QSize viewport = m_scrollView->viewport()->size();
+        const bool resized = viewport != m_fitViewport || visible.isEmpty();
+        if (!resized || m_fitCentre) {
+            const QPointF centre = resized ? *m_fitCentre : visible.center();
+            scrollPageCentreTo(centre);
+            m_fitCentre = centre;
+            m_fitViewport = viewport;
+        }
+    }
     m_scrollView->tile();
     m_scrollView->zoomChanged();
     m_scrollView->updateSideAndLayer();

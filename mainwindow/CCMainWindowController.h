@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CADocument;
 class CCDocScrollView;
@@ -395,6 +397,9 @@ private:
     QPointer<CCModeMatrix> m_mediaMatrix;
     QList<QAction *> m_toolbarActions;
     int m_fitSizeMode = 0;
+    // A fitted page: the page point last put at the window's centre, and the window's size then.
+    std::optional<QPointF> m_fitCentre;
+    QSize m_fitViewport;
     bool m_pagesPreviewVisible = true;
     bool m_inSheet = false;
     bool m_closing = false;

@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 
 #include <cmath>
 
@@ -472,6 +473,17 @@ void CFTPicture::Draw(const CDDDrawer *drawer, bool, bool, bool output)
 {
     if (!drawer)
         return;
+    // A window's canvas does not wait while the picture's file is read: its place is shown.
+    if (drawer->readPicture && !mPicture.getData() && !mPicture.getDataRef().getData().isEmpty()) {
+        CDDImageRef read;
+        if (drawer->readPicture(mPicture.getDataRef().getData(), &read)) {
+            if (!read) {
+                drawPlaceOfPicture(drawer);
+                return;
+            }
+            mPicture.setData(read);
+        }
+    }
     if (HasShadow() && !drawer->shadowPass)
         mShadow.draw(this, drawer);
     if ((output || drawer->checkImageState) && !imageSuitableToState())
@@ -511,6 +523,18 @@ void CFTPicture::Draw(const CDDDrawer *drawer, bool, bool, bool output)
         args.gradientColor2 = m_secondGradientColor.getData();
     args.fillType = GetFillingType();
     mPicture.draw(args);
+}
+
+void CFTPicture::drawPlaceOfPicture(const CDDDrawer *drawer) const
+{
+    QPainter *p = drawer->painter();
+    if (!p || drawer->shadowPass)
+        return;
+    const double x = GetOriginX(), y = GetOriginY(), w = GetSizeX(), h = GetSizeY();
+    p->save();
+    p->setTransform(CDDDrawer::figureTransform(x, y, w, h, GetAngle(), IsFlipX(), IsFlipY()), true);
+    p->fillRect(QRectF(x, y, w, h), QColor(128, 128, 128, 56));
+    p->restore();
 }
 
 // --- copying ---------------------------------------------------------------------------------

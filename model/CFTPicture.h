@@ -127,6 +127,8 @@ public:
     static bool isReadablePictureFile(const QString &path);
 
 private:
+    // The picture's frame shown while its file is being read.
+    void drawPlaceOfPicture(const CDDDrawer *drawer) const;
     void initDefaults();
     void readDataRef(const CDDArchive &archive, const char *key, CDDPicture &picture, QString *value);
     void afterPictureRead(const CDDArchive &archive, CDDPicture &picture, const CDDString *maskName);

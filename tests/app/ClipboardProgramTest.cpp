@@ -20,6 +20,7 @@
 #include "model/CFTBoxField.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
+#include "model/CFTPicture.h"
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
 #include "shell/CCMainMenuBar.h"
@@ -509,7 +510,8 @@ TEST_F(ComponentDataProgram, LargePhotographsDroppedOrPastedTogetherAreReadBehin
 
 // Forty pictures pasted together reach far past the page, which makes the canvas larger than the
 // window: the page stays where it was in the window (it does not jump away to the lower right,
-// leaving the window showing nothing), then and after Edit > Undo.
+// leaving the window showing nothing), then, when the document is opened again, and after
+// Edit > Undo.
 TEST_F(ComponentDataProgram, PicturesPastedFarPastThePageLeaveTheViewWhereItWas)
 {
     ASSERT_TRUE(window);
@@ -539,6 +541,38 @@ TEST_F(ComponentDataProgram, PicturesPastedFarPastThePageLeaveTheViewWhereItWas)
     EXPECT_NEAR(shown.x(), shownBefore.x(), 1.0);
     EXPECT_NEAR(shown.y(), shownBefore.y(), 1.0);
 
+    // Saved and opened again through File > Open: the page lies in the middle of the new window,
+    // and the pictures it shows come in.
+    QTemporaryDir saved;
+    const QString package = saved.filePath(QStringLiteral("pictures.voskdoc"));
+    QString error;
+    ASSERT_TRUE(window->document()->writeToPath(package, CCDocument::SaveOperation::SaveTo, &error)) << error.toStdString();
+    CCMainWindowController *opened = openThroughFileOpen(package);
+    ASSERT_TRUE(opened);
+    lumora::test::drainEvents();
+    const double W = opened->ftView()->getDocumentSizeX(), H = opened->ftView()->getDocumentSizeY();
+    const QPointF shownOpened = opened->docView()->visiblePageRect().center();
+    EXPECT_NEAR(shownOpened.x(), W / 2, 1.0);
+    EXPECT_NEAR(shownOpened.y(), H / 2, 1.0);
+    const QRectF visible = opened->docView()->visiblePageRect();
+    const auto unread = [&] {
+        int count = 0;
+        for (CFTComponent *c : opened->ftDocument()->GetComponents(0, false, false))
+            if (auto *picture = dynamic_cast<CFTPicture *>(c))
+                count += !picture->getData().getData()
+                    && visible.intersects(QRectF(c->GetOriginX(), c->GetOriginY(), c->GetSizeX(), c->GetSizeY()));
+        return count;
+    };
+    for (int i = 0; i < 500 && unread() > 0; ++i) {
+        opened->docView()->repaint();
+        lumora::test::drainEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(unread(), 0);
+
+    window->window()->activateWindow();
+    QApplication::setActiveWindow(window->window());
+    window->windowDidBecomeMain();
     ASSERT_TRUE(triggerOnly(undoItem()));
     lumora::test::drainEvents();
     EXPECT_EQ(layer(), before);

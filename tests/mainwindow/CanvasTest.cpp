@@ -5,15 +5,20 @@
 #include "model/CFTADocument.h"
 #include "model/CFTBoxField.h"
 #include "model/CFTFilledBasicShape.h"
+#include "model/CFTPicture.h"
 #include "model/CFTText.h"
 #include "model/CFTTextExt.h"
 #include "text/editor/CCTextView.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <QTextBrowser>
 
 using namespace windowtest;
@@ -420,4 +425,56 @@ TEST_F(CanvasTest, KeptLayersAreDrawnAgainAfterAZoomOrPaperChange)
         used->window()->close();
         lumora::test::drainEvents();
     }
+}
+
+// The pictures of a document just opened hold only the names of their files. The canvas does not
+// wait while a file is read: it shows the picture's place at once and the picture when it has
+// arrived. A file that holds no picture ends up shown as a missing file is, not as a place
+// waiting for ever.
+TEST_F(CanvasTest, PictureFilesAreReadWhileTheCanvasGoesOn)
+{
+    CCMainWindowController *c = openWindow(QSize(900, 800));
+    CCDocView *canvas = c->docView();
+    c->setZoomByValue(100);
+    QTemporaryDir dir;
+    const QColor red(200, 30, 40);
+    QImage photo(400, 300, QImage::Format_RGB32);
+    photo.fill(red);
+    const QString photoPath = dir.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(photo.save(photoPath, "PNG"));
+    const QString damagedPath = dir.filePath(QStringLiteral("damaged.png"));
+    {
+        QFile damaged(damagedPath);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(4000, '\x17'));
+    }
+    const auto add = [c](const QString &path, double x) {
+        auto *picture = new CFTPicture;
+        picture->setDataRef(CDDString(path));
+        picture->SetOrigin(x, 60);
+        picture->SetSize(80, 60);
+        c->ftDocument()->AddObject(picture, 0, false, false);
+        return picture;
+    };
+    CFTPicture *shown = add(photoPath, 40);
+    CFTPicture *damaged = add(damagedPath, 140);
+    add(dir.filePath(QStringLiteral("missing.png")), 240);
+    const QPointF shownAt(80, 90), damagedAt(180, 90), missingAt(280, 90);
+
+    const QImage first = render(canvas);
+    EXPECT_FALSE(shown->getData().getData()) << "the canvas waited while the file was read";
+    const QColor place = at(first, canvas, shownAt);
+    EXPECT_NE(place, red);
+    EXPECT_NE(place, at(first, canvas, missingAt)) << "no place shown while the picture is read";
+
+    QImage later = first;
+    for (int i = 0; i < 500 && (!shown->getData().getData() || at(later, canvas, damagedAt) == place); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lumora::test::drainEvents();
+        later = render(canvas);
+    }
+    ASSERT_TRUE(shown->getData().getData());
+    EXPECT_EQ(at(later, canvas, shownAt), red);
+    EXPECT_FALSE(damaged->getData().getData());
+    EXPECT_EQ(at(later, canvas, damagedAt), at(later, canvas, missingAt));
 }

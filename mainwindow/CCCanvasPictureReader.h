@@ -1,0 +1,42 @@
+#pragma once
+
+#include "foundation/CDDImage.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The picture files a document window's canvas shows, read on worker threads so that the window
+// never waits for them: a document of forty photographs opens at once, each picture's place
+// shown until it has been read. One per canvas (`CDDDrawer::readPicture` of its drawer).
+//
+// Only regular files are read here (the files of the document's package and of the temporary
+// folder); anything else, and a file that holds no picture, is left to be read where it is drawn
+// (where the picture's other ways of finding its file apply).
+class CCCanvasPictureReader : public QObject
+{
+    Q_OBJECT
+public:
+    // `arrived` is called on this thread as pictures have been read.
+    explicit CCCanvasPictureReader(std::function<void()> arrived, QObject *parent = nullptr);
+    ~CCCanvasPictureReader() override;
+
+    // The drawer's question (see `CDDDrawer::readPicture`).
+    bool picture(const QString &ref, CDDImageRef *image);
+    // Whether a picture is still being read.
+    bool isReading() const { return !m_reading.isEmpty(); }
+
+private:
+    void read(const QString &ref, const CDDImageRef &image);
+
+    std::function<void()> m_arrived;
+    QSet<QString> m_reading;
+    // Read, not yet taken by a picture; then kept weakly for other pictures of the same file.
+    QHash<QString, CDDImageRef> m_read;
+    QHash<QString, std::weak_ptr<CDDImage>> m_taken;
+    QSet<QString> m_unread;
+};
