@@ -179,7 +179,7 @@ void CDDArchive::setPackageContent(const QList<CDDPackageEntry> &content)
 {
     m_packageContent = content;
     for (const CDDPackageEntry &entry : content)
-        m_shared->packageNames.insert(entry.dataRef, Shared::digest(entry.data));
+        m_shared->packageNames.insert(entry.dataRef, entry.data);
 }
 
 QHash<qint64, void *> &CDDArchive::forSerializeTextExt() const
@@ -545,7 +545,7 @@ void CDDArchive::SetData(const char *key, const CDDArchive &child) const
     if (child.m_shared != m_shared)
         for (const CDDPackageEntry &entry : child.m_packageContent)
             if (!m_shared->packageNames.contains(entry.dataRef))
-                m_shared->packageNames.insert(entry.dataRef, Shared::digest(entry.data));
+                m_shared->packageNames.insert(entry.dataRef, entry.data);
 }
 
 void CDDArchive::EndArrayData(const char *key) const

@@ -32,19 +32,18 @@ QString CDDArchive::addPackageEntry(const QByteArray &data, const QString &prefe
     const QString name = preferredName.section(QLatin1Char('/'), -1);
     if (!isPlainPackageName(name))
         return QString();
-    const QByteArray digest = Shared::digest(data);
     QString chosen = name;
     for (int n = 1;; ++n) {
         const auto it = m_shared->packageNames.constFind(chosen);
         if (it == m_shared->packageNames.cend())
             break;
-        if (it.value() == digest)
+        if (it.value() == data)
             return chosen; // the same file is in the package already
         chosen = numberedName(name, n);
         if (!isPlainPackageName(chosen))
             return QString();
     }
-    m_shared->packageNames.insert(chosen, digest);
+    m_shared->packageNames.insert(chosen, data);
     m_packageContent.append(CDDPackageEntry{data, chosen});
     return chosen;
 }

@@ -202,10 +202,12 @@ void CDDArchive::SetData(const char *key, CDDPicture &picture) const
                 QByteArray bytes;
                 // The copy in the temporary folder is used only when it is this picture's own file;
                 // a file that merely has the name may be stale or another picture's.
+                // (The package takes the picture's own bytes, not the copy just read.)
                 QByteArray copy;
-                if (!name.isEmpty() && !image->fileData().isEmpty() && readFileIn(tempPath, name, &copy)
-                    && copy == image->fileData()) {
-                    bytes = copy;
+                if (!name.isEmpty() && !image->fileData().isEmpty()
+                    && QFileInfo(QDir(tempPath).filePath(name)).size() == image->fileData().size()
+                    && readFileIn(tempPath, name, &copy) && copy == image->fileData()) {
+                    bytes = image->fileData();
                 } else if (!best.extension.isEmpty()) {
                     name = lastComponent(CCEnvironment::nextTempFileGUID(
                         withExtension(CCEnvironment::tempFileGUID(), best.extension), tempPath));

@@ -2,7 +2,6 @@
 
 #include "foundation/CDDArchive.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 
 #include <charconv>
@@ -12,15 +11,12 @@ struct CDDArchive::Shared
 {
     // Saved identifiers of extended text boxes and the objects read for them.
     QHash<qint64, void *> textExt;
-    // Package file names handed out in this archive tree, with a digest of their bytes.
+    // Package file names handed out in this archive tree, with their bytes (shared with the
+    // package's entries, so holding them costs nothing; they are compared only when a name comes
+    // again).
     QHash<QString, QByteArray> packageNames;
     // Items that reading left out, for the read report.
     QStringList readNotes;
-
-    static QByteArray digest(const QByteArray &data)
-    {
-        return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-    }
 };
 
 namespace FTArchiveFormat {
