@@ -14,6 +14,7 @@
 #include "mainwindow/CCImageEditing.h"
 #include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCPictureReading.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
@@ -33,11 +34,9 @@
 #include <QMimeData>
 #include <QTextDocument>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <memory>
 
 namespace {
@@ -84,46 +83,13 @@ CDDImageRef imageOfFile(const QString &path)
     return CDDImageRegistry::imageOfFile(info.absoluteFilePath(), kPrefixFile + info.absoluteFilePath());
 }
 
-// Picture files together larger than this take more than a moment to decode (a quarter of a
-// second and more): they are decoded behind a progress sheet.
-constexpr qint64 kQuickPictureBytes = 8 * 1024 * 1024;
-
-qint64 regularFileBytes(const QStringList &paths)
-{
-    qint64 bytes = 0;
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        if (info.isFile())
-            bytes += info.size();
-    }
-    return bytes;
-}
-
-// The pictures of the files, in order (null where a file holds none), decoded a few at a time;
-// `stopped` makes the pictures not yet begun left out, `decodedOne` is called for each picture
-// in order as it is done.
+// The pictures of the files, in order (null where a file holds none), read a few at a time.
 std::vector<CDDImageRef> decodePictureFiles(const QStringList &paths, bool listed, const std::function<bool()> &stopped,
                                             const std::function<void()> &decodedOne)
 {
-    std::vector<CDDImageRef> images(size_t(paths.size()));
-    std::vector<std::future<void>> ready;
-    QThreadPool readers;
-    readers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
-    for (int i = 0; i < paths.size(); ++i) {
-        auto task = std::make_shared<std::packaged_task<void()>>([&images, &paths, &stopped, listed, i] {
-            if (stopped && stopped())
-                return;
-            images[size_t(i)] = listed ? imageOfListedFile(paths.at(i)) : imageOfFile(paths.at(i));
-        });
-        ready.push_back(task->get_future());
-        readers.start([task] { (*task)(); });
-    }
-    for (std::future<void> &picture : ready) {
-        picture.wait();
-        if (decodedOne)
-            decodedOne();
-    }
-    return images;
+    return CCPictureReading::readAll(
+        paths, [listed](const QString &path) { return listed ? imageOfListedFile(path) : imageOfFile(path); }, stopped,
+        decodedOne);
 }
 
 bool isTerminated()
@@ -375,7 +341,7 @@ bool CCContentMakers::insertPictureFiles(const QStringList &paths, const QPointF
 {
     if (!m_controller || paths.isEmpty())
         return false;
-    if (regularFileBytes(paths) <= kQuickPictureBytes)
+    if (CCPictureReading::regularFileBytes(paths) <= CCPictureReading::kQuickBytes)
         return insertPictures(decodePictureFiles(paths, listed, {}, {}), point) > 0;
     const CCLongWork::Runner *runner = CCLongWork::runner();
     if (runner && !runner->isRunning()) {

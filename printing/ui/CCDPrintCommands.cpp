@@ -23,10 +23,12 @@
 #include "formats/ui/CCDCustomPaperView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCPageCommands.h"
+#include "mainwindow/CCPictureReading.h"
 #include "model/CFTDocumentController.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrinter>
 #include <QSettings>
 
@@ -104,11 +106,26 @@ void endTextEditing(CCDocument *document)
         document->endTextEditing();
 }
 
+// The print dialog over the window, its pictures read.
+void showPrintDialog(CADocument *document, QWidget *window);
+
 void printDocument(CADocument *document, QWidget *window)
 {
     if (!document)
         return;
     endTextEditing(document);
+    // The sheet's preview draws every picture: those not read yet (a document just opened) are
+    // read first, behind a progress sheet when that takes long, so the window never waits.
+    QPointer<CADocument> project(document);
+    QPointer<QWidget> owner(window);
+    CCPictureReading::readThen(document, window, [project, owner] {
+        if (project)
+            showPrintDialog(project, owner);
+    });
+}
+
+void showPrintDialog(CADocument *document, QWidget *window)
+{
     // A disc for a Labelflash label (the element's, or the medium printed on last) may be
     // mounted, as it carries data: unmounted before any drive is looked for (the paper the
     // dialog opens with asks the drives), or its drive is not found. This is the print's one

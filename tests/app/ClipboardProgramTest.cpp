@@ -16,6 +16,7 @@
 #include "foundation/FTObjectsGeometry.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCImportLinks.h"
+#include "mainwindow/CCPictureReading.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTBoxField.h"
 #include "model/CFTCoreDoc.h"
@@ -23,6 +24,7 @@
 #include "model/CFTPicture.h"
 #include "model/CFTTextExt.h"
 #include "platform/UndoManager.h"
+#include "printing/ui/CCDPrintViewController.h"
 #include "shell/CCMainMenuBar.h"
 
 #include <QAction>
@@ -180,6 +182,35 @@ protected:
     }
 
     FTComponentList layer() const { return window->ftDocument()->GetComponents(0, false, false); }
+
+    // Photographs of grain (which compresses badly: some 3 MB of JPEG each) in the folder.
+    static QList<QUrl> grainyPhotographs(const QTemporaryDir &dir, int count, qint64 *bytes)
+    {
+        QList<QUrl> photographs;
+        for (int i = 0; i < count; ++i) {
+            QImage photo(1600, 1200, QImage::Format_RGB32);
+            QRandomGenerator grain(quint32(i + 1));
+            for (int y = 0; y < photo.height(); ++y)
+                grain.fillRange(reinterpret_cast<quint32 *>(photo.scanLine(y)), photo.width());
+            const QString path = dir.filePath(QStringLiteral("photo %1.jpg").arg(i));
+            if (!photo.save(path, "JPEG", 95))
+                return {};
+            *bytes += QFileInfo(path).size();
+            photographs << QUrl::fromLocalFile(path);
+        }
+        return photographs;
+    }
+
+    // Waits (the window going on) until the layer holds `count` components; answers whether it does.
+    bool waitForLayerOf(size_t count)
+    {
+        for (int waited = 0; waited < 600 && layer().size() != count; ++waited) {
+            lumora::test::drainEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        lumora::test::drainEvents();
+        return layer().size() == count;
+    }
 
     void selectOnly(CFTComponent *component)
     {
@@ -437,19 +468,9 @@ TEST_F(ComponentDataProgram, LargePhotographsDroppedOrPastedTogetherAreReadBehin
 {
     ASSERT_TRUE(window);
     QTemporaryDir dir;
-    QList<QUrl> photographs;
     qint64 bytes = 0;
-    for (int i = 0; i < 4; ++i) {
-        // Grain compresses badly: some 3 MB of JPEG each.
-        QImage photo(1600, 1200, QImage::Format_RGB32);
-        QRandomGenerator grain(quint32(i + 1));
-        for (int y = 0; y < photo.height(); ++y)
-            grain.fillRange(reinterpret_cast<quint32 *>(photo.scanLine(y)), photo.width());
-        const QString path = dir.filePath(QStringLiteral("photo %1.jpg").arg(i));
-        ASSERT_TRUE(photo.save(path, "JPEG", 95));
-        bytes += QFileInfo(path).size();
-        photographs << QUrl::fromLocalFile(path);
-    }
+    const QList<QUrl> photographs = grainyPhotographs(dir, 4, &bytes);
+    ASSERT_EQ(photographs.size(), 4);
     ASSERT_GT(bytes, 8 * kMegabyte) << "too small to take more than a moment";
     const auto progressSheetShown = [this] {
         const QList<QLabel *> labels = window->window()->findChildren<QLabel *>();
@@ -477,13 +498,8 @@ TEST_F(ComponentDataProgram, LargePhotographsDroppedOrPastedTogetherAreReadBehin
         EXPECT_EQ(layer(), before) << "the window waited until the photographs were read";
         EXPECT_TRUE(progressSheetShown());
 
-        for (int waited = 0; waited < 600 && layer().size() != before.size() + 4; ++waited) {
-            lumora::test::drainEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        lumora::test::drainEvents();
+        ASSERT_TRUE(waitForLayerOf(before.size() + 4));
         const FTComponentList after = layer();
-        ASSERT_EQ(after.size(), before.size() + 4);
         EXPECT_FALSE(progressSheetShown());
         std::vector<const CFTComponent *> added;
         for (const CFTComponent *c : after)
@@ -579,4 +595,60 @@ TEST_F(ComponentDataProgram, PicturesPastedFarPastThePageLeaveTheViewWhereItWas)
     const QPointF shownAfterUndo = canvas->visiblePageRect().center();
     EXPECT_NEAR(shownAfterUndo.x(), shownBefore.x(), 1.0);
     EXPECT_NEAR(shownAfterUndo.y(), shownBefore.y(), 1.0);
+}
+
+// A document of large photographs opened again, none of them shown yet: File > Print… reads them
+// behind a progress sheet while the window goes on, then opens the print dialog, whose preview
+// draws them.
+TEST_F(ComponentDataProgram, PrintReadsTheLargePhotographsOfADocumentJustOpenedBehindAProgressSheet)
+{
+    ASSERT_TRUE(window);
+    QTemporaryDir dir;
+    qint64 bytes = 0;
+    const QList<QUrl> photographs = grainyPhotographs(dir, 4, &bytes);
+    ASSERT_EQ(photographs.size(), 4);
+    ASSERT_GT(bytes, 8 * kMegabyte);
+    const FTComponentList before = layer();
+    auto *copied = new QMimeData;
+    copied->setUrls(photographs);
+    QGuiApplication::clipboard()->setMimeData(copied);
+    lumora::test::drainEvents();
+    ASSERT_TRUE(triggerOnly(item("Edit", "Paste")));
+    ASSERT_TRUE(waitForLayerOf(before.size() + 4));
+    // Far beside the page, where the opened window's canvas does not show them.
+    for (CFTComponent *c : layer())
+        if (std::find(before.begin(), before.end(), c) == before.end())
+            c->SetOrigin(c->GetOriginX() + 3000, c->GetOriginY());
+    const QString package = dir.filePath(QStringLiteral("photographs.voskdoc"));
+    QString error;
+    ASSERT_TRUE(window->document()->writeToPath(package, CCDocument::SaveOperation::SaveTo, &error)) << error.toStdString();
+
+    window = openThroughFileOpen(package);
+    ASSERT_TRUE(window);
+    ASSERT_GE(CCPictureReading::unreadPictures(window->document()).size(), 4);
+    const auto printDialog = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<CCDPrintViewController *>(w); dialog && dialog->isVisible())
+                return dialog;
+        return static_cast<CCDPrintViewController *>(nullptr);
+    };
+    const auto progressSheetShown = [this] {
+        const QList<QLabel *> labels = window->window()->findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+            return label->isVisible() && label->text().startsWith(QLatin1String("Reading pictures"));
+        });
+    };
+    ASSERT_TRUE(triggerOnly(item("File", "Print\u2026")));
+    EXPECT_FALSE(printDialog()) << "the window waited while the photographs were read";
+    EXPECT_TRUE(progressSheetShown());
+    for (int waited = 0; waited < 600 && !printDialog(); ++waited) {
+        lumora::test::drainEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    CCDPrintViewController *dialog = printDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(progressSheetShown());
+    EXPECT_TRUE(CCPictureReading::unreadPictures(window->document()).isEmpty());
+    dialog->reject();
+    lumora::test::drainEvents();
 }
