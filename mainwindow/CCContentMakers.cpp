@@ -4,7 +4,6 @@
 
 #include "document/CADocument.h"
 #include "document/CComponent.h"
-#include "foundation/CAEnvironment.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/CCEnvironmentServices.h"
 #include "foundation/CDDImageRegistry.h"
@@ -12,7 +11,6 @@
 #include "foundation/ICoreImageFilter.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCImageEditing.h"
-#include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCPictureReading.h"
 #include "mainwindow/CCObjectCommands.h"
@@ -83,18 +81,11 @@ CDDImageRef imageOfFile(const QString &path)
     return CDDImageRegistry::imageOfFile(info.absoluteFilePath(), kPrefixFile + info.absoluteFilePath());
 }
 
-// The pictures of the files, in order (null where a file holds none), read a few at a time.
-std::vector<CDDImageRef> decodePictureFiles(const QStringList &paths, bool listed, const std::function<bool()> &stopped,
-                                            const std::function<void()> &decodedOne)
+// How the pictures of files are read: named by path and modification time (`listed`, the files
+// of a file list) or by path.
+CCPictureReadingJob::Read pictureOfFile(bool listed)
 {
-    return CCPictureReading::readAll(
-        paths, [listed](const QString &path) { return listed ? imageOfListedFile(path) : imageOfFile(path); }, stopped,
-        decodedOne);
-}
-
-bool isTerminated()
-{
-    return CAEnvironment::sharedEnvironment()->isTerminateScriptExecutionFlag();
+    return [listed](const QString &path) { return listed ? imageOfListedFile(path) : imageOfFile(path); };
 }
 
 // The picture data of a clipboard or drop: the first picture type that holds a readable
@@ -342,19 +333,20 @@ bool CCContentMakers::insertPictureFiles(const QStringList &paths, const QPointF
     if (!m_controller || paths.isEmpty())
         return false;
     if (CCPictureReading::regularFileBytes(paths) <= CCPictureReading::kQuickBytes)
-        return insertPictures(decodePictureFiles(paths, listed, {}, {}), point) > 0;
-    const CCLongWork::Runner *runner = CCLongWork::runner();
-    if (runner && !runner->isRunning()) {
-        auto *job = new CCPictureFilesJob(this, paths, listed, point, actionKey);
-        runner->launch(job, "run", m_controller->window(), QVariant(0),
-                       lableFor(FTLocalizedString("Inserting pictures", "cc"), kLabelEllipsis));
+        return insertPictures(CCPictureReading::readAll(paths, pictureOfFile(listed)), point) > 0;
+    if (CCPictureReadingJob::launch(
+            this, paths, pictureOfFile(listed),
+            [this, point, actionKey](const std::vector<CDDImageRef> &images, bool cancelled) {
+                if (!cancelled)
+                    insertPicturesAsOneStep(images, point, actionKey);
+            },
+            m_controller->window(), lableFor(FTLocalizedString("Inserting pictures", "cc"), kLabelEllipsis)))
         return true;
-    }
     // The runner is busy with another window's work: the pictures are decoded on a worker while
     // this window goes on painting, and inserted here.
     auto images = std::make_shared<std::vector<CDDImageRef>>();
     QThread *worker = QThread::create([images, paths, listed] {
-        *images = decodePictureFiles(paths, listed, {}, {});
+        *images = CCPictureReading::readAll(paths, pictureOfFile(listed));
     });
     QPointer<CCContentMakers> guard(this);
     QEventLoop loop;
@@ -381,47 +373,18 @@ int CCContentMakers::insertPictures(const std::vector<CDDImageRef> &images, cons
     return inserted;
 }
 
-CCPictureFilesJob::CCPictureFilesJob(CCContentMakers *makers, QStringList paths, bool listed, QPointF point,
-                                     const char *actionKey)
-    : QObject(makers), m_makers(makers), m_paths(std::move(paths)), m_listed(listed), m_point(point),
-      m_actionKey(actionKey)
+void CCContentMakers::insertPicturesAsOneStep(const std::vector<CDDImageRef> &images, const QPointF &point,
+                                              const char *actionKey)
 {
-}
-
-CCPictureFilesJob::~CCPictureFilesJob()
-{
-    CCLongWork::finishJobOf(this);
-}
-
-void CCPictureFilesJob::run(const QVariant &)
-{
-    const CCLongWork::Runner *runner = CCLongWork::runner();
-    if (runner)
-        runner->setCount(quint32(m_paths.size()));
-    std::vector<CDDImageRef> images = decodePictureFiles(m_paths, m_listed, isTerminated, [runner] {
-        if (runner)
-            runner->increment(1);
-    });
-    const bool cancelled = isTerminated();
-    QMetaObject::invokeMethod(
-        this, [this, images = std::move(images), cancelled] { finish(images, cancelled); }, Qt::QueuedConnection);
-}
-
-void CCPictureFilesJob::finish(const std::vector<CDDImageRef> &images, bool cancelled)
-{
-    CCContentMakers *makers = m_makers;
-    if (makers && makers->m_controller && !cancelled) {
-        UndoManager *undo = makers->m_controller->undoManager();
-        if (undo)
-            undo->beginUndoGrouping();
-        const int inserted = makers->insertPictures(images, m_point);
-        if (undo) {
-            undo->endUndoGrouping();
-            if (inserted > 0)
-                makers->nameAction(m_actionKey);
-        }
+    UndoManager *undo = m_controller ? m_controller->undoManager() : nullptr;
+    if (undo)
+        undo->beginUndoGrouping();
+    const int inserted = insertPictures(images, point);
+    if (undo) {
+        undo->endUndoGrouping();
+        if (inserted > 0)
+            nameAction(actionKey);
     }
-    deleteLater();
 }
 
 bool CCContentMakers::makeNewTextFromPasteboard(const QMimeData *data, const QPointF &point)

@@ -105,10 +105,11 @@ public:
     QPointF visibleCentre() const;
 
 private:
-    friend class CCPictureFilesJob;
     explicit CCContentMakers(CCMainWindowController *controller);
     // Inserts the pictures as insertPictureFiles places them; answers how many.
     int insertPictures(const std::vector<CDDImageRef> &images, const QPointF &point);
+    // The same as one undo step named `actionKey`.
+    void insertPicturesAsOneStep(const std::vector<CDDImageRef> &images, const QPointF &point, const char *actionKey);
     bool replaceBySelection(const CDDImageRef &image, bool byCopy);
     void replaceInGroup(CFTComponent *component, const CDDImageRef &image);
     void putImageInto(CFTComponent *component, const CDDImageRef &image, bool isBasicShape, bool keepMerging);
@@ -117,25 +118,3 @@ private:
     QPointer<CCMainWindowController> m_controller;
 };
 
-// Pictures of files decoded on the long-work runner's worker (a few at a time), then inserted
-// on the window's thread as one undo step. A cancelled job inserts nothing.
-class CCPictureFilesJob : public QObject
-{
-    Q_OBJECT
-public:
-    CCPictureFilesJob(CCContentMakers *makers, QStringList paths, bool listed, QPointF point, const char *actionKey);
-    // A job deleted while it decodes (its window closed) is stopped and waited for.
-    ~CCPictureFilesJob() override;
-
-    // The worker's body (the runner calls it with no data that matters).
-    Q_INVOKABLE void run(const QVariant &data);
-
-private:
-    void finish(const std::vector<CDDImageRef> &images, bool cancelled);
-
-    QPointer<CCContentMakers> m_makers;
-    QStringList m_paths;
-    bool m_listed;
-    QPointF m_point;
-    const char *m_actionKey;
-};

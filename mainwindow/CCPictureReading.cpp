@@ -129,20 +129,37 @@ void readThen(CADocument *document, QWidget *window, std::function<void()> then)
 {
     const QList<CFTPicture *> pictures = unreadPictures(document);
     const QStringList refs = refsOf(pictures);
-    const CCLongWork::Runner *runner = CCLongWork::runner();
-    if (refs.isEmpty() || regularFileBytes(refs) <= kQuickBytes || !runner || runner->isRunning()) {
-        adopt(pictures, byRef(refs, readAll(refs, [](const QString &ref) { return CDDImage::fromFile(ref); })));
-        then();
+    const auto fromFile = [](const QString &ref) { return CDDImage::fromFile(ref); };
+    // Pictures read are kept even when the work goes no further: the canvas shows them.
+    if (!refs.isEmpty() && regularFileBytes(refs) > kQuickBytes
+        && CCPictureReadingJob::launch(
+            document, refs, fromFile,
+            [document, refs, then](const std::vector<CDDImageRef> &images, bool cancelled) {
+                adopt(unreadPictures(document), byRef(refs, images));
+                if (!cancelled)
+                    then();
+            },
+            window, lableFor(FTLocalizedString("Reading pictures", "cc"), kLabelEllipsis)))
         return;
-    }
-    auto *job = new CCPictureReadingJob(document, refs, std::move(then));
-    runner->launch(job, "run", window, QVariant(0), lableFor(FTLocalizedString("Reading pictures", "cc"), kLabelEllipsis));
+    adopt(pictures, byRef(refs, readAll(refs, fromFile)));
+    then();
 }
 
 } // namespace CCPictureReading
 
-CCPictureReadingJob::CCPictureReadingJob(CADocument *document, QStringList refs, std::function<void()> then)
-    : QObject(document), m_document(document), m_refs(std::move(refs)), m_then(std::move(then))
+bool CCPictureReadingJob::launch(QObject *owner, const QStringList &paths, Read read, Done done, QWidget *window,
+                                 const QString &status)
+{
+    const CCLongWork::Runner *runner = CCLongWork::runner();
+    if (!owner || !runner || runner->isRunning())
+        return false;
+    runner->launch(new CCPictureReadingJob(owner, paths, std::move(read), std::move(done)), "run", window, QVariant(0),
+                   status);
+    return true;
+}
+
+CCPictureReadingJob::CCPictureReadingJob(QObject *owner, QStringList paths, Read read, Done done)
+    : QObject(owner), m_paths(std::move(paths)), m_read(std::move(read)), m_done(std::move(done))
 {
 }
 
@@ -155,24 +172,18 @@ void CCPictureReadingJob::run(const QVariant &)
 {
     const CCLongWork::Runner *runner = CCLongWork::runner();
     if (runner)
-        runner->setCount(quint32(m_refs.size()));
-    std::vector<CDDImageRef> images = CCPictureReading::readAll(
-        m_refs, [](const QString &ref) { return CDDImage::fromFile(ref); }, isTerminated, [runner] {
-            if (runner)
-                runner->increment(1);
-        });
+        runner->setCount(quint32(m_paths.size()));
+    std::vector<CDDImageRef> images = CCPictureReading::readAll(m_paths, m_read, isTerminated, [runner] {
+        if (runner)
+            runner->increment(1);
+    });
     const bool cancelled = isTerminated();
     QMetaObject::invokeMethod(
-        this, [this, images = std::move(images), cancelled] { finish(images, cancelled); }, Qt::QueuedConnection);
-}
-
-void CCPictureReadingJob::finish(const std::vector<CDDImageRef> &images, bool cancelled)
-{
-    if (m_document) {
-        // Pictures read are kept even when the work goes no further: the canvas shows them.
-        adopt(CCPictureReading::unreadPictures(m_document), byRef(m_refs, images));
-        if (!cancelled && m_then)
-            m_then();
-    }
-    deleteLater();
+        this,
+        [this, images = std::move(images), cancelled] {
+            if (m_done)
+                m_done(images, cancelled);
+            deleteLater();
+        },
+        Qt::QueuedConnection);
 }

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -42,21 +41,30 @@ void readThen(CADocument *document, QWidget *window, std::function<void()> then)
 
 } // namespace CCPictureReading
 
-// The runner's job of readThen.
+// A long reading on the long-work runner: the pictures `read` makes of the paths, made on a few
+// threads behind the runner's progress sheet; `done` gets them afterwards on this thread, with
+// whether the reading was cancelled. A child of its owner: deleted with it (the reading is then
+// stopped and waited for), and `done` is never called.
 class CCPictureReadingJob : public QObject
 {
     Q_OBJECT
 public:
-    CCPictureReadingJob(CADocument *document, QStringList refs, std::function<void()> then);
+    using Read = std::function<CDDImageRef(const QString &)>;
+    using Done = std::function<void(const std::vector<CDDImageRef> &images, bool cancelled)>;
+
+    // Starts a job over the window showing `status`; false (nothing started) when the runner is
+    // missing or busy with other work.
+    static bool launch(QObject *owner, const QStringList &paths, Read read, Done done, QWidget *window,
+                       const QString &status);
     ~CCPictureReadingJob() override;
 
     // The worker's body (the runner calls it with no data that matters).
     Q_INVOKABLE void run(const QVariant &data);
 
 private:
-    void finish(const std::vector<CDDImageRef> &images, bool cancelled);
+    CCPictureReadingJob(QObject *owner, QStringList paths, Read read, Done done);
 
-    QPointer<CADocument> m_document;
-    QStringList m_refs;
-    std::function<void()> m_then;
+    QStringList m_paths;
+    Read m_read;
+    Done m_done;
 };

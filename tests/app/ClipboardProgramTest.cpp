@@ -50,6 +50,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,11 +184,13 @@ protected:
 
     FTComponentList layer() const { return window->ftDocument()->GetComponents(0, false, false); }
 
-    // Photographs of grain (which compresses badly: some 3 MB of JPEG each) in the folder.
-    static QList<QUrl> grainyPhotographs(const QTemporaryDir &dir, int count, qint64 *bytes)
+    // Four photographs of grain in the folder (grain compresses badly: some 3 MB of JPEG each),
+    // together more than takes a moment to read; none when they could not be made.
+    static QList<QUrl> largePhotographs(const QTemporaryDir &dir)
     {
         QList<QUrl> photographs;
-        for (int i = 0; i < count; ++i) {
+        qint64 bytes = 0;
+        for (int i = 0; i < 4; ++i) {
             QImage photo(1600, 1200, QImage::Format_RGB32);
             QRandomGenerator grain(quint32(i + 1));
             for (int y = 0; y < photo.height(); ++y)
@@ -195,21 +198,44 @@ protected:
             const QString path = dir.filePath(QStringLiteral("photo %1.jpg").arg(i));
             if (!photo.save(path, "JPEG", 95))
                 return {};
-            *bytes += QFileInfo(path).size();
+            bytes += QFileInfo(path).size();
             photographs << QUrl::fromLocalFile(path);
+        }
+        if (bytes <= 8 * kMegabyte) {
+            ADD_FAILURE() << "the photographs are too small to take more than a moment to read";
+            return {};
         }
         return photographs;
     }
 
-    // Waits (the window going on) until the layer holds `count` components; answers whether it does.
-    bool waitForLayerOf(size_t count)
+    // Waits (the window going on) until `done` holds, for at most 30 seconds; answers whether it does.
+    static bool waitUntil(const std::function<bool()> &done)
     {
-        for (int waited = 0; waited < 600 && layer().size() != count; ++waited) {
+        for (int waited = 0; waited < 600 && !done(); ++waited) {
             lumora::test::drainEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         lumora::test::drainEvents();
-        return layer().size() == count;
+        return done();
+    }
+
+    // Another program's copied files, pasted with Edit > Paste (the window has no idle time after).
+    bool pasteFiles(const QList<QUrl> &files)
+    {
+        auto *copied = new QMimeData;
+        copied->setUrls(files);
+        QGuiApplication::clipboard()->setMimeData(copied);
+        lumora::test::drainEvents();
+        return triggerOnly(item("Edit", "Paste"));
+    }
+
+    // Whether the runner's progress sheet shows over the window with a status beginning `status`.
+    bool progressSheetShows(const char *status) const
+    {
+        const QList<QLabel *> labels = window->window()->findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(), [status](const QLabel *label) {
+            return label->isVisible() && label->text().startsWith(QLatin1String(status));
+        });
     }
 
     void selectOnly(CFTComponent *component)
@@ -468,16 +494,9 @@ TEST_F(ComponentDataProgram, LargePhotographsDroppedOrPastedTogetherAreReadBehin
 {
     ASSERT_TRUE(window);
     QTemporaryDir dir;
-    qint64 bytes = 0;
-    const QList<QUrl> photographs = grainyPhotographs(dir, 4, &bytes);
+    const QList<QUrl> photographs = largePhotographs(dir);
     ASSERT_EQ(photographs.size(), 4);
-    ASSERT_GT(bytes, 8 * kMegabyte) << "too small to take more than a moment";
-    const auto progressSheetShown = [this] {
-        const QList<QLabel *> labels = window->window()->findChildren<QLabel *>();
-        return std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
-            return label->isVisible() && label->text().startsWith(QLatin1String("Inserting pictures"));
-        });
-    };
+    const auto progressSheetShown = [this] { return progressSheetShows("Inserting pictures"); };
 
     for (bool dropped : {true, false}) {
         SCOPED_TRACE(dropped ? "dropped" : "pasted");
@@ -489,16 +508,12 @@ TEST_F(ComponentDataProgram, LargePhotographsDroppedOrPastedTogetherAreReadBehin
         if (dropped) {
             dropOnly(&data, QPointF(200, 200));
         } else {
-            auto *copied = new QMimeData;
-            copied->setUrls(photographs);
-            QGuiApplication::clipboard()->setMimeData(copied);
-            lumora::test::drainEvents();
-            ASSERT_TRUE(triggerOnly(item("Edit", "Paste")));
+            ASSERT_TRUE(pasteFiles(photographs));
         }
         EXPECT_EQ(layer(), before) << "the window waited until the photographs were read";
         EXPECT_TRUE(progressSheetShown());
 
-        ASSERT_TRUE(waitForLayerOf(before.size() + 4));
+        ASSERT_TRUE(waitUntil([&] { return layer().size() == before.size() + 4; }));
         const FTComponentList after = layer();
         EXPECT_FALSE(progressSheetShown());
         std::vector<const CFTComponent *> added;
@@ -544,11 +559,7 @@ TEST_F(ComponentDataProgram, PicturesPastedFarPastThePageLeaveTheViewWhereItWas)
     const QPointF shownBefore = canvas->visiblePageRect().center();
     const FTComponentList before = layer();
 
-    auto *copied = new QMimeData;
-    copied->setUrls(pictures);
-    QGuiApplication::clipboard()->setMimeData(copied);
-    lumora::test::drainEvents();
-    ASSERT_TRUE(triggerOnly(item("Edit", "Paste")));
+    ASSERT_TRUE(pasteFiles(pictures));
     lumora::test::drainEvents();
     ASSERT_EQ(layer().size(), before.size() + 40);
     const QRectF placed = FTBoundsOfComponents(window->ftView()->selection).toRectF();
@@ -604,17 +615,11 @@ TEST_F(ComponentDataProgram, PrintReadsTheLargePhotographsOfADocumentJustOpenedB
 {
     ASSERT_TRUE(window);
     QTemporaryDir dir;
-    qint64 bytes = 0;
-    const QList<QUrl> photographs = grainyPhotographs(dir, 4, &bytes);
+    const QList<QUrl> photographs = largePhotographs(dir);
     ASSERT_EQ(photographs.size(), 4);
-    ASSERT_GT(bytes, 8 * kMegabyte);
     const FTComponentList before = layer();
-    auto *copied = new QMimeData;
-    copied->setUrls(photographs);
-    QGuiApplication::clipboard()->setMimeData(copied);
-    lumora::test::drainEvents();
-    ASSERT_TRUE(triggerOnly(item("Edit", "Paste")));
-    ASSERT_TRUE(waitForLayerOf(before.size() + 4));
+    ASSERT_TRUE(pasteFiles(photographs));
+    ASSERT_TRUE(waitUntil([&] { return layer().size() == before.size() + 4; }));
     // Far beside the page, where the opened window's canvas does not show them.
     for (CFTComponent *c : layer())
         if (std::find(before.begin(), before.end(), c) == before.end())
@@ -632,22 +637,12 @@ TEST_F(ComponentDataProgram, PrintReadsTheLargePhotographsOfADocumentJustOpenedB
                 return dialog;
         return static_cast<CCDPrintViewController *>(nullptr);
     };
-    const auto progressSheetShown = [this] {
-        const QList<QLabel *> labels = window->window()->findChildren<QLabel *>();
-        return std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
-            return label->isVisible() && label->text().startsWith(QLatin1String("Reading pictures"));
-        });
-    };
     ASSERT_TRUE(triggerOnly(item("File", "Print\u2026")));
     EXPECT_FALSE(printDialog()) << "the window waited while the photographs were read";
-    EXPECT_TRUE(progressSheetShown());
-    for (int waited = 0; waited < 600 && !printDialog(); ++waited) {
-        lumora::test::drainEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    EXPECT_TRUE(progressSheetShows("Reading pictures"));
+    ASSERT_TRUE(waitUntil([&] { return printDialog() != nullptr; }));
     CCDPrintViewController *dialog = printDialog();
-    ASSERT_TRUE(dialog);
-    EXPECT_FALSE(progressSheetShown());
+    EXPECT_FALSE(progressSheetShows("Reading pictures"));
     EXPECT_TRUE(CCPictureReading::unreadPictures(window->document()).isEmpty());
     dialog->reject();
     lumora::test::drainEvents();
