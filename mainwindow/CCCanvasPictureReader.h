@@ -27,8 +27,6 @@ public:
 
     // The drawer's question (see `CDDDrawer::readPicture`).
     bool picture(const QString &ref, CDDImageRef *image);
-    // Whether a picture is still being read.
-    bool isReading() const { return !m_reading.isEmpty(); }
 
 private:
     void read(const QString &ref, const CDDImageRef &image);
