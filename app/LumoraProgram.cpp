@@ -1,6 +1,7 @@
 #include "app/LumoraProgram.h"
 
 #include "barcode/CFTBarCode.h"
+#include "document/ui/CCDocumentSaving.h"
 #include "document/ui/CCEditableComponent.h"
 #include "discprint/CCDDiscPrintHelpers.h"
 #include "discprint/CCDDiscPrinters.h"
@@ -27,7 +28,9 @@
 #include "media/web/CCWebSearchCommands.h"
 #include "media/CCMediaInstall.h"
 #include "platform/AddressSanitizer.h"
+#include "platform/EndingSignals.h"
 #include "platform/FreshMemory.h"
+#include "platform/ProgramEnd.h"
 #include "model/FTComponentClasses.h"
 #include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCExportPanel.h"
@@ -243,6 +246,13 @@ CCDocumentController *start(const Options &options)
     const bool crashed = CCApplication::previousLaunchCrashed();
     CCApplication::writeCrashMarker();
     CCApplication::installCrashHandlers();
+    // Asked to end by a signal, the program keeps the edits as copies that the next launch
+    // offers (its crash marker stays); with nothing to offer, the end is as orderly as a quit.
+    EndingSignals::install([](int signal) {
+        if (!CCDocumentSaving::autosaveAll())
+            CCApplication::removeCrashMarker();
+        ProgramEnd::endBySignal(signal);
+    });
 
     auto *program = new Running;
     running() = program;

@@ -5,8 +5,10 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <pthread.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,7 +77,9 @@ void atProcessEnd(void (*routine)())
         addOnce(routines().processEnd, routine);
 }
 
-void endNow(int status)
+namespace {
+
+void endTheProgram()
 {
     runAll(routines().applicationEnd, true);
     runAll(routines().processEnd, false);
@@ -87,7 +91,26 @@ void endNow(int status)
     std::clog.flush();
     std::cerr.flush();
     std::fflush(nullptr);
+}
+
+} // namespace
+
+void endNow(int status)
+{
+    endTheProgram();
     ::_exit(status);
+}
+
+void endBySignal(int signal)
+{
+    endTheProgram();
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
+    ::_exit(128 + signal);
 }
 
 } // namespace ProgramEnd

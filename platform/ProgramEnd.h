@@ -25,4 +25,8 @@ void atProcessEnd(void (*routine)());
 // thread, after the event loop, with the application still there.
 [[noreturn]] void endNow(int status);
 
+// The same, for a process asked to end by `signal` (EndingSignals): it ends by that signal, as
+// whoever sent it expects to see.
+[[noreturn]] void endBySignal(int signal);
+
 } // namespace ProgramEnd

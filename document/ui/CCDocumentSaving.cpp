@@ -196,6 +196,13 @@ bool CCDocumentSaving::revert()
     return true;
 }
 
+bool CCDocumentSaving::autosaveAll()
+{
+    for (CCDocumentSaving *saver : savers())
+        saver->autosaveNow();
+    return !QDir(sessionRecoveryFolder()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 QString CCDocumentSaving::recoveryFolder()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("Recovery"));

@@ -51,6 +51,9 @@ public:
     bool isAutosaving() const { return m_autosave.isActive(); }
     static void setAutosavingDelayForAll(double seconds);
     bool autosaveNow();
+    // Copies every edited document now (a program asked to end by a signal keeps its work so).
+    // Answers whether this process leaves copies for a later launch to recover.
+    static bool autosaveAll();
     QString recoveryPath() const;
     // Every process autosaves into a folder of its own below the recovery folder, named by its
     // process tag (platform/ProcessTag.h), so that one instance never takes another's copies

@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -153,6 +162,91 @@ TEST(Launch, TheLaunchLoadsNoLibraryOnlySomeFeaturesNeed)
                                 "libqsvgicon"})
         for (const QString &library : loaded)
             EXPECT_FALSE(library.contains(QLatin1String(feature))) << library.toStdString() << " is loaded at launch";
+}
+
+// A program ended by a signal (a shutdown or `kill` sends SIGTERM, a terminal's Ctrl+C SIGINT,
+// its closing SIGHUP) keeps the user's work and tidies after itself: each edited document is
+// copied into the recovery folder, and the crash marker stays so that the next launch offers the
+// copies; the temporary folder with its copies of pictures goes. A program with nothing edited
+// leaves nothing behind. It still ends by the signal, as whoever sent it expects.
+TEST(Launch, AProgramEndedByASignalKeepsItsEditsAndLeavesNoTemporaryFolder)
+{
+    struct Case
+    {
+        int signal;
+        bool edited;
+    };
+    for (const Case &c : {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGHUP, true}, Case{SIGTERM, false}}) {
+        SCOPED_TRACE(testing::Message() << "signal " << c.signal << (c.edited ? ", edited" : ", not edited"));
+        FreshUser user;
+        const QString temporary = user.root.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(temporary);
+        user.env.insert(QStringLiteral("TMPDIR"), temporary);
+        user.env.remove(QStringLiteral("LUMORA_QUIT_AFTER_LAUNCH"));
+        const QString busAddress = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        user.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        const QString picture = user.root.filePath(QStringLiteral("red.png"));
+        QImage red(64, 64, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(picture));
+
+        QProcess program;
+        program.setProcessEnvironment(user.env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(LUMORA_PROGRAM_PATH), {user.document});
+        ASSERT_TRUE(program.waitForStarted());
+        QDBusConnection client = QDBusConnection::connectToBus(busAddress, QStringLiteral("signal-test-client"));
+        const auto call = [&](const QString &path, const QString &interface, const QString &method,
+                              const QVariantList &arguments = {}) {
+            QDBusMessage message =
+                QDBusMessage::createMethodCall(QStringLiteral("org.lumora.Lumora"), path, interface, method);
+            message.setArguments(arguments);
+            return client.call(message, QDBus::Block, 10000);
+        };
+        // The document named on the command line is open once the scripting service lists it.
+        QString document;
+        for (QDeadlineTimer deadline(60000); document.isEmpty() && !deadline.hasExpired(); QTest::qWait(100)) {
+            const QDBusMessage reply = call(QStringLiteral("/Lumora"), QStringLiteral("org.lumora.Lumora.Application"),
+                                            QStringLiteral("Documents"));
+            const auto paths = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().value(0));
+            if (reply.type() == QDBusMessage::ReplyMessage && !paths.isEmpty())
+                document = paths.first().path();
+        }
+        ASSERT_FALSE(document.isEmpty()) << "the program's document never showed on the bus";
+        if (c.edited) {
+            const QString interface = QStringLiteral("org.lumora.Lumora.Document");
+            ASSERT_EQ(call(document, interface, QStringLiteral("SetImageAsBackground"), {picture}).type(),
+                      QDBusMessage::ReplyMessage);
+            ASSERT_TRUE(call(document, interface, QStringLiteral("IsEdited")).arguments().value(0).toBool());
+        }
+        const QStringList temporaryFolders = QDir(temporary).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_FALSE(temporaryFolders.isEmpty()) << "the program made no temporary folder";
+        QDBusConnection::disconnectFromBus(QStringLiteral("signal-test-client"));
+
+        ASSERT_EQ(::kill(pid_t(program.processId()), c.signal), 0);
+        ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "the program did not end by the signal";
+
+        EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+            << "the temporary folder was left";
+        QStringList copies;
+        QDirIterator found(user.supportFolder() + QStringLiteral("/Recovery"), {QStringLiteral("*.voskdoc")},
+                           QDir::Dirs | QDir::Files, QDirIterator::Subdirectories);
+        while (found.hasNext())
+            copies << found.next();
+        const QStringList markers = QDir(user.supportFolder()).entryList({QStringLiteral("running-*")}, QDir::Files);
+        if (c.edited) {
+            ASSERT_EQ(copies.size(), 1) << "the edited document was not copied for recovery";
+            QFile original(copies.first() + QStringLiteral(".original"));
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QFileInfo(QString::fromUtf8(original.readAll())).canonicalFilePath(),
+                      QFileInfo(user.document).canonicalFilePath());
+            EXPECT_EQ(markers.size(), 1) << "the next launch would not offer the copy";
+        } else {
+            EXPECT_EQ(copies, QStringList());
+            EXPECT_EQ(markers, QStringList()) << "the next launch would ask about a recovery with nothing to recover";
+        }
+    }
 }
 
 // `cmake --install` puts the program with its resources, desktop entry, icons in the hicolor
