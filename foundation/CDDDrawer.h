@@ -59,7 +59,8 @@ public:
     // the picture is to be read where it is drawn; else true, with the picture once it has been
     // read away from the window's thread, or null while it is still being read (the picture's
     // place is shown, and the window draws again when the picture arrives).
-    std::function<bool(const QString &ref, std::shared_ptr<CDDImage> *image)> readPicture;
+    using PictureReading = std::function<bool(const QString &ref, std::shared_ptr<CDDImage> *image)>;
+    PictureReading readPicture;
 
     QPainter *painter() const { return m_painter; }
     void setPainter(QPainter *painter) { m_painter = painter; }

@@ -24,8 +24,7 @@ QThreadPool *readers()
 
 } // namespace
 
-CCCanvasPictureReader::CCCanvasPictureReader(std::function<void()> arrived, QObject *parent)
-    : QObject(parent), m_arrived(std::move(arrived))
+CCCanvasPictureReader::CCCanvasPictureReader(QObject *parent) : QObject(parent)
 {
 }
 
@@ -77,6 +76,5 @@ void CCCanvasPictureReader::read(const QString &ref, const CDDImageRef &image)
         m_read.insert(ref, image);
     else
         m_unread.insert(ref);
-    if (m_arrived)
-        m_arrived();
+    emit picturesArrived();
 }

@@ -7,12 +7,12 @@
 #include <QSet>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
-// The picture files a document window's canvas shows, read on worker threads so that the window
-// never waits for them: a document of forty photographs opens at once, each picture's place
-// shown until it has been read. One per canvas (`CDDDrawer::readPicture` of its drawer).
+// The picture files a document window shows, read on worker threads so that the window never
+// waits for them: a document of forty photographs opens at once, each picture's place shown
+// until it has been read. One per canvas (`CDDDrawer::readPicture` of its drawer), shared by
+// the window's page thumbnails.
 //
 // Only regular files are read here (the files of the document's package and of the temporary
 // folder); anything else, and a file that holds no picture, is left to be read where it is drawn
@@ -21,17 +21,19 @@ class CCCanvasPictureReader : public QObject
 {
     Q_OBJECT
 public:
-    // `arrived` is called on this thread as pictures have been read.
-    explicit CCCanvasPictureReader(std::function<void()> arrived, QObject *parent = nullptr);
+    explicit CCCanvasPictureReader(QObject *parent = nullptr);
     ~CCCanvasPictureReader() override;
 
     // The drawer's question (see `CDDDrawer::readPicture`).
     bool picture(const QString &ref, CDDImageRef *image);
 
+signals:
+    // Pictures have been read: what showed their places may draw again.
+    void picturesArrived();
+
 private:
     void read(const QString &ref, const CDDImageRef &image);
 
-    std::function<void()> m_arrived;
     QSet<QString> m_reading;
     // Read, not yet taken by a picture; then kept weakly for other pictures of the same file.
     QHash<QString, CDDImageRef> m_read;

@@ -1068,9 +1068,7 @@ void CCDocView::drawCanvas(QPainter &painter, const QRect &dirty)
     drawBackground(painter, QRectF(0, 0, view->getDocumentSizeX(), view->getDocumentSizeY()));
     drawer->setPainter(&painter);
     // Picture files are read away from this thread; the canvas draws again as they arrive.
-    if (!m_pictureReader)
-        m_pictureReader = new CCCanvasPictureReader([this] { setNeedsDisplay(); }, this);
-    drawer->readPicture = [reader = m_pictureReader](const QString &ref, CDDImageRef *image) {
+    drawer->readPicture = [reader = pictureReader()](const QString &ref, CDDImageRef *image) {
         return reader->picture(ref, image);
     };
     view->Draw();
@@ -1227,3 +1225,12 @@ void CADocView::drawFoldLines(QPainter &painter)
     painter.restore();
 }
 
+
+CCCanvasPictureReader *CCDocView::pictureReader()
+{
+    if (!m_pictureReader) {
+        m_pictureReader = new CCCanvasPictureReader(this);
+        connect(m_pictureReader, &CCCanvasPictureReader::picturesArrived, this, [this] { setNeedsDisplay(); });
+    }
+    return m_pictureReader;
+}

@@ -109,6 +109,9 @@ public:
     static std::function<void(QDrag *)> &dragRunner();
     // Qt's modifiers as the engine's mask (Shift 0x20000, Meta 0x40000, Alt 0x80000, Ctrl 0x100000).
     static int modifierMask(Qt::KeyboardModifiers modifiers);
+    // Reads the picture files the window shows away from its thread (the page thumbnails ask it
+    // too); the canvas draws again as pictures arrive.
+    CCCanvasPictureReader *pictureReader();
 
     // ---- Keys and gestures (CCDocViewKeys.cpp) ----
     // Pinch zoom by a magnification (0.5 asks for half as much again), kept within 1 % and

@@ -4,6 +4,8 @@
 #include "foundation/CDDDrawer.h"
 #include "foundation/CDDString.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCCanvasPictureReader.h"
+#include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCPageCommands.h"
 #include "model/CFTCoreDoc.h"
@@ -29,7 +31,8 @@
 #include <algorithm>
 #include <cmath>
 
-QImage CCRenderPagePreview(CFTCoreDoc *document, int index, bool master, double side, qreal ratio)
+QImage CCRenderPagePreview(CFTCoreDoc *document, int index, bool master, double side, qreal ratio,
+                           const CDDDrawer::PictureReading &readPicture)
 {
     if (!document || index < 0 || index >= document->getSidesCount(master))
         return QImage();
@@ -46,6 +49,7 @@ QImage CCRenderPagePreview(CFTCoreDoc *document, int index, bool master, double 
     painter.scale(scale * ratio, scale * ratio);
     painter.setClipRect(QRectF(0, 0, w, h));
     CDDDrawer drawer(&painter, scale * ratio);
+    drawer.readPicture = readPicture;
     document->DrawPage(index, &drawer, master);
     painter.end();
     image.setDevicePixelRatio(ratio);
@@ -165,7 +169,7 @@ void CCDocPagesPreviewCatalog::loadPages()
         return;
     m_rows.clear();
     for (int i = 0; i < totalPages(); ++i)
-        m_rows.append(Row{i, QImage(), true, QStaticText()});
+        m_rows.append(Row{i, QImage(), true, false, QStaticText()});
     sizeToCells();
     update();
 }
@@ -213,11 +217,41 @@ void CCDocPagesPreviewCatalog::setAllowsDragAndDrop(bool allow)
     setAcceptDrops(allow);
 }
 
+QImage CCDocPagesPreviewCatalog::renderPage(int page, double side, qreal ratio, bool *waiting)
+{
+    // The window's picture reader reads picture files away from the window's thread; thumbnails
+    // that showed a picture's place are drawn again as pictures arrive.
+    CCDocView *canvas = m_commands && m_commands->controller() ? m_commands->controller()->docView() : nullptr;
+    CCCanvasPictureReader *reader = canvas ? canvas->pictureReader() : nullptr;
+    if (reader && reader != m_pictureReader) {
+        m_pictureReader = reader;
+        connect(reader, &CCCanvasPictureReader::picturesArrived, this, [this] {
+            for (Row &row : m_rows)
+                if (row.waiting) {
+                    row.dirty = true;
+                    update(cellRect(int(&row - m_rows.data())));
+                }
+        });
+    }
+    bool placeShown = false;
+    CDDDrawer::PictureReading read;
+    if (reader)
+        read = [reader, &placeShown](const QString &ref, CDDImageRef *image) {
+            const bool asked = reader->picture(ref, image);
+            placeShown = placeShown || (asked && !*image);
+            return asked;
+        };
+    const QImage image = CCRenderPagePreview(coreOf(m_commands), page, m_master, side, ratio, read);
+    if (waiting)
+        *waiting = placeShown;
+    return image;
+}
+
 void CCDocPagesPreviewCatalog::drawCell(QPainter &painter, const QRect &frame, Row &row, bool on)
 {
     CFTCoreDoc *doc = coreOf(m_commands);
     if (row.dirty && doc) {
-        row.image = CCRenderPagePreview(doc, row.page, m_master, kCellSize - 20, devicePixelRatioF());
+        row.image = renderPage(row.page, kCellSize - 20, devicePixelRatioF(), &row.waiting);
         row.dirty = false;
         ++m_renders;
     }
@@ -333,7 +367,7 @@ void CCDocPagesPreviewCatalog::mouseMoveEvent(QMouseEvent *event)
     CCPagePreviewMimeData *data = mimeDataForDrag(row);
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
-    QImage preview = CCRenderPagePreview(coreOf(m_commands), m_rows[row].page, m_master, 68);
+    QImage preview = renderPage(m_rows[row].page, 68, 1);
     QPixmap image(78, 78);
     image.fill(Qt::transparent);
     {

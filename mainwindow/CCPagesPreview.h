@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/CDDDrawer.h"
+
 #include <QImage>
 #include <QList>
 #include <QMimeData>
@@ -9,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class CCCanvasPictureReader;
 class CCPageCommands;
 class CFTCoreDoc;
 class QMenu;
@@ -18,8 +21,10 @@ class QTabWidget;
 class QToolButton;
 
 // A page (or master page) drawn small: white page, its contents fitted into `side` × `side`
-// points at the device ratio given. Null without a model or such a side.
-QImage CCRenderPagePreview(CFTCoreDoc *document, int index, bool master, double side, qreal ratio = 1);
+// points at the device ratio given. Null without a model or such a side. With `readPicture`,
+// picture files are asked of it (`CDDDrawer::readPicture`) rather than read here.
+QImage CCRenderPagePreview(CFTCoreDoc *document, int index, bool master, double side, qreal ratio = 1,
+                           const CDDDrawer::PictureReading &readPicture = nullptr);
 
 // What a page drag carries: the dragged page numbers and the list they come from. Only lists of
 // this process make it, so a drop from anywhere else carries no such object and is refused.
@@ -84,10 +89,14 @@ private:
         int page;
         QImage image;
         bool dirty = true;
+        // Drawn while some of its pictures were still being read: drawn again as they arrive.
+        bool waiting = false;
         QStaticText label;
     };
     int insertionIndexAt(int y) const;
     void drawCell(QPainter &painter, const QRect &frame, Row &row, bool on);
+    // The thumbnail of `page`; `waiting` (when given) tells whether a picture was still being read.
+    QImage renderPage(int page, double side, qreal ratio, bool *waiting = nullptr);
     void endDrag();
     void click(int row, Qt::KeyboardModifiers modifiers);
 
@@ -103,6 +112,7 @@ private:
     QPoint m_pressPoint;
     bool m_dragRecognised = false;
     int m_renders = 0;
+    QPointer<CCCanvasPictureReader> m_pictureReader;
 };
 
 // The pages view of the thumbnail panel: the list, the add and remove buttons and the

@@ -18,6 +18,8 @@
 #include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCPictureReading.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "mainwindow/CCPageCommands.h"
+#include "mainwindow/CCPagesPreview.h"
 #include "model/CFTBoxField.h"
 #include "model/CFTCoreDoc.h"
 #include "model/CFTCoreView.h"
@@ -41,7 +43,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QUrl>
 
 #include <poppler-qt6.h>
@@ -646,4 +650,64 @@ TEST_F(ComponentDataProgram, PrintReadsTheLargePhotographsOfADocumentJustOpenedB
     EXPECT_TRUE(CCPictureReading::unreadPictures(window->document()).isEmpty());
     dialog->reject();
     lumora::test::drainEvents();
+}
+
+// A booklet of large photographs opens with its pages' thumbnails shown beside the canvas, and
+// the window does not wait for them: the photographs of pages the canvas does not show are read
+// away from it, and each thumbnail shows them once they are read.
+TEST_F(ComponentDataProgram, PageThumbnailsOfABookletOfLargePhotographsComeWithoutTheWindowWaiting)
+{
+    ASSERT_TRUE(window);
+    QTemporaryDir dir;
+    const QList<QUrl> photographs = largePhotographs(dir);
+    ASSERT_EQ(photographs.size(), 4);
+    CCPageCommands *pages = CCPageCommands::of(window);
+    ASSERT_TRUE(pages);
+    pages->changeDesignElement(41);
+    CFTCoreDoc *doc = window->ftDocument();
+    while (doc->getSidesCount(false) < 5)
+        doc->addPage(2, 0, -1);
+    // One photograph on each page after the first, covering most of it.
+    const double W = doc->getDocumentSizeX(1, false), H = doc->getDocumentSizeY(1, false);
+    for (int page = 1; page <= 4; ++page) {
+        auto *picture = new CFTPicture;
+        picture->setDataRef(CDDString(photographs[page - 1].toLocalFile()));
+        picture->SetOrigin(W * 0.1, H * 0.1);
+        picture->SetSize(W * 0.8, H * 0.8);
+        doc->AddObject(picture, page, false, false);
+    }
+    const QString package = dir.filePath(QStringLiteral("booklet.voskdoc"));
+    QString error;
+    ASSERT_TRUE(window->document()->writeToPath(package, CCDocument::SaveOperation::SaveTo, &error)) << error.toStdString();
+
+    window = openThroughFileOpen(package);
+    ASSERT_TRUE(window);
+    CCDocPagesPreviewCatalog *list =
+        CCPageCommands::of(window)->pagesPreviewController()->documentPreviewView()->pagesPreview();
+    ASSERT_TRUE(list && list->isVisible()) << "a booklet opens with its thumbnails shown";
+    const auto photographOf = [&](int page) {
+        for (CFTComponent *c : window->ftDocument()->GetComponents(page, false, false))
+            if (auto *picture = dynamic_cast<CFTPicture *>(c))
+                return picture;
+        return static_cast<CFTPicture *>(nullptr);
+    };
+    list->repaint();
+    for (int page = 1; page <= 4; ++page) {
+        ASSERT_TRUE(photographOf(page));
+        EXPECT_FALSE(photographOf(page)->getData().getData())
+            << "the window waited while the photograph of page " << page + 1 << " was read";
+    }
+
+    // The thumbnails in sight: pages 2 and 3 at least.
+    ASSERT_TRUE(waitUntil([&] { return photographOf(1)->getData().getData() && photographOf(2)->getData().getData(); }));
+    lumora::test::drainEvents();
+    const QImage shown = list->grab().toImage();
+    for (int page : {1, 2}) {
+        // The grain of the photograph across the thumbnail's middle, not a plain place.
+        const QPoint middle = list->cellRect(page).center() * shown.devicePixelRatio();
+        QSet<QRgb> colours;
+        for (int dx = -3; dx <= 3; ++dx)
+            colours.insert(shown.pixel(middle.x() + dx, middle.y()));
+        EXPECT_GT(colours.size(), 3) << "page " << page + 1 << " shows no photograph";
+    }
 }
