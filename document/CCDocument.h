@@ -250,8 +250,13 @@ protected:
     // Why the last reading failed (set by serialize).
     QString m_readError;
 
-private:
+public:
+    // The package as the document is now: its root dictionary and its package files, ready for
+    // FTDocumentPackage::save. Both may be handed to another thread (their data is shared and
+    // never changed in place), so that a copy is written while the window goes on.
     bool writeRootDictionary(QVariantMap *root, QList<CDDPackageEntry> *entries, QString *error);
+
+private:
 
     std::unique_ptr<CFTCoreDoc> m_ftDoc;
     std::vector<CCActiveLink *> m_activeLinks;

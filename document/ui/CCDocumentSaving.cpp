@@ -7,17 +7,23 @@
 #include "platform/ProcessTag.h"
 #include "platform/SafeFile.h"
 
+#include "foundation/FTDocumentPackage.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -57,6 +63,23 @@ CCDocumentSaving::Alert &alert()
     return show;
 }
 
+CCDocumentSaving::CopyWriter &copyWriter()
+{
+    static CCDocumentSaving::CopyWriter write = &FTDocumentPackage::save;
+    return write;
+}
+
+// Autosaves write their copies one after another, on a thread of their own.
+QThreadPool *copyWriters()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+    }
+    return pool;
+}
+
 std::vector<CCDocumentSaving *> &savers()
 {
     static std::vector<CCDocumentSaving *> list;
@@ -68,6 +91,10 @@ std::vector<CCDocumentSaving *> &savers()
 void CCDocumentSaving::setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
 void CCDocumentSaving::setQuestion(Question ask) { question() = std::move(ask); }
 void CCDocumentSaving::setAlert(Alert show) { alert() = std::move(show); }
+void CCDocumentSaving::setCopyWriter(CopyWriter writer)
+{
+    copyWriter() = writer ? std::move(writer) : CopyWriter(&FTDocumentPackage::save);
+}
 
 CCDocumentSaving::CCDocumentSaving(CCDocument *document, QWidget *window)
     : QObject(document), m_document(document), m_window(window)
@@ -80,6 +107,7 @@ CCDocumentSaving::CCDocumentSaving(CCDocument *document, QWidget *window)
 CCDocumentSaving::~CCDocumentSaving()
 {
     savers().erase(std::remove(savers().begin(), savers().end(), this), savers().end());
+    waitForCopy();
     removeRecoveryCopy();
 }
 
@@ -198,8 +226,12 @@ bool CCDocumentSaving::revert()
 
 bool CCDocumentSaving::autosaveAll()
 {
-    for (CCDocumentSaving *saver : savers())
-        saver->autosaveNow();
+    for (CCDocumentSaving *saver : savers()) {
+        // A copy still being written holds the document as it was some moments ago.
+        saver->waitForCopy();
+        if (saver->autosaveNow())
+            saver->waitForCopy();
+    }
     return !QDir(sessionRecoveryFolder()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
@@ -234,6 +266,7 @@ QString CCDocumentSaving::originalPathOfRecoveryCopy(const QString &copy)
 
 bool CCDocumentSaving::adoptRecoveryCopy(const QString &copy)
 {
+    waitForCopy();
     const QFileInfo info(copy);
     if (!info.exists())
         return false;
@@ -270,12 +303,52 @@ bool CCDocumentSaving::autosaveNow()
         QTimer::singleShot(1000, this, [this] { autosaveNow(); });
         return false;
     }
+    // One copy at a time: the next tick writes the document as it is then.
+    if (isWritingCopy())
+        return false;
     if (!QDir().mkpath(sessionRecoveryFolder()))
         return false;
-    // A copy in the recovery folder; the user's own file is written only by a save.
-    if (!m_document->writeToPath(recoveryPath(), CCDocument::SaveOperation::Autosave))
+    QVariantMap root;
+    QList<CDDPackageEntry> entries;
+    QString error;
+    if (!m_document->writeRootDictionary(&root, &entries, &error))
         return false;
-    // Which file the copy stands for, so that a recovery opens it under its own name.
-    SafeFile::writeFile(recoveryPath() + QLatin1String(kOriginalSuffix), m_document->filePath().toUtf8());
+    // A copy in the recovery folder; the user's own file is written only by a save. Beside it,
+    // which file the copy stands for, so that a recovery opens it under its own name.
+    const QString path = recoveryPath();
+    const QByteArray original = m_document->filePath().toUtf8();
+    auto write = std::make_shared<std::packaged_task<bool()>>([write = copyWriter(), path, root, entries, original] {
+        return write(path, root, entries).ok() && SafeFile::writeFile(path + QLatin1String(kOriginalSuffix), original).ok();
+    });
+    m_writing = write->get_future();
+    QThreadPool *pool = copyWriters();
+    QPointer<CCDocumentSaving> self(this);
+    // The pool lives on this thread: it carries the news that the copy is on disk.
+    pool->start([write, pool, self] {
+        (*write)();
+        QMetaObject::invokeMethod(
+            pool,
+            [self] {
+                if (self)
+                    self->copyWritten();
+            },
+            Qt::QueuedConnection);
+    });
     return true;
+}
+
+bool CCDocumentSaving::waitForCopy()
+{
+    if (!m_writing.valid())
+        return false;
+    const bool written = m_writing.get();
+    // Saved, reverted or closed while the copy was written: it stands for nothing.
+    if (!m_document || !m_document->isDocumentEdited())
+        removeRecoveryCopy();
+    return written;
+}
+
+void CCDocumentSaving::copyWritten()
+{
+    waitForCopy();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "document/CCDocument.h"
+#include "platform/SafeFile.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
 #include <functional>
+#include <future>
 
 class QWidget;
 
@@ -32,6 +34,11 @@ public:
     static void setFileChooser(FileChooser chooser);
     static void setQuestion(Question question);
     static void setAlert(Alert alert);
+    // Writes an autosave's copy, on the copy writer's thread (FTDocumentPackage::save; tests
+    // watch it). Arguments: the copy's path, the root dictionary, the package files.
+    using CopyWriter =
+        std::function<SafeFile::Result(const QString &, const QVariantMap &, const QList<CDDPackageEntry> &)>;
+    static void setCopyWriter(CopyWriter writer);
 
     // The commands; false when cancelled or failed (the failure was shown).
     bool save();
@@ -50,7 +57,14 @@ public:
     void startAutosaving(double seconds);
     bool isAutosaving() const { return m_autosave.isActive(); }
     static void setAutosavingDelayForAll(double seconds);
+    // Takes the document's contents and writes the copy on the copy writer's thread, so that
+    // the window never waits for the disk (a document of large photographs takes seconds).
+    // False when nothing was started: the document is not edited, or a copy is being written.
     bool autosaveNow();
+    // Whether a copy is being written; waitForCopy() waits until it is on disk (or failed) and
+    // answers whether it was written.
+    bool isWritingCopy() const { return m_writing.valid(); }
+    bool waitForCopy();
     // Copies every edited document now (a program asked to end by a signal keeps its work so).
     // Answers whether this process leaves copies for a later launch to recover.
     static bool autosaveAll();
@@ -73,9 +87,11 @@ private:
     // documents folder, else the home folder (the first that exists).
     QString chooseFile(const QString &title, const QString &settingsKey, const QString &startFolder = QString());
     void removeRecoveryCopy();
+    void copyWritten();
 
     QPointer<CCDocument> m_document;
     QPointer<QWidget> m_window;
     QTimer m_autosave;
     QString m_recoveryPath;
+    std::future<bool> m_writing;
 };

@@ -13,6 +13,9 @@
 #include "document/CComponent.h"
 #include "document/CCComponentsMimeData.h"
 #include "document/CCDocument.h"
+#include "document/ui/CCDocumentSaving.h"
+#include "foundation/CCEnvironment.h"
+#include "foundation/FTDocumentPackage.h"
 #include "foundation/FTObjectsGeometry.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCImportLinks.h"
@@ -42,9 +45,11 @@
 #include <QMimeData>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QThread>
 #include <QToolButton>
 #include <QUrl>
 
@@ -710,4 +715,51 @@ TEST_F(ComponentDataProgram, PageThumbnailsOfABookletOfLargePhotographsComeWitho
             colours.insert(shown.pixel(middle.x() + dx, middle.y()));
         EXPECT_GT(colours.size(), 3) << "page " << page + 1 << " shows no photograph";
     }
+}
+
+// The autosave of a document of large photographs writes its copy while the window goes on: the
+// copy is written away from the window's thread, the window answering meanwhile, and it is
+// whole once written.
+TEST_F(ComponentDataProgram, AutosaveWritesTheCopyOfLargePhotographsWhileTheWindowGoesOn)
+{
+    ASSERT_TRUE(window);
+    QTemporaryDir dir;
+    const QList<QUrl> photographs = largePhotographs(dir);
+    ASSERT_EQ(photographs.size(), 4);
+    qint64 photographBytes = 0;
+    for (const QUrl &photograph : photographs)
+        photographBytes += QFileInfo(photograph.toLocalFile()).size();
+    const FTComponentList before = layer();
+    ASSERT_TRUE(pasteFiles(photographs));
+    ASSERT_TRUE(waitUntil([&] { return layer().size() == before.size() + 4; }));
+    ASSERT_TRUE(window->document()->isDocumentEdited());
+    auto *saving = window->document()->findChild<CCDocumentSaving *>();
+    ASSERT_TRUE(saving);
+
+    // The writer notes its thread, and waits (at most 5 s) for the window to answer.
+    std::atomic<int> copies{0};
+    std::atomic<bool> onWindowThread{false}, windowAnswered{false};
+    QSemaphore answered;
+    CCDocumentSaving::setCopyWriter([&](const QString &path, const QVariantMap &root, const QList<CDDPackageEntry> &entries) {
+        ++copies;
+        onWindowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&answered] { answered.release(); }, Qt::QueuedConnection);
+        windowAnswered = answered.tryAcquire(1, 5000);
+        return FTDocumentPackage::save(path, root, entries);
+    });
+    const double delay = CCEnvironment::autosavingDelay();
+    // As the preferences window sets it.
+    CCEnvironment::setAutosavingDelay(0.2);
+    const QString copy = saving->recoveryPath();
+    const bool written = waitUntil([&] { return QFileInfo::exists(copy + QStringLiteral("/doc.thread")); });
+    CCEnvironment::setAutosavingDelay(delay);
+    saving->waitForCopy();
+    CCDocumentSaving::setCopyWriter(nullptr);
+    ASSERT_TRUE(written) << "no copy was written";
+    EXPECT_FALSE(onWindowThread) << "the copy was written on the window's thread";
+    EXPECT_TRUE(windowAnswered) << "the window did not answer while the copy was written";
+    qint64 copied = 0;
+    for (const QFileInfo &file : QDir(copy).entryInfoList(QDir::Files))
+        copied += file.size();
+    EXPECT_GE(copied, photographBytes) << "the copy does not hold the photographs";
 }

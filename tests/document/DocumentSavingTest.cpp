@@ -122,6 +122,7 @@ TEST_F(SavingTest, AutosaveWritesARecoveryCopyOnly)
     lumora::test::drainEvents();
     EXPECT_TRUE(saving.canRevert());
     ASSERT_TRUE(saving.autosaveNow());
+    EXPECT_TRUE(saving.waitForCopy());
     EXPECT_TRUE(saving.recoveryPath().startsWith(CCDocumentSaving::recoveryFolder()));
     EXPECT_TRUE(QFileInfo(QDir(saving.recoveryPath()).filePath(QStringLiteral("doc.thread"))).isFile());
     EXPECT_EQ(folderBytes(mine), saved);
@@ -137,6 +138,7 @@ TEST_F(SavingTest, AutosaveWritesARecoveryCopyOnly)
     document.setValueForKey(240.0, QStringLiteral("outerDiameter"));
     lumora::test::drainEvents();
     ASSERT_TRUE(saving.autosaveNow());
+    ASSERT_TRUE(saving.waitForCopy());
     ASSERT_TRUE(QFileInfo::exists(recovery));
     ASSERT_TRUE(saving.save());
     EXPECT_FALSE(QFileInfo::exists(recovery));
