@@ -6,10 +6,17 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-std::unique_ptr<QTextLayout> CCATSTypesetter::makeLayout(const QTextBlock &block, const QFont &defaultFont)
+#include <algorithm>
+
+std::unique_ptr<QTextLayout> CCATSTypesetter::makeLayout(const QTextBlock &block, const QFont &defaultFont, int length)
 {
     const QFont base = block.charFormat().font().resolve(defaultFont);
-    auto tl = std::make_unique<QTextLayout>(block.text(), CCText::layoutFont(base));
+    QString text = block.text();
+    if (length >= 0 && length < text.size())
+        text.truncate(length);
+    else
+        length = int(text.size());
+    auto tl = std::make_unique<QTextLayout>(text, CCText::layoutFont(base));
     const QTextBlockFormat bf = block.blockFormat();
     QTextOption opt;
     opt.setUseDesignMetrics(true);
@@ -33,7 +40,10 @@ std::unique_ptr<QTextLayout> CCATSTypesetter::makeLayout(const QTextBlock &block
         const QTextFragment frag = it.fragment();
         if (!frag.isValid())
             continue;
-        ranges.append({frag.position() - pos, frag.length(), CCText::layoutFormat(frag.charFormat(), base)});
+        const int start = frag.position() - pos;
+        if (start >= length)
+            break;
+        ranges.append({start, std::min(frag.length(), length - start), CCText::layoutFormat(frag.charFormat(), base)});
     }
     tl->setFormats(ranges);
     tl->setCacheEnabled(true);

@@ -35,7 +35,8 @@ public:
         qreal baseline = 0; // baseline below rect's top
     };
 
-    static std::unique_ptr<QTextLayout> makeLayout(const QTextBlock &block, const QFont &defaultFont);
+    // The paragraph's layout, of its first `length` characters when given (-1: all of them).
+    static std::unique_ptr<QTextLayout> makeLayout(const QTextBlock &block, const QFont &defaultFont, int length = -1);
     static Paragraph paragraphOf(const QTextBlock &block);
 
     // Breaks `line` for container `c` at height `y` and positions it. Answers false when the

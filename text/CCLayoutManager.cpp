@@ -437,18 +437,17 @@ void CCLayoutManager::layoutFrom()
 
 // Breaks the word that follows `line` at its last hyphenation point that leaves room for the
 // part and a hyphen on the line.
-void CCLayoutManager::hyphenateLine(int bn, QTextLine &line, int textLength)
+void CCLayoutManager::hyphenateLine(const QString &text, int bn, QTextLine &line, int textLength)
 {
     CCHyphenator *h = CCHyphenator::shared();
     if (!h)
         return;
     const QTextBlock block = mStorage->findBlockByNumber(bn);
-    const QString text = block.text();
     const int wordStart = line.textStart() + line.textLength();
     if (wordStart <= 0 || wordStart >= textLength || !text[wordStart].isLetter() || text[wordStart - 1].isLetter())
         return;
     int wordEnd = wordStart;
-    while (wordEnd < text.size() && text[wordEnd].isLetter())
+    while (wordEnd < textLength && text[wordEnd].isLetter())
         ++wordEnd;
     const QList<int> points = h->hyphenationPoints(text.mid(wordStart, wordEnd - wordStart));
     if (points.isEmpty())
@@ -483,66 +482,87 @@ bool CCLayoutManager::layoutBlock(int bn)
     bl->startContainer = mNextContainer;
     bl->startY = mNextY;
     bl->rightToLeft = block.textDirection() == Qt::RightToLeft;
-    bl->layout = CCATSTypesetter::makeLayout(block, mStorage->defaultFont());
-    QTextLayout *tl = bl->layout.get();
     BlockLayout *raw = bl.get();
     mBlocks.push_back(std::move(bl));
     ++mParagraphsLaidOut;
 
     const CCATSTypesetter::Paragraph para = CCATSTypesetter::paragraphOf(block);
-    const int textLength = block.text().length();
+    const QString text = block.text();
+    const int textLength = int(text.size());
+    // A paragraph far longer than its boxes show (a long text pasted without a line break) is
+    // shaped a part at a time: the lines that end before the part does break as they do in the
+    // whole paragraph, so a longer part is shaped only when the lines reach the part's end.
+    int shaped = textLength > kLongParagraph ? kLongParagraph / 2 : textLength;
+    std::vector<CCLineFragment> placedLines;
     bool ok = true;
-    tl->beginLayout();
-    int lineNo = 0;
-    for (QTextLine line = tl->createLine(); line.isValid(); line = tl->createLine(), ++lineNo) {
-        line.setLeadingIncluded(true);
-        bool placed = false;
-        while (mNextContainer < mContainers.size()) {
-            CCTextContainer *c = mContainers[mNextContainer];
-            CCATSTypesetter::LineResult r;
-            if (CCATSTypesetter::getLineFragmentRect(c, line, para, lineNo == 0, textLength, mNextY, &r)) {
-                bool hyphenated = false;
-                if (mHyphenationFactor >= 0.05f && line.textStart() + line.textLength() < textLength) {
-                    const int before = line.textLength();
-                    hyphenateLine(bn, line, textLength);
-                    if (line.textLength() != before) {
-                        hyphenated = true;
-                        const QRectF nat = line.naturalTextRect();
-                        const qreal pad = c->lineFragmentPadding();
-                        r.used = QRectF(qMax(r.rect.x(), nat.x() - pad), r.rect.y(), nat.width() + 2 * pad, r.rect.height());
+    for (;;) {
+        if (shaped < textLength && text.at(shaped - 1).isHighSurrogate())
+            ++shaped;
+        raw->layout = CCATSTypesetter::makeLayout(block, mStorage->defaultFont(), shaped);
+        mCharactersShaped += shaped;
+        QTextLayout *tl = raw->layout.get();
+        placedLines.clear();
+        mNextContainer = raw->startContainer;
+        mNextY = raw->startY;
+        ok = true;
+        tl->beginLayout();
+        int lineNo = 0;
+        for (QTextLine line = tl->createLine(); line.isValid(); line = tl->createLine(), ++lineNo) {
+            line.setLeadingIncluded(true);
+            bool placed = false;
+            while (mNextContainer < mContainers.size()) {
+                CCTextContainer *c = mContainers[mNextContainer];
+                CCATSTypesetter::LineResult r;
+                if (CCATSTypesetter::getLineFragmentRect(c, line, para, lineNo == 0, textLength, mNextY, &r)) {
+                    bool hyphenated = false;
+                    if (mHyphenationFactor >= 0.05f && line.textStart() + line.textLength() < shaped) {
+                        const int before = line.textLength();
+                        hyphenateLine(text, bn, line, shaped);
+                        if (line.textLength() != before) {
+                            hyphenated = true;
+                            const QRectF nat = line.naturalTextRect();
+                            const qreal pad = c->lineFragmentPadding();
+                            r.used = QRectF(qMax(r.rect.x(), nat.x() - pad), r.rect.y(), nat.width() + 2 * pad, r.rect.height());
+                        }
                     }
+                    CCLineFragment f;
+                    f.hyphenated = hyphenated;
+                    f.container = mNextContainer;
+                    f.block = bn;
+                    f.line = lineNo;
+                    f.characters.location = raw->position + line.textStart();
+                    f.characters.length = line.textLength();
+                    // The paragraph break belongs to the last line (after a line separator at the
+                    // end of a paragraph, that is the empty line that follows it).
+                    const int lineEnd = line.textStart() + line.textLength();
+                    const bool endsInSeparator = line.textLength() > 0 && text.at(lineEnd - 1) == QChar::LineSeparator;
+                    if (lineEnd >= textLength && !endsInSeparator && bn + 1 < mStorage->blockCount())
+                        f.characters.length += 1; // the paragraph break
+                    f.rect = r.rect;
+                    f.used = r.used;
+                    f.baseline = r.baseline;
+                    placedLines.push_back(f);
+                    mNextY = r.rect.bottom();
+                    placed = true;
+                    break;
                 }
-                CCLineFragment f;
-                f.hyphenated = hyphenated;
-                f.container = mNextContainer;
-                f.block = bn;
-                f.line = lineNo;
-                f.characters.location = raw->position + line.textStart();
-                f.characters.length = line.textLength();
-                // The paragraph break belongs to the last line (after a line separator at the
-                // end of a paragraph, that is the empty line that follows it).
-                const int lineEnd = line.textStart() + line.textLength();
-                const bool endsInSeparator = line.textLength() > 0 && block.text().at(lineEnd - 1) == QChar::LineSeparator;
-                if (lineEnd >= textLength && !endsInSeparator && bn + 1 < mStorage->blockCount())
-                    f.characters.length += 1; // the paragraph break
-                f.rect = r.rect;
-                f.used = r.used;
-                f.baseline = r.baseline;
-                mLines.push_back(f);
-                lineLaidOut(f, raw->rightToLeft);
-                mNextY = r.rect.bottom();
-                placed = true;
+                ++mNextContainer;
+                mNextY = 0;
+            }
+            if (!placed) {
+                ok = false;
                 break;
             }
-            ++mNextContainer;
-            mNextY = 0;
         }
-        if (!placed) {
-            ok = false;
+        tl->endLayout();
+        if (!ok || shaped >= textLength)
             break;
-        }
+        shaped = int(std::min<qint64>(textLength, qint64(shaped) * 4));
     }
-    tl->endLayout();
+    for (const CCLineFragment &f : placedLines) {
+        mLines.push_back(f);
+        lineLaidOut(f, raw->rightToLeft);
+    }
     raw->complete = ok;
     return ok;
 }

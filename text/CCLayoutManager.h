@@ -132,6 +132,10 @@ public:
 
     // Paragraphs shaped since this layout manager was made: a measure of layout work.
     int paragraphsLaidOut() const { return mParagraphsLaidOut; }
+    // Characters shaped since this layout manager was made (another measure of that work).
+    qint64 charactersShaped() const { return mCharactersShaped; }
+    // Paragraphs longer than this are shaped a part at a time (see layoutBlock).
+    static constexpr int kLongParagraph = 32768;
 
     // ---- Drawing ----
     // Draws the glyphs of whole lines that meet `range` and lie in `c`, at `origin` (the
@@ -175,7 +179,8 @@ private:
     void layoutFrom();
     bool layoutBlock(int block);
     bool reuseTail(int block);
-    void hyphenateLine(int block, QTextLine &line, int textLength);
+    // `text` is the paragraph's; its first `textLength` characters are shaped.
+    void hyphenateLine(const QString &text, int block, QTextLine &line, int textLength);
     QTextLayout *layoutForBlock(int block);
     void paintHighlight(QPainter *p, const CCLineFragment &f, const QPointF &origin);
     // Notes that the place of line `f` needs redrawing (it was laid out, or it went).
@@ -215,6 +220,7 @@ private:
     int mTailShift = 0;      // characters added (negative: removed) before the tail
     int mKnownBlockCount = 0;
     int mParagraphsLaidOut = 0;
+    qint64 mCharactersShaped = 0;
 
     QHash<const CCTextContainer *, QRectF> mChanged; // per container, since its view last asked
     // The storage edit being taken in (characters in the edited text from `position` on: `removed`

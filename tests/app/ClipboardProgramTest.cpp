@@ -28,6 +28,7 @@
 #include "model/CFTCoreView.h"
 #include "model/CFTPicture.h"
 #include "model/CFTTextExt.h"
+#include "text/CCLayoutManager.h"
 #include "platform/UndoManager.h"
 #include "printing/ui/CCDPrintViewController.h"
 #include "shell/CCMainMenuBar.h"
@@ -762,4 +763,40 @@ TEST_F(ComponentDataProgram, AutosaveWritesTheCopyOfLargePhotographsWhileTheWind
     for (const QFileInfo &file : QDir(copy).entryInfoList(QDir::Files))
         copied += file.size();
     EXPECT_GE(copied, photographBytes) << "the copy does not hold the photographs";
+}
+
+// A long text pasted without a line break becomes a text box that shows its beginning with the
+// overflow mark, as quickly as a short one: the paste, its first paint and moving the box with
+// the arrow keys lay out what the box shows, not the whole text.
+TEST_F(ClipboardProgram, ALongTextPastedWithoutLineBreaksIsLaidOutAsFarAsItsBoxShows)
+{
+    ASSERT_TRUE(window);
+    QString text;
+    while (text.size() < 300000)
+        text += QStringLiteral("summer tape track ");
+    QGuiApplication::clipboard()->setText(text);
+    lumora::test::drainEvents();
+    ASSERT_TRUE(trigger(item("Edit", "Paste")));
+    lumora::test::drainEvents();
+    CFTTextExt *box = nullptr;
+    for (CFTComponent *c : window->ftDocument()->GetComponents(0, false, false))
+        if (auto *pasted = dynamic_cast<CFTTextExt *>(c); pasted && pasted->textStorage()->toPlainText() == text)
+            box = pasted;
+    ASSERT_TRUE(box) << "the text was not pasted as a box";
+    window->docView()->repaint();
+    CCLayoutManager *layout = box->layoutManager();
+    ASSERT_TRUE(layout);
+    EXPECT_FALSE(layout->enoughContainers()) << "the box shows no overflow mark";
+    EXPECT_LT(layout->charactersShaped(), 40000) << "the whole text was laid out to show its beginning";
+
+    window->ftView()->selectOnly(box);
+    window->handlerFTSelectionOfObjectsChanged();
+    const QRectF place(box->GetOriginX(), box->GetOriginY(), box->GetSizeX(), box->GetSizeY());
+    const qint64 shaped = layout->charactersShaped();
+    for (int step = 0; step < 5; ++step) {
+        QTest::keyClick(window->docView(), Qt::Key_Right);
+        window->docView()->repaint();
+    }
+    EXPECT_GT(box->GetOriginX(), place.x()) << "the arrow key did not move the box";
+    EXPECT_LT(layout->charactersShaped() - shaped, 5 * 40000);
 }

@@ -298,3 +298,56 @@ TEST(LayoutManagerLifetime, RemovingTheContainerThatKeepsTheStorageAlive)
     EXPECT_EQ(container->layoutManager(), nullptr);
     EXPECT_TRUE(watch.isNull()) << "the storage goes once its last holder lets go";
 }
+
+// A paragraph far longer than its boxes show (a long text pasted without a line break) shows
+// the same lines as a paragraph of only its beginning, and showing them does not cost shaping
+// the whole paragraph. Where the lines go on past the part shaped first, they go on as one
+// paragraph does, to its end.
+TEST(LayoutManager, AVeryLongParagraphShowsTheLinesOfItsBeginningWithoutShapingItAll)
+{
+    struct Case
+    {
+        const char *name;
+        QString word;
+    };
+    for (const Case &c : {Case{"words", QStringLiteral("summer tape track ")},
+                          Case{"right to left", QStringLiteral("مرحبا بالعالم ")},
+                          Case{"no spaces", QStringLiteral("夏天的音乐日本語のテキスト")},
+                          Case{"one long word", QStringLiteral("supercalifragilistic")}}) {
+        SCOPED_TRACE(c.name);
+        QString paragraph;
+        while (paragraph.size() < 100000)
+            paragraph += c.word;
+        const QString beginning = paragraph.left(20000);
+        ASSERT_LT(beginning.size(), CCLayoutManager::kLongParagraph);
+
+        // Two small boxes: both texts run past them.
+        Chain whole({paragraph}, 2, QSizeF(200, 300));
+        Chain begun({beginning}, 2, QSizeF(200, 300));
+        const std::vector<CCLineFragment> &lines = whole.lm.lineFragments();
+        const std::vector<CCLineFragment> &expected = begun.lm.lineFragments();
+        ASSERT_GT(lines.size(), 10u);
+        ASSERT_EQ(lines.size(), expected.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].characters, expected[i].characters) << i;
+            EXPECT_EQ(lines[i].rect, expected[i].rect) << i;
+        }
+        EXPECT_FALSE(whole.lm.enoughContainers());
+        EXPECT_LT(whole.lm.charactersShaped(), 20000);
+
+        // One box tall enough for all of it: every character is laid out, line after line, and
+        // the lines of the beginning are those of the beginning alone.
+        Chain tall({paragraph}, 1, QSizeF(300, 200000));
+        Chain tallBegun({beginning}, 1, QSizeF(300, 200000));
+        const std::vector<CCLineFragment> &all = tall.lm.lineFragments();
+        ASSERT_FALSE(all.empty());
+        EXPECT_TRUE(tall.lm.enoughContainers());
+        EXPECT_EQ(all.front().characters.location, 0);
+        for (size_t i = 1; i < all.size(); ++i)
+            ASSERT_EQ(all[i].characters.location, all[i - 1].characters.end()) << i;
+        EXPECT_EQ(all.back().characters.end(), paragraph.size());
+        const std::vector<CCLineFragment> &allBegun = tallBegun.lm.lineFragments();
+        for (size_t i = 0; i + 1 < allBegun.size(); ++i)
+            EXPECT_EQ(all[i].characters, allBegun[i].characters) << i;
+    }
+}
