@@ -6,12 +6,13 @@
 
 namespace CCTextRuns {
 
-QList<Run> runs(const QTextDocument *doc, bool merge)
+namespace {
+
+// The runs of the paragraphs from `first` up to `stop` (not included; an invalid one: to the end).
+QList<Run> runsOfParagraphs(QTextBlock first, const QTextBlock &stop, bool merge)
 {
     QList<Run> out;
-    if (!doc)
-        return out;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = first; b.isValid() && b != stop; b = b.next()) {
         const QTextBlockFormat bf = b.blockFormat();
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -46,6 +47,32 @@ QList<Run> runs(const QTextDocument *doc, bool merge)
         return merged;
     }
     return out;
+}
+
+} // namespace
+
+QList<Run> runs(const QTextDocument *doc, bool merge)
+{
+    return doc ? runsOfParagraphs(doc->begin(), QTextBlock(), merge) : QList<Run>();
+}
+
+Run runAt(const QTextDocument *doc, const CCTextRange &within)
+{
+    if (!doc || within.location < 0)
+        return runAt(doc, within.location);
+    // The paragraphs that `within` meets; from the last one with text before an empty one, whose
+    // break joins the run before it.
+    QTextBlock first = doc->findBlock(within.location);
+    if (!first.isValid())
+        return runAt(doc, within.location);
+    while (first.length() <= 1 && first.previous().isValid())
+        first = first.previous();
+    const QTextBlock last = doc->findBlock(qMax(within.location, within.end() - 1));
+    const QList<Run> near = runsOfParagraphs(first, last.isValid() ? last.next() : QTextBlock(), true);
+    for (const Run &r : near)
+        if (r.range.contains(within.location))
+            return r;
+    return runAt(doc, within.location);
 }
 
 Run runAt(const QTextDocument *doc, int index, bool merge)

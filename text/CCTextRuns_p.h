@@ -26,6 +26,10 @@ QList<Run> runs(const QTextDocument *doc, bool merge = true);
 
 // The run that holds character `index` (its longest extent when merged).
 Run runAt(const QTextDocument *doc, int index, bool merge = true);
+// The merged run that holds `within.location`, as far as `within` goes: its range reaches
+// `within.end()` when the attributes hold through it. Only the paragraphs `within` meets are
+// walked (a box's visible text in a long storage).
+Run runAt(const QTextDocument *doc, const CCTextRange &within);
 
 QTextCharFormat charFormatAt(const QTextDocument *doc, int index);
 QTextBlockFormat blockFormatAt(const QTextDocument *doc, int index);

@@ -161,7 +161,7 @@ CCTextAttributes CDDTextBlock::GetFontAttr(bool *mixed) const
     const CCTextRange range = characterRange();
     if (!s || range.isEmpty())
         return {};
-    const CCTextRuns::Run run = CCTextRuns::runAt(s, range.location);
+    const CCTextRuns::Run run = CCTextRuns::runAt(s, range);
     if (mixed && run.range.end() < range.end())
         *mixed = true;
     return {run.character, run.paragraph};
@@ -178,7 +178,7 @@ QFont CDDTextBlock::GetFont(bool *mixed) const
     }
     const CCTextRange range = characterRange();
     if (s && !range.isEmpty()) {
-        const CCTextRuns::Run run = CCTextRuns::runAt(s, range.location);
+        const CCTextRuns::Run run = CCTextRuns::runAt(s, range);
         if (mixed && run.range.end() < range.end())
             *mixed = true;
         return CCTextRuns::effectiveFont(s, run.character);

@@ -180,3 +180,40 @@ TEST(TextBlockStyles, AlignmentValuesWhileEditing)
         box.block.endEditing();
     }
 }
+
+// The style a box reports (its font and whether it is mixed) comes from the paragraphs it shows
+// only, and is what the whole storage's runs say: for every stretch of a storage with styled
+// runs and empty paragraphs, the run found within it has the attributes of the run at its start
+// and reaches as far through it as that run does.
+TEST(TextBlockStyles, TheRunWithinAStretchIsTheStoragesRunAsFarAsTheStretchGoes)
+{
+    QTextDocument doc;
+    CCText::prepareStorage(&doc);
+    QTextCursor c(&doc);
+    const QTextCharFormat plain = lumora::test::fontFormat(QStringLiteral("DejaVu Sans"), 12);
+    QTextCharFormat bold = plain;
+    bold.setFontWeight(QFont::Bold);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    c.insertText(QStringLiteral("one "), plain);
+    c.insertText(QStringLiteral("two"), bold);
+    c.insertBlock(QTextBlockFormat(), plain); // an empty paragraph follows
+    c.insertBlock(QTextBlockFormat(), bold);
+    c.insertText(QStringLiteral("three"), bold);
+    c.insertBlock(centred, plain);
+    c.insertText(QStringLiteral("four five"), plain);
+    c.insertBlock(QTextBlockFormat(), plain);
+    c.insertBlock(QTextBlockFormat(), plain);
+    c.insertText(QStringLiteral("six"), plain);
+
+    const int length = CCText::length(&doc);
+    for (int from = 0; from < length; ++from)
+        for (int to = from + 1; to <= length; ++to) {
+            const CCTextRuns::Run whole = CCTextRuns::runAt(&doc, from);
+            const CCTextRuns::Run within = CCTextRuns::runAt(&doc, CCTextRange{from, to - from});
+            ASSERT_TRUE(within.range.contains(from)) << from << "-" << to;
+            EXPECT_TRUE(CCText::sameFormat(within.character, whole.character)) << from << "-" << to;
+            EXPECT_TRUE(CCText::sameFormat(within.paragraph, whole.paragraph)) << from << "-" << to;
+            EXPECT_EQ(std::min(within.range.end(), to), std::min(whole.range.end(), to)) << from << "-" << to;
+        }
+}
