@@ -1,9 +1,11 @@
 #include "printing/ui/CCExportPanel.h"
 
+#include "document/CADocument.h"
 #include "document/CCDocument.h"
 #include "document/CCDocumentExport.h"
 #include "document/ui/CCExportCommand.h"
 #include "foundation/FTBundle.h"
+#include "mainwindow/CCPictureReading.h"
 #include "printing/CCPrintingExport.h"
 #include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCExportAccViewController.h"
@@ -16,6 +18,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -125,34 +130,55 @@ bool CCExportPanel::runExport()
     const QString type = m_accessory->selectedType();
     if (path.isEmpty())
         return false;
-    return exportToPath(path, type);
+    // A picture's file is read where the export draws it: the pictures not read yet are read
+    // first, behind a progress sheet when that takes long, so that the window never waits. (A
+    // PDF is drawn on a thread of its own, behind its own progress window.)
+    auto *document = qobject_cast<CADocument *>(m_document.data());
+    if (!document || type == QLatin1String(CCExportType::kPDF))
+        return exportToPath(path, type);
+    QPointer<CCDocument> exported(m_document);
+    QPointer<QWidget> window(m_window);
+    // Written at once when there was nothing long to read; else later, this panel gone.
+    auto written = std::make_shared<std::optional<bool>>();
+    CCPictureReading::readThen(document, m_window, [exported, window, path, type, written] {
+        if (exported)
+            *written = exportToPath(exported, window, path, type);
+    });
+    return written->has_value() ? **written : true;
 }
 
 bool CCExportPanel::exportToPath(const QString &path, const QString &type)
 {
-    if (!m_document)
+    return exportToPath(m_document, m_window, path, type);
+}
+
+bool CCExportPanel::exportToPath(CCDocument *document, QWidget *window, const QString &path, const QString &type)
+{
+    if (!document)
         return false;
+    // The window may go while a PDF is written.
+    const QPointer<QWidget> shown(window);
     if (type.isEmpty()) {
-        alert()(m_window, QObject::tr("The document could not be exported"),
+        alert()(shown, QObject::tr("The document could not be exported"),
                 QObject::tr("This format cannot be written."));
         return false;
     }
     CCExportReport report;
     // While the export thread draws the model, the document's window must not draw it too: its
     // canvas and page thumbnails wait (and are drawn again afterwards).
-    const bool paused = m_window && m_window->updatesEnabled();
+    const bool paused = shown && shown->updatesEnabled();
     if (paused)
-        m_window->setUpdatesEnabled(false);
-    const bool written = m_document->writeToURL(path, type, &report);
-    if (paused && m_window)
-        m_window->setUpdatesEnabled(true);
+        shown->setUpdatesEnabled(false);
+    const bool written = document->writeToURL(path, type, &report);
+    if (paused && shown)
+        shown->setUpdatesEnabled(true);
     if (written)
         QSettings().setValue(QStringLiteral("FTLastExportDirectory"), QFileInfo(path).absolutePath());
     if (!report.workflowError.isEmpty())
-        alert()(m_window, QObject::tr("The PDF workflow failed"),
+        alert()(shown, QObject::tr("The PDF workflow failed"),
                 written ? QObject::tr("%1\nThe PDF was saved as \"%2\".").arg(report.workflowError, path)
                         : report.workflowError);
     if (!written && !report.cancelled)
-        alert()(m_window, QObject::tr("The document could not be exported"), report.error);
+        alert()(shown, QObject::tr("The document could not be exported"), report.error);
     return written;
 }

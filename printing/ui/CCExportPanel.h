@@ -33,9 +33,12 @@ public:
     CCExportAccViewController *accessory() const { return m_accessory; }
 
     // Runs the panel and writes the file; false when cancelled or failed (the failure shown).
+    // A picture type whose pictures are not read yet (a document just opened) and take long to
+    // read is written once they are, behind the runner's progress sheet: true then means started.
     bool runExport();
     // Writes the chosen file of a type and shows what went wrong.
     bool exportToPath(const QString &path, const QString &type);
+    static bool exportToPath(CCDocument *document, QWidget *window, const QString &path, const QString &type);
 
     // The modal file dialog is replaceable so tests can answer it (argument: the prepared
     // panel; answer: the chosen path or empty).

@@ -31,13 +31,16 @@
 #include "text/CCLayoutManager.h"
 #include "platform/UndoManager.h"
 #include "printing/ui/CCDPrintViewController.h"
+#include "printing/ui/CCExportPanel.h"
 #include "shell/CCMainMenuBar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -799,4 +802,57 @@ TEST_F(ClipboardProgram, ALongTextPastedWithoutLineBreaksIsLaidOutAsFarAsItsBoxS
     }
     EXPECT_GT(box->GetOriginX(), place.x()) << "the arrow key did not move the box";
     EXPECT_LT(layout->charactersShaped() - shaped, 5 * 40000);
+}
+
+// File > Export… of a document of large photographs just opened, as a JPEG picture: the
+// photographs are read behind the progress sheet, the window going on, and then the file is
+// written.
+TEST_F(ComponentDataProgram, ExportAsAPictureReadsTheLargePhotographsOfADocumentJustOpenedBehindAProgressSheet)
+{
+    ASSERT_TRUE(window);
+    QTemporaryDir dir;
+    const QList<QUrl> photographs = largePhotographs(dir);
+    ASSERT_EQ(photographs.size(), 4);
+    const FTComponentList before = layer();
+    ASSERT_TRUE(pasteFiles(photographs));
+    ASSERT_TRUE(waitUntil([&] { return layer().size() == before.size() + 4; }));
+    // Far beside the page, where the opened window's canvas does not show them.
+    for (CFTComponent *c : layer())
+        if (std::find(before.begin(), before.end(), c) == before.end())
+            c->SetOrigin(c->GetOriginX() + 3000, c->GetOriginY());
+    const QString package = dir.filePath(QStringLiteral("photographs.voskdoc"));
+    QString error;
+    ASSERT_TRUE(window->document()->writeToPath(package, CCDocument::SaveOperation::SaveTo, &error)) << error.toStdString();
+
+    window = openThroughFileOpen(package);
+    ASSERT_TRUE(window);
+    ASSERT_GE(CCPictureReading::unreadPictures(window->document()).size(), 4);
+    // Back on the page, the canvas not drawn since: the export draws them first.
+    int moved = 0;
+    for (CFTComponent *c : layer())
+        if (dynamic_cast<CFTPicture *>(c) && c->GetOriginX() > 2000) {
+            c->SetOrigin(c->GetOriginX() - 3000, c->GetOriginY());
+            ++moved;
+        }
+    ASSERT_EQ(moved, 4);
+    const QString target = dir.filePath(QStringLiteral("label.jpg"));
+    // The save panel: JPEG chosen in its format pop-up, the file named.
+    CCExportPanel::setPanelRunner([target](QFileDialog *panel) {
+        for (QComboBox *formats : panel->findChildren<QComboBox *>())
+            if (const int jpeg = formats->findText(QStringLiteral("JPEG"), Qt::MatchStartsWith); jpeg >= 0)
+                formats->setCurrentIndex(jpeg);
+        return target;
+    });
+    const bool triggered = triggerOnly(item("File", "Export\u2026"));
+    const bool writtenAtOnce = QFileInfo::exists(target);
+    const bool sheetShown = progressSheetShows("Reading pictures");
+    const bool written = waitUntil([&] { return QFileInfo::exists(target); });
+    CCExportPanel::setPanelRunner(nullptr);
+    ASSERT_TRUE(triggered);
+    EXPECT_FALSE(writtenAtOnce) << "the window waited while the photographs were read";
+    EXPECT_TRUE(sheetShown);
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(progressSheetShows("Reading pictures"));
+    EXPECT_TRUE(CCPictureReading::unreadPictures(window->document()).isEmpty());
+    EXPECT_FALSE(QImage(target).isNull());
 }
