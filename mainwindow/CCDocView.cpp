@@ -1225,7 +1225,6 @@ void CADocView::drawFoldLines(QPainter &painter)
     painter.restore();
 }
 
-
 CCCanvasPictureReader *CCDocView::pictureReader()
 {
     if (!m_pictureReader) {

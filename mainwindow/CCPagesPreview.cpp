@@ -226,10 +226,10 @@ QImage CCDocPagesPreviewCatalog::renderPage(int page, double side, qreal ratio, 
     if (reader && reader != m_pictureReader) {
         m_pictureReader = reader;
         connect(reader, &CCCanvasPictureReader::picturesArrived, this, [this] {
-            for (Row &row : m_rows)
-                if (row.waiting) {
-                    row.dirty = true;
-                    update(cellRect(int(&row - m_rows.data())));
+            for (int i = 0; i < int(m_rows.size()); ++i)
+                if (m_rows[i].waiting) {
+                    m_rows[i].dirty = true;
+                    update(cellRect(i));
                 }
         });
     }
