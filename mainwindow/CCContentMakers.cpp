@@ -332,7 +332,7 @@ bool CCContentMakers::insertPictureFiles(const QStringList &paths, const QPointF
 {
     if (!m_controller || paths.isEmpty())
         return false;
-    if (CCPictureReading::regularFileBytes(paths) <= CCPictureReading::kQuickBytes)
+    if (CCPictureReading::quickToRead(paths))
         return insertPictures(CCPictureReading::readAll(paths, pictureOfFile(listed)), point) > 0;
     if (CCPictureReadingJob::launch(
             this, paths, pictureOfFile(listed),

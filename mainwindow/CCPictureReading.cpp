@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
@@ -81,6 +82,23 @@ qint64 regularFileBytes(const QStringList &paths)
     return bytes;
 }
 
+bool quickToRead(const QStringList &paths)
+{
+    if (regularFileBytes(paths) > kQuickBytes)
+        return false;
+    qint64 pixels = 0;
+    for (const QString &path : paths) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        const QSize size = QImageReader(path).size();
+        if (size.isValid())
+            pixels += qint64(size.width()) * size.height();
+        if (pixels > kQuickPixels)
+            return false;
+    }
+    return true;
+}
+
 std::vector<CDDImageRef> readAll(const QStringList &paths, const std::function<CDDImageRef(const QString &)> &read,
                                  const std::function<bool()> &stopped, const std::function<void()> &readOne)
 {
@@ -131,7 +149,7 @@ void readThen(CADocument *document, QWidget *window, std::function<void()> then)
     const QStringList refs = refsOf(pictures);
     const auto fromFile = [](const QString &ref) { return CDDImage::fromFile(ref); };
     // Pictures read are kept even when the work goes no further: the canvas shows them.
-    if (!refs.isEmpty() && regularFileBytes(refs) > kQuickBytes
+    if (!refs.isEmpty() && !quickToRead(refs)
         && CCPictureReadingJob::launch(
             document, refs, fromFile,
             [document, refs, then](const std::vector<CDDImageRef> &images, bool cancelled) {

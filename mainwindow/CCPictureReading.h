@@ -17,11 +17,16 @@ class QWidget;
 // Reading picture files a few at a time, away from the window's thread where the work is long.
 namespace CCPictureReading {
 
-// Picture files together larger than this take more than a moment to read (a quarter of a
-// second and more): they are read behind the long-work runner's progress sheet.
+// Picture files together larger than this, or of more pixels than this, take more than a
+// moment to read (a quarter of a second and more): they are read behind the long-work runner's
+// progress sheet. (A plain picture of many pixels fits in a small file.)
 inline constexpr qint64 kQuickBytes = 8 * 1024 * 1024;
+inline constexpr qint64 kQuickPixels = 32 * 1000 * 1000;
 // The bytes of the regular files among the paths.
 qint64 regularFileBytes(const QStringList &paths);
+// Whether the pictures of the paths are read in a moment: their files' bytes and the pixels
+// their headers announce within the limits above.
+bool quickToRead(const QStringList &paths);
 
 // The pictures `read` makes of the paths, in order (null where it makes none), made on a few
 // threads at once. `stopped` leaves out the pictures not yet begun; `readOne` is called on the

@@ -856,3 +856,29 @@ TEST_F(ComponentDataProgram, ExportAsAPictureReadsTheLargePhotographsOfADocument
     EXPECT_TRUE(CCPictureReading::unreadPictures(window->document()).isEmpty());
     EXPECT_FALSE(QImage(target).isNull());
 }
+
+// Pictures of many pixels in small files (a plain 20-megapixel PNG takes some kilobytes) take
+// as long to read as large photographs: pasted together, they too are read behind the progress
+// sheet rather than with the window waiting, and come in as one step.
+TEST_F(ComponentDataProgram, PicturesOfManyPixelsInSmallFilesAreReadBehindAProgressSheet)
+{
+    ASSERT_TRUE(window);
+    QTemporaryDir dir;
+    QList<QUrl> pictures;
+    for (int i = 0; i < 2; ++i) {
+        QImage plain(5000, 4000, QImage::Format_RGB32);
+        plain.fill(QColor(40 + 100 * i, 90, 160));
+        const QString path = dir.filePath(QStringLiteral("plain %1.png").arg(i));
+        ASSERT_TRUE(plain.save(path, "PNG"));
+        ASSERT_LT(QFileInfo(path).size(), CCPictureReading::kQuickBytes / 8);
+        pictures << QUrl::fromLocalFile(path);
+    }
+    const FTComponentList before = layer();
+    ASSERT_TRUE(pasteFiles(pictures));
+    EXPECT_EQ(layer().size(), before.size()) << "the window waited while the pictures were read";
+    EXPECT_TRUE(progressSheetShows("Inserting pictures"));
+    ASSERT_TRUE(waitUntil([&] { return layer().size() == before.size() + 2; }));
+    EXPECT_FALSE(progressSheetShows("Inserting pictures"));
+    ASSERT_TRUE(triggerOnly(undoItem()));
+    EXPECT_EQ(layer().size(), before.size()) << "one Edit > Undo takes both back";
+}
