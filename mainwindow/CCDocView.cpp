@@ -5,9 +5,9 @@
 #include "document/CCFontManager.h"
 #include "formats/CCDDesignElementFormat.h"
 #include "formats/CCDLabelFormat.h"
+#include "foundation/CCPictureFileReader.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/FTBundle.h"
-#include "mainwindow/CCCanvasPictureReader.h"
 #include "mainwindow/CCCanvasRendering.h"
 #include "mainwindow/CCDisplayFactor.h"
 #include "mainwindow/CCDocViewMouse.h"
@@ -1225,11 +1225,11 @@ void CADocView::drawFoldLines(QPainter &painter)
     painter.restore();
 }
 
-CCCanvasPictureReader *CCDocView::pictureReader()
+CCPictureFileReader *CCDocView::pictureReader()
 {
     if (!m_pictureReader) {
-        m_pictureReader = new CCCanvasPictureReader(this);
-        connect(m_pictureReader, &CCCanvasPictureReader::picturesArrived, this, [this] { setNeedsDisplay(); });
+        m_pictureReader = new CCPictureFileReader(this);
+        connect(m_pictureReader, &CCPictureFileReader::picturesArrived, this, [this] { setNeedsDisplay(); });
     }
     return m_pictureReader;
 }

@@ -9,7 +9,7 @@
 #include <memory>
 
 class CCDocViewMouse;
-class CCCanvasPictureReader;
+class CCPictureFileReader;
 class CCMainWindowController;
 class CCSmartFieldEditor;
 class CDDDrawer;
@@ -111,7 +111,7 @@ public:
     static int modifierMask(Qt::KeyboardModifiers modifiers);
     // Reads the picture files the window shows away from its thread (the page thumbnails ask it
     // too); the canvas draws again as pictures arrive.
-    CCCanvasPictureReader *pictureReader();
+    CCPictureFileReader *pictureReader();
 
     // ---- Keys and gestures (CCDocViewKeys.cpp) ----
     // Pinch zoom by a magnification (0.5 asks for half as much again), kept within 1 % and
@@ -191,7 +191,7 @@ private:
     CFTComponent *m_pickedComponent = nullptr;
     bool m_dragFromThisProgram = false;
     // Reads the picture files the canvas shows (a child of the canvas).
-    CCCanvasPictureReader *m_pictureReader = nullptr;
+    CCPictureFileReader *m_pictureReader = nullptr;
 };
 
 // The product canvas: the printable margins of discs after the fold lines.

@@ -1,10 +1,10 @@
 #include "mainwindow/CCPagesPreview.h"
 
 #include "document/CADocument.h"
+#include "foundation/CCPictureFileReader.h"
 #include "foundation/CDDDrawer.h"
 #include "foundation/CDDString.h"
 #include "foundation/FTBundle.h"
-#include "mainwindow/CCCanvasPictureReader.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCPageCommands.h"
@@ -222,10 +222,10 @@ QImage CCDocPagesPreviewCatalog::renderPage(int page, double side, qreal ratio, 
     // The window's picture reader reads picture files away from the window's thread; thumbnails
     // that showed a picture's place are drawn again as pictures arrive.
     CCDocView *canvas = m_commands && m_commands->controller() ? m_commands->controller()->docView() : nullptr;
-    CCCanvasPictureReader *reader = canvas ? canvas->pictureReader() : nullptr;
+    CCPictureFileReader *reader = canvas ? canvas->pictureReader() : nullptr;
     if (reader && reader != m_pictureReader) {
         m_pictureReader = reader;
-        connect(reader, &CCCanvasPictureReader::picturesArrived, this, [this] {
+        connect(reader, &CCPictureFileReader::picturesArrived, this, [this] {
             for (int i = 0; i < int(m_rows.size()); ++i)
                 if (m_rows[i].waiting) {
                     m_rows[i].dirty = true;

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class CCCanvasPictureReader;
+class CCPictureFileReader;
 class CCPageCommands;
 class CFTCoreDoc;
 class QMenu;
@@ -112,7 +112,7 @@ private:
     QPoint m_pressPoint;
     bool m_dragRecognised = false;
     int m_renders = 0;
-    QPointer<CCCanvasPictureReader> m_pictureReader;
+    QPointer<CCPictureFileReader> m_pictureReader;
 };
 
 // The pages view of the thumbnail panel: the list, the add and remove buttons and the

@@ -2,6 +2,7 @@
 
 #include "document/CADocument.h"
 #include "foundation/CDDDrawer.h"
+#include "foundation/CDDImage.h"
 #include "model/CFTADocument.h"
 #include "model/CFTDocumentController.h"
 
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -72,7 +74,7 @@ QString cacheFilePath(const QString &templatePath, int index)
     return cache + QStringLiteral("/%1 Preview %2.png").arg(info.fileName()).arg(index);
 }
 
-void drawElement(QPainter *painter, CFTCoreDoc *element, const QRectF &rect)
+void drawElement(QPainter *painter, CFTCoreDoc *element, const QRectF &rect, const CDDDrawer::PictureReading &readPicture)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -94,6 +96,7 @@ void drawElement(QPainter *painter, CFTCoreDoc *element, const QRectF &rect)
     painter->setClipPath(surface);
     {
         CDDDrawer drawer(painter, std::max(s, 0.01), false);
+        drawer.readPicture = readPicture;
         element->DrawComponents(element->GetComponents(0, true, false), &drawer, false);
         element->DrawComponents(element->GetComponents(0, false, false), &drawer, false);
     }
@@ -104,10 +107,13 @@ void drawElement(QPainter *painter, CFTCoreDoc *element, const QRectF &rect)
     painter->restore();
 }
 
-QImage documentPreview(const QString &templatePath, int index, int *count)
+QImage documentPreview(const QString &templatePath, int index, int *count, const CDDDrawer::PictureReading &readPicture,
+                       bool *waiting, std::shared_ptr<CADocument> *reading)
 {
     if (count)
         *count = 0;
+    if (waiting)
+        *waiting = false;
     if (templatePath.isEmpty() || index < 0)
         return QImage();
     const QFileInfo cache(cacheFilePath(templatePath, index));
@@ -124,21 +130,39 @@ QImage documentPreview(const QString &templatePath, int index, int *count)
         // Unreadable: rendered again and written over below.
     }
 
-    CADocument document(std::make_unique<CFTDocumentController>());
-    if (!document.readFromPath(templatePath))
-        return QImage();
-    const int n = int(document.designElementsCount());
+    std::shared_ptr<CADocument> document = reading ? std::exchange(*reading, nullptr) : nullptr;
+    if (!document) {
+        document = std::make_shared<CADocument>(std::make_unique<CFTDocumentController>());
+        if (!document->readFromPath(templatePath))
+            return QImage();
+    }
+    const int n = int(document->designElementsCount());
     if (count)
         *count = n;
     if (index >= n)
         return QImage();
     QImage image(kPreviewSide, kPreviewSide, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
+    bool placeShown = false;
+    CDDDrawer::PictureReading read;
+    if (readPicture)
+        read = [&readPicture, &placeShown](const QString &ref, CDDImageRef *picture) {
+            const bool asked = readPicture(ref, picture);
+            placeShown = placeShown || (asked && !*picture);
+            return asked;
+        };
     {
         QPainter painter(&image);
-        drawElement(&painter, document.designByIndex(unsigned(index)), QRectF(0, 0, kPreviewSide, kPreviewSide));
+        drawElement(&painter, document->designByIndex(unsigned(index)), QRectF(0, 0, kPreviewSide, kPreviewSide), read);
     }
     ++gRenderCount;
+    if (placeShown) {
+        if (waiting)
+            *waiting = true;
+        if (reading)
+            *reading = document;
+        return image;
+    }
     // A cache that cannot be written only costs a render at the next showing.
     if (QDir().mkpath(cache.absolutePath())) {
         QImage stored = image;

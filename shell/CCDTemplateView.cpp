@@ -1,5 +1,6 @@
 #include "shell/CCDTemplateView.h"
 
+#include "foundation/CCPictureFileReader.h"
 #include "shell/CCDTemplateCategories.h"
 #include "shell/CCDTemplatePreview.h"
 
@@ -158,8 +159,26 @@ QImage CCDTemplateView::previewOf(int index)
         return QImage();
     Cell &cell = m_cells[index];
     if (cell.previews.value(cell.currentDesignElement).isNull() && !cell.templateRef.isEmpty()) {
+        // A template's photographs are read away from the window's thread: the preview shows
+        // their places meanwhile and is made again once they have been read.
+        if (!m_pictureReader) {
+            m_pictureReader = new CCPictureFileReader(this);
+            connect(m_pictureReader, &CCPictureFileReader::picturesArrived, this, [this] {
+                for (Cell &waiting : m_cells)
+                    if (waiting.waiting) {
+                        waiting.waiting = false;
+                        if (waiting.currentDesignElement < waiting.previews.size())
+                            waiting.previews[waiting.currentDesignElement] = QImage();
+                    }
+                update();
+            });
+        }
+        // A preview still waiting keeps the template as read, whose pictures take what arrives.
         int count = 0;
-        const QImage image = CCDTemplatePreview::documentPreview(cell.templateRef, cell.currentDesignElement, &count);
+        const QImage image = CCDTemplatePreview::documentPreview(
+            cell.templateRef, cell.currentDesignElement, &count,
+            [reader = m_pictureReader](const QString &ref, CDDImageRef *picture) { return reader->picture(ref, picture); },
+            &cell.waiting, &cell.reading);
         cell.countDesignElement = count;
         if (!image.isNull()) {
             while (cell.previews.size() <= cell.currentDesignElement)

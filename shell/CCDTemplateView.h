@@ -5,6 +5,11 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <memory>
+
+class CADocument;
+class CCPictureFileReader;
+
 // The grid of templates of the new-project assistant: one cell (220 x 238, 32 x 16 apart, one
 // spacing of margin) per template with its preview and name below. The selected cell is framed;
 // a template with several design elements shows arrows under its preview that step through
@@ -22,6 +27,8 @@ public:
         int currentDesignElement = 0;
         int countDesignElement = 0;
         QList<QImage> previews;     // read so far, by design element
+        bool waiting = false;       // the shown preview waits for pictures being read
+        std::shared_ptr<CADocument> reading; // the template as read for it, meanwhile
         bool isMultiDesignElements() const { return countDesignElement > 1; }
         bool canChangeDesignElement(bool next) const
         {
@@ -71,6 +78,8 @@ private:
     int indexAt(const QPoint &point) const;
 
     QList<Cell> m_cells;
+    // Reads the templates' picture files away from the window's thread (made when first needed).
+    CCPictureFileReader *m_pictureReader = nullptr;
     int m_columns = 3;
     int m_selected = -1;
 };

@@ -32,6 +32,9 @@
 #include "platform/UndoManager.h"
 #include "printing/ui/CCDPrintViewController.h"
 #include "printing/ui/CCExportPanel.h"
+#include "shell/CCDAssistantController.h"
+#include "shell/CCDTemplatePreview.h"
+#include "shell/CCDTemplateView.h"
 #include "shell/CCMainMenuBar.h"
 
 #include <QAction>
@@ -55,6 +58,7 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <poppler-qt6.h>
@@ -881,4 +885,59 @@ TEST_F(ComponentDataProgram, PicturesOfManyPixelsInSmallFilesAreReadBehindAProgr
     EXPECT_FALSE(progressSheetShows("Inserting pictures"));
     ASSERT_TRUE(triggerOnly(undoItem()));
     EXPECT_EQ(layer().size(), before.size()) << "one Edit > Undo takes both back";
+}
+
+// A template of the user's own with large photographs (saved into "My Templates") shows in
+// File > New from Assistant… without the window waiting: its photographs are read away from the
+// window, the preview shows their places meanwhile and is made whole (and kept) once they are in.
+TEST_F(ComponentDataProgram, AUsersTemplateOfLargePhotographsIsPreviewedWithoutTheWindowWaiting)
+{
+    ASSERT_TRUE(window);
+    QTemporaryDir dir;
+    const QList<QUrl> photographs = largePhotographs(dir);
+    ASSERT_EQ(photographs.size(), 4);
+    const FTComponentList before = layer();
+    ASSERT_TRUE(pasteFiles(photographs));
+    ASSERT_TRUE(waitUntil([&] { return layer().size() == before.size() + 4; }));
+    const QString mine = CCEnvironment::userTemplatesPath() + QStringLiteral("/Holiday Photographs.voskdoc");
+    QDir().mkpath(CCEnvironment::userTemplatesPath());
+    QString error;
+    ASSERT_TRUE(window->document()->writeToPath(mine, CCDocument::SaveOperation::SaveTo, &error)) << error.toStdString();
+    const QString cache = CCDTemplatePreview::cacheFilePath(mine, 0);
+    QFile::remove(cache);
+
+    ASSERT_TRUE(trigger(item("File", "New from Assistant\u2026")));
+    CCDAssistantController *assistant = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *shown = qobject_cast<CCDAssistantController *>(top); shown && shown->isVisible())
+            assistant = shown;
+    ASSERT_TRUE(assistant);
+    const QList<QTreeWidgetItem *> rows =
+        assistant->categoryView()->findItems(QStringLiteral("My Templates"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(rows.isEmpty());
+    assistant->categoryView()->setCurrentItem(rows.first());
+    CCDTemplateView *grid = assistant->templateView();
+    int cell = -1;
+    for (int i = 0; i < grid->numberOfTemplates(); ++i)
+        if (grid->cellAt(i)->templateName == QLatin1String("Holiday Photographs"))
+            cell = i;
+    ASSERT_GE(cell, 0);
+    grid->repaint();
+    EXPECT_TRUE(grid->cellAt(cell)->waiting) << "the window waited while the photographs were read";
+    EXPECT_FALSE(QFileInfo::exists(cache)) << "a preview still waiting for its photographs was kept";
+
+    const bool whole = waitUntil([&] {
+        grid->repaint();
+        return !grid->cellAt(cell)->waiting && QFileInfo::exists(cache);
+    });
+    assistant->close();
+    QFile::remove(mine + QStringLiteral("/doc.thread"));
+    QDir(mine).removeRecursively();
+    ASSERT_TRUE(whole);
+    // The photographs' grain across the preview's middle, not a plain place.
+    const QImage kept(cache, "PNG");
+    QSet<QRgb> colours;
+    for (int dx = -3; dx <= 3; ++dx)
+        colours.insert(kept.pixel(kept.width() / 2 + dx + 40, kept.height() / 2));
+    EXPECT_GT(colours.size(), 3);
 }

@@ -1,4 +1,4 @@
-#include "mainwindow/CCCanvasPictureReader.h"
+#include "foundation/CCPictureFileReader.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 
 namespace {
 
-// The readers of every canvas: a few threads of their own, so that the canvas's drawing, which
+// The readers of every window: a few threads of their own, so that the canvas's drawing, which
 // uses the global pool, never waits behind a photograph being decoded.
 QThreadPool *readers()
 {
@@ -24,13 +24,13 @@ QThreadPool *readers()
 
 } // namespace
 
-CCCanvasPictureReader::CCCanvasPictureReader(QObject *parent) : QObject(parent)
+CCPictureFileReader::CCPictureFileReader(QObject *parent) : QObject(parent)
 {
 }
 
-CCCanvasPictureReader::~CCCanvasPictureReader() = default;
+CCPictureFileReader::~CCPictureFileReader() = default;
 
-bool CCCanvasPictureReader::picture(const QString &ref, CDDImageRef *image)
+bool CCPictureFileReader::picture(const QString &ref, CDDImageRef *image)
 {
     *image = nullptr;
     if (m_unread.contains(ref))
@@ -53,7 +53,7 @@ bool CCCanvasPictureReader::picture(const QString &ref, CDDImageRef *image)
     if (!QCoreApplication::instance() || !QFileInfo(ref).isFile() || ref.endsWith(QLatin1String(".hpi"), Qt::CaseInsensitive))
         return false;
     m_reading.insert(ref);
-    QPointer<CCCanvasPictureReader> self(this);
+    QPointer<CCPictureFileReader> self(this);
     QThreadPool *pool = readers();
     // The pool lives on this thread and waits for its work when it goes: it carries the answer.
     pool->start([pool, self, ref] {
@@ -69,7 +69,7 @@ bool CCCanvasPictureReader::picture(const QString &ref, CDDImageRef *image)
     return true;
 }
 
-void CCCanvasPictureReader::read(const QString &ref, const CDDImageRef &image)
+void CCPictureFileReader::read(const QString &ref, const CDDImageRef &image)
 {
     m_reading.remove(ref);
     if (image)

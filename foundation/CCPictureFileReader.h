@@ -9,20 +9,20 @@
 
 #include <memory>
 
-// The picture files a document window shows, read on worker threads so that the window never
-// waits for them: a document of forty photographs opens at once, each picture's place shown
-// until it has been read. One per canvas (`CDDDrawer::readPicture` of its drawer), shared by
-// the window's page thumbnails.
+// The picture files a window shows, read on worker threads so that the window never waits for
+// them: a document of forty photographs opens at once, each picture's place shown until it has
+// been read. One per document window's canvas (`CDDDrawer::readPicture` of its drawer), shared
+// by the window's page thumbnails; one for the assistant's template previews.
 //
 // Only regular files are read here (the files of the document's package and of the temporary
 // folder); anything else, and a file that holds no picture, is left to be read where it is drawn
 // (where the picture's other ways of finding its file apply).
-class CCCanvasPictureReader : public QObject
+class CCPictureFileReader : public QObject
 {
     Q_OBJECT
 public:
-    explicit CCCanvasPictureReader(QObject *parent = nullptr);
-    ~CCCanvasPictureReader() override;
+    explicit CCPictureFileReader(QObject *parent = nullptr);
+    ~CCPictureFileReader() override;
 
     // The drawer's question (see `CDDDrawer::readPicture`).
     bool picture(const QString &ref, CDDImageRef *image);
