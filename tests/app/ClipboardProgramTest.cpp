@@ -225,6 +225,23 @@ protected:
         return photographs;
     }
 
+    // `count` pictures of one colour each (the i-th of colour(i)), saved as PNG files in the
+    // folder; fewer when they could not be saved.
+    static QList<QUrl> plainPictures(const QTemporaryDir &dir, int count, QSize size,
+                                     const std::function<QColor(int)> &colour)
+    {
+        QList<QUrl> pictures;
+        for (int i = 0; i < count; ++i) {
+            QImage picture(size, QImage::Format_RGB32);
+            picture.fill(colour(i));
+            const QString path = dir.filePath(QStringLiteral("picture %1.png").arg(i));
+            if (!picture.save(path, "PNG"))
+                break;
+            pictures << QUrl::fromLocalFile(path);
+        }
+        return pictures;
+    }
+
     // Waits (the window going on) until `done` holds, for at most 30 seconds; answers whether it does.
     static bool waitUntil(const std::function<bool()> &done)
     {
@@ -244,6 +261,33 @@ protected:
         QGuiApplication::clipboard()->setMimeData(copied);
         lumora::test::drainEvents();
         return triggerOnly(item("Edit", "Paste"));
+    }
+
+    // Four large photographs pasted far beside the page (where a window's canvas does not show
+    // them), the document saved into `dir` and opened again with File > Open: the new window,
+    // none of the photographs read yet; null when a step failed.
+    CCMainWindowController *reopenedWithPhotographsBesideThePage(const QTemporaryDir &dir)
+    {
+        const QList<QUrl> photographs = largePhotographs(dir);
+        const FTComponentList before = layer();
+        if (photographs.size() != 4 || !pasteFiles(photographs)
+            || !waitUntil([&] { return layer().size() == before.size() + 4; })) {
+            ADD_FAILURE() << "the photographs were not pasted";
+            return nullptr;
+        }
+        for (CFTComponent *c : layer())
+            if (std::find(before.begin(), before.end(), c) == before.end())
+                c->SetOrigin(c->GetOriginX() + 3000, c->GetOriginY());
+        const QString package = dir.filePath(QStringLiteral("photographs.voskdoc"));
+        QString error;
+        if (!window->document()->writeToPath(package, CCDocument::SaveOperation::SaveTo, &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return nullptr;
+        }
+        CCMainWindowController *opened = openThroughFileOpen(package);
+        if (opened && CCPictureReading::unreadPictures(opened->document()).size() < 4)
+            ADD_FAILURE() << "the photographs were read as the document opened";
+        return opened;
     }
 
     // Whether the runner's progress sheet shows over the window with a status beginning `status`.
@@ -564,14 +608,8 @@ TEST_F(ComponentDataProgram, PicturesPastedFarPastThePageLeaveTheViewWhereItWas)
 {
     ASSERT_TRUE(window);
     QTemporaryDir dir;
-    QList<QUrl> pictures;
-    for (int i = 0; i < 40; ++i) {
-        QImage picture(120, 90, QImage::Format_RGB32);
-        picture.fill(QColor::fromHsv(i * 9, 200, 200));
-        const QString path = dir.filePath(QStringLiteral("picture %1.png").arg(i));
-        ASSERT_TRUE(picture.save(path, "PNG"));
-        pictures << QUrl::fromLocalFile(path);
-    }
+    const QList<QUrl> pictures = plainPictures(dir, 40, QSize(120, 90), [](int i) { return QColor::fromHsv(i * 9, 200, 200); });
+    ASSERT_EQ(pictures.size(), 40);
     CCDocView *canvas = window->docView();
     const QPointF shownBefore = canvas->visiblePageRect().center();
     const FTComponentList before = layer();
@@ -632,22 +670,8 @@ TEST_F(ComponentDataProgram, PrintReadsTheLargePhotographsOfADocumentJustOpenedB
 {
     ASSERT_TRUE(window);
     QTemporaryDir dir;
-    const QList<QUrl> photographs = largePhotographs(dir);
-    ASSERT_EQ(photographs.size(), 4);
-    const FTComponentList before = layer();
-    ASSERT_TRUE(pasteFiles(photographs));
-    ASSERT_TRUE(waitUntil([&] { return layer().size() == before.size() + 4; }));
-    // Far beside the page, where the opened window's canvas does not show them.
-    for (CFTComponent *c : layer())
-        if (std::find(before.begin(), before.end(), c) == before.end())
-            c->SetOrigin(c->GetOriginX() + 3000, c->GetOriginY());
-    const QString package = dir.filePath(QStringLiteral("photographs.voskdoc"));
-    QString error;
-    ASSERT_TRUE(window->document()->writeToPath(package, CCDocument::SaveOperation::SaveTo, &error)) << error.toStdString();
-
-    window = openThroughFileOpen(package);
+    window = reopenedWithPhotographsBesideThePage(dir);
     ASSERT_TRUE(window);
-    ASSERT_GE(CCPictureReading::unreadPictures(window->document()).size(), 4);
     const auto printDialog = [] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *dialog = qobject_cast<CCDPrintViewController *>(w); dialog && dialog->isVisible())
@@ -815,22 +839,8 @@ TEST_F(ComponentDataProgram, ExportAsAPictureReadsTheLargePhotographsOfADocument
 {
     ASSERT_TRUE(window);
     QTemporaryDir dir;
-    const QList<QUrl> photographs = largePhotographs(dir);
-    ASSERT_EQ(photographs.size(), 4);
-    const FTComponentList before = layer();
-    ASSERT_TRUE(pasteFiles(photographs));
-    ASSERT_TRUE(waitUntil([&] { return layer().size() == before.size() + 4; }));
-    // Far beside the page, where the opened window's canvas does not show them.
-    for (CFTComponent *c : layer())
-        if (std::find(before.begin(), before.end(), c) == before.end())
-            c->SetOrigin(c->GetOriginX() + 3000, c->GetOriginY());
-    const QString package = dir.filePath(QStringLiteral("photographs.voskdoc"));
-    QString error;
-    ASSERT_TRUE(window->document()->writeToPath(package, CCDocument::SaveOperation::SaveTo, &error)) << error.toStdString();
-
-    window = openThroughFileOpen(package);
+    window = reopenedWithPhotographsBesideThePage(dir);
     ASSERT_TRUE(window);
-    ASSERT_GE(CCPictureReading::unreadPictures(window->document()).size(), 4);
     // Back on the page, the canvas not drawn since: the export draws them first.
     int moved = 0;
     for (CFTComponent *c : layer())
@@ -868,15 +878,10 @@ TEST_F(ComponentDataProgram, PicturesOfManyPixelsInSmallFilesAreReadBehindAProgr
 {
     ASSERT_TRUE(window);
     QTemporaryDir dir;
-    QList<QUrl> pictures;
-    for (int i = 0; i < 2; ++i) {
-        QImage plain(5000, 4000, QImage::Format_RGB32);
-        plain.fill(QColor(40 + 100 * i, 90, 160));
-        const QString path = dir.filePath(QStringLiteral("plain %1.png").arg(i));
-        ASSERT_TRUE(plain.save(path, "PNG"));
-        ASSERT_LT(QFileInfo(path).size(), CCPictureReading::kQuickBytes / 8);
-        pictures << QUrl::fromLocalFile(path);
-    }
+    const QList<QUrl> pictures = plainPictures(dir, 2, QSize(5000, 4000), [](int i) { return QColor(40 + 100 * i, 90, 160); });
+    ASSERT_EQ(pictures.size(), 2);
+    for (const QUrl &picture : pictures)
+        ASSERT_LT(QFileInfo(picture.toLocalFile()).size(), CCPictureReading::kQuickBytes / 8);
     const FTComponentList before = layer();
     ASSERT_TRUE(pasteFiles(pictures));
     EXPECT_EQ(layer().size(), before.size()) << "the window waited while the pictures were read";
