@@ -270,8 +270,11 @@ protected:
     {
         const QList<QUrl> photographs = largePhotographs(dir);
         const FTComponentList before = layer();
-        if (photographs.size() != 4 || !pasteFiles(photographs)
-            || !waitUntil([&] { return layer().size() == before.size() + 4; })) {
+        // In, and the runner's work of putting them in ended (a reading asked of it while it
+        // ends is not its own: it reads on the window's thread).
+        if (photographs.size() != 4 || !pasteFiles(photographs) || !waitUntil([&] {
+                return layer().size() == before.size() + 4 && !(CCLongWork::runner() && CCLongWork::runner()->isRunning());
+            })) {
             ADD_FAILURE() << "the photographs were not pasted";
             return nullptr;
         }
