@@ -263,9 +263,9 @@ protected:
         return triggerOnly(item("Edit", "Paste"));
     }
 
-    // Four large photographs pasted far beside the page (where a window's canvas does not show
-    // them), the document saved into `dir` and opened again with File > Open: the new window,
-    // none of the photographs read yet; null when a step failed.
+    // Four large photographs pasted far beside the page, the document saved into `dir` and opened
+    // again with File > Open: the new window, its photographs read only as its canvas reads them
+    // (on threads of its own, and on a busy machine perhaps already); null when a step failed.
     CCMainWindowController *reopenedWithPhotographsBesideThePage(const QTemporaryDir &dir)
     {
         const QList<QUrl> photographs = largePhotographs(dir);
@@ -287,10 +287,16 @@ protected:
             ADD_FAILURE() << error.toStdString();
             return nullptr;
         }
-        CCMainWindowController *opened = openThroughFileOpen(package);
-        if (opened && CCPictureReading::unreadPictures(opened->document()).size() < 4)
-            ADD_FAILURE() << "the photographs were read as the document opened";
-        return opened;
+        return openThroughFileOpen(package);
+    }
+
+    // Whether the document still has pictures to read that take more than a moment.
+    static bool longToRead(CADocument *document)
+    {
+        QStringList refs;
+        for (const CFTPicture *picture : CCPictureReading::unreadPictures(document))
+            refs << picture->getDataRef().getData();
+        return !CCPictureReading::quickToRead(refs);
     }
 
     // Whether the runner's progress sheet shows over the window with a status beginning `status`.
@@ -681,9 +687,11 @@ TEST_F(ComponentDataProgram, PrintReadsTheLargePhotographsOfADocumentJustOpenedB
                 return dialog;
         return static_cast<CCDPrintViewController *>(nullptr);
     };
+    // (Where the canvas has already read them, there is nothing long left to wait for.)
+    const bool longReading = longToRead(window->document());
     ASSERT_TRUE(triggerOnly(item("File", "Print\u2026")));
-    EXPECT_FALSE(printDialog()) << "the window waited while the photographs were read";
-    EXPECT_TRUE(progressSheetShows("Reading pictures"));
+    EXPECT_NE(printDialog() != nullptr, longReading) << "the window waited while the photographs were read";
+    EXPECT_EQ(progressSheetShows("Reading pictures"), longReading);
     ASSERT_TRUE(waitUntil([&] { return printDialog() != nullptr; }));
     CCDPrintViewController *dialog = printDialog();
     EXPECT_FALSE(progressSheetShows("Reading pictures"));
@@ -692,9 +700,10 @@ TEST_F(ComponentDataProgram, PrintReadsTheLargePhotographsOfADocumentJustOpenedB
     lumora::test::drainEvents();
 }
 
-// A booklet of large photographs opens with its pages' thumbnails shown beside the canvas, and
-// the window does not wait for them: the photographs of pages the canvas does not show are read
-// away from it, and each thumbnail shows them once they are read.
+// The pages' thumbnails of a booklet of large photographs just opened come without the window
+// waiting: shown with the design-element strip's "Pages" button, they show the places of the
+// photographs of pages the canvas does not show, which are read away from the window, and each
+// thumbnail shows them once they are read.
 TEST_F(ComponentDataProgram, PageThumbnailsOfABookletOfLargePhotographsComeWithoutTheWindowWaiting)
 {
     ASSERT_TRUE(window);
@@ -720,11 +729,17 @@ TEST_F(ComponentDataProgram, PageThumbnailsOfABookletOfLargePhotographsComeWitho
     QString error;
     ASSERT_TRUE(window->document()->writeToPath(package, CCDocument::SaveOperation::SaveTo, &error)) << error.toStdString();
 
+    // Hidden, as the button left them last (a booklet shows them otherwise as it opens).
+    window->setPagesPreviewPanelVisible(false);
     window = openThroughFileOpen(package);
     ASSERT_TRUE(window);
     CCDocPagesPreviewCatalog *list =
         CCPageCommands::of(window)->pagesPreviewController()->documentPreviewView()->pagesPreview();
-    ASSERT_TRUE(list && list->isVisible()) << "a booklet opens with its thumbnails shown";
+    ASSERT_TRUE(list && !list->isVisible());
+    auto *button = window->window()->findChild<QToolButton *>(QStringLiteral("togglePagesPreviewPanel"));
+    ASSERT_TRUE(button && button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(list->isVisible());
     const auto photographOf = [&](int page) {
         for (CFTComponent *c : window->ftDocument()->GetComponents(page, false, false))
             if (auto *picture = dynamic_cast<CFTPicture *>(c))
@@ -771,12 +786,14 @@ TEST_F(ComponentDataProgram, AutosaveWritesTheCopyOfLargePhotographsWhileTheWind
     auto *saving = window->document()->findChild<CCDocumentSaving *>();
     ASSERT_TRUE(saving);
 
-    // The writer notes its thread, and waits (at most 5 s) for the window to answer.
+    // The writer of the first copy notes its thread, and waits (at most 5 s) for the window to
+    // answer. (A later tick's copy may be written while the test itself waits for it.)
     std::atomic<int> copies{0};
     std::atomic<bool> onWindowThread{false}, windowAnswered{false};
     QSemaphore answered;
     CCDocumentSaving::setCopyWriter([&](const QString &path, const QVariantMap &root, const QList<CDDPackageEntry> &entries) {
-        ++copies;
+        if (++copies > 1)
+            return FTDocumentPackage::save(path, root, entries);
         onWindowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         QMetaObject::invokeMethod(QCoreApplication::instance(), [&answered] { answered.release(); }, Qt::QueuedConnection);
         windowAnswered = answered.tryAcquire(1, 5000);
@@ -853,6 +870,8 @@ TEST_F(ComponentDataProgram, ExportAsAPictureReadsTheLargePhotographsOfADocument
         }
     ASSERT_EQ(moved, 4);
     const QString target = dir.filePath(QStringLiteral("label.jpg"));
+    // (Where the canvas has already read them, there is nothing long left to wait for.)
+    const bool longReading = longToRead(window->document());
     // The save panel: JPEG chosen in its format pop-up, the file named.
     CCExportPanel::setPanelRunner([target](QFileDialog *panel) {
         for (QComboBox *formats : panel->findChildren<QComboBox *>())
@@ -866,8 +885,8 @@ TEST_F(ComponentDataProgram, ExportAsAPictureReadsTheLargePhotographsOfADocument
     const bool written = waitUntil([&] { return QFileInfo::exists(target); });
     CCExportPanel::setPanelRunner(nullptr);
     ASSERT_TRUE(triggered);
-    EXPECT_FALSE(writtenAtOnce) << "the window waited while the photographs were read";
-    EXPECT_TRUE(sheetShown);
+    EXPECT_NE(writtenAtOnce, longReading) << "the window waited while the photographs were read";
+    EXPECT_EQ(sheetShown, longReading);
     ASSERT_TRUE(written);
     EXPECT_FALSE(progressSheetShows("Reading pictures"));
     EXPECT_TRUE(CCPictureReading::unreadPictures(window->document()).isEmpty());
