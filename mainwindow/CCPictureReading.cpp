@@ -67,10 +67,7 @@ QHash<QString, CDDImageRef> byRef(const QStringList &refs, const std::vector<CDD
     return read;
 }
 
-} // namespace
-
-namespace CCPictureReading {
-
+// The bytes of the regular files among the paths.
 qint64 regularFileBytes(const QStringList &paths)
 {
     qint64 bytes = 0;
@@ -81,6 +78,10 @@ qint64 regularFileBytes(const QStringList &paths)
     }
     return bytes;
 }
+
+} // namespace
+
+namespace CCPictureReading {
 
 bool quickToRead(const QStringList &paths)
 {

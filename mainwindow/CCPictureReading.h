@@ -22,8 +22,6 @@ namespace CCPictureReading {
 // progress sheet. (A plain picture of many pixels fits in a small file.)
 inline constexpr qint64 kQuickBytes = 8 * 1024 * 1024;
 inline constexpr qint64 kQuickPixels = 32 * 1000 * 1000;
-// The bytes of the regular files among the paths.
-qint64 regularFileBytes(const QStringList &paths);
 // Whether the pictures of the paths are read in a moment: their files' bytes and the pixels
 // their headers announce within the limits above.
 bool quickToRead(const QStringList &paths);

@@ -8,14 +8,16 @@
 
 #include <algorithm>
 
-std::unique_ptr<QTextLayout> CCATSTypesetter::makeLayout(const QTextBlock &block, const QFont &defaultFont, int length)
+std::unique_ptr<QTextLayout> CCATSTypesetter::makeLayout(const QTextBlock &block, const QFont &defaultFont)
+{
+    return makeLayout(block, defaultFont, block.text());
+}
+
+std::unique_ptr<QTextLayout> CCATSTypesetter::makeLayout(const QTextBlock &block, const QFont &defaultFont,
+                                                         const QString &text)
 {
     const QFont base = block.charFormat().font().resolve(defaultFont);
-    QString text = block.text();
-    if (length >= 0 && length < text.size())
-        text.truncate(length);
-    else
-        length = int(text.size());
+    const int length = int(text.size());
     auto tl = std::make_unique<QTextLayout>(text, CCText::layoutFont(base));
     const QTextBlockFormat bf = block.blockFormat();
     QTextOption opt;

@@ -35,8 +35,9 @@ public:
         qreal baseline = 0; // baseline below rect's top
     };
 
-    // The paragraph's layout, of its first `length` characters when given (-1: all of them).
-    static std::unique_ptr<QTextLayout> makeLayout(const QTextBlock &block, const QFont &defaultFont, int length = -1);
+    // The paragraph's layout; of `text` when given (the paragraph's text or its beginning).
+    static std::unique_ptr<QTextLayout> makeLayout(const QTextBlock &block, const QFont &defaultFont);
+    static std::unique_ptr<QTextLayout> makeLayout(const QTextBlock &block, const QFont &defaultFont, const QString &text);
     static Paragraph paragraphOf(const QTextBlock &block);
 
     // Breaks `line` for container `c` at height `y` and positions it. Answers false when the

@@ -498,7 +498,8 @@ bool CCLayoutManager::layoutBlock(int bn)
     for (;;) {
         if (shaped < textLength && text.at(shaped - 1).isHighSurrogate())
             ++shaped;
-        raw->layout = CCATSTypesetter::makeLayout(block, mStorage->defaultFont(), shaped);
+        raw->layout = CCATSTypesetter::makeLayout(block, mStorage->defaultFont(),
+                                                  shaped < textLength ? text.left(shaped) : text);
         mCharactersShaped += shaped;
         QTextLayout *tl = raw->layout.get();
         placedLines.clear();
