@@ -391,32 +391,47 @@ bool CCDocument::writeRootDictionary(QVariantMap *root, QList<CDDPackageEntry> *
 
 bool CCDocument::writeToPath(const QString &path, SaveOperation operation, QString *error)
 {
+    PendingSave save;
+    return beginSave(path, operation, &save, error)
+        && endSave(save, FTDocumentPackage::save(save.path, save.root, save.entries), error);
+}
+
+bool CCDocument::beginSave(const QString &path, SaveOperation operation, PendingSave *save, QString *error)
+{
     if (operation != SaveOperation::Autosave && operation != SaveOperation::SaveTo && needsLossConfirmation(path))
         return fail(error, QStringLiteral("Saving over \"%1\" would lose what could not be read from it.").arg(path));
-    QVariantMap root;
-    QList<CDDPackageEntry> entries;
+    save->path = path;
+    save->operation = operation;
+    save->changes = m_changeCount;
+    save->root.clear();
+    save->entries.clear();
     QString message;
-    if (!writeRootDictionary(&root, &entries, &message)) {
+    if (!writeRootDictionary(&save->root, &save->entries, &message)) {
         qCWarning(lcDocument, "%s", qPrintable(message));
         return fail(error, QStringLiteral("The document \"%1\" could not be saved. %2").arg(path, message));
     }
-    const FTDocumentPackage::SaveResult saved = FTDocumentPackage::save(path, root, entries);
+    return true;
+}
+
+bool CCDocument::endSave(const PendingSave &save, const SafeFile::Result &saved, QString *error)
+{
     m_fileNotes = saved.notes;
     if (!saved.ok()) {
         qCWarning(lcDocument, "%s", qPrintable(saved.message));
-        return fail(error, QStringLiteral("The document \"%1\" could not be saved. %2").arg(path, saved.message));
+        return fail(error, QStringLiteral("The document \"%1\" could not be saved. %2").arg(save.path, saved.message));
     }
-    if (operation != SaveOperation::Autosave) {
-        const QString folder = QFileInfo(path).absolutePath();
-        QSettings().setValue(operation == SaveOperation::SaveTo ? QStringLiteral("FTLastExportDirectory")
-                                                               : QStringLiteral("FTLastSaveDirectory"),
+    if (save.operation != SaveOperation::Autosave) {
+        const QString folder = QFileInfo(save.path).absolutePath();
+        QSettings().setValue(save.operation == SaveOperation::SaveTo ? QStringLiteral("FTLastExportDirectory")
+                                                                    : QStringLiteral("FTLastSaveDirectory"),
                              folder);
     }
-    if (operation == SaveOperation::Save || operation == SaveOperation::SaveAs) {
-        if (!sameFile(path, m_filePath))
+    if (save.operation == SaveOperation::Save || save.operation == SaveOperation::SaveAs) {
+        if (!sameFile(save.path, m_filePath))
             m_readReport = FTReadReport();
-        m_filePath = path;
-        m_changeCount = 0;
+        m_filePath = save.path;
+        // What was done while the package was written is still to be saved.
+        m_changeCount -= save.changes;
         Q_EMIT documentEditedChanged();
     }
     return true;

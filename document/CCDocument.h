@@ -5,6 +5,7 @@
 #include "model/CFTCoreDoc.h"
 #include "model/FTReadReport.h"
 #include "platform/KeyValueObject.h"
+#include "platform/SafeFile.h"
 #include "platform/UndoManager.h"
 
 #include <QByteArray>
@@ -127,6 +128,20 @@ public:
     // in "FTLastExportDirectory", the others in "FTLastSaveDirectory" (an autosave records
     // nothing).
     bool writeToPath(const QString &path, SaveOperation operation, QString *error = nullptr);
+    // The same save in halves, so that the disk can be written away from the window: beginSave
+    // takes the package as the document is now (false, with `error`, where the save may not
+    // begin); FTDocumentPackage::save writes it, on any thread; endSave then records what the
+    // save answered. Edits made while the package was written stay unsaved.
+    struct PendingSave
+    {
+        QString path;
+        SaveOperation operation = SaveOperation::Save;
+        QVariantMap root;
+        QList<CDDPackageEntry> entries;
+        int changes = 0;
+    };
+    bool beginSave(const QString &path, SaveOperation operation, PendingSave *save, QString *error = nullptr);
+    bool endSave(const PendingSave &save, const SafeFile::Result &saved, QString *error = nullptr);
     // Reads the document's file again; the wrappers, links and clipboard data go first.
     bool revertToSaved(QString *error = nullptr);
     // Marks the next save panel run as writing a copy (an export) or not.

@@ -184,7 +184,19 @@ void CCDocumentWindow::changeEvent(QEvent *event)
 
 void CCDocumentWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_controller && !m_controller->windowShouldClose()) {
+    // A close asked again while the first is decided (a quit while "Save changes?" writes the
+    // file) leaves the decision to the first.
+    if (m_deciding) {
+        event->ignore();
+        return;
+    }
+    m_deciding = true;
+    const QPointer<CCDocumentWindow> self(this);
+    const bool close = !m_controller || m_controller->windowShouldClose();
+    if (!self)
+        return;
+    m_deciding = false;
+    if (!close) {
         event->ignore();
         return;
     }

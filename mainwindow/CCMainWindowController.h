@@ -59,6 +59,8 @@ protected:
 
 private:
     QPointer<CCMainWindowController> m_controller;
+    // A close is being decided (its question, or the save it asked for, runs an event loop).
+    bool m_deciding = false;
 };
 
 // The split view of a document window: the source panel on the left, the canvas and the

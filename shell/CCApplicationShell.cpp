@@ -247,14 +247,27 @@ void registerCommands()
         else if (window)
             window->close();
     }, [] { return QApplication::activeWindow() != nullptr; });
-    // Saving may give the document a new name, which the window's title shows.
-    const auto saved = [](CCMainWindowController *c) {
+    // Saving may give the document a new name, which the window's title shows. (A window closed
+    // while its document was being saved has none to show.)
+    const auto saved = [](const QPointer<CCMainWindowController> &c) {
+        if (!c)
+            return;
         c->updateWindowTitle();
         if (c->document())
             noteRecentDocument(c->document()->filePath());
     };
-    windowCommand("saveDocument:", [saved](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->save(); saved(c); });
-    windowCommand("saveDocumentAs:", [saved](CCMainWindowController *c) { if (CCDocumentSaving *s = saving()) s->saveAs(); saved(c); });
+    windowCommand("saveDocument:", [saved](CCMainWindowController *c) {
+        QPointer<CCMainWindowController> window(c);
+        if (CCDocumentSaving *s = saving())
+            s->save();
+        saved(window);
+    });
+    windowCommand("saveDocumentAs:", [saved](CCMainWindowController *c) {
+        QPointer<CCMainWindowController> window(c);
+        if (CCDocumentSaving *s = saving())
+            s->saveAs();
+        saved(window);
+    });
     windowCommand("saveDocumentAsTemplate:", [](CCMainWindowController *) { if (CCDocumentSaving *s = saving()) s->saveAsTemplate(); });
     // Export: the save panel with the export formats where the program has the export, else a
     // copy of the document.

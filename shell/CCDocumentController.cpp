@@ -229,6 +229,9 @@ CADocument *CCDocumentController::showDocument(CADocument *document)
     QPointer<CADocument> guarded(document);
     QPointer<CCDocumentSaving> guardedSaving(saving);
     controller->setCloseGuard([guarded, guardedSaving, controller] {
+        // A save still writing the file ends first: what it saves is not asked about.
+        if (guardedSaving)
+            guardedSaving->waitForSave();
         if (!guarded || !guarded->isDocumentEdited())
             return true;
         const QString name = guarded->filePath().isEmpty() ? FTLocalizedString("Untitled", "cc")

@@ -10,17 +10,21 @@
 #include "foundation/FTDocumentPackage.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QUuid>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
@@ -63,14 +67,14 @@ CCDocumentSaving::Alert &alert()
     return show;
 }
 
-CCDocumentSaving::CopyWriter &copyWriter()
+CCDocumentSaving::PackageWriter &packageWriter()
 {
-    static CCDocumentSaving::CopyWriter write = &FTDocumentPackage::save;
+    static CCDocumentSaving::PackageWriter write = &FTDocumentPackage::save;
     return write;
 }
 
-// Autosaves write their copies one after another, on a thread of their own.
-QThreadPool *copyWriters()
+// Saves and autosaves write their packages one after another, on a thread of their own.
+QThreadPool *packageWriters()
 {
     static QPointer<QThreadPool> pool;
     if (!pool) {
@@ -86,14 +90,43 @@ std::vector<CCDocumentSaving *> &savers()
     return list;
 }
 
+// Says that a document is being saved, over its window. The save cannot be left half done:
+// Escape and closing do not take the sheet away; it goes when the file is written.
+class SavingSheet : public QDialog
+{
+public:
+    SavingSheet(QWidget *window, const QString &name) : QDialog(window, Qt::Sheet)
+    {
+        setObjectName(QStringLiteral("SavingSheet"));
+        setWindowTitle(FTLocalizedString("Save", "vosk"));
+        setWindowModality(Qt::WindowModal);
+        setMinimumWidth(360);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QObject::tr("Saving \u201c%1\u201d\u2026").arg(name), this));
+        auto *bar = new QProgressBar(this);
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        layout->addWidget(bar);
+        // Where a sheet comes down: across the middle of the window's top edge.
+        adjustSize();
+        const QRect frame = window->geometry();
+        move(frame.x() + (frame.width() - width()) / 2, frame.y());
+    }
+
+    void reject() override {}
+};
+
+// A sheet shows when a save takes longer than this.
+constexpr int kSavingSheetDelayMs = 300;
+
 } // namespace
 
 void CCDocumentSaving::setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
 void CCDocumentSaving::setQuestion(Question ask) { question() = std::move(ask); }
 void CCDocumentSaving::setAlert(Alert show) { alert() = std::move(show); }
-void CCDocumentSaving::setCopyWriter(CopyWriter writer)
+void CCDocumentSaving::setPackageWriter(PackageWriter writer)
 {
-    copyWriter() = writer ? std::move(writer) : CopyWriter(&FTDocumentPackage::save);
+    packageWriter() = writer ? std::move(writer) : PackageWriter(&FTDocumentPackage::save);
 }
 
 CCDocumentSaving::CCDocumentSaving(CCDocument *document, QWidget *window)
@@ -107,6 +140,7 @@ CCDocumentSaving::CCDocumentSaving(CCDocument *document, QWidget *window)
 CCDocumentSaving::~CCDocumentSaving()
 {
     savers().erase(std::remove(savers().begin(), savers().end(), this), savers().end());
+    waitForSave();
     waitForCopy();
     removeRecoveryCopy();
 }
@@ -158,9 +192,21 @@ bool CCDocumentSaving::saveTo(const QString &path, CCDocument::SaveOperation ope
             return false;
         m_document->acceptReadLosses();
     }
+    // One save at a time (a save asked while another writes waits for it).
+    waitForSave();
+    auto writing = std::make_shared<Writing>();
     QString error;
-    if (!m_document->writeToPath(path, operation, &error)) {
+    if (!m_document->beginSave(path, operation, &writing->save, &error)) {
         alert()(m_window, QObject::tr("The document could not be saved"), error);
+        return false;
+    }
+    QPointer<CCDocumentSaving> self(this);
+    if (!write(writing))
+        return false;
+    if (!self)
+        return writing->ok;
+    if (!writing->ok) {
+        alert()(m_window, QObject::tr("The document could not be saved"), writing->error);
         return false;
     }
     if (operation != CCDocument::SaveOperation::SaveTo)
@@ -169,6 +215,73 @@ bool CCDocumentSaving::saveTo(const QString &path, CCDocument::SaveOperation ope
     if (!m_document->fileNotes().isEmpty())
         alert()(m_window, QObject::tr("The document was saved"), m_document->fileNotes().join(QLatin1Char('\n')));
     return true;
+}
+
+bool CCDocumentSaving::write(const std::shared_ptr<Writing> &writing)
+{
+    // The package's data goes with the writer (shared, never changed in place); the save keeps
+    // only what it records afterwards.
+    auto task = std::make_shared<std::packaged_task<SafeFile::Result()>>(
+        [write = packageWriter(), path = writing->save.path, root = std::move(writing->save.root),
+         entries = std::move(writing->save.entries)] { return write(path, root, entries); });
+    writing->save.root.clear();
+    writing->save.entries.clear();
+    writing->written = task->get_future();
+    m_saving = writing;
+    QEventLoop loop;
+    writing->loop = &loop;
+    QThreadPool *pool = packageWriters();
+    // The pool lives on this thread: it carries the news that the package is on disk.
+    pool->start([task, pool, writing] {
+        (*task)();
+        QMetaObject::invokeMethod(
+            pool,
+            [writing] {
+                if (writing->loop)
+                    writing->loop->quit();
+            },
+            Qt::QueuedConnection);
+    });
+    // The window goes on drawing, its timers and other programs' calls with it; what the user
+    // types or clicks meanwhile waits until the file is written.
+    QPointer<QDialog> sheet;
+    QTimer later;
+    later.setSingleShot(true);
+    connect(&later, &QTimer::timeout, this, [this, &sheet, writing] {
+        if (!m_window || writing->ended)
+            return;
+        sheet = new SavingSheet(m_window->window(), QFileInfo(writing->save.path).completeBaseName());
+        sheet->show();
+    });
+    later.start(kSavingSheetDelayMs);
+    QPointer<CCDocumentSaving> self(this);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    later.stop();
+    delete sheet;
+    // Closed meanwhile: the close waited for the save and ended it.
+    if (!self)
+        return writing->ended;
+    endSave(*writing);
+    if (m_saving == writing)
+        m_saving.reset();
+    return true;
+}
+
+void CCDocumentSaving::endSave(Writing &writing)
+{
+    if (writing.ended)
+        return;
+    const SafeFile::Result saved = writing.written.get();
+    writing.ended = true;
+    writing.ok = m_document && m_document->endSave(writing.save, saved, &writing.error);
+    if (writing.loop)
+        writing.loop->quit();
+}
+
+void CCDocumentSaving::waitForSave()
+{
+    if (m_saving)
+        endSave(*m_saving);
 }
 
 bool CCDocumentSaving::save()
@@ -227,7 +340,9 @@ bool CCDocumentSaving::revert()
 bool CCDocumentSaving::autosaveAll()
 {
     for (CCDocumentSaving *saver : savers()) {
-        // A copy still being written holds the document as it was some moments ago.
+        // A save still writing ends first; a copy still being written holds the document as it
+        // was some moments ago.
+        saver->waitForSave();
         saver->waitForCopy();
         if (saver->autosaveNow())
             saver->waitForCopy();
@@ -303,8 +418,9 @@ bool CCDocumentSaving::autosaveNow()
         QTimer::singleShot(1000, this, [this] { autosaveNow(); });
         return false;
     }
-    // One copy at a time: the next tick writes the document as it is then.
-    if (isWritingCopy())
+    // One copy at a time, and none while the document is being saved: the next tick writes the
+    // document as it is then.
+    if (isWritingCopy() || isSaving())
         return false;
     if (!QDir().mkpath(sessionRecoveryFolder()))
         return false;
@@ -317,11 +433,11 @@ bool CCDocumentSaving::autosaveNow()
     // which file the copy stands for, so that a recovery opens it under its own name.
     const QString path = recoveryPath();
     const QByteArray original = m_document->filePath().toUtf8();
-    auto write = std::make_shared<std::packaged_task<bool()>>([write = copyWriter(), path, root, entries, original] {
+    auto write = std::make_shared<std::packaged_task<bool()>>([write = packageWriter(), path, root, entries, original] {
         return write(path, root, entries).ok() && SafeFile::writeFile(path + QLatin1String(kOriginalSuffix), original).ok();
     });
     m_writing = write->get_future();
-    QThreadPool *pool = copyWriters();
+    QThreadPool *pool = packageWriters();
     QPointer<CCDocumentSaving> self(this);
     // The pool lives on this thread: it carries the news that the copy is on disk.
     pool->start([write, pool, self] {

@@ -3,12 +3,14 @@
 #include "document/CCDocument.h"
 #include "platform/SafeFile.h"
 
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
 #include <functional>
 #include <future>
+#include <memory>
 
 class QWidget;
 
@@ -34,13 +36,18 @@ public:
     static void setFileChooser(FileChooser chooser);
     static void setQuestion(Question question);
     static void setAlert(Alert alert);
-    // Writes an autosave's copy, on the copy writer's thread (FTDocumentPackage::save; tests
-    // watch it). Arguments: the copy's path, the root dictionary, the package files.
-    using CopyWriter =
+    // Writes a package on the writer's thread, the user's file of a save or an autosave's copy
+    // (FTDocumentPackage::save; tests watch it). Arguments: the package's path, the root
+    // dictionary, the package files.
+    using PackageWriter =
         std::function<SafeFile::Result(const QString &, const QVariantMap &, const QList<CDDPackageEntry> &)>;
-    static void setCopyWriter(CopyWriter writer);
+    static void setPackageWriter(PackageWriter writer);
 
-    // The commands; false when cancelled or failed (the failure was shown).
+    // The commands; false when cancelled or failed (the failure was shown). A save takes the
+    // document's contents on the window's thread and writes them on the writer's thread: the
+    // window goes on drawing and answering meanwhile, its input waiting, and a sheet says
+    // "Saving…" when the disk takes more than a moment. The command returns once the file is
+    // written.
     bool save();
     bool saveAs();
     bool saveACopy();
@@ -61,6 +68,11 @@ public:
     // the window never waits for the disk (a document of large photographs takes seconds).
     // False when nothing was started: the document is not edited, or a copy is being written.
     bool autosaveNow();
+    // Whether a save is writing the user's file; waitForSave() waits until it is written (or
+    // failed) and the document knows it. Closing the document waits so, never asking to save
+    // what is being saved.
+    bool isSaving() const { return m_saving && !m_saving->ended; }
+    void waitForSave();
     // Whether a copy is being written; waitForCopy() waits until it is on disk (or failed) and
     // answers whether it was written.
     bool isWritingCopy() const { return m_writing.valid(); }
@@ -82,7 +94,23 @@ public:
     bool adoptRecoveryCopy(const QString &copy);
 
 private:
+    // A save on the writer's thread.
+    struct Writing
+    {
+        CCDocument::PendingSave save;
+        std::future<SafeFile::Result> written;
+        QPointer<QEventLoop> loop;
+        bool ended = false;
+        bool ok = false;
+        QString error;
+    };
+
     bool saveTo(const QString &path, CCDocument::SaveOperation operation);
+    // Writes the package of `writing` on the writer's thread, the window going on, and ends the
+    // save; false when `writing` failed, or this object went meanwhile.
+    bool write(const std::shared_ptr<Writing> &writing);
+    // Waits for the package of `writing` and tells the document what the save answered (once).
+    void endSave(Writing &writing);
     // The start folder: `startFolder` when given, else the one `settingsKey` remembers, else the
     // documents folder, else the home folder (the first that exists).
     QString chooseFile(const QString &title, const QString &settingsKey, const QString &startFolder = QString());
@@ -94,4 +122,5 @@ private:
     QTimer m_autosave;
     QString m_recoveryPath;
     std::future<bool> m_writing;
+    std::shared_ptr<Writing> m_saving;
 };

@@ -35,6 +35,7 @@
 #include "shell/CCDAssistantController.h"
 #include "shell/CCDTemplatePreview.h"
 #include "shell/CCDTemplateView.h"
+#include "shell/CCDocumentController.h"
 #include "shell/CCMainMenuBar.h"
 
 #include <QAction>
@@ -791,7 +792,7 @@ TEST_F(ComponentDataProgram, AutosaveWritesTheCopyOfLargePhotographsWhileTheWind
     std::atomic<int> copies{0};
     std::atomic<bool> onWindowThread{false}, windowAnswered{false};
     QSemaphore answered;
-    CCDocumentSaving::setCopyWriter([&](const QString &path, const QVariantMap &root, const QList<CDDPackageEntry> &entries) {
+    CCDocumentSaving::setPackageWriter([&](const QString &path, const QVariantMap &root, const QList<CDDPackageEntry> &entries) {
         if (++copies > 1)
             return FTDocumentPackage::save(path, root, entries);
         onWindowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -806,7 +807,7 @@ TEST_F(ComponentDataProgram, AutosaveWritesTheCopyOfLargePhotographsWhileTheWind
     const bool written = waitUntil([&] { return QFileInfo::exists(copy + QStringLiteral("/doc.thread")); });
     CCEnvironment::setAutosavingDelay(delay);
     saving->waitForCopy();
-    CCDocumentSaving::setCopyWriter(nullptr);
+    CCDocumentSaving::setPackageWriter(nullptr);
     ASSERT_TRUE(written) << "no copy was written";
     EXPECT_FALSE(onWindowThread) << "the copy was written on the window's thread";
     EXPECT_TRUE(windowAnswered) << "the window did not answer while the copy was written";
@@ -814,6 +815,132 @@ TEST_F(ComponentDataProgram, AutosaveWritesTheCopyOfLargePhotographsWhileTheWind
     for (const QFileInfo &file : QDir(copy).entryInfoList(QDir::Files))
         copied += file.size();
     EXPECT_GE(copied, photographBytes) << "the copy does not hold the photographs";
+}
+
+// File > Save As… of a document of large photographs writes the file while the window goes on:
+// away from the window's thread, the window answering and showing the sheet "Saving…", and once
+// written the document is saved under the file, which holds the photographs. Closing the window
+// while a later save writes (as a quit closes it) waits for that save: the window closes without
+// asking, and the file holds the last edit.
+TEST_F(ComponentDataProgram, SaveWritesTheDocumentOfLargePhotographsWhileTheWindowGoesOn)
+{
+    ASSERT_TRUE(window);
+    QTemporaryDir dir;
+    const QList<QUrl> photographs = largePhotographs(dir);
+    ASSERT_EQ(photographs.size(), 4);
+    qint64 photographBytes = 0;
+    for (const QUrl &photograph : photographs)
+        photographBytes += QFileInfo(photograph.toLocalFile()).size();
+    const FTComponentList before = layer();
+    ASSERT_TRUE(pasteFiles(photographs));
+    ASSERT_TRUE(waitUntil([&] { return layer().size() == before.size() + 4; }));
+    CFTComponent *photograph = nullptr;
+    for (CFTComponent *c : layer())
+        if (std::find(before.begin(), before.end(), c) == before.end())
+            photograph = c;
+    ASSERT_TRUE(photograph);
+
+    const QString package = QDir(dir.path()).absoluteFilePath(QStringLiteral("photographs.voskdoc"));
+    CCDocumentSaving::setFileChooser([&](QWidget *, const QString &, const QString &) { return package; });
+    int asked = 0, answer = 0; // Cancel
+    CCDocumentController::setCloseQuestion([&asked, &answer](QWidget *, const QString &) {
+        ++asked;
+        return answer;
+    });
+    // The writer of the user's file notes its thread, then waits (at most 5 s each time) for the
+    // window to answer until it shows the sheet; in the second save it then closes the window.
+    std::atomic<int> writes{0};
+    std::atomic<bool> onWindowThread{false}, windowAnswered{false}, sheetShown{false}, closeMeanwhile{false};
+    CCDocumentSaving::setPackageWriter([&](const QString &path, const QVariantMap &root, const QList<CDDPackageEntry> &entries) {
+        if (QFileInfo(path).absoluteFilePath() != package) // an autosave's copy
+            return FTDocumentPackage::save(path, root, entries);
+        ++writes;
+        onWindowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        windowAnswered = sheetShown = false;
+        for (int i = 0; i < 100 && !onWindowThread && !sheetShown; ++i) {
+            const auto answered = std::make_shared<QSemaphore>();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, answered, &sheetShown] {
+                    sheetShown = window && progressSheetShows("Saving");
+                    answered->release();
+                },
+                Qt::QueuedConnection);
+            if (!answered->tryAcquire(1, 5000))
+                break;
+            windowAnswered = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (closeMeanwhile)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this] {
+                    if (window)
+                        window->window()->close();
+                },
+                Qt::QueuedConnection);
+        return FTDocumentPackage::save(path, root, entries);
+    });
+
+    ASSERT_TRUE(triggerOnly(item("File", "Save As\u2026")));
+    ASSERT_TRUE(waitUntil([&] { return window && !window->document()->isDocumentEdited(); })) << "the document was not saved";
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(onWindowThread) << "the file was written on the window's thread";
+    EXPECT_TRUE(windowAnswered) << "the window did not answer while the file was written";
+    EXPECT_TRUE(sheetShown) << "no sheet said that the document was being saved";
+    EXPECT_FALSE(progressSheetShows("Saving"));
+    EXPECT_EQ(QFileInfo(window->document()->filePath()).absoluteFilePath(), package);
+    qint64 written = 0;
+    for (const QFileInfo &file : QDir(package).entryInfoList(QDir::Files))
+        written += file.size();
+    EXPECT_GE(written, photographBytes) << "the file does not hold the photographs";
+
+    // Moved with the arrow key, saved with File > Save, the window closed meanwhile.
+    selectOnly(photograph);
+    const double x = photograph->GetOriginX();
+    QTest::keyClick(window->docView(), Qt::Key_Right);
+    lumora::test::drainEvents();
+    ASSERT_GT(photograph->GetOriginX(), x) << "the arrow key did not move the photograph";
+    const double movedX = photograph->GetOriginX(), y = photograph->GetOriginY();
+    ASSERT_TRUE(window->document()->isDocumentEdited());
+    closeMeanwhile = true;
+    ASSERT_TRUE(triggerOnly(item("File", "Save")));
+    EXPECT_TRUE(waitUntil([&] { return !window; })) << "the window did not close";
+    EXPECT_EQ(asked, 0) << "closing the window asked to save what was being saved";
+    EXPECT_EQ(writes, 2);
+    const auto photographsAt = [&](double x) {
+        CADocument reread;
+        QString error;
+        EXPECT_TRUE(reread.readFromPath(package, &error)) << error.toStdString();
+        int at = 0;
+        for (CFTComponent *c : reread.ftDocument() ? reread.ftDocument()->GetComponents(0, false, false) : FTComponentList())
+            at += dynamic_cast<CFTPicture *>(c) && std::abs(c->GetOriginX() - x) < 0.01 && std::abs(c->GetOriginY() - y) < 0.01;
+        return at;
+    };
+    EXPECT_EQ(photographsAt(movedX), 1) << "the file does not hold the last edit";
+
+    // Opened again, moved and closed: "Save changes?" answered Save, and the window closed again
+    // while that save writes (as a quit closes every window). The first close decides: asked
+    // once, the file written once, with the move.
+    window = openThroughFileOpen(package);
+    ASSERT_TRUE(window);
+    photograph = nullptr;
+    for (CFTComponent *c : layer())
+        if (dynamic_cast<CFTPicture *>(c) && std::abs(c->GetOriginX() - movedX) < 0.01 && std::abs(c->GetOriginY() - y) < 0.01)
+            photograph = c;
+    ASSERT_TRUE(photograph);
+    selectOnly(photograph);
+    QTest::keyClick(window->docView(), Qt::Key_Right);
+    lumora::test::drainEvents();
+    const double lastX = photograph->GetOriginX();
+    ASSERT_GT(lastX, movedX);
+    answer = 1; // Save
+    window->window()->close();
+    EXPECT_TRUE(waitUntil([&] { return !window; })) << "the window did not close";
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(photographsAt(lastX), 1) << "the file does not hold the move saved at the close";
+    CCDocumentSaving::setPackageWriter(nullptr);
 }
 
 // A long text pasted without a line break becomes a text box that shows its beginning with the
