@@ -5,8 +5,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdlib>
 #include <vector>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -66,6 +68,29 @@ void runAtProgramEnd()
     work.swap(programEndWork());
     for (auto it = work.rbegin(); it != work.rend(); ++it)
         (*it)();
+}
+
+namespace {
+
+// Made before main() begins, so that it outlives the handler that reads it.
+QString g_processFolder;
+pid_t g_processFolderOwner = 0;
+
+void removeProcessFolder()
+{
+    // A forked child that ends through exit() leaves the folder to the test program.
+    if (!g_processFolder.isEmpty() && ::getpid() == g_processFolderOwner)
+        QDir(g_processFolder).removeRecursively();
+}
+
+} // namespace
+
+void removeAtProcessEnd(QTemporaryDir &folder)
+{
+    folder.setAutoRemove(false);
+    g_processFolder = folder.path();
+    g_processFolderOwner = ::getpid();
+    std::atexit(removeProcessFolder);
 }
 
 ChildOutcome runInChild(const std::function<QByteArray()> &work, int timeoutMs)

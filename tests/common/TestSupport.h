@@ -9,6 +9,7 @@
 #include <ostream>
 
 class QFileDialog;
+class QTemporaryDir;
 
 namespace lumora::test {
 
@@ -32,6 +33,11 @@ void drainEvents(int rounds = 8);
 // runAtProgramEnd().
 void atProgramEnd(std::function<void()> work);
 void runAtProgramEnd();
+
+// Removes the test program's private folder (home, settings, runtime) as the process ends, after
+// every static and per-thread object: a settings object written at its destruction would
+// otherwise make the removed folder again in the system's temporary folder.
+void removeAtProcessEnd(QTemporaryDir &folder);
 
 // What a forked child process said and how it ended.
 struct ChildOutcome

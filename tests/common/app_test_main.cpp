@@ -92,6 +92,7 @@ int main(int argc, char **argv)
 
     qputenv("LUMORA_RESOURCE_DIR", QByteArray(LUMORA_BUILD_SHARE));
     QTemporaryDir root;
+    lumora::test::removeAtProcessEnd(root);
     // LUMORA_TEST_WINDOW_MANAGER=WIDTHxHEIGHT: an X server with a screen of that size and a
     // window manager, started here; the program runs on it. Where the programs are missing the
     // tests that need it skip (LUMORA_TEST_NO_WINDOW_MANAGER tells them why).

@@ -21,6 +21,7 @@ int main(int argc, char **argv)
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
+    lumora::test::removeAtProcessEnd(home);
     const QString root = home.path();
     QDir().mkpath(root + QStringLiteral("/home"));
     qputenv("HOME", (root + QStringLiteral("/home")).toLocal8Bit());

@@ -19,6 +19,7 @@ int main(int argc, char **argv)
     else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QTemporaryDir home;
+    lumora::test::removeAtProcessEnd(home);
     const QString root = home.path();
     QDir().mkpath(root + QStringLiteral("/home"));
     qputenv("HOME", (root + QStringLiteral("/home")).toLocal8Bit());
