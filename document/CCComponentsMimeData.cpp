@@ -309,7 +309,7 @@ CCComponentsMimeData::CCComponentsMimeData(CCDocument *document, const FTCompone
 void CCComponentsMimeData::readSome()
 {
     // Nothing is served any more: nothing to read for.
-    if (!m_document || m_document->cacheOfCompsForPasteBoard().isEmpty()) {
+    if (!m_document || !m_document->hasCopyOnPasteBoard()) {
         m_reading->stop();
         return;
     }
@@ -373,11 +373,12 @@ QStringList CCComponentsMimeData::formats() const
 
 QVariant CCComponentsMimeData::retrieveData(const QString &mimeType, QMetaType /*type*/) const
 {
-    const QByteArray cache = m_document ? m_document->cacheOfCompsForPasteBoard() : QByteArray();
-    if (cache.isEmpty())
+    if (!m_document || !m_document->hasCopyOnPasteBoard())
         return QVariant();
-    if (mimeType == QLatin1String(componentsMimeType()))
-        return cache;
+    if (mimeType == QLatin1String(componentsMimeType())) {
+        const QByteArray text = m_document->cacheOfCompsForPasteBoard();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     // Each rendering is made once; a reader that asks again (clipboard managers do) is
     // answered at once.
     if (const auto made = m_renderings.constFind(mimeType); made != m_renderings.cend())

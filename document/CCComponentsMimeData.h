@@ -37,6 +37,8 @@ public:
     QStringList formats() const override;
     // The document whose components these are (null once it is gone).
     CCDocument *document() const { return m_document; }
+    // The archive's root dictionary of the copied components, as copied.
+    const QVariantMap &root() const { return m_root; }
     // Whether the clipboard's own components are all read from the archive (the window's idle
     // time reads them after the copy).
     bool copyIsRead() const;

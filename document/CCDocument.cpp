@@ -17,6 +17,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSettings>
+#include <QThreadPool>
 #include <QSet>
 
 #include <algorithm>
@@ -115,7 +116,7 @@ CCDocument::~CCDocument()
 {
     dropWrappersAndLinks();
     m_ftDoc.reset();
-    m_cache.clear();
+    m_cache = {};
     auto &list = openDocuments();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     for (CCWindowController *controller : m_windowControllers)
@@ -495,7 +496,43 @@ QVariantMap archiveOfComponents(const FTComponentList &components)
     return archive.Dettach();
 }
 
+CCDocument::ComponentsTextWriter &componentsTextWriter()
+{
+    static CCDocument::ComponentsTextWriter write = &xmlOfRoot;
+    return write;
+}
+
 } // namespace
+
+void CCDocument::setComponentsTextWriter(ComponentsTextWriter writer)
+{
+    componentsTextWriter() = writer ? std::move(writer) : ComponentsTextWriter(&xmlOfRoot);
+}
+
+void CCDocument::setCacheOfCompsForPasteBoard(const QByteArray &data)
+{
+    if (data.isEmpty()) {
+        m_cache = {};
+        return;
+    }
+    std::promise<QByteArray> written;
+    written.set_value(data);
+    m_cache = written.get_future().share();
+}
+
+QVariantMap CCDocument::rootOfComponents(const FTComponentList &components)
+{
+    return archiveOfComponents(components);
+}
+
+bool CCDocument::listObjectsWithRoot(const QVariantMap &root, FTComponentList *components)
+{
+    if (!components || root.isEmpty())
+        return false;
+    CDDArchive archive(false, kPackageInMemory, QString());
+    archive.Attach(root);
+    return CFTCoreDoc::SerializeComponents(archive, components);
+}
 
 QByteArray CCDocument::documentDataForComponents(const FTComponentList *components)
 {
@@ -785,11 +822,13 @@ std::vector<bool> CCDocument::componentsAsCopied(const FTComponentList &componen
 QMimeData *CCDocument::mimeDataForComponents(const FTComponentList &components)
 {
     // The archive's dictionary gives the cache, and tells the renderings whether the components
-    // are still as copied.
+    // are still as copied. Its text form takes seconds for a copy of large photographs (their
+    // bytes in Base64): it is written away from the window, which goes on meanwhile.
     const QVariantMap root = archiveOfComponents(components);
-    const QByteArray data = xmlOfRoot(root);
-    setCacheOfCompsForPasteBoard(data);
-    if (data.isEmpty())
+    if (root.isEmpty())
         return nullptr;
+    auto write = std::make_shared<std::packaged_task<QByteArray()>>([write = componentsTextWriter(), root] { return write(root); });
+    m_cache = write->get_future().share();
+    QThreadPool::globalInstance()->start([write] { (*write)(); });
     return new CCComponentsMimeData(this, components, root);
 }

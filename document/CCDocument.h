@@ -15,6 +15,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -174,14 +176,27 @@ public:
     // whether it was refused for its size rather than as damaged.
     static bool listObjectsWithData(const QByteArray &data, FTComponentList *components,
                                     DataSource source = DataSource::Outside, bool *tooLarge = nullptr);
-    QByteArray cacheOfCompsForPasteBoard() const { return m_cache; }
-    void setCacheOfCompsForPasteBoard(const QByteArray &data) { m_cache = data; }
+    // The same from the archive's root dictionary of components written in this process (a
+    // paste of its own clipboard, Duplicate): no text form is written or read in between.
+    static bool listObjectsWithRoot(const QVariantMap &root, FTComponentList *components);
+    // The archive's root dictionary of the components, as a copy or Duplicate writes it.
+    static QVariantMap rootOfComponents(const FTComponentList &components);
+    // The clipboard's copy of components of this document: its text form (an XML property
+    // list, what another program reads). A copy writes it on a thread of its own; asking for it
+    // meanwhile waits until it is written. Empty once another owner took the clipboard.
+    bool hasCopyOnPasteBoard() const { return m_cache.valid(); }
+    QByteArray cacheOfCompsForPasteBoard() const { return m_cache.valid() ? m_cache.get() : QByteArray(); }
+    void setCacheOfCompsForPasteBoard(const QByteArray &data);
     // Another owner took the clipboard.
-    void pasteboardChangedOwner() { m_cache.clear(); }
-    // Copies the components: stores their data as the cache and answers the clipboard data
-    // that serves it, rendering PDF, TIFF and PNG only when a reader asks. Null when the
-    // components cannot be written.
+    void pasteboardChangedOwner() { m_cache = {}; }
+    // Copies the components: takes their archive, starts writing its text form as the cache and
+    // answers the clipboard data that serves it, rendering PDF, TIFF and PNG only when a reader
+    // asks. Null when there is nothing to copy.
     QMimeData *mimeDataForComponents(const FTComponentList &components);
+    // Writes the text form of copied components, on a thread of its own (PropertyList's XML;
+    // tests watch it). An empty answer: the components cannot be written.
+    using ComponentsTextWriter = std::function<QByteArray(const QVariantMap &root)>;
+    static void setComponentsTextWriter(ComponentsTextWriter writer);
 
     // ---- Geometry ----------------------------------------------------------------------------
 
@@ -275,7 +290,7 @@ private:
 
     std::unique_ptr<CFTCoreDoc> m_ftDoc;
     std::vector<CCActiveLink *> m_activeLinks;
-    QByteArray m_cache;
+    std::shared_future<QByteArray> m_cache;
     QString m_loadingFilePath;
     QStringList m_fileNotes;
     bool m_export = false;

@@ -687,13 +687,18 @@ void CCObjectCommands::paste()
         return;
     }
     // Pasted components land where the copied ones were; pasting again stacks another set there.
-    // While this process owns the clipboard, the data is our own copy, written here: it reads
-    // whole. Another program's is outside input.
-    const bool own = qobject_cast<const CCComponentsMimeData *>(data) != nullptr;
+    // While this process owns the clipboard, the data is our own copy, made here: its archive
+    // reads whole, without its text form. Another program's is outside input.
+    if (const auto *own = qobject_cast<const CCComponentsMimeData *>(data)) {
+        FTComponentList list;
+        CCDocument::listObjectsWithRoot(own->root(), &list);
+        if (makeNewObjects(list, 0, 0, QSizeF(0, 0)))
+            nameAction("Paste");
+        return;
+    }
     const QByteArray bytes = data->data(type);
-    const auto source = own ? CCDocument::DataSource::Own : CCDocument::DataSource::Outside;
     bool tooLarge = false;
-    if (makeNewObjectsWithData(bytes, 0, 0, QSizeF(0, 0), source, &tooLarge))
+    if (makeNewObjectsWithData(bytes, 0, 0, QSizeF(0, 0), CCDocument::DataSource::Outside, &tooLarge))
         nameAction("Paste");
     else if (!bytes.isEmpty())
         alertUnreadData(FTLocalizedString("The objects could not be pasted.", "cc"), tooLarge);
@@ -741,9 +746,9 @@ void CCObjectCommands::duplicate()
         return;
     const FTComponentList sources = m_controller->ftView()->getSelComponentsWithDocZOrder();
     FTComponentList copies;
-    // The data is written here and read back at once: whole, however large the selection.
-    if (!CCDocument::listObjectsWithData(m_controller->document()->documentDataForComponents(&sources), &copies,
-                                         CCDocument::DataSource::Own)) {
+    // The archive is written here and read back at once: whole, however large the selection,
+    // and without its text form.
+    if (!CCDocument::listObjectsWithRoot(CCDocument::rootOfComponents(sources), &copies)) {
         for (CFTComponent *c : copies)
             delete c;
         return;

@@ -41,6 +41,11 @@ FTComponentList CCDocumentClipboard::paste()
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasFormat(QLatin1String(CCComponentsMimeData::componentsMimeType())))
         return components;
+    // Our own copy reads from its archive, without its text form.
+    if (const auto *own = qobject_cast<const CCComponentsMimeData *>(data)) {
+        CCDocument::listObjectsWithRoot(own->root(), &components);
+        return components;
+    }
     CCDocument::listObjectsWithData(data->data(QLatin1String(CCComponentsMimeData::componentsMimeType())), &components);
     return components;
 }

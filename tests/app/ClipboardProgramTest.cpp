@@ -15,6 +15,7 @@
 #include "document/CCDocument.h"
 #include "document/ui/CCDocumentSaving.h"
 #include "foundation/CCEnvironment.h"
+#include "foundation/CDDImage.h"
 #include "foundation/FTDocumentPackage.h"
 #include "foundation/FTObjectsGeometry.h"
 #include "mainwindow/CCDocView.h"
@@ -29,6 +30,7 @@
 #include "model/CFTPicture.h"
 #include "model/CFTTextExt.h"
 #include "text/CCLayoutManager.h"
+#include "platform/PropertyList.h"
 #include "platform/UndoManager.h"
 #include "printing/ui/CCDPrintViewController.h"
 #include "printing/ui/CCExportPanel.h"
@@ -941,6 +943,89 @@ TEST_F(ComponentDataProgram, SaveWritesTheDocumentOfLargePhotographsWhileTheWind
     EXPECT_EQ(writes, 3);
     EXPECT_EQ(photographsAt(lastX), 1) << "the file does not hold the move saved at the close";
     CCDocumentSaving::setPackageWriter(nullptr);
+}
+
+// Edit > Copy, Edit > Paste and Edit > Duplicate of large photographs leave the window going on:
+// the copy's text form (what another program reads, the photographs' bytes in Base64: seconds of
+// work) is written on a thread of its own, and the paste and the duplicate take the program's
+// own copy without it, so that all three are done while it is still being written. Another
+// program then reads the copied photographs from it.
+TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsDoNotWaitForTheCopysTextForm)
+{
+    ASSERT_TRUE(window);
+    QTemporaryDir dir;
+    const QList<QUrl> photographs = largePhotographs(dir);
+    ASSERT_EQ(photographs.size(), 4);
+    const FTComponentList before = layer();
+    ASSERT_TRUE(pasteFiles(photographs));
+    ASSERT_TRUE(waitUntil([&] { return layer().size() == before.size() + 4; }));
+    const auto added = [&](const FTComponentList &since) {
+        FTComponentList fresh;
+        for (CFTComponent *c : layer())
+            if (std::find(since.begin(), since.end(), c) == since.end())
+                fresh.push_back(c);
+        return fresh;
+    };
+    const FTComponentList originals = added(before);
+    window->ftView()->selectOnly(originals.front());
+    for (CFTComponent *c : originals)
+        window->ftView()->select(c);
+    window->handlerFTSelectionOfObjectsChanged();
+    lumora::test::drainEvents();
+    const auto bytesOf = [](const CFTComponent *c) {
+        const auto *picture = dynamic_cast<const CFTPicture *>(c);
+        const CDDImageRef image = picture ? picture->getData().getData() : nullptr;
+        return image ? image->fileData().size() : qsizetype(0);
+    };
+
+    // The writer of the text form waits (at most 20 s) until the test lets it go.
+    const auto release = std::make_shared<QSemaphore>();
+    const auto written = std::make_shared<std::atomic<int>>(0);
+    const auto onWindowThread = std::make_shared<std::atomic<bool>>(false);
+    CCDocument::setComponentsTextWriter([release, written, onWindowThread](const QVariantMap &root) {
+        *onWindowThread = *onWindowThread || QThread::currentThread() == QCoreApplication::instance()->thread();
+        release->tryAcquire(1, 20000);
+        QByteArray text;
+        PropertyList::write(root, PropertyList::Format::Xml, &text);
+        ++*written;
+        return text;
+    });
+
+    ASSERT_TRUE(triggerOnly(item("Edit", "Copy")));
+    EXPECT_TRUE(qobject_cast<const CCComponentsMimeData *>(QGuiApplication::clipboard()->mimeData()));
+    EXPECT_EQ(*written, 0);
+
+    FTComponentList now = layer();
+    ASSERT_TRUE(triggerOnly(item("Edit", "Paste")));
+    const FTComponentList pasted = added(now);
+    EXPECT_EQ(*written, 0) << "the paste waited for the copy's text form";
+    ASSERT_EQ(pasted.size(), 4u);
+    for (std::size_t i = 0; i < pasted.size(); ++i)
+        EXPECT_EQ(bytesOf(pasted[i]), bytesOf(originals[i])) << "pasted photograph " << i;
+
+    now = layer();
+    ASSERT_TRUE(triggerOnly(item("Edit", "Duplicate")));
+    const FTComponentList duplicated = added(now);
+    EXPECT_EQ(*written, 0) << "the duplicate waited for a text form";
+    ASSERT_EQ(duplicated.size(), 4u);
+    for (std::size_t i = 0; i < duplicated.size(); ++i)
+        EXPECT_EQ(bytesOf(duplicated[i]), bytesOf(originals[i])) << "duplicated photograph " << i;
+
+    // Another program reads the copy's text form once it is written.
+    release->release();
+    const QByteArray text =
+        QGuiApplication::clipboard()->mimeData()->data(QLatin1String(CCComponentsMimeData::componentsMimeType()));
+    CCDocument::setComponentsTextWriter(nullptr);
+    EXPECT_EQ(*written, 1);
+    EXPECT_FALSE(*onWindowThread) << "the text form was written on the window's thread";
+    FTComponentList read;
+    CCDocument::setOutsideDataLimitsForTesting(0, 0); // the program's own limits (this fixture lowers them)
+    EXPECT_TRUE(CCDocument::listObjectsWithData(text, &read, CCDocument::DataSource::Outside));
+    ASSERT_EQ(read.size(), 4u);
+    for (std::size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(bytesOf(read[i]), bytesOf(originals[i])) << "read photograph " << i;
+    for (CFTComponent *c : read)
+        delete c;
 }
 
 // A long text pasted without a line break becomes a text box that shows its beginning with the
