@@ -266,6 +266,29 @@ protected:
         return triggerOnly(item("Edit", "Paste"));
     }
 
+    // Four large photographs of the folder pasted with Edit > Paste, in once the runner has read
+    // them: the new components (none when a step failed), and the photographs' bytes on disk.
+    FTComponentList pastedPhotographs(const QTemporaryDir &dir, qint64 *bytes = nullptr)
+    {
+        const QList<QUrl> photographs = largePhotographs(dir);
+        const FTComponentList before = layer();
+        if (photographs.size() != 4 || !pasteFiles(photographs)
+            || !waitUntil([&] { return layer().size() == before.size() + 4; })) {
+            ADD_FAILURE() << "the photographs were not pasted";
+            return {};
+        }
+        if (bytes) {
+            *bytes = 0;
+            for (const QUrl &photograph : photographs)
+                *bytes += QFileInfo(photograph.toLocalFile()).size();
+        }
+        FTComponentList added;
+        for (CFTComponent *c : layer())
+            if (std::find(before.begin(), before.end(), c) == before.end())
+                added.push_back(c);
+        return added;
+    }
+
     // Four large photographs pasted far beside the page, the document saved into `dir` and opened
     // again with File > Open: the new window, its photographs read only as its canvas reads them
     // (on threads of its own, and on a busy machine perhaps already); null when a step failed.
@@ -777,14 +800,8 @@ TEST_F(ComponentDataProgram, AutosaveWritesTheCopyOfLargePhotographsWhileTheWind
 {
     ASSERT_TRUE(window);
     QTemporaryDir dir;
-    const QList<QUrl> photographs = largePhotographs(dir);
-    ASSERT_EQ(photographs.size(), 4);
     qint64 photographBytes = 0;
-    for (const QUrl &photograph : photographs)
-        photographBytes += QFileInfo(photograph.toLocalFile()).size();
-    const FTComponentList before = layer();
-    ASSERT_TRUE(pasteFiles(photographs));
-    ASSERT_TRUE(waitUntil([&] { return layer().size() == before.size() + 4; }));
+    ASSERT_EQ(pastedPhotographs(dir, &photographBytes).size(), 4u);
     ASSERT_TRUE(window->document()->isDocumentEdited());
     auto *saving = window->document()->findChild<CCDocumentSaving *>();
     ASSERT_TRUE(saving);
@@ -828,19 +845,10 @@ TEST_F(ComponentDataProgram, SaveWritesTheDocumentOfLargePhotographsWhileTheWind
 {
     ASSERT_TRUE(window);
     QTemporaryDir dir;
-    const QList<QUrl> photographs = largePhotographs(dir);
-    ASSERT_EQ(photographs.size(), 4);
     qint64 photographBytes = 0;
-    for (const QUrl &photograph : photographs)
-        photographBytes += QFileInfo(photograph.toLocalFile()).size();
-    const FTComponentList before = layer();
-    ASSERT_TRUE(pasteFiles(photographs));
-    ASSERT_TRUE(waitUntil([&] { return layer().size() == before.size() + 4; }));
-    CFTComponent *photograph = nullptr;
-    for (CFTComponent *c : layer())
-        if (std::find(before.begin(), before.end(), c) == before.end())
-            photograph = c;
-    ASSERT_TRUE(photograph);
+    const FTComponentList photographs = pastedPhotographs(dir, &photographBytes);
+    ASSERT_EQ(photographs.size(), 4u);
+    CFTComponent *photograph = photographs.back();
 
     const QString package = QDir(dir.path()).absoluteFilePath(QStringLiteral("photographs.voskdoc"));
     CCDocumentSaving::setFileChooser([&](QWidget *, const QString &, const QString &) { return package; });
@@ -954,11 +962,8 @@ TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsDoNotWaitFor
 {
     ASSERT_TRUE(window);
     QTemporaryDir dir;
-    const QList<QUrl> photographs = largePhotographs(dir);
-    ASSERT_EQ(photographs.size(), 4);
-    const FTComponentList before = layer();
-    ASSERT_TRUE(pasteFiles(photographs));
-    ASSERT_TRUE(waitUntil([&] { return layer().size() == before.size() + 4; }));
+    const FTComponentList originals = pastedPhotographs(dir);
+    ASSERT_EQ(originals.size(), 4u);
     const auto added = [&](const FTComponentList &since) {
         FTComponentList fresh;
         for (CFTComponent *c : layer())
@@ -966,7 +971,6 @@ TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsDoNotWaitFor
                 fresh.push_back(c);
         return fresh;
     };
-    const FTComponentList originals = added(before);
     window->ftView()->selectOnly(originals.front());
     for (CFTComponent *c : originals)
         window->ftView()->select(c);
@@ -995,21 +999,17 @@ TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsDoNotWaitFor
     EXPECT_TRUE(qobject_cast<const CCComponentsMimeData *>(QGuiApplication::clipboard()->mimeData()));
     EXPECT_EQ(*written, 0);
 
-    FTComponentList now = layer();
-    ASSERT_TRUE(triggerOnly(item("Edit", "Paste")));
-    const FTComponentList pasted = added(now);
-    EXPECT_EQ(*written, 0) << "the paste waited for the copy's text form";
-    ASSERT_EQ(pasted.size(), 4u);
-    for (std::size_t i = 0; i < pasted.size(); ++i)
-        EXPECT_EQ(bytesOf(pasted[i]), bytesOf(originals[i])) << "pasted photograph " << i;
-
-    now = layer();
-    ASSERT_TRUE(triggerOnly(item("Edit", "Duplicate")));
-    const FTComponentList duplicated = added(now);
-    EXPECT_EQ(*written, 0) << "the duplicate waited for a text form";
-    ASSERT_EQ(duplicated.size(), 4u);
-    for (std::size_t i = 0; i < duplicated.size(); ++i)
-        EXPECT_EQ(bytesOf(duplicated[i]), bytesOf(originals[i])) << "duplicated photograph " << i;
+    const auto expectThePhotographs = [&](const FTComponentList &made, const char *what) {
+        ASSERT_EQ(made.size(), 4u) << what;
+        for (std::size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(bytesOf(made[i]), bytesOf(originals[i])) << what << " photograph " << i;
+    };
+    for (const char *command : {"Paste", "Duplicate"}) {
+        const FTComponentList now = layer();
+        ASSERT_TRUE(triggerOnly(item("Edit", command))) << command;
+        EXPECT_EQ(*written, 0) << command << " waited for the copy's text form";
+        expectThePhotographs(added(now), command);
+    }
 
     // Another program reads the copy's text form once it is written.
     release->release();
@@ -1021,9 +1021,7 @@ TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsDoNotWaitFor
     FTComponentList read;
     CCDocument::setOutsideDataLimitsForTesting(0, 0); // the program's own limits (this fixture lowers them)
     EXPECT_TRUE(CCDocument::listObjectsWithData(text, &read, CCDocument::DataSource::Outside));
-    ASSERT_EQ(read.size(), 4u);
-    for (std::size_t i = 0; i < read.size(); ++i)
-        EXPECT_EQ(bytesOf(read[i]), bytesOf(originals[i])) << "read photograph " << i;
+    expectThePhotographs(read, "read");
     for (CFTComponent *c : read)
         delete c;
 }
