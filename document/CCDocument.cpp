@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -496,6 +497,18 @@ QVariantMap archiveOfComponents(const FTComponentList &components)
     return archive.Dettach();
 }
 
+// The text forms of copies are written one after another on a thread of their own: not on the
+// global pool, whose threads the canvas's drawing waits for.
+QThreadPool *componentsTextWriters()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+    }
+    return pool;
+}
+
 CCDocument::ComponentsTextWriter &componentsTextWriter()
 {
     static CCDocument::ComponentsTextWriter write = &xmlOfRoot;
@@ -525,6 +538,11 @@ QVariantMap CCDocument::rootOfComponents(const FTComponentList &components)
     return archiveOfComponents(components);
 }
 
+QByteArray CCDocument::textOfRoot(const QVariantMap &root)
+{
+    return componentsTextWriter()(root);
+}
+
 bool CCDocument::listObjectsWithRoot(const QVariantMap &root, FTComponentList *components)
 {
     if (!components || root.isEmpty())
@@ -537,7 +555,7 @@ bool CCDocument::listObjectsWithRoot(const QVariantMap &root, FTComponentList *c
 QByteArray CCDocument::documentDataForComponents(const FTComponentList *components)
 {
     if (components)
-        return xmlOfRoot(archiveOfComponents(*components));
+        return textOfRoot(archiveOfComponents(*components));
     CDDArchive archive(true, kPackageInMemory, QString());
     serializeWhole(archive);
     return xmlOfRoot(archive.Dettach());
@@ -829,6 +847,6 @@ QMimeData *CCDocument::mimeDataForComponents(const FTComponentList &components)
         return nullptr;
     auto write = std::make_shared<std::packaged_task<QByteArray()>>([write = componentsTextWriter(), root] { return write(root); });
     m_cache = write->get_future().share();
-    QThreadPool::globalInstance()->start([write] { (*write)(); });
+    componentsTextWriters()->start([write] { (*write)(); });
     return new CCComponentsMimeData(this, components, root);
 }

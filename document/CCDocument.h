@@ -179,8 +179,10 @@ public:
     // The same from the archive's root dictionary of components written in this process (a
     // paste of its own clipboard, Duplicate): no text form is written or read in between.
     static bool listObjectsWithRoot(const QVariantMap &root, FTComponentList *components);
-    // The archive's root dictionary of the components, as a copy or Duplicate writes it.
+    // The archive's root dictionary of the components, as a copy or Duplicate writes it, and its
+    // text form (written by the components text writer below; empty when it cannot be written).
     static QVariantMap rootOfComponents(const FTComponentList &components);
+    static QByteArray textOfRoot(const QVariantMap &root);
     // The clipboard's copy of components of this document: its text form (an XML property
     // list, what another program reads). A copy writes it on a thread of its own; asking for it
     // meanwhile waits until it is written. Empty once another owner took the clipboard.
@@ -193,8 +195,8 @@ public:
     // answers the clipboard data that serves it, rendering PDF, TIFF and PNG only when a reader
     // asks. Null when there is nothing to copy.
     QMimeData *mimeDataForComponents(const FTComponentList &components);
-    // Writes the text form of copied components, on a thread of its own (PropertyList's XML;
-    // tests watch it). An empty answer: the components cannot be written.
+    // Writes the text form of copied or dragged components (PropertyList's XML; a copy calls it
+    // on a thread of its own; tests watch it). An empty answer: they cannot be written.
     using ComponentsTextWriter = std::function<QByteArray(const QVariantMap &root)>;
     static void setComponentsTextWriter(ComponentsTextWriter writer);
 

@@ -30,9 +30,25 @@ constexpr double kMaxImageSide = 1024;
 
 } // namespace
 
-CCCanvasDragMimeData::CCCanvasDragMimeData(const QByteArray &documentData, const QPointF &windowStart)
-    : m_data(documentData), m_startX(number(windowStart.x())), m_startY(number(windowStart.y()))
+CCCanvasDragMimeData::CCCanvasDragMimeData(const QVariantMap &root, const QPointF &windowStart)
+    : m_root(root), m_startX(number(windowStart.x())), m_startY(number(windowStart.y()))
 {
+}
+
+FTComponentList CCCanvasDragMimeData::makeComponents() const
+{
+    FTComponentList list;
+    CCDocument::listObjectsWithRoot(m_root, &list);
+    return list;
+}
+
+const QByteArray &CCCanvasDragMimeData::documentData() const
+{
+    if (!m_dataWritten) {
+        m_data = CCDocument::textOfRoot(m_root);
+        m_dataWritten = true;
+    }
+    return m_data;
 }
 
 QStringList CCCanvasDragMimeData::formats() const
@@ -44,17 +60,17 @@ QStringList CCCanvasDragMimeData::formats() const
 QVariant CCCanvasDragMimeData::retrieveData(const QString &mimeType, QMetaType) const
 {
     if (mimeType == CCCanvasDragTypes::kComponents)
-        return m_data;
+        return documentData();
     if (mimeType == CCCanvasDragTypes::kStartX)
         return m_startX;
     if (mimeType == CCCanvasDragTypes::kStartY)
         return m_startY;
     if (mimeType == QLatin1String("application/pdf"))
-        return CCComponentsRendering::pdf(m_data);
+        return CCComponentsRendering::pdf(documentData());
     if (mimeType == QLatin1String("image/tiff"))
-        return CCComponentsRendering::tiff(m_data);
+        return CCComponentsRendering::tiff(documentData());
     if (mimeType == QLatin1String("image/png"))
-        return CCComponentsRendering::whiteBackedPng(m_data);
+        return CCComponentsRendering::whiteBackedPng(documentData());
     return QVariant();
 }
 
@@ -66,9 +82,8 @@ void CCDocView::dragSelectionOut(const QPointF &pressPoint)
     const FTComponentList list = view->getSelComponentsWithDocZOrder();
     if (list.empty())
         return;
-    const QByteArray data = m_controller->document()->documentDataForComponents(&list);
     auto *drag = new QDrag(this);
-    drag->setMimeData(new CCCanvasDragMimeData(data, mapTo(window(), pressPoint)));
+    drag->setMimeData(new CCCanvasDragMimeData(CCDocument::rootOfComponents(list), mapTo(window(), pressPoint)));
 
     // The drag image: the components as shown, at 80 % opacity.
     double left = 0, top = 0, right = 0, bottom = 0;

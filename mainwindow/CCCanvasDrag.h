@@ -1,9 +1,12 @@
 #pragma once
 
+#include "document/CCComponentsDragData.h"
+
 #include <QByteArray>
 #include <QMimeData>
 #include <QPointF>
 #include <QString>
+#include <QVariantMap>
 
 
 // The private drag and clipboard types the canvas writes and reads.
@@ -20,21 +23,28 @@ inline const QString kNewTextBox = QStringLiteral("application/x-lumora-new-text
 inline const QString kAttributedText = QStringLiteral("application/x-lumora-text");
 } // namespace CCCanvasDragTypes
 
-// The data of components dragged out of a canvas: their document data and where the drag
-// began are there at once; the PDF and the pictures (TIFF, PNG) are rendered only when a
-// receiver asks for them.
-class CCCanvasDragMimeData : public QMimeData
+// The data of components dragged out of a canvas: their archive and where the drag began are
+// there at once. A canvas of this program makes the components from the archive; their document
+// data (the archive's text form, seconds of work for large photographs), the PDF and the pictures
+// (TIFF, PNG) are written only when a receiver asks for them.
+class CCCanvasDragMimeData : public CCComponentsDragData
 {
     Q_OBJECT
 public:
-    CCCanvasDragMimeData(const QByteArray &documentData, const QPointF &windowStart);
+    // `root`: the archive's root dictionary of the dragged components.
+    CCCanvasDragMimeData(const QVariantMap &root, const QPointF &windowStart);
 
     QStringList formats() const override;
+    FTComponentList makeComponents() const override;
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override;
 
 private:
-    QByteArray m_data;
+    const QByteArray &documentData() const;
+
+    QVariantMap m_root;
+    mutable QByteArray m_data;
+    mutable bool m_dataWritten = false;
     QByteArray m_startX, m_startY;
 };

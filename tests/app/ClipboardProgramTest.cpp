@@ -45,6 +45,7 @@
 #include <QClipboard>
 #include <QColor>
 #include <QComboBox>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -53,6 +54,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSemaphore>
@@ -1004,12 +1006,40 @@ TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsDoNotWaitFor
         for (std::size_t i = 0; i < made.size(); ++i)
             EXPECT_EQ(bytesOf(made[i]), bytesOf(originals[i])) << what << " photograph " << i;
     };
+    FTComponentList made;
     for (const char *command : {"Paste", "Duplicate"}) {
         const FTComponentList now = layer();
         ASSERT_TRUE(triggerOnly(item("Edit", command))) << command;
         EXPECT_EQ(*written, 0) << command << " waited for the copy's text form";
-        expectThePhotographs(added(now), command);
+        made = added(now);
+        expectThePhotographs(made, command);
     }
+
+    // The last duplicate (on top) dragged out of the canvas with Alt and dropped back beside it:
+    // the drag starts, and the drop makes it, from the archive without a text form either.
+    const FTComponentList beforeDrag = layer();
+    bool dragged = false;
+    const auto runner = CCDocView::dragRunner();
+    CCDocView::dragRunner() = [&](QDrag *drag) {
+        dragged = true;
+        dropOnly(drag->mimeData(), QPointF(150, 150));
+        drag->deleteLater();
+    };
+    CCDocView *canvas = window->docView();
+    const QPointF grip = canvas->widgetPointFromPage(QPointF(made.back()->GetOriginX() + made.back()->GetSizeX() / 2,
+                                                             made.back()->GetOriginY() + made.back()->GetSizeY() / 2));
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, grip.toPoint());
+    QMouseEvent move(QEvent::MouseMove, grip + QPointF(8, 8), canvas->mapToGlobal(grip + QPointF(8, 8)), Qt::NoButton,
+                     Qt::LeftButton, Qt::AltModifier);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::AltModifier, (grip + QPointF(8, 8)).toPoint());
+    lumora::test::drainEvents();
+    CCDocView::dragRunner() = runner;
+    EXPECT_TRUE(dragged) << "no drag started";
+    EXPECT_EQ(*written, 0) << "the drag waited for a text form";
+    const FTComponentList dropped = added(beforeDrag);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(bytesOf(dropped.front()), bytesOf(originals.back()));
 
     // Another program reads the copy's text form once it is written.
     release->release();
