@@ -10,6 +10,7 @@
 #include "model/CFTComponent.h"
 #include "model/FTModelNotifications.h"
 #include "platform/NotificationCenter.h"
+#include "platform/OneThreadPool.h"
 #include "platform/PropertyList.h"
 
 #include <QCoreApplication>
@@ -502,11 +503,7 @@ QVariantMap archiveOfComponents(const FTComponentList &components)
 QThreadPool *componentsTextWriters()
 {
     static QPointer<QThreadPool> pool;
-    if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(1);
-    }
-    return pool;
+    return oneThreadPool(pool);
 }
 
 CCDocument::ComponentsTextWriter &componentsTextWriter()

@@ -4,6 +4,7 @@
 #include "document/ui/CCDocumentFileDialog.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
+#include "platform/OneThreadPool.h"
 #include "platform/ProcessTag.h"
 #include "platform/SafeFile.h"
 
@@ -77,11 +78,7 @@ CCDocumentSaving::PackageWriter &packageWriter()
 QThreadPool *packageWriters()
 {
     static QPointer<QThreadPool> pool;
-    if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(1);
-    }
-    return pool;
+    return oneThreadPool(pool);
 }
 
 std::vector<CCDocumentSaving *> &savers()

@@ -1028,11 +1028,7 @@ TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsDoNotWaitFor
     CCDocView *canvas = window->docView();
     const QPointF grip = canvas->widgetPointFromPage(QPointF(made.back()->GetOriginX() + made.back()->GetSizeX() / 2,
                                                              made.back()->GetOriginY() + made.back()->GetSizeY() / 2));
-    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, grip.toPoint());
-    QMouseEvent move(QEvent::MouseMove, grip + QPointF(8, 8), canvas->mapToGlobal(grip + QPointF(8, 8)), Qt::NoButton,
-                     Qt::LeftButton, Qt::AltModifier);
-    QApplication::sendEvent(canvas, &move);
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::AltModifier, (grip + QPointF(8, 8)).toPoint());
+    lumora::test::altDrag(canvas, grip, QPointF(8, 8));
     lumora::test::drainEvents();
     CCDocView::dragRunner() = runner;
     EXPECT_TRUE(dragged) << "no drag started";

@@ -1,11 +1,14 @@
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <csignal>
 #include <cstdlib>
@@ -68,6 +71,15 @@ void runAtProgramEnd()
     work.swap(programEndWork());
     for (auto it = work.rbegin(); it != work.rend(); ++it)
         (*it)();
+}
+
+void altDrag(QWidget *widget, QPointF from, QPointF by)
+{
+    const QPointF to = from + by;
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+    QApplication::sendEvent(widget, &move);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::AltModifier, to.toPoint());
 }
 
 namespace {

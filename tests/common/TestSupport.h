@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,7 @@
 #include <ostream>
 
 class QFileDialog;
+class QWidget;
 class QTemporaryDir;
 
 namespace lumora::test {
@@ -33,6 +35,10 @@ void drainEvents(int rounds = 8);
 // runAtProgramEnd().
 void atProgramEnd(std::function<void()> work);
 void runAtProgramEnd();
+
+// Presses the left button at `from` (widget coordinates), moves by `by` with Alt held (the
+// gesture that drags copies out of a canvas) and releases there.
+void altDrag(QWidget *widget, QPointF from, QPointF by);
 
 // Removes the test program's private folder (home, settings, runtime) as the process ends, after
 // every static and per-thread object: a settings object written at its destruction would

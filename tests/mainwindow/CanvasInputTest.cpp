@@ -519,11 +519,7 @@ TEST_F(CanvasInputTest, AltDragCopiesOutLazilyAndDropsBackDisplaced)
         EXPECT_TRUE(drag->mimeData()->data(QStringLiteral("application/pdf")).startsWith("%PDF"));
     };
     const QPointF press = canvas->widgetPointFromPage(QPointF(70, 60));
-    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, press.toPoint());
-    QMouseEvent move(QEvent::MouseMove, press + QPointF(5, 5), canvas->mapToGlobal(press + QPointF(5, 5)), Qt::NoButton,
-                     Qt::LeftButton, Qt::AltModifier);
-    QApplication::sendEvent(canvas, &move);
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::AltModifier, (press + QPointF(5, 5)).toPoint());
+    lumora::test::altDrag(canvas, press, QPointF(5, 5));
     lumora::test::drainEvents();
 
     EXPECT_TRUE(formats.contains(QStringLiteral("application/pdf")));
