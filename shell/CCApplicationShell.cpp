@@ -249,25 +249,20 @@ void registerCommands()
     }, [] { return QApplication::activeWindow() != nullptr; });
     // Saving may give the document a new name, which the window's title shows. (A window closed
     // while its document was being saved has none to show.)
-    const auto saved = [](const QPointer<CCMainWindowController> &c) {
-        if (!c)
-            return;
-        c->updateWindowTitle();
-        if (c->document())
-            noteRecentDocument(c->document()->filePath());
+    const auto savingWith = [](bool (CCDocumentSaving::*command)()) {
+        return [command](CCMainWindowController *c) {
+            const QPointer<CCMainWindowController> window(c);
+            if (CCDocumentSaving *s = saving())
+                (s->*command)();
+            if (!window)
+                return;
+            window->updateWindowTitle();
+            if (window->document())
+                noteRecentDocument(window->document()->filePath());
+        };
     };
-    windowCommand("saveDocument:", [saved](CCMainWindowController *c) {
-        QPointer<CCMainWindowController> window(c);
-        if (CCDocumentSaving *s = saving())
-            s->save();
-        saved(window);
-    });
-    windowCommand("saveDocumentAs:", [saved](CCMainWindowController *c) {
-        QPointer<CCMainWindowController> window(c);
-        if (CCDocumentSaving *s = saving())
-            s->saveAs();
-        saved(window);
-    });
+    windowCommand("saveDocument:", savingWith(&CCDocumentSaving::save));
+    windowCommand("saveDocumentAs:", savingWith(&CCDocumentSaving::saveAs));
     windowCommand("saveDocumentAsTemplate:", [](CCMainWindowController *) { if (CCDocumentSaving *s = saving()) s->saveAsTemplate(); });
     // Export: the save panel with the export formats where the program has the export, else a
     // copy of the document.
