@@ -26,8 +26,9 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
-#include <cmath>
+#include <unordered_map>
 
 struct CDDImage::Vector
 {
@@ -49,7 +50,57 @@ struct CDDImage::Vector
 namespace {
 
 std::atomic<int> g_epsConversions{0};
+std::atomic<int> g_rasterDecodes{0};
 std::atomic<int> g_decodedSideLimit{0};
+
+// Raster pictures decoded from bytes, by the bytes' buffer. Bytes handed on within the program
+// (its own copy, paste and duplicate, the clipboard's own components) share the buffer of the
+// picture they came from: a picture read from them takes that picture's pixels rather than
+// decoding the same bytes again. A live picture keeps its buffer, so an entry whose picture
+// still lives and holds the buffer names those very bytes.
+class DecodedBuffers
+{
+public:
+    static DecodedBuffers &instance()
+    {
+        static DecodedBuffers buffers;
+        return buffers;
+    }
+    // The live picture decoded at `limit` from the buffer of `data`; null when there is none.
+    std::shared_ptr<CDDImage> find(const QByteArray &data, int limit, const std::function<bool(const CDDImage &)> &holds)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        const auto it = m_entries.find(data.constData());
+        if (it == m_entries.end() || it->second.limit != limit)
+            return nullptr;
+        std::shared_ptr<CDDImage> image = it->second.image.lock();
+        return image && holds(*image) ? image : nullptr;
+    }
+    void remember(const QByteArray &data, const std::shared_ptr<CDDImage> &image, int limit)
+    {
+        // Bytes that are not the buffer's owner (raw data) may change under it.
+        QByteArray owner = data;
+        if (owner.isEmpty() || !owner.data_ptr().d_ptr())
+            return;
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_entries[data.constData()] = {image, limit};
+        if (m_entries.size() < m_sweepAt)
+            return;
+        for (auto it = m_entries.begin(); it != m_entries.end();)
+            it = it->second.image.expired() ? m_entries.erase(it) : std::next(it);
+        m_sweepAt = std::max<std::size_t>(64, 2 * m_entries.size());
+    }
+
+private:
+    struct Entry
+    {
+        std::weak_ptr<CDDImage> image;
+        int limit = 0;
+    };
+    std::mutex m_lock;
+    std::unordered_map<const char *, Entry> m_entries;
+    std::size_t m_sweepAt = 64;
+};
 
 Q_LOGGING_CATEGORY(lcSvg, "lumora.svg", QtWarningMsg)
 
@@ -172,6 +223,11 @@ CDDImage::~CDDImage() = default;
 int CDDImage::epsConversionCount()
 {
     return g_epsConversions.load();
+}
+
+int CDDImage::rasterDecodeCount()
+{
+    return g_rasterDecodes.load();
 }
 
 namespace {
@@ -339,6 +395,21 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
     };
     const QByteArray signature = rasterFormatBySignature(data);
     const int limit = g_decodedSideLimit.load(std::memory_order_relaxed);
+    const auto holdsData = [&data](const CDDImage &image) {
+        return image.m_kind == Raster && image.m_fileData.constData() == data.constData()
+            && image.m_fileData.size() == data.size();
+    };
+    if (const std::shared_ptr<CDDImage> decoded = DecodedBuffers::instance().find(data, limit, holdsData)) {
+        img->m_format = decoded->m_format;
+        img->m_raster = decoded->m_raster;
+        img->m_size = decoded->m_size;
+        return img;
+    }
+    const auto decodedNow = [&] {
+        ++g_rasterDecodes;
+        DecodedBuffers::instance().remember(data, img, limit);
+        return img;
+    };
     // Where no picture is shown larger than a known side, a JPEG picture is decoded at the
     // smallest of the decoder's own reductions (a half, a quarter, an eighth) that still reaches
     // that side: a fraction of the work. Its size in points stays the file's.
@@ -348,7 +419,7 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
             img->m_format = QStringLiteral("jpeg");
             img->m_raster = jpeg.image;
             img->m_size = pointSize(jpeg.image, filePixels(jpeg.image, jpeg.decoded, jpeg.filePixels));
-            return img;
+            return decodedNow();
         }
     }
 
@@ -390,7 +461,7 @@ std::shared_ptr<CDDImage> CDDImage::fromData(const QByteArray &data, QString *er
         return fail(QStringLiteral("The picture cannot be read: %1").arg(reader.errorString()));
     img->m_raster = image;
     img->m_size = pointSize(image, filePixels(image, decoded, pixels));
-    return img;
+    return decodedNow();
 }
 
 void CDDImage::setDecodedSideLimit(int pixels)

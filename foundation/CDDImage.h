@@ -77,6 +77,8 @@ public:
 
     // How many times any EPS or PS picture was converted to PDF in this run.
     static int epsConversionCount();
+    // How many raster pictures were decoded from bytes in this run.
+    static int rasterDecodeCount();
 
 private:
     friend class CDDImageRegistry;

@@ -960,7 +960,10 @@ TEST_F(ComponentDataProgram, SaveWritesTheDocumentOfLargePhotographsWhileTheWind
 // work) is written on a thread of its own, and the paste and the duplicate take the program's
 // own copy without it, so that all three are done while it is still being written. Another
 // program then reads the copied photographs from it.
-TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsDoNotWaitForTheCopysTextForm)
+// Nor is any photograph decoded again, as the clipboard reads its own copy over the window's idle
+// time, by Paste, Duplicate or the drag: each new photograph shows the pixels the program has;
+// another program's copy is read afresh.
+TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsWaitNeitherForTheCopysTextFormNorForDecoding)
 {
     ASSERT_TRUE(window);
     QTemporaryDir dir;
@@ -978,11 +981,15 @@ TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsDoNotWaitFor
         window->ftView()->select(c);
     window->handlerFTSelectionOfObjectsChanged();
     lumora::test::drainEvents();
-    const auto bytesOf = [](const CFTComponent *c) {
+    const auto imageOf = [](const CFTComponent *c) {
         const auto *picture = dynamic_cast<const CFTPicture *>(c);
-        const CDDImageRef image = picture ? picture->getData().getData() : nullptr;
+        return picture ? picture->getData().getData() : nullptr;
+    };
+    const auto bytesOf = [&imageOf](const CFTComponent *c) {
+        const CDDImageRef image = imageOf(c);
         return image ? image->fileData().size() : qsizetype(0);
     };
+    const int decoded = CDDImage::rasterDecodeCount();
 
     // The writer of the text form waits (at most 20 s) until the test lets it go.
     const auto release = std::make_shared<QSemaphore>();
@@ -998,13 +1005,19 @@ TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsDoNotWaitFor
     });
 
     ASSERT_TRUE(triggerOnly(item("Edit", "Copy")));
-    EXPECT_TRUE(qobject_cast<const CCComponentsMimeData *>(QGuiApplication::clipboard()->mimeData()));
+    const auto *copy = qobject_cast<const CCComponentsMimeData *>(QGuiApplication::clipboard()->mimeData());
+    ASSERT_TRUE(copy);
     EXPECT_EQ(*written, 0);
+    EXPECT_TRUE(waitUntil([copy] { return copy->copyIsRead(); }));
+    EXPECT_EQ(CDDImage::rasterDecodeCount(), decoded) << "the clipboard's own copy decoded the photographs again";
 
     const auto expectThePhotographs = [&](const FTComponentList &made, const char *what) {
         ASSERT_EQ(made.size(), 4u) << what;
-        for (std::size_t i = 0; i < made.size(); ++i)
+        for (std::size_t i = 0; i < made.size(); ++i) {
             EXPECT_EQ(bytesOf(made[i]), bytesOf(originals[i])) << what << " photograph " << i;
+            const CDDImageRef image = imageOf(made[i]);
+            EXPECT_TRUE(image && image->image() == imageOf(originals[i])->image()) << what << " photograph " << i;
+        }
     };
     FTComponentList made;
     for (const char *command : {"Paste", "Duplicate"}) {
@@ -1013,6 +1026,7 @@ TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsDoNotWaitFor
         EXPECT_EQ(*written, 0) << command << " waited for the copy's text form";
         made = added(now);
         expectThePhotographs(made, command);
+        EXPECT_EQ(CDDImage::rasterDecodeCount(), decoded) << command << " decoded the photographs again";
     }
 
     // The last duplicate (on top) dragged out of the canvas with Alt and dropped back beside it:
@@ -1036,6 +1050,7 @@ TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsDoNotWaitFor
     const FTComponentList dropped = added(beforeDrag);
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_EQ(bytesOf(dropped.front()), bytesOf(originals.back()));
+    EXPECT_EQ(CDDImage::rasterDecodeCount(), decoded) << "the drag decoded the photograph again";
 
     // Another program reads the copy's text form once it is written.
     release->release();
@@ -1048,6 +1063,7 @@ TEST_F(ComponentDataProgram, CopyPasteAndDuplicateOfLargePhotographsDoNotWaitFor
     CCDocument::setOutsideDataLimitsForTesting(0, 0); // the program's own limits (this fixture lowers them)
     EXPECT_TRUE(CCDocument::listObjectsWithData(text, &read, CCDocument::DataSource::Outside));
     expectThePhotographs(read, "read");
+    EXPECT_EQ(CDDImage::rasterDecodeCount(), decoded + 4) << "another program's copy is read afresh";
     for (CFTComponent *c : read)
         delete c;
 }
