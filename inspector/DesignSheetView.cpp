@@ -16,6 +16,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SelectionKeyPaths.h"
 #include "widgets/CCNumberFormatter.h"
+#include "widgets/CCWindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -593,7 +594,7 @@ void CCDesignElementSheetView::changePreset(int index)
             dialog->setDialogType(1, presetName, kind);
         m_presetController = controller;
         // Window-modal over the window that holds the sheet.
-        dialog->setParent(window(), Qt::Sheet | Qt::Dialog);
+        dialog->setParent(window(), CCWindowPlacement::sheetFlags(dialog->windowFlags()));
         dialog->setWindowModality(Qt::WindowModal);
         QObject::disconnect(dialog, &QDialog::finished, this, nullptr);
         connect(dialog, &QDialog::finished, this, [this](int result) { presetSheetDidEnd(result); }, Qt::SingleShotConnection);

@@ -28,6 +28,7 @@
 #include "platform/KeyValueObjectController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
+#include "widgets/CCWindowPlacement.h"
 #include "widgets/IArrayController.h"
 
 #include <QApplication>
@@ -1115,7 +1116,7 @@ int CCMainWindowController::runSheet(QDialog *dialog)
         holder->setContent(this);
     m_inSheet = true;
     if (m_window) {
-        dialog->setParent(m_window, dialog->windowFlags() | Qt::Sheet | Qt::Dialog);
+        dialog->setParent(m_window, CCWindowPlacement::sheetFlags(dialog->windowFlags()));
         dialog->setWindowModality(Qt::WindowModal);
     }
     SheetAnnouncer announcer(dialog);

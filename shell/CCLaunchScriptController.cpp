@@ -2,6 +2,7 @@
 
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
+#include "widgets/CCWindowPlacement.h"
 #include "widgets/GUIBinder.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ QDialog *CCLaunchScriptController::ensureWindow()
     m_window = new QDialog;
     m_window->setObjectName(QStringLiteral("LaunchScript"));
     m_window->setWindowTitle(FTLocalizedString("Importing", "cc"));
-    m_window->setWindowFlag(Qt::Sheet);
+    m_window->setWindowFlags(CCWindowPlacement::sheetFlags(m_window->windowFlags()));
     m_window->setWindowModality(Qt::WindowModal);
     m_window->setMinimumWidth(360);
     auto *layout = new QVBoxLayout(m_window);

@@ -56,6 +56,14 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *widget = static_cast<QWidget *>(watched);
+            // Qt leaves a sheet where it was (at first the screen's corner): each time it shows,
+            // it comes down where a sheet does, across the middle of the top edge of the window
+            // it belongs to, wherever that window is now.
+            const QWidget *owner = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+            if (widget->isWindow() && widget->windowType() == Qt::Sheet && owner && owner->isVisible()) {
+                const QRect frame = owner->geometry();
+                widget->move(frame.x() + (frame.width() - widget->width()) / 2, frame.y());
+            }
             if (guarded(widget))
                 keepOnScreen(widget);
         }
@@ -300,10 +308,15 @@ void storeFrame(const QWidget *window, const QString &key)
     QSettings().setValue(key, frameString(frame, screen->geometry(), primary->geometry()));
 }
 
+Qt::WindowFlags sheetFlags(Qt::WindowFlags flags)
+{
+    return (flags & ~Qt::WindowType_Mask) | Qt::Sheet;
+}
+
 void attachAsSheet(QWidget *sheet, QWidget *onWindow)
 {
-    if (sheet && onWindow && sheet->parentWidget() != onWindow->window())
-        sheet->setParent(onWindow->window(), sheet->windowFlags() | Qt::Sheet);
+    if (sheet && onWindow && (sheet->parentWidget() != onWindow->window() || sheet->windowType() != Qt::Sheet))
+        sheet->setParent(onWindow->window(), sheetFlags(sheet->windowFlags()));
 }
 
 } // namespace CCWindowPlacement

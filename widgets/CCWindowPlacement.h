@@ -67,7 +67,8 @@ QMargins decorationOf(const QWidget *window);
 bool keepOnScreen(QWidget *window);
 
 // Every top-level window, dialog and panel of the application is kept on screen each time it
-// is shown. Called once by the program's start-up, after the application object exists.
+// is shown, and a sheet comes down across the middle of its window's top edge. Called once by
+// the program's start-up, after the application object exists.
 void installScreenGuard();
 
 // Reads the frame stored under `key` ("NSWindow Frame <name>") for `window` and applies it,
@@ -76,6 +77,10 @@ bool restoreFrame(QWidget *window, const QString &key);
 // Stores the window's frame under `key` in the text form.
 void storeFrame(const QWidget *window, const QString &key);
 
+// The flags of a sheet: `flags` with the window type made Qt::Sheet, the hints kept. (Adding
+// Qt::Sheet to a dialog's flags would make a Qt::Drawer, which the window manager is told is a
+// tool palette, and the X server asked to keep what lies under it.)
+Qt::WindowFlags sheetFlags(Qt::WindowFlags flags);
 // Makes `sheet` a sheet of the window `onWindow` lies in (its child, shown over it), unless it
 // is one already. Nothing happens without a window.
 void attachAsSheet(QWidget *sheet, QWidget *onWindow);

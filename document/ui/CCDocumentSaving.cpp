@@ -104,10 +104,6 @@ public:
         bar->setRange(0, 0);
         bar->setTextVisible(false);
         layout->addWidget(bar);
-        // Where a sheet comes down: across the middle of the window's top edge.
-        adjustSize();
-        const QRect frame = window->geometry();
-        move(frame.x() + (frame.width() - width()) / 2, frame.y());
     }
 
     void reject() override {}

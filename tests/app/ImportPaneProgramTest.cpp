@@ -55,7 +55,6 @@
 #include <QDropEvent>
 #include <QTextBlock>
 #include <QFile>
-#include <QFileDialog>
 #include <QHash>
 #include <QSet>
 #include <QLabel>
@@ -73,7 +72,6 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTableWidget>
 
@@ -216,51 +214,15 @@ protected:
         LumoraAppFixture::TearDown();
     }
 
-    // Runs a source as the user does: Window > Import > `menuItem` shows the pane's group and
-    // runs the group's last source (stored as the one used last); when the pane was only just
-    // made, nothing runs yet and the source is chosen in the pop-up. `path` answers the panel
-    // that asks for a file or folder (none asks when it is empty).
+    // Runs a source as the user does (runImportSource); `path` answers the panel that asks for a
+    // file or folder, and none asks when it is empty.
     CCDImportDialogController *runSource(CCDCatalogMediaView **paneOut, const char *menuItem, const QString &sourceId,
                                          const QString &path)
     {
-        static const QHash<QString, QString> lastSourceKeys{{QStringLiteral("Music"), QStringLiteral("FTImportMusicLastItemID")},
-                                                            {QStringLiteral("Video"), QStringLiteral("FTImportVideoLastItemID")},
-                                                            {QStringLiteral("Files and Data"), QStringLiteral("FTImportDataLastItemID")},
-                                                            {QStringLiteral("Pictures"), QStringLiteral("FTImportPicturesLastItemID")}};
-        QSettings().setValue(lastSourceKeys.value(QString::fromLatin1(menuItem)), sourceId);
-        // The sheet comes up first and stays; the panel asking for the path comes up over it.
         int answered = 0;
-        QTimer panelWatch;
-        panelWatch.setInterval(10);
-        QObject::connect(&panelWatch, &QTimer::timeout, [&] {
-            QFileDialog *panel = nullptr;
-            for (QWidget *widget : QApplication::allWidgets())
-                if (auto *shown = qobject_cast<QFileDialog *>(widget); shown && shown->isVisible())
-                    panel = shown;
-            if (!panel)
-                return;
-            ++answered;
-            lumora::test::chooseInFileDialog(panel, path);
-        });
-        panelWatch.start();
-        CCDCatalogMediaView *pane = nullptr;
-        if (trigger(item("Window", "Import", menuItem))) {
-            CCatalogTabView *panel = CCatalogTabView::of(window);
-            pane = panel && panel->importMediaController() ? panel->importMediaController()->view() : nullptr;
-        }
-        *paneOut = pane;
-        if (!pane)
-            return nullptr;
-        CCDImportDialogController *dialog = pane->dialogForSource(sourceId);
-        if (!dialog || !dialog->window()->isVisible()) {
-            QComboBox *popup = pane->importSourcePopup();
-            for (int i = 0; i < popup->count(); ++i)
-                if (popup->itemData(i, Qt::UserRole + 1).toString() == sourceId)
-                    Q_EMIT popup->activated(i);
-            dialog = pane->dialogForSource(sourceId);
-        }
+        CCDImportDialogController *dialog = runImportSource(menuItem, sourceId, path, &answered, paneOut);
         EXPECT_EQ(answered, path.isEmpty() ? 0 : 1) << "panels asking for " << qPrintable(path);
-        return dialog;
+        return *paneOut ? dialog : nullptr;
     }
 
     // The data file `csv` imported whole: the Text File source run on it, Import All pressed, and

@@ -18,7 +18,6 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "media/photos/CCDAssistantImportConroller.h"
 #include "media/catalog/CCDCatalogMediaController.h"
-#include "media/catalog/CCatalogTabView.h"
 #include "model/CFTADocument.h"
 #include "model/CFTCoreView.h"
 #include "model/CFTTextExt.h"
@@ -29,11 +28,9 @@
 #include "text/CCLayoutManager.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QFileDialog>
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -460,31 +457,10 @@ TEST_F(TemplateTexts, AcousticSessionShowsSixTaggedFilesImportedThroughWindowImp
     ASSERT_TRUE(window);
 
     // The pane's music group runs the source used last: Music Files, which asks for the folder.
-    QSettings().setValue(QStringLiteral("FTImportMusicLastItemID"), QStringLiteral("music mp3"));
     int panels = 0;
-    QTimer panelWatch;
-    panelWatch.setInterval(10);
-    QObject::connect(&panelWatch, &QTimer::timeout, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *panel = qobject_cast<QFileDialog *>(widget); panel && panel->isVisible()) {
-                ++panels;
-                lumora::test::chooseInFileDialog(panel, songs.path());
-                return;
-            }
-    });
-    panelWatch.start();
-    ASSERT_TRUE(trigger(item("Window", "Import", "Music")));
-    CCatalogTabView *sources = CCatalogTabView::of(window);
-    CCDCatalogMediaView *pane = sources && sources->importMediaController() ? sources->importMediaController()->view() : nullptr;
+    CCDCatalogMediaView *pane = nullptr;
+    CCDImportDialogController *music = runImportSource("Music", QStringLiteral("music mp3"), songs.path(), &panels, &pane);
     ASSERT_TRUE(pane);
-    CCDImportDialogController *music = pane->dialogForSource(QStringLiteral("music mp3"));
-    if (!music || !music->window()->isVisible()) {
-        QComboBox *popup = pane->importSourcePopup();
-        for (int i = 0; i < popup->count(); ++i)
-            if (popup->itemData(i, Qt::UserRole + 1).toString() == QLatin1String("music mp3"))
-                Q_EMIT popup->activated(i);
-        music = pane->dialogForSource(QStringLiteral("music mp3"));
-    }
     ASSERT_TRUE(music && music->window());
     QDialog *sheet = music->window();
     QTableView *table = nullptr;
@@ -494,7 +470,6 @@ TEST_F(TemplateTexts, AcousticSessionShowsSixTaggedFilesImportedThroughWindowImp
                 table = t;
         return table && sheet->isVisible() && !CCLongWork::runner()->isRunning();
     }, kWaitMs)) << "the Music Files sheet lists the six songs";
-    panelWatch.stop();
     EXPECT_EQ(panels, 1);
     table->selectAll();
     QPushButton *import = nullptr;

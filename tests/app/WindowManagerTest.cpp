@@ -5,14 +5,17 @@
 //
 // New document windows (Ctrl+N, File > Open, the scripting service's OpenDocument) cascade below
 // and to the right of the window in front; the inspector opens beside the document window, not
-// over its scroll bar and zoom pop-up; Barcode Properties lies wholly on the screen.
+// over its scroll bar and zoom pop-up; Barcode Properties lies wholly on the screen; the import
+// sheets are dialogs of the document window that come down across the middle of its top edge.
 
 #include "common/BusCall.h"
 #include "common/LumoraAppFixture.h"
 #include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
+#include "import/core/CCDImportDialogController.h"
 #include "inspector/InspectorController.h"
+#include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
@@ -22,10 +25,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
@@ -36,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -107,6 +113,35 @@ bool copyPackage(const QString &from, const QString &to)
             return false;
     }
     return true;
+}
+
+// The window types the window manager is told of for the top-level `window`, by atom name, the
+// preferred first.
+QStringList windowTypes(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return {};
+    const auto atom = [c](const char *name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr), &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, xcb_window_t(window->winId()), atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 16),
+                               nullptr),
+        &std::free);
+    QStringList types;
+    if (!property)
+        return types;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(property.get()));
+    for (int i = 0; i < xcb_get_property_value_length(property.get()) / int(sizeof(xcb_atom_t)); ++i) {
+        std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> name(
+            xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr), &std::free);
+        if (name)
+            types << QString::fromLatin1(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+    }
+    return types;
 }
 
 QRect screenArea()
@@ -250,6 +285,48 @@ TEST_F(WindowManager, BarcodePropertiesLieWhollyOnTheScreen)
     ASSERT_TRUE(frame.isValid());
     EXPECT_TRUE(screenArea().contains(frame)) << describe(frame).toStdString() << " on " << describe(screenArea()).toStdString();
     panel->close();
+}
+
+// The import sheets (Text File and Music Files here, each asked its file or folder by the panel
+// that comes up over it) are dialogs of the document window: they come down across the middle of
+// its top edge, and the window manager is told they are dialogs, not tool palettes.
+TEST_F(WindowManager, ImportSheetsComeDownOverTheDocumentWindowAsItsDialogs)
+{
+    const QString csv = folder.filePath(QStringLiteral("rows.csv"));
+    QFile rows(csv);
+    ASSERT_TRUE(rows.open(QIODevice::WriteOnly) && rows.write("Name;Time\nOne;3:10\nTwo;4:20\n") > 0);
+    rows.close();
+    const QString songs = folder.filePath(QStringLiteral("Songs"));
+    ASSERT_TRUE(QDir().mkpath(songs));
+    const std::tuple<const char *, const char *, QString> sources[] = {
+        {"Files and Data", "data file", csv},
+        {"Music", "music mp3", songs},
+    };
+    for (const auto &[group, source, path] : sources) {
+        SCOPED_TRACE(source);
+        int panels = 0;
+        CCDImportDialogController *dialog = runImportSource(group, QString::fromLatin1(source), path, &panels);
+        ASSERT_TRUE(dialog && dialog->window());
+        QWidget *sheet = dialog->window();
+        EXPECT_EQ(panels, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isVisible() && !(CCLongWork::runner() && CCLongWork::runner()->isRunning()); }, 10000));
+        const QRect frame = settledFrame(sheet), below = settledFrame(window->window());
+        ASSERT_TRUE(frame.isValid() && below.isValid()) << "the window manager did not take the windows in";
+        // Come down across the middle of the document window's top edge.
+        EXPECT_LE(std::abs(frame.center().x() - below.center().x()), 2)
+            << describe(frame).toStdString() << " over " << describe(below).toStdString();
+        EXPECT_LE(std::abs(frame.top() - below.top()), 2) << describe(frame).toStdString() << " over " << describe(below).toStdString();
+        EXPECT_TRUE(screenArea().contains(frame)) << describe(frame).toStdString();
+        // The type the window manager takes is the first it knows.
+        const QStringList types = windowTypes(sheet);
+        EXPECT_EQ(types.value(0), QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG")) << types.join(u' ').toStdString();
+        const QList<QPushButton *> buttons = sheet->findChildren<QPushButton *>();
+        const auto cancel = std::find_if(buttons.begin(), buttons.end(),
+                                         [](const QPushButton *b) { return b->text() == QStringLiteral("Cancel"); });
+        ASSERT_NE(cancel, buttons.end());
+        (*cancel)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isVisible(); }, 5000));
+    }
 }
 
 } // namespace

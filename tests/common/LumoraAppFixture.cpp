@@ -6,8 +6,12 @@
 #include "document/ui/CCDocumentFileDialog.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/CCEnvironment.h"
+#include "import/core/CCDCatalogMediaView.h"
+#include "import/core/CCDImportDialogController.h"
 #include "inspector/InspectorController.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "media/catalog/CCDCatalogMediaController.h"
+#include "media/catalog/CCatalogTabView.h"
 #include "media/photos/CCPhotosLoader.h"
 #include "media/library/CCPhotos.h"
 #include "shell/CCApplication.h"
@@ -18,9 +22,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -204,6 +210,47 @@ CCMainWindowController *LumoraAppFixture::openThroughFileOpen(const QString &pat
 QAction *LumoraAppFixture::itemAt(const QStringList &path)
 {
     return CCMainMenuBar::shared()->itemAt(path);
+}
+
+CCDImportDialogController *LumoraAppFixture::runImportSource(const char *group, const QString &sourceId,
+                                                              const QString &path, int *panels, CCDCatalogMediaView **paneOut)
+{
+    static const QHash<QString, QString> lastSourceKeys{{QStringLiteral("Music"), QStringLiteral("FTImportMusicLastItemID")},
+                                                        {QStringLiteral("Video"), QStringLiteral("FTImportVideoLastItemID")},
+                                                        {QStringLiteral("Files and Data"), QStringLiteral("FTImportDataLastItemID")},
+                                                        {QStringLiteral("Pictures"), QStringLiteral("FTImportPicturesLastItemID")}};
+    QSettings().setValue(lastSourceKeys.value(QString::fromLatin1(group)), sourceId);
+    // The sheet comes up first and stays; the panel asking for the path comes up over it.
+    int answered = 0;
+    QTimer panelWatch;
+    panelWatch.setInterval(10);
+    QObject::connect(&panelWatch, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::allWidgets())
+            if (auto *panel = qobject_cast<QFileDialog *>(widget); panel && panel->isVisible()) {
+                ++answered;
+                chooseInFileDialog(panel, path);
+                return;
+            }
+    });
+    panelWatch.start();
+    CCDCatalogMediaView *pane = nullptr;
+    if (trigger(item("Window", "Import", group))) {
+        CCatalogTabView *panel = CCatalogTabView::of(window);
+        pane = panel && panel->importMediaController() ? panel->importMediaController()->view() : nullptr;
+    }
+    CCDImportDialogController *dialog = pane ? pane->dialogForSource(sourceId) : nullptr;
+    if (pane && (!dialog || !dialog->window()->isVisible())) {
+        QComboBox *popup = pane->importSourcePopup();
+        for (int i = 0; i < popup->count(); ++i)
+            if (popup->itemData(i, Qt::UserRole + 1).toString() == sourceId)
+                Q_EMIT popup->activated(i);
+        dialog = pane->dialogForSource(sourceId);
+    }
+    if (panels)
+        *panels = answered;
+    if (paneOut)
+        *paneOut = pane;
+    return dialog;
 }
 
 bool LumoraAppFixture::trigger(QAction *action)

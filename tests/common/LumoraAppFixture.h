@@ -11,6 +11,8 @@
 #include <functional>
 
 class CADocument;
+class CCDCatalogMediaView;
+class CCDImportDialogController;
 class CCDocumentController;
 class CCMainWindowController;
 class QAction;
@@ -57,6 +59,14 @@ protected:
     // With `reportActivation` false the test reports no activation and clicks nothing: the window
     // is only opened, as where the window system reports its activation late or not at all.
     CCMainWindowController *openThroughFileOpen(const QString &path, bool reportActivation = true);
+
+    // Runs an import source as the user does: Window > Import > `group` shows the pane's group
+    // and runs the group's last source (stored as `sourceId` first); when the pane was only just
+    // made, nothing runs yet and the source is chosen in the pane's pop-up. Each panel that asks
+    // for a file or folder meanwhile is answered with `path` and counted in `panels`. The
+    // source's dialog (null when none came) and, in `pane`, the pane.
+    CCDImportDialogController *runImportSource(const char *group, const QString &sourceId, const QString &path,
+                                               int *panels = nullptr, CCDCatalogMediaView **pane = nullptr);
 
     // The menu bar's item under a path of titles as shown: item("File", "Open…").
     template<typename... Titles>
