@@ -37,6 +37,7 @@
 #include "model/CFTTextExt.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCApplicationShell.h"
+#include "text/CCTextStorage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -252,9 +253,15 @@ BENCHMARK(BM_FormatCsvRecordMaps)->UseManualTime()->Unit(benchmark::kMillisecond
 // text from the same records in the same iteration: "ratio" is the median of the iterations' own
 // ratios (goal: at most 3). The view already shows the records when the user presses (setting
 // them is not timed). "drop" is the drop's share that follows in the same iteration: the box
-// made with the whole text, as a canvas of the program takes it (seconds), and "drop_ratio" its
-// median against the same text, with the same goal; "data_s" the box's document data written as
-// another program would ask for it, once (the first iteration), and "data_mb" its size.
+// made as a canvas of the program takes it and laid out as far as it shows (seconds), and
+// "drop_ratio" its median against the same text, with the same goal. The rest of the text then
+// comes into the box while the event loop turns: "fill_s" is how long until the box holds all
+// of it, and "fill_stall_ms" the longest turn of the loop meanwhile, the longest the window
+// would not answer (at most 100, the tenth of a second past which a user sees a wait: the turns
+// that add a part take some 10 ms, but the few in which the document's text outgrows its buffer
+// wait for the allocator to copy it into fresh memory, up to 80 ms here). "data_s" is
+// the box's document data written as another program would ask for it, once (the first
+// iteration), and "data_mb" its size.
 void BM_TaggedTextToDocument(benchmark::State &state)
 {
     FTRegisterComponentClasses();
@@ -269,7 +276,7 @@ void BM_TaggedTextToDocument(benchmark::State &state)
         return owner.documentDataForComponents(&list);
     });
     std::vector<double> ratios, drops, dropSeconds;
-    double data = 0, dataBytes = 0;
+    double data = 0, dataBytes = 0, fillSeconds = 0, fillStall = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -287,9 +294,24 @@ void BM_TaggedTextToDocument(benchmark::State &state)
         clock.restart();
         const auto *dragged = qobject_cast<const CCComponentsDragData *>(drag->mimeData());
         const FTComponentList box = dragged ? dragged->makeComponents() : FTComponentList();
+        auto *textBox = box.empty() ? nullptr : dynamic_cast<CFTTextExt *>(box.front());
+        const CCTextRange shown = textBox ? textBox->shownCharacters() : CCTextRange();
+        benchmark::DoNotOptimize(shown.length);
         drops.push_back(clock.nsecsElapsed() / 1e9 / std::max(built, 1e-9));
         dropSeconds.push_back(clock.nsecsElapsed() / 1e9);
         state.counters["drop"] = dropSeconds.back();
+        // The rest of the text, while the event loop turns.
+        clock.restart();
+        auto *storage = textBox ? qobject_cast<CCTextStorage *>(textBox->block().shownStorage()) : nullptr;
+        while (storage && storage->hasTextToCome()) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            fillStall = std::max(fillStall, turn.nsecsElapsed() / 1e6);
+        }
+        fillSeconds = std::max(fillSeconds, clock.nsecsElapsed() / 1e9);
+        if (!textBox || textBox->chainText().size() < records.rowCount())
+            state.SkipWithError("the dropped box does not hold the records");
         for (CFTComponent *c : box)
             delete c;
         if (data == 0) {
@@ -301,12 +323,17 @@ void BM_TaggedTextToDocument(benchmark::State &state)
     }
     state.counters["data_s"] = data;
     state.counters["data_mb"] = dataBytes / (1024 * 1024);
+    state.counters["fill_s"] = fillSeconds;
+    state.counters["fill_stall_ms"] = fillStall;
     if (!benchGate(state, "ratio", lumora::bench::median(ratios), 3, "the drag takes, in times building its text,"))
         return;
-    benchGate(state, "drop_ratio", lumora::bench::median(drops), 3, "the drop takes, in times building the text,",
-              " (the drop " + std::to_string(lumora::bench::median(dropSeconds)) + " s)");
+    if (!benchGate(state, "drop_ratio", lumora::bench::median(drops), 3, "the drop takes, in times building the text,",
+                   " (the drop " + std::to_string(lumora::bench::median(dropSeconds)) + " s)"))
+        return;
+    benchGate(state, "fill_stall_ms", fillStall, 100, "while the rest of the text comes, the longest turn of the event loop takes (ms)",
+              " (all of it in " + std::to_string(fillSeconds) + " s)");
 }
-LUMORA_GATED_BENCHMARK(BM_TaggedTextToDocument, "ratio", "drop_ratio")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+LUMORA_GATED_BENCHMARK(BM_TaggedTextToDocument, "ratio", "drop_ratio", "fill_stall_ms")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReadCsv(benchmark::State &state)
 {

@@ -368,6 +368,10 @@ void CFTTextExt::Draw(const CDDDrawer *drawer, bool selected, bool drawWhileEdit
 {
     if (!drawer)
         return;
+    // What goes out (a print, an export) holds the whole text, any of it still to come added
+    // first; the canvas draws what has come.
+    if (output)
+        (void)mBlock.textStorage();
     const bool editing = isEditing();
     if (!drawer->shadowPass && !editing)
         invalidateShadowImage();

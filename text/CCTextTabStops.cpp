@@ -55,17 +55,6 @@ void setColumnStops(QTextDocument *s, QTextBlockFormat style, float *widths, int
     CCTextRuns::setBlockFormat(s, {0, CCText::length(s)}, style);
 }
 
-// A copy of `font` with data of its own: copies share the engines the font has loaded, which
-// text laid out on two threads at once must not share.
-QFont fontOfItsOwn(const QFont &font)
-{
-    QFont own = font;
-    const QString style = font.styleName();
-    own.setStyleName(style + QLatin1Char('-'));
-    own.setStyleName(style);
-    return own;
-}
-
 // The measure rememberingCellMeasure gives (one text's cells; its blocks are looked up from the
 // last one found, as the cells come in the text's order).
 class RepeatedCellMeasure
@@ -345,4 +334,13 @@ void defaultTabstopsForString(QTextDocument *s)
     style.clearProperty(QTextFormat::TabPositions);
     style.clearProperty(CCTextProperty::TextListTab);
     CCTextRuns::setBlockFormat(s, {0, CCText::length(s)}, style);
+}
+
+QFont fontOfItsOwn(const QFont &font)
+{
+    QFont own = font;
+    const QString style = font.styleName();
+    own.setStyleName(style + QLatin1Char('-'));
+    own.setStyleName(style);
+    return own;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QTextDocument>
 
 #include <functional>
@@ -49,6 +50,9 @@ std::vector<qreal> measureTabCells(const std::vector<QStringView> &cells, const 
 // cells take a second or more to lay out); the cells' characters must stay as they are until
 // the result has been taken or the future is gone.
 std::future<std::vector<qreal>> measureTabCellsAside(std::vector<QStringView> cells, const QFont &font);
+// A copy of `font` with data of its own, to lay text out with on another thread: copies share
+// the engines the font has loaded, which text laid out on two threads at once must not share.
+QFont fontOfItsOwn(const QFont &font);
 // Sets the stops adjustTabstopsForString sets for columns whose widest cells, each with its
 // closing tab at the default stops, reach `reach` (in column order); as there, columns past
 // the hundredth take no stop of their own.

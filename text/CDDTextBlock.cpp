@@ -78,6 +78,14 @@ CCLayoutManager *CDDTextBlock::layoutManager() const
 
 QTextDocument *CDDTextBlock::textStorage() const
 {
+    QTextDocument *s = shownStorage();
+    if (auto *own = qobject_cast<CCTextStorage *>(s); own && own->hasTextToCome())
+        own->completeText();
+    return s;
+}
+
+QTextDocument *CDDTextBlock::shownStorage() const
+{
     CCLayoutManager *lm = layoutManager();
     return lm ? lm->textStorage() : nullptr;
 }
@@ -151,12 +159,13 @@ void CDDTextBlock::startEditing()
 {
     if (isEditing())
         return;
+    // Typing goes into the whole text.
+    QTextDocument *s = textStorage();
     CCTextBlockEditor *editor = getEditor();
     editor->attachToContainer(_textContainer.get());
     editor->setFrame(_textContainer->bounds());
     editor->setMaxSize(_textContainer->bounds().size());
     editor->addToDocumentView();
-    QTextDocument *s = textStorage();
     if (!s || s->isEmpty()) {
         CCTextAttributes typing;
         typing.character.setFont(CCEnvironment::defaultFont());
@@ -342,7 +351,7 @@ void CDDTextBlock::draw(double x, double y, double w, double h, bool showFrame, 
         guide();
         return;
     }
-    QTextDocument *s = textStorage();
+    QTextDocument *s = shownStorage();
     CCLayoutManager *lm = layoutManager();
     if (!s || s->isEmpty() || !lm) {
         guide();
@@ -490,7 +499,7 @@ int CDDTextBlock::verticalTextStart() const
 
 const CCVerticalTextFrame::Frame *CDDTextBlock::verticalFrameIn(const QRectF &box) const
 {
-    if (!_bVerticalForms || !_framesetter || _framesetter->text() != textStorage())
+    if (!_bVerticalForms || !_framesetter || _framesetter->text() != shownStorage())
         return nullptr;
     return &_framesetter->frame(box, verticalTextStart());
 }
@@ -509,7 +518,7 @@ void CDDTextBlock::drawVertical(QPainter *p, double x, double y, double w, doubl
     const CCVerticalTextFrame::Frame *frame = verticalFrameIn(QRectF(x, y, w, h));
     if (!frame)
         return;
-    QTextDocument *s = textStorage();
+    QTextDocument *s = shownStorage();
     CCLayoutManager *lm = layoutManager();
     // The highlighted data field, on screen as in horizontal text.
     if (drawOutlines)

@@ -44,7 +44,11 @@ public:
     // ---- Ownership and accessors ----
     CCTextExtContainer *textContainer() const { return _textContainer.get(); }
     CCLayoutManager *layoutManager() const;
+    // The whole text of the chain: any part of it still to come is added first.
     QTextDocument *textStorage() const;
+    // The text as it stands, any part still to come left out: what drawing and the questions
+    // about what the box shows read (the layout manager's storage).
+    QTextDocument *shownStorage() const;
     // Keeps `storage` alive for this box (a CCTextStorage; anything else keeps nothing).
     void setTextStorageForOwning(QTextDocument *storage);
     QTextDocument *textStorageForOwning() const { return _textStorageForOwning.data(); }

@@ -33,7 +33,7 @@ int CDDTextBlock::queryIndex() const
 {
     if (!isEditing())
         return 0;
-    const int n = CCText::length(textStorage());
+    const int n = CCText::length(shownStorage());
     const int i = m_editor->selectedRange().location;
     return i >= n ? qMax(0, n - 1) : i;
 }
@@ -154,10 +154,13 @@ textTagAttribute CDDTextBlock::GetHighlightedDataField() const
 
 // ---------------------------------------------------------------------------------------------
 // Queries
+//
+// They read the characters the box shows or its first one (or, while editing, the selection), so
+// they read the text as it stands: a rest still to come is not waited for.
 
 CCTextAttributes CDDTextBlock::GetFontAttr(bool *mixed) const
 {
-    QTextDocument *s = textStorage();
+    QTextDocument *s = shownStorage();
     const CCTextRange range = characterRange();
     if (!s || range.isEmpty())
         return {};
@@ -169,7 +172,7 @@ CCTextAttributes CDDTextBlock::GetFontAttr(bool *mixed) const
 
 QFont CDDTextBlock::GetFont(bool *mixed) const
 {
-    QTextDocument *s = textStorage();
+    QTextDocument *s = shownStorage();
     if (isEditing()) {
         if (mixed)
             *mixed = false;
@@ -188,7 +191,8 @@ QFont CDDTextBlock::GetFont(bool *mixed) const
 
 const CDDColor *CDDTextBlock::getTextColor()
 {
-    QTextDocument *s = textStorage();
+    // The colour of the first character (or of the highlighted field's runs, in the whole text).
+    QTextDocument *s = GetHighlightedDataField() ? textStorage() : shownStorage();
     if (!s || s->isEmpty())
         return &_textColorCash;
     if (IsHaveSelect())
@@ -215,7 +219,7 @@ const CDDColor *CDDTextBlock::getTextColor()
 
 textAlignment CDDTextBlock::GetAlignment() const
 {
-    QTextDocument *s = textStorage();
+    QTextDocument *s = shownStorage();
     if (!s || s->isEmpty())
         return textAlignment(0);
     const QTextBlockFormat f = CCTextRuns::blockFormatAt(s, queryIndex());
@@ -226,7 +230,7 @@ textAlignment CDDTextBlock::GetAlignment() const
 
 float CDDTextBlock::GetParagraphSpacing(paragraphSpacingType t) const
 {
-    QTextDocument *s = textStorage();
+    QTextDocument *s = shownStorage();
     if (!s || s->isEmpty())
         return 0;
     int i = 0;
@@ -240,7 +244,7 @@ float CDDTextBlock::GetParagraphSpacing(paragraphSpacingType t) const
 
 float CDDTextBlock::GetSpacingCharacter() const
 {
-    QTextDocument *s = textStorage();
+    QTextDocument *s = shownStorage();
     if (!s || s->isEmpty())
         return 0;
     return float(CCText::kern(CCTextRuns::charFormatAt(s, queryIndex())));

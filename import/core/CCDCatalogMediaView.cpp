@@ -804,26 +804,85 @@ std::unique_ptr<QTextDocument> CCDTaggedText::toDocument(const QTextCharFormat &
 
 void CCDTaggedText::writeInto(QTextDocument *document, const QTextCharFormat &plain) const
 {
-    // Built in one edit, without recording each insertion for undo: the whole text goes in at
+    RunFormats formats(plain);
+    writePart(document, formats, 0, Position(text.size()));
+}
+
+struct CCDTaggedText::RunFormats::Formats
+{
+    QTextCharFormat plain;
+    QHash<textTagAttribute, std::pair<QTextCharFormat, QTextCharFormat>> tagged;
+};
+
+CCDTaggedText::RunFormats::RunFormats(const QTextCharFormat &plain) : d(std::make_unique<Formats>())
+{
+    d->plain = plain;
+}
+
+CCDTaggedText::RunFormats::~RunFormats() = default;
+
+CCDTaggedText::RunFormats::RunFormats(const RunFormats &other) : d(std::make_unique<Formats>(*other.d))
+{
+}
+
+CCDTaggedText::RunFormats &CCDTaggedText::RunFormats::operator=(const RunFormats &other)
+{
+    *d = *other.d;
+    return *this;
+}
+
+const QTextCharFormat &CCDTaggedText::RunFormats::plain() const
+{
+    return d->plain;
+}
+
+const QTextCharFormat &CCDTaggedText::RunFormats::tagged(const Run &run)
+{
+    auto it = d->tagged.find(run.tag);
+    if (it == d->tagged.end()) {
+        std::pair<QTextCharFormat, QTextCharFormat> pair(d->plain, d->plain);
+        CCText::setTextTag(pair.first, CCTextTagAttribute(run.tag));
+        CCText::setTextTag(pair.second, CCTextTagAttribute(run.tag));
+        it = d->tagged.insert(run.tag, pair);
+    }
+    return run.second ? it->second : it->first;
+}
+
+void CCDTaggedText::writePart(QTextDocument *document, RunFormats &formats, Position from, Position to) const
+{
+    // Built in one edit, without recording each insertion for undo: the part's text goes in at
     // once, then each run takes its format (a document's text inserted piece by piece costs its
     // fragment tree an insertion per piece, several microseconds each in a long list).
+    to = std::min(to, Position(text.size()));
+    if (from >= to)
+        return;
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    // A document makes one paragraph break of a carriage return and line feed: each pair in the
+    // part takes the characters after it one place closer in the document.
+    const int origin = cursor.position();
+    std::vector<Position> pairs;
+    const QStringView part = QStringView(text).mid(from, to - from);
+    for (qsizetype i = part.indexOf(QLatin1String("\r\n")); i >= 0; i = part.indexOf(QLatin1String("\r\n"), i + 2))
+        pairs.push_back(from + Position(i + 1));
+    auto place = [&](Position at) {
+        const auto before = std::lower_bound(pairs.begin(), pairs.end(), at) - pairs.begin();
+        return origin + int(at - from) - int(before);
+    };
     cursor.beginEditBlock();
-    cursor.insertText(text, plain);
-    QHash<textTagAttribute, std::pair<QTextCharFormat, QTextCharFormat>> formats;
-    for (const Run &run : runs) {
-        auto it = formats.find(run.tag);
-        if (it == formats.end()) {
-            std::pair<QTextCharFormat, QTextCharFormat> pair(plain, plain);
-            CCText::setTextTag(pair.first, CCTextTagAttribute(run.tag));
-            CCText::setTextTag(pair.second, CCTextTagAttribute(run.tag));
-            it = formats.insert(run.tag, pair);
-        }
-        cursor.setPosition(int(run.start));
-        cursor.setPosition(int(run.start + run.length), QTextCursor::KeepAnchor);
-        cursor.setCharFormat(run.second ? it->second : it->first);
+    cursor.insertText(from == 0 && to == Position(text.size()) ? text : part.toString(), formats.plain());
+    // The first run reaching into the part; a run crossing its end is written up to it here and
+    // from it on with the next part.
+    auto run = std::partition_point(runs.begin(), runs.end(), [from](const Run &r) { return r.start + r.length <= from; });
+    for (; run != runs.end() && run->start < to; ++run) {
+        const Position start = std::max(run->start, from), end = std::min(run->start + run->length, to);
+        if (start >= end)
+            continue;
+        cursor.setPosition(place(start));
+        cursor.setPosition(place(end), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(formats.tagged(*run));
     }
     cursor.endEditBlock();
     document->setUndoRedoEnabled(undo);

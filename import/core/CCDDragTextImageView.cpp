@@ -7,6 +7,7 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTTextExt.h"
 #include "text/CCTextAttributes.h"
+#include "text/CCTextStorage.h"
 #include "text/CCTextStorageCoding.h"
 #include "text/CCTextTabStops.h"
 
@@ -21,9 +22,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -105,6 +109,122 @@ std::vector<qreal> columnReach(const QString &text, const QFont &font)
     return reach;
 }
 
+// How far each tab column of the last line reaches with the whole text's cells as laid out, each
+// with its closing tab (the distinct cells measured on other processors): the columns
+// adjustTabstopsForString would set.
+std::vector<qreal> laidOutColumnReach(const CCDTaggedText &tagged, const QFont &font)
+{
+    const QString &text = tagged.text;
+    // Keyed by views into the text, which outlives the hash: no copy of each cell.
+    QHash<QStringView, quint32> distinct;
+    std::vector<QStringView> cells;
+    // Each cell of each line: its column and which distinct cell it is.
+    std::vector<std::pair<quint32, quint32>> occurrences;
+    size_t column = 0, lastLineColumns = 0;
+    qsizetype cellStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text.at(i).unicode();
+        if (ch == u'\t') {
+            const QStringView cell = QStringView(text).mid(cellStart, i - cellStart);
+            const qsizetype before = distinct.size();
+            quint32 &id = distinct[cell];
+            if (distinct.size() != before) {
+                id = quint32(cells.size());
+                cells.push_back(cell);
+            }
+            occurrences.emplace_back(quint32(column), id);
+            ++column;
+            cellStart = i + 1;
+        } else if (isLineBreak(ch)) {
+            if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            lastLineColumns = column;
+            column = 0;
+            cellStart = i + 1;
+        }
+    }
+    if (!text.isEmpty() && !isLineBreak(text.back().unicode()))
+        lastLineColumns = column;
+    distinct.clear();
+    const std::vector<qreal> measured = measureTabCellsAside(std::move(cells), font).get();
+    std::vector<qreal> reach(lastLineColumns, 0);
+    for (const auto &[at, cell] : occurrences)
+        if (at < reach.size())
+            reach[at] = std::max(reach[at], measured[cell]);
+    return reach;
+}
+
+// How many tab-ended cells the text's last line has (its columns, as laid out above).
+size_t lastLineColumns(const QString &text)
+{
+    qsizetype end = text.size();
+    if (end > 0 && isLineBreak(text.at(end - 1).unicode())) {
+        --end;
+        if (end > 0 && text.at(end) == u'\n' && text.at(end - 1) == u'\r')
+            --end;
+    }
+    size_t columns = 0;
+    for (qsizetype i = end - 1; i >= 0 && !isLineBreak(text.at(i).unicode()); --i)
+        columns += text.at(i) == u'\t' ? 1 : 0;
+    return columns;
+}
+
+// The laid-out column reach of a text, worked out on the machine's other processors while a box
+// takes the text; the program waits for it only when it ends (the pool's work is waited for).
+class ColumnReachAside
+{
+public:
+    ColumnReachAside(std::shared_ptr<const CCDTaggedText> tagged, const QFont &font)
+    {
+        QThreadPool::globalInstance()->start([state = m_state, tagged = std::move(tagged), font] {
+            std::vector<qreal> reach = laidOutColumnReach(*tagged, font);
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            state->reach = std::move(reach);
+            state->done = true;
+            state->ready.notify_all();
+        });
+    }
+    bool isReady() const
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->done;
+    }
+    std::vector<qreal> take() const
+    {
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        m_state->ready.wait(lock, [this] { return m_state->done; });
+        return m_state->reach;
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable ready;
+        bool done = false;
+        std::vector<qreal> reach;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// The parts a long text comes in after what a box shows first: some 4,000 characters ending
+// after a line break where one comes soon, never between the halves of a character.
+CCDTaggedText::Position partEnd(const QString &text, CCDTaggedText::Position from)
+{
+    constexpr qsizetype kPart = 4096;
+    const qsizetype n = text.size();
+    qsizetype to = std::min(n, qsizetype(from) + kPart);
+    while (to < n && to < qsizetype(from) + 2 * kPart && !isLineBreak(text.at(to - 1).unicode()))
+        ++to;
+    if (to < n && (text.at(to - 1).isHighSurrogate() || (text.at(to - 1) == u'\r' && text.at(to) == u'\n')))
+        ++to;
+    return CCDTaggedText::Position(to);
+}
+
+// The height a dropped box's first lines cover: a page's, whatever the box's own (a drop on the
+// canvas may size the box to the page's edges).
+constexpr double kFirstLinesHeight = 1200;
+
 } // namespace
 
 // The data of a drag of the records: the box's text is made when the drop or a reader first
@@ -118,8 +238,8 @@ public:
         std::function<std::shared_ptr<const QTextDocument>()> make;
         std::function<QString()> plain;
         // Writes the text into a box's empty text, where it can be made there rather than
-        // copied (optional).
-        std::function<void(QTextDocument *into)> write;
+        // copied, the lines a box of the given height shows first (optional).
+        std::function<void(CCTextStorage *into, double height)> write;
     };
     CCDDragTextData(Text text, QString format, QString delimiter, const QSizeF &size,
                     CCDDragTextImageView::ComponentWriter writer);
@@ -136,7 +256,7 @@ private:
 
     std::function<std::shared_ptr<const QTextDocument>()> m_make;
     std::function<QString()> m_plain;
-    std::function<void(QTextDocument *into)> m_write;
+    std::function<void(CCTextStorage *into, double height)> m_write;
     QString m_format;
     QString m_delimiter;
     QSizeF m_size;
@@ -337,6 +457,7 @@ void CCDDragTextImageView::clearTaggedText()
     m_drawnLines.reset();
     m_drawnFirst = m_drawnLast = -1;
     m_taggedDocument.reset();
+    m_reach.reset();
 }
 
 QString CCDDragTextImageView::linesText(int first, int last) const
@@ -638,50 +759,71 @@ void CCDDragTextImageView::writeDragText(const CCDTaggedText &tagged, const QTex
 {
     // Every character is in the one font (the runs differ by their tags alone): a cell is known
     // by its characters. The distinct cells are measured on other processors while the text is
-    // written here, each laid out with its closing tab as adjustTabstopsForString lays it out;
-    // each column then reaches past its widest cell. As there, the columns are those of the
-    // last line.
-    const QString &text = tagged.text;
-    // Keyed by views into the text, which outlives the hash: no copy of each cell.
-    QHash<QStringView, quint32> distinct;
-    std::vector<QStringView> cells;
-    // Each cell of each line: its column and which distinct cell it is.
-    std::vector<std::pair<quint32, quint32>> occurrences;
-    size_t column = 0, lastLineColumns = 0;
-    qsizetype cellStart = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t ch = text.at(i).unicode();
-        if (ch == u'\t') {
-            const QStringView cell = QStringView(text).mid(cellStart, i - cellStart);
-            const qsizetype before = distinct.size();
-            quint32 &id = distinct[cell];
-            if (distinct.size() != before) {
-                id = quint32(cells.size());
-                cells.push_back(cell);
-            }
-            occurrences.emplace_back(quint32(column), id);
-            ++column;
-            cellStart = i + 1;
-        } else if (isLineBreak(ch)) {
-            if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-            lastLineColumns = column;
-            column = 0;
-            cellStart = i + 1;
-        }
-    }
-    if (!text.isEmpty() && !isLineBreak(text.back().unicode()))
-        lastLineColumns = column;
-    distinct.clear();
-    std::future<std::vector<qreal>> measuring =
-        measureTabCellsAside(std::move(cells), font.font().resolve(into->defaultFont()));
+    // written here; each column then reaches past its widest cell.
+    std::future<std::vector<qreal>> measuring = std::async(
+        std::launch::async,
+        [&tagged, font = fontOfItsOwn(font.font().resolve(into->defaultFont()))] { return laidOutColumnReach(tagged, font); });
     tagged.writeInto(into, font);
-    const std::vector<qreal> measured = measuring.get();
-    std::vector<qreal> reach(lastLineColumns, 0);
-    for (const auto &[at, cell] : occurrences)
-        if (at < reach.size())
-            reach[at] = std::max(reach[at], measured[cell]);
+    setTabstopsForColumnReach(into, measuring.get());
+}
+
+void CCDDragTextImageView::beginDragText(const std::shared_ptr<const CCDTaggedText> &tagged, const QTextCharFormat &font,
+                                         std::vector<qreal> reach, CCTextStorage *into, double height)
+{
+    // The lines a box that high shows, at the smallest pitch a line of the font can have, and
+    // one more.
+    const QString &text = tagged->text;
+    const qreal pitch = std::max<qreal>(1, QFontMetricsF(font.font()).height() * 0.5);
+    const qsizetype lines = qsizetype(std::ceil(std::max(kFirstLinesHeight, height) / pitch)) + 1;
+    qsizetype first = 0;
+    for (qsizetype seen = 0; first < text.size() && seen < lines; ++first)
+        seen += isLineBreak(text.at(first).unicode()) ? 1 : 0;
+    if (first > 0 && first < text.size() && text.at(first - 1) == u'\r' && text.at(first) == u'\n')
+        ++first;
+    if (first >= text.size()) {
+        writeDragText(*tagged, font, into);
+        return;
+    }
+    // Those lines now, their columns as far as the whole text's cells reach by their letters'
+    // advances; the rest comes a part at a time while the window waits for input. With the
+    // last part the columns take the cells as laid out (measured meanwhile on other
+    // processors) where those reach elsewhere, as a text written at once has them.
+    auto formats = std::make_shared<CCDTaggedText::RunFormats>(font);
+    tagged->writePart(into, *formats, 0, CCDTaggedText::Position(first));
+    reach.resize(lastLineColumns(text), 0);
     setTabstopsForColumnReach(into, reach);
+    const ColumnReachAside laidOut(tagged, fontOfItsOwn(font.font().resolve(into->defaultFont())));
+    into->setTextToCome([tagged, formats, laidOut, reach = std::move(reach), next = CCDTaggedText::Position(first),
+                         written = into->characterCount()](QTextDocument *document, QDeadlineTimer until) mutable {
+        const auto end = CCDTaggedText::Position(tagged->text.size());
+        // A text changed otherwise meanwhile takes nothing more.
+        if (document->characterCount() != written)
+            return true;
+        while (next < end) {
+            const CCDTaggedText::Position to = partEnd(tagged->text, next);
+            tagged->writePart(document, *formats, next, to);
+            next = to;
+            written = document->characterCount();
+            if (until.hasExpired())
+                return false;
+        }
+        if (!until.isForever() && !laidOut.isReady())
+            return false;
+        const std::vector<qreal> laidOutReach = laidOut.take();
+        if (laidOutReach != reach)
+            setTabstopsForColumnReach(document, laidOutReach);
+        return true;
+    });
+}
+
+const std::vector<qreal> &CCDDragTextImageView::taggedColumnReach(const QTextCharFormat &font) const
+{
+    const QFont resolved = font.font().resolve(CCText::defaultFont());
+    if (!m_reach || m_reachFont != resolved) {
+        m_reach = m_tagged ? columnReach(m_tagged->text, resolved) : std::vector<qreal>();
+        m_reachFont = resolved;
+    }
+    return *m_reach;
 }
 
 std::unique_ptr<QTextDocument> CCDDragTextImageView::createTextWithFontSize(double size) const
@@ -721,7 +863,7 @@ std::unique_ptr<QTextDocument> CCDDragTextImageView::firstLinesWithFontSize(doub
     CCText::prepareStorage(text.get());
     // The columns: those lines' cells as measured, each column at least as wide as the whole
     // text's cells reach by their letters' advances.
-    const std::vector<qreal> reach = columnReach(m_tagged->text, font.font().resolve(CCText::defaultFont()));
+    const std::vector<qreal> &reach = taggedColumnReach(font);
     const CCTabCellMeasure measure = rememberingCellMeasure();
     adjustTabstopsForString(text.get(), [&measure, &reach](const QTextDocument *s, int from, int to) {
         const QTextBlock block = s->findBlock(from);
@@ -781,8 +923,9 @@ QMimeData *CCDDragTextImageView::createDragData() const
             return dragText(*tagged, font);
         };
         text.plain = [tagged = m_tagged] { return plainOf(*tagged); };
-        text.write = [tagged = m_tagged, font = dragFormat(kDragFontSize)](QTextDocument *into) {
-            writeDragText(*tagged, font, into);
+        text.write = [tagged = m_tagged, font = dragFormat(kDragFontSize),
+                      reach = taggedColumnReach(dragFormat(kDragFontSize))](CCTextStorage *into, double height) {
+            beginDragText(tagged, font, reach, into, height);
         };
     } else {
         std::shared_ptr<const QTextDocument> made = createTextWithFontSize(kDragFontSize);
@@ -822,10 +965,10 @@ FTComponentList CCDDragTextData::makeComponents() const
         // Written straight into the new box's text.
         const QTextDocument empty;
         std::unique_ptr<CFTTextExt> box = CCDDragTextImageView::makeTextBox(empty, m_size, m_format, m_delimiter);
-        QTextDocument *into = box->block().textStorage();
+        auto *into = qobject_cast<CCTextStorage *>(box->block().textStorage());
         if (!into)
             return {};
-        m_write(into);
+        m_write(into, m_size.height());
         return {box.release()};
     }
     const QTextDocument *made = text();

@@ -2,6 +2,7 @@
 
 #include "import/core/CCDTaggedText.h"
 
+#include <QFont>
 #include <QPixmap>
 #include <QPoint>
 #include <QSizeF>
@@ -10,8 +11,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class CCTextStorage;
 class CFTTextExt;
 class QDrag;
 class QMimeData;
@@ -113,6 +116,14 @@ private:
     static QTextCharFormat dragFormat(double size);
     static std::unique_ptr<QTextDocument> dragText(const CCDTaggedText &tagged, const QTextCharFormat &font);
     static void writeDragText(const CCDTaggedText &tagged, const QTextCharFormat &font, QTextDocument *into);
+    // Writes into a new box's text what a box `height` points high shows first, and leaves the
+    // rest to come (the whole text at once when it is short); `reach` is the columns' reach by
+    // the letters' advances (taggedColumnReach).
+    static void beginDragText(const std::shared_ptr<const CCDTaggedText> &tagged, const QTextCharFormat &font,
+                              std::vector<qreal> reach, CCTextStorage *into, double height);
+    // How far the tagged text's tab columns reach by their letters' advances in `font`, worked
+    // out once for the text and font.
+    const std::vector<qreal> &taggedColumnReach(const QTextCharFormat &font) const;
     static QString plainOf(const CCDTaggedText &tagged);
     qsizetype lineEnd(int line) const;
 
@@ -129,6 +140,8 @@ private:
     int m_drawnFirst = -1;
     int m_drawnLast = -1;
     mutable std::unique_ptr<QTextDocument> m_taggedDocument;
+    mutable std::optional<std::vector<qreal>> m_reach;
+    mutable QFont m_reachFont;
 
     QWidget *m_hintStrip = nullptr;
     QString m_emptyString;

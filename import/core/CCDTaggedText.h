@@ -46,4 +46,24 @@ struct CCDTaggedText
     std::unique_ptr<QTextDocument> toDocument(const QTextCharFormat &plain) const;
     // The same written into `document`, which is empty (its undo setting is kept).
     void writeInto(QTextDocument *document, const QTextCharFormat &plain) const;
+
+    // The formats of the runs in one document, each tag's made once: parts of the text written
+    // one after another with them carry the same tags as the text written at once.
+    struct RunFormats
+    {
+        explicit RunFormats(const QTextCharFormat &plain);
+        ~RunFormats();
+        RunFormats(const RunFormats &);
+        RunFormats &operator=(const RunFormats &);
+        const QTextCharFormat &plain() const;
+        const QTextCharFormat &tagged(const Run &run);
+
+    private:
+        struct Formats;
+        std::unique_ptr<Formats> d;
+    };
+    // Writes characters [from, to) of the text at the end of `document`, which holds the
+    // characters before `from` as written with `formats` (its undo setting is kept). A part
+    // does not end between a carriage return and the line feed after it.
+    void writePart(QTextDocument *document, RunFormats &formats, Position from, Position to) const;
 };

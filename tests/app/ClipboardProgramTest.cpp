@@ -125,17 +125,7 @@ protected:
     }
 
     // Edit > Undo, whatever the last action's name shown in its title.
-    static QAction *undoItem()
-    {
-        CCMainMenuBar::shared()->validateForDisplay();
-        QAction *edit = item("Edit");
-        if (!edit || !edit->menu())
-            return nullptr;
-        for (QAction *a : edit->menu()->actions())
-            if (a->text().startsWith(QLatin1String("Undo")))
-                return a;
-        return nullptr;
-    }
+    static QAction *undoItem() { return itemStartingWith(QStringLiteral("Edit"), QStringLiteral("Undo")); }
 
     bool inDocument(const CFTComponent *c) const
     {

@@ -41,6 +41,7 @@
 #include "platform/UndoManager.h"
 #include "shell/CCLaunchScriptController.h"
 #include "text/CCTextAttributes.h"
+#include "text/CCTextStorage.h"
 #include "text/CCTextStorageCoding.h"
 #include "text/CCTextTabStops.h"
 #include "widgets/CCSplitViewWithDivider.h"
@@ -1132,6 +1133,100 @@ TEST_F(ImportPaneProgram, DraggedRecordsLandAsOneBoxWithEveryRecordInItsColumns)
 
     undo->undo();
     EXPECT_TRUE(element->GetComponents(0, false, false).empty());
+}
+
+// A long list dropped on the page shows at once: the box lands with the lines the page shows
+// and the rest of the records comes into it a part at a time while the window goes on, nothing
+// the window does after the drop (selecting the box, the inspector, the redraw) waiting for it.
+// Once come, the box holds every record with its tags in the columns of the whole list, and
+// undo and redo take and bring back the whole box. A save made before the rest has come holds
+// it all the same.
+TEST_F(ImportPaneProgram, ALongListDroppedOnThePageShowsAtOnceAndTakesTheRestWithoutAWait)
+{
+    const QString csv = folder.filePath(QStringLiteral("long.csv"));
+    const int rows = 3000;
+    QByteArray bytes = "Name;Total Time\n";
+    for (int i = 1; i <= rows; ++i)
+        bytes += (i == rows ? "A much longer last song title " : "Song ") + QByteArray::number(i) + ";3:00\n";
+    ASSERT_TRUE(put(csv, bytes));
+    CCDCatalogMediaView *pane = importWholeDataFile(csv, rows);
+    ASSERT_TRUE(pane && pane->importedTable());
+    CCDDragTextImageView *records = pane->recordsView(QStringLiteral("data"));
+    ASSERT_TRUE(records);
+    // Formatted behind the progress sheet, which goes when the records are shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !CCLongWork::runner()->isRunning() && records->toPlainText().contains(QStringLiteral("last song title")); }, kWaitMs));
+    std::optional<CCDCatalogMediaView::TaggedText> columns =
+        CCDCatalogMediaView::formatTaggedText(*pane->importedTable(), kHolderFormat, QStringLiteral("\n"));
+    ASSERT_TRUE(columns);
+    records->setTaggedText(std::move(*columns), kHolderFormat, QStringLiteral("\n"));
+    const QString shown = records->toPlainText();
+    const std::unique_ptr<QTextDocument> whole = records->createTextWithFontSize(CCDDragTextImageView::kDragFontSize);
+    const QList<QTextOption::Tab> stops = whole->lastBlock().blockFormat().tabPositions();
+    ASSERT_FALSE(stops.isEmpty());
+
+    CFTCoreDoc *element = window->ftDocument();
+    ASSERT_TRUE(element);
+    ASSERT_TRUE(trigger(item("Edit", "Select All")));
+    ASSERT_TRUE(trigger(item("Edit", "Delete")));
+    UndoManager *undo = document->undoManager();
+    CCDocView *canvas = window->docView();
+    const QPoint at = canvas->widgetPointFromPage(QPointF(20, 20)).toPoint();
+    auto dropRecords = [&]() -> CFTTextExt * {
+        const std::unique_ptr<QDrag> drag(records->createDrag(QPoint(10, 10)));
+        if (!drag || !drag->mimeData())
+            return nullptr;
+        QDragEnterEvent enter(at, Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &enter);
+        QDropEvent drop(at, Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &drop);
+        const FTComponentList placed = element->GetComponents(0, false, false);
+        return placed.size() == 1 ? dynamic_cast<CFTTextExt *>(placed.front()) : nullptr;
+    };
+    const int awaited = CCTextStorage::completionsAwaited();
+    const int steps = undo->undoCount();
+    CFTTextExt *box = dropRecords();
+    ASSERT_TRUE(box);
+    auto *storage = qobject_cast<CCTextStorage *>(box->block().shownStorage());
+    ASSERT_TRUE(storage);
+    EXPECT_TRUE(storage->hasTextToCome()) << "the drop left the rest of the list to come";
+    EXPECT_TRUE(shown.startsWith(storage->toPlainText().left(200)));
+    EXPECT_FALSE(box->shownCharacters().isEmpty()) << "the box shows its first lines at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !storage->hasTextToCome(); }, kWaitMs));
+    lumora::test::drainEvents();
+    EXPECT_EQ(CCTextStorage::completionsAwaited(), awaited) << "nothing waited for the rest";
+    EXPECT_EQ(undo->undoCount(), steps + 1);
+    EXPECT_EQ(storage->toPlainText(), shown);
+    EXPECT_EQ(storage->firstBlock().blockFormat().tabPositions(), stops);
+    EXPECT_EQ(storage->lastBlock().blockFormat().tabPositions(), stops);
+    QTextCursor cursor(storage);
+    cursor.setPosition(int(shown.lastIndexOf(QStringLiteral("last song title"))) + 1);
+    EXPECT_NE(CCText::textTag(cursor.charFormat()).tag(), 0) << "the last record keeps its tag";
+
+    ASSERT_TRUE(trigger(itemStartingWith(QStringLiteral("Edit"), QStringLiteral("Undo"))));
+    EXPECT_TRUE(element->GetComponents(0, false, false).empty());
+    ASSERT_TRUE(trigger(itemStartingWith(QStringLiteral("Edit"), QStringLiteral("Redo"))));
+    const FTComponentList back = element->GetComponents(0, false, false);
+    ASSERT_EQ(back.size(), 1u);
+    auto *again = dynamic_cast<CFTTextExt *>(back.front());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->chainText(), shown);
+
+    // Dropped again and saved at once: the saved box holds every record.
+    ASSERT_TRUE(trigger(itemStartingWith(QStringLiteral("Edit"), QStringLiteral("Undo"))));
+    CFTTextExt *saving = dropRecords();
+    ASSERT_TRUE(saving);
+    QString error;
+    const QString package = folder.filePath(QStringLiteral("long.voskdoc"));
+    ASSERT_TRUE(window->document()->writeToPath(package, CCDocument::SaveOperation::SaveTo, &error)) << error.toStdString();
+    CCMainWindowController *opened = openThroughFileOpen(package);
+    ASSERT_TRUE(opened);
+    const FTComponentList read = opened->ftDocument()->GetComponents(0, false, false);
+    ASSERT_EQ(read.size(), 1u);
+    auto *readBox = dynamic_cast<CFTTextExt *>(read.front());
+    ASSERT_TRUE(readBox);
+    EXPECT_EQ(readBox->chainText(), shown);
+    const std::unique_ptr<QTextDocument> readText = readBox->GetAttributedString();
+    EXPECT_EQ(readText->lastBlock().blockFormat().tabPositions(), stops);
 }
 
 // A song title dragged from the lyrics source's songs list: dropped on a text holder it fills

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QMenu>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -210,6 +211,18 @@ CCMainWindowController *LumoraAppFixture::openThroughFileOpen(const QString &pat
 QAction *LumoraAppFixture::itemAt(const QStringList &path)
 {
     return CCMainMenuBar::shared()->itemAt(path);
+}
+
+QAction *LumoraAppFixture::itemStartingWith(const QString &menu, const QString &start)
+{
+    CCMainMenuBar::shared()->validateForDisplay();
+    QAction *top = itemAt({menu});
+    if (!top || !top->menu())
+        return nullptr;
+    for (QAction *a : top->menu()->actions())
+        if (a->text().startsWith(start))
+            return a;
+    return nullptr;
 }
 
 CCDImportDialogController *LumoraAppFixture::runImportSource(const char *group, const QString &sourceId,

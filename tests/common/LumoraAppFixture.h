@@ -75,6 +75,9 @@ protected:
         return itemAt(QStringList{QString(titles)...});
     }
     static QAction *itemAt(const QStringList &path);
+    // The item of menu `menu` whose title begins with `start`, as the menu shows it now (Edit >
+    // Undo and Redo carry the name of the action they take back).
+    static QAction *itemStartingWith(const QString &menu, const QString &start);
     // Brings the fixture window to the front, validates the menus as a shown menu does and
     // triggers the item; false when it is hidden or disabled (nothing is triggered then).
     bool trigger(QAction *action);

@@ -10,8 +10,10 @@
 #include "import/core/CCImportMimeTypes.h"
 #include "import/core/CATextTags.h"
 #include "import/core/CCDCatalogMediaView.h"
+#include "foundation/CDDDrawer.h"
 #include "model/CFTTextExt.h"
 #include "text/CCTextAttributes.h"
+#include "text/CCTextStorage.h"
 #include "text/CCTextStorageCoding.h"
 #include "common/TestSupport.h"
 
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -368,11 +371,33 @@ TEST_F(ImportDialogsTest, RecordsViewDrawsTaggedTextAsItsDocumentIsDrawn)
     EXPECT_TRUE(byRuns.toPlainText().startsWith(QStringLiteral("Song 1, Song 2, ")));
 }
 
+// The text's runs as laid out in paragraphs: each piece of a paragraph with the tag it carries
+// (0 for none), pieces of one tag side by side taken together.
+std::vector<std::pair<QString, int>> taggedPieces(const QTextDocument *text)
+{
+    std::vector<std::pair<QString, int>> pieces;
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        pieces.emplace_back(QStringLiteral("\u2029"), -1);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const int tag = CCText::hasTextTag(it.fragment().charFormat()) ? int(CCText::textTag(it.fragment().charFormat()).tag()) : 0;
+            if (pieces.back().second == tag)
+                pieces.back().first += it.fragment().text();
+            else
+                pieces.emplace_back(it.fragment().text(), tag);
+        }
+    }
+    return pieces;
+}
+
 // A drag of records drawn by the view makes the box a drag of the same records shown through
-// their document makes: the same text, and every paragraph with the same column stops, among
-// line breaks of every kind, lines with more columns than the last, and cells enough to be
-// measured on several processors.
-TEST_F(ImportDialogsTest, RecordsViewDragsTheColumnsItsDocumentWouldHave)
+// their document makes: the same text, every value with its tag, and every paragraph with the
+// same column stops, among line breaks of every kind (a carriage return and line feed in a
+// value early and late in the list), lines with more columns than the last, and cells enough to
+// be measured on several processors. A list longer than a page's lines lands with those lines
+// and takes the rest a part at a time as the event loop turns, without anything waiting for it;
+// asked for the whole text before then, or drawn for a print or an export, the box has the rest
+// at once. A box gone while its text is coming takes the rest with it.
+TEST_F(ImportDialogsTest, RecordsViewDragsTheTagsAndColumnsItsDocumentWouldHave)
 {
     QVariantList rows = dataRows(3000);
     rows.insert(3, QVariantMap{{QStringLiteral("Name"), QStringLiteral("Two\r\nlines")}, {QStringLiteral("Time"), QStringLiteral("\r\n")}});
@@ -380,6 +405,7 @@ TEST_F(ImportDialogsTest, RecordsViewDragsTheColumnsItsDocumentWouldHave)
     rows.insert(20, QVariantMap{{QStringLiteral("Name"), QStringLiteral("More\tcolumns\tthan\tthe last line has")}});
     rows.insert(21, QVariantMap{{QStringLiteral("Artist"), QStringLiteral("\t")}});
     rows.insert(22, QVariantMap{{QStringLiteral("Name"), QStringLiteral("Broken\u2028within a line, wider than any other name")}, {QStringLiteral("Artist"), QStringLiteral("Band")}});
+    rows.insert(2500, QVariantMap{{QStringLiteral("Name"), QStringLiteral("Late\r\nbreak")}, {QStringLiteral("Artist"), QStringLiteral("After it")}});
     const QString format = QStringLiteral("#NO\t#AF"), delimiter = QStringLiteral("\n");
     const std::unique_ptr<QTextDocument> document = CCDCatalogMediaView::formatList(rows, format, delimiter);
     std::optional<CCDCatalogMediaView::TaggedText> tagged = CCDCatalogMediaView::formatTaggedText(rows, format, delimiter);
@@ -390,27 +416,74 @@ TEST_F(ImportDialogsTest, RecordsViewDragsTheColumnsItsDocumentWouldHave)
     byDocument.setDataText(document.get(), format, delimiter);
     byRuns.setTaggedText(std::move(*tagged), format, delimiter);
     ASSERT_TRUE(byRuns.drawsTaggedText());
-    std::vector<std::unique_ptr<CFTComponent>> boxes;
-    for (CCDDragTextImageView *view : {&byDocument, &byRuns}) {
-        std::unique_ptr<QMimeData> data(view->createDragData());
+    auto drop = [](CCDDragTextImageView &view) {
+        std::unique_ptr<QMimeData> data(view.createDragData());
         const auto *dragged = qobject_cast<const CCComponentsDragData *>(data.get());
-        ASSERT_NE(dragged, nullptr);
-        FTComponentList made = dragged->makeComponents();
-        ASSERT_EQ(made.size(), size_t(1));
-        boxes.emplace_back(made.front());
-    }
-    const QTextDocument *expected = static_cast<CFTTextExt *>(boxes[0].get())->textStorage();
-    const QTextDocument *made = static_cast<CFTTextExt *>(boxes[1].get())->textStorage();
-    ASSERT_EQ(made->toPlainText(), expected->toPlainText());
-    ASSERT_EQ(made->blockCount(), expected->blockCount());
-    EXPECT_FALSE(expected->begin().blockFormat().tabPositions().isEmpty()) << "the records have columns";
-    int differing = 0;
-    for (QTextBlock a = expected->begin(), b = made->begin(); a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
-        if (a.blockFormat().tabPositions() != b.blockFormat().tabPositions() && ++differing < 3) {
-            ADD_FAILURE() << "paragraph " << a.blockNumber() << " " << qPrintable(a.text());
+        FTComponentList made = dragged ? dragged->makeComponents() : FTComponentList();
+        return std::unique_ptr<CFTTextExt>(made.size() == 1 ? dynamic_cast<CFTTextExt *>(made.front()) : nullptr);
+    };
+    const std::unique_ptr<CFTTextExt> expectedBox = drop(byDocument);
+    ASSERT_TRUE(expectedBox);
+    const QTextDocument *expected = expectedBox->textStorage();
+
+    // Waited for by nothing: the rest comes as the event loop turns.
+    const int awaited = CCTextStorage::completionsAwaited();
+    const std::unique_ptr<CFTTextExt> box = drop(byRuns);
+    ASSERT_TRUE(box);
+    auto *storage = qobject_cast<CCTextStorage *>(box->block().shownStorage());
+    ASSERT_TRUE(storage);
+    EXPECT_TRUE(storage->hasTextToCome()) << "a list longer than a page's lines comes in parts";
+    EXPECT_LT(storage->blockCount(), expected->blockCount() / 4);
+    EXPECT_FALSE(box->shownCharacters().isEmpty()) << "the box shows its first lines at once";
+    EXPECT_GE(box->GetFont(nullptr).pointSizeF(), CCDDragTextImageView::kDragFontSize - 0.01);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !storage->hasTextToCome(); }, 20000));
+    EXPECT_EQ(CCTextStorage::completionsAwaited(), awaited);
+    // Asked for before it came, the rest comes at once.
+    const std::unique_ptr<CFTTextExt> asked = drop(byRuns);
+    ASSERT_TRUE(asked);
+    const QTextDocument *whole = asked->textStorage();
+    EXPECT_EQ(CCTextStorage::completionsAwaited(), awaited + 1);
+
+    for (const QTextDocument *made : {static_cast<const QTextDocument *>(storage), whole}) {
+        ASSERT_EQ(made->toPlainText(), expected->toPlainText());
+        ASSERT_EQ(made->blockCount(), expected->blockCount());
+        EXPECT_FALSE(expected->begin().blockFormat().tabPositions().isEmpty()) << "the records have columns";
+        int differing = 0;
+        for (QTextBlock a = expected->begin(), b = made->begin(); a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
+            if (a.blockFormat().tabPositions() != b.blockFormat().tabPositions() && ++differing < 3) {
+                ADD_FAILURE() << "paragraph " << a.blockNumber() << " " << qPrintable(a.text());
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        const std::vector<std::pair<QString, int>> pieces = taggedPieces(made), expectedPieces = taggedPieces(expected);
+        EXPECT_EQ(pieces.size(), expectedPieces.size());
+        for (size_t i = 0, wrong = 0; i < std::min(pieces.size(), expectedPieces.size()) && wrong < 3; ++i) {
+            if (pieces[i] != expectedPieces[i]) {
+                ++wrong;
+                ADD_FAILURE() << "piece " << i << " \"" << qPrintable(pieces[i].first) << "\" tagged " << pieces[i].second
+                              << ", expected \"" << qPrintable(expectedPieces[i].first) << "\" tagged " << expectedPieces[i].second;
+            }
         }
     }
-    EXPECT_EQ(differing, 0);
+
+    // Drawn for a print or an export, the box has the rest first; drawn on the canvas, not.
+    const std::unique_ptr<CFTTextExt> drawn = drop(byRuns);
+    ASSERT_TRUE(drawn);
+    auto *drawnText = qobject_cast<CCTextStorage *>(drawn->block().shownStorage());
+    QImage page(200, 200, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&page);
+    CDDDrawer drawer(&painter, 1.0, true);
+    drawn->Draw(&drawer, false, false, false);
+    EXPECT_TRUE(drawnText->hasTextToCome());
+    drawn->Draw(&drawer, false, false, true);
+    EXPECT_FALSE(drawnText->hasTextToCome());
+    EXPECT_EQ(drawnText->toPlainText(), expected->toPlainText());
+
+    // Gone while its text is coming.
+    std::unique_ptr<CFTTextExt> gone = drop(byRuns);
+    ASSERT_TRUE(gone);
+    gone.reset();
+    lumora::test::drainEvents();
 }
 
 // A long import shows at once: scrolled to the end, the view draws and hits its last record;
