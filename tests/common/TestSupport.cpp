@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMouseEvent>
@@ -108,6 +109,12 @@ void removeAtProcessEnd(QTemporaryDir &folder)
 ChildOutcome runInChild(const std::function<QByteArray()> &work, int timeoutMs)
 {
     ChildOutcome outcome;
+    // The child's temporary files go into a folder of its own, open to a child that gives up the
+    // superuser's rights and removed here once the child is done: a child ends without the
+    // clean-up that removes the program's temporary folder at its end.
+    QTemporaryDir childTemp;
+    if (childTemp.isValid())
+        QFile::setPermissions(childTemp.path(), QFileDevice::Permissions(0x7777));
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         return outcome;
@@ -116,6 +123,8 @@ ChildOutcome runInChild(const std::function<QByteArray()> &work, int timeoutMs)
         return outcome;
     if (child == 0) {
         ::close(out[0]);
+        if (childTemp.isValid())
+            ::setenv("TMPDIR", QFile::encodeName(childTemp.path()).constData(), 1);
         const QByteArray answer = work();
         for (qsizetype done = 0; done < answer.size();) {
             const ssize_t n = ::write(out[1], answer.constData() + done, size_t(answer.size() - done));
