@@ -483,8 +483,10 @@ bool CFTTextExt::Serialize(const CDDArchive &archive, FTComponentList *list)
         const bool partialHead = list && prev && std::find(list->begin(), list->end(), prev) == list->end();
         QTextDocument *storage = textStorage();
         if (storage && (textExtIndex() == 0 || partialHead)) {
+            // The whole text is written as it stands; only a chain's tail is copied out first.
             const int from = partialHead ? shownCharacters().location : 0;
-            writeText(archive, *textFrom(*storage, from));
+            const std::unique_ptr<QTextDocument> tail = from > 0 ? textFrom(*storage, from) : nullptr;
+            writeText(archive, tail ? *tail : *storage);
             archive.SetData(key_TextHyphenation, layoutManager()->hyphenationFactor());
         }
         if (partialHead) {
