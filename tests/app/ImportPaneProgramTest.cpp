@@ -1135,9 +1135,10 @@ TEST_F(ImportPaneProgram, DraggedRecordsLandAsOneBoxWithEveryRecordInItsColumns)
     EXPECT_TRUE(element->GetComponents(0, false, false).empty());
 }
 
-// A long list dropped on the page shows at once: the box lands with the lines the page shows
-// and the rest of the records comes into it a part at a time while the window goes on, nothing
-// the window does after the drop (selecting the box, the inspector, the redraw) waiting for it.
+// A long list dropped on the page shows at once: the box lands with the lines the page shows,
+// as it shows them once all have come, and the rest of the records comes into it a part at a
+// time while the window goes on, nothing the window does after the drop (selecting the box, the
+// inspector, the redraw) waiting for it.
 // Once come, the box holds every record with its tags in the columns of the whole list, and
 // undo and redo take and bring back the whole box. A save made before the rest has come holds
 // it all the same.
@@ -1191,8 +1192,10 @@ TEST_F(ImportPaneProgram, ALongListDroppedOnThePageShowsAtOnceAndTakesTheRestWit
     EXPECT_TRUE(storage->hasTextToCome()) << "the drop left the rest of the list to come";
     EXPECT_TRUE(shown.startsWith(storage->toPlainText().left(200)));
     EXPECT_FALSE(box->shownCharacters().isEmpty()) << "the box shows its first lines at once";
+    const QImage atOnce = canvas->grab().toImage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !storage->hasTextToCome(); }, kWaitMs));
     lumora::test::drainEvents();
+    EXPECT_EQ(canvas->grab().toImage(), atOnce) << "the page shows the same lines once the rest has come";
     EXPECT_EQ(CCTextStorage::completionsAwaited(), awaited) << "nothing waited for the rest";
     EXPECT_EQ(undo->undoCount(), steps + 1);
     EXPECT_EQ(storage->toPlainText(), shown);
