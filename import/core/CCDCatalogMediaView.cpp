@@ -821,16 +821,6 @@ CCDTaggedText::RunFormats::RunFormats(const QTextCharFormat &plain) : d(std::mak
 
 CCDTaggedText::RunFormats::~RunFormats() = default;
 
-CCDTaggedText::RunFormats::RunFormats(const RunFormats &other) : d(std::make_unique<Formats>(*other.d))
-{
-}
-
-CCDTaggedText::RunFormats &CCDTaggedText::RunFormats::operator=(const RunFormats &other)
-{
-    *d = *other.d;
-    return *this;
-}
-
 const QTextCharFormat &CCDTaggedText::RunFormats::plain() const
 {
     return d->plain;

@@ -109,6 +109,22 @@ std::vector<qreal> columnReach(const QString &text, const QFont &font)
     return reach;
 }
 
+// How many tab-ended cells the text's last line has: its columns, as adjustTabstopsForString
+// takes them.
+size_t lastLineColumns(const QString &text)
+{
+    qsizetype end = text.size();
+    if (end > 0 && isLineBreak(text.at(end - 1).unicode())) {
+        --end;
+        if (end > 0 && text.at(end) == u'\n' && text.at(end - 1) == u'\r')
+            --end;
+    }
+    size_t columns = 0;
+    for (qsizetype i = end - 1; i >= 0 && !isLineBreak(text.at(i).unicode()); --i)
+        columns += text.at(i) == u'\t' ? 1 : 0;
+    return columns;
+}
+
 // How far each tab column of the last line reaches with the whole text's cells as laid out, each
 // with its closing tab (the distinct cells measured on other processors): the columns
 // adjustTabstopsForString would set.
@@ -120,7 +136,7 @@ std::vector<qreal> laidOutColumnReach(const CCDTaggedText &tagged, const QFont &
     std::vector<QStringView> cells;
     // Each cell of each line: its column and which distinct cell it is.
     std::vector<std::pair<quint32, quint32>> occurrences;
-    size_t column = 0, lastLineColumns = 0;
+    size_t column = 0;
     qsizetype cellStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t ch = text.at(i).unicode();
@@ -138,35 +154,17 @@ std::vector<qreal> laidOutColumnReach(const CCDTaggedText &tagged, const QFont &
         } else if (isLineBreak(ch)) {
             if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
                 ++i;
-            lastLineColumns = column;
             column = 0;
             cellStart = i + 1;
         }
     }
-    if (!text.isEmpty() && !isLineBreak(text.back().unicode()))
-        lastLineColumns = column;
     distinct.clear();
     const std::vector<qreal> measured = measureTabCellsAside(std::move(cells), font).get();
-    std::vector<qreal> reach(lastLineColumns, 0);
+    std::vector<qreal> reach(lastLineColumns(text), 0);
     for (const auto &[at, cell] : occurrences)
         if (at < reach.size())
             reach[at] = std::max(reach[at], measured[cell]);
     return reach;
-}
-
-// How many tab-ended cells the text's last line has (its columns, as laid out above).
-size_t lastLineColumns(const QString &text)
-{
-    qsizetype end = text.size();
-    if (end > 0 && isLineBreak(text.at(end - 1).unicode())) {
-        --end;
-        if (end > 0 && text.at(end) == u'\n' && text.at(end - 1) == u'\r')
-            --end;
-    }
-    size_t columns = 0;
-    for (qsizetype i = end - 1; i >= 0 && !isLineBreak(text.at(i).unicode()); --i)
-        columns += text.at(i) == u'\t' ? 1 : 0;
-    return columns;
 }
 
 // The laid-out column reach of a text, worked out on the machine's other processors while a box
@@ -919,12 +917,10 @@ QMimeData *CCDDragTextImageView::createDragData() const
     CCDDragTextData::Text text;
     if (m_tagged) {
         // Made only when the drop or a reader asks, from the text the view holds now.
-        text.make = [tagged = m_tagged, font = dragFormat(kDragFontSize)]() -> std::shared_ptr<const QTextDocument> {
-            return dragText(*tagged, font);
-        };
+        const QTextCharFormat font = dragFormat(kDragFontSize);
+        text.make = [tagged = m_tagged, font]() -> std::shared_ptr<const QTextDocument> { return dragText(*tagged, font); };
         text.plain = [tagged = m_tagged] { return plainOf(*tagged); };
-        text.write = [tagged = m_tagged, font = dragFormat(kDragFontSize),
-                      reach = taggedColumnReach(dragFormat(kDragFontSize))](CCTextStorage *into, double height) {
+        text.write = [tagged = m_tagged, font, reach = taggedColumnReach(font)](CCTextStorage *into, double height) {
             beginDragText(tagged, font, reach, into, height);
         };
     } else {

@@ -53,8 +53,6 @@ struct CCDTaggedText
     {
         explicit RunFormats(const QTextCharFormat &plain);
         ~RunFormats();
-        RunFormats(const RunFormats &);
-        RunFormats &operator=(const RunFormats &);
         const QTextCharFormat &plain() const;
         const QTextCharFormat &tagged(const Run &run);
 
