@@ -24,6 +24,7 @@
 
 #include "BenchGate.h"
 
+#include "import/core/CATextTags.h"
 #include "import/core/CCDCatalogMediaView.h"
 #include "import/core/CCDDragTextImageView.h"
 #include "import/core/CCImportMimeTypes.h"
@@ -37,6 +38,7 @@
 #include "model/CFTTextExt.h"
 #include "model/FTComponentClasses.h"
 #include "shell/CCApplicationShell.h"
+#include "text/CCTextAttributes.h"
 #include "text/CCTextStorage.h"
 
 #include <benchmark/benchmark.h>
@@ -54,6 +56,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -261,7 +264,11 @@ BENCHMARK(BM_FormatCsvRecordMaps)->UseManualTime()->Unit(benchmark::kMillisecond
 // that add a part take some 10 ms, but the few in which the document's text outgrows its buffer
 // wait for the allocator to copy it into fresh memory, up to 80 ms here). "data_s" is
 // the box's document data written as another program would ask for it, once (the first
-// iteration), and "data_mb" its size.
+// iteration), and "data_mb" its size. The same drag then dropped on a text holder (its fields in
+// a look of their own, its columns set from the cells): "holder_drop_ratio" is the holder taking
+// the text in its look and laid out as far as it shows, against the same text (at most 3), and
+// "holder_fill_stall_ms" the longest turn of the loop while the rest comes with its columns
+// measured (at most 100, as above; "holder_fill_s" how long until all has come).
 void BM_TaggedTextToDocument(benchmark::State &state)
 {
     FTRegisterComponentClasses();
@@ -275,8 +282,27 @@ void BM_TaggedTextToDocument(benchmark::State &state)
         const FTComponentList list{component};
         return owner.documentDataForComponents(&list);
     });
-    std::vector<double> ratios, drops, dropSeconds;
-    double data = 0, dataBytes = 0, fillSeconds = 0, fillStall = 0;
+    std::vector<double> ratios, drops, dropSeconds, holderDrops;
+    double data = 0, dataBytes = 0, fillSeconds = 0, fillStall = 0, holderFillSeconds = 0, holderFillStall = 0;
+    // The holder: a number and an artist's field, the artist's in bold.
+    CFTTextExt holder(0, 0, 300, 400);
+    {
+        QTextDocument own;
+        QTextCursor cursor(&own);
+        QTextCharFormat number, artist;
+        CCText::setTextTag(number, CCTextTagAttribute(CATextTags::textTagAttributeFromFormatSpecifier(QStringLiteral("NO"))));
+        CCText::setTextTag(artist, CCTextTagAttribute(CATextTags::textTagAttributeFromFormatSpecifier(QStringLiteral("AF"))));
+        artist.setFontWeight(QFont::Bold);
+        cursor.insertText(QStringLiteral("7"), number);
+        cursor.insertText(QStringLiteral("\t"), QTextCharFormat());
+        cursor.insertText(QStringLiteral("Artist"), artist);
+        holder.SetAttributedString(own);
+        holder.SetFormatString(CDDString(format));
+        holder.SetDelimeterString(CDDString(delimiter));
+        holder.setNeedAutoAdjustTabstops(true);
+    }
+    const CCTextLook look = holder.block().textLook();
+    const QTextDocument ownText;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -314,6 +340,27 @@ void BM_TaggedTextToDocument(benchmark::State &state)
             state.SkipWithError("the dropped box does not hold the records");
         for (CFTComponent *c : box)
             delete c;
+        // Dropped on the holder: its text emptied, then poured into.
+        holder.SetAttributedString(ownText);
+        auto *holderText = qobject_cast<CCTextStorage *>(holder.block().textStorage());
+        clock.restart();
+        if (!dragged || !holderText || !dragged->canPourInto(look)) {
+            state.SkipWithError("the holder cannot take the records");
+            break;
+        }
+        dragged->pourInto(holderText, look, true, holder.GetSizeY());
+        benchmark::DoNotOptimize(holder.shownCharacters().length);
+        holderDrops.push_back(clock.nsecsElapsed() / 1e9 / std::max(built, 1e-9));
+        clock.restart();
+        while (holderText->hasTextToCome()) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            holderFillStall = std::max(holderFillStall, turn.nsecsElapsed() / 1e6);
+        }
+        holderFillSeconds = std::max(holderFillSeconds, clock.nsecsElapsed() / 1e9);
+        if (holder.chainText().size() < records.rowCount())
+            state.SkipWithError("the holder does not hold the records");
         if (data == 0) {
             clock.restart();
             dataBytes = double(drag->mimeData()->data(CCImportMimeTypes::kComponents).size());
@@ -330,10 +377,19 @@ void BM_TaggedTextToDocument(benchmark::State &state)
     if (!benchGate(state, "drop_ratio", lumora::bench::median(drops), 3, "the drop takes, in times building the text,",
                    " (the drop " + std::to_string(lumora::bench::median(dropSeconds)) + " s)"))
         return;
-    benchGate(state, "fill_stall_ms", fillStall, 100, "while the rest of the text comes, the longest turn of the event loop takes (ms)",
-              " (all of it in " + std::to_string(fillSeconds) + " s)");
+    if (!benchGate(state, "fill_stall_ms", fillStall, 100, "while the rest of the text comes, the longest turn of the event loop takes (ms)",
+                   " (all of it in " + std::to_string(fillSeconds) + " s)"))
+        return;
+    state.counters["holder_fill_s"] = holderFillSeconds;
+    if (!benchGate(state, "holder_drop_ratio", lumora::bench::median(holderDrops), 3,
+                   "the drop on a holder takes, in times building the text,"))
+        return;
+    benchGate(state, "holder_fill_stall_ms", holderFillStall, 100,
+              "while the rest comes into the holder, the longest turn of the event loop takes (ms)",
+              " (all of it in " + std::to_string(holderFillSeconds) + " s)");
 }
-LUMORA_GATED_BENCHMARK(BM_TaggedTextToDocument, "ratio", "drop_ratio", "fill_stall_ms")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+LUMORA_GATED_BENCHMARK(BM_TaggedTextToDocument, "ratio", "drop_ratio", "fill_stall_ms", "holder_drop_ratio",
+                       "holder_fill_stall_ms")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReadCsv(benchmark::State &state)
 {

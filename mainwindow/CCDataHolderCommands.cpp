@@ -2,6 +2,7 @@
 
 #include "document/AComponent.h"
 #include "document/CADocument.h"
+#include "document/CCComponentsDragData.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
@@ -197,6 +198,44 @@ void CCDataHolderCommands::rearrangeTextualDataHolders(const CCImportSource &sou
 void CCDataHolderCommands::replaceText(const QTextDocument &text, const QString &format, const QString &delimiter,
                                        CFTComponent *component)
 {
+    replaceTextWith([&text](AComponent *wrapper, CFTComponent *c) {
+        if (wrapper)
+            wrapper->setAttributedText(text);
+        else
+            c->SetAttributedString(text);
+    }, text, format, delimiter, component);
+}
+
+bool CCDataHolderCommands::pourText(const CCComponentsDragData &dragged, const QString &format, const QString &delimiter,
+                                    CFTComponent *component)
+{
+    auto *box = dynamic_cast<CFTTextExt *>(component);
+    // A holder that is a list takes its list's markers over the whole text: it takes it whole.
+    if (!box || box->IsVerticalForms() || box->block().isEditing() || formatOf(component).isEmpty()
+        || delimiterOf(component).isEmpty() || box->GetListType() != kListNone)
+        return false;
+    const CCTextLook look = box->block().textLook();
+    const bool columns = box->needAutoAdjustTabstops();
+    auto *storage = qobject_cast<CCTextStorage *>(box->block().textStorage());
+    if (!storage || !dragged.canPourInto(look))
+        return false;
+    const QTextDocument none;
+    replaceTextWith([&](AComponent *wrapper, CFTComponent *c) {
+        if (wrapper)
+            wrapper->setAttributedText(none);
+        else
+            c->SetAttributedString(none);
+        dragged.pourInto(storage, look, columns, box->GetSizeY());
+        if (wrapper)
+            wrapper->invalidate();
+    }, none, format, delimiter, component, false);
+    return true;
+}
+
+void CCDataHolderCommands::replaceTextWith(const std::function<void(AComponent *, CFTComponent *)> &set,
+                                           const QTextDocument &text, const QString &format, const QString &delimiter,
+                                           CFTComponent *component, bool restoreList)
+{
     if (!component || !component->canSetText() || !m_controller)
         return;
     auto *box = dynamic_cast<CFTTextExt *>(component);
@@ -227,10 +266,7 @@ void CCDataHolderCommands::replaceText(const QTextDocument &text, const QString 
             auto *wrapper = dynamic_cast<AComponent *>(CComponent::componentWithFTComponent(component, m_controller->document()));
             if (undo)
                 undo->disableUndoRegistration();
-            if (wrapper)
-                wrapper->setAttributedText(text);
-            else
-                component->SetAttributedString(text);
+            set(wrapper, component);
             if (undo)
                 undo->enableUndoRegistration();
             box->SetFormatString(CDDString(format));
@@ -238,7 +274,8 @@ void CCDataHolderCommands::replaceText(const QTextDocument &text, const QString 
         } else {
             CCSetCircleTextHolderText(circle, text, format, delimiter);
         }
-        component->SetListType(type);
+        if (restoreList)
+            component->SetListType(type);
     }
     m_controller->invalidateObject(component);
     m_controller->selectionChanged();

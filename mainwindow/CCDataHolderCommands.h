@@ -17,7 +17,9 @@
 #include <mutex>
 #include <vector>
 
+class AComponent;
 class CADocument;
+class CCComponentsDragData;
 class CCImportSource;
 class CCMainWindowController;
 class CFTPicture;
@@ -71,6 +73,11 @@ public:
     // alone.
     void replaceText(const QTextDocument &text, const QString &format, const QString &delimiter,
                      CFTComponent *component);
+    // The same for text dragged in (a long list of records), poured into the holder's own text
+    // a part at a time: false, and nothing changed, where the holder (a text box, not being
+    // edited, whose fields share one paragraph style) or the data cannot take it so.
+    bool pourText(const CCComponentsDragData &dragged, const QString &format, const QString &delimiter,
+                  CFTComponent *component);
     // A list from the import pane for the selected text holders; false when none took it.
     bool replaceTextOfSelection(const QTextDocument &list, const QString &format, const QString &delimiter);
 
@@ -79,6 +86,12 @@ Q_SIGNALS:
     void picturesFilled(int count);
 
 private:
+    // replaceText with `set` putting the new text into the box (the wrapper when it has one);
+    // `restoreList`: the holder's list type is set again on the new text (a holder without a
+    // list needs nothing set on a text without one).
+    void replaceTextWith(const std::function<void(AComponent *, CFTComponent *)> &set, const QTextDocument &text,
+                         const QString &format, const QString &delimiter, CFTComponent *component,
+                         bool restoreList = true);
     explicit CCDataHolderCommands(CCMainWindowController *controller);
     friend class CCImagePass;
     void passEnded();

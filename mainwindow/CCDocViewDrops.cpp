@@ -402,6 +402,28 @@ bool CADocView::dropAttributedText(const QMimeData *data, const QPointF &p)
     auto *circle = dynamic_cast<CFTCircleText *>(target);
     if (!source || (!box && !circle))
         return true;
+    CCDataHolderCommands *holders = CCDataHolderCommands::of(windowController());
+    if (!holders)
+        return false;
+    UndoManager *undo = windowController()->undoManager();
+    const quint64 serial = undo ? undo->changeSerial() : 0;
+    // A text without a format of its own (a song title, lyrics) fills the holder and leaves it
+    // a holder: its format and delimiter stay.
+    QString format = source->GetFormatString().getData(), delimiter = source->GetDelimiterString().getData();
+    if (format.isEmpty()) {
+        format = box ? box->GetFormatString().getData() : circle->GetFormatString().getData();
+        delimiter = box ? box->GetDelimiterString().getData() : circle->GetDelimiterString().getData();
+    }
+    const auto named = [&] {
+        if (undo && undo->changeSerial() != serial)
+            undo->setActionName(FTLocalizedString("Change Text", "vosk"));
+    };
+    // Records dragged from the import pane pour into a text box a part at a time, in its look:
+    // a long list shows at once.
+    if (made && box && holders->pourText(*made, format, delimiter, target)) {
+        named();
+        return true;
+    }
     std::unique_ptr<QTextDocument> dragged = made ? source->GetAttributedString() : std::make_unique<QTextDocument>();
     if (!dragged)
         return true;
@@ -418,21 +440,8 @@ bool CADocView::dropAttributedText(const QMimeData *data, const QPointF &p)
     } else {
         circle->copyAttributesToString(&text);
     }
-    CCDataHolderCommands *holders = CCDataHolderCommands::of(windowController());
-    if (!holders)
-        return false;
-    UndoManager *undo = windowController()->undoManager();
-    const quint64 serial = undo ? undo->changeSerial() : 0;
-    // A text without a format of its own (a song title, lyrics) fills the holder and leaves it
-    // a holder: its format and delimiter stay.
-    QString format = source->GetFormatString().getData(), delimiter = source->GetDelimiterString().getData();
-    if (format.isEmpty()) {
-        format = box ? box->GetFormatString().getData() : circle->GetFormatString().getData();
-        delimiter = box ? box->GetDelimiterString().getData() : circle->GetDelimiterString().getData();
-    }
     holders->replaceText(text, format, delimiter, target);
-    if (undo && undo->changeSerial() != serial)
-        undo->setActionName(FTLocalizedString("Change Text", "vosk"));
+    named();
     return true;
 }
 

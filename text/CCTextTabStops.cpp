@@ -55,6 +55,9 @@ void setColumnStops(QTextDocument *s, QTextBlockFormat style, float *widths, int
     CCTextRuns::setBlockFormat(s, {0, CCText::length(s)}, style);
 }
 
+// How many measured cells a measure remembers at most.
+constexpr qsizetype kRememberedCells = 4096;
+
 // The measure rememberingCellMeasure gives (one text's cells; its blocks are looked up from the
 // last one found, as the cells come in the text's order).
 class RepeatedCellMeasure
@@ -88,6 +91,12 @@ public:
         if (known != m_widths.constEnd())
             return known.value();
         const double width = m_measure(s, from, to);
+        // A list of many records has as many different titles: past a few thousand cells the
+        // remembered ones are let go, so that neither growing the table nor freeing it holds
+        // the window up (a long list's cells are measured a part at a time between turns of
+        // its event loop).
+        if (m_widths.size() >= kRememberedCells)
+            m_widths.clear();
         m_widths.insert(cell, width);
         return width;
     }
@@ -287,14 +296,81 @@ void adjustTabstopsForString(QTextDocument *s, const CCTabCellMeasure &measure)
 
 void setTabstopsForColumnReach(QTextDocument *s, const std::vector<qreal> &reach)
 {
+    if (!s)
+        return;
+    const QTextBlockFormat kept = CCTextRuns::blockFormatAt(s, 0);
+    setTabstopsForColumnReach(s, reach, kept.properties().isEmpty() ? QTextBlockFormat() : kept);
+}
+
+void setTabstopsForColumnReach(QTextDocument *s, const std::vector<qreal> &reach, const QTextBlockFormat &style)
+{
     if (!s || reach.empty())
         return;
     float widths[kMaxColumns] = {};
     const int count = int(std::min<size_t>(reach.size(), kMaxColumns));
     for (int k = 0; k < count; ++k)
         widths[k] = float(reach[size_t(k)] + 1.0);
-    const QTextBlockFormat kept = CCTextRuns::blockFormatAt(s, 0);
-    setColumnStops(s, kept.properties().isEmpty() ? QTextBlockFormat() : kept, widths, count);
+    setColumnStops(s, style, widths, count);
+}
+
+struct CCTabColumnsMeasure::State
+{
+    RepeatedCellMeasure measure;
+    // The widest cell of each column so far, with its closing tab and a point, as
+    // adjustTabstopsForString keeps them.
+    float widths[kMaxColumns] = {};
+    // The columns of the last paragraph measured.
+    int lastCount = 0;
+    // Where the next paragraph to measure begins.
+    int next = 0;
+};
+
+CCTabColumnsMeasure::CCTabColumnsMeasure() : d(std::make_unique<State>()) {}
+CCTabColumnsMeasure::~CCTabColumnsMeasure() = default;
+CCTabColumnsMeasure::CCTabColumnsMeasure(CCTabColumnsMeasure &&) noexcept = default;
+CCTabColumnsMeasure &CCTabColumnsMeasure::operator=(CCTabColumnsMeasure &&) noexcept = default;
+
+bool CCTabColumnsMeasure::measure(const QTextDocument *s, bool whole, QDeadlineTimer until)
+{
+    if (!s)
+        return true;
+    for (QTextBlock b = s->findBlock(d->next); b.isValid() && b.position() >= d->next; b = b.next()) {
+        const bool last = !b.next().isValid();
+        if (last && !whole)
+            return true;
+        // A text ending in a paragraph break ends with its last line (the empty paragraph after
+        // it is no line of its own).
+        if (last && b.length() <= 1 && b.position() > 0) {
+            d->next = b.position() + b.length();
+            return true;
+        }
+        const QString line = b.text();
+        const int base = b.position();
+        int counter = 0;
+        int cellStart = 0;
+        while (counter < kMaxColumns) {
+            const int tab = int(line.indexOf(u'\t', cellStart));
+            if (tab < 0)
+                break;
+            const double w = d->measure(s, base + cellStart, base + tab + 1);
+            d->widths[counter] = qMax(d->widths[counter], float(w + 1.0));
+            ++counter;
+            cellStart = tab + 1;
+        }
+        d->lastCount = counter;
+        d->next = base + b.length();
+        if (until.hasExpired() && !last)
+            return false;
+    }
+    return true;
+}
+
+std::vector<qreal> CCTabColumnsMeasure::reach() const
+{
+    std::vector<qreal> reach;
+    for (int k = 0; k < d->lastCount; ++k)
+        reach.push_back(qreal(d->widths[k]) - 1.0);
+    return reach;
 }
 
 void fitTabstopsToWidth(QTextDocument *s, qreal width)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QFont>
+#include <QDeadlineTimer>
+#include <QTextBlockFormat>
 #include <QTextDocument>
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <vector>
 
 // Column layout of tabular text (imported track lists: one record per line, fields separated by
@@ -57,3 +60,30 @@ QFont fontOfItsOwn(const QFont &font);
 // closing tab at the default stops, reach `reach` (in column order); as there, columns past
 // the hundredth take no stop of their own.
 void setTabstopsForColumnReach(QTextDocument *s, const std::vector<qreal> &reach);
+// The same over `style` (every paragraph's style otherwise): stops set earlier by columns that
+// have changed since do not stay.
+void setTabstopsForColumnReach(QTextDocument *s, const std::vector<qreal> &reach, const QTextBlockFormat &style);
+
+// The columns adjustTabstopsForString sets on a text, worked out a part of the text at a time as
+// it is written: each paragraph's tab-ended cells are measured once the paragraph is whole
+// (measureTabCell, remembered), in the paragraphs' order.
+class CCTabColumnsMeasure
+{
+public:
+    CCTabColumnsMeasure();
+    ~CCTabColumnsMeasure();
+    CCTabColumnsMeasure(CCTabColumnsMeasure &&) noexcept;
+    CCTabColumnsMeasure &operator=(CCTabColumnsMeasure &&) noexcept;
+
+    // Measures the paragraphs of `s` not measured yet but its last, or up to its end with
+    // `whole`; false when `until` ran out first (the next call goes on from there). The text
+    // before the paragraphs measured must not change between calls.
+    bool measure(const QTextDocument *s, bool whole, QDeadlineTimer until = QDeadlineTimer::Forever);
+    // How far each column reaches, as setTabstopsForColumnReach takes it (empty: the last line
+    // has no tab-ended cell, and adjustTabstopsForString leaves the text as it was).
+    std::vector<qreal> reach() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};

@@ -5,6 +5,7 @@
 #include "foundation/FTUtilities.h"
 #include "text/CCTextAttributes.h"
 #include "text/CCTextList.h"
+#include "text/CCTextLook.h"
 #include "text/CCTextRange.h"
 #include "text/CCTextStorage.h"
 #include "text/CCVerticalTextFrame.h"
@@ -120,6 +121,8 @@ public:
 
     // ---- Data fields and anchoring ----
     void copyAttributesToString(QTextDocument *target) const;
+    // The look the box lends a text poured into it (copyAttributesToString lays it over one).
+    CCTextLook textLook() const;
     QStringList containDataFields() const;
     void AnchorText(void *unused = nullptr);
     virtual void SetHighlightedDataField(textTagAttribute t);

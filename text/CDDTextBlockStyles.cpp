@@ -9,6 +9,7 @@
 #include "text/CCParagraphSpacing_p.h"
 #include "text/CCTextBlockEditor.h"
 #include "text/CCTextExtContainer.h"
+#include "text/CCTextLook.h"
 #include "text/CCTextRuns_p.h"
 
 #include <QDebug>
@@ -18,8 +19,6 @@
 #include <QTextCursor>
 
 namespace {
-const QString kDefaultAttributesKey = QStringLiteral("Default Attributes Key");
-
 textTagAttribute tagOf(const QTextCharFormat &f)
 {
     return CCText::hasTextTag(f) ? CCText::textTag(f).tag() : 0;
@@ -66,45 +65,12 @@ void CDDTextBlock::copyAttributesToString(QTextDocument *target) const
         qWarning("Attempt to set attribs to not mutable string!");
         return;
     }
-    QTextDocument *s = textStorage();
-    if (!s || s->isEmpty())
-        return;
-    // A style per data field (and one for the text around them), paragraph style included.
-    QHash<QString, CCTextAttributes> filed;
-    QStringList order;
-    for (const CCTextRuns::Run &run : CCTextRuns::runs(s, false)) {
-        if (CCText::hasTextList(run.character))
-            continue; // list markers lend no style
-        const QString key = CCText::hasTextTag(run.character) ? QString::number(CCText::textTag(run.character).tag())
-                                                               : kDefaultAttributesKey;
-        if (!filed.contains(key)) {
-            filed.insert(key, {run.character, run.paragraph});
-            order.append(key);
-        }
-    }
-    if (!filed.contains(kDefaultAttributesKey) && !order.isEmpty()) {
-        CCTextAttributes def = filed.value(order.first());
-        def.character.clearProperty(CCTextProperty::TextTag);
-        filed.insert(kDefaultAttributesKey, def);
-    }
-    // The target's own paragraph style goes before the filed ones are laid on.
-    if (!CCTextRuns::blockFormatAt(target, 0).properties().isEmpty())
-        CCTextRuns::setBlockFormat(target, {0, CCText::length(target) + 1}, QTextBlockFormat());
-    for (const CCTextRuns::Run &run : CCTextRuns::runs(target, false)) {
-        QTextCharFormat f = run.character;
-        const QString key = CCText::hasTextTag(f) ? QString::number(CCText::textTag(f).tag()) : QString();
-        const QString use = filed.contains(key) ? key : kDefaultAttributesKey;
-        if (!filed.contains(use))
-            continue;
-        CCTextAttributes style = filed.value(use);
-        style.character.clearProperty(CCTextProperty::TextTag);
-        style.character.clearProperty(CCTextProperty::TextList);
-        f.merge(style.character);
-        if (f != run.character)
-            CCTextRuns::setCharFormat(target, run.range, f);
-        if (!style.paragraph.properties().isEmpty())
-            CCTextRuns::changeBlocks(target, run.range, [&style](QTextBlockFormat &b) { b.merge(style.paragraph); });
-    }
+    textLook().layOver(target);
+}
+
+CCTextLook CDDTextBlock::textLook() const
+{
+    return CCTextLook(textStorage());
 }
 
 QStringList CDDTextBlock::containDataFields() const

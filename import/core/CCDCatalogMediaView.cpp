@@ -3,15 +3,19 @@
 #include "import/core/CATextTags.h"
 #include "platform/PopulatedImage.h"
 #include "text/CCTextAttributes.h"
+#include "text/CCTextLook.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -810,13 +814,26 @@ void CCDTaggedText::writeInto(QTextDocument *document, const QTextCharFormat &pl
 
 struct CCDTaggedText::RunFormats::Formats
 {
-    QTextCharFormat plain;
+    QTextCharFormat plain; // as written
+    QTextCharFormat unstyled;
+    std::optional<CCTextLook> look;
     QHash<textTagAttribute, std::pair<QTextCharFormat, QTextCharFormat>> tagged;
+    // The tags whose runs the look changes.
+    QSet<textTagAttribute> styled;
 };
 
 CCDTaggedText::RunFormats::RunFormats(const QTextCharFormat &plain) : d(std::make_unique<Formats>())
 {
     d->plain = plain;
+    d->unstyled = plain;
+}
+
+CCDTaggedText::RunFormats::RunFormats(const QTextCharFormat &plain, const CCTextLook &look)
+    : d(std::make_unique<Formats>())
+{
+    d->look = look;
+    d->unstyled = plain;
+    d->plain = look.styled(plain);
 }
 
 CCDTaggedText::RunFormats::~RunFormats() = default;
@@ -826,13 +843,41 @@ const QTextCharFormat &CCDTaggedText::RunFormats::plain() const
     return d->plain;
 }
 
+const CCTextLook *CCDTaggedText::RunFormats::look() const
+{
+    return d->look ? &*d->look : nullptr;
+}
+
+QTextCharFormat CCDTaggedText::RunFormats::breakAfter(const QTextCharFormat &before, bool opensText) const
+{
+    // A break outside the fields belongs to the run it ends (the breaks after it too): a run the
+    // look changed takes it along; a run the look leaves as it was leaves it as written, in the
+    // text's own format. A break opening the text ends nothing: the look of the format the text
+    // begins with decides.
+    if (opensText) {
+        const QTextCharFormat styled = d->look ? d->look->styled(before) : before;
+        return styled != before ? styled : d->unstyled;
+    }
+    const textTagAttribute tag = CCText::hasTextTag(before) ? CCText::textTag(before).tag() : 0;
+    if (tag == 0)
+        return CCText::sameFormat(before, d->unstyled) ? d->unstyled : d->plain;
+    return d->styled.contains(tag) ? before : d->unstyled;
+}
+
 const QTextCharFormat &CCDTaggedText::RunFormats::tagged(const Run &run)
 {
     auto it = d->tagged.find(run.tag);
     if (it == d->tagged.end()) {
-        std::pair<QTextCharFormat, QTextCharFormat> pair(d->plain, d->plain);
+        std::pair<QTextCharFormat, QTextCharFormat> pair(d->unstyled, d->unstyled);
         CCText::setTextTag(pair.first, CCTextTagAttribute(run.tag));
         CCText::setTextTag(pair.second, CCTextTagAttribute(run.tag));
+        if (d->look) {
+            const QTextCharFormat own = pair.first;
+            pair.first = d->look->styled(pair.first);
+            pair.second = d->look->styled(pair.second);
+            if (pair.first != own)
+                d->styled.insert(run.tag);
+        }
         it = d->tagged.insert(run.tag, pair);
     }
     return run.second ? it->second : it->first;
@@ -873,6 +918,26 @@ void CCDTaggedText::writePart(QTextDocument *document, RunFormats &formats, Posi
         cursor.setPosition(place(start));
         cursor.setPosition(place(end), QTextCursor::KeepAnchor);
         cursor.setCharFormat(formats.tagged(*run));
+    }
+    if (formats.look()) {
+        // The look laid over the text written at once leaves each paragraph break outside the
+        // fields as the run it ends takes it (breaks within a field's value have the field's
+        // format already).
+        for (QTextBlock block = document->findBlock(origin); block.isValid() && block.next().isValid(); block = block.next()) {
+            const int at = block.position() + block.length() - 1;
+            if (at < origin)
+                continue;
+            // The break's own format is the next paragraph's character format.
+            const QTextCharFormat written = block.next().charFormat();
+            if (CCText::hasTextTag(written))
+                continue;
+            cursor.setPosition(at);
+            const QTextCharFormat format = formats.breakAfter(at == 0 ? block.charFormat() : cursor.charFormat(), at == 0);
+            if (!CCText::sameFormat(written, format)) {
+                cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+                cursor.setCharFormat(format);
+            }
+        }
     }
     cursor.endEditBlock();
     document->setUndoRedoEnabled(undo);

@@ -47,66 +47,135 @@ bool isLineBreak(char16_t c)
 // How many of the longest lines are measured when tagged text is shown (the lines drawn later
 // widen the text further when wider).
 constexpr size_t kMeasuredLines = 32;
-// How far each tab column of `text` reaches with its cells in `font`: the default stop the widest
-// cell's tab jumps to, from the advances of its letters (the text's cells are not laid out one
-// by one: a long list has as many as it has records). Letters whose advance depends on their
-// neighbours (marks, scripts shaped together) or that the font lacks leave their cell out.
-std::vector<qreal> columnReach(const QString &text, const QFont &font)
+// The advances of letters in one font by its design metrics, at a letter spacing, each read once:
+// unknown (negative) for letters whose advance depends on their neighbours (marks, scripts
+// shaped together) or that the font lacks.
+class LetterAdvances
 {
-    constexpr int kMaxColumns = 100;
-    const QRawFont raw = QRawFont::fromFont(CCText::layoutFont(font));
-    constexpr float kUnknown = -1, kUnread = -2;
-    std::vector<float> advances(0x10000, kUnread);
-    auto advance = [&](char16_t c) {
-        float &a = advances[c];
+public:
+    explicit LetterAdvances(const QFont &font, float spacing = 0)
+        : m_raw(QRawFont::fromFont(CCText::layoutFont(font))), m_spacing(spacing)
+    {
+    }
+
+    float operator()(char16_t c)
+    {
+        float &a = m_advances[c];
         if (a != kUnread)
             return a;
         a = kUnknown;
         const bool simple = (c >= 0x20 && c < 0x300) || (c >= 0x370 && c < 0x590) || (c >= 0x1e00 && c < 0x2000)
             || (c >= 0x2010 && c < 0x2028) || (c >= 0x3000 && c < 0xa000) || (c >= 0xac00 && c < 0xd7a4)
             || (c >= 0xff01 && c < 0xfff0);
-        if (!simple || !raw.isValid())
+        if (!simple || !m_raw.isValid())
             return a;
         const QChar ch(c);
         quint32 glyph = 0;
         int count = 1;
         QPointF step;
-        if (raw.glyphIndexesForChars(&ch, 1, &glyph, &count) && count == 1 && glyph != 0
-            && raw.advancesForGlyphIndexes(&glyph, &step, 1, QRawFont::UseDesignMetrics))
-            a = float(std::max<qreal>(0, step.x()));
+        if (m_raw.glyphIndexesForChars(&ch, 1, &glyph, &count) && count == 1 && glyph != 0
+            && m_raw.advancesForGlyphIndexes(&glyph, &step, 1, QRawFont::UseDesignMetrics))
+            a = float(std::max<qreal>(0, step.x() + m_spacing));
         return a;
-    };
-    std::vector<qreal> reach;
-    const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype n = text.size();
-    size_t column = 0;
-    qreal x = 0;
-    bool known = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ch = c[i];
-        if (ch == u'\t') {
-            if (known && column < size_t(kMaxColumns)) {
-                if (reach.size() <= column)
-                    reach.resize(column + 1, 0);
-                const qreal stop = (std::floor(x / kCCDefaultTabInterval) + 1) * kCCDefaultTabInterval;
-                reach[column] = std::max(reach[column], stop);
+    }
+
+private:
+    static constexpr float kUnknown = -1, kUnread = -2;
+    QRawFont m_raw;
+    float m_spacing;
+    std::vector<float> m_advances = std::vector<float>(0x10000, kUnread);
+};
+
+// How far each tab column of a text reaches: the default stop the widest cell's tab jumps to,
+// from the advances of its letters (the text's cells are not laid out one by one: a long list
+// has as many as it has records). A cell with a letter of unknown advance is left out. The text
+// is walked a piece at a time, each piece's letters in one font.
+class ColumnWalk
+{
+public:
+    void walk(QStringView piece, LetterAdvances &advances)
+    {
+        constexpr size_t kMaxColumns = 100;
+        for (const QChar letter : piece) {
+            const char16_t ch = letter.unicode();
+            if (ch == u'\t') {
+                if (m_known && m_column < kMaxColumns) {
+                    if (m_reach.size() <= m_column)
+                        m_reach.resize(m_column + 1, 0);
+                    const qreal stop = (std::floor(m_x / kCCDefaultTabInterval) + 1) * kCCDefaultTabInterval;
+                    m_reach[m_column] = std::max(m_reach[m_column], stop);
+                }
+                ++m_column;
+                m_x = 0;
+                m_known = true;
+            } else if (ch == u'\n' || ch == u'\r' || ch == 0x2029) {
+                m_column = 0;
+                m_x = 0;
+                m_known = true;
+            } else if (m_known) {
+                const float a = advances(ch);
+                if (a < 0)
+                    m_known = false;
+                else
+                    m_x += a;
             }
-            ++column;
-            x = 0;
-            known = true;
-        } else if (ch == u'\n' || ch == u'\r' || ch == 0x2029) {
-            column = 0;
-            x = 0;
-            known = true;
-        } else if (known) {
-            const float a = advance(ch);
-            if (a < 0)
-                known = false;
-            else
-                x += a;
         }
     }
-    return reach;
+    const std::vector<qreal> &reach() const { return m_reach; }
+
+private:
+    std::vector<qreal> m_reach;
+    size_t m_column = 0;
+    qreal m_x = 0;
+    bool m_known = true;
+};
+
+// How far each tab column of `text` reaches with its cells in `font`.
+std::vector<qreal> columnReach(const QString &text, const QFont &font)
+{
+    LetterAdvances advances(font);
+    ColumnWalk columns;
+    columns.walk(text, advances);
+    return columns.reach();
+}
+
+// The same for a text whose runs are in formats of their own (poured into a holder's look): each
+// letter takes its advance in its run's font, at the letter spacing of the run's format.
+std::vector<qreal> columnReach(const CCDTaggedText &tagged, CCDTaggedText::RunFormats &formats, const QFont &base)
+{
+    std::vector<std::unique_ptr<LetterAdvances>> fonts;
+    QHash<QString, LetterAdvances *> fontOf;
+    auto advancesFor = [&](const QTextCharFormat &format) {
+        const QFont font = format.font().resolve(base);
+        const float spacing = float(CCText::kern(format));
+        const QString key = font.key() + QLatin1Char('/') + QString::number(spacing);
+        LetterAdvances *&known = fontOf[key];
+        if (!known) {
+            fonts.push_back(std::make_unique<LetterAdvances>(font, spacing));
+            known = fonts.back().get();
+        }
+        return known;
+    };
+    LetterAdvances *plain = advancesFor(formats.plain());
+    QHash<quint64, LetterAdvances *> ofRun;
+    const QStringView text(tagged.text);
+    const qsizetype n = text.size();
+    ColumnWalk columns;
+    qsizetype at = 0;
+    for (const CCDTaggedText::Run &r : tagged.runs) {
+        const qsizetype start = std::min<qsizetype>(r.start, n), end = std::min<qsizetype>(qsizetype(r.start) + r.length, n);
+        if (start < at)
+            continue;
+        columns.walk(text.mid(at, start - at), *plain);
+        const quint64 key = (quint64(r.tag) << 1) | (r.second ? 1 : 0);
+        LetterAdvances *&own = ofRun[key];
+        if (!own)
+            own = advancesFor(formats.tagged(r));
+        columns.walk(text.mid(start, end - start), *own);
+        at = end;
+    }
+    columns.walk(text.mid(at), *plain);
+    return columns.reach();
 }
 
 // How many tab-ended cells the text's last line has: its columns, as adjustTabstopsForString
@@ -223,6 +292,20 @@ CCDTaggedText::Position partEnd(const QString &text, CCDTaggedText::Position fro
 // canvas may size the box to the page's edges).
 constexpr double kFirstLinesHeight = 1200;
 
+// Where the part of `text` a box `height` points high shows first ends: the lines it shows at
+// the smallest pitch a line of the font can have, and one more.
+qsizetype firstPartEnd(const QString &text, const QTextCharFormat &font, double height)
+{
+    const qreal pitch = std::max<qreal>(1, QFontMetricsF(font.font()).height() * 0.5);
+    const qsizetype lines = qsizetype(std::ceil(std::max(kFirstLinesHeight, height) / pitch)) + 1;
+    qsizetype first = 0;
+    for (qsizetype seen = 0; first < text.size() && seen < lines; ++first)
+        seen += isLineBreak(text.at(first).unicode()) ? 1 : 0;
+    if (first > 0 && first < text.size() && text.at(first - 1) == u'\r' && text.at(first) == u'\n')
+        ++first;
+    return first;
+}
+
 } // namespace
 
 // The data of a drag of the records: the box's text is made when the drop or a reader first
@@ -238,12 +321,16 @@ public:
         // Writes the text into a box's empty text, where it can be made there rather than
         // copied, the lines a box of the given height shows first (optional).
         std::function<void(CCTextStorage *into, double height)> write;
+        // Writes the text into a text holder's emptied text in the holder's look (optional).
+        std::function<void(CCTextStorage *into, const CCTextLook &look, bool columns, double height)> pour;
     };
     CCDDragTextData(Text text, QString format, QString delimiter, const QSizeF &size,
                     CCDDragTextImageView::ComponentWriter writer);
     ~CCDDragTextData() override;
 
     FTComponentList makeComponents() const override;
+    bool canPourInto(const CCTextLook &look) const override;
+    void pourInto(CCTextStorage *into, const CCTextLook &look, bool columns, double height) const override;
     QStringList formats() const override;
 
 protected:
@@ -255,6 +342,7 @@ private:
     std::function<std::shared_ptr<const QTextDocument>()> m_make;
     std::function<QString()> m_plain;
     std::function<void(CCTextStorage *into, double height)> m_write;
+    std::function<void(CCTextStorage *into, const CCTextLook &look, bool columns, double height)> m_pour;
     QString m_format;
     QString m_delimiter;
     QSizeF m_size;
@@ -768,16 +856,8 @@ void CCDDragTextImageView::writeDragText(const CCDTaggedText &tagged, const QTex
 void CCDDragTextImageView::beginDragText(const std::shared_ptr<const CCDTaggedText> &tagged, const QTextCharFormat &font,
                                          std::vector<qreal> reach, CCTextStorage *into, double height)
 {
-    // The lines a box that high shows, at the smallest pitch a line of the font can have, and
-    // one more.
     const QString &text = tagged->text;
-    const qreal pitch = std::max<qreal>(1, QFontMetricsF(font.font()).height() * 0.5);
-    const qsizetype lines = qsizetype(std::ceil(std::max(kFirstLinesHeight, height) / pitch)) + 1;
-    qsizetype first = 0;
-    for (qsizetype seen = 0; first < text.size() && seen < lines; ++first)
-        seen += isLineBreak(text.at(first).unicode()) ? 1 : 0;
-    if (first > 0 && first < text.size() && text.at(first - 1) == u'\r' && text.at(first) == u'\n')
-        ++first;
+    const qsizetype first = firstPartEnd(text, font, height);
     if (first >= text.size()) {
         writeDragText(*tagged, font, into);
         return;
@@ -808,8 +888,87 @@ void CCDDragTextImageView::beginDragText(const std::shared_ptr<const CCDTaggedTe
         if (!until.isForever() && !laidOut.isReady())
             return false;
         const std::vector<qreal> laidOutReach = laidOut.take();
+        // Over the paragraphs' style before the first columns were set (none), as the text
+        // written at once has its stops.
         if (laidOutReach != reach)
-            setTabstopsForColumnReach(document, laidOutReach);
+            setTabstopsForColumnReach(document, laidOutReach, QTextBlockFormat());
+        return true;
+    });
+}
+
+void CCDDragTextImageView::beginHolderText(const std::shared_ptr<const CCDTaggedText> &tagged, const QTextCharFormat &font,
+                                           const CCTextLook &look, bool columns, CCTextStorage *into, double height)
+{
+    // The holder's paragraph style goes on the first paragraph, and every paragraph written
+    // after it takes it on; without columns of its own the holder keeps its default stops.
+    const QTextBlockFormat paragraph = look.sharedParagraph().value_or(QTextBlockFormat());
+    QTextBlockFormat style = paragraph;
+    if (!columns) {
+        style.clearProperty(QTextFormat::TabPositions);
+        style.clearProperty(CCTextProperty::TextListTab);
+    }
+    const bool undo = into->isUndoRedoEnabled();
+    into->setUndoRedoEnabled(false);
+    QTextCursor(into).setBlockFormat(style);
+    into->setUndoRedoEnabled(undo);
+    auto formats = std::make_shared<CCDTaggedText::RunFormats>(font, look);
+    const QString &text = tagged->text;
+    const auto first = CCDTaggedText::Position(firstPartEnd(text, font, height));
+    tagged->writePart(into, *formats, 0, first);
+    // The columns the whole text's cells reach by their letters' advances now; with the last
+    // part, those of the cells as laid out (measured a part at a time as the parts come) where
+    // they reach elsewhere.
+    std::vector<qreal> reach;
+    if (columns) {
+        reach = columnReach(*tagged, *formats, into->defaultFont());
+        reach.resize(lastLineColumns(text), 0);
+        setTabstopsForColumnReach(into, reach, paragraph);
+    }
+    const auto finish = [columns, paragraph, reach](QTextDocument *document, CCTabColumnsMeasure &measured) {
+        if (!columns)
+            return;
+        const std::vector<qreal> laidOut = measured.reach();
+        if (!laidOut.empty()) {
+            if (laidOut != reach)
+                setTabstopsForColumnReach(document, laidOut, paragraph);
+            return;
+        }
+        // No columns: the paragraphs keep the holder's style, but an empty one after a text
+        // ending in a paragraph break, which no run of the text reaches.
+        QTextBlock last = document->lastBlock();
+        if (last.length() <= 1 && last.previous().isValid()) {
+            const bool undo = document->isUndoRedoEnabled();
+            document->setUndoRedoEnabled(false);
+            QTextCursor(last).setBlockFormat(QTextBlockFormat());
+            document->setUndoRedoEnabled(undo);
+        }
+    };
+    auto measured = std::make_shared<CCTabColumnsMeasure>();
+    if (first >= text.size()) {
+        if (columns)
+            measured->measure(into, true);
+        finish(into, *measured);
+        return;
+    }
+    into->setTextToCome([tagged, formats, finish, measured, columns, next = first,
+                         written = into->characterCount()](QTextDocument *document, QDeadlineTimer until) mutable {
+        const auto end = CCDTaggedText::Position(tagged->text.size());
+        // A text changed otherwise meanwhile takes nothing more.
+        if (document->characterCount() != written)
+            return true;
+        for (;;) {
+            if (columns && !measured->measure(document, next >= end, until))
+                return false;
+            if (next >= end)
+                break;
+            const CCDTaggedText::Position to = partEnd(tagged->text, next);
+            tagged->writePart(document, *formats, next, to);
+            next = to;
+            written = document->characterCount();
+            if (until.hasExpired())
+                return false;
+        }
+        finish(document, *measured);
         return true;
     });
 }
@@ -923,6 +1082,9 @@ QMimeData *CCDDragTextImageView::createDragData() const
         text.write = [tagged = m_tagged, font, reach = taggedColumnReach(font)](CCTextStorage *into, double height) {
             beginDragText(tagged, font, reach, into, height);
         };
+        text.pour = [tagged = m_tagged, font](CCTextStorage *into, const CCTextLook &look, bool columns, double height) {
+            beginHolderText(tagged, font, look, columns, into, height);
+        };
     } else {
         std::shared_ptr<const QTextDocument> made = createTextWithFontSize(kDragFontSize);
         text.make = [made] { return made; };
@@ -939,6 +1101,7 @@ CCDDragTextData::CCDDragTextData(Text text, QString format, QString delimiter, c
     : m_make(std::move(text.make)),
       m_plain(std::move(text.plain)),
       m_write(std::move(text.write)),
+      m_pour(std::move(text.pour)),
       m_format(std::move(format)),
       m_delimiter(std::move(delimiter)),
       m_size(size),
@@ -971,6 +1134,18 @@ FTComponentList CCDDragTextData::makeComponents() const
     if (!made)
         return {};
     return {CCDDragTextImageView::makeTextBox(*made, m_size, m_format, m_delimiter).release()};
+}
+
+bool CCDDragTextData::canPourInto(const CCTextLook &look) const
+{
+    // Only into a look whose fields share one paragraph style: every paragraph written takes it.
+    return m_pour && !look.isEmpty() && look.sharedParagraph();
+}
+
+void CCDDragTextData::pourInto(CCTextStorage *into, const CCTextLook &look, bool columns, double height) const
+{
+    if (into && canPourInto(look))
+        m_pour(into, look, columns, height);
 }
 
 QStringList CCDDragTextData::formats() const

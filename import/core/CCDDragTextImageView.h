@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class CCTextLook;
 class CCTextStorage;
 class CFTTextExt;
 class QDrag;
@@ -121,6 +122,12 @@ private:
     // the letters' advances (taggedColumnReach).
     static void beginDragText(const std::shared_ptr<const CCDTaggedText> &tagged, const QTextCharFormat &font,
                               std::vector<qreal> reach, CCTextStorage *into, double height);
+    // Writes the text into a text holder's emptied text `into` as the holder's `look` laid over
+    // it and its columns (set from the cells with `columns`, its default stops otherwise) would
+    // leave the text written at once: what a box `height` points high shows first, the rest to
+    // come. The look's fields share one paragraph style.
+    static void beginHolderText(const std::shared_ptr<const CCDTaggedText> &tagged, const QTextCharFormat &font,
+                                const CCTextLook &look, bool columns, CCTextStorage *into, double height);
     // How far the tagged text's tab columns reach by their letters' advances in `font`, worked
     // out once for the text and font.
     const std::vector<qreal> &taggedColumnReach(const QTextCharFormat &font) const;

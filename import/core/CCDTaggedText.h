@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class CCTextLook;
 class QTextCharFormat;
 class QTextDocument;
 
@@ -52,8 +53,16 @@ struct CCDTaggedText
     struct RunFormats
     {
         explicit RunFormats(const QTextCharFormat &plain);
+        // The same in a text holder's look: each run as the look styles it, and each paragraph
+        // break in the format of the character before it, as the look laid over the text
+        // written at once leaves them.
+        RunFormats(const QTextCharFormat &plain, const CCTextLook &look);
         ~RunFormats();
         const QTextCharFormat &plain() const;
+        const CCTextLook *look() const;
+        // In a look, the format of a paragraph break outside the fields after a character in
+        // `before` (or, opening the text, in a text beginning in `before`).
+        QTextCharFormat breakAfter(const QTextCharFormat &before, bool opensText = false) const;
         const QTextCharFormat &tagged(const Run &run);
 
     private:

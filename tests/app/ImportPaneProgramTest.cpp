@@ -8,12 +8,15 @@
 #include "common/LumoraAppFixture.h"
 #include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
+#include "common/TextDescription.h"
 #include "common/VideoClips.h"
 #include "document/CADocument.h"
 #include "import/AudioFixtures.h"
 #include "import/MusicLibraryFixture.h"
 #include "import/cd/CCDAudioCDToc.h"
 #include "import/cd/CCDCDDBImportDialog.h"
+#include "document/CCComponentsDragData.h"
+#include "import/core/CATextTags.h"
 #include "import/core/CCDCatalogMediaView.h"
 #include "import/core/CCDDragTextImageView.h"
 #include "import/text/CCDFinderImportDialog.h"
@@ -1230,6 +1233,116 @@ TEST_F(ImportPaneProgram, ALongListDroppedOnThePageShowsAtOnceAndTakesTheRestWit
     EXPECT_EQ(readBox->chainText(), shown);
     const std::unique_ptr<QTextDocument> readText = readBox->GetAttributedString();
     EXPECT_EQ(readText->lastBlock().blockFormat().tabPositions(), stops);
+}
+
+// A long list dropped on a text holder pours into it in its look at once: the holder shows its
+// first lines right after the drop, as it shows them once the rest of the records has come a
+// part at a time while the window goes on. Once come, the holder's text is the text the whole
+// list laid into the holder's look and columns at once makes, every run and paragraph alike;
+// undo gives the holder's own text back and redo the list.
+TEST_F(ImportPaneProgram, ALongListDroppedOnAHolderTakesItsLookAtOnceAndTheRestWithoutAWait)
+{
+    const QString csv = folder.filePath(QStringLiteral("holder.csv"));
+    const int rows = 3000;
+    QByteArray bytes = "Name;Total Time\n";
+    for (int i = 1; i <= rows; ++i)
+        bytes += (i == rows ? "A much longer last song title " : "Song ") + QByteArray::number(i) + ";3:00\n";
+    ASSERT_TRUE(put(csv, bytes));
+    CCDCatalogMediaView *pane = importWholeDataFile(csv, rows);
+    ASSERT_TRUE(pane && pane->importedTable());
+    CCDDragTextImageView *records = pane->recordsView(QStringLiteral("data"));
+    ASSERT_TRUE(records);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !CCLongWork::runner()->isRunning() && records->toPlainText().contains(QStringLiteral("last song title")); }, kWaitMs));
+    std::optional<CCDCatalogMediaView::TaggedText> columns =
+        CCDCatalogMediaView::formatTaggedText(*pane->importedTable(), kHolderFormat, QStringLiteral("\n"));
+    ASSERT_TRUE(columns);
+    records->setTaggedText(std::move(*columns), kHolderFormat, QStringLiteral("\n"));
+    const QString shown = records->toPlainText();
+
+    // The holder on the page, its song names in a look of their own.
+    CFTTextExt *target = holder(document);
+    ASSERT_TRUE(target);
+    CFTCoreDoc *element = window->ftDocument();
+    ASSERT_TRUE(element);
+    const FTComponentList onPage = element->GetComponents(0, false, false);
+    ASSERT_NE(std::find(onPage.begin(), onPage.end(), target), onPage.end()) << "the holder is on the shown page";
+    const textTagAttribute name = CATextTags::textTagAttributeFromFormatSpecifier(QStringLiteral("SN"));
+    {
+        QTextDocument *own = target->block().textStorage();
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        bold.setFontPointSize(11);
+        for (QTextBlock block = own->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (CCText::hasTextTag(it.fragment().charFormat()) && CCText::textTag(it.fragment().charFormat()).tag() == name) {
+                    QTextCursor c(own);
+                    c.setPosition(it.fragment().position());
+                    c.setPosition(it.fragment().position() + it.fragment().length(), QTextCursor::KeepAnchor);
+                    c.mergeCharFormat(bold);
+                }
+    }
+    const QString original = target->GetAttributedString()->toPlainText();
+    ASSERT_TRUE(original.contains(u'\t')) << "the holder holds its fields in columns";
+
+    // With columns set from the list's cells, then with the holder's default stops.
+    for (const bool columns : {true, false}) {
+        SCOPED_TRACE(columns ? "columns from the cells" : "default stops");
+        target->setNeedAutoAdjustTabstops(columns);
+        const std::unique_ptr<QDrag> drag(records->createDrag(QPoint(10, 10)));
+        ASSERT_TRUE(drag && drag->mimeData());
+        // What the holder takes when the whole text is made at once: the dragged box's text,
+        // the holder's look laid over it, then its columns.
+        std::unique_ptr<QTextDocument> expected;
+        {
+            const auto *made = qobject_cast<const CCComponentsDragData *>(drag->mimeData());
+            ASSERT_TRUE(made);
+            const FTComponentList box = made->makeComponents();
+            ASSERT_EQ(box.size(), 1u);
+            expected = static_cast<CFTTextExt *>(box.front())->GetAttributedString();
+            delete box.front();
+            CCText::prepareStorage(expected.get());
+            target->block().copyAttributesToString(expected.get());
+            if (columns)
+                adjustTabstopsForString(expected.get());
+            else
+                defaultTabstopsForString(expected.get());
+        }
+        ASSERT_EQ(expected->toPlainText(), shown);
+
+        UndoManager *undo = document->undoManager();
+        const int steps = undo->undoCount();
+        const int awaited = CCTextStorage::completionsAwaited();
+        CCDocView *canvas = window->docView();
+        const QPoint at = canvas->widgetPointFromPage(QPointF(target->GetOriginX() + target->GetSizeX() / 2,
+                                                              target->GetOriginY() + target->GetSizeY() / 2)).toPoint();
+        QDragEnterEvent enter(at, Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &enter);
+        QDropEvent drop(at, Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &drop);
+        auto *storage = qobject_cast<CCTextStorage *>(target->block().shownStorage());
+        ASSERT_TRUE(storage);
+        EXPECT_TRUE(storage->hasTextToCome()) << "the drop left the rest of the list to come";
+        EXPECT_TRUE(shown.startsWith(storage->toPlainText().left(200)));
+        const QImage atOnce = canvas->grab().toImage();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !storage->hasTextToCome(); }, kWaitMs));
+        lumora::test::drainEvents();
+        EXPECT_EQ(undo->undoCount(), steps + 1);
+        EXPECT_EQ(canvas->grab().toImage(), atOnce) << "the page shows the same lines once the rest has come";
+        EXPECT_EQ(CCTextStorage::completionsAwaited(), awaited) << "nothing waited for the rest";
+        EXPECT_EQ(storage->toPlainText(), shown);
+        const QStringList got = lumora::test::describedText(*storage), want = lumora::test::describedText(*expected);
+        ASSERT_EQ(got.size(), want.size());
+        for (qsizetype i = 0; i < want.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << "paragraph " << i;
+        EXPECT_EQ(target->GetFormatString().getData(), kHolderFormat) << "the holder stays a holder";
+
+        ASSERT_TRUE(trigger(itemStartingWith(QStringLiteral("Edit"), QStringLiteral("Undo"))));
+        EXPECT_EQ(target->GetAttributedString()->toPlainText(), original);
+        ASSERT_TRUE(trigger(itemStartingWith(QStringLiteral("Edit"), QStringLiteral("Redo"))));
+        EXPECT_EQ(target->chainText(), shown);
+        ASSERT_TRUE(trigger(itemStartingWith(QStringLiteral("Edit"), QStringLiteral("Undo"))));
+        EXPECT_EQ(target->GetAttributedString()->toPlainText(), original);
+    }
 }
 
 // A song title dragged from the lyrics source's songs list: dropped on a text holder it fills

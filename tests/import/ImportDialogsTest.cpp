@@ -16,6 +16,9 @@
 #include "text/CCTextStorage.h"
 #include "text/CCTextStorageCoding.h"
 #include "common/TestSupport.h"
+#include "common/TextDescription.h"
+#include "text/CCTextLook.h"
+#include "text/CCTextTabStops.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -484,6 +487,99 @@ TEST_F(ImportDialogsTest, RecordsViewDragsTheTagsAndColumnsItsDocumentWouldHave)
     ASSERT_TRUE(gone);
     gone.reset();
     lumora::test::drainEvents();
+}
+
+// Records dropped on a text holder are poured into it a part at a time, and once all have come
+// the holder holds what laying its look over the whole dragged text and setting its columns
+// makes: every paragraph's text, style and character style and every run's format alike, with
+// the holder's columns set from the cells or its default stops kept, among line breaks of every
+// kind, lines with more columns than the last, and a list without columns that ends in a line
+// break.
+TEST_F(ImportDialogsTest, RecordsPouredIntoAHolderAreWhatItsLookMakesOfTheWholeList)
+{
+    QVariantList rows = dataRows(2000);
+    rows.insert(3, QVariantMap{{QStringLiteral("Name"), QStringLiteral("Two\r\nlines")}, {QStringLiteral("Time"), QStringLiteral("\r\n")}});
+    rows.insert(9, QVariantMap{{QStringLiteral("Name"), QStringLiteral("a\rb\u2029c\u2028d")}});
+    rows.insert(20, QVariantMap{{QStringLiteral("Name"), QStringLiteral("More\tcolumns\tthan\tthe last line has")}});
+    rows.insert(1500, QVariantMap{{QStringLiteral("Name"), QStringLiteral("A name wider than any other, late in the list")}, {QStringLiteral("Artist"), QStringLiteral("Band")}});
+    QVariantList ending = dataRows(900);
+    ending << QVariantMap{{QStringLiteral("Name"), QStringLiteral("The end\n")}};
+    const textTagAttribute name = CATextTags::textTagAttributeFromFormatSpecifier(QStringLiteral("SN"));
+    const textTagAttribute number = CATextTags::textTagAttributeFromFormatSpecifier(QStringLiteral("NO"));
+    // A holder whose names stand out in bold at 11 points, its numbers in italics, centred.
+    auto makeHolder = [&](const QString &format) {
+        auto holder = std::make_unique<CFTTextExt>(0, 0, 300, 200);
+        QTextDocument own;
+        QTextCursor cursor(&own);
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignHCenter);
+        cursor.setBlockFormat(centred);
+        QTextCharFormat numbers, names;
+        CCText::setTextTag(numbers, CCTextTagAttribute(number));
+        numbers.setFontItalic(true);
+        CCText::setTextTag(names, CCTextTagAttribute(name));
+        names.setFontWeight(QFont::Bold);
+        names.setFontPointSize(11);
+        cursor.insertText(QStringLiteral("7"), numbers);
+        cursor.insertText(QStringLiteral("\t"), QTextCharFormat());
+        cursor.insertText(QStringLiteral("Name"), names);
+        holder->SetAttributedString(own);
+        holder->SetFormatString(CDDString(format));
+        holder->SetDelimeterString(CDDString(QStringLiteral("\n")));
+        return holder;
+    };
+    const struct
+    {
+        const char *what;
+        const QVariantList *rows;
+        QString format;
+        bool columns;
+    } cases[] = {
+        {"columns from the cells", &rows, QStringLiteral("#NO\t#SN\t#AF"), true},
+        {"default stops", &rows, QStringLiteral("#NO\t#SN\t#AF"), false},
+        {"no columns, ending in a line break", &ending, QStringLiteral("#SN"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<CCDCatalogMediaView::TaggedText> tagged = CCDCatalogMediaView::formatTaggedText(*c.rows, c.format, QStringLiteral("\n"));
+        ASSERT_TRUE(tagged.has_value());
+        CCDDragTextImageView records;
+        records.resize(260, 180);
+        records.setTaggedText(std::move(*tagged), c.format, QStringLiteral("\n"));
+        std::unique_ptr<QMimeData> data(records.createDragData());
+        const auto *dragged = qobject_cast<const CCComponentsDragData *>(data.get());
+        ASSERT_TRUE(dragged);
+
+        // The whole text at once: the dragged box's text, the holder's look, its columns.
+        const std::unique_ptr<CFTTextExt> reference = makeHolder(c.format);
+        std::unique_ptr<QTextDocument> expected;
+        {
+            const FTComponentList made = dragged->makeComponents();
+            ASSERT_EQ(made.size(), 1u);
+            expected = static_cast<CFTTextExt *>(made.front())->GetAttributedString();
+            delete made.front();
+        }
+        CCText::prepareStorage(expected.get());
+        reference->block().copyAttributesToString(expected.get());
+        if (c.columns)
+            adjustTabstopsForString(expected.get());
+        else
+            defaultTabstopsForString(expected.get());
+
+        const std::unique_ptr<CFTTextExt> holder = makeHolder(c.format);
+        const CCTextLook look = holder->block().textLook();
+        ASSERT_TRUE(dragged->canPourInto(look));
+        holder->SetAttributedString(QTextDocument());
+        auto *storage = qobject_cast<CCTextStorage *>(holder->block().textStorage());
+        ASSERT_TRUE(storage);
+        dragged->pourInto(storage, look, c.columns, holder->GetSizeY());
+        EXPECT_TRUE(storage->hasTextToCome()) << "a list longer than a page's lines comes in parts";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !storage->hasTextToCome(); }, 20000));
+        const QStringList got = lumora::test::describedText(*storage), want = lumora::test::describedText(*expected);
+        ASSERT_EQ(got.size(), want.size());
+        for (qsizetype i = 0; i < want.size(); ++i)
+            ASSERT_EQ(got[i].toStdString(), want[i].toStdString()) << "paragraph " << i << " after " << want[std::max<qsizetype>(0, i - 1)].toStdString();
+    }
 }
 
 // A long import shows at once: scrolled to the end, the view draws and hits its last record;
