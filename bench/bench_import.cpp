@@ -351,6 +351,7 @@ void BM_TaggedTextToDocument(benchmark::State &state)
         dragged->pourInto(holderText, look, true, holder.GetSizeY());
         benchmark::DoNotOptimize(holder.shownCharacters().length);
         holderDrops.push_back(clock.nsecsElapsed() / 1e9 / std::max(built, 1e-9));
+        state.counters["holder_drop"] = clock.nsecsElapsed() / 1e9;
         clock.restart();
         while (holderText->hasTextToCome()) {
             QElapsedTimer turn;

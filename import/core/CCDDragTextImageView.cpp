@@ -288,6 +288,17 @@ CCDTaggedText::Position partEnd(const QString &text, CCDTaggedText::Position fro
     return CCDTaggedText::Position(to);
 }
 
+// Writes the next part of a text coming in parts, and notes where the rest begins and how long
+// the document then is.
+void writeNextPart(const CCDTaggedText &tagged, CCDTaggedText::RunFormats &formats, QTextDocument *document,
+                   CCDTaggedText::Position &next, int &written)
+{
+    const CCDTaggedText::Position to = partEnd(tagged.text, next);
+    tagged.writePart(document, formats, next, to);
+    next = to;
+    written = document->characterCount();
+}
+
 // The height a dropped box's first lines cover: a page's, whatever the box's own (a drop on the
 // canvas may size the box to the page's edges).
 constexpr double kFirstLinesHeight = 1200;
@@ -878,10 +889,7 @@ void CCDDragTextImageView::beginDragText(const std::shared_ptr<const CCDTaggedTe
         if (document->characterCount() != written)
             return true;
         while (next < end) {
-            const CCDTaggedText::Position to = partEnd(tagged->text, next);
-            tagged->writePart(document, *formats, next, to);
-            next = to;
-            written = document->characterCount();
+            writeNextPart(*tagged, *formats, document, next, written);
             if (until.hasExpired())
                 return false;
         }
@@ -961,10 +969,7 @@ void CCDDragTextImageView::beginHolderText(const std::shared_ptr<const CCDTagged
                 return false;
             if (next >= end)
                 break;
-            const CCDTaggedText::Position to = partEnd(tagged->text, next);
-            tagged->writePart(document, *formats, next, to);
-            next = to;
-            written = document->characterCount();
+            writeNextPart(*tagged, *formats, document, next, written);
             if (until.hasExpired())
                 return false;
         }

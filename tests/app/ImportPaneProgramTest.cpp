@@ -244,6 +244,30 @@ protected:
         QTest::mouseClick(importAll, Qt::LeftButton);
         return QTest::qWaitFor([&] { return pane->importedRecordCount() == records; }, kWaitMs) ? pane : nullptr;
     }
+
+    // A data file of 3,000 songs (the last with a much longer title) imported whole, and its
+    // records shown in the pane's records view in the holder's columns, number, name and time.
+    // Null when any step fails.
+    CCDDragTextImageView *longListInRecordsView(const QString &fileName)
+    {
+        const QString csv = folder.filePath(fileName);
+        const int rows = 3000;
+        QByteArray bytes = "Name;Total Time\n";
+        for (int i = 1; i <= rows; ++i)
+            bytes += (i == rows ? "A much longer last song title " : "Song ") + QByteArray::number(i) + ";3:00\n";
+        CCDCatalogMediaView *pane = put(csv, bytes) ? importWholeDataFile(csv, rows) : nullptr;
+        CCDDragTextImageView *records = pane && pane->importedTable() ? pane->recordsView(QStringLiteral("data")) : nullptr;
+        // Formatted behind the progress sheet, which goes when the records are shown.
+        if (!records
+            || !QTest::qWaitFor([&] { return !CCLongWork::runner()->isRunning() && records->toPlainText().contains(QStringLiteral("last song title")); }, kWaitMs))
+            return nullptr;
+        std::optional<CCDCatalogMediaView::TaggedText> columns =
+            CCDCatalogMediaView::formatTaggedText(*pane->importedTable(), kHolderFormat, QStringLiteral("\n"));
+        if (!columns)
+            return nullptr;
+        records->setTaggedText(std::move(*columns), kHolderFormat, QStringLiteral("\n"));
+        return records;
+    }
 };
 
 // The video import dialog carries a help button that opens the shipped page on importing video.
@@ -1147,22 +1171,8 @@ TEST_F(ImportPaneProgram, DraggedRecordsLandAsOneBoxWithEveryRecordInItsColumns)
 // it all the same.
 TEST_F(ImportPaneProgram, ALongListDroppedOnThePageShowsAtOnceAndTakesTheRestWithoutAWait)
 {
-    const QString csv = folder.filePath(QStringLiteral("long.csv"));
-    const int rows = 3000;
-    QByteArray bytes = "Name;Total Time\n";
-    for (int i = 1; i <= rows; ++i)
-        bytes += (i == rows ? "A much longer last song title " : "Song ") + QByteArray::number(i) + ";3:00\n";
-    ASSERT_TRUE(put(csv, bytes));
-    CCDCatalogMediaView *pane = importWholeDataFile(csv, rows);
-    ASSERT_TRUE(pane && pane->importedTable());
-    CCDDragTextImageView *records = pane->recordsView(QStringLiteral("data"));
+    CCDDragTextImageView *records = longListInRecordsView(QStringLiteral("long.csv"));
     ASSERT_TRUE(records);
-    // Formatted behind the progress sheet, which goes when the records are shown.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !CCLongWork::runner()->isRunning() && records->toPlainText().contains(QStringLiteral("last song title")); }, kWaitMs));
-    std::optional<CCDCatalogMediaView::TaggedText> columns =
-        CCDCatalogMediaView::formatTaggedText(*pane->importedTable(), kHolderFormat, QStringLiteral("\n"));
-    ASSERT_TRUE(columns);
-    records->setTaggedText(std::move(*columns), kHolderFormat, QStringLiteral("\n"));
     const QString shown = records->toPlainText();
     const std::unique_ptr<QTextDocument> whole = records->createTextWithFontSize(CCDDragTextImageView::kDragFontSize);
     const QList<QTextOption::Tab> stops = whole->lastBlock().blockFormat().tabPositions();
@@ -1242,21 +1252,8 @@ TEST_F(ImportPaneProgram, ALongListDroppedOnThePageShowsAtOnceAndTakesTheRestWit
 // undo gives the holder's own text back and redo the list.
 TEST_F(ImportPaneProgram, ALongListDroppedOnAHolderTakesItsLookAtOnceAndTheRestWithoutAWait)
 {
-    const QString csv = folder.filePath(QStringLiteral("holder.csv"));
-    const int rows = 3000;
-    QByteArray bytes = "Name;Total Time\n";
-    for (int i = 1; i <= rows; ++i)
-        bytes += (i == rows ? "A much longer last song title " : "Song ") + QByteArray::number(i) + ";3:00\n";
-    ASSERT_TRUE(put(csv, bytes));
-    CCDCatalogMediaView *pane = importWholeDataFile(csv, rows);
-    ASSERT_TRUE(pane && pane->importedTable());
-    CCDDragTextImageView *records = pane->recordsView(QStringLiteral("data"));
+    CCDDragTextImageView *records = longListInRecordsView(QStringLiteral("holder.csv"));
     ASSERT_TRUE(records);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !CCLongWork::runner()->isRunning() && records->toPlainText().contains(QStringLiteral("last song title")); }, kWaitMs));
-    std::optional<CCDCatalogMediaView::TaggedText> columns =
-        CCDCatalogMediaView::formatTaggedText(*pane->importedTable(), kHolderFormat, QStringLiteral("\n"));
-    ASSERT_TRUE(columns);
-    records->setTaggedText(std::move(*columns), kHolderFormat, QStringLiteral("\n"));
     const QString shown = records->toPlainText();
 
     // The holder on the page, its song names in a look of their own.
