@@ -15,7 +15,7 @@
 // the same records as maps, the form every other source hands over), each with its "ratio"
 // against the same baseline; the start of a drag of those records out of the records view (the
 // dragged box's text, data and picture) is timed in BM_TaggedTextToDocument against building the
-// text (at most 3 times).
+// text (at most 3 times), and the records' drop on a text holder in BM_TaggedTextPouredIntoAHolder.
 // Reading alone is measured for 1 MB and 100 MB files ("ratio" against the same baseline), and
 // the text-file dialog's read on the long-work runner is watched from the main thread:
 // "stall_ms" is the longest time its event loop went without turning while the worker read
@@ -264,11 +264,7 @@ BENCHMARK(BM_FormatCsvRecordMaps)->UseManualTime()->Unit(benchmark::kMillisecond
 // that add a part take some 10 ms, but the few in which the document's text outgrows its buffer
 // wait for the allocator to copy it into fresh memory, up to 80 ms here). "data_s" is
 // the box's document data written as another program would ask for it, once (the first
-// iteration), and "data_mb" its size. The same drag then dropped on a text holder (its fields in
-// a look of their own, its columns set from the cells): "holder_drop_ratio" is the holder taking
-// the text in its look and laid out as far as it shows, against the same text (at most 3), and
-// "holder_fill_stall_ms" the longest turn of the loop while the rest comes with its columns
-// measured (at most 100, as above; "holder_fill_s" how long until all has come).
+// iteration), and "data_mb" its size.
 void BM_TaggedTextToDocument(benchmark::State &state)
 {
     FTRegisterComponentClasses();
@@ -282,27 +278,8 @@ void BM_TaggedTextToDocument(benchmark::State &state)
         const FTComponentList list{component};
         return owner.documentDataForComponents(&list);
     });
-    std::vector<double> ratios, drops, dropSeconds, holderDrops;
-    double data = 0, dataBytes = 0, fillSeconds = 0, fillStall = 0, holderFillSeconds = 0, holderFillStall = 0;
-    // The holder: a number and an artist's field, the artist's in bold.
-    CFTTextExt holder(0, 0, 300, 400);
-    {
-        QTextDocument own;
-        QTextCursor cursor(&own);
-        QTextCharFormat number, artist;
-        CCText::setTextTag(number, CCTextTagAttribute(CATextTags::textTagAttributeFromFormatSpecifier(QStringLiteral("NO"))));
-        CCText::setTextTag(artist, CCTextTagAttribute(CATextTags::textTagAttributeFromFormatSpecifier(QStringLiteral("AF"))));
-        artist.setFontWeight(QFont::Bold);
-        cursor.insertText(QStringLiteral("7"), number);
-        cursor.insertText(QStringLiteral("\t"), QTextCharFormat());
-        cursor.insertText(QStringLiteral("Artist"), artist);
-        holder.SetAttributedString(own);
-        holder.SetFormatString(CDDString(format));
-        holder.SetDelimeterString(CDDString(delimiter));
-        holder.setNeedAutoAdjustTabstops(true);
-    }
-    const CCTextLook look = holder.block().textLook();
-    const QTextDocument ownText;
+    std::vector<double> ratios, drops, dropSeconds;
+    double data = 0, dataBytes = 0, fillSeconds = 0, fillStall = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -340,28 +317,6 @@ void BM_TaggedTextToDocument(benchmark::State &state)
             state.SkipWithError("the dropped box does not hold the records");
         for (CFTComponent *c : box)
             delete c;
-        // Dropped on the holder: its text emptied, then poured into.
-        holder.SetAttributedString(ownText);
-        auto *holderText = qobject_cast<CCTextStorage *>(holder.block().textStorage());
-        clock.restart();
-        if (!dragged || !holderText || !dragged->canPourInto(look)) {
-            state.SkipWithError("the holder cannot take the records");
-            break;
-        }
-        dragged->pourInto(holderText, look, true, holder.GetSizeY());
-        benchmark::DoNotOptimize(holder.shownCharacters().length);
-        holderDrops.push_back(clock.nsecsElapsed() / 1e9 / std::max(built, 1e-9));
-        state.counters["holder_drop"] = clock.nsecsElapsed() / 1e9;
-        clock.restart();
-        while (holderText->hasTextToCome()) {
-            QElapsedTimer turn;
-            turn.start();
-            QCoreApplication::processEvents();
-            holderFillStall = std::max(holderFillStall, turn.nsecsElapsed() / 1e6);
-        }
-        holderFillSeconds = std::max(holderFillSeconds, clock.nsecsElapsed() / 1e9);
-        if (holder.chainText().size() < records.rowCount())
-            state.SkipWithError("the holder does not hold the records");
         if (data == 0) {
             clock.restart();
             dataBytes = double(drag->mimeData()->data(CCImportMimeTypes::kComponents).size());
@@ -378,19 +333,92 @@ void BM_TaggedTextToDocument(benchmark::State &state)
     if (!benchGate(state, "drop_ratio", lumora::bench::median(drops), 3, "the drop takes, in times building the text,",
                    " (the drop " + std::to_string(lumora::bench::median(dropSeconds)) + " s)"))
         return;
-    if (!benchGate(state, "fill_stall_ms", fillStall, 100, "while the rest of the text comes, the longest turn of the event loop takes (ms)",
-                   " (all of it in " + std::to_string(fillSeconds) + " s)"))
-        return;
-    state.counters["holder_fill_s"] = holderFillSeconds;
-    if (!benchGate(state, "holder_drop_ratio", lumora::bench::median(holderDrops), 3,
-                   "the drop on a holder takes, in times building the text,"))
-        return;
-    benchGate(state, "holder_fill_stall_ms", holderFillStall, 100,
-              "while the rest comes into the holder, the longest turn of the event loop takes (ms)",
-              " (all of it in " + std::to_string(holderFillSeconds) + " s)");
+    benchGate(state, "fill_stall_ms", fillStall, 100, "while the rest of the text comes, the longest turn of the event loop takes (ms)",
+              " (all of it in " + std::to_string(fillSeconds) + " s)");
 }
-LUMORA_GATED_BENCHMARK(BM_TaggedTextToDocument, "ratio", "drop_ratio", "fill_stall_ms", "holder_drop_ratio",
-                       "holder_fill_stall_ms")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+LUMORA_GATED_BENCHMARK(BM_TaggedTextToDocument, "ratio", "drop_ratio", "fill_stall_ms")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same drag dropped on a text holder whose fields have a look of their own (the artist's in
+// bold) and whose columns are set from the cells: the text is poured into the holder in its look,
+// the lines it shows at once. "drop_ratio" is the holder taking the text and laid out as far as
+// it shows, against building the same text in the same iteration (median of the iterations'
+// ratios, at most 3; "drop" the drop in seconds). The rest then comes while the event loop
+// turns, each part's cells measured as laid out: "fill_stall_ms" is the longest turn meanwhile
+// (at most 100, as for a box of its own) and "fill_s" how long until all has come.
+void BM_TaggedTextPouredIntoAHolder(benchmark::State &state)
+{
+    FTRegisterComponentClasses();
+    const std::unique_ptr<CCDDelimitedText> reader = readCsv(files().rows100k);
+    const CCDRecordTable records = reader->recordTable();
+    const QString format = QStringLiteral("#NO\t#AF"), delimiter = QStringLiteral("\n");
+    CCDDragTextImageView view;
+    view.resize(400, 300);
+    CFTTextExt holder(0, 0, 300, 400);
+    {
+        QTextDocument own;
+        QTextCursor cursor(&own);
+        QTextCharFormat number, artist;
+        CCText::setTextTag(number, CCTextTagAttribute(CATextTags::textTagAttributeFromFormatSpecifier(QStringLiteral("NO"))));
+        CCText::setTextTag(artist, CCTextTagAttribute(CATextTags::textTagAttributeFromFormatSpecifier(QStringLiteral("AF"))));
+        artist.setFontWeight(QFont::Bold);
+        cursor.insertText(QStringLiteral("7"), number);
+        cursor.insertText(QStringLiteral("\t"), QTextCharFormat());
+        cursor.insertText(QStringLiteral("Artist"), artist);
+        holder.SetAttributedString(own);
+        holder.SetFormatString(CDDString(format));
+        holder.SetDelimeterString(CDDString(delimiter));
+        holder.setNeedAutoAdjustTabstops(true);
+    }
+    const CCTextLook look = holder.block().textLook();
+    const QTextDocument emptied;
+    std::vector<double> drops, dropSeconds;
+    double fillSeconds = 0, fillStall = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<CCDCatalogMediaView::TaggedText> text =
+            CCDCatalogMediaView::formatTaggedText(records, format, delimiter);
+        const double built = clock.nsecsElapsed() / 1e9;
+        view.setTaggedText(std::move(*text), format, delimiter);
+        const std::unique_ptr<QMimeData> data(view.createDragData());
+        const auto *dragged = qobject_cast<const CCComponentsDragData *>(data.get());
+        holder.SetAttributedString(emptied);
+        auto *into = qobject_cast<CCTextStorage *>(holder.block().textStorage());
+        if (!dragged || !into || !dragged->canPourInto(look)) {
+            state.SkipWithError("the holder cannot take the records");
+            return;
+        }
+        clock.restart();
+        dragged->pourInto(into, look, true, holder.GetSizeY());
+        benchmark::DoNotOptimize(holder.shownCharacters().length);
+        const double dropped = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(dropped);
+        drops.push_back(dropped / std::max(built, 1e-9));
+        dropSeconds.push_back(dropped);
+        state.PauseTiming();
+        clock.restart();
+        while (into->hasTextToCome()) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            fillStall = std::max(fillStall, turn.nsecsElapsed() / 1e6);
+        }
+        fillSeconds = std::max(fillSeconds, clock.nsecsElapsed() / 1e9);
+        if (holder.chainText().size() < records.rowCount())
+            state.SkipWithError("the holder does not hold the records");
+        holder.SetAttributedString(emptied);
+        state.ResumeTiming();
+    }
+    state.counters["drop"] = lumora::bench::median(dropSeconds);
+    state.counters["fill_s"] = fillSeconds;
+    if (!benchGate(state, "drop_ratio", lumora::bench::median(drops), 3, "the drop on a holder takes, in times building the text,",
+                   " (the drop " + std::to_string(lumora::bench::median(dropSeconds)) + " s)"))
+        return;
+    benchGate(state, "fill_stall_ms", fillStall, 100,
+              "while the rest comes into the holder, the longest turn of the event loop takes (ms)",
+              " (all of it in " + std::to_string(fillSeconds) + " s)");
+}
+LUMORA_GATED_BENCHMARK(BM_TaggedTextPouredIntoAHolder, "drop_ratio", "fill_stall_ms")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReadCsv(benchmark::State &state)
 {

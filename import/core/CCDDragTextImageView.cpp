@@ -157,7 +157,8 @@ std::vector<qreal> columnReach(const CCDTaggedText &tagged, CCDTaggedText::RunFo
         return known;
     };
     LetterAdvances *plain = advancesFor(formats.plain());
-    QHash<quint64, LetterAdvances *> ofRun;
+    // The fonts of the runs by tag (a list has a few tags, each in runs by the thousand).
+    std::vector<LetterAdvances *> ofRun;
     const QStringView text(tagged.text);
     const qsizetype n = text.size();
     ColumnWalk columns;
@@ -167,10 +168,17 @@ std::vector<qreal> columnReach(const CCDTaggedText &tagged, CCDTaggedText::RunFo
         if (start < at)
             continue;
         columns.walk(text.mid(at, start - at), *plain);
-        const quint64 key = (quint64(r.tag) << 1) | (r.second ? 1 : 0);
-        LetterAdvances *&own = ofRun[key];
-        if (!own)
+        LetterAdvances *own = nullptr;
+        if (r.tag >= 0 && r.tag < (1 << 15)) {
+            const size_t key = size_t(r.tag) * 2 + (r.second ? 1 : 0);
+            if (key >= ofRun.size())
+                ofRun.resize(key + 1, nullptr);
+            if (!ofRun[key])
+                ofRun[key] = advancesFor(formats.tagged(r));
+            own = ofRun[key];
+        } else {
             own = advancesFor(formats.tagged(r));
+        }
         columns.walk(text.mid(start, end - start), *own);
         at = end;
     }
