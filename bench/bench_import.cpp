@@ -250,6 +250,33 @@ void BM_FormatCsvRecordMaps(benchmark::State &state)
 }
 BENCHMARK(BM_FormatCsvRecordMaps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The records formatted into tagged text and shown in `view`: answers the formatting's seconds.
+double showRecords(CCDDragTextImageView &view, const CCDRecordTable &records, const QString &format,
+                   const QString &delimiter)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<CCDCatalogMediaView::TaggedText> text = CCDCatalogMediaView::formatTaggedText(records, format, delimiter);
+    const double built = clock.nsecsElapsed() / 1e9;
+    view.setTaggedText(std::move(*text), format, delimiter);
+    return built;
+}
+
+// Turns the event loop until the rest of `text` has come: answers the seconds that took, and
+// keeps the longest turn in `longestMs`.
+double letTheRestCome(CCTextStorage *text, double *longestMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (text && text->hasTextToCome()) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        *longestMs = std::max(*longestMs, turn.nsecsElapsed() / 1e6);
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
 // A drag of the records view showing the same file's records, as a press and move starts it (the
 // drag with its picture: the box's first lines in the drag's font, their columns as wide as the
 // whole text makes them; the box and its data are made when asked), against building the tagged
@@ -281,13 +308,9 @@ void BM_TaggedTextToDocument(benchmark::State &state)
     std::vector<double> ratios, drops, dropSeconds;
     double data = 0, dataBytes = 0, fillSeconds = 0, fillStall = 0;
     for (auto _ : state) {
+        const double built = showRecords(view, records, format, delimiter);
         QElapsedTimer clock;
         clock.start();
-        std::optional<CCDCatalogMediaView::TaggedText> text =
-            CCDCatalogMediaView::formatTaggedText(records, format, delimiter);
-        const double built = clock.nsecsElapsed() / 1e9;
-        view.setTaggedText(std::move(*text), format, delimiter);
-        clock.restart();
         const std::unique_ptr<QDrag> drag(view.createDrag(QPoint(10, 10)));
         benchmark::DoNotOptimize(drag->pixmap().size());
         const double made = clock.nsecsElapsed() / 1e9;
@@ -304,15 +327,8 @@ void BM_TaggedTextToDocument(benchmark::State &state)
         dropSeconds.push_back(clock.nsecsElapsed() / 1e9);
         state.counters["drop"] = dropSeconds.back();
         // The rest of the text, while the event loop turns.
-        clock.restart();
         auto *storage = textBox ? qobject_cast<CCTextStorage *>(textBox->block().shownStorage()) : nullptr;
-        while (storage && storage->hasTextToCome()) {
-            QElapsedTimer turn;
-            turn.start();
-            QCoreApplication::processEvents();
-            fillStall = std::max(fillStall, turn.nsecsElapsed() / 1e6);
-        }
-        fillSeconds = std::max(fillSeconds, clock.nsecsElapsed() / 1e9);
+        fillSeconds = std::max(fillSeconds, letTheRestCome(storage, &fillStall));
         if (!textBox || textBox->chainText().size() < records.rowCount())
             state.SkipWithError("the dropped box does not hold the records");
         for (CFTComponent *c : box)
@@ -374,12 +390,8 @@ void BM_TaggedTextPouredIntoAHolder(benchmark::State &state)
     std::vector<double> drops, dropSeconds;
     double fillSeconds = 0, fillStall = 0;
     for (auto _ : state) {
+        const double built = showRecords(view, records, format, delimiter);
         QElapsedTimer clock;
-        clock.start();
-        std::optional<CCDCatalogMediaView::TaggedText> text =
-            CCDCatalogMediaView::formatTaggedText(records, format, delimiter);
-        const double built = clock.nsecsElapsed() / 1e9;
-        view.setTaggedText(std::move(*text), format, delimiter);
         const std::unique_ptr<QMimeData> data(view.createDragData());
         const auto *dragged = qobject_cast<const CCComponentsDragData *>(data.get());
         holder.SetAttributedString(emptied);
@@ -396,14 +408,7 @@ void BM_TaggedTextPouredIntoAHolder(benchmark::State &state)
         drops.push_back(dropped / std::max(built, 1e-9));
         dropSeconds.push_back(dropped);
         state.PauseTiming();
-        clock.restart();
-        while (into->hasTextToCome()) {
-            QElapsedTimer turn;
-            turn.start();
-            QCoreApplication::processEvents();
-            fillStall = std::max(fillStall, turn.nsecsElapsed() / 1e6);
-        }
-        fillSeconds = std::max(fillSeconds, clock.nsecsElapsed() / 1e9);
+        fillSeconds = std::max(fillSeconds, letTheRestCome(into, &fillStall));
         if (holder.chainText().size() < records.rowCount())
             state.SkipWithError("the holder does not hold the records");
         holder.SetAttributedString(emptied);

@@ -153,3 +153,19 @@ TEST(TabStops, CellsMeasuredTogetherReachWhereEachReachesAlone)
                 << qPrintable(cells[int(k)]) << " at " << size;
     }
 }
+
+// Columns set again over the paragraphs' own style (a long list's first estimate, then its cells
+// as laid out) leave the stops a single setting of the second columns leaves: none of the first.
+TEST(TabStops, ColumnsSetAgainOverTheirStyleKeepNoEarlierStops)
+{
+    QTextBlockFormat style;
+    style.setTabPositions({QTextOption::Tab(500, QTextOption::LeftTab)});
+    const auto once = table(QStringLiteral("a\tbb\tc\nd\te\tf"), style);
+    setTabstopsForColumnReach(once.get(), {56, 84}, style);
+    const auto twice = table(QStringLiteral("a\tbb\tc\nd\te\tf"), style);
+    setTabstopsForColumnReach(twice.get(), {112, 140, 168}, style);
+    setTabstopsForColumnReach(twice.get(), {56, 84}, style);
+    EXPECT_EQ(stops(*once), (QList<qreal>{57, 142, 500}));
+    for (int block : {0, 1})
+        EXPECT_EQ(stops(*twice, block), stops(*once, block));
+}
