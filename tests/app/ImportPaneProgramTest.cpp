@@ -8,6 +8,7 @@
 #include "common/LumoraAppFixture.h"
 #include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
+#include "common/PouredText.h"
 #include "common/TextDescription.h"
 #include "common/VideoClips.h"
 #include "document/CADocument.h"
@@ -1289,21 +1290,10 @@ TEST_F(ImportPaneProgram, ALongListDroppedOnAHolderTakesItsLookAtOnceAndTheRestW
         ASSERT_TRUE(drag && drag->mimeData());
         // What the holder takes when the whole text is made at once: the dragged box's text,
         // the holder's look laid over it, then its columns.
-        std::unique_ptr<QTextDocument> expected;
-        {
-            const auto *made = qobject_cast<const CCComponentsDragData *>(drag->mimeData());
-            ASSERT_TRUE(made);
-            const FTComponentList box = made->makeComponents();
-            ASSERT_EQ(box.size(), 1u);
-            expected = static_cast<CFTTextExt *>(box.front())->GetAttributedString();
-            delete box.front();
-            CCText::prepareStorage(expected.get());
-            target->block().copyAttributesToString(expected.get());
-            if (columns)
-                adjustTabstopsForString(expected.get());
-            else
-                defaultTabstopsForString(expected.get());
-        }
+        const auto *made = qobject_cast<const CCComponentsDragData *>(drag->mimeData());
+        ASSERT_TRUE(made);
+        const std::unique_ptr<QTextDocument> expected = lumora::test::wholeTextInHoldersLook(*made, *target, columns);
+        ASSERT_TRUE(expected);
         ASSERT_EQ(expected->toPlainText(), shown);
 
         UndoManager *undo = document->undoManager();
@@ -1327,10 +1317,7 @@ TEST_F(ImportPaneProgram, ALongListDroppedOnAHolderTakesItsLookAtOnceAndTheRestW
         EXPECT_EQ(canvas->grab().toImage(), atOnce) << "the page shows the same lines once the rest has come";
         EXPECT_EQ(CCTextStorage::completionsAwaited(), awaited) << "nothing waited for the rest";
         EXPECT_EQ(storage->toPlainText(), shown);
-        const QStringList got = lumora::test::describedText(*storage), want = lumora::test::describedText(*expected);
-        ASSERT_EQ(got.size(), want.size());
-        for (qsizetype i = 0; i < want.size(); ++i)
-            ASSERT_EQ(got[i], want[i]) << "paragraph " << i;
+        ASSERT_EQ(lumora::test::firstDifference(*storage, *expected), "") << "the text the whole list makes at once";
         EXPECT_EQ(target->GetFormatString().getData(), kHolderFormat) << "the holder stays a holder";
 
         ASSERT_TRUE(trigger(itemStartingWith(QStringLiteral("Edit"), QStringLiteral("Undo"))));

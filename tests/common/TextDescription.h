@@ -11,6 +11,8 @@
 #include <QTextFormat>
 #include <QTextOption>
 
+#include <string>
+
 namespace lumora::test {
 
 // Each paragraph of `text` as a line: its text, its style and character style, and its runs
@@ -47,6 +49,22 @@ inline QStringList describedText(const QTextDocument &text)
         lines << line;
     }
     return lines;
+}
+
+// Where `made` differs from `expected` as described above: the count of paragraphs, or the first
+// paragraph that differs, both ways, with the paragraph before it. Empty when they are alike.
+inline std::string firstDifference(const QTextDocument &made, const QTextDocument &expected)
+{
+    const QStringList got = describedText(made), want = describedText(expected);
+    if (got.size() != want.size())
+        return QStringLiteral("%1 paragraphs, expected %2").arg(got.size()).arg(want.size()).toStdString();
+    for (qsizetype i = 0; i < want.size(); ++i)
+        if (got[i] != want[i])
+            return QStringLiteral("paragraph %1:\n  %2\nexpected\n  %3\nafter\n  %4")
+                .arg(i)
+                .arg(got[i], want[i], i > 0 ? want[i - 1] : QString())
+                .toStdString();
+    return std::string();
 }
 
 } // namespace lumora::test

@@ -16,6 +16,7 @@
 #include "text/CCTextStorage.h"
 #include "text/CCTextStorageCoding.h"
 #include "common/TestSupport.h"
+#include "common/PouredText.h"
 #include "common/TextDescription.h"
 #include "text/CCTextLook.h"
 #include "text/CCTextTabStops.h"
@@ -551,20 +552,9 @@ TEST_F(ImportDialogsTest, RecordsPouredIntoAHolderAreWhatItsLookMakesOfTheWholeL
         ASSERT_TRUE(dragged);
 
         // The whole text at once: the dragged box's text, the holder's look, its columns.
-        const std::unique_ptr<CFTTextExt> reference = makeHolder(c.format);
-        std::unique_ptr<QTextDocument> expected;
-        {
-            const FTComponentList made = dragged->makeComponents();
-            ASSERT_EQ(made.size(), 1u);
-            expected = static_cast<CFTTextExt *>(made.front())->GetAttributedString();
-            delete made.front();
-        }
-        CCText::prepareStorage(expected.get());
-        reference->block().copyAttributesToString(expected.get());
-        if (c.columns)
-            adjustTabstopsForString(expected.get());
-        else
-            defaultTabstopsForString(expected.get());
+        const std::unique_ptr<QTextDocument> expected =
+            lumora::test::wholeTextInHoldersLook(*dragged, *makeHolder(c.format), c.columns);
+        ASSERT_TRUE(expected);
 
         const std::unique_ptr<CFTTextExt> holder = makeHolder(c.format);
         const CCTextLook look = holder->block().textLook();
@@ -575,10 +565,7 @@ TEST_F(ImportDialogsTest, RecordsPouredIntoAHolderAreWhatItsLookMakesOfTheWholeL
         dragged->pourInto(storage, look, c.columns, holder->GetSizeY());
         EXPECT_TRUE(storage->hasTextToCome()) << "a list longer than a page's lines comes in parts";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !storage->hasTextToCome(); }, 20000));
-        const QStringList got = lumora::test::describedText(*storage), want = lumora::test::describedText(*expected);
-        ASSERT_EQ(got.size(), want.size());
-        for (qsizetype i = 0; i < want.size(); ++i)
-            ASSERT_EQ(got[i].toStdString(), want[i].toStdString()) << "paragraph " << i << " after " << want[std::max<qsizetype>(0, i - 1)].toStdString();
+        ASSERT_EQ(lumora::test::firstDifference(*storage, *expected), "") << "the text the whole list makes at once";
     }
 }
 
