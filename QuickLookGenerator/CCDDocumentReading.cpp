@@ -33,6 +33,7 @@ std::unique_ptr<CFTDocumentController> CCDReadDocumentPackage(const QString &pac
     if (beforeModel)
         beforeModel();
     CDDArchive archive(false, kPackageDocument, QFileInfo(packagePath).absoluteFilePath());
+    archive.setShownOnly(true);
     archive.Attach(root);
     auto project = std::make_unique<CFTDocumentController>();
     if (!project->Serialize(archive)) {

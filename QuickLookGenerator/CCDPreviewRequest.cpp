@@ -306,8 +306,9 @@ int run(const QStringList &arguments, const std::function<void()> &beforeModel)
     }
 
     // A thumbnail's whole page is `size` pixels across: no picture on it needs more pixels. Its
-    // pictures are decoded, and its own picture made, while the font database is filled on the
-    // worker thread (the reading of the document waits for it at its first text or barcode).
+    // pictures are decoded on a thread of their own while its own picture is made and the document
+    // read; the font database is filled on the font thread meanwhile (the reading of the document
+    // waits for it at its first text or barcode).
     ThumbnailCanvas canvas;
     if (preview)
         CDDImage::setDecodedSideLimit(kPreviewPictureSide);

@@ -204,6 +204,12 @@ public:
     void noteLeftOut(const QString &note) const;
     QStringList readNotes() const;
 
+    // --- a document read only to be shown ---
+    // A preview reads a document it never saves: its pictures are taken from the package as they
+    // are, with no copies put aside for a later save. Shared by the whole archive tree.
+    void setShownOnly(bool shownOnly);
+    bool isShownOnly() const;
+
     // The raw value stored under `key` (an invalid QVariant when absent).
     QVariant value(const char *key) const;
 

@@ -93,3 +93,13 @@ QStringList CDDArchive::readNotes() const
 {
     return m_shared->readNotes;
 }
+
+void CDDArchive::setShownOnly(bool shownOnly)
+{
+    m_shared->shownOnly = shownOnly;
+}
+
+bool CDDArchive::isShownOnly() const
+{
+    return m_shared->shownOnly;
+}

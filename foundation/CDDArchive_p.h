@@ -17,6 +17,8 @@ struct CDDArchive::Shared
     QHash<QString, QByteArray> packageNames;
     // Items that reading left out, for the read report.
     QStringList readNotes;
+    // Read only to be shown: nothing is put aside for a save.
+    bool shownOnly = false;
 };
 
 namespace FTArchiveFormat {

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -232,12 +235,23 @@ int CDDImage::rasterDecodeCount()
 
 namespace {
 
-// Pictures read ahead, by absolute path, each taken once.
+// Pictures read ahead, by absolute path, each taken once. The reading runs on a thread of its
+// own; a picture asked for while it is still to come is waited for rather than read twice.
 struct ReadAhead
 {
     std::mutex lock;
+    std::condition_variable read;
     QHash<QString, std::shared_ptr<CDDImage>> pictures;
+    QSet<QString> coming;
     std::atomic<bool> any{false};
+    // Waited for when the program ends normally, before the tables above go.
+    std::future<void> reading;
+
+    ~ReadAhead()
+    {
+        if (reading.valid())
+            reading.wait();
+    }
 };
 
 ReadAhead &readAheadPictures()
@@ -272,24 +286,51 @@ bool CDDImage::isRasterSuffix(const QString &suffix)
 
 void CDDImage::readAhead(const QStringList &paths)
 {
-    for (const QString &path : paths) {
-        std::shared_ptr<CDDImage> picture = fromFile(path);
-        if (!picture)
-            continue;
-        ReadAhead &ahead = readAheadPictures();
+    ReadAhead &ahead = readAheadPictures();
+    QStringList keys;
+    for (const QString &path : paths)
+        keys << readAheadKey(path);
+    {
         const std::lock_guard<std::mutex> locked(ahead.lock);
-        ahead.pictures.insert(readAheadKey(path), std::move(picture));
+        if (ahead.reading.valid() || keys.isEmpty())
+            return; // one read-ahead a run
+        for (const QString &key : std::as_const(keys))
+            ahead.coming.insert(key);
         ahead.any.store(true, std::memory_order_release);
+    }
+    const auto readAll = [&ahead, keys] {
+        for (const QString &key : keys) {
+            std::shared_ptr<CDDImage> picture = readFile(key, nullptr);
+            const std::lock_guard<std::mutex> locked(ahead.lock);
+            ahead.coming.remove(key);
+            if (picture)
+                ahead.pictures.insert(key, std::move(picture));
+            ahead.read.notify_all();
+        }
+    };
+    try {
+        std::future<void> reading = std::async(std::launch::async, readAll);
+        const std::lock_guard<std::mutex> locked(ahead.lock);
+        ahead.reading = std::move(reading);
+    } catch (const std::system_error &) {
+        readAll(); // no thread to spare: read them now
     }
 }
 
 std::shared_ptr<CDDImage> CDDImage::fromFile(const QString &path, QString *error)
 {
     if (ReadAhead &ahead = readAheadPictures(); ahead.any.load(std::memory_order_acquire)) {
-        const std::lock_guard<std::mutex> locked(ahead.lock);
-        if (std::shared_ptr<CDDImage> picture = ahead.pictures.take(readAheadKey(path)))
+        const QString key = readAheadKey(path);
+        std::unique_lock<std::mutex> locked(ahead.lock);
+        ahead.read.wait(locked, [&] { return !ahead.coming.contains(key); });
+        if (std::shared_ptr<CDDImage> picture = ahead.pictures.take(key))
             return picture;
     }
+    return readFile(path, error);
+}
+
+std::shared_ptr<CDDImage> CDDImage::readFile(const QString &path, QString *error)
+{
     QByteArray bytes;
     QString why;
     if (path.startsWith(QLatin1String(":/"))) {

@@ -64,10 +64,11 @@ public:
     // is unchanged. 0, the default, decodes every picture whole.
     static void setDecodedSideLimit(int pixels);
 
-    // For a program that draws one document (a thumbnailer): reads the picture files `paths` now,
-    // while it waits for something else; the first fromFile() of each of them then takes its
-    // picture from here instead of reading the file again. Files that hold no picture are left
-    // out (their fromFile() reads them and reports why).
+    // For a program that draws one document (a thumbnailer): starts reading the picture files
+    // `paths`, in that order, on a thread of its own while the document is read; the first
+    // fromFile() of each of them then takes its picture from there (waiting for it if it is still
+    // being read) instead of reading the file again. Files that hold no picture are left out
+    // (their fromFile() reads them and reports why). Once a run.
     static void readAhead(const QStringList &paths);
 
     // Whether files named with `suffix` ("png", "TIF") hold rasters Qt reads. The formats read
@@ -81,6 +82,8 @@ public:
     static int rasterDecodeCount();
 
 private:
+    // The file itself, read and decoded, without looking among the pictures read ahead.
+    static std::shared_ptr<CDDImage> readFile(const QString &path, QString *error);
     friend class CDDImageRegistry;
     struct Vector;
     CDDImage() = default;

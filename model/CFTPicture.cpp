@@ -612,6 +612,9 @@ void CFTPicture::afterPictureRead(const CDDArchive &archive, CDDPicture &picture
     const QString ref = picture.getDataRef().getData();
     if (ref.isEmpty() || archive.packageType != kPackageDocument)
         return;
+    // A picture of a document that is only shown is drawn from its file in the package.
+    if (archive.isShownOnly() && QFileInfo(ref).isFile())
+        return;
     if (picture.prefetchData(maskName))
         return;
     // Keep the picture's file apart from the package, which may be rewritten while it is used.

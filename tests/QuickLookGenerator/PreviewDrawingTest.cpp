@@ -5,11 +5,16 @@
 #include "QuickLookGenerator/CCDDocumentGenerator.h"
 #include "QuickLookGenerator/CCDPngEncoding.h"
 #include "barcode/CFTBarCode.h"
+#include "foundation/CCEnvironment.h"
+#include "foundation/CDDImage.h"
 #include "model/CFTADocument.h"
+#include "model/CFTPicture.h"
 #include "model/FTComponentClasses.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -128,6 +133,34 @@ TEST_F(PreviewDrawing, OnlyPageZeroIsDrawnNotItsMasterPage)
     for (int y = 0; y < image.height(); y += 3)
         for (int x = 0; x < image.width(); x += 3)
             ASSERT_FALSE(peek::near(image.pixelColor(x, y), Qt::red, 60)) << x << "," << y;
+}
+
+// A document read for a preview draws its pictures from the package's own files: nothing is
+// copied aside for a save that never comes.
+TEST_F(PreviewDrawing, PicturesAreDrawnFromThePackageWithoutCopies)
+{
+    QImage photo(64, 64, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&buffer, "JPEG", 90));
+    const QImage image = draw([&](CFTADocument &e) {
+        peek::makeRectangle(e, 300, 200, Qt::white);
+        auto *picture = new CFTPicture;
+        picture->setObjectImage(CDDImage::fromData(jpeg));
+        picture->SetOrigin(100, 50);
+        picture->SetSize(100, 100);
+        e.AddObject(picture, 0, false, false);
+    });
+    EXPECT_TRUE(peek::near(image.pixelColor(200, 298), Qt::blue, 30));
+
+    const QDir package(m_dir.filePath(QStringLiteral("e%1.voskdoc").arg(m_count - 1)));
+    const QStringList pictures = package.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    ASSERT_EQ(pictures.size(), 1);
+    const QDir temporary(CCEnvironment::tempPath());
+    for (const QString &name : temporary.entryList(QDir::Files))
+        EXPECT_FALSE(name.startsWith(QFileInfo(pictures.first()).completeBaseName())) << name.toStdString();
 }
 
 TEST_F(PreviewDrawing, FoldLinesAreDashedAndClippedToTheOutline)

@@ -600,7 +600,8 @@ TEST(CDDPicture, AHugeFrameIsMadeOnlyWhereItIsSeen)
 }
 
 // Pictures read ahead are what the next read of their file gives, once (the file is read again
-// afterwards); files that hold no picture are left out, and reading them reports why.
+// afterwards), however late it comes; files that hold no picture are left out, and reading them
+// reports why.
 TEST(CDDImageFormat, PicturesReadAheadAreTakenOnce)
 {
     QTemporaryDir dir;
@@ -615,6 +616,10 @@ TEST(CDDImageFormat, PicturesReadAheadAreTakenOnce)
     damaged.close();
 
     CDDImage::readAhead({red, broken, dir.filePath(QStringLiteral("missing.jpg"))});
+    // The damaged file, read ahead after the picture, is waited for; it is read again for the error.
+    QString error;
+    EXPECT_FALSE(CDDImage::fromFile(broken, &error));
+    EXPECT_FALSE(error.isEmpty());
     // The file changes after it was read ahead: the first read still gives what was read.
     pixels = QImage(6, 6, QImage::Format_RGB32);
     pixels.fill(kBlue);
@@ -626,9 +631,6 @@ TEST(CDDImageFormat, PicturesReadAheadAreTakenOnce)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->image().size(), QSize(6, 6));
     EXPECT_EQ(second->image().pixelColor(0, 0), kBlue);
-    QString error;
-    EXPECT_FALSE(CDDImage::fromFile(broken, &error));
-    EXPECT_FALSE(error.isEmpty());
 }
 
 // Raster suffixes: the formats read without plugins answer in any case, others as Qt's plugins
