@@ -327,6 +327,7 @@ bool CCDocument::readFromData(const QByteArray &data, QString *error)
 bool CCDocument::readFromDictionary(const QVariantMap &root, QString *error)
 {
     CDDArchive archive(false, kPackageDocument, QString());
+    archive.setShownOnly(m_shownOnly);
     archive.Attach(root);
     archive.SetArchivePath(!m_loadingFilePath.isEmpty() ? m_loadingFilePath : m_filePath);
     const bool showLayout = m_showLayoutElements;

@@ -114,6 +114,9 @@ public:
     // Reads the root dictionary of a project; the archive path finds the embedded files.
     bool readFromData(const QByteArray &data, QString *error = nullptr);
     bool readFromDictionary(const QVariantMap &root, QString *error = nullptr);
+    // A document read only to be shown (a template's preview) draws its pictures from the
+    // package's own files: nothing is copied aside for a save. Set before reading.
+    void setShownOnly(bool shownOnly) { m_shownOnly = shownOnly; }
     // What the last reading left out (unknown classes, records that failed, pictures and texts
     // that could not be taken from the package).
     const FTReadReport &readReport() const { return m_readReport; }
@@ -294,6 +297,7 @@ private:
     std::vector<CCActiveLink *> m_activeLinks;
     std::shared_future<QByteArray> m_cache;
     QString m_loadingFilePath;
+    bool m_shownOnly = false;
     QStringList m_fileNotes;
     bool m_export = false;
     bool m_showLayoutElements = true;

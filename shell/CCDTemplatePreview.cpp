@@ -133,6 +133,7 @@ QImage documentPreview(const QString &templatePath, int index, int *count, const
     std::shared_ptr<CADocument> document = reading ? std::exchange(*reading, nullptr) : nullptr;
     if (!document) {
         document = std::make_shared<CADocument>(std::make_unique<CFTDocumentController>());
+        document->setShownOnly(true);
         if (!document->readFromPath(templatePath))
             return QImage();
     }

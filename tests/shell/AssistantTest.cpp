@@ -2,6 +2,8 @@
 #include "common/LumoraAppFixture.h"
 #include "document/CCFormatsCatalogs.h"
 #include "foundation/CAEnvironment.h"
+#include "foundation/CCEnvironment.h"
+#include "foundation/CDDImage.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
 #include "model/CFTComponent.h"
@@ -21,6 +23,7 @@
 #include "common/TestSupport.h"
 #include "mainwindow/ModalAnswers.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -291,6 +294,46 @@ TEST(TemplatePreview, CacheIsKeyedByFolderAndRenderedAgainWhenStale)
     EXPECT_TRUE(CCDTemplatePreview::documentPreview(root.filePath("none.voskdoc"), 0, &count).isNull());
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(CCDTemplatePreview::documentPreview(a, 7, &count).isNull());
+}
+
+// A template's preview draws its pictures from the template's own files: browsing templates puts
+// no copies of them into the program's temporary folder.
+TEST(TemplatePreview, PicturesAreDrawnFromThePackageWithoutCopies)
+{
+    useSourceResources();
+    QTemporaryDir root;
+    const QString path = root.filePath("Photo/T.voskdoc");
+    {
+        QImage photo(64, 64, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(photo.save(&buffer, "JPEG", 90));
+        CADocument made(std::make_unique<CFTDocumentController>());
+        ASSERT_TRUE(made.readFromPath(kTemplates + "/General_Mixtape.voskdoc"));
+        CFTADocument *element = made.designByIndex(0);
+        ASSERT_TRUE(element);
+        auto *picture = new CFTPicture;
+        picture->setObjectImage(CDDImage::fromData(jpeg));
+        picture->SetOrigin(0, 0);
+        picture->SetSize(element->GetLabelSizeX(), element->GetLabelSizeY());
+        element->AddObject(picture, 0, false, false);
+        QString error;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(made.writeToPath(path, CCDocument::SaveOperation::SaveAs, &error)) << error.toStdString();
+    }
+    const QStringList pictures = QDir(path).entryList({"*.jpg"}, QDir::Files);
+    ASSERT_EQ(pictures.size(), 1);
+
+    int count = 0;
+    const QImage preview = CCDTemplatePreview::documentPreview(path, 0, &count);
+    ASSERT_FALSE(preview.isNull());
+    // The photograph covers the element, hole and all: red between the hole and the rim.
+    const QColor shown = preview.pixelColor(preview.rect().center() + QPoint(0, preview.height() / 4));
+    EXPECT_TRUE(shown.red() > 200 && shown.green() < 60 && shown.blue() < 60) << shown.name().toStdString();
+    for (const QString &name : QDir(CCEnvironment::tempPath()).entryList(QDir::Files))
+        EXPECT_FALSE(name.startsWith(QFileInfo(pictures.first()).completeBaseName())) << name.toStdString();
 }
 
 class AssistantTest : public ::testing::Test
