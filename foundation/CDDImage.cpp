@@ -300,7 +300,12 @@ void CDDImage::readAhead(const QStringList &paths)
     }
     const auto readAll = [&ahead, keys] {
         for (const QString &key : keys) {
-            std::shared_ptr<CDDImage> picture = readFile(key, nullptr);
+            std::shared_ptr<CDDImage> picture;
+            try {
+                picture = readFile(key, nullptr);
+            } catch (...) {
+                // Left out (out of memory): its fromFile() reads it again and reports.
+            }
             const std::lock_guard<std::mutex> locked(ahead.lock);
             ahead.coming.remove(key);
             if (picture)
