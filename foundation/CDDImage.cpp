@@ -17,19 +17,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPicture>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <condition_variable>
-#include <future>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <unordered_map>
 
