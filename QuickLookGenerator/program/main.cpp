@@ -63,12 +63,13 @@ int main(int argc, char *argv[])
     // needs no application object and runs while it is made; the faces are registered once it
     // exists. The package's model is made only once fontconfig has started: a text measured
     // before would start it a second time on this thread. The process ends only after the
-    // drawing, which waits for the database where it needs a font. The fill allocates some
-    // 600 KB on that thread: its heap is taken at once first.
+    // drawing, which waits for the database where it needs a font. Fontconfig's start and the
+    // fill allocate about a megabyte on that thread: the first half of it is taken at once first
+    // (taking the whole cost more in pages made ahead than the faults it saved).
     std::promise<void> applicationMade, fontconfigStarted;
     std::shared_future<void> fontconfig = fontconfigStarted.get_future().share();
     std::thread([made = applicationMade.get_future(), started = std::move(fontconfigStarted)]() mutable {
-        FreshMemory::prepareHeap(std::size_t(1) << 20);
+        FreshMemory::prepareHeap(std::size_t(1) << 19);
         startFontconfig();
         started.set_value();
         made.wait();
