@@ -5,7 +5,7 @@
 #include "QuickLookGenerator/CCDDocumentGenerator.h"
 #include "QuickLookGenerator/CCDPngEncoding.h"
 #include "barcode/CFTBarCode.h"
-#include "foundation/CCEnvironment.h"
+#include "common/PackagePictures.h"
 #include "foundation/CDDImage.h"
 #include "model/CFTADocument.h"
 #include "model/CFTPicture.h"
@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -139,12 +137,7 @@ TEST_F(PreviewDrawing, OnlyPageZeroIsDrawnNotItsMasterPage)
 // copied aside for a save that never comes.
 TEST_F(PreviewDrawing, PicturesAreDrawnFromThePackageWithoutCopies)
 {
-    QImage photo(64, 64, QImage::Format_RGB32);
-    photo.fill(Qt::blue);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(photo.save(&buffer, "JPEG", 90));
+    const QByteArray jpeg = lumora::test::jpegOf(Qt::blue);
     const QImage image = draw([&](CFTADocument &e) {
         peek::makeRectangle(e, 300, 200, Qt::white);
         auto *picture = new CFTPicture;
@@ -155,12 +148,10 @@ TEST_F(PreviewDrawing, PicturesAreDrawnFromThePackageWithoutCopies)
     });
     EXPECT_TRUE(peek::near(image.pixelColor(200, 298), Qt::blue, 30));
 
-    const QDir package(m_dir.filePath(QStringLiteral("e%1.voskdoc").arg(m_count - 1)));
-    const QStringList pictures = package.entryList({QStringLiteral("*.jpg")}, QDir::Files);
-    ASSERT_EQ(pictures.size(), 1);
-    const QDir temporary(CCEnvironment::tempPath());
-    for (const QString &name : temporary.entryList(QDir::Files))
-        EXPECT_FALSE(name.startsWith(QFileInfo(pictures.first()).completeBaseName())) << name.toStdString();
+    int pictures = 0;
+    const QStringList copies = lumora::test::copiesOfPackagePictures(m_dir.filePath(QStringLiteral("e%1.voskdoc").arg(m_count - 1)), &pictures);
+    EXPECT_EQ(pictures, 1);
+    EXPECT_TRUE(copies.isEmpty()) << copies.join(u' ').toStdString();
 }
 
 TEST_F(PreviewDrawing, FoldLinesAreDashedAndClippedToTheOutline)

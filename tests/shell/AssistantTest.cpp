@@ -2,7 +2,6 @@
 #include "common/LumoraAppFixture.h"
 #include "document/CCFormatsCatalogs.h"
 #include "foundation/CAEnvironment.h"
-#include "foundation/CCEnvironment.h"
 #include "foundation/CDDImage.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
@@ -20,10 +19,10 @@
 #include "shell/CCDTemplatePreview.h"
 #include "shell/CCDTemplateView.h"
 #include "shell/CCDocumentController.h"
+#include "common/PackagePictures.h"
 #include "common/TestSupport.h"
 #include "mainwindow/ModalAnswers.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -304,12 +303,7 @@ TEST(TemplatePreview, PicturesAreDrawnFromThePackageWithoutCopies)
     QTemporaryDir root;
     const QString path = root.filePath("Photo/T.voskdoc");
     {
-        QImage photo(64, 64, QImage::Format_RGB32);
-        photo.fill(Qt::red);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(photo.save(&buffer, "JPEG", 90));
+        const QByteArray jpeg = lumora::test::jpegOf(Qt::red);
         CADocument made(std::make_unique<CFTDocumentController>());
         ASSERT_TRUE(made.readFromPath(kTemplates + "/General_Mixtape.voskdoc"));
         CFTADocument *element = made.designByIndex(0);
@@ -323,17 +317,16 @@ TEST(TemplatePreview, PicturesAreDrawnFromThePackageWithoutCopies)
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
         ASSERT_TRUE(made.writeToPath(path, CCDocument::SaveOperation::SaveAs, &error)) << error.toStdString();
     }
-    const QStringList pictures = QDir(path).entryList({"*.jpg"}, QDir::Files);
-    ASSERT_EQ(pictures.size(), 1);
-
     int count = 0;
     const QImage preview = CCDTemplatePreview::documentPreview(path, 0, &count);
     ASSERT_FALSE(preview.isNull());
     // The photograph covers the element, hole and all: red between the hole and the rim.
     const QColor shown = preview.pixelColor(preview.rect().center() + QPoint(0, preview.height() / 4));
     EXPECT_TRUE(shown.red() > 200 && shown.green() < 60 && shown.blue() < 60) << shown.name().toStdString();
-    for (const QString &name : QDir(CCEnvironment::tempPath()).entryList(QDir::Files))
-        EXPECT_FALSE(name.startsWith(QFileInfo(pictures.first()).completeBaseName())) << name.toStdString();
+    int pictures = 0;
+    const QStringList copies = lumora::test::copiesOfPackagePictures(path, &pictures);
+    EXPECT_EQ(pictures, 1);
+    EXPECT_TRUE(copies.isEmpty()) << copies.join(u' ').toStdString();
 }
 
 class AssistantTest : public ::testing::Test
