@@ -276,7 +276,8 @@ bool writePreview(const CCDDocumentGenerator &generator, const QString &title, c
     return writeWhole(outputPath, pdf, error);
 }
 
-int run(const QStringList &arguments, const std::function<void()> &beforeModel)
+int run(const QStringList &arguments, const std::function<void()> &beforeModel,
+        const std::function<void(std::function<void()>)> &readAside)
 {
     const QString mode = arguments.value(0);
     const bool thumbnail = mode == QLatin1String("--thumbnail") && arguments.size() == 4;
@@ -306,15 +307,18 @@ int run(const QStringList &arguments, const std::function<void()> &beforeModel)
     }
 
     // A thumbnail's whole page is `size` pixels across: no picture on it needs more pixels. Its
-    // pictures are decoded on a thread of their own while its own picture is made and the document
-    // read; the font database is filled on the font thread meanwhile (the reading of the document
-    // waits for it at its first text or barcode).
+    // pictures are decoded away from this thread while its own picture is made and the document
+    // read and drawn; the font database is filled on the font thread meanwhile (the reading of
+    // the document waits for it at its first text or barcode).
     ThumbnailCanvas canvas;
     if (preview)
         CDDImage::setDecodedSideLimit(kPreviewPictureSide);
     if (thumbnail) {
         CDDImage::setDecodedSideLimit(size);
-        CDDImage::readAhead(picturesInPackage(package));
+        if (!readAside)
+            CDDImage::readAhead(picturesInPackage(package));
+        else if (std::function<void()> reading = CDDImage::readingAhead(picturesInPackage(package)))
+            readAside(std::move(reading));
         if (!prepareThumbnail(&canvas, size, &error)) {
             report(error);
             return kExitWriteFailed;

@@ -45,8 +45,11 @@ bool writePreview(const CCDDocumentGenerator &generator, const QString &title, c
 
 // Runs one command line (arguments without the program name); messages go to standard error.
 // Answers the exit status. `beforeModel`, when given, is called once the package's property list
-// is read (and a thumbnail's pictures decoded), right before the model is made from it: the
-// first text made needs the fonts.
-int run(const QStringList &arguments, const std::function<void()> &beforeModel = {});
+// is read, right before the model is made from it: the first text made needs the fonts.
+// `readAside`, when given, is handed the reading of a thumbnail's package pictures, to run on a
+// thread the caller has (the drawing waits for each picture still being read); without it they
+// are read on a thread of their own.
+int run(const QStringList &arguments, const std::function<void()> &beforeModel = {},
+        const std::function<void(std::function<void()>)> &readAside = {});
 
 } // namespace CCDPreviewRequest

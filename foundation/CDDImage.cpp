@@ -286,19 +286,34 @@ bool CDDImage::isRasterSuffix(const QString &suffix)
 
 void CDDImage::readAhead(const QStringList &paths)
 {
+    const std::function<void()> readAll = readingAhead(paths);
+    if (!readAll)
+        return;
+    try {
+        std::future<void> reading = std::async(std::launch::async, readAll);
+        ReadAhead &ahead = readAheadPictures();
+        const std::lock_guard<std::mutex> locked(ahead.lock);
+        ahead.reading = std::move(reading);
+    } catch (const std::system_error &) {
+        readAll(); // no thread to spare: read them now
+    }
+}
+
+std::function<void()> CDDImage::readingAhead(const QStringList &paths)
+{
     ReadAhead &ahead = readAheadPictures();
     QStringList keys;
     for (const QString &path : paths)
         keys << readAheadKey(path);
     {
         const std::lock_guard<std::mutex> locked(ahead.lock);
-        if (ahead.reading.valid() || keys.isEmpty())
-            return; // one read-ahead a run
+        if (ahead.any.load(std::memory_order_relaxed) || keys.isEmpty())
+            return {}; // one read-ahead a run
         for (const QString &key : std::as_const(keys))
             ahead.coming.insert(key);
         ahead.any.store(true, std::memory_order_release);
     }
-    const auto readAll = [&ahead, keys] {
+    return [&ahead, keys] {
         for (const QString &key : keys) {
             std::shared_ptr<CDDImage> picture;
             try {
@@ -313,13 +328,6 @@ void CDDImage::readAhead(const QStringList &paths)
             ahead.read.notify_all();
         }
     };
-    try {
-        std::future<void> reading = std::async(std::launch::async, readAll);
-        const std::lock_guard<std::mutex> locked(ahead.lock);
-        ahead.reading = std::move(reading);
-    } catch (const std::system_error &) {
-        readAll(); // no thread to spare: read them now
-    }
 }
 
 std::shared_ptr<CDDImage> CDDImage::fromFile(const QString &path, QString *error)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -70,6 +71,10 @@ public:
     // being read) instead of reading the file again. Files that hold no picture are left out
     // (their fromFile() reads them and reports why). Once a run.
     static void readAhead(const QStringList &paths);
+    // The same reading for a thread the caller has: marks `paths` as coming and answers the
+    // reading of them (nothing when there is nothing to read or a read-ahead was started before),
+    // which must run to its end before the program ends normally.
+    static std::function<void()> readingAhead(const QStringList &paths);
 
     // Whether files named with `suffix` ("png", "TIF") hold rasters Qt reads. The formats read
     // without image plugins (and JPEG, decoded here) answer at once; only another suffix asks

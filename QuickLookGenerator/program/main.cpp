@@ -65,15 +65,21 @@ int main(int argc, char *argv[])
     // before would start it a second time on this thread. The process ends only after the
     // drawing, which waits for the database where it needs a font. Fontconfig's start and the
     // fill allocate about a megabyte on that thread: the first half of it is taken at once first
-    // (taking the whole cost more in pages made ahead than the faults it saved).
+    // (taking the whole cost more in pages made ahead than the faults it saved). The thread then
+    // decodes the package's pictures while the model is made and drawn: a thread of their own
+    // started meanwhile cost more than it saved.
     std::promise<void> applicationMade, fontconfigStarted;
+    std::promise<std::function<void()>> picturesToRead;
     std::shared_future<void> fontconfig = fontconfigStarted.get_future().share();
-    std::thread([made = applicationMade.get_future(), started = std::move(fontconfigStarted)]() mutable {
+    std::thread([made = applicationMade.get_future(), started = std::move(fontconfigStarted),
+                 pictures = picturesToRead.get_future()]() mutable {
         FreshMemory::prepareHeap(std::size_t(1) << 19);
         startFontconfig();
         started.set_value();
         made.wait();
         QFontDatabase::families();
+        if (const std::function<void()> reading = pictures.get())
+            reading();
     }).detach();
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Lumora"));
@@ -85,7 +91,9 @@ int main(int argc, char *argv[])
     FTRegisterComponentClasses();
     FTRegisterBarcodeComponent();
     FTRegisterFormats();
-    const int status = CCDPreviewRequest::run(app.arguments().mid(1), [&fontconfig] { fontconfig.wait(); });
+    const int status = CCDPreviewRequest::run(
+        app.arguments().mid(1), [&fontconfig] { fontconfig.wait(); },
+        [&picturesToRead](std::function<void()> reading) { picturesToRead.set_value(std::move(reading)); });
     // The output is complete (or was never begun): the model and Qt need not be taken down.
     CCDProcessLimits::release();
     std::fflush(stdout);
