@@ -235,8 +235,8 @@ int CDDImage::rasterDecodeCount()
 
 namespace {
 
-// Pictures read ahead, by absolute path, each taken once. The reading runs on a thread of its
-// own; a picture asked for while it is still to come is waited for rather than read twice.
+// Pictures read ahead, by absolute path, each taken once. The reading runs on another thread; a
+// picture asked for while it is still to come is waited for rather than read twice.
 struct ReadAhead
 {
     std::mutex lock;
