@@ -315,10 +315,8 @@ int run(const QStringList &arguments, const std::function<void()> &beforeModel,
         CDDImage::setDecodedSideLimit(kPreviewPictureSide);
     if (thumbnail) {
         CDDImage::setDecodedSideLimit(size);
-        if (!readAside)
-            CDDImage::readAhead(picturesInPackage(package));
-        else if (std::function<void()> reading = CDDImage::readingAhead(picturesInPackage(package)))
-            readAside(std::move(reading));
+        if (std::function<void()> reading = CDDImage::readingAhead(picturesInPackage(package)))
+            readAside ? readAside(std::move(reading)) : reading();
         if (!prepareThumbnail(&canvas, size, &error)) {
             report(error);
             return kExitWriteFailed;

@@ -48,7 +48,7 @@ bool writePreview(const CCDDocumentGenerator &generator, const QString &title, c
 // is read, right before the model is made from it: the first text made needs the fonts.
 // `readAside`, when given, is handed the reading of a thumbnail's package pictures, to run on a
 // thread the caller has (the drawing waits for each picture still being read); without it they
-// are read on a thread of their own.
+// are read at once.
 int run(const QStringList &arguments, const std::function<void()> &beforeModel = {},
         const std::function<void(std::function<void()>)> &readAside = {});
 

@@ -29,7 +29,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <unordered_map>
 
@@ -244,14 +243,6 @@ struct ReadAhead
     QHash<QString, std::shared_ptr<CDDImage>> pictures;
     QSet<QString> coming;
     std::atomic<bool> any{false};
-    // Waited for when the program ends normally, before the tables above go.
-    std::future<void> reading;
-
-    ~ReadAhead()
-    {
-        if (reading.valid())
-            reading.wait();
-    }
 };
 
 ReadAhead &readAheadPictures()
@@ -282,21 +273,6 @@ bool CDDImage::isRasterSuffix(const QString &suffix)
         return formats;
     }();
     return !lower.isEmpty() && plugins.contains(lower);
-}
-
-void CDDImage::readAhead(const QStringList &paths)
-{
-    const std::function<void()> readAll = readingAhead(paths);
-    if (!readAll)
-        return;
-    try {
-        std::future<void> reading = std::async(std::launch::async, readAll);
-        ReadAhead &ahead = readAheadPictures();
-        const std::lock_guard<std::mutex> locked(ahead.lock);
-        ahead.reading = std::move(reading);
-    } catch (const std::system_error &) {
-        readAll(); // no thread to spare: read them now
-    }
 }
 
 std::function<void()> CDDImage::readingAhead(const QStringList &paths)

@@ -65,15 +65,13 @@ public:
     // is unchanged. 0, the default, decodes every picture whole.
     static void setDecodedSideLimit(int pixels);
 
-    // For a program that draws one document (a thumbnailer): starts reading the picture files
-    // `paths`, in that order, on a thread of its own while the document is read; the first
-    // fromFile() of each of them then takes its picture from there (waiting for it if it is still
-    // being read) instead of reading the file again. Files that hold no picture are left out
-    // (their fromFile() reads them and reports why). Once a run.
-    static void readAhead(const QStringList &paths);
-    // The same reading for a thread the caller has: marks `paths` as coming and answers the
-    // reading of them (nothing when there is nothing to read or a read-ahead was started before),
-    // which must run to its end before the program ends normally.
+    // For a program that draws one document (a thumbnailer): marks the picture files `paths` as
+    // coming and answers the reading of them, in that order, for a thread the caller has while the
+    // document is read (nothing when there is nothing to read or a read-ahead was asked before:
+    // once a run). The first fromFile() of each of them then takes its picture from there (waiting
+    // for it if it is still being read) instead of reading the file again. Files that hold no
+    // picture are left out (their fromFile() reads them and reports why). The reading must run to
+    // its end before the program ends normally.
     static std::function<void()> readingAhead(const QStringList &paths);
 
     // Whether files named with `suffix` ("png", "TIF") hold rasters Qt reads. The formats read

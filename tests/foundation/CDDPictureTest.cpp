@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
+
 using namespace drawtest;
 
 namespace {
@@ -615,7 +618,10 @@ TEST(CDDImageFormat, PicturesReadAheadAreTakenOnce)
     damaged.write("\x89PNG\r\n\x1a\nnot a picture");
     damaged.close();
 
-    CDDImage::readAhead({red, broken, dir.filePath(QStringLiteral("missing.jpg"))});
+    const std::function<void()> reading = CDDImage::readingAhead({red, broken, dir.filePath(QStringLiteral("missing.jpg"))});
+    ASSERT_TRUE(reading);
+    // Read on a thread of its own, as a thumbnailer's font thread reads them (waited for at the end).
+    std::future<void> reader = std::async(std::launch::async, reading);
     // The damaged file, read ahead after the picture, is waited for; it is read again for the error.
     QString error;
     EXPECT_FALSE(CDDImage::fromFile(broken, &error));
@@ -631,6 +637,7 @@ TEST(CDDImageFormat, PicturesReadAheadAreTakenOnce)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->image().size(), QSize(6, 6));
     EXPECT_EQ(second->image().pixelColor(0, 0), kBlue);
+    reader.wait();
 }
 
 // Raster suffixes: the formats read without plugins answer in any case, others as Qt's plugins
