@@ -671,6 +671,11 @@ private:
 
 } // namespace
 
+bool PropertyList::prepare()
+{
+    return loadedPlistApi(nullptr) != nullptr;
+}
+
 PropertyList::ReadResult PropertyList::read(const QByteArray &data, const Limits &limits)
 {
     ReadResult result;

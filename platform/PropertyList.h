@@ -45,6 +45,12 @@ public:
         bool tooLarge = false;
     };
 
+    // Opens the property-list library now rather than at the first read or write: a program
+    // that knows it will read one can have a spare thread take the library's loading off the
+    // path the user waits on. Answers whether the library is there; reading and writing say why
+    // not, as without this call.
+    static bool prepare();
+
     // Reads an XML or a binary property list; the kind is told by the data itself.
     static ReadResult read(const QByteArray &data, const Limits &limits = Limits());
     static ReadResult readFile(const QString &path, const Limits &limits = Limits());

@@ -7,6 +7,7 @@
 #include "foundation/FTBundle.h"
 #include "model/FTComponentClasses.h"
 #include "platform/FreshMemory.h"
+#include "platform/PropertyList.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -67,13 +68,16 @@ int main(int argc, char *argv[])
     // fill allocate about a megabyte on that thread: the first half of it is taken at once first
     // (taking the whole cost more in pages made ahead than the faults it saved). The thread then
     // decodes the package's pictures while the model is made and drawn: a thread of their own
-    // started meanwhile cost more than it saved.
+    // started meanwhile cost more than it saved. Before all that it loads the property-list
+    // library, which the main thread would otherwise load at the start of the reading: the
+    // fontconfig start it delays is not waited for until the document has been read.
     std::promise<void> applicationMade, fontconfigStarted;
     std::promise<std::function<void()>> picturesToRead;
     std::shared_future<void> fontconfig = fontconfigStarted.get_future().share();
     std::thread([made = applicationMade.get_future(), started = std::move(fontconfigStarted),
                  pictures = picturesToRead.get_future()]() mutable {
         FreshMemory::prepareHeap(std::size_t(1) << 19);
+        PropertyList::prepare();
         startFontconfig();
         started.set_value();
         made.wait();
