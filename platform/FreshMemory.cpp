@@ -12,42 +12,60 @@
 
 namespace FreshMemory {
 
-void prepareHeap(std::size_t bytes)
+HeapEnd reserveHeap(std::size_t bytes)
 {
 #if defined(LUMORA_ADDRESS_SANITIZER) || !defined(MADV_POPULATE_WRITE)
     // A sanitizer's allocator keeps its own memory; an old kernel has nothing to populate with.
     (void)bytes;
+    return {};
 #else
     constexpr int kLargestOnHeap = 32 << 20;
     if (bytes == 0 || bytes >= std::size_t(kLargestOnHeap))
-        return;
+        return {};
     if (!mallopt(M_MMAP_THRESHOLD, kLargestOnHeap) || !mallopt(M_TRIM_THRESHOLD, 2 * kLargestOnHeap))
-        return;
+        return {};
     // Taken on this thread, so that it comes from this thread's heap, and given back at once: the
     // memory stays at the heap's end, where the next allocations are carved from.
     void *block = std::malloc(bytes);
     if (!block)
-        return;
+        return {};
     const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (uintptr_t(block) + page - 1) & ~(page - 1);
     const uintptr_t end = (uintptr_t(block) + bytes) & ~(page - 1);
     std::free(block);
     if (page == 0 || end <= begin)
+        return {};
+    return {begin, end};
+#endif
+}
+
+void populate(const HeapEnd &pages)
+{
+#if defined(MADV_POPULATE_WRITE)
+    // Advice only: where the kernel refuses, the pages are faulted in as they are written. It goes
+    // in pieces: the process's memory map is taken for one piece at a time, and a thread mapping
+    // memory meanwhile (a thread started maps its stack, a library loaded its segments) may get in
+    // between pieces rather than wait for the whole (at a launch, while the font worker prepared
+    // its heap, the main thread starting the readers' threads waited up to 2.6 ms: 0.44 ms a
+    // launch on average, 0.26 ms in pieces).
+    constexpr uintptr_t kPiece = uintptr_t(128) << 10;
+    for (uintptr_t at = pages.begin; at < pages.end; at += kPiece)
+        madvise(reinterpret_cast<void *>(at), std::min(kPiece, pages.end - at), MADV_POPULATE_WRITE);
+#else
+    (void)pages;
+#endif
+}
+
+void prepareHeap(std::size_t bytes)
+{
+    const HeapEnd pages = reserveHeap(bytes);
+    if (pages.end <= pages.begin)
         return;
-    // Advice only: where the kernel refuses, the pages are faulted in as they are written. It is
-    // done here, before anything else: in huge pages it takes about a millisecond. Done on a
+    // Done here, before anything else: in huge pages it takes about a millisecond. Done on a
     // thread of its own while the program starts, it held the process's memory map for up to
     // 25 ms, and every thread started and every library and file mapped meanwhile waited for it.
-    // It goes in pieces for the same reason: the map is taken for one piece at a time, and a
-    // thread mapping memory meanwhile (a thread started maps its stack) may get in between pieces
-    // rather than wait for the whole (at a launch, while the font worker prepared its heap, the
-    // main thread starting the readers' threads waited up to 2.6 ms: 0.44 ms a launch on average,
-    // 0.26 ms in pieces).
-    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-    constexpr uintptr_t kPiece = uintptr_t(128) << 10;
-    for (uintptr_t at = begin; at < end; at += kPiece)
-        madvise(reinterpret_cast<void *>(at), std::min(kPiece, end - at), MADV_POPULATE_WRITE);
-#endif
+    madvise(reinterpret_cast<void *>(pages.begin), pages.end - pages.begin, MADV_HUGEPAGE);
+    populate(pages);
 }
 
 } // namespace FreshMemory

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Fresh memory costs each page a fault on the thread that first writes it: a program that writes
 // megabytes at once (the windows' backing stores, the canvas's pictures, decoded pictures) pays
@@ -19,5 +20,21 @@
 namespace FreshMemory {
 
 void prepareHeap(std::size_t bytes);
+
+// The whole pages at the end of a thread's heap that its next allocations are carved from.
+struct HeapEnd
+{
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+};
+
+// prepareHeap() in two halves, for a thread that has a spare one beside it: reserveHeap() takes
+// the first `bytes` of the calling thread's heap from the system and gives them back to the heap
+// (mapped, not yet faulted in: one short call to the kernel), and populate() faults those pages
+// in from whichever thread calls it, in the same pieces. The calling thread goes on allocating
+// meanwhile: a page it writes first is simply there already when its turn comes. An empty
+// HeapEnd (a sanitizer's build, an old kernel, no memory) is left alone.
+HeapEnd reserveHeap(std::size_t bytes);
+void populate(const HeapEnd &pages);
 
 } // namespace FreshMemory

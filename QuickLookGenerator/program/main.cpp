@@ -53,6 +53,11 @@ void startFontconfig()
 int main(int argc, char *argv[])
 {
     using namespace std::chrono_literals;
+    // The main thread's next allocations (the application object, the reading and the drawing:
+    // some 500 KB for a thumbnail of 256 pixels) are carved from memory that the font thread
+    // faults in while the application object is made: here every page written first costs a
+    // fault of several microseconds, a hundred and more of them on the way to the thumbnail.
+    const FreshMemory::HeapEnd mainHeap = FreshMemory::reserveHeap(std::size_t(1) << 20);
     CCDProcessLimits::install(CCDProcessLimits::wallClockLimit(4s),
                               CCDProcessLimits::addressSpaceLimit(std::uint64_t(1) << 30), 256);
     // Never a display: a thumbnailer runs wherever the file manager starts it.
@@ -68,14 +73,16 @@ int main(int argc, char *argv[])
     // fill allocate about a megabyte on that thread: the first half of it is taken at once first
     // (taking the whole cost more in pages made ahead than the faults it saved). The thread then
     // decodes the package's pictures while the model is made and drawn: a thread of their own
-    // started meanwhile cost more than it saved. Before all that it loads the property-list
-    // library, which the main thread would otherwise load at the start of the reading: the
-    // fontconfig start it delays is not waited for until the document has been read.
+    // started meanwhile cost more than it saved. Before all that it faults in the main thread's
+    // heap (above) and loads the property-list library, which the main thread would otherwise
+    // load at the start of the reading: the fontconfig start they delay is not waited for until
+    // the document has been read.
     std::promise<void> applicationMade, fontconfigStarted;
     std::promise<std::function<void()>> picturesToRead;
     std::shared_future<void> fontconfig = fontconfigStarted.get_future().share();
-    std::thread([made = applicationMade.get_future(), started = std::move(fontconfigStarted),
+    std::thread([mainHeap, made = applicationMade.get_future(), started = std::move(fontconfigStarted),
                  pictures = picturesToRead.get_future()]() mutable {
+        FreshMemory::populate(mainHeap);
         FreshMemory::prepareHeap(std::size_t(1) << 19);
         PropertyList::prepare();
         startFontconfig();

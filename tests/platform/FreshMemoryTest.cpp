@@ -144,3 +144,45 @@ TEST(FreshMemory, AWorkersHeapIsThereBeforeItIsWritten)
     EXPECT_TRUE(holds);
 #endif
 }
+
+// The two halves on two threads: the end of one thread's heap is reserved there and faulted in
+// from another, and what the first thread allocates next is there before it writes into it,
+// holds what it writes, and keeps what it wrote while the other thread goes over it again.
+TEST(FreshMemory, AHeapEndReservedHereIsFaultedInFromAnotherThread)
+{
+#if defined(LUMORA_ADDRESS_SANITIZER) || !defined(MADV_POPULATE_WRITE)
+    GTEST_SKIP() << "no heap to prepare in this build";
+#else
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    std::size_t resident = 0, pages = 0;
+    bool holds = false;
+    std::thread owner([&] {
+        const FreshMemory::HeapEnd end = FreshMemory::reserveHeap(std::size_t(1) << 20);
+        ASSERT_LT(end.begin, end.end);
+        std::thread(FreshMemory::populate, end).join();
+        const std::size_t bytes = std::size_t(256) << 10;
+        auto *block = static_cast<unsigned char *>(std::malloc(bytes));
+        ASSERT_NE(block, nullptr);
+        auto *first = reinterpret_cast<unsigned char *>((uintptr_t(block) + page - 1) & ~(page - 1));
+        const std::size_t span = ((uintptr_t(block) + bytes) & ~(page - 1)) - uintptr_t(first);
+        ASSERT_GE(uintptr_t(first), end.begin);
+        ASSERT_LE(uintptr_t(first) + span, end.end);
+        std::vector<unsigned char> there(span / page);
+        ASSERT_EQ(mincore(first, span, there.data()), 0);
+        pages = there.size();
+        for (unsigned char p : there)
+            resident += p & 1;
+        std::memset(block, 0x3c, bytes);
+        std::thread(FreshMemory::populate, end).join();
+        holds = block[0] == 0x3c && block[bytes - 1] == 0x3c;
+        std::free(block);
+    });
+    owner.join();
+    EXPECT_GT(pages, 0u);
+    EXPECT_EQ(resident, pages);
+    EXPECT_TRUE(holds);
+    // Nothing reserved, nothing done.
+    FreshMemory::populate(FreshMemory::HeapEnd());
+    EXPECT_EQ(FreshMemory::reserveHeap(0).begin, FreshMemory::reserveHeap(0).end);
+#endif
+}
