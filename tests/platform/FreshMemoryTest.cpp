@@ -15,6 +15,33 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The whole pages within a block, and how many of them are resident.
+struct Residence
+{
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+};
+
+Residence residenceOf(const void *block, std::size_t bytes)
+{
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(block) + bytes) & ~(page - 1);
+    Residence residence;
+    if (end <= first)
+        return residence;
+    std::vector<unsigned char> there((end - first) / page);
+    EXPECT_EQ(mincore(reinterpret_cast<void *>(first), end - first, there.data()), 0);
+    residence.pages = there.size();
+    for (unsigned char p : there)
+        residence.resident += p & 1;
+    return residence;
+}
+
+} // namespace
+
 // Populated rasters are ordinary ones, of the size and format asked for, small ones as well as
 // large ones; invalid sizes and formats give a null image, as QImage's constructor does.
 TEST(PopulatedImage, IsTheRasterAskedFor)
@@ -118,29 +145,21 @@ TEST(FreshMemory, AWorkersHeapIsThereBeforeItIsWritten)
 #if defined(LUMORA_ADDRESS_SANITIZER) || !defined(MADV_POPULATE_WRITE)
     GTEST_SKIP() << "no heap to prepare in this build";
 #else
-    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-    std::size_t resident = 0, pages = 0;
+    Residence residence;
     bool holds = false;
     std::thread worker([&] {
         FreshMemory::prepareHeap(std::size_t(1) << 20);
         const std::size_t bytes = std::size_t(512) << 10;
         auto *block = static_cast<unsigned char *>(std::malloc(bytes));
         ASSERT_NE(block, nullptr);
-        // The whole pages within the block.
-        auto *first = reinterpret_cast<unsigned char *>((uintptr_t(block) + page - 1) & ~(page - 1));
-        const std::size_t span = ((uintptr_t(block) + bytes) & ~(page - 1)) - uintptr_t(first);
-        std::vector<unsigned char> there(span / page);
-        ASSERT_EQ(mincore(first, span, there.data()), 0);
-        pages = there.size();
-        for (unsigned char p : there)
-            resident += p & 1;
+        residence = residenceOf(block, bytes);
         std::memset(block, 0x3c, bytes);
         holds = block[0] == 0x3c && block[bytes - 1] == 0x3c;
         std::free(block);
     });
     worker.join();
-    EXPECT_GT(pages, 0u);
-    EXPECT_EQ(resident, pages);
+    EXPECT_GT(residence.pages, 0u);
+    EXPECT_EQ(residence.resident, residence.pages);
     EXPECT_TRUE(holds);
 #endif
 }
@@ -153,33 +172,30 @@ TEST(FreshMemory, AHeapEndReservedHereIsFaultedInFromAnotherThread)
 #if defined(LUMORA_ADDRESS_SANITIZER) || !defined(MADV_POPULATE_WRITE)
     GTEST_SKIP() << "no heap to prepare in this build";
 #else
-    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-    std::size_t resident = 0, pages = 0;
+    Residence residence;
     bool holds = false;
     std::thread owner([&] {
         const FreshMemory::HeapEnd end = FreshMemory::reserveHeap(std::size_t(1) << 20);
         ASSERT_LT(end.begin, end.end);
+        // A thread may be given a heap that an earlier thread used: its free end is given back to
+        // the system first, so that only the populating can bring its pages back.
+        ASSERT_EQ(madvise(reinterpret_cast<void *>(end.begin), end.end - end.begin, MADV_DONTNEED), 0);
+        ASSERT_EQ(residenceOf(reinterpret_cast<void *>(end.begin), end.end - end.begin).resident, 0u);
         std::thread(FreshMemory::populate, end).join();
         const std::size_t bytes = std::size_t(256) << 10;
         auto *block = static_cast<unsigned char *>(std::malloc(bytes));
         ASSERT_NE(block, nullptr);
-        auto *first = reinterpret_cast<unsigned char *>((uintptr_t(block) + page - 1) & ~(page - 1));
-        const std::size_t span = ((uintptr_t(block) + bytes) & ~(page - 1)) - uintptr_t(first);
-        ASSERT_GE(uintptr_t(first), end.begin);
-        ASSERT_LE(uintptr_t(first) + span, end.end);
-        std::vector<unsigned char> there(span / page);
-        ASSERT_EQ(mincore(first, span, there.data()), 0);
-        pages = there.size();
-        for (unsigned char p : there)
-            resident += p & 1;
+        ASSERT_GE(uintptr_t(block), end.begin - sysconf(_SC_PAGESIZE));
+        ASSERT_LE(uintptr_t(block) + bytes, end.end + sysconf(_SC_PAGESIZE));
+        residence = residenceOf(block, bytes);
         std::memset(block, 0x3c, bytes);
         std::thread(FreshMemory::populate, end).join();
         holds = block[0] == 0x3c && block[bytes - 1] == 0x3c;
         std::free(block);
     });
     owner.join();
-    EXPECT_GT(pages, 0u);
-    EXPECT_EQ(resident, pages);
+    EXPECT_GT(residence.pages, 0u);
+    EXPECT_EQ(residence.resident, residence.pages);
     EXPECT_TRUE(holds);
     // Nothing reserved, nothing done.
     FreshMemory::populate(FreshMemory::HeapEnd());
