@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <iostream>
 #include <pthread.h>
 #include <unistd.h>
 #include <vector>
@@ -87,9 +86,9 @@ void endTheProgram()
     // the application's own file is written here, as the objects' destructors would.
     if (QCoreApplication::instance())
         QSettings().sync();
-    std::cout.flush();
-    std::clog.flush();
-    std::cerr.flush();
+    // The C++ streams stay synchronised with C's (no program here turns that off): what is
+    // streamed waits in the C streams' buffers, which this writes. The streams are not named
+    // here: naming them made every program that links this set them up at its start.
     std::fflush(nullptr);
 }
 
