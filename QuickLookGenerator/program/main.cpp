@@ -75,8 +75,9 @@ int main(int argc, char *argv[])
     // decodes the package's pictures while the model is made and drawn: a thread of their own
     // started meanwhile cost more than it saved. Before all that it faults in the main thread's
     // heap (above) and loads the property-list library, which the main thread would otherwise
-    // load at the start of the reading: the fontconfig start they delay is not waited for until
-    // the document has been read.
+    // load at the start of the reading. Both put off fontconfig's start by a millisecond or so,
+    // which the main thread waits for only once the document has been read: measured side by
+    // side, each saved the main thread more than that wait cost it.
     std::promise<void> applicationMade, fontconfigStarted;
     std::promise<std::function<void()>> picturesToRead;
     std::shared_future<void> fontconfig = fontconfigStarted.get_future().share();
