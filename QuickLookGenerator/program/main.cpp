@@ -77,7 +77,7 @@ int main(int argc, char *argv[])
     // heap (above) and loads the property-list library, which the main thread would otherwise
     // load at the start of the reading. Both put off fontconfig's start by a millisecond or so,
     // which the main thread waits for only once the document has been read: measured side by
-    // side, each saved the main thread more than that wait cost it.
+    // side, runs came out as fast or faster, by less than a run's own spread.
     std::promise<void> applicationMade, fontconfigStarted;
     std::promise<std::function<void()>> picturesToRead;
     std::shared_future<void> fontconfig = fontconfigStarted.get_future().share();
