@@ -378,7 +378,7 @@ TEST_F(PhotoquillLeftovers, BesideTheOutputOnlyItsOwnNewFileLeftByAKilledRunIsRe
         {".Photos.plist.k1Lled", "<?xml", 0600},                // six characters, as mkstemp makes them
         {".Photos.plist.Ab12Cd", "half", 0600},                 // another program's file being written
         {".Photos.plist.photoquill-2a", "<?xml", 0600},         // Photoquill's kind of name, not its own file
-        {".Photos.plist.photoquill-", "", 0600},
+        {".Photos.plist.photoquill-", "", 0600},                 // ... and with no number at all
     };
     QStringList expected{QStringLiteral("Photos.plist")};
     for (const Neighbour &neighbour : neighbours) {
