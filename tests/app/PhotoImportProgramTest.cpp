@@ -143,7 +143,6 @@ bool signalPending(pid_t pid, int signal)
     return false;
 }
 
-
 class PhotoImportProgram : public LumoraAppFixture
 {
 protected:
