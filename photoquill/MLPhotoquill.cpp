@@ -1,5 +1,6 @@
 #include "photoquill/MLPhotoquill.h"
 
+#include "photoquill/PQRunFiles.h"
 #include "photoquill/PQShotwellLibrary.h"
 #include "platform/PropertyList.h"
 #include "platform/SafeFile.h"
@@ -14,9 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <climits>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,96 +29,35 @@ void say(const QString &message)
 
 extern "C" void onTimeLimit(int)
 {
+    PQRunFiles::removeNoted();
     static const char message[] = "photoquill: the time limit was reached before the library was read\n";
     const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
     (void)written;
     ::_exit(MLPhotoquill::TimeLimit);
 }
 
-// --- The new file while it is written ---------------------------------------------------------
-//
-// Its name, for the handlers of the signals that end the process (Lumora's Cancel and time-out
-// send SIGTERM; a terminal sends SIGINT): they remove it before the process ends as the signal
-// says. Only set and cleared while those signals are blocked.
-char g_temporaryPath[PATH_MAX + 1];
-volatile sig_atomic_t g_temporaryActive = 0;
-
-constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
+// Lumora's Cancel and time-out send SIGTERM, a terminal SIGINT or SIGHUP: the run's own files
+// go, then the process ends by the signal itself, so that the caller sees what ended it.
 extern "C" void onEndingSignal(int signal)
 {
-    if (g_temporaryActive) {
-        ::unlink(g_temporaryPath);
-        g_temporaryActive = 0;
-    }
-    // Ended by the signal itself, so the caller sees what ended it.
-    std::signal(signal, SIG_DFL);
+    PQRunFiles::removeNoted();
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signal, &byDefault, nullptr);
     ::raise(signal);
 }
 
-sigset_t endingSignals()
+// Handles `signal` with `handler`, every ending signal held back meanwhile. A signal the caller
+// ignores (nohup) stays ignored, unless it is the run's own time limit.
+void handle(int signal, void (*handler)(int))
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kEndingSignals)
-        sigaddset(&set, signal);
-    return set;
-}
-
-// Makes the new file beside `target` (".NAME.XXXXXX", locked while it is written, so that a
-// later run can tell it from one a run still writes) and hands its name to the signal handlers.
-int createTemporary(const QFileInfo &target, QByteArray *temporary)
-{
-    *temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                                   + QStringLiteral(".XXXXXX"));
-    const sigset_t ending = endingSignals();
-    sigset_t previous;
-    ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
-    const int fd = ::mkostemp(temporary->data(), O_CLOEXEC);
-    const int saved = errno;
-    if (fd >= 0) {
-        ::flock(fd, LOCK_EX | LOCK_NB);
-        if (size_t(temporary->size()) < sizeof g_temporaryPath) {
-            std::memcpy(g_temporaryPath, temporary->constData(), size_t(temporary->size()) + 1);
-            g_temporaryActive = 1;
-        }
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    errno = saved;
-    return fd;
-}
-
-// The new file is gone or renamed: the handlers have nothing more to remove.
-void forgetTemporary()
-{
-    const sigset_t ending = endingSignals();
-    sigset_t previous;
-    ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
-    g_temporaryActive = 0;
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
-// Removes the new files that earlier runs left beside `target` when they were killed (by
-// SIGKILL, or a power cut): ".NAME.XXXXXX" regular files of ours that no run is writing now.
-void removeLeftovers(const QFileInfo &target)
-{
-    const QString prefix = QStringLiteral(".") + target.fileName() + QStringLiteral(".");
-    const QDir folder(target.absolutePath());
-    const QStringList names = folder.entryList({prefix + QStringLiteral("??????")},
-                                               QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QString &name : names) {
-        const QByteArray path = QFile::encodeName(folder.filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat opened, named;
-        // A run writing it holds its lock; the name is checked to be still the file locked.
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0
-            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-            ::unlink(path.constData());
-        ::close(fd);
-    }
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_mask = PQRunFiles::endingSignals();
+    struct sigaction previous {};
+    if (signal == SIGALRM || (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN))
+        ::sigaction(signal, &action, nullptr);
 }
 
 // What an existing regular file holds, read from its start: empty when it is a property list
@@ -559,9 +497,9 @@ bool MLPhotoquill::writeLibrary(const PQShotwellLibrary &library, const QString 
 
     // A new file beside the target, with the target's permissions (a new one's as any file).
     const QFileInfo info(target);
-    removeLeftovers(info);
+    PQRunFiles::removeLeftTemporaries(info);
     QByteArray temporary;
-    const int fd = createTemporary(info, &temporary);
+    const int fd = PQRunFiles::createTemporary(info, &temporary);
     if (fd < 0)
         return failed(SafeFile::describe(errno));
     // The lock on the new file lasts until it is renamed or removed, past the close below.
@@ -614,17 +552,17 @@ bool MLPhotoquill::writeLibrary(const PQShotwellLibrary &library, const QString 
         const QString late = outputRefusal(databasePath);
         if (!late.isEmpty()) {
             ::unlink(temporary.constData());
-            forgetTemporary();
+            PQRunFiles::forgetTemporary();
             return failed(late);
         }
         step(::rename(temporary.constData(), QFile::encodeName(target).constData()) == 0);
     }
     if (!ok) {
         ::unlink(temporary.constData());
-        forgetTemporary();
+        PQRunFiles::forgetTemporary();
         return failed(osError ? SafeFile::describe(osError) : streamError);
     }
-    forgetTemporary();
+    PQRunFiles::forgetTemporary();
     SafeFile::sync(info.absolutePath());
     return true;
 }
@@ -678,21 +616,17 @@ int MLPhotoquill::run(const QStringList &arguments)
     }
 
     // Every wait inside is bounded (another program's lock by the busy timeout); the limit
-    // covers a library on a disk that stops answering.
-    std::signal(SIGALRM, onTimeLimit);
-    ::alarm(kTimeLimitSeconds);
-    // A signal that ends the run takes the half-written new file with it; a file-size limit
-    // fails the write (EFBIG) and ends the run with its message instead of killing it.
-    for (int signal : kEndingSignals) {
-        struct sigaction action {};
-        action.sa_handler = onEndingSignal;
-        sigemptyset(&action.sa_mask);
-        struct sigaction previous {};
-        // A signal the caller ignores (nohup) stays ignored.
-        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
-            ::sigaction(signal, &action, nullptr);
-    }
+    // covers a library on a disk that stops answering. The time limit and a signal that ends
+    // the run take the run's own files with them (the private copy of a library, the new list);
+    // a file-size limit fails the write (EFBIG) and ends the run with its message instead of
+    // killing it.
+    handle(SIGALRM, onTimeLimit);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        handle(signal, onEndingSignal);
     std::signal(SIGXFSZ, SIG_IGN);
+    ::alarm(kTimeLimitSeconds);
+    // What runs killed outright (SIGKILL, a power cut) left in the temporary folder.
+    PQRunFiles::removeLeftCopyFolders();
 
     PQShotwellLibrary::Options options;
     options.databasePath = databasePath;

@@ -1,5 +1,6 @@
 #include "photoquill/PQShotwellLibrary.h"
 
+#include "photoquill/PQRunFiles.h"
 #include "platform/SafeFile.h"
 
 #include <QDateTime>
@@ -14,7 +15,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <algorithm>
@@ -176,8 +176,9 @@ bool PQShotwellLibrary::load(const Options &options)
     // tables are only whole once the journal is rolled back, which a read-only reader may not do.
     // The database and its journal are copied to a private folder and rolled back there; the
     // library itself is never written.
-    QTemporaryDir copyFolder;
-    const QString copy = copyFolder.isValid() ? copyFolder.filePath(QStringLiteral("photo.db")) : QString();
+    // The folder goes with its files whatever way the run ends (PQRunFiles).
+    const PQRunFiles::CopyFolder copyFolder;
+    const QString copy = copyFolder.isValid() ? copyFolder.databasePath() : QString();
     bool copied = !copy.isEmpty()
         && SafeFile::copyRegularFile(path, copy, std::numeric_limits<qint64>::max());
     for (const char *suffix : {"-journal", "-wal"}) {

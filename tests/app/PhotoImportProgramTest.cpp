@@ -26,6 +26,7 @@
 #include "media/photos/CCPhotoCatalogForDialog.h"
 #include "media/photos/CCPhotoImportDialog.h"
 #include "media/catalog/CCatalogTabView.h"
+#include "shell/CCLaunchScriptController.h"
 #include "ShotwellUserLibrary.h"
 
 #include <QCheckBox>
@@ -43,16 +44,19 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using lumora::test::LumoraAppFixture;
 
 namespace {
-
-class PhotoImportProgram : public LumoraAppFixture
-{
-};
 
 QStringList topLevelNames(QTreeWidget *outline)
 {
@@ -103,6 +107,73 @@ int sourceRow(QComboBox *popup, const QString &source)
     return -1;
 }
 
+// The program `name` that this process started, once it runs (waiting up to `timeoutMs`); 0
+// when none came.
+pid_t childProgram(const QByteArray &name, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!entry.at(0).isDigit() || !stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state parent ...", of a process that has not ended yet.
+            const QByteArray line = stat.readAll();
+            const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+            const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+            if (open > 0 && close > open && line.mid(open + 1, close - open - 1) == name && rest.size() > 1
+                && rest.at(0) != "Z" && rest.at(1).toLongLong() == ::getpid())
+                return pid_t(entry.toLongLong());
+        }
+        ::usleep(200);
+    } while (!deadline.hasExpired());
+    return 0;
+}
+
+// Whether `signal` waits to be delivered to the (stopped) process `pid`.
+bool signalPending(pid_t pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("ShdPnd:") || line.startsWith("SigPnd:"))
+            if (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (signal - 1)))
+                return true;
+    return false;
+}
+
+class PhotoImportProgram : public LumoraAppFixture
+{
+protected:
+    // The Photos source's dialog, opened as the user opens it (Window > Import > Pictures, then
+    // "Photos" in the pane's source pop-up), once its load has ended; null when it did not open.
+    CCPhotoImportDialog *openPhotosDialog(CCDCatalogMediaView **paneOut)
+    {
+        if (!trigger(item("Window", "Import", "Pictures")))
+            return nullptr;
+        CCatalogTabView *panel = CCatalogTabView::of(window);
+        CCDCatalogMediaView *pane =
+            panel && panel->importMediaController() ? panel->importMediaController()->view() : nullptr;
+        if (!pane)
+            return nullptr;
+        *paneOut = pane;
+        EXPECT_EQ(pane->identifierOfSelectedMediaView(), "photo");
+        // "Photos" in the source pop-up, as the user chooses it.
+        QComboBox *popup = pane->importSourcePopup();
+        const int photos = sourceRow(popup, "photo photos");
+        if (photos < 0)
+            return nullptr;
+        Q_EMIT popup->activated(photos);
+        auto *dialog = qobject_cast<CCPhotoImportDialog *>(pane->dialogForSource("photo photos"));
+        if (!dialog)
+            return nullptr;
+        QDeadlineTimer deadline(20000);
+        while ((dialog->isUpdating() || dialog->albumOutline()->topLevelItemCount() == 0) && !deadline.hasExpired())
+            QTest::qWait(50);
+        return dialog;
+    }
+};
 
 } // namespace
 
@@ -265,26 +336,9 @@ TEST_F(PhotoImportProgram, PicturesOpenThePhotosDialogOnTheShotwellLibrary)
 {
     ASSERT_NO_FATAL_FAILURE(lumora::test::writeShotwellLibrary());
 
-    ASSERT_TRUE(trigger(item("Window", "Import", "Pictures")));
-    CCatalogTabView *panel = CCatalogTabView::of(window);
-    ASSERT_TRUE(panel && panel->importMediaController());
-    CCDCatalogMediaView *pane = panel->importMediaController()->view();
-    ASSERT_TRUE(pane);
-    EXPECT_EQ(pane->identifierOfSelectedMediaView(), "photo");
-
-    // "Photos" in the source pop-up, as the user chooses it.
-    QComboBox *popup = pane->importSourcePopup();
-    int photos = -1;
-    for (int i = 0; i < popup->count(); ++i)
-        if (popup->itemData(i, Qt::UserRole + 1).toString() == "photo photos")
-            photos = i;
-    ASSERT_GE(photos, 0);
-    Q_EMIT popup->activated(photos);
-    auto *dialog = qobject_cast<CCPhotoImportDialog *>(pane->dialogForSource("photo photos"));
+    CCDCatalogMediaView *pane = nullptr;
+    CCPhotoImportDialog *dialog = openPhotosDialog(&pane);
     ASSERT_TRUE(dialog);
-    QDeadlineTimer deadline(20000);
-    while ((dialog->isUpdating() || dialog->albumOutline()->topLevelItemCount() == 0) && !deadline.hasExpired())
-        QTest::qWait(50);
     ASSERT_TRUE(dialog->isImported()) << qPrintable(dialog->noteLabel()->text());
     ASSERT_TRUE(dialog->window() && dialog->window()->isVisible());
 
@@ -331,4 +385,76 @@ TEST_F(PhotoImportProgram, PicturesOpenThePhotosDialogOnTheShotwellLibrary)
     ASSERT_EQ(pane->importedList().size(), 3);
     EXPECT_EQ(pane->importedList().first().toMap().value("Album Name"), "Favorites");
     EXPECT_EQ(pane->selectedSource(), "photo photos");
+}
+
+// A library left half-written by a Shotwell that stopped is read from a private copy in the
+// temporary folder. Update, then the progress sheet's Cancel while Photoquill reads that copy:
+// nothing of Photoquill's is left in the temporary folder, the dialog keeps the albums it had,
+// and Update reads the library again.
+TEST_F(PhotoImportProgram, CancellingAnUpdateOfThePhotosLeavesNothingInTheTemporaryFolder)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray earlierTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restoreTemporary = qScopeGuard([&] {
+        if (earlierTemporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", earlierTemporary);
+    });
+    auto leftovers = [&] {
+        return QDir(temporary.path())
+            .entryList({QStringLiteral("photoquill-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    };
+    // Large enough that its copy is read for a while.
+    ASSERT_NO_FATAL_FAILURE(lumora::test::writeShotwellLibrary(3000));
+
+    CCDCatalogMediaView *pane = nullptr;
+    CCPhotoImportDialog *dialog = openPhotosDialog(&pane);
+    ASSERT_TRUE(dialog);
+    auto loaded = [&] { return !dialog->isUpdating() && !CCLongWork::runner()->isRunning(); };
+    // The pane's own reading of the library (its Photos tab) is over too: the next Photoquill is
+    // the dialog's.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded() && !CCPhotosLoader::isLoading(); }, 30000));
+    ASSERT_TRUE(dialog->isImported()) << qPrintable(dialog->noteLabel()->text());
+    EXPECT_EQ(leftovers(), QStringList());
+    const QStringList albums = topLevelNames(dialog->albumOutline());
+    ASSERT_FALSE(albums.isEmpty());
+
+    // Update; Photoquill is held (SIGSTOP) as soon as its private copy appears, so that the
+    // Cancel surely comes while the copy is read.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const auto closeWatch = qScopeGuard([&] { ::close(watch); });
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(temporary.path()).constData(), IN_CREATE), 0);
+    QTest::mouseClick(dialog->updateButton(), Qt::LeftButton);
+    const pid_t tool = childProgram("photoquill", 20000);
+    ASSERT_GT(tool, 0);
+    pollfd created{watch, POLLIN, 0};
+    ASSERT_EQ(::poll(&created, 1, 20000), 1);
+    ::kill(tool, SIGSTOP);
+    const auto resume = qScopeGuard([&] { ::kill(tool, SIGCONT); });
+    ASSERT_EQ(leftovers().size(), 1) << "the private copy is being read";
+
+    // Cancel on the progress sheet, as the user clicks it: Lumora asks Photoquill to end.
+    QPushButton *cancel = CCLaunchScriptController::sharedLaunchScriptController()->abortButton();
+    ASSERT_TRUE(cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QDeadlineTimer asked(10000);
+    while (!signalPending(tool, SIGTERM) && !asked.hasExpired())
+        ::usleep(1000);
+    EXPECT_TRUE(signalPending(tool, SIGTERM));
+    ::kill(tool, SIGCONT);
+    ASSERT_TRUE(QTest::qWaitFor(loaded, 30000));
+    EXPECT_FALSE(dialog->isImported());
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(topLevelNames(dialog->albumOutline()), albums);
+
+    // Update again: the library is read whole, and again nothing is left.
+    QTest::mouseClick(dialog->updateButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(loaded, 30000));
+    EXPECT_TRUE(dialog->isImported()) << qPrintable(dialog->noteLabel()->text());
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(topLevelNames(dialog->albumOutline()), albums);
 }

@@ -19,7 +19,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -545,19 +544,14 @@ TEST_F(PhotoquillTest, ARunEndedWhileItWritesLeavesNoFileBehind)
 {
     // A library big enough that its listing takes a while to write.
     QString error;
-    ASSERT_TRUE(exec(library,
-                     {QStringLiteral("INSERT INTO PhotoTable (id, filename, exposure_time, event_id, import_id, flags) "
-                                     "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                                     "SELECT i, '/home/me/Pictures/bulk/IMG_' || i || '.jpg', 1690000000 + i, 1, 1000, 0 "
-                                     "FROM n")},
-                     &error))
-        << error.toStdString();
+    ASSERT_TRUE(addPhotos(library, 19001, &error)) << error.toStdString();
     const QString folder = dir.filePath(QStringLiteral("out"));
     putStaleOutput();
 
-    // Cancel in Lumora (SIGTERM) and Ctrl+C (SIGINT), each caught while the new file is being
-    // written: the process is stopped as soon as the file appears, then sent the signal.
-    for (const int signal : {SIGTERM, SIGINT}) {
+    // Cancel in Lumora (SIGTERM), Ctrl+C (SIGINT) and a closed terminal (SIGHUP), each caught
+    // while the new file is being written: the process is stopped as soon as the file appears,
+    // then sent the signal.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         const int watch = ::inotify_init1(IN_CLOEXEC);
         ASSERT_GE(watch, 0);
@@ -597,56 +591,15 @@ TEST_F(PhotoquillTest, ARunEndedWhileItWritesLeavesNoFileBehind)
     EXPECT_TRUE(limited.readAllStandardError().contains("limits"));
     EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("Photos.plist")});
     EXPECT_EQ(contents(out), QByteArray("<plist>stale</plist>"));
-
-    // New files left by runs killed outright (SIGKILL) go at the next run; one that another run
-    // is writing (it holds its lock) and other hidden files stay.
-    const QString killed = dir.filePath(QStringLiteral("out/.Photos.plist.k1Lled"));
-    const QString writing = dir.filePath(QStringLiteral("out/.Photos.plist.w41tng"));
-    const QString other = dir.filePath(QStringLiteral("out/.Photos.plist.keep"));
-    for (const QString &path : {killed, writing, other}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(100000, 'x'));
-    }
-    QFile busy(writing);
-    ASSERT_TRUE(busy.open(QIODevice::ReadOnly));
-    ASSERT_EQ(::flock(busy.handle(), LOCK_EX | LOCK_NB), 0);
-    const Outcome next = runPhotoquill(standardArguments());
-    EXPECT_EQ(next.exitCode, 0) << next.standardError.toStdString();
-    EXPECT_EQ(entriesOf(folder), (QStringList{QStringLiteral(".Photos.plist.keep"), QStringLiteral(".Photos.plist.w41tng"),
-                                              QStringLiteral("Photos.plist")}));
-    EXPECT_EQ(readPlist(out).value(QStringLiteral("KeyList")).toList().size(), 22 + 19001);
 }
 
 TEST_F(PhotoquillTest, ALibraryLeftHalfWrittenIsReadWithoutWritingIt)
 {
     // Shotwell stopped in the middle of a write: its journal is still beside the database, and
-    // part of the new rows already reached the database file. Made here by copying both files
-    // while a transaction is open.
+    // part of the new rows already reached the database file.
     const QString crashed = dir.filePath(QStringLiteral("crashed.db"));
-    const QString name = QStringLiteral("half-writer");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(library);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA cache_size = 10")));
-        ASSERT_TRUE(db.transaction());
-        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE PhotoTable SET title = 'half'")));
-        q.prepare(QStringLiteral("INSERT INTO PhotoTable (id, filename, exposure_time, comment) VALUES (?, ?, 1, ?)"));
-        for (int i = 0; i < 200; ++i) {
-            q.addBindValue(1000 + i);
-            q.addBindValue(QStringLiteral("/half/%1.jpg").arg(i));
-            q.addBindValue(QString(4000, QLatin1Char('x')));
-            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        }
-        ASSERT_TRUE(QFile::copy(library, crashed));
-        ASSERT_TRUE(QFile::copy(library + QStringLiteral("-journal"), crashed + QStringLiteral("-journal")));
-        db.rollback();
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    QString error;
+    ASSERT_TRUE(writeHalfWrittenLibrary(crashed, thumbs, 0, &error)) << error.toStdString();
     const QByteArray databaseBytes = contents(crashed);
     const QByteArray journalBytes = contents(crashed + QStringLiteral("-journal"));
     ASSERT_FALSE(journalBytes.isEmpty());

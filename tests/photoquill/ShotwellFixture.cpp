@@ -225,4 +225,59 @@ bool writeStandardLibrary(const QString &path, const QString &thumbnailFolder, Q
     return true;
 }
 
+bool addPhotos(const QString &path, int count, QString *error)
+{
+    return exec(path,
+                {QStringLiteral("INSERT INTO PhotoTable (id, filename, exposure_time, event_id, import_id, flags) "
+                                "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                "SELECT i, '/home/me/Pictures/bulk/IMG_' || i || '.jpg', 1690000000 + i, 1, 1000, 0 "
+                                "FROM n")
+                     .arg(999 + count)},
+                error);
+}
+
+bool writeHalfWrittenLibrary(const QString &path, const QString &thumbnailFolder, int bulkPhotos, QString *error)
+{
+    // Written whole under another name; both files are copied while the write is under way.
+    const QString writing = path + QStringLiteral(".writing");
+    if (!writeStandardLibrary(writing, thumbnailFolder, error))
+        return false;
+    if (bulkPhotos > 0 && !addPhotos(writing, bulkPhotos, error))
+        return false;
+    const QString name = QStringLiteral("fixture-%1").arg(s_connections.fetch_add(1));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(writing);
+        QSqlQuery q(db);
+        // A small cache, so that changed pages reach the database file before the commit.
+        ok = db.open() && q.exec(QStringLiteral("PRAGMA cache_size = 10")) && db.transaction()
+            && q.exec(QStringLiteral("UPDATE PhotoTable SET title = 'half'"))
+            && q.prepare(
+                QStringLiteral("INSERT INTO PhotoTable (id, filename, exposure_time, comment) VALUES (?, ?, 1, ?)"));
+        for (int i = 0; ok && i < 200; ++i) {
+            q.addBindValue(1000000 + i);
+            q.addBindValue(QStringLiteral("/half/%1.jpg").arg(i));
+            q.addBindValue(QString(4000, QLatin1Char('x')));
+            ok = q.exec();
+        }
+        if (!ok && error)
+            *error = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        if (ok && !(QFile::copy(writing, path)
+                    && QFile::copy(writing + QStringLiteral("-journal"), path + QStringLiteral("-journal")))) {
+            ok = false;
+            if (error)
+                *error = QStringLiteral("the half-written library could not be copied");
+        }
+        db.rollback();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QFile::remove(writing);
+    return ok;
+}
+
 } // namespace ShotwellFixture

@@ -35,6 +35,16 @@ bool exec(const QString &path, const QStringList &statements, QString *error);
 // photo 1 has the title "Beach".
 bool writeStandardLibrary(const QString &path, const QString &thumbnailFolder, QString *error);
 
+// Adds `count` photos to the library at `path`: ids from 1000, in event 1 and import 1000, files
+// "/home/me/Pictures/bulk/IMG_<id>.jpg".
+bool addPhotos(const QString &path, int count, QString *error);
+
+// The standard library with `bulkPhotos` more photos (as addPhotos adds them), left
+// half-written by a Shotwell that stopped in the middle of a write: its journal ("-journal")
+// lies beside it and part of the interrupted write (every title changed, 200 new photos)
+// already reached the database file. Read whole, it is the library before that write.
+bool writeHalfWrittenLibrary(const QString &path, const QString &thumbnailFolder, int bulkPhotos, QString *error);
+
 // Exposure time (seconds since the epoch, local time) of the standard library's items.
 qint64 photoTime(int photo);
 qint64 videoTime(int video);
