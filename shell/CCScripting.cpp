@@ -5,6 +5,7 @@
 #include "document/ui/CCPrintCommand.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/CDDImageRegistry.h"
+#include "foundation/FTDocumentPackage.h"
 #include "foundation/FTGeometry.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "model/CFTADocument.h"
@@ -546,9 +547,12 @@ QDBusObjectPath CCScriptingApplication::OpenDocument(const QString &filename, bo
         sendErrorReply(kInvalidArgs, QStringLiteral("not a document: %1").arg(filename));
         return {};
     }
+    // A link that leads back to itself (or round a loop) is there, yet names nothing to open: the
+    // opener refuses it with the reason File > Open gives, rather than it passing for a missing path.
+    const bool loops = info.isSymLink() && FTDocumentPackage::resolvedPath(filename).isEmpty();
     const CCScripting::Opener &opener = m_scripting->opener();
     CADocument *document = nullptr;
-    if (info.exists()) {
+    if (info.exists() || loops) {
         QString error;
         document = opener.open ? opener.open(filename, &error) : nullptr;
         if (!document) {

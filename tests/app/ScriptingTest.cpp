@@ -36,6 +36,8 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kApplication = QStringLiteral("org.lumora.Lumora.Application");
@@ -123,6 +125,45 @@ TEST_F(Scripting, OpenOpensTheFileOrAnUntitledDocument)
         EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
     }
     EXPECT_EQ(documents->documents().size(), 2);
+}
+
+// A link that leads back to itself names no document and no missing path either: the call is
+// refused with the reason File > Open gives, shown or not, and no untitled document comes up.
+TEST_F(Scripting, OpeningALinkThatLeadsBackToItselfAnswersWhyAndOpensNothing)
+{
+    const QString self = folder.filePath(QStringLiteral("Self.voskdoc"));
+    ASSERT_EQ(::symlink(QFile::encodeName(self).constData(), QFile::encodeName(self).constData()), 0);
+    const QString relative = folder.filePath(QStringLiteral("Relative.voskdoc"));
+    ASSERT_EQ(::symlink("Relative.voskdoc", QFile::encodeName(relative).constData()), 0);
+    const QString first = folder.filePath(QStringLiteral("Ping Pong é.voskdoc"));
+    const QString second = folder.filePath(QStringLiteral("Pong.voskdoc"));
+    ASSERT_EQ(::symlink("Pong.voskdoc", QFile::encodeName(first).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()), 0);
+
+    QStringList alerts;
+    CCDocumentController::setAlert([&alerts](QWidget *, const QString &title, const QString &) { alerts << title; });
+    for (const QString &path : {self, relative, first, second}) {
+        for (const bool visible : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, visible %2").arg(path).arg(visible).toStdString());
+            const QDBusMessage reply = call(QStringLiteral("/Lumora"), kApplication, QStringLiteral("OpenDocument"),
+                                            {path, visible});
+            ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+            EXPECT_TRUE(reply.errorMessage().contains(QStringLiteral("symbolic link that leads back to itself")))
+                << reply.errorMessage().toStdString();
+            EXPECT_TRUE(reply.errorMessage().contains(path)) << reply.errorMessage().toStdString();
+        }
+    }
+    EXPECT_TRUE(documents->documents().isEmpty());
+    EXPECT_TRUE(alerts.isEmpty());
+    CCDocumentController::setAlert([](QWidget *, const QString &, const QString &) {});
+
+    // A link to a path that is not there yet still names a missing document: an untitled one opens.
+    const QString dangling = folder.filePath(QStringLiteral("Dangling.voskdoc"));
+    ASSERT_EQ(::symlink("Nowhere.voskdoc", QFile::encodeName(dangling).constData()), 0);
+    CADocument *untitled = documentAt(call(QStringLiteral("/Lumora"), kApplication, QStringLiteral("OpenDocument"),
+                                           {dangling, true}));
+    ASSERT_TRUE(untitled);
+    EXPECT_TRUE(untitled->filePath().isEmpty());
 }
 
 TEST_F(Scripting, ExportWritesAPictureOfTheSizeItsResolutionGives)
