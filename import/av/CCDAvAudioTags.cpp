@@ -386,7 +386,7 @@ qsizetype framesAfterExtendedHeader(const QByteArray &body, int version)
     const quint64 candidates[] = {version == 4 ? syncsafe : plain, byFlags, version == 4 ? plain : syncsafe};
     const quint64 size = quint64(body.size());
     for (const quint64 at : candidates)
-        if (at + 4 <= size && isFrameIdentifier(body.constData() + at, version == 2 ? 3 : 4))
+        if (at < size && size - at >= 4 && isFrameIdentifier(body.constData() + at, 4))
             return qsizetype(at);
     for (const quint64 at : candidates)
         if (at == size || (at < size && b[at] == 0))
