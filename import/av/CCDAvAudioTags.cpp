@@ -482,8 +482,8 @@ std::optional<QByteArray> mendedId3v2Tag(TagLib::IOStream *stream)
     // What follows the last whole frame of such a tag is the audio, not the tag's.
     if (badSize)
         body.truncate(pos);
-    // Padding, so that TagLib's walk, which wants room for a frame header after each frame, and
-    // never reads past its data, ends there.
+    // Padding after the frames, where TagLib's walk ends (it wants room for a frame header after
+    // each frame it reads).
     body.append(QByteArray(10, '\0'));
     header[5] = char(flags);
     putSyncsafe(header, 6, quint32(body.size()));
@@ -650,7 +650,6 @@ QVariantMap CCDAvAudioTags::read(const QString &path, bool pictures)
             readId3v2(id3v2.tag(), record, pictures);
         else if (id3v2Version(head) <= 4 && file.hasID3v1Tag())
             readId3v1(file.ID3v1Tag(), record); // not beside a tag of a version to come
-
         putDuration(record, file.audioProperties());
         break;
     }
