@@ -341,15 +341,74 @@ bool hasEncodingByte(const QByteArray &id)
            || id == "ULT";
 }
 
+// The bytes with the unsynchronisation scheme undone, as TagLib undoes it: the zero byte after
+// each FF goes.
+QByteArray resynchronised(const QByteArray &bytes)
+{
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    const char *from = bytes.constData();
+    const char *const end = from + bytes.size();
+    char *to = out.data();
+    while (from < end) {
+        const char c = *from++;
+        *to++ = c;
+        if (uchar(c) == 0xff && from < end && *from == 0)
+            ++from;
+    }
+    out.truncate(to - out.data());
+    return out;
+}
+
+// Where the frames begin after the extended header that starts `body` (the tag after its header),
+// or -1 when no frame and no padding can be found after it. Version 2.4's size is sync-safe and
+// counts the whole extended header, version 2.3's is a plain number that leaves out its own four
+// bytes; a size that leads to no frame (bytes of FF, a writer that followed the other version's
+// rule) gives way to the length the header's own flags give, then to the other version's reading.
+qsizetype framesAfterExtendedHeader(const QByteArray &body, int version)
+{
+    if (body.size() < 6)
+        return -1;
+    const auto *b = reinterpret_cast<const uchar *>(body.constData());
+    const quint64 plain = quint64(qFromBigEndian<quint32>(b)) + 4;
+    const quint64 syncsafe = (b[0] | b[1] | b[2] | b[3]) & 0x80 ? ~quint64(0) : syncsafeAt(body, 0);
+    quint64 byFlags = 0;
+    if (version == 4) {
+        // The size, the number of flag bytes, the flags; then for each of the flags "update",
+        // "CRC" and "restrictions" that is set, a length byte and that many bytes.
+        byFlags = 5 + quint64(b[4]);
+        for (const uchar flag : {uchar(0x40), uchar(0x20), uchar(0x10)})
+            if (b[4] > 0 && (b[5] & flag))
+                byFlags = byFlags < quint64(body.size()) ? byFlags + 1 + b[byFlags] : ~quint64(0);
+    } else {
+        // The size, two flag bytes and the padding's size; a CRC of four bytes when flagged.
+        byFlags = 10 + (b[4] & 0x80 ? 4 : 0);
+    }
+    const quint64 candidates[] = {version == 4 ? syncsafe : plain, byFlags, version == 4 ? plain : syncsafe};
+    const quint64 size = quint64(body.size());
+    for (const quint64 at : candidates)
+        if (at < size && size - at >= 4 && isFrameIdentifier(body.constData() + at, 4))
+            return qsizetype(at);
+    for (const quint64 at : candidates)
+        if (at == size || (at < size && b[at] == 0))
+            return qsizetype(at);
+    return -1;
+}
+
 // The ID3v2 tag at the start of a file, mended where TagLib's reading departs from ours, or
-// nothing when the file's own tag can be read as it stands:
-// - a version 2.3 extended header goes (its size field counts the bytes after itself, version
-//   2.4 counts itself too, and TagLib reads it the 2.4 way);
+// nothing when the file's own tag can be read as it stands. Every frame up to the tag's end is
+// to be read, whatever the version and the header's flags:
+// - a tag unsynchronised as a whole (2.2, 2.3) is resynchronised, as TagLib would, so that its
+//   frames are walked as they are read;
+// - the extended header goes: TagLib ends a 2.4 tag's frames as many bytes early as it has
+//   (a tag without padding lost its last frames), reads a 2.3 one's size the 2.4 way, and reads
+//   no frame after one whose size is not sync-safe;
+// - the footer flag goes: TagLib takes the footer's ten bytes off the frames, which it follows;
 // - a frame of no bytes gets one zero byte (TagLib stops at an empty frame; the frames after
 //   it are read);
 // - a text encoding above 3 becomes 0 (ISO-8859-1), in frames stored without format flags;
 // - a tag whose size bytes have their high bit set ends after its last whole frame.
-// Only the frame headers are walked; frame data is not read otherwise.
+// Only the frame headers are walked; frame data is not read otherwise. Nothing past the tag's
+// own bytes (nor the file's) is read, and the mended tag ends in padding.
 std::optional<QByteArray> mendedId3v2Tag(TagLib::IOStream *stream)
 {
     stream->seek(0);
@@ -360,7 +419,7 @@ std::optional<QByteArray> mendedId3v2Tag(TagLib::IOStream *stream)
     const int version = header.at(3);
     if (version < 2 || version > 4)
         return std::nullopt;
-    const uchar flags = uchar(header.at(5));
+    uchar flags = uchar(header.at(5));
     // Size bytes with their high bit set (FF FF FF FF) are read by their low seven bits as the
     // others are: the tag runs as far as the file holds and keeps its frames up to the last
     // whole one. TagLib refuses such a header, and the whole tag with it.
@@ -370,23 +429,26 @@ std::optional<QByteArray> mendedId3v2Tag(TagLib::IOStream *stream)
     const TagLib::ByteVector stored = stream->readBlock(syncsafeAt(header, 6));
     QByteArray body(stored.data(), qsizetype(stored.size()));
     bool changed = badSize;
-    if (version == 3 && (flags & 0x40) && body.size() >= 4) {
-        const quint32 extended = qFromBigEndian<quint32>(body.constData());
-        if (extended > quint32(body.size()) || quint32(body.size()) - extended < 4)
-            return std::nullopt;
-        body.remove(0, 4 + qsizetype(extended));
-        header[5] = char(uchar(header.at(5)) & ~0x40);
+    if (version < 4 && (flags & 0x80)) {
+        body = resynchronised(body);
+        flags &= ~0x80;
         changed = true;
     }
-    // A version 2.3 tag unsynchronised as a whole has frame sizes that count the bytes after
-    // resynchronisation: its frames are left to TagLib.
-    const bool walk = !(version == 3 && (flags & 0x80));
+    // Version 2.2 knows no extended header (its flag 0x40 asks for compression, never defined).
+    if (version > 2 && (flags & 0x40)) {
+        const qsizetype frames = framesAfterExtendedHeader(body, version);
+        body.remove(0, frames < 0 ? body.size() : frames);
+        flags &= ~0x40;
+        changed = true;
+    }
+    if (version == 4 && (flags & 0x10)) {
+        flags &= ~0x10;
+        changed = true;
+    }
     qsizetype pos = 0;
-    if (version == 4 && (flags & 0x40) && body.size() >= 4)
-        pos = syncsafeAt(body, 0);
     const int idLength = version == 2 ? 3 : 4;
     const int headerLength = version == 2 ? 6 : 10;
-    while (walk && pos + headerLength <= body.size() && isFrameIdentifier(body.constData() + pos, idLength)) {
+    while (pos + headerLength <= body.size() && isFrameIdentifier(body.constData() + pos, idLength)) {
         const QByteArray id = body.mid(pos, idLength);
         quint32 size = 0;
         if (version == 2)
@@ -418,12 +480,48 @@ std::optional<QByteArray> mendedId3v2Tag(TagLib::IOStream *stream)
     if (!changed)
         return std::nullopt;
     // What follows the last whole frame of such a tag is the audio, not the tag's.
-    if (badSize && walk)
+    if (badSize)
         body.truncate(pos);
-    header[5] = char(uchar(header.at(5)) & ~0x10); // the footer stays behind
+    // Padding after the frames, where TagLib's walk ends (it wants room for a frame header after
+    // each frame it reads).
+    body.append(QByteArray(10, '\0'));
+    header[5] = char(flags);
     putSyncsafe(header, 6, quint32(body.size()));
     return header + body;
 }
+
+// The major version of the ID3v2 tag that starts `head`, the file's first bytes; 0 without one.
+int id3v2Version(const QByteArray &head)
+{
+    return head.size() >= 4 && head.startsWith("ID3") ? uchar(head.at(3)) : 0;
+}
+
+// The ID3v2 tag of an MPEG file as the reader takes it: a copy mended in memory where TagLib
+// would misread the file's own, else the file's own; null without one or for a version to come.
+class Id3v2TagReading
+{
+public:
+    Id3v2TagReading(TagLib::MPEG::File &file, TagLib::IOStream *stream, const QByteArray &head)
+    {
+        if (id3v2Version(head) > 4)
+            return; // a tag of a version to come: not read
+        if (const std::optional<QByteArray> mended = mendedId3v2Tag(stream)) {
+            m_stream = std::make_unique<TagLib::ByteVectorStream>(
+                TagLib::ByteVector(mended->constData(), uint(mended->size())));
+            m_file = std::make_unique<TagLib::MPEG::File>(m_stream.get(), RawGenreFactory::instance(), false);
+            if (m_file->isValid() && m_file->hasID3v2Tag())
+                m_tag = m_file->ID3v2Tag();
+        } else if (file.hasID3v2Tag()) {
+            m_tag = file.ID3v2Tag();
+        }
+    }
+    const TagLib::ID3v2::Tag *tag() const { return m_tag; }
+
+private:
+    std::unique_ptr<TagLib::ByteVectorStream> m_stream;
+    std::unique_ptr<TagLib::MPEG::File> m_file;
+    TagLib::ID3v2::Tag *m_tag = nullptr;
+};
 
 // An MP4 file cut short (a partial download): the atoms that hold the metadata list end at
 // the file's end, the item the cut runs through goes, and the media data is left out. Only
@@ -496,12 +594,6 @@ std::optional<QByteArray> mendedCutMp4(const QString &path)
     return bytes;
 }
 
-// The major version of the ID3v2 tag that starts `head`, the file's first bytes; 0 without one.
-int id3v2Version(const QByteArray &head)
-{
-    return head.size() >= 4 && head.startsWith("ID3") ? uchar(head.at(3)) : 0;
-}
-
 enum class Kind { Mpeg, Mp4, Flac, Ogg, Wav, Aiff };
 
 // The file's kind from its first bytes, which `head` receives.
@@ -552,20 +644,12 @@ QVariantMap CCDAvAudioTags::read(const QString &path, bool pictures)
         TagLib::MPEG::File file(stream.get(), RawGenreFactory::instance(), true);
         if (!file.isValid())
             break;
-        if (id3v2Version(head) > 4) {
-            // A tag of a version to come: not read, and no ID3v1 tag is sought.
-        } else if (const std::optional<QByteArray> mended = mendedId3v2Tag(stream.get())) {
-            // The tag alone, read from memory; the audio from the file.
-            TagLib::ByteVector bytes(mended->constData(), uint(mended->size()));
-            TagLib::ByteVectorStream tagStream(bytes);
-            TagLib::MPEG::File tagFile(&tagStream, RawGenreFactory::instance(), false);
-            if (tagFile.isValid() && tagFile.hasID3v2Tag())
-                readId3v2(tagFile.ID3v2Tag(), record, pictures);
-        } else if (file.hasID3v2Tag()) {
-            readId3v2(file.ID3v2Tag(), record, pictures);
-        } else if (file.hasID3v1Tag()) {
-            readId3v1(file.ID3v1Tag(), record);
-        }
+        // The tag, mended, may be read from memory; the audio is the file's.
+        const Id3v2TagReading id3v2(file, stream.get(), head);
+        if (id3v2.tag())
+            readId3v2(id3v2.tag(), record, pictures);
+        else if (id3v2Version(head) <= 4 && file.hasID3v1Tag())
+            readId3v1(file.ID3v1Tag(), record); // not beside a tag of a version to come
         putDuration(record, file.audioProperties());
         break;
     }
@@ -673,7 +757,10 @@ QString CCDAvAudioTags::lyrics(const QString &path)
     switch (*kind) {
     case Kind::Mpeg: {
         TagLib::MPEG::File file(stream.get(), RawGenreFactory::instance(), false);
-        return file.isValid() && file.hasID3v2Tag() ? fromId3(file.ID3v2Tag()) : QString();
+        if (!file.isValid())
+            return QString();
+        const Id3v2TagReading id3v2(file, stream.get(), head);
+        return fromId3(id3v2.tag());
     }
     case Kind::Mp4: {
         TagLib::MP4::File file(stream.get(), false);

@@ -95,6 +95,7 @@ bool CCDAvVideoDecoder::open(const QString &path, QString *error)
     if (!d->codec || avcodec_parameters_to_context(d->codec.get(), stream->codecpar) < 0)
         return fail(QStringLiteral("out of memory"));
     d->codec->thread_count = 2;
+    d->codec->max_pixels = detail::pixelLimit(d->format.get());
     if (avcodec_open2(d->codec.get(), decoder, nullptr) < 0)
         return fail(QStringLiteral("the video does not decode"));
     d->packet.reset(av_packet_alloc());

@@ -12,8 +12,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -69,6 +71,69 @@ void clearUpperVectorState()
 
 namespace {
 
+// Pixels a byte of the file may stand for. A clip of one black frame, the most a picture
+// compresses, holds some 330 pixels a byte in H.264 at 4K, 2,200 in FFV1, 5,000 to 10,000 in
+// VP9 and AV1 at 4K and 28,000 in AV1 at 8K (the last two are refused); a clip of a second of
+// pictures holds far fewer.
+constexpr int64_t kPixelsPerByte = 4096;
+// The largest picture read at all: 8K and square 360° video (8192 × 8192); some 100 MB a frame.
+constexpr int64_t kMaxPixels = int64_t(8192) * 8192;
+
+int64_t fileBytes(AVFormatContext *format)
+{
+    return format->pb ? std::max<int64_t>(avio_size(format->pb), 0) : 0;
+}
+
+} // namespace
+
+int64_t pixelLimit(AVFormatContext *format)
+{
+    const int64_t bytes = std::min<int64_t>(fileBytes(format), kMaxPixels);
+    return std::clamp<int64_t>(bytes * kPixelsPerByte, 1, kMaxPixels);
+}
+
+namespace {
+
+// Why a picture of width × height pixels is refused in the file open in `format`, or nothing
+// when it is within pixelLimit.
+QString pictureRefusal(AVFormatContext *format, int64_t width, int64_t height)
+{
+    const int64_t pixels = std::max<int64_t>(width, 0) * std::max<int64_t>(height, 0);
+    if (pixels <= pixelLimit(format))
+        return QString();
+    const QString size = QStringLiteral("%1 × %2").arg(width).arg(height);
+    if (pixels > kMaxPixels)
+        return QStringLiteral("the video's picture of %1 pixels is larger than the largest read (8192 × 8192)")
+            .arg(size);
+    return QStringLiteral("the video's picture of %1 pixels is more than a file of %2 bytes can hold")
+        .arg(size)
+        .arg(fileBytes(format));
+}
+
+// The picture size the stream's own header declares in `data` (its extradata or a packet), as
+// FFmpeg's parser for its codec reads it; empty where there is none to read.
+QSize headerPictureSize(const AVCodecParameters *parameters, const uint8_t *data, int size)
+{
+    struct ParserCloser
+    {
+        void operator()(AVCodecParserContext *parser) const { av_parser_close(parser); }
+    };
+    if (!data || size <= 0)
+        return QSize();
+    std::unique_ptr<AVCodecParserContext, ParserCloser> parser(av_parser_init(parameters->codec_id));
+    std::unique_ptr<AVCodecContext, CodecCloser> context(parser ? avcodec_alloc_context3(nullptr) : nullptr);
+    if (!context || avcodec_parameters_to_context(context.get(), parameters) < 0)
+        return QSize();
+    // Some parsers give the size only to a context that has none yet.
+    context->width = context->height = context->coded_width = context->coded_height = 0;
+    parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+    uint8_t *frame = nullptr;
+    int frameSize = 0;
+    av_parser_parse2(parser.get(), context.get(), &frame, &frameSize, data, size, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+    return QSize(std::max({parser->width, parser->coded_width, context->width, context->coded_width}),
+                 std::max({parser->height, parser->coded_height, context->height, context->coded_height}));
+}
+
 // The demuxer a file's extension names. Probing asks every demuxer FFmpeg has (hundreds, some
 // of them whole libraries) to score the file's first bytes, a fifth of the time a short clip
 // takes to read; the extension's demuxer is tried first instead. Only containers whose header
@@ -94,8 +159,29 @@ const AVInputFormat *formatOfExtension(const QString &path)
     return nullptr;
 }
 
-// Opens `url` with `demuxer` (null: the one probing finds) and reads the stream information.
-FormatPtr openWith(const QByteArray &url, const AVInputFormat *demuxer, Deadline *deadline, int *result)
+// Whether every video stream's picture is within pixelLimit, as the container declares it and
+// as the stream's own header in its extradata does; else false with `refusal` saying why.
+bool picturesFit(AVFormatContext *format, QString *refusal)
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters *parameters = format->streams[i]->codecpar;
+        if (parameters->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        *refusal = pictureRefusal(format, parameters->width, parameters->height);
+        if (refusal->isEmpty()) {
+            const QSize header = headerPictureSize(parameters, parameters->extradata, parameters->extradata_size);
+            *refusal = pictureRefusal(format, header.width(), header.height());
+        }
+        if (!refusal->isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// Opens `url` with `demuxer` (null: the one probing finds) and reads the stream information;
+// a file whose pictures it cannot hold is refused with the reason in `refusal`.
+FormatPtr openWith(const QByteArray &url, const AVInputFormat *demuxer, Deadline *deadline, int *result,
+                   QString *refusal)
 {
     AVFormatContext *raw = avformat_alloc_context();
     if (!raw) {
@@ -115,8 +201,21 @@ FormatPtr openWith(const QByteArray &url, const AVInputFormat *demuxer, Deadline
     if (*result < 0)
         return nullptr; // avformat_open_input frees the context on failure
     FormatPtr format(raw);
-    *result = avformat_find_stream_info(format.get(), nullptr);
-    if (*result < 0)
+    // The sizes the file declares, then those the streams' parameters have once found; the
+    // decoders that look for those parameters (one thread each, FFmpeg's own default for this)
+    // refuse larger pictures. (MPEG-4 Part 2's decoder makes its tables for the size its header
+    // declares before it checks it: that header is read first.)
+    if (!picturesFit(format.get(), refusal))
+        return nullptr;
+    std::vector<AVDictionary *> streamOptions(format->nb_streams, nullptr);
+    for (AVDictionary *&streamOption : streamOptions) {
+        av_dict_set(&streamOption, "threads", "1", 0);
+        av_dict_set_int(&streamOption, "max_pixels", pixelLimit(format.get()), 0);
+    }
+    *result = avformat_find_stream_info(format.get(), streamOptions.empty() ? nullptr : streamOptions.data());
+    for (AVDictionary *&streamOption : streamOptions)
+        av_dict_free(&streamOption);
+    if (*result < 0 || !picturesFit(format.get(), refusal))
         return nullptr;
     return format;
 }
@@ -140,17 +239,20 @@ FormatPtr openInput(const QString &path, Deadline *deadline, QString *error)
     // "file:" keeps a name such as "concat:..." or "a|b" a file name.
     const QByteArray url = QByteArray("file:") + QFile::encodeName(path);
     int result = 0;
+    QString refusal;
     if (const AVInputFormat *demuxer = formatOfExtension(path)) {
-        if (FormatPtr format = openWith(url, demuxer, deadline, &result))
+        if (FormatPtr format = openWith(url, demuxer, deadline, &result, &refusal))
             return format;
-        if (result == AVERROR_EXIT || deadline->clock.elapsed() > deadline->limitMs) {
-            *error = errorText(result);
+        if (!refusal.isEmpty() || result == AVERROR_EXIT || deadline->clock.elapsed() > deadline->limitMs) {
+            *error = refusal.isEmpty() ? errorText(result) : refusal;
             return nullptr;
         }
     }
-    FormatPtr format = openWith(url, nullptr, deadline, &result);
+    FormatPtr format = openWith(url, nullptr, deadline, &result, &refusal);
     if (!format)
-        *error = result == AVERROR(ENOMEM) ? QStringLiteral("out of memory") : errorText(result);
+        *error = !refusal.isEmpty()          ? refusal
+                 : result == AVERROR(ENOMEM) ? QStringLiteral("out of memory")
+                                             : errorText(result);
     return format;
 }
 
@@ -208,7 +310,10 @@ namespace {
 
 using namespace detail;
 
-QImage decodePoster(AVFormatContext *format, int streamIndex, double durationSeconds, const QSize &fit)
+// The poster of the video stream `streamIndex`; null with `refusal` set when the stream's first
+// picture declares a size beyond pixelLimit.
+QImage decodePoster(AVFormatContext *format, int streamIndex, double durationSeconds, const QSize &fit,
+                    QString *refusal)
 {
     // A cover picture stored in the file.
     for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -229,6 +334,7 @@ QImage decodePoster(AVFormatContext *format, int streamIndex, double durationSec
     if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
         return QImage();
     decoder->thread_count = 1;
+    decoder->max_pixels = pixelLimit(format);
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return QImage();
 
@@ -266,6 +372,7 @@ QImage decodePoster(AVFormatContext *format, int streamIndex, double durationSec
     };
     int packets = 0;
     bool found = false;
+    bool checked = false;
     while (!found && packets < kMaxPackets) {
         const int read = av_read_frame(format, packet.get());
         if (read < 0) {
@@ -274,6 +381,14 @@ QImage decodePoster(AVFormatContext *format, int streamIndex, double durationSec
             break;
         }
         ++packets;
+        if (packet->stream_index == streamIndex && !checked) {
+            // The size the picture's own header declares, said where the decoder would only fail.
+            checked = true;
+            const QSize header = headerPictureSize(stream->codecpar, packet->data, packet->size);
+            *refusal = pictureRefusal(format, header.width(), header.height());
+            if (!refusal->isEmpty())
+                return QImage();
+        }
         if (packet->stream_index == streamIndex && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
             found = takeFrames();
         av_packet_unref(packet.get());
@@ -317,7 +432,14 @@ CCDVideoInfo probeFile(const QString &path, bool wantPoster, const QSize &poster
     info.ok = true;
     if (wantPoster) {
         detail::clearUpperVectorState(); // after the tags' texts
-        info.poster = decodePoster(format.get(), video, info.durationSeconds, posterSize);
+        QString refusal;
+        info.poster = decodePoster(format.get(), video, info.durationSeconds, posterSize, &refusal);
+        if (!refusal.isEmpty()) {
+            // Nothing of such a file is taken for what it says.
+            CCDVideoInfo refused;
+            refused.error = refusal;
+            return refused;
+        }
     }
     return info;
 }

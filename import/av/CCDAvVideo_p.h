@@ -46,9 +46,17 @@ namespace detail {
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 
 // Opens a plain file of the common video containers (no other protocol, no playlist), probed
-// within kProbeSize bytes, reads interrupted once `deadline` has run out; null with `error` set.
+// within kProbeSize bytes, reads interrupted once `deadline` has run out, pictures within
+// pixelLimit; null with `error` set.
 FormatPtr openInput(const QString &path, Deadline *deadline, QString *error);
 QString errorText(int code);
+// The most pixels a picture of the file open in `format` may have: as many as the file's bytes
+// could hold at a generous compression, never more than 8192 × 8192. openInput refuses a file
+// whose video declares a larger picture, saying so, and FFmpeg's decoders are told to refuse one
+// (their "max_pixels"): a damaged file of a kilobyte declaring huge frames had FFmpeg make and
+// zero-fill them while it looked for the streams' parameters and decoded the poster, for
+// seconds and hundreds of MB.
+int64_t pixelLimit(AVFormatContext *format);
 // The size a picture of width x height pixels of that sample aspect is shown at.
 QSize shownSize(int width, int height, AVRational sampleAspect);
 // The frame as an RGB picture at its shown size, scaled down to fit `fit`.

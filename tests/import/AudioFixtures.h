@@ -118,9 +118,12 @@ inline QByteArray unsynchronise(const QByteArray &data)
 
 using Frames = QList<std::pair<QByteArray, QByteArray>>;
 
-// An ID3v2 tag of `version` (2, 3 or 4). With `unsync` the whole tag (2.3) or every frame
-// (2.4) is unsynchronised; `extended` adds an extended header.
-inline QByteArray id3v2(int version, const Frames &frames, bool unsync = false, bool extended = false)
+// An ID3v2 tag of `version` (2, 3 or 4) with `extendedHeader` (its bytes as stored, flag 0x40
+// set when there are any), `padding` zero bytes after the frames and, for 2.4, a footer when
+// asked. With `unsync` the whole tag after its header (2.2, 2.3) or every frame (2.4) is
+// unsynchronised.
+inline QByteArray id3v2Tag(int version, const Frames &frames, bool unsync, const QByteArray &extendedHeader,
+                           int padding, bool footer = false)
 {
     QByteArray body;
     for (const auto &[id, data0] : frames) {
@@ -135,18 +138,32 @@ inline QByteArray id3v2(int version, const Frames &frames, bool unsync = false, 
         else
             body += id.left(4) + (version == 4 ? syncsafe(quint32(data.size())) : be32(quint32(data.size()))) + flags + data;
     }
-    QByteArray ext;
-    if (extended)
-        ext = version == 4 ? syncsafe(6) + QByteArray("\x01\x00", 2) : be32(6) + QByteArray(6, 0);
-    if (version == 3 && unsync)
+    body = extendedHeader + body;
+    if (version <= 3 && unsync)
         body = unsynchronise(body);
-    body = ext + body + QByteArray(16, 0); // padding
+    body += QByteArray(padding, 0);
     char flags = 0;
     if (unsync)
         flags |= char(0x80);
-    if (extended)
+    if (!extendedHeader.isEmpty())
         flags |= 0x40;
-    return QByteArray("ID3") + char(version) + char(0) + flags + syncsafe(quint32(body.size())) + body;
+    if (footer)
+        flags |= 0x10;
+    const QByteArray rest = char(version) + QByteArray(1, 0) + flags + syncsafe(quint32(body.size()));
+    return "ID3" + rest + body + (footer ? "3DI" + rest : QByteArray());
+}
+
+// The smallest extended header of `version` (3 or 4): no CRC, no restrictions.
+inline QByteArray plainExtendedHeader(int version)
+{
+    return version == 4 ? syncsafe(6) + QByteArray("\x01\x00", 2) : be32(6) + QByteArray(6, 0);
+}
+
+// An ID3v2 tag of `version` (2, 3 or 4) with 16 bytes of padding. With `unsync` the whole tag
+// (2.2, 2.3) or every frame (2.4) is unsynchronised; `extended` adds an extended header.
+inline QByteArray id3v2(int version, const Frames &frames, bool unsync = false, bool extended = false)
+{
+    return id3v2Tag(version, frames, unsync, extended ? plainExtendedHeader(version) : QByteArray(), 16);
 }
 
 inline QByteArray id3v1(const QByteArray &title, const QByteArray &artist, const QByteArray &year, int track, int genre)

@@ -270,6 +270,91 @@ TEST_F(AudioTagsTest, TheReadersRulesOverTagLibsReading)
                                      + mpegFrames());
 }
 
+// Every frame up to the tag's end is read, whatever the version and the header's flags: with or
+// without an extended header (of the smallest form, with a CRC and restrictions, with a size
+// that counts the other version's way or is no sync-safe number), with or without padding after
+// the last frame, unsynchronised or not, with size bytes of FF FF FF FF, with a footer. The
+// lyrics, the last frame of such a tag, come too.
+TEST_F(AudioTagsTest, EveryFrameUpToTheTagsEndIsRead)
+{
+    // The album, the last frame, is short (TagLib lost the frames within an extended header's
+    // length of the end) and ends in FF E9, which unsynchronisation breaks up with a zero byte.
+    const QString album = QStringLiteral("A\u00ff\u00e9");
+    const auto frames = [](int version) -> Frames {
+        const QByteArray data[] = {latin1Text("Title"), latin1Text("Artist"), latin1Text("A\xff\xe9")};
+        if (version == 2)
+            return {{"TT2", data[0]}, {"TP1", data[1]}, {"TAL", data[2]}};
+        return {{"TIT2", data[0]}, {"TPE1", data[1]}, {"TALB", data[2]}};
+    };
+    // Flags 0x30, then the CRC's length and five bytes, the restrictions' length and one byte.
+    const QByteArray crcAndRestrictions = syncsafe(14) + QByteArray("\x01\x30\x05\x01\x7f\x7f\x7f\x7f\x01\x00", 10);
+    const struct
+    {
+        const char *name;
+        int version;
+        QByteArray extendedHeader;
+    } headers[] = {
+        {"2.2", 2, {}},
+        {"2.3", 3, {}},
+        {"2.3, extended header", 3, plainExtendedHeader(3)},
+        {"2.3, extended header with a CRC", 3, be32(10) + QByteArray("\x80\0\0\0\0\0\xff\xff\xff\xff", 10)},
+        {"2.3, extended header counting its size field", 3, be32(10) + QByteArray(6, 0)},
+        {"2.4", 4, {}},
+        {"2.4, extended header", 4, plainExtendedHeader(4)},
+        {"2.4, extended header with a CRC and restrictions", 4, crcAndRestrictions},
+        {"2.4, extended header leaving out its size field", 4, syncsafe(2) + QByteArray("\x01\x00", 2)},
+        {"2.4, extended header of size FF FF FF FF", 4, QByteArray(4, '\xff') + QByteArray("\x01\x00", 2)},
+    };
+    auto expectWhole = [&](const QString &path) {
+        const QVariantMap record = getDictFromID3Tag(path, false);
+        EXPECT_EQ(record.value(QStringLiteral("Name")).toString(), QStringLiteral("Title"));
+        EXPECT_EQ(record.value(QStringLiteral("Artist")).toString(), QStringLiteral("Artist"));
+        EXPECT_EQ(record.value(QStringLiteral("Album")).toString(), album);
+    };
+    int count = 0;
+    for (const auto &header : headers)
+        for (const int padding : {0, 16})
+            for (const bool unsync : {false, true})
+                for (const bool sizeFF : {false, true}) {
+                    SCOPED_TRACE(QStringLiteral("%1; padding %2%3%4")
+                                     .arg(QLatin1String(header.name))
+                                     .arg(padding)
+                                     .arg(unsync ? QStringLiteral("; unsynchronised") : QString())
+                                     .arg(sizeFF ? QStringLiteral("; tag size FF FF FF FF") : QString())
+                                     .toStdString());
+                    QByteArray tag =
+                        id3v2Tag(header.version, frames(header.version), unsync, header.extendedHeader, padding);
+                    if (sizeFF)
+                        tag.replace(6, 4, QByteArray(4, '\xff'));
+                    expectWhole(file(QStringLiteral("%1.mp3").arg(++count), tag + mpegFrames(4)));
+                }
+    for (const QByteArray &extendedHeader : {QByteArray(), plainExtendedHeader(4)}) {
+        SCOPED_TRACE(extendedHeader.isEmpty() ? "2.4 with a footer" : "2.4 with an extended header and a footer");
+        expectWhole(file(QStringLiteral("footer%1.mp3").arg(++count),
+                         id3v2Tag(4, frames(4), false, extendedHeader, 0, true) + mpegFrames(4)));
+    }
+
+    const QString lyrics = file(QStringLiteral("lyrics.mp3"),
+                                id3v2Tag(4, {{"TIT2", latin1Text("Song")}, {"USLT", usltBody("Words")}}, false,
+                                         crcAndRestrictions, 0)
+                                    + mpegFrames(4));
+    EXPECT_EQ(lyricsOfFile(lyrics), QStringLiteral("Words"));
+
+    // Extended headers that lead to no frame: the record says where the file is, and no more.
+    const QByteArray nowhere[] = {QByteArray("\0\0", 2),
+                                  syncsafe(6) + QByteArray("\x01\x00\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f", 10),
+                                  QByteArray(24, '\xff')};
+    for (const QByteArray &extendedHeader : nowhere)
+        for (const int version : {3, 4}) {
+            const QString path = file(QStringLiteral("nowhere%1.mp3").arg(++count),
+                                      id3v2Tag(version, {}, false, extendedHeader, 0) + mpegFrames(4));
+            const QVariantMap record = getDictFromID3Tag(path, true);
+            EXPECT_EQ(record.value(QStringLiteral("Path")).toString(), path);
+            EXPECT_FALSE(hasTagValues(record)) << extendedHeader.toHex().toStdString();
+            EXPECT_EQ(lyricsOfFile(path), QString());
+        }
+}
+
 TEST_F(AudioTagsTest, EmptyUntaggedDamagedAndOversizedFiles)
 {
     EXPECT_TRUE(getDictFromID3Tag(dir.filePath(QStringLiteral("missing.mp3")), true).isEmpty());

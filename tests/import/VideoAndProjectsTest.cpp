@@ -1,6 +1,7 @@
 // Video files and disc projects as import sources: the video probe on generated clips and on
 // damaged files, the folder walk (links, loops, what is a video), the video dialog, the
 // Brasero and iDVD project readers, and the pictures part of the pane's video group.
+#include "AudioFixtures.h"
 #include "common/VideoClips.h"
 #include "import/projects/CCDDiscProjectImport.h"
 #include "import/projects/CCDDiscProjects.h"
@@ -8,6 +9,7 @@
 #include "import/video/CCDImportVideoView.h"
 #include "import/video/CCDVideoFilesImportDialog.h"
 #include "import/video/CCDVideoFolderItem.h"
+#include "import/video/CCDVideoDecoder.h"
 #include "import/video/CCDVideoProbe.h"
 #include "platform/PropertyList.h"
 
@@ -21,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -126,6 +129,158 @@ TEST_F(VideoFolderTest, ProbeReadsClipsWhoseExtensionNamesAnotherContainer)
         EXPECT_NEAR(info.durationSeconds, 2.0, 0.2) << clip.named;
         EXPECT_EQ(info.size, QSize(64, 48)) << clip.named;
         EXPECT_EQ(info.poster.size(), QSize(64, 48)) << clip.named;
+    }
+}
+
+// One Matroska element: its identifier, its size in eight bytes, its data.
+QByteArray ebml(quint32 id, const QByteArray &data)
+{
+    QByteArray element;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        if ((id >> shift) || !element.isEmpty())
+            element += char(id >> shift);
+    QByteArray size(8, 0);
+    qToBigEndian(quint64(data.size()) | (quint64(1) << 56), size.data());
+    return element + size + data;
+}
+QByteArray ebmlNumber(quint32 id, quint64 value)
+{
+    QByteArray data(8, 0);
+    qToBigEndian(value, data.data());
+    return ebml(id, data);
+}
+
+// A Matroska file of one Motion JPEG track whose container and pictures say they are `size`:
+// two small JPEG pictures with that size written into their frame headers, and `filler` bytes
+// of a void element.
+QByteArray mjpegMatroskaDeclaring(const QSize &size, int filler = 0)
+{
+    QByteArray jpeg = audiofixture::picture(16, 16, "JPG", Qt::darkCyan);
+    const qsizetype frameHeader = jpeg.indexOf("\xff\xc0"); // height and width after length and precision
+    qToBigEndian(quint16(size.height()), jpeg.data() + frameHeader + 5);
+    qToBigEndian(quint16(size.width()), jpeg.data() + frameHeader + 7);
+    const QByteArray header =
+        ebml(0x1A45DFA3, ebmlNumber(0x4286, 1) + ebmlNumber(0x42F7, 1) + ebmlNumber(0x42F2, 4) + ebmlNumber(0x42F3, 8)
+                             + ebml(0x4282, "matroska") + ebmlNumber(0x4287, 4) + ebmlNumber(0x4285, 2));
+    const QByteArray video =
+        ebml(0xE0, ebmlNumber(0xB0, quint64(size.width())) + ebmlNumber(0xBA, quint64(size.height())));
+    const QByteArray track = ebml(0xAE, ebmlNumber(0xD7, 1) + ebmlNumber(0x73C5, 1) + ebmlNumber(0x83, 1)
+                                            + ebml(0x86, "V_MJPEG") + video);
+    QByteArray cluster = ebmlNumber(0xE7, 0);
+    for (const quint16 at : {0, 40})
+        cluster += ebml(0xA3, QByteArray("\x81", 1) + char(at >> 8) + char(at & 0xff) + char(0x80) + jpeg);
+    const QByteArray segment = ebml(0x1549A966, ebmlNumber(0x2AD7B1, 1000000)) + ebml(0x1654AE6B, track)
+                               + (filler > 0 ? ebml(0xEC, QByteArray(filler, 0)) : QByteArray())
+                               + ebml(0x1F43B675, cluster);
+    return header + ebml(0x18538067, segment);
+}
+
+// A clip of 64 × 48 written by FFmpeg's `encoder` ("libvpx", "mpeg4") whose pictures' own header
+// says they are `size`: the VP8 key frame's (two 14-bit numbers after its start code 9D 01 2A),
+// the MPEG-4 video object layer's (13-bit width and height, each followed by a marker bit).
+QByteArray clipDeclaringInItsHeader(const QString &path, const char *encoder, const QSize &size)
+{
+    if (!lumora::test::writeVideoClip(path, encoder, 3, 10, 64, 48))
+        return QByteArray();
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QByteArray bytes = file.readAll();
+    if (qstrcmp(encoder, "libvpx") == 0) {
+        const qsizetype at = bytes.indexOf("\x9d\x01\x2a") + 3;
+        qToLittleEndian(quint16(size.width()), bytes.data() + at);
+        qToLittleEndian(quint16(size.height()), bytes.data() + at + 2);
+        return bytes;
+    }
+    const qsizetype start = bytes.indexOf(QByteArray("\0\0\1\x20", 4));
+    auto bits = [&](qsizetype from) {
+        quint32 value = 0;
+        for (qsizetype i = from; i < from + 28; ++i)
+            value = (value << 1) | ((uchar(bytes.at(start + i / 8)) >> (7 - i % 8)) & 1);
+        return value;
+    };
+    const auto field = [](const QSize &s) {
+        return (quint32(s.width()) << 15) | (1u << 14) | (quint32(s.height()) << 1) | 1u;
+    };
+    for (qsizetype at = 32; at < 8 * 32; ++at)
+        if (bits(at) == field(QSize(64, 48))) {
+            for (qsizetype i = 0; i < 28; ++i) {
+                char &byte = bytes[start + (at + i) / 8];
+                const char mask = char(0x80 >> ((at + i) % 8));
+                byte = (field(size) >> (27 - i)) & 1 ? char(byte | mask) : char(byte & ~mask);
+            }
+            return bytes;
+        }
+    return QByteArray();
+}
+
+// A picture larger than the file can hold (at a compression no real video reaches) or larger
+// than the largest read is refused with the reason, whether the container declares it or the
+// pictures' own header does, before FFmpeg makes frames or tables of that size; real clips of
+// every size the import meets, up to full HD, are read whole with their posters.
+TEST(VideoProbeTest, APictureLargerThanTheFileCanHoldIsRefusedAndRealClipsAreReadWhole)
+{
+    QTemporaryDir dir;
+    const QSize huge(8000, 6000);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *reason;
+        bool refusedOnOpening; // else only when the first picture is read, for the poster
+    } damaged[] = {
+        {"container.mkv", mjpegMatroskaDeclaring(huge),
+         "the video's picture of 8000 × 6000 pixels is more than a file of ", true},
+        {"padded.mkv", mjpegMatroskaDeclaring(QSize(12000, 9000), 40000),
+         "the video's picture of 12000 × 9000 pixels is larger than the largest read (8192 × 8192)", true},
+        {"layer.mkv", clipDeclaringInItsHeader(dir.filePath(QStringLiteral("mpeg4.mkv")), "mpeg4", huge),
+         "the video's picture of 8000 × 6000 pixels is more than a file of ", true},
+        {"key frame.webm", clipDeclaringInItsHeader(dir.filePath(QStringLiteral("vp8.webm")), "libvpx", huge),
+         "the video's picture of 8000 × 6000 pixels is more than a file of ", false},
+    };
+    for (const auto &file : damaged) {
+        SCOPED_TRACE(file.name);
+        ASSERT_FALSE(file.bytes.isEmpty());
+        const QString path = writeBytes(dir.filePath(QString::fromLatin1(file.name)), file.bytes);
+        const CCDVideoInfo info = CCDVideoProbe::probe(path);
+        EXPECT_FALSE(info.ok);
+        EXPECT_TRUE(info.error.startsWith(QString::fromUtf8(file.reason))) << info.error.toStdString();
+        EXPECT_TRUE(info.poster.isNull());
+        EXPECT_TRUE(info.size.isEmpty());
+        CCDVideoDecoder decoder;
+        QString error;
+        EXPECT_EQ(decoder.open(path, &error), !file.refusedOnOpening);
+        if (file.refusedOnOpening)
+            EXPECT_EQ(error, info.error);
+        else
+            EXPECT_FALSE(decoder.nextFrame(nullptr, nullptr)) << "no picture of that size is made";
+    }
+    EXPECT_TRUE(CCDVideoProbe::probe(dir.filePath(QStringLiteral("container.mkv"))).error.endsWith(
+        QStringLiteral("%1 bytes can hold").arg(damaged[0].bytes.size())));
+
+    // The same file declaring a picture it can hold is read.
+    const QString fits = writeBytes(dir.filePath(QStringLiteral("fits.mkv")), mjpegMatroskaDeclaring(QSize(64, 48)));
+    const CCDVideoInfo small = CCDVideoProbe::probe(fits);
+    EXPECT_TRUE(small.ok) << small.error.toStdString();
+    EXPECT_EQ(small.size, QSize(64, 48));
+
+    const struct
+    {
+        QSize size;
+        const char *container;
+        int frames;
+    } clips[] = {{{64, 48}, "mkv", 3},   {{64, 48}, "mp4", 3},   {{160, 120}, "mkv", 3}, {{160, 120}, "mp4", 3},
+                 {{200, 150}, "mkv", 3}, {{200, 150}, "avi", 3}, {{640, 480}, "mkv", 3}, {{640, 480}, "mp4", 3},
+                 {{1920, 1080}, "mkv", 2}};
+    for (const auto &[size, container, frames] : clips) {
+        const QString path = dir.filePath(
+            QStringLiteral("clip-%1x%2.%3").arg(size.width()).arg(size.height()).arg(QLatin1String(container)));
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(lumora::test::writeVideoClip(path, "mpeg4", frames, 10, size.width(), size.height()));
+        const CCDVideoInfo info = CCDVideoProbe::probe(path);
+        ASSERT_TRUE(info.ok) << info.error.toStdString();
+        EXPECT_TRUE(info.error.isEmpty());
+        EXPECT_EQ(info.size, size);
+        EXPECT_EQ(info.poster.size(), size.scaled(CCDVideoProbe::kPosterSize, Qt::KeepAspectRatio).boundedTo(size));
     }
 }
 
