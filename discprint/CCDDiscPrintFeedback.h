@@ -32,6 +32,8 @@ public:
     virtual void setBar(int maximum, int value, bool animating) = 0;
     virtual void setButton(const QString &title, bool enabled) = 0;
     virtual void ask(const Question &question, std::function<void(int answer)> answered) = 0;
+    // Brings the question asked and not answered yet to the front.
+    virtual void showQuestion() {}
     // The browser, for the software download page.
     virtual void openUrl(const QUrl &url) = 0;
 };

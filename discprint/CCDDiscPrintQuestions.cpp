@@ -1,6 +1,7 @@
 #include "discprint/CCDDiscPrintQuestions.h"
 
 #include <QEventLoop>
+#include <QList>
 
 CCDDiscPrintQuestions::CCDDiscPrintQuestions(QObject *context, FeedbackOf feedback)
     : m_context(context)
@@ -28,21 +29,40 @@ int CCDDiscPrintQuestions::askFromWorker(const CCDDiscPrintFeedback::Question &q
     return m_shutdown ? int(CCDDiscPrintFeedback::Alternate) : m_answer;
 }
 
+struct CCDDiscPrintQuestions::OpenQuestion
+{
+    QString text;
+    int answer = -1;
+    QList<QEventLoop *> waiting;
+};
+
 int CCDDiscPrintQuestions::askHere(const CCDDiscPrintFeedback::Question &question)
 {
-    int answer = -1;
-    bool running = false;
-    QEventLoop loop;
-    m_feedback()->ask(question, [&answer, &loop, &running](int a) {
-        answer = a;
-        if (running)
-            loop.quit();
-    });
-    if (answer < 0) {
-        running = true;
+    if (m_open && m_open->answer < 0 && m_open->text == question.text) {
+        const std::shared_ptr<OpenQuestion> open = m_open;
+        m_feedback()->showQuestion();
+        QEventLoop loop;
+        open->waiting << &loop;
         loop.exec();
+        return open->answer;
     }
-    return answer;
+    const auto open = std::make_shared<OpenQuestion>();
+    open->text = question.text;
+    m_open = open;
+    QEventLoop loop;
+    open->waiting << &loop;
+    // Every asker's loop ends with the answer, the one asked last (running innermost) first.
+    m_feedback()->ask(question, [open](int a) {
+        open->answer = a;
+        for (QEventLoop *waiting : std::as_const(open->waiting))
+            waiting->quit();
+        open->waiting.clear();
+    });
+    if (open->answer < 0)
+        loop.exec();
+    if (m_open == open)
+        m_open.reset();
+    return open->answer;
 }
 
 void CCDDiscPrintQuestions::shutdown()

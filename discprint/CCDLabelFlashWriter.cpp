@@ -443,6 +443,8 @@ void CCDLabelFlashWriter::abortPrinting()
         fb()->closeWindow(); // "OK" after a finished label
         return;
     }
+    if (m_abort.load())
+        return; // stopping already: nothing to ask
     const int answer = askHere({vosk("Printing Alert"), vosk("Abort Printing?"), vosk("Yes"), vosk("No"), false});
     if (answer == CCDDiscPrintFeedback::Default)
         m_abort.store(true);

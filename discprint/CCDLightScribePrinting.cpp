@@ -438,6 +438,8 @@ void CCDLightScribePrinting::abortPrinting()
         fb->closeWindow();
         return;
     }
+    if (m_abort.load())
+        return; // stopping already: nothing to ask
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_executeThread = false;

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -164,6 +165,8 @@ CCDPrinterDescription parsePpd(const QByteArray &ppd, const QString &queue)
         inQuotedValue = line.open;
         if (line.keyword == QLatin1String("ModelName") && line.option.isEmpty())
             description.model = unquoted(line.value);
+        else if (line.keyword.startsWith(QLatin1String("Default")) && line.keyword.size() > 7 && line.option.isEmpty())
+            description.defaults.insert(line.keyword.mid(7), unquoted(line.value));
         else if (line.keyword == QLatin1String("NickName") && line.option.isEmpty())
             nickName = unquoted(line.value);
         else if (line.option.isEmpty())
@@ -281,7 +284,7 @@ void rememberManualPaper(const QString &printer, const QString &paperName, const
     settings.sync();
 }
 
-QStringList trayOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *paper)
+QStringList trayOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *paper, const QStringList &chosen)
 {
     if (!paper || !paper->directToDisc())
         return {};
@@ -289,17 +292,25 @@ QStringList trayOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *pap
     const std::optional<CCDPrinterDescription> d = id ? describe(*id) : std::nullopt;
     if (!d)
         return {};
+    // The print panel hands over only what differs from the driver's default, but a value equal
+    // to it is the default all the same: left alone.
+    const auto usersOwn = [&chosen, &d](const QString &option) {
+        for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
+            if (chosen.at(i) == option)
+                return chosen.at(i + 1) != d->defaults.value(option);
+        return false;
+    };
     QStringList options;
-    if (const QString slot = d->discSlot(); !slot.isEmpty())
-        options << QStringLiteral("InputSlot") << slot;
-    if (const QString media = d->discMedia(); !media.isEmpty())
-        options << QStringLiteral("MediaType") << media;
+    for (const auto &[option, choice] : {std::pair{QStringLiteral("InputSlot"), d->discSlot()},
+                                         std::pair{QStringLiteral("MediaType"), d->discMedia()}})
+        if (!choice.isEmpty() && !usersOwn(option))
+            options << option << choice;
     return options;
 }
 
-QStringList jobOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *paper)
+QStringList jobOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *paper, const QStringList &chosen)
 {
-    QStringList options = trayOptions(printInfo, paper);
+    QStringList options = trayOptions(printInfo, paper, chosen);
     if (!printInfo.paperName().isEmpty())
         options << QStringLiteral("PageSize") << printInfo.paperName();
     return options;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSizeF>
 #include <QString>
@@ -34,6 +35,10 @@ struct CCDPrinterDescription
     QList<CCDPpdChoice> inputSlots;
     QList<CCDPpdChoice> mediaTypes;
     QList<CCDPpdPageSize> pageSizes;
+    // The driver's default choice of each option it names one for ("*DefaultMediaType: Plain"
+    // gives "MediaType" → "Plain"); a queue's own default set by its administrator is written
+    // there too.
+    QHash<QString, QString> defaults;
 
     // The keyword of the first input slot or media type that names a disc tray; empty when none.
     QString discSlot() const;
@@ -85,10 +90,13 @@ void setEpsonDirectPrintingPageSetup(CCDPrintInfo &printInfo, const CCDPaperForm
 void rememberManualPaper(const QString &printer, const QString &paperName, const QSizeF &points);
 
 // The CUPS options that print a tray paper on the print info's printer (found by its id): its
-// disc-tray input slot and medium when the driver offers them. Empty for any other paper or printer.
-QStringList trayOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *paper);
+// disc-tray input slot and medium when the driver offers them. Empty for any other paper or
+// printer. `chosen` are the options the system's print panel hands over (names and values in
+// turn): an input slot or medium chosen there (a value other than the driver's default) is the
+// user's and stays; the tray's fills only what the user left at the default.
+QStringList trayOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *paper, const QStringList &chosen = {});
 // What a print job of the print info asks the driver for: the tray options above and the
 // driver's named paper ("PageSize") when the print info has one.
-QStringList jobOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *paper);
+QStringList jobOptions(const CCDPrintInfo &printInfo, const CCDPaperFormat *paper, const QStringList &chosen = {});
 
 } // namespace CCDTrayPrinters

@@ -220,18 +220,35 @@ void registerCommands()
     command("showPreferences:", [] { CCDMainPropertiesController::properties()->showWindow(); });
     command("terminate:", [] {
         // A disc being burnt is asked first: it may keep the program (the user lets it finish)
-        // or let it quit once the burn has been aborted.
+        // or let it quit once the burn has been aborted. One quit at a time: Quit again while
+        // the question is open brings it forward, and a quit that waits for the aborted burn
+        // to stop goes on waiting (the printers ask nothing more then).
+        static bool asking = false;
+        static QMetaObject::Connection waiting;
+        if (asking) {
+            if (QWidget *question = QApplication::activeModalWidget()) {
+                question->raise();
+                question->activateWindow();
+            }
+            return;
+        }
         CADocumentController *guard = CADocumentController::shared();
-        switch (guard ? guard->applicationShouldTerminate() : CCDiscPrinter::TerminateNow) {
+        asking = true;
+        const CCDiscPrinter::TerminateReply reply =
+            guard ? guard->applicationShouldTerminate() : CCDiscPrinter::TerminateNow;
+        asking = false;
+        switch (reply) {
         case CCDiscPrinter::TerminateCancel:
             return;
         case CCDiscPrinter::TerminateLater:
-            QObject::connect(guard, &CADocumentController::terminateNow, qApp, [] { terminateApplication(); },
-                             Qt::SingleShotConnection);
+            if (!waiting)
+                waiting = QObject::connect(guard, &CADocumentController::terminateNow, qApp, [] { terminateApplication(); },
+                                           Qt::SingleShotConnection);
             return;
         case CCDiscPrinter::TerminateNow:
             break;
         }
+        QObject::disconnect(waiting);
         terminateApplication();
     });
     // File menu.

@@ -101,10 +101,21 @@ void CCDDiscPrintProgressWindow::ask(const Question &question, std::function<voi
     box->setDefaultButton(first);
     box->setEscapeButton(second ? second : first);
     box->setWindowModality(isVisible() ? Qt::WindowModal : Qt::ApplicationModal);
+    m_question = box;
     connect(box, &QMessageBox::finished, box, [box, first, answered] {
         answered(box->clickedButton() == first ? Default : Alternate);
     });
     box->open();
+}
+
+void CCDDiscPrintProgressWindow::showQuestion()
+{
+    if (!m_question)
+        return;
+    if (m_question->parentWidget() == this)
+        raise();
+    m_question->raise();
+    m_question->activateWindow();
 }
 
 void CCDDiscPrintProgressWindow::openUrl(const QUrl &url)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
 
@@ -31,6 +32,7 @@ public:
     void setBar(int maximum, int value, bool animating) override;
     void setButton(const QString &title, bool enabled) override;
     void ask(const Question &question, std::function<void(int)> answered) override;
+    void showQuestion() override;
     void openUrl(const QUrl &url) override;
 
     QString statusText() const;
@@ -47,4 +49,6 @@ private:
     CCDDiscPrintJob *job() const { return m_job ? m_job() : nullptr; }
 
     std::function<CCDDiscPrintJob *()> m_job;
+    // The question asked last (gone once answered).
+    QPointer<QMessageBox> m_question;
 };

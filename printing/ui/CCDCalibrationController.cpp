@@ -673,6 +673,6 @@ void CCDCalibrationController::printCalibrationSheet()
     CCDPrintInfo tray(*m_printInfo);
     tray.setPrinterName(printerName());
     CCDTrayPrinters::setEpsonDirectPrintingPageSetup(tray, m_paper.get());
-    CCDPrintRun::setDriverOptions(&printer, CCDTrayPrinters::jobOptions(tray, m_paper.get()));
+    CCDPrintRun::setDriverOptions(&printer, CCDPrintRun::trayJobOptions(&printer, tray, m_paper.get()));
     m_view->print(&printer);
 }

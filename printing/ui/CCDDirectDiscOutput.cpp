@@ -171,6 +171,14 @@ void forgetUnmount()
     unmountFailureTold() = false;
 }
 
+bool forgetUnmountFailure()
+{
+    if (!printUnmount() || printUnmount()->isEmpty())
+        return false;
+    printUnmount().reset();
+    return true;
+}
+
 bool setLabelFlashSpeed(int index, int mode)
 {
     return backend().setLabelFlashSpeed && backend().setLabelFlashSpeed(index, mode);

@@ -110,6 +110,9 @@ bool unmountDiscsForPrint(QString *whyNot = nullptr);
 // Yes once after the print's unmount failed (the one who tells the user takes it), then no.
 bool takeUntoldUnmountFailure();
 void forgetUnmount();
+// Forgets the print's unmount only where it left a disc mounted (the user may have unmounted it
+// since), so that its next use tries again; a failure told stays told. True when it had failed.
+bool forgetUnmountFailure();
 bool setLabelFlashSpeed(int index, int mode);
 bool hasLightScribeDiagnostic();
 void runLightScribeDiagnostic(int index, QWidget *parent);

@@ -49,7 +49,7 @@ void install()
         info.setPrinterName(printer->printerName());
         info.setPaperSize(CCDPaperFormat::paperSizeForPaperFormat(*paper));
         CCDTrayPrinters::setEpsonDirectPrintingPageSetup(info, paper);
-        CCDPrintRun::setDriverOptions(printer, CCDTrayPrinters::jobOptions(info, paper));
+        CCDPrintRun::setDriverOptions(printer, CCDPrintRun::trayJobOptions(printer, info, paper));
     });
     // A DiscT@2 element is made for the disc in the first Labelflash drive: the label starts
     // where its data ends.
@@ -192,9 +192,10 @@ bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window)
         // The panel starts on the queue's default paper; the job is the sheet's.
         CCDPrintRun::applySheetPaper(&printer, sheet);
     }
-    // On a disc tray the driver is asked for its tray, tray medium and tray paper.
+    // On a disc tray the driver is asked for its tray paper, and for its tray and tray medium
+    // where the user left the print panel's at the driver's default.
     const QStringList driverOptions = info->pdfPath().isEmpty()
-        ? CCDTrayPrinters::jobOptions(*info, dialog->isPlainPaper() ? nullptr : dialog->paperFormat().get())
+        ? CCDPrintRun::trayJobOptions(&printer, *info, dialog->isPlainPaper() ? nullptr : dialog->paperFormat().get())
         : QStringList();
     // A paper the queue does not list is said before anything goes to it (a disc tray prints on
     // the paper its driver names).
@@ -298,7 +299,7 @@ bool printOnDiscTray(CADocument *document, bool showPanels, QString *error)
     }
     CCDPrintInfo info;
     info.setPrinterName(printerName);
-    return CCDPrintRun::printSheet(&sheet, &printer, error, CCDTrayPrinters::trayOptions(info, paper.get()));
+    return CCDPrintRun::printSheet(&sheet, &printer, error, CCDPrintRun::trayJobOptions(&printer, info, paper.get()));
 }
 
 void calibratePrinter(CADocument *document, QWidget *)

@@ -3,6 +3,7 @@
 #include "document/CADocument.h"
 #include "model/CFTADocument.h"
 #include "printing/CCDPrintingSheet.h"
+#include "printing/CCDTrayPrinters.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>
@@ -196,6 +197,11 @@ QStringList driverOptions(QPrinter *printer)
 {
     QPrintEngine *engine = printer->printEngine();
     return engine ? engine->property(kCupsOptions).toStringList() : QStringList();
+}
+
+QStringList trayJobOptions(QPrinter *printer, const CCDPrintInfo &printInfo, const CCDPaperFormat *paper)
+{
+    return CCDTrayPrinters::jobOptions(printInfo, paper, driverOptions(printer));
 }
 
 } // namespace CCDPrintRun

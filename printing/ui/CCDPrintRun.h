@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class CCDPaperFormat;
+class CCDPrintInfo;
 class CCDPrintingSheet;
 class QPrinter;
 
@@ -39,5 +41,9 @@ bool printSheetToPdf(CCDPrintingSheet *sheet, const QString &path, QString *erro
 void setDriverOptions(QPrinter *printer, const QStringList &options);
 // The options the printer's driver receives with the next job (names and values in turn).
 QStringList driverOptions(QPrinter *printer);
+// What a job of `paper` on the print info's printer asks its driver for
+// (CCDTrayPrinters::jobOptions): a disc tray's input slot and medium, but for those the user
+// chose in the system's print panel, which the printer carries and which stay theirs.
+QStringList trayJobOptions(QPrinter *printer, const CCDPrintInfo &printInfo, const CCDPaperFormat *paper);
 
 } // namespace CCDPrintRun

@@ -108,6 +108,25 @@ protected:
     }
 };
 
+// The medium pop-up, which looks at what can be chosen again each time it opens.
+class MediaPopup : public QComboBox
+{
+public:
+    MediaPopup(QWidget *parent, std::function<void()> aboutToShow)
+        : QComboBox(parent)
+        , m_aboutToShow(std::move(aboutToShow))
+    {
+    }
+    void showPopup() override
+    {
+        m_aboutToShow();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> m_aboutToShow;
+};
+
 QComboBox *makeQualityPopup(QWidget *parent)
 {
     auto *popup = new QComboBox(parent);
@@ -168,7 +187,7 @@ CCDPrintViewController::CCDPrintViewController(CADocument *document, const std::
     , m_dragAndDropText(new QLabel(this))
     , m_selectText(new QLabel(this))
     , m_mediaText(new QLabel(this))
-    , m_mediaTypePopup(new QComboBox(this))
+    , m_mediaTypePopup(new MediaPopup(this, [this] { reviewMediaAvailability(); }))
     , m_paperList(new QComboBox(this))
     , m_printerList(new QComboBox(this))
     , m_btnCalibrate(new QPushButton(vosk("Calibrate") + QChar(0x2026), this))
@@ -767,8 +786,22 @@ void CCDPrintViewController::updateMediaAvailability()
         const QString reason = CCDDirectDiscOutput::unavailableReason(kind);
         offer(kind, reason.isEmpty(), reason);
     }
-    // Looking for drives holds them; a Labelflash print chosen takes them again.
-    CCDDirectDiscOutput::releaseDrives();
+    // Looking for drives holds them; a Labelflash print chosen takes them again (those the
+    // dialog works with stay held).
+    if (mediaType() != Labelflash || m_drives.isEmpty())
+        CCDDirectDiscOutput::releaseDrives();
+}
+
+void CCDPrintViewController::reviewMediaAvailability()
+{
+    if (mediumUnavailableReason(LightScribe).isEmpty() && mediumUnavailableReason(Labelflash).isEmpty())
+        return;
+    // A disc medium nothing could print on may be usable now: a drive was plugged in, or the
+    // user unmounted the disc this print's unmount left mounted (tried again here; a failure
+    // is told again when the medium is chosen).
+    if (!CCDDirectDiscOutput::isPrinting(Labelflash) && CCDDirectDiscOutput::forgetUnmountFailure())
+        CCDDirectDiscOutput::unmountDiscsForPrint();
+    updateMediaAvailability();
 }
 
 QString CCDPrintViewController::mediumUnavailableReason(int medium) const

@@ -160,6 +160,7 @@ private:
     void fillControls();
     void fillPrintersPopup();
     void updateMediaAvailability();
+    void reviewMediaAvailability();
     void fillDrivesPopup(int medium);
     void contrastLevelPopup();
     void labelFlashQualityPopup();

@@ -36,6 +36,7 @@
 #include <QTimer>
 
 #include <dlfcn.h>
+#include <utility>
 
 using namespace dialogtest;
 using namespace sheettest;
@@ -54,22 +55,38 @@ bool waitUntil(const std::function<bool()> &done, int guardMs = 20000)
 }
 
 // Answers the disc printers' questions as they come up, with the button `answer` names for the
-// question's text; keeps the texts asked.
+// question's text; keeps the texts asked and the most questions up at once. With `whileAsked`,
+// that runs on a turn of its own once the first question is up (what the user does meanwhile),
+// and the question is answered a moment later.
 class QuestionAnswerer
 {
 public:
-    explicit QuestionAnswerer(std::function<QString(const QString &text)> answer)
+    explicit QuestionAnswerer(std::function<QString(const QString &text)> answer, std::function<void()> whileAsked = {})
         : m_answer(std::move(answer))
+        , m_whileAsked(std::move(whileAsked))
     {
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
         m_timer.start();
     }
     QStringList asked;
+    int mostOpen = 0;
 
 private:
     void poll()
     {
+        int open = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w);
+                box && box->isVisible() && box->objectName() == QLatin1String("discPrintQuestion"))
+                ++open;
+        mostOpen = std::max(mostOpen, open);
+        if (open > 0 && m_whileAsked) {
+            QTimer::singleShot(0, std::exchange(m_whileAsked, {}));
+            m_meanwhile.start();
+        }
+        if (m_meanwhile.isValid() && m_meanwhile.elapsed() < 100)
+            return;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QMessageBox *>(w);
             if (!box || !box->isVisible() || box->objectName() != QLatin1String("discPrintQuestion")
@@ -87,9 +104,32 @@ private:
     }
 
     std::function<QString(const QString &)> m_answer;
+    std::function<void()> m_whileAsked;
+    QElapsedTimer m_meanwhile;
     QTimer m_timer;
     QList<QPointer<QMessageBox>> m_handled;
 };
+
+// Ctrl+Q as the user presses it: to the widget that has the keyboard focus. A quit that asks
+// runs until the question is answered.
+void pressCtrlQ()
+{
+    QPointer<QWidget> focus = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (!focus) {
+        ADD_FAILURE() << "no window has the keyboard";
+        return;
+    }
+    QTest::keyPress(focus, Qt::Key_Q, Qt::ControlModifier);
+    if (focus)
+        QTest::keyRelease(focus, Qt::Key_Q, Qt::ControlModifier);
+}
+
+// Writes a mount table: the system's mounts as the program reads them.
+bool writeMountTable(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
 
 // Optical drives whose disc may be mounted: a mounted one refuses exclusive access, as the
 // system's drives do.
@@ -217,6 +257,37 @@ protected:
         choose(dialog->labelFlashContrastLevel(), quality);
         return next(dialog, CCDPrintViewController::PrintOnLabelflash);
     }
+    // A burn on `kind` that lasts until it is aborted (LightScribe through the test's host
+    // library, `lightScribe` its script); true once it runs.
+    bool startLastingBurn(CCDDiscDrive::Kind kind)
+    {
+        if (kind == CCDDiscDrive::LightScribe) {
+            QString message;
+            if (!CCDDiscPrinters::useLightScribeLibrary(QStringLiteral(FAKE_LIGHTSCRIBE_LIBRARY), &message)) {
+                ADD_FAILURE() << message.toStdString();
+                return false;
+            }
+            auto scriptOf = reinterpret_cast<FakeLightScribeScript *(*)()>(
+                dlsym(LSLibrary::shared().dlHandle(), "fakeLightScribeScript"));
+            if (!scriptOf)
+                return false;
+            lightScribe = scriptOf();
+            lightScribe->reset();
+            lightScribe->drives.push_back({"Lumora Test Writer", "Lumora", "LS-1", 1});
+            lightScribe->waitForAbortMs = 60000; // burns until aborted
+            addDisc(kDocTypeLightScribeFull, QStringLiteral("LightScribe Full Label"));
+            if (!next(openPrint(), CCDPrintViewController::PrintOnLightScribe))
+                return false;
+        } else {
+            drive->writeDelayMs = 2; // a drive at its own pace: the burn lasts
+            if (!burnLabelflash())
+                return false;
+        }
+        const bool started = waitUntil([&] {
+            return kind == CCDDiscDrive::Labelflash ? drive->writes.load() > 2 : lightScribe->prints.load() > 0;
+        });
+        return started && burning(kind) && progress(kind) && progress(kind)->isVisible();
+    }
     // A narrow label the virtual drive takes whole: 1 pass per turn (mode 1's count) and turns
     // ten times as far apart (sled resolution 950).
     void shortLabels()
@@ -240,47 +311,33 @@ protected:
     QStringList alerts;
     std::unique_ptr<CADocument> unshown;
     CADocument *project = nullptr;
+    FakeLightScribeScript *lightScribe = nullptr;
 };
 
 const QString kAbort = QStringLiteral("Abort Printing?");
+const QByteArray kMountedDisc = "/dev/sr0 /media/disc udf ro 0 0\n";
+const QByteArray kNoDisc = "/dev/sda1 / ext4 rw 0 0\n";
 
-// Quit while a label burns: "No" keeps the burn, its window and the project's window; "Yes"
-// aborts, ends the drive and quits, asked once. On either kind of drive.
+// Quit while a label burns, from the menu and with Ctrl+Q (keys to the focused widget), each
+// time pressed once more while "Abort Printing?" is up: one question. "No" keeps the burn, its
+// window and the project's window; "Yes" aborts, ends the drive and quits. On either kind of
+// drive.
 TEST_F(DiscBurnProgramTest, QuitDuringABurnAsksOnceAndYesAbortsAndQuits)
 {
     auto quitCount = std::make_shared<int>(0);
     CCApplicationShell::addWillTerminateHandler([quitCount] { ++*quitCount; });
     for (CCDDiscDrive::Kind kind : {CCDDiscDrive::Labelflash, CCDDiscDrive::LightScribe}) {
         SCOPED_TRACE(kind == CCDDiscDrive::Labelflash ? "Labelflash" : "LightScribe");
-        FakeLightScribeScript *script = nullptr;
-        if (kind == CCDDiscDrive::LightScribe) {
-            QString message;
-            ASSERT_TRUE(CCDDiscPrinters::useLightScribeLibrary(QStringLiteral(FAKE_LIGHTSCRIBE_LIBRARY), &message))
-                << message.toStdString();
-            auto scriptOf = reinterpret_cast<FakeLightScribeScript *(*)()>(
-                dlsym(LSLibrary::shared().dlHandle(), "fakeLightScribeScript"));
-            ASSERT_TRUE(scriptOf);
-            script = scriptOf();
-            script->reset();
-            script->drives.push_back({"Lumora Test Writer", "Lumora", "LS-1", 1});
-            script->waitForAbortMs = 60000; // burns until aborted
-            addDisc(kDocTypeLightScribeFull, QStringLiteral("LightScribe Full Label"));
-            ASSERT_TRUE(next(openPrint(), CCDPrintViewController::PrintOnLightScribe));
-        } else {
-            drive->writeDelayMs = 2; // a drive at its own pace: the burn lasts
-            ASSERT_TRUE(burnLabelflash());
-        }
-        ASSERT_TRUE(waitUntil([&] { return kind == CCDDiscDrive::Labelflash ? drive->writes.load() > 2 : script->prints.load() > 0; }));
-        ASSERT_TRUE(burning(kind));
-        ASSERT_TRUE(progress(kind) && progress(kind)->isVisible());
+        ASSERT_TRUE(startLastingBurn(kind));
         int &quits = *quitCount;
         quits = 0;
 
         {
-            QuestionAnswerer no([](const QString &) { return QStringLiteral("No"); });
+            QuestionAnswerer no([](const QString &) { return QStringLiteral("No"); }, pressCtrlQ);
             ASSERT_TRUE(printprogram::triggerMenuItem(project, QStringLiteral("terminate:")));
             QTest::qWait(50);
             EXPECT_EQ(no.asked, QStringList{kAbort});
+            EXPECT_EQ(no.mostOpen, 1);
         }
         EXPECT_EQ(quits, 0);
         EXPECT_TRUE(burning(kind)) << "No keeps the burn";
@@ -288,11 +345,13 @@ TEST_F(DiscBurnProgramTest, QuitDuringABurnAsksOnceAndYesAbortsAndQuits)
         ASSERT_TRUE(printprogram::windowOf(project));
         EXPECT_TRUE(printprogram::windowOf(project)->window()->isVisible());
 
-        QuestionAnswerer yes([](const QString &) { return QStringLiteral("Yes"); });
-        ASSERT_TRUE(printprogram::triggerMenuItem(project, QStringLiteral("terminate:")));
+        QuestionAnswerer yes([](const QString &) { return QStringLiteral("Yes"); }, pressCtrlQ);
+        printprogram::bringToFront(project);
+        pressCtrlQ();
         EXPECT_TRUE(waitUntil([&] { return quits > 0 && !burning(kind); }));
         QTest::qWait(50);
         EXPECT_EQ(yes.asked, QStringList{kAbort}) << "one Yes aborts";
+        EXPECT_EQ(yes.mostOpen, 1);
         EXPECT_EQ(quits, 1);
         EXPECT_FALSE(burning(kind));
         EXPECT_FALSE(progress(kind)->isVisible());
@@ -303,8 +362,8 @@ TEST_F(DiscBurnProgramTest, QuitDuringABurnAsksOnceAndYesAbortsAndQuits)
             EXPECT_EQ(drive->commands.back()[0], 0x1B);
             EXPECT_EQ(drive->commands.back()[4], 0x02);
         } else {
-            EXPECT_GT(script->trayOpened.load(), 0);
-            script->reset();
+            EXPECT_GT(lightScribe->trayOpened.load(), 0);
+            lightScribe->reset();
             QString message;
             CCDDiscPrinters::useLightScribeLibrary(QString(), &message);
         }
@@ -312,6 +371,23 @@ TEST_F(DiscBurnProgramTest, QuitDuringABurnAsksOnceAndYesAbortsAndQuits)
         unshown = emptyProject();
         project = unshown.get();
     }
+}
+
+// Abort in the progress window asks "Abort Printing?"; Ctrl+Q while it is up asks nothing more
+// but takes its answer: Yes aborts the burn and quits.
+TEST_F(DiscBurnProgramTest, AQuitWhileAbortIsAskedTakesItsAnswer)
+{
+    auto quits = std::make_shared<int>(0);
+    CCApplicationShell::addWillTerminateHandler([quits] { ++*quits; });
+    ASSERT_TRUE(startLastingBurn(CCDDiscDrive::Labelflash));
+    QuestionAnswerer yes([](const QString &) { return QStringLiteral("Yes"); }, pressCtrlQ);
+    QTest::mouseClick(progress(CCDDiscDrive::Labelflash)->button(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return *quits > 0 && !burning(CCDDiscDrive::Labelflash); }));
+    QTest::qWait(50);
+    EXPECT_EQ(yes.asked, QStringList{kAbort});
+    EXPECT_EQ(yes.mostOpen, 1);
+    EXPECT_EQ(*quits, 1);
+    EXPECT_EQ(lumora::test::LumoraAppFixture::documents()->documents().size(), 0);
 }
 
 // A drive answering "long write in progress" (2/04h/08h) to every write: Abort is honoured
@@ -482,11 +558,7 @@ TEST_F(DiscBurnProgramTest, APrintOnAMountedDiscUnmountsItBeforeTheDriveIsOpened
         }
         QTemporaryDir dir;
         const QString table = dir.filePath(QStringLiteral("mounts"));
-        {
-            QFile file(table);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.mounted ? "/dev/sr0 /media/disc udf ro 0 0\n" : "/dev/sda1 / ext4 rw 0 0\n");
-        }
+        ASSERT_TRUE(writeMountTable(table, c.mounted ? kMountedDisc : kNoDisc));
         fakeudisks::FakeUDisks *service = udisks.udisks;
         const bool throughUDisks = c.udisks;
         source->mounted = [service, throughUDisks, table](const QString &device) {
@@ -546,6 +618,53 @@ TEST_F(DiscBurnProgramTest, APrintOnAMountedDiscUnmountsItBeforeTheDriveIsOpened
         }
         source->mounted = {};
     }
+}
+
+// Without UDisks2 a disc the desktop has mounted keeps Labelflash™ from being used, said once
+// (the dialog opens on paper). Once the user has unmounted it, choosing the medium again in the
+// same print dialog (its pop-up opened with a click, the item taken with the keys) finds the
+// drive and its disc, and the label burns.
+TEST_F(DiscBurnProgramTest, LabelflashCanBeChosenAgainOnceTheUserHasUnmountedTheDisc)
+{
+    shortLabels();
+    addDisc(kDocTypeLabelFlashFull, QString::fromUtf8("Labelflash™ Full Label"));
+    fakeudisks::UDisksFixture udisks;
+    ASSERT_FALSE(udisks.bus.address.isEmpty()) << "a private bus without UDisks2 on it";
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("mounts"));
+    ASSERT_TRUE(writeMountTable(table, kMountedDisc));
+    source->mounted = [table](const QString &device) { return CCDUDisksUnmounter::isMounted(device, table); };
+    driver->setUnmountBus(udisks.client());
+    driver->setMountTable(table);
+
+    CCDPrintViewController *dialog = openPrint();
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(alerts.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(dialog->mediumUnavailableReason(disc::Labelflash).isEmpty());
+    ASSERT_FALSE(dialog->isLabelFlashDiscPresent());
+
+    // The user unmounts the disc, then picks Labelflash™ (the last medium) in the pop-up.
+    ASSERT_TRUE(writeMountTable(table, kNoDisc));
+    QTest::mouseClick(dialog->mediaTypePopup(), Qt::LeftButton);
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(dialog->mediumUnavailableReason(disc::Labelflash).isEmpty())
+        << dialog->mediumUnavailableReason(disc::Labelflash).toStdString();
+    ASSERT_EQ(dialog->mediaType(), disc::Labelflash);
+    ASSERT_TRUE(dialog->isLabelFlashDiscPresent()) << alerts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(dialog->printerList()->currentText().isEmpty());
+    EXPECT_TRUE(dialog->printButton()->isEnabled());
+    EXPECT_EQ(alerts.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString();
+
+    QuestionAnswerer answers([](const QString &) { return QStringLiteral("OK"); });
+    choose(dialog->labelFlashContrastLevel(), QStringLiteral("Draft"));
+    ASSERT_TRUE(next(dialog, CCDPrintViewController::PrintOnLabelflash));
+    ASSERT_TRUE(waitUntil([&] { return !burning(CCDDiscDrive::Labelflash); }));
+    EXPECT_EQ(progress(CCDDiscDrive::Labelflash)->statusText(), QStringLiteral("Label printed successfully."));
+    EXPECT_GT(drive->writes.load(), 10) << "the label is written";
+    QTest::mouseClick(progress(CCDDiscDrive::Labelflash)->button(), Qt::LeftButton); // OK
+    source->mounted = {};
 }
 
 } // namespace

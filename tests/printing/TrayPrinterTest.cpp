@@ -22,10 +22,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 
 #include <tuple>
 
@@ -56,6 +64,8 @@ TEST(TrayPrinterNames, DriverDescriptionsAreReadFromTheirPpd)
     EXPECT_EQ(tray.discSlot(), QStringLiteral("CDTray"));
     EXPECT_EQ(tray.discMedia(), QString());
     EXPECT_TRUE(tray.isTrayPrinter());
+    EXPECT_EQ(tray.defaults.value(QStringLiteral("InputSlot")), QStringLiteral("Auto"));
+    EXPECT_EQ(tray.defaults.value(QStringLiteral("MediaType")), QStringLiteral("Plain"));
     const CCDPpdPageSize *paper = tray.pageSizeNamed(QStringLiteral("a4 (cd/dvd)"));
     ASSERT_TRUE(paper);
     EXPECT_EQ(paper->keyword, QStringLiteral("A4CDDVD"));
@@ -303,6 +313,160 @@ TEST_F(TrayPrinterTest, PrintingOnATrayPaperGoesToTheTrayWithItsOptions)
     EXPECT_TRUE(!job.contains(QStringLiteral("PageSize")) || job.value(QStringLiteral("PageSize")) == QStringList{QStringLiteral("A4CDDVD")})
         << job.value(QStringLiteral("PageSize")).join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(job.value(QStringLiteral("InputSlot")), QStringList{QStringLiteral("CDTray")});
+}
+
+// Works the system's print panel as a user does: Properties, the Advanced page, each option
+// named in `choices` (its caption → the text of the choice) set in its pop-up (a click opens it,
+// the choice is typed and Return takes it), OK, then Print.
+class PrintPanelUser
+{
+public:
+    explicit PrintPanelUser(QMap<QString, QString> choices) : m_choices(std::move(choices))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+    QStringList problems;
+    bool printed = false;
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto *panel = qobject_cast<QPrintDialog *>(modal)) {
+            if (!m_propertiesOpened) {
+                m_propertiesOpened = true;
+                auto *properties = panel->findChild<QPushButton *>(QStringLiteral("properties"));
+                if (!properties) {
+                    problems << QStringLiteral("the print panel has no Properties button");
+                    return;
+                }
+                // The properties run modally: clicked on a turn of their own.
+                QTimer::singleShot(0, properties, [properties] { QTest::mouseClick(properties, Qt::LeftButton); });
+            } else if (m_propertiesDone && !printed) {
+                printed = true;
+                for (QPushButton *button : panel->findChildren<QPushButton *>())
+                    if (button->text().remove(QLatin1Char('&')) == QLatin1String("Print"))
+                        return QTest::mouseClick(button, Qt::LeftButton);
+                problems << QStringLiteral("the print panel has no Print button");
+                panel->reject();
+            }
+            return;
+        }
+        if (qstrcmp(modal->metaObject()->className(), "QPrintPropertiesDialog") == 0 && !m_propertiesDone) {
+            m_propertiesDone = true;
+            chooseAdvanced(modal);
+            const auto *buttons = modal->findChild<QDialogButtonBox *>();
+            if (QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr)
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                problems << QStringLiteral("the properties have no OK button");
+        }
+    }
+
+    void chooseAdvanced(QWidget *properties)
+    {
+        auto *tabs = properties->findChild<QTabWidget *>(QStringLiteral("tabs"));
+        QWidget *advanced = properties->findChild<QWidget *>(QStringLiteral("cupsPropertiesPage"));
+        if (!tabs || !advanced || tabs->indexOf(advanced) < 0) {
+            problems << QStringLiteral("the properties have no Advanced page");
+            return;
+        }
+        QTabBar *bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabs->indexOf(advanced)).center());
+        for (auto choice = m_choices.cbegin(); choice != m_choices.cend(); ++choice) {
+            QComboBox *popup = nullptr;
+            for (QLabel *label : advanced->findChildren<QLabel *>())
+                if (label->text() == choice.key())
+                    if (auto *form = qobject_cast<QFormLayout *>(label->parentWidget()->layout())) {
+                        int row = -1;
+                        QFormLayout::ItemRole role;
+                        form->getWidgetPosition(label, &row, &role);
+                        QLayoutItem *field = row >= 0 ? form->itemAt(row, QFormLayout::FieldRole) : nullptr;
+                        popup = field && field->widget() ? field->widget()->findChild<QComboBox *>() : nullptr;
+                    }
+            if (!popup) {
+                problems << QStringLiteral("no option \u201c%1\u201d").arg(choice.key());
+                continue;
+            }
+            QTest::mouseClick(popup, Qt::LeftButton);
+            if (QWidget *focus = QApplication::focusWidget()) {
+                QTest::keyClicks(focus, choice.value());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            if (popup->currentText() != choice.value())
+                problems << QStringLiteral("%1 shows \u201c%2\u201d").arg(choice.key(), popup->currentText());
+        }
+    }
+
+    QMap<QString, QString> m_choices;
+    QTimer m_timer;
+    bool m_propertiesOpened = false;
+    bool m_propertiesDone = false;
+};
+
+// Print… on a tray paper, as the tray's tip advises: what the user chose on the print panel's
+// Advanced page (Media Type, Paper Source) reaches the job; the tray's slot and medium fill
+// only what was left at the driver's default.
+TEST_F(TrayPrinterTest, ThePrintPanelsChoicesReachATrayJob)
+{
+    const QString queue = QStringLiteral("Photo_Tray_Media");
+    QString error;
+    ASSERT_TRUE(cups.addQueueWithPpd(queue, QStringLiteral(LUMORA_TEST_DATA "/lumora-test-tray-media.ppd"), &error))
+        << error.toStdString();
+    auto project = emptyProject();
+    CFTADocument *disc = addElement(project.get(), kDocTypeDisc, 340, 340);
+    printingtest::addFilled(disc, QRectF(0, 0, 340, 340), Qt::red);
+    disc->mPaperFormatName = CDDString(epson->idString());
+    QSettings().setValue(QStringLiteral("FTMediaType"), 1);
+    CCDPrintViewController::setModalRunner([](QDialog *) { return 0; }); // the tray tip
+    CADocument *shown = printprogram::openInWindow(std::move(project));
+    ASSERT_TRUE(shown);
+    const QString source = QStringLiteral("Paper Source"), type = QStringLiteral("Media Type");
+    const struct
+    {
+        const char *what;
+        QMap<QString, QString> choices;
+        QString slot, media; // of the job
+    } cases[] = {
+        {"left alone", {}, QStringLiteral("DiscTray"), QStringLiteral("PrintableDisc")},
+        {"medium and source chosen",
+         {{type, QStringLiteral("CD-DVD Label Surface")}, {source, QStringLiteral("Manual Feed")}},
+         QStringLiteral("Manual"),
+         QStringLiteral("CDDVDLabel")},
+        {"medium chosen", {{type, QStringLiteral("Photo Paper")}}, QStringLiteral("DiscTray"), QStringLiteral("Glossy")},
+        {"source chosen", {{source, QStringLiteral("Manual Feed")}}, QStringLiteral("Manual"), QStringLiteral("PrintableDisc")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(cups.outputOf(queue));
+        CCDPrintViewController *dialog = printprogram::filePrint(shown);
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(dialog->mediaType(), 1);
+        dialogtest::choose(dialog->printerList(), queue);
+        dialog->printView()->addDesignElementIntoMap(0, 0);
+        PrintPanelUser user(c.choices);
+        QTest::mouseClick(dialog->printPanelButton(), Qt::LeftButton);
+        EXPECT_TRUE(user.problems.isEmpty()) << user.problems.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(user.printed);
+        ASSERT_TRUE(cups.waitForOutput(queue)) << "the tray queue wrote no PDF";
+        const QMap<QString, QStringList> job = cups.lastJobAttributes(queue);
+        EXPECT_EQ(job.value(QStringLiteral("InputSlot")), QStringList{c.slot});
+        EXPECT_EQ(job.value(QStringLiteral("MediaType")), QStringList{c.media});
+        EXPECT_EQ(job.value(QStringLiteral("media")), QStringList{QStringLiteral("A4CDDVD")});
+    }
+    CCDPrintViewController::setModalRunner({});
+
+    // A choice equal to the driver's default is the default all the same: the tray fills it.
+    CCDPrintInfo info;
+    info.setPrinterName(queue);
+    EXPECT_EQ(CCDTrayPrinters::trayOptions(info, epson.get(),
+                                           {QStringLiteral("MediaType"), QStringLiteral("Plain"), QStringLiteral("InputSlot"),
+                                            QStringLiteral("Manual")}),
+              (QStringList{QStringLiteral("MediaType"), QStringLiteral("PrintableDisc")}));
 }
 
 // The page set-up of an Epson tray paper remembers the paper chosen for the printer, even when
