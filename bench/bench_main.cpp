@@ -52,6 +52,19 @@ class KeepingReporter : public benchmark::ConsoleReporter
 {
 public:
     KeepingReporter() : benchmark::ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+    // The machine once (the library describes it as it was at the first run, load included);
+    // each later run of the benchmarks begins a table of its own.
+    bool ReportContext(const Context &context) override
+    {
+        if (!m_described) {
+            m_described = true;
+            return benchmark::ConsoleReporter::ReportContext(context);
+        }
+        name_field_width_ = context.name_field_width;
+        printed_header_ = false;
+        prev_counters_.clear();
+        return true;
+    }
     void ReportRuns(const std::vector<Run> &reports) override
     {
         // The runs of one benchmark: the figures filed since the last report are theirs.
@@ -69,6 +82,9 @@ public:
         benchmark::ConsoleReporter::ReportRuns(reports);
     }
     std::vector<Repetition> repetitions;
+
+private:
+    bool m_described = false;
 };
 
 const BenchGateEntry *gateOf(const std::string &function)
@@ -253,8 +269,12 @@ int main(int argc, char **argv)
     }
     KeepingReporter reporter;
     for (int repetition = 1; repetition <= repetitions; ++repetition) {
-        if (repetitions > 1)
-            std::printf("%srepetition %d of %d\n", repetition > 1 ? "\n" : "", repetition, repetitions);
+        if (repetitions > 1) {
+            double load[3] = {-1, -1, -1};
+            ::getloadavg(load, 3);
+            std::printf("%srepetition %d of %d (load average %.2f %.2f %.2f)\n", repetition > 1 ? "\n" : "", repetition,
+                        repetitions, load[0], load[1], load[2]);
+        }
         std::fflush(stdout);
         if (benchmark::RunSpecifiedBenchmarks(&reporter) == 0)
             break; // nothing matched
