@@ -105,18 +105,24 @@ std::string tableRow(const std::string &name, const std::string &figure, const s
 }
 
 // What keeps one repetition of a benchmark from counting: a run that failed for another reason
-// than a figure above its goal, or a gated figure it did not file. Empty when it measured.
+// than a figure above its goal, or a gated figure it did not file. A run that failed by a figure
+// above its goal counts with the figures it filed (a benchmark may stop at its first failed
+// gate). Empty when it measured.
 std::string whyNotMeasured(const Repetition &repetition, const BenchGateEntry *gate)
 {
+    bool failedItsGate = false;
     for (const Run &run : repetition.runs) {
+        if (!run.error_occurred)
+            continue;
         const bool gateFailure = std::any_of(repetition.figures.begin(), repetition.figures.end(),
                                              [&run](const BenchGateFigure &figure) {
                                                  return !figure.failure.empty() && figure.failure == run.error_message;
                                              });
-        if (run.error_occurred && !gateFailure)
+        if (!gateFailure)
             return run.error_message.empty() ? std::string("the run failed") : run.error_message;
+        failedItsGate = true;
     }
-    for (const std::string &counter : gate ? gate->counters : std::vector<std::string>()) {
+    for (const std::string &counter : gate && !failedItsGate ? gate->counters : std::vector<std::string>()) {
         const bool filed = std::any_of(repetition.figures.begin(), repetition.figures.end(),
                                        [&counter](const BenchGateFigure &figure) { return figure.counter == counter; });
         if (!filed)

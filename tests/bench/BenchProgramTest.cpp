@@ -82,6 +82,13 @@ TEST(BenchProgram, FailedRepetitionsAreNamedInTheTableAndFailTheRun)
             << c.name << ":\n" << out.toStdString();
         EXPECT_TRUE(hasRow(out, "BM_FailsItsFirstRepetition", {"ratio", "1", "1-1 (2 runs)", "1.5", "met"})) << c.name;
         EXPECT_TRUE(hasRow(out, "BM_IsAboveItsGoalInItsFirstRepetition", {"ratio", "1", "1-2 (3 runs)", "1.5", "met"})) << c.name;
+        // Above its goal once, it stopped there: its figures count as they were filed.
+        EXPECT_TRUE(hasRow(out, "BM_StopsAtItsFailedGateInItsFirstRepetition", {"ratio", "1", "1-2 (3 runs)", "1.5", "met"}))
+            << c.name;
+        EXPECT_TRUE(hasRow(out, "BM_StopsAtItsFailedGateInItsFirstRepetition", {"stall_ms", "10", "10-10 (2 runs)", "50", "met"}))
+            << c.name;
+        EXPECT_FALSE(out.contains(QRegularExpression(QStringLiteral("BM_StopsAtItsFailedGateInItsFirstRepetition\\S* +repetition"))))
+            << c.name;
         EXPECT_TRUE(hasRow(out, "BM_LeavesItsFigureOutInItsSecondRepetition", failed("repetition 2", "no ratio measured")))
             << c.name;
         EXPECT_TRUE(hasRow(out, "BM_Measures", {"ratio", "1", "1-1 (3 runs)", "1.5", "met"})) << c.name;

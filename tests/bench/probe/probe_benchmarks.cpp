@@ -31,6 +31,18 @@ void BM_IsAboveItsGoalInItsFirstRepetition(benchmark::State &state)
 }
 LUMORA_GATED_BENCHMARK(BM_IsAboveItsGoalInItsFirstRepetition, "ratio")->Iterations(1);
 
+void BM_StopsAtItsFailedGateInItsFirstRepetition(benchmark::State &state)
+{
+    static int runs = 0; // which time it runs, from 1
+    const int run = ++runs;
+    for (auto _ : state) {
+    }
+    if (!benchGate(state, "ratio", run == 1 ? 2.0 : 1.0, 1.5, "the ratio is"))
+        return;
+    benchGate(state, "stall_ms", 10, 50, "the stall takes");
+}
+LUMORA_GATED_BENCHMARK(BM_StopsAtItsFailedGateInItsFirstRepetition, "ratio", "stall_ms")->Iterations(1);
+
 void BM_LeavesItsFigureOutInItsSecondRepetition(benchmark::State &state)
 {
     static int runs = 0; // which time it runs, from 1
