@@ -8,9 +8,9 @@
 // offscreen; with --lumora_gates, only the gates of what a display changes run there.
 //
 // The repetitions (--benchmark_repetitions, or BENCHMARK_REPETITIONS in the environment) are the
-// program's own: it runs the benchmarks it was asked for once, then again, as many times (each
-// time one repetition of every one of them), and judges them from those runs. The library
-// repeats nothing itself: its statistics over a benchmark's repetitions use what a failed first
+// program's own: it runs each benchmark it was asked for that many times in a row, once each
+// time, in the order the library would, and judges them from those runs. The library repeats
+// nothing itself: its statistics over a benchmark's repetitions use what a failed first
 // repetition leaves unset, which ended the program by a fault with no verdict. A repetition that
 // failed, or that filed no figure of a gate it runs for, is a row of the table and fails the
 // program; a figure above its goal is judged on the median of its repetitions. Benchmarks set
@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -52,18 +53,21 @@ class KeepingReporter : public benchmark::ConsoleReporter
 {
 public:
     KeepingReporter() : benchmark::ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
-    // The machine once (the library describes it as it was at the first run, load included);
-    // each later run of the benchmarks begins a table of its own.
+    // Run one at a time, the benchmarks still make one table: the machine described once, the
+    // names' column as wide as the longest of them.
+    void widenNames(const std::vector<std::string> &names)
+    {
+        for (const std::string &name : names)
+            m_widest = std::max(m_widest, name.size());
+    }
     bool ReportContext(const Context &context) override
     {
-        if (!m_described) {
-            m_described = true;
-            return benchmark::ConsoleReporter::ReportContext(context);
-        }
-        name_field_width_ = context.name_field_width;
-        printed_header_ = false;
-        prev_counters_.clear();
-        return true;
+        if (m_described)
+            return true;
+        m_described = true;
+        const bool go = benchmark::ConsoleReporter::ReportContext(context);
+        name_field_width_ = std::max(name_field_width_, m_widest);
+        return go;
     }
     void ReportRuns(const std::vector<Run> &reports) override
     {
@@ -85,6 +89,7 @@ public:
 
 private:
     bool m_described = false;
+    std::size_t m_widest = 0;
 };
 
 const BenchGateEntry *gateOf(const std::string &function)
@@ -184,8 +189,10 @@ bool reportVerdict(const KeepingReporter &reporter, bool gatesOnly, const std::s
         }
     }
     table += failures;
+    double load[3] = {-1, -1, -1};
+    ::getloadavg(load, 3);
     if (!table.empty())
-        std::printf("\n%s\n%s%s", where.c_str(),
+        std::printf("\n%s (load average %.2f %.2f %.2f)\n%s%s", where.c_str(), load[0], load[1], load[2],
                     tableRow("benchmark", "figure", "median", "spread (min-max)", "goal", "verdict").c_str(), table.c_str());
     else if (gatesOnly) {
         std::printf("\nno gated benchmark ran\n");
@@ -203,12 +210,53 @@ int repetitionCount(const char *text)
     return text && *text && *end == '\0' && count > 0 && count <= 100000 ? int(count) : 0;
 }
 
+// Has the library list the benchmarks a run would run rather than run them, or not: its flag is
+// set through its own reading of a command line, the one way in. The library keeps the
+// program's name as it is given (the program's own argv[0], which lives as long as it runs).
+void setListingOnly(char *program, bool on)
+{
+    std::string flag = std::string("--benchmark_list_tests=") + (on ? "true" : "false");
+    char *arguments[] = {program, flag.data(), nullptr};
+    int count = 2;
+    benchmark::Initialize(&count, arguments);
+}
+
+// The full names (with their arguments) of the benchmarks the filter selects, in the order the
+// library runs them.
+std::vector<std::string> selectedBenchmarks(char *program)
+{
+    std::ostringstream listing;
+    benchmark::ConsoleReporter lister;
+    lister.SetOutputStream(&listing);
+    setListingOnly(program, true);
+    benchmark::RunSpecifiedBenchmarks(&lister);
+    setListingOnly(program, false);
+    std::vector<std::string> names;
+    std::istringstream lines(listing.str());
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && std::find(names.begin(), names.end(), line) == names.end())
+            names.push_back(line);
+    return names;
+}
+
+// A filter selecting the benchmark of that full name alone.
+std::string onlyFilter(const std::string &name)
+{
+    std::string filter = "^";
+    for (const char c : name) {
+        if (std::strchr("\\.^$|()[]{}*+?", c))
+            filter += '\\';
+        filter += c;
+    }
+    return filter + '$';
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     // --lumora_gates: the gated benchmarks only, repeated. --lumora_x11: on an X server of our own.
-    bool gatesOnly = false, filterGiven = false, fileGiven = false;
+    bool gatesOnly = false, filterGiven = false, fileGiven = false, listing = false;
     const char *repetitionsGiven = std::getenv("BENCHMARK_REPETITIONS");
     std::vector<char *> arguments;
     for (int i = 0; i < argc; ++i) {
@@ -226,6 +274,7 @@ int main(int argc, char **argv)
         }
         filterGiven = filterGiven || std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
         fileGiven = fileGiven || std::strncmp(argv[i], "--benchmark_out=", 16) == 0;
+        listing = listing || std::strncmp(argv[i], "--benchmark_list_tests", 22) == 0;
         arguments.push_back(argv[i]);
     }
     const int repetitions = repetitionsGiven ? repetitionCount(repetitionsGiven) : gatesOnly ? 3 : 1;
@@ -233,8 +282,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "lumora_bench: --benchmark_repetitions takes a number of times from 1 on\n");
         return 1;
     }
-    // The library writes its file anew each time it runs the benchmarks: it would keep the last
-    // repetition only.
+    // The library writes its file anew each time it runs benchmarks: it would keep the last run
+    // only.
     if (fileGiven && repetitions > 1) {
         std::fprintf(stderr, "lumora_bench: --benchmark_out keeps one repetition only: give it with "
                              "--benchmark_repetitions=1\n");
@@ -274,16 +323,16 @@ int main(int argc, char **argv)
         benchmark::SetBenchmarkFilter(filter);
     }
     KeepingReporter reporter;
-    for (int repetition = 1; repetition <= repetitions; ++repetition) {
-        if (repetitions > 1) {
-            double load[3] = {-1, -1, -1};
-            ::getloadavg(load, 3);
-            std::printf("%srepetition %d of %d (load average %.2f %.2f %.2f)\n", repetition > 1 ? "\n" : "", repetition,
-                        repetitions, load[0], load[1], load[2]);
+    if (repetitions == 1 || listing) {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } else {
+        const std::vector<std::string> names = selectedBenchmarks(argv[0]);
+        reporter.widenNames(names);
+        for (const std::string &name : names) {
+            benchmark::SetBenchmarkFilter(onlyFilter(name));
+            for (int repetition = 0; repetition < repetitions; ++repetition)
+                benchmark::RunSpecifiedBenchmarks(&reporter);
         }
-        std::fflush(stdout);
-        if (benchmark::RunSpecifiedBenchmarks(&reporter) == 0)
-            break; // nothing matched
     }
     benchDeleteFixtures(); // while the application still exists
     benchmark::Shutdown();
