@@ -5,14 +5,9 @@
 #include <QSettings>
 
 #include <algorithm>
-#include <atomic>
-#include <climits>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -103,66 +98,6 @@ void endNow(int status)
 {
     endTheProgram();
     ::_exit(status);
-}
-
-namespace {
-
-// The helper's stack and what it needs to know, set before it is made. It runs in this
-// process's memory but as a process of its own, with this thread's C library state: it makes
-// system calls only.
-alignas(64) char g_helperStack[16384];
-int g_helperReadEnd = -1;
-long g_helperMostDescriptors = 0;
-
-__attribute__((no_sanitize("address", "undefined"))) int freeAfterTheProcess(void *)
-{
-    // Nothing of the process stays open here but the pipe's read end: a caller reading the
-    // process's output until it ends must not wait for the helper too, and the read below ends
-    // once the process's own copy of the write end is closed.
-    const unsigned keep = unsigned(g_helperReadEnd);
-    const bool closed = (keep == 0 || ::syscall(SYS_close_range, 0u, keep - 1, 0u) == 0)
-        && ::syscall(SYS_close_range, keep + 1, UINT_MAX, 0u) == 0;
-    if (!closed) {
-        for (long fd = 0; fd < g_helperMostDescriptors; ++fd)
-            if (fd != long(keep))
-                ::syscall(SYS_close, fd);
-    }
-    // The process's copy of the write end closes as it ends, after its memory was let go.
-    char byte;
-    while (::syscall(SYS_read, keep, &byte, 1) > 0) {
-    }
-    ::syscall(SYS_exit_group, 0);
-    return 0;
-}
-
-} // namespace
-
-bool handOverMemory()
-{
-    static std::atomic<bool> handedOver{false};
-    if (handedOver.exchange(true))
-        return false;
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        return false;
-    g_helperReadEnd = ends[0];
-    const long most = ::sysconf(_SC_OPEN_MAX);
-    g_helperMostDescriptors = most > 0 ? std::min(most, 1L << 16) : 1024;
-    // The helper starts with every signal blocked: no handler of this process runs in it.
-    sigset_t all, previous;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    // A process of its own (no signal to this one when it ends: it outlives it), sharing the
-    // memory and nothing else.
-    const pid_t helper = ::clone(freeAfterTheProcess, g_helperStack + sizeof g_helperStack, CLONE_VM | CLONE_UNTRACED,
-                                 nullptr);
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    ::close(ends[0]);
-    if (helper == -1) {
-        ::close(ends[1]);
-        return false;
-    }
-    return true;
 }
 
 void endBySignal(int signal)

@@ -29,14 +29,4 @@ void atProcessEnd(void (*routine)());
 // whoever sent it expects to see.
 [[noreturn]] void endBySignal(int signal);
 
-// Hands the freeing of this process's memory to a helper process that shares it, so that
-// whoever waits for this process learns of its end before the memory is given back. In a
-// process that has loaded Qt, taking the address space down is most of the end (some 2.5 ms in
-// a virtual machine), and a program that another one waits for (a thumbnailer) ends sooner by
-// that much. The helper holds nothing else of the process (no descriptor, no signal), waits
-// for the process to end, and then ends itself, freeing the memory: the work is the same, only
-// no one waits for it. Call it just before the process ends (_exit or endNow), once. Returns
-// false where no helper can be made; the process then frees its memory itself as it ends.
-bool handOverMemory();
-
 } // namespace ProgramEnd

@@ -7,7 +7,6 @@
 #include "foundation/FTBundle.h"
 #include "model/FTComponentClasses.h"
 #include "platform/FreshMemory.h"
-#include "platform/ProgramEnd.h"
 #include "platform/PropertyList.h"
 
 #include <QFontDatabase>
@@ -107,11 +106,9 @@ int main(int argc, char *argv[])
     const int status = CCDPreviewRequest::run(
         app.arguments().mid(1), [&fontconfig] { fontconfig.wait(); },
         [&picturesToRead](std::function<void()> reading) { picturesToRead.set_value(std::move(reading)); });
-    // The output is complete (or was never begun): the model and Qt need not be taken down, and
-    // the file manager waiting for the thumbnail need not wait for the memory to be given back.
+    // The output is complete (or was never begun): the model and Qt need not be taken down.
     CCDProcessLimits::release();
     std::fflush(stdout);
     std::fflush(stderr);
-    ProgramEnd::handOverMemory();
     ::_exit(status);
 }

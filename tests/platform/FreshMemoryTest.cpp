@@ -24,7 +24,7 @@ struct Residence
     std::size_t resident = 0;
 };
 
-Residence residenceOf(const void *block, std::size_t bytes)
+[[maybe_unused]] Residence residenceOf(const void *block, std::size_t bytes)
 {
     const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t first = (uintptr_t(block) + page - 1) & ~(page - 1);
