@@ -18,6 +18,23 @@ void handOver(QAction *item, QMenu *from, QMenu *to)
     }
 }
 
+// A page is titled by its first and last item, each cut in the middle when long, so that the
+// titles of long names still fit on the screen side by side; the ends, which tell names apart,
+// stay.
+QString pageEnd(const QString &title)
+{
+    constexpr qsizetype kKept = 20; // characters kept at each end
+    const QString trimmed = title.trimmed();
+    if (trimmed.size() <= 2 * kKept + 1)
+        return trimmed;
+    qsizetype head = kKept, tail = trimmed.size() - kKept;
+    if (trimmed.at(head).isLowSurrogate())
+        --head;
+    if (trimmed.at(tail).isLowSurrogate())
+        ++tail;
+    return trimmed.left(head) + QChar(0x2026) + trimmed.mid(tail);
+}
+
 } // namespace
 
 void addPaged(QMenu *menu, const QList<QAction *> &items, QAction *before, int pageSize)
@@ -35,7 +52,7 @@ void addPaged(QMenu *menu, const QList<QAction *> &items, QAction *before, int p
         span *= pageSize;
     for (qsizetype from = 0; from < items.size(); from += span) {
         const QList<QAction *> part = items.mid(from, span);
-        const QString first = part.first()->text().trimmed(), last = part.last()->text().trimmed();
+        const QString first = pageEnd(part.first()->text()), last = pageEnd(part.last()->text());
         auto *page = new QMenu(part.size() == 1 ? first : first + QStringLiteral(" \u2013 ") + last, menu);
         menu->insertMenu(before, page);
         for (QAction *item : part)

@@ -8,10 +8,10 @@ class QMenu;
 // A long list of items in a menu, in pages: a menu that holds more items than fit on the screen
 // leaves the rest out of reach (a photo library of thousands of events or albums, a folder of
 // thousands of subfolders). A list longer than a page is split into submenus of whole pages, each
-// titled by its first and last item ("Beach 2004 – Zoo"); with more pages than fit on a page they
-// are grouped the same way again, so that no menu holds more than a page and every item stays
-// reachable. Every long list of the photo sources (the picture sources pane's pull-down, the
-// import pane's category pull-down) is added through here.
+// titled by its first and last item ("Beach 2004 – Zoo", a long name cut in its middle); with
+// more pages than fit on a page they are grouped the same way again, so that no menu holds more
+// than a page and every item stays reachable. Every long list of the photo sources (the picture
+// sources pane's pull-down, the import pane's category pull-down) is added through here.
 namespace CCMenuPages {
 
 constexpr int kPageSize = 25;

@@ -73,7 +73,9 @@ QString shotwellEvent(int i)
 }
 QString apertureAlbum(int i)
 {
-    return QStringLiteral("Åland – Reise nach Skandinavien %1").arg(i);
+    return QStringLiteral("Åland – Reise nach Skandinavien mit der ganzen Familie im Sommer, Fotos von Ingrid, Sven und "
+                          "Großmutter %1")
+        .arg(i);
 }
 QString subfolder(int i)
 {
