@@ -38,8 +38,9 @@ inline void writeShotwellLibrary()
 }
 
 // A Shotwell library of `events` events where Photoquill looks for the user's, named `name(i)`
-// for i = 1, 2, ... in the order of their photos (one each, a minute apart, in one year). The
-// photos of `withThumbnails` get a thumbnail. Written in one transaction.
+// for i = 1, 2, ... in the order of their photos (one each, a minute apart, in one year, each of
+// an import of its own). The photos of `withThumbnails` get a thumbnail. Written in one
+// transaction.
 inline void writeShotwellEvents(int events, const std::function<QString(int)> &name, const QList<int> &withThumbnails)
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -56,7 +57,7 @@ inline void writeShotwellEvents(int events, const std::function<QString(int)> &n
                    .arg(name(i).replace(QLatin1Char('\''), QLatin1String("''")));
         sql << QStringLiteral("INSERT INTO PhotoTable (id, filename, width, height, filesize, timestamp, exposure_time, "
                               "orientation, original_orientation, import_id, event_id, time_created, flags) "
-                              "VALUES (%1, '/home/me/Pictures/IMG_%1.jpg', 4000, 3000, 1234, %2, %2, 1, 1, 1000, %1, %2, 0)")
+                              "VALUES (%1, '/home/me/Pictures/IMG_%1.jpg', 4000, 3000, 1234, %2, %2, 1, 1, %1, %1, %2, 0)")
                    .arg(i)
                    .arg(start + 60 * i);
     }
