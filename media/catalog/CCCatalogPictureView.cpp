@@ -236,13 +236,18 @@ void CCCatalogPictureView::clearEntries(const QString &identifier)
 {
     // The entries that follow a flat header, up to the next header.
     const QList<QAction *> items = m_sourceMenu->actions();
-    const int at = int(items.indexOf(header(identifier)));
-    for (int i = at + 1; at >= 0 && i < items.size() && items.at(i)->property(kHeaderProperty).isNull(); ++i) {
-        m_sourceMenu->removeAction(items.at(i));
-        if (QMenu *sub = items.at(i)->menu())
-            sub->deleteLater();
-        items.at(i)->deleteLater();
-    }
+    QList<QAction *> entries;
+    const qsizetype at = items.indexOf(header(identifier));
+    for (qsizetype i = at + 1; at >= 0 && i < items.size() && items.at(i)->property(kHeaderProperty).isNull(); ++i)
+        entries << items.at(i);
+    CCMenuPages::remove(m_sourceMenu, entries);
+}
+
+QAction *CCCatalogPictureView::afterHeader(const QString &identifier) const
+{
+    const QList<QAction *> items = m_sourceMenu->actions();
+    const qsizetype at = items.indexOf(header(identifier));
+    return at >= 0 && at + 1 < items.size() ? items.at(at + 1) : nullptr;
 }
 
 void CCCatalogPictureView::fillPhotosPopup()
@@ -251,37 +256,35 @@ void CCCatalogPictureView::fillPhotosPopup()
     const std::shared_ptr<CCPhotos> photos = CCPhotos::sharedInstance();
     if (!CCPhotos::isLoaded() || photos->rootAlbumsCount() == 0)
         return;
-    // Built in a menu of their own, then moved after the header.
-    QMenu built;
     const QIcon albumIcon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    addEntry(&built, kIndent + QStringLiteral("Photos"), photos->albumsTree(), QStringLiteral("photos"))->setIcon(albumIcon);
-    std::function<void(QMenu *, const QVariantList &, int)> add = [&](QMenu *menu, const QVariantList &albums, int depth) {
+    // The albums of each menu, in pages when they are many (the events of a large library); the
+    // top level goes after the header.
+    using Albums = QVariantList;
+    std::function<QList<QAction *>(QMenu *, const Albums &, int)> entries = [&](QMenu *menu, const Albums &albums, int depth) {
+        QList<QAction *> list;
         for (const QVariant &value : albums) {
             const QVariantMap album = value.toMap();
             const QString name = album.value(QStringLiteral("AlbumName")).toString();
             const QVariantList folders = album.value(QStringLiteral("Folders")).toList();
             const QString title = depth == 0 ? kIndent + name : name;
-            if (!folders.isEmpty()) {
-                QMenu *sub = new QMenu(title, m_sourceMenu);
+            if (!folders.isEmpty() && depth < kMaxDepth) {
+                auto *sub = new QMenu(title, menu);
                 addEntry(sub, name, album, QStringLiteral("photos"));
-                add(sub, folders, depth + 1);
-                menu->addMenu(sub);
+                CCMenuPages::addPaged(sub, entries(sub, folders, depth + 1));
+                list << sub->menuAction();
             } else {
-                addEntry(menu, title, album, QStringLiteral("photos"))->setIcon(albumIcon);
+                QAction *entry = makeEntry(menu, title, album, QStringLiteral("photos"));
+                entry->setIcon(albumIcon);
+                list << entry;
             }
         }
+        return list;
     };
-    add(&built, photos->rootAlbums(), 0);
-    QAction *next = nullptr;
-    const QList<QAction *> items = m_sourceMenu->actions();
-    const int at = int(items.indexOf(header(QStringLiteral("photos"))));
-    if (at + 1 < items.size())
-        next = items.at(at + 1);
-    for (QAction *item : built.actions()) {
-        built.removeAction(item);
-        item->setParent(m_sourceMenu);
-        m_sourceMenu->insertAction(next, item);
-    }
+    QAction *library =
+        makeEntry(m_sourceMenu, kIndent + QStringLiteral("Photos"), photos->albumsTree(), QStringLiteral("photos"));
+    library->setIcon(albumIcon);
+    CCMenuPages::addPaged(m_sourceMenu, QList<QAction *>{library} + entries(m_sourceMenu, photos->rootAlbums(), 0),
+                          afterHeader(QStringLiteral("photos")));
 }
 
 void CCCatalogPictureView::filliPhotoPopup()
@@ -299,9 +302,7 @@ void CCCatalogPictureView::filliPhotoEntries()
     clearEntries(QStringLiteral("iPhoto"));
     const std::shared_ptr<CCiPhoto> reader = CCiPhoto::sharedInstance();
     m_iPhotoView->pictCatalog()->setReader(reader);
-    const QList<QAction *> items = m_sourceMenu->actions();
-    const int at = int(items.indexOf(header(QStringLiteral("iPhoto"))));
-    QAction *next = at + 1 < items.size() ? items.at(at + 1) : nullptr;
+    QAction *next = afterHeader(QStringLiteral("iPhoto"));
     // "Events" and "Albums" hold their entries in pages when they are many.
     QMenu *group = nullptr;
     QList<QAction *> grouped;
@@ -334,7 +335,7 @@ void CCCatalogPictureView::filliPhotoEntries()
 
 void CCCatalogPictureView::fillAperturePopup()
 {
-    headerMenu(QStringLiteral("aperture"))->clear();
+    CCMenuPages::clear(headerMenu(QStringLiteral("aperture")));
     // Empty while the library is read again, on a thread of its own.
     m_apertureView->pictCatalog()->setReader(CCAperture::withParsedFile(QVariantMap()));
     if (CCPhotoLibrary::folderFromSetting(CCAperture::kLibraryPathKey).isEmpty())
@@ -345,30 +346,34 @@ void CCCatalogPictureView::fillAperturePopup()
 void CCCatalogPictureView::fillApertureEntries()
 {
     QMenu *menu = headerMenu(QStringLiteral("aperture"));
-    menu->clear();
+    CCMenuPages::clear(menu);
     const std::shared_ptr<CCAperture> reader = CCAperture::sharedInstance();
     m_apertureView->pictCatalog()->setReader(reader);
+    QList<QAction *> entries;
     std::function<void(const QList<CCLibraryAlbumRef> &, int)> walk = [&](const QList<CCLibraryAlbumRef> &albums, int depth) {
         for (const CCLibraryAlbumRef &album : albums) {
-            addEntry(menu, QString(4 * depth, QLatin1Char(' ')) + album->name(), reader->indexOfObjectInAlbumsArray(album.get()),
-                     QStringLiteral("aperture"));
+            entries << makeEntry(menu, QString(4 * depth, QLatin1Char(' ')) + album->name(),
+                                 reader->indexOfObjectInAlbumsArray(album.get()), QStringLiteral("aperture"));
             if (depth < kMaxDepth)
                 walk(album->folders, depth + 1);
         }
     };
     walk(reader->albumsTree(), 0);
+    CCMenuPages::addPaged(menu, entries);
 }
 
 void CCCatalogPictureView::fillCutomFolderPopup()
 {
     QMenu *menu = headerMenu(QStringLiteral("custom"));
-    menu->clear();
+    CCMenuPages::clear(menu);
     if (m_customFolderDirectory.isEmpty())
         return;
-    addEntry(menu, QFileInfo(m_customFolderDirectory).fileName(), m_customFolderDirectory, QStringLiteral("custom"));
+    QList<QAction *> entries{makeEntry(menu, QFileInfo(m_customFolderDirectory).fileName(), m_customFolderDirectory,
+                                       QStringLiteral("custom"))};
     for (const CCPictureFolder::Subfolder &sub : CCPictureFolder::subfolders(m_customFolderDirectory))
-        addEntry(menu, QString(4 * (sub.level + 1), QLatin1Char(' ')) + QFileInfo(sub.path).fileName(), sub.path,
-                 QStringLiteral("custom"));
+        entries << makeEntry(menu, QString(4 * (sub.level + 1), QLatin1Char(' ')) + QFileInfo(sub.path).fileName(), sub.path,
+                             QStringLiteral("custom"));
+    CCMenuPages::addPaged(menu, entries);
 }
 
 void CCCatalogPictureView::showCustomFolder(const QString &folder)

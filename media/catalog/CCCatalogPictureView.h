@@ -115,6 +115,8 @@ private:
     void showReading();
     QAction *header(const QString &identifier) const;
     QMenu *headerMenu(const QString &identifier);
+    // The item after a flat header's (null at the menu's end): where its entries go.
+    QAction *afterHeader(const QString &identifier) const;
     QAction *makeEntry(QObject *owner, const QString &title, const QVariant &data, const QString &identifier);
     QAction *addEntry(QMenu *menu, const QString &title, const QVariant &data, const QString &identifier);
     void clearEntries(const QString &identifier);

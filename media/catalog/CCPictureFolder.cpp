@@ -28,16 +28,65 @@ bool cancelled()
     return environment && environment->isTerminateScriptExecutionFlag();
 }
 
-void walk(const QString &folder, int level, QList<CCPictureFolder::Subfolder> &list)
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The run of characters from `at` that are all digits or all not.
+QStringView runAt(QStringView name, qsizetype at)
+{
+    qsizetype end = at;
+    while (end < name.size() && isDigit(name.at(end)) == isDigit(name.at(at)))
+        ++end;
+    return name.sliced(at, end - at);
+}
+
+// Names as a file manager orders them: the text by the user's collation ignoring case, runs of
+// digits by their value ("Trip 9" before "Trip 10"), whatever the locale (the C locale's
+// collation knows no numbers).
+int compareNames(QStringView a, QStringView b, const QCollator &text)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const QStringView x = runAt(a, i), y = runAt(b, j);
+        i += x.size();
+        j += y.size();
+        int order = 0;
+        if (isDigit(x.front()) && isDigit(y.front())) {
+            QStringView m = x, n = y;
+            while (m.size() > 1 && m.front() == QLatin1Char('0'))
+                m = m.sliced(1);
+            while (n.size() > 1 && n.front() == QLatin1Char('0'))
+                n = n.sliced(1);
+            order = m.size() != n.size() ? (m.size() < n.size() ? -1 : 1) : m.compare(n);
+        } else {
+            order = text.compare(x, y);
+        }
+        if (order != 0)
+            return order;
+    }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return a.compare(b); // equal but for case or leading zeros: still one order
+}
+
+// Each folder's subfolders by name, so that a long list can be searched by its pages' first and
+// last names.
+void walk(const QString &folder, int level, const QCollator &byName, QList<CCPictureFolder::Subfolder> &list)
 {
     if (level > kMaxDepth || cancelled())
         return;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
-    for (const QFileInfo &entry : entries) {
+    QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
+    std::sort(entries.begin(), entries.end(), [&byName](const QFileInfo &a, const QFileInfo &b) {
+        return compareNames(a.fileName(), b.fileName(), byName) < 0;
+    });
+    for (const QFileInfo &entry : std::as_const(entries)) {
         if (entry.isBundle() || entry.suffix() == QLatin1String("app"))
             continue;
         list << CCPictureFolder::Subfolder{entry.absoluteFilePath(), level};
-        walk(entry.absoluteFilePath(), level + 1, list);
+        walk(entry.absoluteFilePath(), level + 1, byName, list);
     }
 }
 
@@ -59,8 +108,11 @@ bool isPicture(const QString &path)
 QList<Subfolder> subfolders(const QString &folder)
 {
     QList<Subfolder> list;
-    if (!folder.isEmpty())
-        walk(folder, 0, list);
+    if (folder.isEmpty())
+        return list;
+    QCollator byName;
+    byName.setCaseSensitivity(Qt::CaseInsensitive);
+    walk(folder, 0, byName, list);
     return list;
 }
 

@@ -23,8 +23,9 @@ struct Subfolder
     int level;
 };
 
-// The folders below `folder`, depth first, in listing order: links not followed, no packages,
-// at most 32 levels deep.
+// The folders below `folder`, depth first, each folder's by name as a file manager sorts them
+// (ignoring case, numbers by their value): links not followed, no packages, at most 32 levels
+// deep.
 QList<Subfolder> subfolders(const QString &folder);
 
 // The pictures of a folder: its own (listing order) or, `recursively`, every one below it

@@ -169,47 +169,59 @@ void CCDImportPhotoView::showImport(const QString &sourceId, const QVariantList 
     setPhotoCategoryPopup(isNew);
 }
 
+QAction *CCDImportPhotoView::makeItem(QMenu *menu, const QString &title, const QVariant &data)
+{
+    auto *item = new QAction(title, menu);
+    item->setData(data);
+    return item;
+}
+
 QAction *CCDImportPhotoView::addItem(QMenu *menu, const QString &title, const QVariant &data)
 {
-    QAction *item = menu->addAction(title);
-    item->setData(data);
+    QAction *item = makeItem(menu, title, data);
+    menu->addAction(item);
     return item;
 }
 
 void CCDImportPhotoView::fillPhotoCategoryPopup()
 {
-    m_categoryMenu->clear();
     // The submenus (and their pages) go with their items, once the item chosen in one has done.
-    for (QMenu *sub : m_categoryMenu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly))
-        sub->deleteLater();
+    CCMenuPages::clear(m_categoryMenu);
     m_selected = nullptr;
     QAction *titleItem = addItem(m_categoryMenu, QStringLiteral("-"), QVariant());
     titleItem->setEnabled(false);
     const QIcon folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    // Every list of albums, events or folders goes in pages when it is long (a library of
+    // thousands of events, a folder of thousands of subfolders).
+    QList<QAction *> entries;
 
     if (m_currentImportSource == QLatin1String("photo photos")) {
         // The library as last read; read now (off the interface's thread) when nothing has.
         if (!CCPhotos::isLoaded())
             loadPhotosLibrary();
         const std::shared_ptr<CCPhotos> photos = CCPhotos::sharedInstance();
-        std::function<void(QMenu *, const QVariantList &, int)> addAlbums = [&](QMenu *menu, const QVariantList &albums, int depth) {
+        using Albums = QVariantList;
+        std::function<QList<QAction *>(QMenu *, const Albums &, int)> albumItems = [&](QMenu *menu, const Albums &albums,
+                                                                                        int depth) {
+            QList<QAction *> list;
             for (const QVariant &value : albums) {
                 const QVariantMap album = value.toMap();
                 const QVariantList folders = album.value(QStringLiteral("Folders")).toList();
                 const QString name = album.value(QStringLiteral("AlbumName")).toString();
                 if (!folders.isEmpty() && depth < kMaxDepth) {
-                    QMenu *sub = menu->addMenu(folderIcon, name);
+                    auto *sub = new QMenu(name, menu);
+                    sub->setIcon(folderIcon);
                     addItem(sub, name, album);
-                    addAlbums(sub, folders, depth + 1);
+                    CCMenuPages::addPaged(sub, albumItems(sub, folders, depth + 1));
+                    list << sub->menuAction();
                 } else {
-                    addItem(menu, name, album);
+                    list << makeItem(menu, name, album);
                 }
             }
+            return list;
         };
-        if (CCPhotos::isLoaded() && photos->rootAlbumsCount() > 0) {
-            addAlbums(m_categoryMenu, photos->rootAlbums(), 0);
-            m_categoryMenu->addSeparator();
-        }
+        if (CCPhotos::isLoaded() && photos->rootAlbumsCount() > 0)
+            entries = albumItems(m_categoryMenu, photos->rootAlbums(), 0);
     } else if (m_currentImportSource == QLatin1String("photo iPhoto")) {
         // Read off the interface's thread when nothing has read it yet; empty meanwhile.
         const bool read = CCiPhoto::hasSharedInstance() || CCPhotoLibrary::folderFromSetting(CCiPhoto::kLibraryPathKey).isEmpty();
@@ -218,37 +230,33 @@ void CCDImportPhotoView::fillPhotoCategoryPopup()
         const std::shared_ptr<CCiPhoto> reader =
             read ? CCiPhotoCatalog::libraryReader() : CCiPhoto::withParsedFile(QVariantMap(), CCiPhoto::isShowVideoOnly());
         m_iPhotoCatalog->setReader(reader);
-        // "Photos", then "Events" and "Albums" with their entries in submenus, in pages when
-        // they are many (a library of thousands of events).
+        // "Photos", then "Events" and "Albums" with their entries in submenus.
         QMenu *sub = nullptr;
-        QList<QAction *> entries;
+        QList<QAction *> grouped;
         const auto endGroup = [&] {
-            CCMenuPages::addPaged(sub, entries);
-            entries.clear();
+            CCMenuPages::addPaged(sub, grouped);
+            grouped.clear();
         };
         for (const TreeAlbum &album : treeAlbums(*reader)) {
             if (album.depth == 0) {
                 endGroup();
                 if (album.name == QLatin1String("Events") || album.name == QLatin1String("Albums")) {
-                    sub = m_categoryMenu->addMenu(folderIcon, album.name);
+                    sub = new QMenu(album.name, m_categoryMenu);
+                    sub->setIcon(folderIcon);
+                    entries << sub->menuAction();
                     continue;
                 }
                 sub = nullptr;
-                addItem(m_categoryMenu, album.name, album.index);
+                entries << makeItem(m_categoryMenu, album.name, album.index);
             } else {
                 const QString title = QString(4 * (album.depth - 1), QLatin1Char(' ')) + album.name;
-                if (!sub) {
-                    addItem(m_categoryMenu, title, album.index);
-                    continue;
-                }
-                auto *entry = new QAction(title, sub);
-                entry->setData(album.index);
-                entries << entry;
+                if (sub)
+                    grouped << makeItem(sub, title, album.index);
+                else
+                    entries << makeItem(m_categoryMenu, title, album.index);
             }
         }
         endGroup();
-        if (reader->albumsCount() > 0)
-            m_categoryMenu->addSeparator();
     } else if (m_currentImportSource == QLatin1String("photo aperture")) {
         const bool read = CCAperture::hasSharedInstance() || CCPhotoLibrary::folderFromSetting(CCAperture::kLibraryPathKey).isEmpty();
         if (!read)
@@ -256,9 +264,7 @@ void CCDImportPhotoView::fillPhotoCategoryPopup()
         const std::shared_ptr<CCAperture> reader = read ? CCAperture::sharedInstance() : CCAperture::withParsedFile(QVariantMap());
         m_apertureCatalog->setReader(reader);
         for (const TreeAlbum &album : treeAlbums(*reader))
-            addItem(m_categoryMenu, QString(4 * album.depth, QLatin1Char(' ')) + album.name, album.index);
-        if (reader->albumsCount() > 0)
-            m_categoryMenu->addSeparator();
+            entries << makeItem(m_categoryMenu, QString(4 * album.depth, QLatin1Char(' ')) + album.name, album.index);
     } else if (m_currentImportSource == QLatin1String("photo folder")) {
         QList<CCPictureFolder::Subfolder> subfolders;
         QString folder;
@@ -271,14 +277,18 @@ void CCDImportPhotoView::fillPhotoCategoryPopup()
                 subfolders = CCPictureFolder::subfolders(folder);
         }
         if (!folder.isEmpty()) {
-            QAction *root = addItem(m_categoryMenu, QFileInfo(folder).fileName(), folder);
-            root->setProperty(kFolderTagProperty, kFolderTag);
-            for (const CCPictureFolder::Subfolder &sub : std::as_const(subfolders))
-                addItem(m_categoryMenu, QString(4 * (sub.level + 1), QLatin1Char(' ')) + QFileInfo(sub.path).fileName(), sub.path)
-                    ->setProperty(kFolderTagProperty, 0);
+            entries << makeItem(m_categoryMenu, QFileInfo(folder).fileName(), folder);
+            entries.last()->setProperty(kFolderTagProperty, kFolderTag);
+            for (const CCPictureFolder::Subfolder &sub : std::as_const(subfolders)) {
+                const QString title = QString(4 * (sub.level + 1), QLatin1Char(' ')) + QFileInfo(sub.path).fileName();
+                entries << makeItem(m_categoryMenu, title, sub.path);
+                entries.last()->setProperty(kFolderTagProperty, 0);
+            }
         }
-        m_categoryMenu->addSeparator();
     }
+    CCMenuPages::addPaged(m_categoryMenu, entries);
+    if (!entries.isEmpty() || m_currentImportSource == QLatin1String("photo folder"))
+        m_categoryMenu->addSeparator();
     QAction *results = addItem(m_categoryMenu, importResults(), QVariant());
     results->setProperty(kImportResultsProperty, true);
 }

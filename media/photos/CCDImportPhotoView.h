@@ -100,6 +100,8 @@ Q_SIGNALS:
     void photosLibraryLoaded(bool ok);
 
 private:
+    // An item of the pull-down owned by `menu`, not added yet; the same, added at its end.
+    QAction *makeItem(QMenu *menu, const QString &title, const QVariant &data);
     QAction *addItem(QMenu *menu, const QString &title, const QVariant &data);
     QAction *itemWithTitle(const QString &title) const;
     QAction *importResultsItem() const;

@@ -68,8 +68,8 @@ inline void writeIPhotoLibrary(const QString &root)
     file.write(xml);
 }
 
-// A library of `events` events ("Event 1", "Event 2", ...), each holding the one picture, and
-// the album "Trip".
+// A library of `events` events ("Event 1", "Event 2", ...), each holding the one picture (its
+// own thumbnail), and the album "Trip".
 inline void writeIPhotoEvents(const QString &root, int events)
 {
     const QString picture = root + QStringLiteral("/pics/p1.png");
@@ -79,6 +79,7 @@ inline void writeIPhotoEvents(const QString &root, int events)
         rolls += "<dict><key>RollName</key><string>Event " + QByteArray::number(i) + "</string>" + keyList({1}) + "</dict>";
     const QByteArray xml = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>Master Image List</key><dict>"
                            "<key>1</key><dict><key>ImagePath</key><string>" + picture.toUtf8()
+        + "</string><key>ThumbPath</key><string>" + picture.toUtf8()
         + "</string><key>MediaType</key><string>Image</string></dict></dict><key>List of Rolls</key><array>" + rolls
         + "</array><key>List of Albums</key><array>"
           "<dict><key>AlbumId</key><integer>1</integer><key>AlbumName</key><string>Library</string><key>Master</key><true/>"
@@ -88,6 +89,28 @@ inline void writeIPhotoEvents(const QString &root, int events)
     QFile file(root + QStringLiteral("/AlbumData.xml"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(xml);
+}
+
+// An Aperture library ("ApertureData.xml") of `albums` albums named `name(i)` for i = 1, 2, ...
+// below the library's "Photos", each holding the one picture (its own thumbnail).
+inline void writeApertureAlbums(const QString &root, int albums, const std::function<QString(int)> &name)
+{
+    const QString picture = root + QStringLiteral("/pics/p1.png");
+    writeImage(picture, QSize(40, 30), QColor(10, 100, 50));
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>"
+                     "<key>Master Image List</key><dict><key>1</key><dict><key>ImagePath</key><string>" + picture.toUtf8()
+        + "</string><key>ThumbPath</key><string>" + picture.toUtf8()
+        + "</string><key>MediaType</key><string>Image</string></dict></dict><key>List of Albums</key><array>"
+          "<dict><key>AlbumId</key><integer>1</integer><key>AlbumName</key><string>Library</string>"
+          "<key>Album Type</key><string>99</string>" + keyList({1}) + "</dict>";
+    for (int i = 1; i <= albums; ++i)
+        xml += "<dict><key>AlbumId</key><integer>" + QByteArray::number(i + 1) + "</integer><key>AlbumName</key><string>"
+            + name(i).toHtmlEscaped().toUtf8() + "</string><key>Album Type</key><string>1</string><key>Parent</key><integer>1"
+            "</integer>" + keyList({1}) + "</dict>";
+    xml += "</array></dict></plist>\n";
+    QFile file(root + QStringLiteral("/ApertureData.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(xml), xml.size());
 }
 
 // The titles of the items a user can reach in `menu` and its submenus, in order. A menu that
