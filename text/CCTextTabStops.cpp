@@ -32,22 +32,6 @@ QTextOption cellOption()
     return o;
 }
 
-// `style` without the wrapping of long cells that fitting columns to a box gave it: its lines
-// start where its first line starts again.
-QTextBlockFormat withoutColumnsWrap(QTextBlockFormat style)
-{
-    if (!style.hasProperty(CCTextProperty::ColumnsWrapAt))
-        return style;
-    const qreal first = style.leftMargin() + style.textIndent();
-    style.clearProperty(CCTextProperty::ColumnsWrapAt);
-    style.clearProperty(QTextFormat::TextIndent);
-    if (first != 0)
-        style.setLeftMargin(first);
-    else
-        style.clearProperty(QTextFormat::BlockLeftMargin);
-    return style;
-}
-
 // Sets, on every paragraph of `s`, the stops of `style` with a left stop past each of `count`
 // columns `widths` wide: stops between the new ones go, those beyond the last stay.
 void setColumnStops(QTextDocument *s, QTextBlockFormat style, float *widths, int count)
@@ -517,6 +501,20 @@ void defaultTabstopsForString(QTextDocument *s)
     style.clearProperty(QTextFormat::TabPositions);
     style.clearProperty(CCTextProperty::TextListTab);
     CCTextRuns::setBlockFormat(s, {0, CCText::length(s)}, style);
+}
+
+QTextBlockFormat withoutColumnsWrap(QTextBlockFormat style)
+{
+    if (!style.hasProperty(CCTextProperty::ColumnsWrapAt))
+        return style;
+    const qreal first = style.leftMargin() + style.textIndent();
+    style.clearProperty(CCTextProperty::ColumnsWrapAt);
+    style.clearProperty(QTextFormat::TextIndent);
+    if (first != 0)
+        style.setLeftMargin(first);
+    else
+        style.clearProperty(QTextFormat::BlockLeftMargin);
+    return style;
 }
 
 QFont fontOfItsOwn(const QFont &font)

@@ -40,6 +40,10 @@ qreal narrowestLineRoom(CCLayoutManager *layout);
 // for a wrapping of long cells that fitting the columns to a box set).
 void defaultTabstopsForString(QTextDocument *s);
 
+// `style` without the wrapping of long cells that fitting columns to a box gave it (the columns
+// of one list, set again for each list): its lines start where its first line starts again.
+QTextBlockFormat withoutColumnsWrap(QTextBlockFormat style);
+
 // Measures the width of characters [from, to) of `s` as drawn with their attributes, a tab
 // advancing to the next default stop. Tests replace it to pin cell widths.
 using CCTabCellMeasure = std::function<double(const QTextDocument *s, int from, int to)>;
