@@ -456,10 +456,10 @@ void fitTabstopsToWidth(QTextDocument *s, qreal width)
     // Each cell as wide as its text without the closing tab's jump, and a gap; the text after
     // the last tab as wide as it is.
     defaultTabstopsForString(s);
-    Columns columns = measureColumns(s, rememberingCellMeasure([](const QTextDocument *d, int from, int to) {
-                                         return measureTabCell(d, from, to - 1) + kTightColumnGap;
-                                     }),
-                                     rememberingCellMeasure());
+    const CCTabCellMeasure tight = rememberingCellMeasure([](const QTextDocument *d, int from, int to) {
+        return measureTabCell(d, from, to - 1) + kTightColumnGap;
+    });
+    Columns columns = measureColumns(s, tight, rememberingCellMeasure());
     if (columns.count == 0)
         return;
     const QTextBlockFormat style = CCTextRuns::blockFormatAt(s, 0);

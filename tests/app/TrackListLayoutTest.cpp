@@ -143,9 +143,9 @@ QStringList wordsOf(const QString &text)
 }
 
 // The width of `text` as the layout sets it, in the style of character `at` of `storage`.
-qreal widthInStyleAt(const QTextDocument *storage, int at, const QString &text)
+qreal widthInStyleAt(QTextDocument *storage, int at, const QString &text)
 {
-    QTextCursor cursor(const_cast<QTextDocument *>(storage));
+    QTextCursor cursor(storage);
     cursor.setPosition(at + 1);
     QTextLayout layout(text, CCText::layoutFont(cursor.charFormat().font().resolve(storage->defaultFont())));
     QTextOption option;
@@ -167,7 +167,7 @@ qreal widthInStyleAt(const QTextDocument *storage, int at, const QString &text)
 QStringList canvasFaults(CCLayoutManager *layout, bool fits, QList<ShownTrack> *shown)
 {
     QStringList faults;
-    const QTextDocument *storage = layout->textStorage();
+    QTextDocument *storage = layout->textStorage();
     const QString plain = storage->toPlainText();
     const std::vector<CCLineFragment> &lines = layout->lineFragments();
     struct Laid
@@ -224,7 +224,6 @@ QStringList canvasFaults(CCLayoutManager *layout, bool fits, QList<ShownTrack> *
                 continue;
             t.track.lines << wordsOf(plain.mid(from, to - from));
             t.lineEnds << layout->insertionPointX(textEnd, true);
-
         }
         *shown << t.track;
     }
@@ -505,16 +504,17 @@ TEST_F(TrackListLayout, EveryImportedTrackStandsInItsColumnsOrTheOverflowMarkSho
         ASSERT_TRUE(audiofixture::write(songs.filePath(QStringLiteral("%1 %2.mp3").arg(i + 1, 2, 10, QLatin1Char('0')).arg(titleOf(kSongs[i]))),
                                         taggedMp3(kSongs[i], i + 1)));
 
-    // The music and video templates as the assistant lists them ("file;name;categories").
+    // The music and video templates as the assistant lists them ("file;name;categories"), the
+    // general ones listed under Music too.
     QList<std::pair<QString, QString>> templates;
     QFile index(QDir(CCEnvironment::resourcePath()).filePath(QStringLiteral("templates/Templates.txt")));
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
     for (const QByteArray &line : index.readAll().split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(';');
-        if (fields.size() >= 2 && (fields[0].startsWith("Music_") || fields[0].startsWith("Video_")))
+        if (fields.size() >= 3 && (fields[2].split(',').contains("Music") || fields[2].split(',').contains("Video")))
             templates.append({QString::fromLatin1(fields[0]), QString::fromUtf8(fields[1])});
     }
-    ASSERT_EQ(templates.size(), 8);
+    ASSERT_EQ(templates.size(), 9);
 
     // The longest title shown and the tracks whose titles wrapped, over all lists.
     int longest = 0, wrapped = 0;
