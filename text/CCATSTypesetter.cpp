@@ -62,7 +62,27 @@ CCATSTypesetter::Paragraph CCATSTypesetter::paragraphOf(const QTextBlock &block)
     p.headIndent = qMax<qreal>(0, bf.leftMargin());
     p.firstLineHeadIndent = qMax<qreal>(0, bf.leftMargin() + bf.textIndent());
     p.tailIndent = qMax<qreal>(0, bf.rightMargin());
+    if (bf.hasProperty(CCTextProperty::ColumnsWrapAt)) {
+        p.columnsWrapAt = bf.doubleProperty(CCTextProperty::ColumnsWrapAt);
+        p.lastTab = int(block.text().lastIndexOf(u'\t'));
+    }
     return p;
+}
+
+std::optional<QTextOption> CCATSTypesetter::optionAfterFirstLine(const QTextOption &first, const Paragraph &para)
+{
+    const qreal shift = para.headIndent - para.firstLineHeadIndent;
+    if (para.columnsWrapAt < 0 || para.lastTab < 0 || shift == 0)
+        return std::nullopt;
+    QList<QTextOption::Tab> stops;
+    for (QTextOption::Tab stop : first.tabs()) {
+        stop.position -= shift;
+        if (stop.position > 0)
+            stops.append(stop);
+    }
+    QTextOption after = first;
+    after.setTabs(stops);
+    return after;
 }
 
 bool CCATSTypesetter::getLineFragmentRect(const CCTextContainer *c, QTextLine &line, const Paragraph &para, bool firstLine,
@@ -98,6 +118,21 @@ bool CCATSTypesetter::getLineFragmentRect(const CCTextContainer *c, QTextLine &l
         frag = c->lineFragmentRectForProposedRect(QRectF(0, frag.y(), fullWidth, need), nullptr);
         if (frag.isEmpty())
             return false;
+    }
+    // A line of a row of columns that reaches no further than the paragraph's last tab keeps its
+    // text before the last columns (measured from where the first line starts): a line the
+    // paragraph goes on from ends there, and so does one whose last tab stands past it. Unless
+    // it reaches the last tab even so, without the rest: then what follows the tab does not fit
+    // the whole line either, and the line keeps its break.
+    if (para.columnsWrapAt >= 0 && para.lastTab >= 0 && line.textStart() <= para.lastTab) {
+        const qreal full = line.width();
+        const qreal room = para.columnsWrapAt - (indent - para.firstLineHeadIndent);
+        const bool reachesTab = line.textStart() + line.textLength() > para.lastTab;
+        if (room > 0 && room < full && (!isLast() || (reachesTab && line.cursorToX(para.lastTab) - line.x() > room))) {
+            setWidth(room);
+            if (line.textStart() + line.textLength() > para.lastTab && !isLast())
+                setWidth(full);
+        }
     }
     if (isLast() && para.spacingAfter > 0) {
         const QRectF narrow = c->lineFragmentRectForProposedRect(QRectF(0, frag.y(), fullWidth, frag.height() - para.spacingAfter), nullptr);

@@ -19,6 +19,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -43,6 +45,21 @@ struct CCLayoutManager::BlockLayout
     qreal startY = 0;
     bool complete = false;
     bool rightToLeft = false; // the paragraph's direction as laid out
+    // The options of its first line and of the lines after it, when they differ (a row of tab
+    // columns, CCATSTypesetter::optionAfterFirstLine): the layout holds the one of the line last
+    // asked for, as Qt reads a line's tab stops each time it draws or measures it.
+    std::optional<std::pair<QTextOption, QTextOption>> lineOptions;
+    bool afterFirstSet = false;
+
+    // Line `n` of the paragraph's layout, with its own option.
+    QTextLine line(int n)
+    {
+        if (lineOptions && (n > 0) != afterFirstSet) {
+            afterFirstSet = n > 0;
+            layout->setTextOption(afterFirstSet ? lineOptions->second : lineOptions->first);
+        }
+        return layout->lineAt(n);
+    }
 };
 
 CCLayoutManager::CCLayoutManager(QObject *parent) : QObject(parent) {}
@@ -466,13 +483,6 @@ void CCLayoutManager::hyphenateLine(const QString &text, int bn, QTextLine &line
     }
 }
 
-QTextLayout *CCLayoutManager::layoutForBlock(int block)
-{
-    if (block < 0 || block >= int(mBlocks.size()))
-        return nullptr;
-    return mBlocks[block]->layout.get();
-}
-
 bool CCLayoutManager::layoutBlock(int bn)
 {
     const QTextBlock block = mStorage->findBlockByNumber(bn);
@@ -502,6 +512,10 @@ bool CCLayoutManager::layoutBlock(int bn)
                                                   shaped < textLength ? text.left(shaped) : text);
         mCharactersShaped += shaped;
         QTextLayout *tl = raw->layout.get();
+        raw->lineOptions.reset();
+        raw->afterFirstSet = false;
+        if (const std::optional<QTextOption> after = CCATSTypesetter::optionAfterFirstLine(tl->textOption(), para))
+            raw->lineOptions.emplace(tl->textOption(), *after);
         placedLines.clear();
         mNextContainer = raw->startContainer;
         mNextY = raw->startY;
@@ -509,6 +523,10 @@ bool CCLayoutManager::layoutBlock(int bn)
         tl->beginLayout();
         int lineNo = 0;
         for (QTextLine line = tl->createLine(); line.isValid(); line = tl->createLine(), ++lineNo) {
+            if (lineNo == 1 && raw->lineOptions) {
+                tl->setTextOption(raw->lineOptions->second);
+                raw->afterFirstSet = true;
+            }
             line.setLeadingIncluded(true);
             bool placed = false;
             while (mNextContainer < mContainers.size()) {
@@ -679,8 +697,7 @@ QPointF CCLayoutManager::locationForGlyphAtIndex(int glyph)
     const CCLineFragment *f = lineFragmentForGlyphAtIndex(glyph);
     if (!f)
         return {};
-    QTextLayout *tl = layoutForBlock(f->block);
-    const QTextLine line = tl->lineAt(f->line);
+    const QTextLine line = mBlocks[f->block]->line(f->line);
     const qreal x = line.cursorToX(glyph - mBlocks[f->block]->position);
     return QPointF(x - f->rect.x(), f->baseline);
 }
@@ -702,7 +719,7 @@ QRectF CCLayoutManager::boundingRectForGlyphRange(const CCTextRange &range, cons
                                            : !f.characters.intersected(range).isEmpty();
         if (!meets)
             continue;
-        const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
+        const QTextLine line = mBlocks[f.block]->line(f.line);
         const int pos = mBlocks[f.block]->position;
         const CCTextRange part = range.isEmpty() ? range : f.characters.intersected(range);
         const qreal x1 = line.cursorToX(part.location - pos);
@@ -721,7 +738,7 @@ QRectF CCLayoutManager::caretRectForCharacterIndex(int index, const CCTextContai
         const CCLineFragment &f = mLines[size_t(l)];
         if (f.container != indexOfTextContainer(c))
             return QRectF();
-        const qreal x = mBlocks[f.block]->layout->lineAt(f.line).cursorToX(index - mBlocks[f.block]->position);
+        const qreal x = mBlocks[f.block]->line(f.line).cursorToX(index - mBlocks[f.block]->position);
         return QRectF(x, f.rect.y(), 0, f.rect.height());
     }
     // The line that starts last at or before the index (lines are in character order).
@@ -729,7 +746,7 @@ QRectF CCLayoutManager::caretRectForCharacterIndex(int index, const CCTextContai
     if (l < 0)
         return QRectF();
     const CCLineFragment &f = mLines[size_t(l)];
-    const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
+    const QTextLine line = mBlocks[f.block]->line(f.line);
     const int lineEnd = f.characters.location + line.textLength(); // before the paragraph break
     const bool lastOfText = size_t(l) + 1 == mLines.size();
     // A place at a soft line end belongs to the next line; a paragraph's end to its last line.
@@ -755,7 +772,7 @@ int CCLayoutManager::characterIndexForPoint(const QPointF &point, const CCTextCo
     }
     if (!best)
         return -1;
-    const QTextLine line = mBlocks[best->block]->layout->lineAt(best->line);
+    const QTextLine line = mBlocks[best->block]->line(best->line);
     return mBlocks[best->block]->position + line.xToCursor(point.x());
 }
 
@@ -789,7 +806,7 @@ qreal CCLayoutManager::insertionPointX(int index, bool upstream)
     if (l < 0)
         return 0;
     const CCLineFragment &f = mLines[size_t(l)];
-    return mBlocks[f.block]->layout->lineAt(f.line).cursorToX(index - mBlocks[f.block]->position);
+    return mBlocks[f.block]->line(f.line).cursorToX(index - mBlocks[f.block]->position);
 }
 
 int CCLayoutManager::insertionPointForX(int line, qreal x)
@@ -798,7 +815,7 @@ int CCLayoutManager::insertionPointForX(int line, qreal x)
     if (line < 0 || line >= int(mLines.size()))
         return -1;
     const CCLineFragment &f = mLines[size_t(line)];
-    const QTextLine tl = mBlocks[f.block]->layout->lineAt(f.line);
+    const QTextLine tl = mBlocks[f.block]->line(f.line);
     return mBlocks[f.block]->position + tl.xToCursor(x);
 }
 
@@ -843,7 +860,7 @@ void CCLayoutManager::paintHighlight(QPainter *p, const CCLineFragment &f, const
     if (mHighlightedTextTag == 0 || !mStorage)
         return;
     const QTextBlock block = mStorage->findBlockByNumber(f.block);
-    const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
+    const QTextLine line = mBlocks[f.block]->line(f.line);
     const int pos = mBlocks[f.block]->position;
     const QBrush brush = QGuiApplication::palette().brush(QPalette::Active, QPalette::Highlight);
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -877,7 +894,7 @@ int CCLayoutManager::drawGlyphsForGlyphRange(QPainter *p, const CCTextRange &ran
             continue;
         ++drawn;
         paintHighlight(p, f, origin);
-        const QTextLine line = mBlocks[f.block]->layout->lineAt(f.line);
+        const QTextLine line = mBlocks[f.block]->line(f.line);
         line.draw(p, origin);
         if (f.hyphenated) {
             // The hyphen of a broken word, in the style of its last character.
@@ -912,7 +929,7 @@ QList<QGlyphRun> CCLayoutManager::glyphRunsForGlyph(int glyph)
     const CCLineFragment *f = lineFragmentForGlyphAtIndex(glyph);
     if (!f)
         return {};
-    const QTextLine line = mBlocks[f->block]->layout->lineAt(f->line);
+    const QTextLine line = mBlocks[f->block]->line(f->line);
     const int pos = mBlocks[f->block]->position;
     if (glyph - pos >= f->characters.location - pos + line.textLength())
         return {}; // the paragraph break
@@ -960,7 +977,7 @@ void CCLayoutManager::drawGlyphAtOrigin(QPainter *p, int glyph, bool asCurve)
     const CCLineFragment *f = lineFragmentForGlyphAtIndex(glyph);
     if (!f)
         return;
-    const QTextLine line = mBlocks[f->block]->layout->lineAt(f->line);
+    const QTextLine line = mBlocks[f->block]->line(f->line);
     const int pos = mBlocks[f->block]->position;
     if (glyph - pos >= f->characters.location - pos + line.textLength())
         return; // the paragraph break

@@ -181,7 +181,6 @@ private:
     bool reuseTail(int block);
     // `text` is the paragraph's; its first `textLength` characters are shaped.
     void hyphenateLine(const QString &text, int block, QTextLine &line, int textLength);
-    QTextLayout *layoutForBlock(int block);
     void paintHighlight(QPainter *p, const CCLineFragment &f, const QPointF &origin);
     // Notes that the place of line `f` needs redrawing (it was laid out, or it went).
     void lineChanged(const CCLineFragment &f);

@@ -33,6 +33,11 @@ enum : int {
     TextListTab = QTextFormat::UserProperty + 0x4c40, // "FTTextListTab": QList<qreal> of tab stops that belong to a list
     LineSpacing,    // extra space between the lines of the paragraph, points
     LineBreakMode,  // how lines of the paragraph end: a CCLineBreakMode
+    // A row of tab columns whose long cells wrap within their columns (set by fitting a list's
+    // columns to its box, double): how far from the start of the paragraph's first line the
+    // lines before the one that reaches the paragraph's last tab may run. The lines after the
+    // first start at the head indent and measure their tab stops from where the first line starts.
+    ColumnsWrapAt,
 };
 }
 

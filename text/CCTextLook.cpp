@@ -2,6 +2,7 @@
 
 #include "text/CCTextList.h"
 #include "text/CCTextRuns_p.h"
+#include "text/CCTextTabStops.h"
 
 #include <QTextDocument>
 
@@ -23,7 +24,8 @@ CCTextLook::CCTextLook(const QTextDocument *holderText)
     for (const CCTextRuns::Run &run : CCTextRuns::runs(holderText, false)) {
         if (CCText::hasTextList(run.character))
             continue; // list markers lend no style
-        CCTextAttributes style{run.character, run.paragraph};
+        // The wrapping of a list's long cells belongs to that list's columns, not to the look.
+        CCTextAttributes style{run.character, withoutColumnsWrap(run.paragraph)};
         if (!first)
             first = style;
         const textTagAttribute tag = tagOf(run.character);

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -35,6 +36,7 @@ QTextOption cellOption()
 // columns `widths` wide: stops between the new ones go, those beyond the last stay.
 void setColumnStops(QTextDocument *s, QTextBlockFormat style, float *widths, int count)
 {
+    style = withoutColumnsWrap(style);
     for (int k = 1; k < count; ++k)
         widths[k] += widths[k - 1];
     QList<QTextOption::Tab> stops = style.tabPositions();
@@ -118,6 +120,102 @@ private:
 // Fewer cells than this are measured where they are asked for: a thread costs more than
 // measuring them.
 constexpr size_t kCellsWorthAThread = 2048;
+
+// The columns of a text as adjustTabstopsForString counts them: the widest tab-ended cell of
+// each (as `measure` gives it, and a point) and, measured with `lastCell`, the widest text after
+// the last tab of a line.
+struct Columns
+{
+    float widths[kMaxColumns] = {};
+    int count = 0; // the tab-ended cells of the last line
+    qreal lastCell = 0;
+};
+
+Columns measureColumns(const QTextDocument *s, const CCTabCellMeasure &measure, const CCTabCellMeasure &lastCell = {})
+{
+    Columns columns;
+    int counter = 0;
+    const QString text = CCText::plainText(s);
+    int lineStart = 0;
+    while (lineStart <= text.size()) {
+        int lineEnd = text.indexOf(u'\n', lineStart);
+        lineEnd = lineEnd < 0 ? int(text.size()) : lineEnd + 1;
+        counter = 0;
+        int cellStart = lineStart;
+        while (counter < kMaxColumns) {
+            const int tab = text.indexOf(u'\t', cellStart);
+            if (tab < 0 || tab >= lineEnd)
+                break;
+            const double w = measure(s, cellStart, tab + 1);
+            columns.widths[counter] = qMax(columns.widths[counter], float(w + 1.0));
+            ++counter;
+            cellStart = tab + 1;
+        }
+        if (lastCell && counter > 0) {
+            const int end = lineEnd > lineStart && text.at(lineEnd - 1) == u'\n' ? lineEnd - 1 : lineEnd;
+            columns.lastCell = qMax(columns.lastCell, lastCell(s, cellStart, end));
+        }
+        if (lineEnd >= text.size())
+            break;
+        lineStart = lineEnd;
+    }
+    columns.count = counter;
+    return columns;
+}
+
+// Sets columns that keep every line of `s` within `width` although its columns side by side are
+// wider: the widest column (with the text after the last tab) takes the room the others leave
+// and its long cells wrap within it, the lines after a paragraph's first starting at the
+// column. When the widest is a tab-ended column, the columns after it stand at the right end,
+// the text after the last tab set flush right at the line's end, so that it stands on the last
+// line of a wrapped cell. False when the others leave the widest column no room.
+bool setWrappingColumns(QTextDocument *s, QTextBlockFormat style, const Columns &columns, qreal width)
+{
+    style = withoutColumnsWrap(style);
+    const qreal first = style.leftMargin() + style.textIndent();
+    // The line's end, measured from its start as tab stops are, on Qt's 1/64-point grid, so that
+    // a cell set flush right at it is never wider than the line.
+    const qreal end = std::floor((width - qMax<qreal>(0, first) - qMax<qreal>(0, style.rightMargin())) * 64) / 64;
+    int widest = 0;
+    for (int k = 1; k < columns.count; ++k)
+        if (columns.widths[k] > columns.widths[widest])
+            widest = k;
+    // The columns before the widest keep their widths; the widest starts after them.
+    QList<QTextOption::Tab> stops;
+    qreal start = 0;
+    for (int k = 0; k < widest; ++k) {
+        start += columns.widths[k];
+        stops.append(QTextOption::Tab(start, QTextOption::LeftTab));
+    }
+    qreal wrapAt = end;
+    if (columns.lastCell >= columns.widths[widest]) {
+        // The text after the last tab is the widest: it wraps in the last column.
+        for (int k = widest; k < columns.count; ++k) {
+            start += columns.widths[k];
+            stops.append(QTextOption::Tab(start, QTextOption::LeftTab));
+        }
+        if (start + kTightColumnGap >= end)
+            return false;
+    } else {
+        // The columns after the widest, from the line's end back.
+        QList<QTextOption::Tab> after{QTextOption::Tab(end, QTextOption::RightTab)};
+        qreal columnEnd = end - columns.lastCell;
+        for (int k = columns.count - 1; k > widest; --k) {
+            columnEnd -= columns.widths[k];
+            after.prepend(QTextOption::Tab(columnEnd, QTextOption::LeftTab));
+        }
+        wrapAt = columnEnd - kTightColumnGap;
+        if (wrapAt <= start + kTightColumnGap)
+            return false;
+        stops += after;
+    }
+    style.setTabPositions(stops);
+    style.setLeftMargin(first + start);
+    style.setTextIndent(-start);
+    style.setProperty(CCTextProperty::ColumnsWrapAt, wrapAt);
+    CCTextRuns::setBlockFormat(s, {0, CCText::length(s)}, style);
+    return true;
+}
 
 // Whether a paragraph of `s` laid out on one line with its own stops, as the text is drawn, is
 // wider than `width` (the first found answers).
@@ -260,30 +358,8 @@ void adjustTabstopsForString(QTextDocument *s, const CCTabCellMeasure &measure)
             before.append(b.blockFormat());
         CCTextRuns::setBlockFormat(s, {0, CCText::length(s)}, QTextBlockFormat());
     }
-    float widths[kMaxColumns] = {};
-    int counter = 0;
-    const QString text = CCText::plainText(s);
-    int lineStart = 0;
-    while (lineStart <= text.size()) {
-        int lineEnd = text.indexOf(u'\n', lineStart);
-        lineEnd = lineEnd < 0 ? int(text.size()) : lineEnd + 1;
-        counter = 0;
-        int cellStart = lineStart;
-        while (counter < kMaxColumns) {
-            const int tab = text.indexOf(u'\t', cellStart);
-            if (tab < 0 || tab >= lineEnd)
-                break;
-            const double w = measure(s, cellStart, tab + 1);
-            widths[counter] = qMax(widths[counter], float(w + 1.0));
-            ++counter;
-            cellStart = tab + 1;
-        }
-        if (lineEnd >= text.size())
-            break;
-        lineStart = lineEnd;
-    }
-    const int count = counter;
-    if (count == 0) {
+    Columns columns = measureColumns(s, measure);
+    if (columns.count == 0) {
         if (hadStyle) {
             int i = 0;
             for (QTextBlock b = s->begin(); b.isValid() && i < before.size(); b = b.next(), ++i)
@@ -291,7 +367,7 @@ void adjustTabstopsForString(QTextDocument *s, const CCTabCellMeasure &measure)
         }
         return;
     }
-    setColumnStops(s, hadStyle ? kept : QTextBlockFormat(), widths, count);
+    setColumnStops(s, hadStyle ? kept : QTextBlockFormat(), columns.widths, columns.count);
 }
 
 void setTabstopsForColumnReach(QTextDocument *s, const std::vector<qreal> &reach)
@@ -377,11 +453,26 @@ void fitTabstopsToWidth(QTextDocument *s, qreal width)
 {
     if (!s || !(width > 0) || !anyLineWiderThan(s, width))
         return;
-    // Each cell as wide as its text without the closing tab's jump, and a gap.
+    // Each cell as wide as its text without the closing tab's jump, and a gap; the text after
+    // the last tab as wide as it is.
     defaultTabstopsForString(s);
-    adjustTabstopsForString(s, rememberingCellMeasure([](const QTextDocument *d, int from, int to) {
+    const CCTabCellMeasure tight = rememberingCellMeasure([](const QTextDocument *d, int from, int to) {
         return measureTabCell(d, from, to - 1) + kTightColumnGap;
-    }));
+    });
+    Columns columns = measureColumns(s, tight, rememberingCellMeasure());
+    if (columns.count == 0)
+        return;
+    const QTextBlockFormat style = CCTextRuns::blockFormatAt(s, 0);
+    qreal columnsWidth = 0;
+    for (int k = 0; k < columns.count; ++k)
+        columnsWidth += columns.widths[k];
+    if (columnsWidth + columns.lastCell <= width) {
+        setColumnStops(s, style, columns.widths, columns.count);
+        return;
+    }
+    // Too wide even so: the widest column gives way, its long cells wrap within it.
+    if (!setWrappingColumns(s, style, columns, width))
+        setColumnStops(s, style, columns.widths, columns.count);
 }
 
 qreal narrowestLineRoom(CCLayoutManager *layout)
@@ -406,10 +497,24 @@ void defaultTabstopsForString(QTextDocument *s)
 {
     if (!s)
         return;
-    QTextBlockFormat style = CCTextRuns::blockFormatAt(s, 0);
+    QTextBlockFormat style = withoutColumnsWrap(CCTextRuns::blockFormatAt(s, 0));
     style.clearProperty(QTextFormat::TabPositions);
     style.clearProperty(CCTextProperty::TextListTab);
     CCTextRuns::setBlockFormat(s, {0, CCText::length(s)}, style);
+}
+
+QTextBlockFormat withoutColumnsWrap(QTextBlockFormat style)
+{
+    if (!style.hasProperty(CCTextProperty::ColumnsWrapAt))
+        return style;
+    const qreal first = style.leftMargin() + style.textIndent();
+    style.clearProperty(CCTextProperty::ColumnsWrapAt);
+    style.clearProperty(QTextFormat::TextIndent);
+    if (first != 0)
+        style.setLeftMargin(first);
+    else
+        style.clearProperty(QTextFormat::BlockLeftMargin);
+    return style;
 }
 
 QFont fontOfItsOwn(const QFont &font)

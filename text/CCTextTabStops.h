@@ -15,15 +15,19 @@
 
 // Sets left tab stops just past the widest cell of each tab column (cells measured with their
 // closing tab at the default stops), on every paragraph of `s`. Stops beyond the last computed
-// one stay; old stops between computed ones go. A text without tab-ended cells in its last line
-// is left as it was.
+// one stay; old stops between computed ones go; a wrapping of long cells that fitting the
+// columns to a box set goes too. A text without tab-ended cells in its last line is left as it
+// was.
 void adjustTabstopsForString(QTextDocument *s);
 
 // Column stops that leave every line of `s` within `width` (the room the box's lines have): when
 // the stops adjustTabstopsForString set (each cell reaching the default stop its tab jumps to)
 // make some line wider than that, the columns are set again as tight as their widest text and
-// a small gap. Nothing changes when every line fits, when `width` is not positive or when `s`
-// has no columns.
+// a small gap. When even those are too wide, the widest column takes the room the others leave
+// and its long cells wrap within it (CCTextProperty::ColumnsWrapAt): the columns after it stand
+// at the line's end, the text after the last tab flush right, on the last line of a wrapped
+// cell; the lines after a paragraph's first start at the widest column. Nothing changes when
+// every line fits, when `width` is not positive or when `s` has no columns.
 void fitTabstopsToWidth(QTextDocument *s, qreal width);
 
 // The narrowest room for a line's text in the containers of `layout`: each container's width, and
@@ -32,8 +36,13 @@ void fitTabstopsToWidth(QTextDocument *s, qreal width);
 class CCLayoutManager;
 qreal narrowestLineRoom(CCLayoutManager *layout);
 
-// Puts the default tab stops back, keeping the first paragraph's other paragraph settings.
+// Puts the default tab stops back, keeping the first paragraph's other paragraph settings (but
+// for a wrapping of long cells that fitting the columns to a box set).
 void defaultTabstopsForString(QTextDocument *s);
+
+// `style` without the wrapping of long cells that fitting columns to a box gave it (the columns
+// of one list, set again for each list): its lines start where its first line starts again.
+QTextBlockFormat withoutColumnsWrap(QTextBlockFormat style);
 
 // Measures the width of characters [from, to) of `s` as drawn with their attributes, a tab
 // advancing to the next default stop. Tests replace it to pin cell widths.

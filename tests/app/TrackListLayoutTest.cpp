@@ -1,9 +1,12 @@
 // Track lists as a user brings them in: a shipped music or video template opened, then Window >
 // Import > Music with the Music Files source, a folder of tagged MP3 files chosen in the panel,
-// some of its songs selected and imported. Every track the design shows stands on one line, its
-// number, title and time in their columns, on the canvas, in the PDF export and in Lumorapeek's
-// preview; a list longer than its box shows the overflow mark on the canvas (never in the
-// export) instead of losing tracks silently.
+// some of its songs selected and imported. Their titles run from 3 to 45 letters, some of them
+// in Greek or Cyrillic letters or with accents. Every track the design shows has its number,
+// title and time in their columns, on the canvas, in the PDF export and in Lumorapeek's preview:
+// a title that fits its column stands on one line with its time; a longer one wraps within its
+// column (its further lines start where the titles start) and its time stands on its last line,
+// in the times' column; the other tracks keep their lines. A list longer than its box shows the
+// overflow mark on the canvas (never in the export) instead of losing tracks silently.
 
 #include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
@@ -24,6 +27,7 @@
 #include "shell/CCDocumentController.h"
 #include "shell/CCLaunchScriptController.h"
 #include "text/CCLayoutManager.h"
+#include "text/CCTextAttributes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,11 +43,14 @@
 #include <QTest>
 #include <QSet>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <poppler-qt6.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -59,15 +66,38 @@ struct Song
     int seconds;
 };
 
-// Twenty songs with titles of every length a track list meets.
+// Twenty songs with titles of every length a track list meets, among them long ones in the first
+// six and a time past ten minutes.
 const Song kSongs[] = {
-    {"Opening", 192},          {"City Lights", 245},      {"Long Road Home", 341},    {"After Hours", 238},
-    {"Slow Morning Serenade", 260},    {"Closing Time", 362},     {"Harbour Lights", 201},    {"Last Train", 185},
-    {"Paper Moon", 222},       {"Northern Sky", 279},     {"Quiet Streets", 301},     {"Encore", 158},
-    {"Morning Porch", 185},    {"Letters from the Coast", 242},     {"Old Wooden Chair", 317},  {"Letters Home", 362},
-    {"Rain on Tin", 227},      {"Last Lantern", 268},     {"Sunday Kitchen", 199},    {"Goodnight River", 415},
+    {"Ice", 174},
+    {"Salt", 211},
+    {"The Last Ferry Home Tonight", 245},
+    {"Caf\u00e9 Noir", 238},
+    {"A Long Goodbye Sung Slowly Under the Lanterns", 725},
+    {"\u00d8lhallen p\u00e5 Gr\u00fcnerl\u00f8kka", 362},
+    {"Opening", 192},
+    {"\u041d\u043e\u0447\u043d\u043e\u0439 \u043f\u043e\u0435\u0437\u0434 \u0434\u043e "
+     "\u041c\u0443\u0440\u043c\u0430\u043d\u0441\u043a\u0430",
+     301},
+    {"City Lights", 185},
+    {"Songs for the Long Drive Back Home Tonight", 222},
+    {"\u03a3\u03b9\u03c9\u03c0\u03b7\u03bb\u03cc\u03c2 \u03b4\u03c1\u03cc\u03bc\u03bf\u03c2", 279},
+    {"Encore", 158},
+    {"Letters from the Coast", 242},
+    {"Rain on Tin", 227},
+    {"Everything I Never Told You About the Winter", 317},
+    {"Sunday Kitchen", 199},
+    {"Goodnight River", 415},
+    {"Fj\u00e4ril", 268},
+    {"Harbour Lights at the End of Summer", 601},
+    {"Last Lantern", 185},
 };
 constexpr int kSongCount = int(sizeof kSongs / sizeof kSongs[0]);
+
+QString titleOf(const Song &song)
+{
+    return QString::fromUtf8(song.title);
+}
 
 // An MP3 file of `seconds`: an ID3v2.3 tag (title, artist, album, track number) before MPEG-1
 // layer III frames whose first one carries a Xing header counting the frames of the whole
@@ -81,7 +111,10 @@ QByteArray taggedMp3(const Song &song, int track)
     // Joint stereo: the side information takes 32 bytes after the 4-byte header.
     const QByteArray xing = QByteArray("Xing") + be32(0x3) + be32(frames) + be32(frames * kFrameBytes);
     audio.replace(36, xing.size(), xing);
-    return id3v2(3, {{"TIT2", latin1Text(song.title)},
+    // Titles that Latin-1 holds are written in it, the others in UTF-16, as taggers do.
+    const QString title = titleOf(song);
+    const bool latin1 = std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() < 0x100; });
+    return id3v2(3, {{"TIT2", latin1 ? latin1Text(title.toLatin1()) : utf16Text(title, false)},
                      {"TPE1", latin1Text("Porch Band")},
                      {"TALB", latin1Text("Front Porch")},
                      {"TRCK", latin1Text(QByteArray::number(track))}})
@@ -93,17 +126,150 @@ QString timeOf(int seconds)
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-// One laid-out track of a list box, from the cells of its paragraph ("7", "Last Train", "3:05",
-// or for a video list "7", "Last Train"): its title, its time (none in a video list) and the two
-// words that stand at the ends of its line (the title's first word and the time, or the number
-// and the title's first word).
+// One track of a list box as the canvas lays it out, from the cells of its paragraph ("7",
+// "Last Train", "3:05", or for a video list "7", "Last Train"): its number, its title, its time
+// (none in a video list) and the words of its title on each of the lines the title takes.
 struct ShownTrack
 {
+    QString number;
     QString title;
     QString time;
-    QString left;
-    QString right;
+    QList<QStringList> lines;
 };
+
+QStringList wordsOf(const QString &text)
+{
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The width of `text` as the layout sets it, in the style of character `at` of `storage`.
+qreal widthInStyleAt(QTextDocument *storage, int at, const QString &text)
+{
+    QTextCursor cursor(storage);
+    cursor.setPosition(at + 1);
+    QTextLayout layout(text, CCText::layoutFont(cursor.charFormat().font().resolve(storage->defaultFont())));
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return line.naturalTextWidth();
+}
+
+// Reads the tracks a list box's chain shows on the canvas into `shown` (the tracks laid out
+// whole) and answers what is wrong with them: every track's number and title start on one line,
+// at the places where all numbers and all titles start; a title wraps only when it does not fit
+// its column, its further lines start where the titles start and it stays left of the times;
+// the time stands on the title's last line, the times lined up at their starts or their ends.
+// `fits`: the whole list is laid out.
+QStringList canvasFaults(CCLayoutManager *layout, bool fits, QList<ShownTrack> *shown)
+{
+    QStringList faults;
+    QTextDocument *storage = layout->textStorage();
+    const QString plain = storage->toPlainText();
+    const std::vector<CCLineFragment> &lines = layout->lineFragments();
+    struct Laid
+    {
+        ShownTrack track;
+        int firstLine = -1, lastLine = -1;
+        qreal numberX = 0, titleX = 0, timeX = 0, timeEnd = 0, titleWidth = 0;
+        QList<qreal> lineStarts, lineEnds; // of the title on each line after the first / on each line
+        bool whole = false;
+    };
+    QList<Laid> laid;
+    for (int l = 0; l < int(lines.size()); ++l) {
+        const CCLineFragment &f = lines[size_t(l)];
+        if (laid.isEmpty() || lines[size_t(laid.last().firstLine)].block != f.block) {
+            laid.append(Laid());
+            laid.last().firstLine = l;
+        }
+        laid.last().lastLine = l;
+    }
+    for (Laid &t : laid) {
+        const QTextBlock block = storage->findBlockByNumber(lines[size_t(t.firstLine)].block);
+        const QStringList cells = block.text().split(QLatin1Char('\t'));
+        if (cells.size() < 2 || cells.size() > 3) {
+            faults << QStringLiteral("a track of %1 cells: %2").arg(cells.size()).arg(block.text());
+            continue;
+        }
+        t.track = ShownTrack{cells[0], cells[1], cells.value(2), {}};
+        const int at = block.position();
+        const int titleStart = at + int(cells[0].size()) + 1, titleEnd = titleStart + int(cells[1].size());
+        const int end = at + int(block.text().size());
+        t.whole = lines[size_t(t.lastLine)].characters.end() >= end;
+        if (!t.whole)
+            continue; // the track the box ends in, the rest of it in no box
+        t.numberX = layout->insertionPointX(at);
+        t.titleX = layout->insertionPointX(titleStart);
+        t.titleWidth = widthInStyleAt(storage, titleStart, t.track.title);
+        if (layout->lineForInsertionPoint(titleStart) != t.firstLine)
+            faults << t.track.title + QStringLiteral(": the title does not start on the number's line");
+        if (!t.track.time.isEmpty()) {
+            t.timeX = layout->insertionPointX(titleEnd + 1);
+            t.timeEnd = layout->insertionPointX(end, true);
+            if (layout->lineForInsertionPoint(titleEnd + 1) != t.lastLine || layout->lineForInsertionPoint(titleEnd, true) != t.lastLine)
+                faults << t.track.title + QStringLiteral(": the time is not on the title's last line");
+        }
+        for (int l = t.firstLine; l <= t.lastLine; ++l) {
+            const CCTextRange chars = lines[size_t(l)].characters;
+            const int from = std::max(chars.location, titleStart), to = std::min(chars.end(), titleEnd);
+            if (l > t.firstLine)
+                t.lineStarts << layout->insertionPointX(chars.location);
+            int textEnd = to;
+            while (textEnd > from && plain.at(textEnd - 1).isSpace())
+                --textEnd;
+            if (textEnd <= from)
+                continue;
+            t.track.lines << wordsOf(plain.mid(from, to - from));
+            t.lineEnds << layout->insertionPointX(textEnd, true);
+        }
+        *shown << t.track;
+    }
+    // The columns of the tracks laid out whole.
+    QList<Laid> whole;
+    for (const Laid &t : laid)
+        if (t.whole)
+            whole << t;
+    if (whole.isEmpty())
+        return faults << QStringLiteral("no track laid out whole");
+    if (fits && whole.size() != laid.size())
+        faults << QStringLiteral("the list fits its box but a track is cut short");
+    const bool timed = !whole.first().track.time.isEmpty();
+    qreal timesLeft = 1e9;
+    bool startsAlike = true, endsAlike = true;
+    for (const Laid &t : whole) {
+        if (std::abs(t.numberX - whole.first().numberX) > 0.01)
+            faults << t.track.title + QStringLiteral(": its number out of the numbers' column");
+        if (std::abs(t.titleX - whole.first().titleX) > 0.01)
+            faults << t.track.title + QStringLiteral(": it starts out of the titles' column");
+        if (timed) {
+            timesLeft = std::min(timesLeft, t.timeX);
+            startsAlike = startsAlike && std::abs(t.timeX - whole.first().timeX) < 0.01;
+            endsAlike = endsAlike && std::abs(t.timeEnd - whole.first().timeEnd) < 0.01;
+        }
+        for (qreal x : t.lineStarts)
+            if (std::abs(x - whole.first().titleX) > 0.01)
+                faults << t.track.title + QStringLiteral(": a further line of the title starts at %1, not under the title (%2)").arg(x).arg(whole.first().titleX);
+    }
+    if (timed && !startsAlike && !endsAlike)
+        faults << QStringLiteral("the times are not lined up");
+    // How wide a title may be to stand on one line: up to the times' column, less a gap, or to
+    // the end of its line when no time follows.
+    const CCLineFragment &firstLine = lines[size_t(whole.first().firstLine)];
+    const qreal room = (timed ? timesLeft - 4 : firstLine.rect.right() - 1) - whole.first().titleX;
+    for (const Laid &t : whole) {
+        const int count = t.lastLine - t.firstLine + 1;
+        if (count > 1 && t.titleWidth < room - 1)
+            faults << t.track.title + QStringLiteral(": %1 points wide, it fits its column (%2) but takes %3 lines").arg(t.titleWidth).arg(room).arg(count);
+        if (timed)
+            for (qreal x : t.lineEnds)
+                if (x > timesLeft - 1)
+                    faults << t.track.title + QStringLiteral(": the title reaches into the times' column");
+    }
+    return faults;
+}
 
 // The list boxes of an element (text boxes that a track list fills: their data format names the
 // title), first boxes of chains only.
@@ -146,15 +312,61 @@ QList<PlacedWord> pdfWords(const QString &path, int page)
     return words;
 }
 
-// Whether the page shows the two end words of the track side by side on one line, in order.
-bool onOneLine(const QList<PlacedWord> &words, const ShownTrack &track)
+// Whether the page shows the track as the canvas does: its number with the title's first word
+// on one line, each further line of the title starting below the one before, where the title
+// starts, and the time on the title's last line after its last word and every word of the
+// title left of it.
+bool shownAlike(const QList<PlacedWord> &words, const ShownTrack &track)
 {
-    for (const PlacedWord &left : words) {
-        if (left.text != track.left)
+    if (track.lines.isEmpty() || track.lines.first().isEmpty())
+        return false;
+    auto onLineOf = [](const PlacedWord &a, const PlacedWord &b) {
+        return std::abs(a.box.center().y() - b.box.center().y()) < a.box.height() / 2;
+    };
+    for (const PlacedWord &number : words) {
+        if (number.text != track.number)
             continue;
-        for (const PlacedWord &right : words)
-            if (right.text == track.right && std::abs(right.box.center().y() - left.box.center().y()) < left.box.height() / 2
-                && right.box.left() > left.box.right())
+        const PlacedWord *start = nullptr;
+        for (const PlacedWord &w : words)
+            if (w.text == track.lines.first().first() && onLineOf(w, number) && w.box.left() > number.box.right())
+                start = &w;
+        if (!start)
+            continue;
+        const qreal tolerance = start->box.height() / 4;
+        const PlacedWord *lineStart = start;
+        QList<const PlacedWord *> lineEnds;
+        bool alike = true;
+        for (int l = 0; alike && l < track.lines.size(); ++l) {
+            if (l > 0) {
+                // The line's first word: the nearest below the line before, under the title's start.
+                const PlacedWord *next = nullptr;
+                for (const PlacedWord &w : words)
+                    if (w.text == track.lines[l].first() && w.box.center().y() > lineStart->box.center().y() + lineStart->box.height() / 2
+                        && std::abs(w.box.left() - start->box.left()) < tolerance && (!next || w.box.top() < next->box.top()))
+                        next = &w;
+                lineStart = next;
+                if (!lineStart) {
+                    alike = false;
+                    break;
+                }
+            }
+            const PlacedWord *end = nullptr;
+            for (const PlacedWord &w : words)
+                if (w.text == track.lines[l].last() && onLineOf(w, *lineStart) && w.box.left() >= lineStart->box.left())
+                    if (!end || w.box.left() < end->box.left())
+                        end = &w;
+            if (!end)
+                alike = false;
+            else
+                lineEnds << end;
+        }
+        if (!alike)
+            continue;
+        if (track.time.isEmpty())
+            return true;
+        for (const PlacedWord &time : words)
+            if (time.text == track.time && onLineOf(time, *lineEnds.last()) && time.box.left() > lineEnds.last()->box.right()
+                && std::all_of(lineEnds.cbegin(), lineEnds.cend(), [&time](const PlacedWord *w) { return w->box.right() < time.box.left(); }))
                 return true;
     }
     return false;
@@ -284,25 +496,28 @@ protected:
     }
 };
 
-TEST_F(TrackListLayout, EveryImportedTrackStandsOnOneLineOrTheOverflowMarkShows)
+TEST_F(TrackListLayout, EveryImportedTrackStandsInItsColumnsOrTheOverflowMarkShows)
 {
     const QDir songs(folder.filePath(QStringLiteral("Songs")));
     ASSERT_TRUE(QDir().mkpath(songs.path()));
     for (int i = 0; i < kSongCount; ++i)
-        ASSERT_TRUE(audiofixture::write(songs.filePath(QStringLiteral("%1 %2.mp3").arg(i + 1, 2, 10, QLatin1Char('0')).arg(QLatin1String(kSongs[i].title))),
+        ASSERT_TRUE(audiofixture::write(songs.filePath(QStringLiteral("%1 %2.mp3").arg(i + 1, 2, 10, QLatin1Char('0')).arg(titleOf(kSongs[i]))),
                                         taggedMp3(kSongs[i], i + 1)));
 
-    // The music and video templates as the assistant lists them ("file;name;categories").
+    // The music and video templates as the assistant lists them ("file;name;categories"), the
+    // general ones listed under Music too.
     QList<std::pair<QString, QString>> templates;
     QFile index(QDir(CCEnvironment::resourcePath()).filePath(QStringLiteral("templates/Templates.txt")));
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
     for (const QByteArray &line : index.readAll().split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(';');
-        if (fields.size() >= 2 && (fields[0].startsWith("Music_") || fields[0].startsWith("Video_")))
+        if (fields.size() >= 3 && (fields[2].split(',').contains("Music") || fields[2].split(',').contains("Video")))
             templates.append({QString::fromLatin1(fields[0]), QString::fromUtf8(fields[1])});
     }
-    ASSERT_EQ(templates.size(), 8);
+    ASSERT_EQ(templates.size(), 9);
 
+    // The longest title shown and the tracks whose titles wrapped, over all lists.
+    int longest = 0, wrapped = 0;
     for (const auto &[file, name] : templates)
         for (int count : {6, 12, 20}) {
             const QString label = QStringLiteral("%1-%2").arg(file).arg(count);
@@ -351,46 +566,35 @@ TEST_F(TrackListLayout, EveryImportedTrackStandsOnOneLineOrTheOverflowMarkShows)
                     CCLayoutManager *layout = box->layoutManager();
                     ASSERT_TRUE(layout);
                     const std::string where = QStringLiteral("element %1, box at %2,%3").arg(e).arg(box->GetOriginX()).arg(box->GetOriginY()).toStdString();
-                    // On the canvas: one line per laid-out track.
-                    QHash<int, int> linesOfTrack;
-                    for (const CCLineFragment &f : layout->lineFragments())
-                        ++linesOfTrack[f.block];
-                    QList<ShownTrack> shown;
-                    QStringList split;
-                    for (auto it = linesOfTrack.cbegin(); it != linesOfTrack.cend(); ++it) {
-                        const QStringList cells = layout->textStorage()->findBlockByNumber(it.key()).text().split(QLatin1Char('\t'));
-                        if (it.value() != 1)
-                            split << cells.join(QLatin1Char(' '));
-                        if (cells.size() == 3)
-                            shown << ShownTrack{cells[1], cells[2], cells[1].section(QLatin1Char(' '), 0, 0), cells[2]};
-                        else if (cells.size() == 2)
-                            shown << ShownTrack{cells[1], QString(), cells[0], cells[1].section(QLatin1Char(' '), 0, 0)};
-                    }
-                    EXPECT_EQ(split, QStringList()) << where << ": tracks broken over lines on the canvas";
-                    const int tracks = layout->textStorage()->blockCount();
                     const bool fits = layout->enoughContainers();
-                    if (fits)
-                        EXPECT_EQ(linesOfTrack.size(), tracks) << where;
-                    else
-                        EXPECT_TRUE(overflowMarkShown(controller, lastOfChain(box))) << where << ": " << linesOfTrack.size() << " of "
+                    QList<ShownTrack> shown;
+                    EXPECT_EQ(canvasFaults(layout, fits, &shown), QStringList()) << where << ": on the canvas";
+                    const int tracks = layout->textStorage()->blockCount();
+                    if (!fits) {
+                        EXPECT_TRUE(overflowMarkShown(controller, lastOfChain(box))) << where << ": " << shown.size() << " of "
                                                                                      << tracks << " tracks shown and no overflow mark";
+                    }
                     // Export and Lumorapeek show what the canvas shows.
                     QStringList notInExport, notInPreview;
                     for (const ShownTrack &track : shown) {
+                        longest = std::max(longest, int(track.title.size()));
+                        wrapped += track.lines.size() > 1;
                         for (const Song &song : kSongs)
-                            if (track.title == QLatin1String(song.title) && !track.time.isEmpty()) {
+                            if (track.title == titleOf(song) && !track.time.isEmpty()) {
                                 EXPECT_EQ(track.time, timeOf(song.seconds)) << where << ": " << song.title;
                             }
-                        if (!onOneLine(inExport, track))
+                        if (!shownAlike(inExport, track))
                             notInExport << track.title;
-                        if (!onOneLine(inPreview, track))
+                        if (!shownAlike(inPreview, track))
                             notInPreview << track.title;
                     }
-                    EXPECT_EQ(notInExport, QStringList()) << where << ": title and time not on one line in the export";
-                    EXPECT_EQ(notInPreview, QStringList()) << where << ": title and time not on one line in Lumorapeek's preview";
+                    EXPECT_EQ(notInExport, QStringList()) << where << ": tracks not in their columns in the export";
+                    EXPECT_EQ(notInPreview, QStringList()) << where << ": tracks not in their columns in Lumorapeek's preview";
                 }
             }
             EXPECT_GE(lists, 1) << "every music and video template has a track list";
         }
     closeAll();
+    EXPECT_GE(longest, 45) << "the longest titles were shown";
+    EXPECT_GT(wrapped, 0) << "long titles wrapped in some list";
 }

@@ -1,5 +1,6 @@
 #include "text/CCLayoutManager.h"
 #include "text/CCTextContainer.h"
+#include "text/CCTextStorageCoding.h"
 #include "text/CCTextTabStops.h"
 
 #include "TextTestSupport.h"
@@ -168,4 +169,127 @@ TEST(TabStops, ColumnsSetAgainOverTheirStyleKeepNoEarlierStops)
     EXPECT_EQ(stops(*once), (QList<qreal>{57, 142, 500}));
     for (int block : {0, 1})
         EXPECT_EQ(stops(*twice, block), stops(*once, block));
+}
+
+namespace {
+
+// A list laid out in a box `width` points wide (its lines' room that less the line padding on
+// both sides), its columns fitted to the box as a fill fits them.
+struct FittedList
+{
+    std::unique_ptr<QTextDocument> doc;
+    CCLayoutManager layout;
+    CCTextContainer box;
+
+    FittedList(const QString &text, qreal width) : doc(table(text)), box(QSizeF(width, 1000))
+    {
+        layout.setTextStorage(doc.get());
+        layout.addTextContainer(&box);
+        adjustTabstopsForString(doc.get());
+        fitTabstopsToWidth(doc.get(), narrowestLineRoom(&layout));
+    }
+    // The lines of paragraph `block`.
+    QList<CCLineFragment> lines(int block)
+    {
+        QList<CCLineFragment> out;
+        for (const CCLineFragment &f : layout.lineFragments())
+            if (f.block == block)
+                out << f;
+        return out;
+    }
+    // Where character `cell` of paragraph `block`'s cells starts (the cell after `cell` tabs).
+    int cellStart(int block, int cell) const
+    {
+        const QTextBlock b = doc->findBlockByNumber(block);
+        int at = 0;
+        for (int k = 0; k < cell; ++k)
+            at = int(b.text().indexOf(u'\t', at)) + 1;
+        return b.position() + at;
+    }
+};
+
+} // namespace
+
+// A list whose longest title would push its times past the box: the columns keep within the
+// box, the long title wraps under its own start with its time on its last line, flush right
+// with the other times, and the other tracks keep one line each.
+TEST(TabStops, ColumnsFitTheBoxAndALongCellWrapsWithinItsColumn)
+{
+    FittedList list(QStringLiteral("1\tIce\t2:54\n2\tThe Last Ferry Home Tonight Again and Again\t12:05\n3\tSalt\t3:31"), 222);
+    ASSERT_TRUE(list.layout.enoughContainers());
+    const qreal titleX = list.layout.insertionPointX(list.cellStart(0, 1));
+    const qreal timeEnd = list.layout.insertionPointX(list.doc->findBlockByNumber(0).length() - 1, true);
+    EXPECT_EQ(list.lines(0).size(), 1);
+    EXPECT_EQ(list.lines(2).size(), 1);
+    const QList<CCLineFragment> wrapped = list.lines(1);
+    ASSERT_GE(wrapped.size(), 2);
+    const int time = list.cellStart(1, 2);
+    EXPECT_EQ(list.layout.lineFragmentForGlyphAtIndex(time)->characters, wrapped.last().characters);
+    for (int block : {0, 1, 2}) {
+        const QTextBlock b = list.doc->findBlockByNumber(block);
+        EXPECT_DOUBLE_EQ(list.layout.insertionPointX(list.cellStart(block, 1)), titleX);
+        EXPECT_NEAR(list.layout.insertionPointX(b.position() + b.length() - 1, true), timeEnd, 0.02) << "times flush right";
+        for (const CCLineFragment &f : list.lines(block))
+            EXPECT_LE(f.used.right(), 222.0);
+    }
+    const qreal timesLeft = list.layout.insertionPointX(time);
+    for (int l = 0; l < wrapped.size(); ++l) {
+        if (l > 0) {
+            EXPECT_DOUBLE_EQ(list.layout.insertionPointX(wrapped[l].characters.location), titleX) << "under the title's start";
+        }
+        if (l + 1 < wrapped.size()) {
+            EXPECT_LT(wrapped[l].used.right(), timesLeft) << "the title keeps out of the times' column";
+        }
+    }
+
+    // Stored and read back, the list is laid out alike.
+    QString error;
+    const QByteArray stored = CCTextStorageCoding::encode(*list.doc, &error);
+    ASSERT_FALSE(stored.isEmpty()) << qPrintable(error);
+    QTextDocument again;
+    CCText::prepareStorage(&again);
+    ASSERT_TRUE(CCTextStorageCoding::decode(stored, &again, &error)) << qPrintable(error);
+    CCLayoutManager againLayout;
+    againLayout.setTextStorage(&again);
+    CCTextContainer againBox(QSizeF(222, 1000));
+    againLayout.addTextContainer(&againBox);
+    ASSERT_EQ(againLayout.lineFragments().size(), list.layout.lineFragments().size());
+    for (size_t k = 0; k < list.layout.lineFragments().size(); ++k) {
+        EXPECT_EQ(againLayout.lineFragments()[k].characters, list.layout.lineFragments()[k].characters);
+        EXPECT_EQ(againLayout.lineFragments()[k].used, list.layout.lineFragments()[k].used);
+    }
+
+    // The Columns and Default arrangements set the columns as they always did: no wrapping, the
+    // lines starting where the first does.
+    for (auto arrange : {+[](QTextDocument *d) { adjustTabstopsForString(d); }, +[](QTextDocument *d) { defaultTabstopsForString(d); }}) {
+        FittedList again(QStringLiteral("1\tIce\t2:54\n2\tThe Last Ferry Home Tonight Again and Again\t12:05"), 222);
+        arrange(again.doc.get());
+        for (QTextBlock b = again.doc->begin(); b.isValid(); b = b.next()) {
+            EXPECT_FALSE(b.blockFormat().hasProperty(CCTextProperty::ColumnsWrapAt));
+            EXPECT_EQ(b.blockFormat().leftMargin(), 0);
+            EXPECT_EQ(b.blockFormat().textIndent(), 0);
+        }
+    }
+}
+
+// The text after the last tab is the widest (a list of numbered titles): the columns before it
+// keep their places and a long title wraps under its own start. A list that fits keeps the
+// columns a Columns arrangement sets.
+TEST(TabStops, ALongLastCellWrapsUnderItsStartAndAFittingListStaysAsArranged)
+{
+    FittedList titles(QStringLiteral("1\tArrival\n2\tA title far too long for one line of this narrow box\n3\tGoodbyes"), 150);
+    const qreal titleX = titles.layout.insertionPointX(titles.cellStart(0, 1));
+    const QList<CCLineFragment> wrapped = titles.lines(1);
+    ASSERT_GE(wrapped.size(), 2);
+    EXPECT_DOUBLE_EQ(titles.layout.insertionPointX(titles.cellStart(1, 1)), titleX);
+    for (int l = 1; l < wrapped.size(); ++l)
+        EXPECT_DOUBLE_EQ(titles.layout.insertionPointX(wrapped[l].characters.location), titleX);
+    EXPECT_EQ(titles.lines(0).size(), 1);
+    EXPECT_EQ(titles.lines(2).size(), 1);
+
+    const QString fits = QStringLiteral("1\tIce\t2:54\n2\tThe Last Ferry Home\t12:05");
+    FittedList wide(fits, 1000);
+    auto arranged = table(fits);
+    adjustTabstopsForString(arranged.get());
+    EXPECT_TRUE(CCText::sameFormat(wide.doc->begin().blockFormat(), arranged->begin().blockFormat()));
 }
