@@ -321,8 +321,8 @@ QWidget *CCTextSheetView::buildFormat()
             panel->hide();
             return;
         }
-        auto *controller = qobject_cast<CCMainWindowController *>(
-            kv::toObject(nilInsteadOfMarker(app()->valueForKeyPath(QStringLiteral("delegate.mainWCController.content")))));
+        auto *controller = qobject_cast<CCMainWindowController *>(kv::toObject(
+            nilInsteadOfMarker(app()->valueForKeyPath(QStringLiteral("delegate.mainWCController.content")))));
         if (controller)
             controller->performAction(QStringLiteral("orderFrontFontPanel:"));
     });
@@ -411,6 +411,12 @@ QWidget *CCTextSheetView::buildCapitalisationAndWrap()
     QFont bold = wrap->font();
     bold.setBold(true);
     wrap->setFont(bold);
+    // Its rule, as a header's, asks for no width of its own.
+    {
+        QCheckBox title(cc("Object causes wrap"));
+        title.setFont(bold);
+        wrap->setMinimumWidth(title.sizeHint().width());
+    }
     wrap->setToolTip(cc("Select to wrap text around the object."));
     CCBinding::bind(wrap, QStringLiteral("value"), app(), selCompKey(".textHasWrap"), opt(kPlaceholderNone, oneOrNone()));
     g->addWidget(wrap, 2, 0, 1, 4);
@@ -802,6 +808,15 @@ void CCTextSheetView::updateSections()
     if (auto *type = findChild<QComboBox *>(QStringLiteral("_textFieldsTypePopUpButton")))
         type->setCurrentIndex(counter ? 0 : file ? 1 : -1);
     if (changed) {
+        // The sheet may be hidden (another sheet is shown), where layouts put off taking in what
+        // was shown or hidden: they learn of it now, so that the sheet asks for its whole size
+        // when it is laid out.
+        for (const char *name : {"_barcodeSections", "_fieldSections"})
+            if (QWidget *part = findChild<QWidget *>(QLatin1String(name))) {
+                part->layout()->invalidate();
+                part->updateGeometry();
+            }
+        layout()->invalidate();
         adjustSize();
         Q_EMIT layoutChanged();
     }
