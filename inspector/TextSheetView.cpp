@@ -628,25 +628,28 @@ void CCTextSheetView::bindBarcodeData()
     CCBinding::bind(field, QStringLiteral("value"), app(), selCompKey(".barcodeData"),
                     opt(kPlaceholderEmptyString, oneOrLast()));
     connect(field, &QLineEdit::inputRejected, this, [] { inspector::beep(); });
-    // Every keystroke goes to the barcodes at once, so they redraw while the user types; the
-    // keystrokes of one edit are one undo step.
-    connect(field, &QLineEdit::textEdited, this, [this, field](const QString &text) {
-        CCBinding *binding = CCBinding::bindingFor(field, QStringLiteral("value"));
-        if (!binding)
-            return;
-        if (!m_barcodeEditing) {
-            m_barcodeEditing = true;
-            binding->beginContinuousEdit();
-        }
-        app()->setValueForKeyPath(text, selCompKey(".barcodeData"));
+    // Every keystroke goes to the barcodes at once, so they redraw while the user types. A run of
+    // keystrokes is one undo step while nothing else came in between (no other edit, undo or
+    // redo, no other value shown): the first key records the value before the run, the others
+    // record nothing. Undo and redo work in the middle of a run, which then starts anew.
+    connect(field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString key = selCompKey(".barcodeData");
+        auto *controller = qobject_cast<CCMainWindowController *>(kv::toObject(
+            nilInsteadOfMarker(app()->valueForKeyPath(QStringLiteral("delegate.mainWCController.content")))));
+        UndoManager *undo = controller ? controller->undoManager() : nullptr;
+        const QVariant held = OneOrLastTransformer::shared()->transformedValue(app()->valueForKeyPath(key));
+        const bool merged = undo && undo == m_barcodeRun.undo && undo->changeSerial() == m_barcodeRun.serial
+                            && held == m_barcodeRun.text;
+        if (merged)
+            undo->disableUndoRegistration();
+        app()->setValueForKeyPath(text, key);
+        if (merged)
+            undo->enableUndoRegistration();
+        m_barcodeRun = {undo, undo ? undo->changeSerial() : 0, text};
+        // The field shows what the barcodes hold: a change from elsewhere (an undo) shows at once.
+        m_barcodeData->setModified(false);
     });
-    connect(field, &QLineEdit::editingFinished, this, [this, field] {
-        if (!m_barcodeEditing)
-            return;
-        m_barcodeEditing = false;
-        if (CCBinding *binding = CCBinding::bindingFor(field, QStringLiteral("value")))
-            binding->endContinuousEdit();
-    });
+    connect(field, &QLineEdit::editingFinished, this, [this] { m_barcodeRun = {}; });
 }
 
 void CCTextSheetView::updateScaleLimits()
