@@ -58,6 +58,13 @@ KeyValueObject *app()
     return KeyValueApplication::instance();
 }
 
+// The controller of the front document window.
+CCMainWindowController *frontController()
+{
+    return qobject_cast<CCMainWindowController *>(
+        kv::toObject(nilInsteadOfMarker(app()->valueForKeyPath(QStringLiteral("delegate.mainWCController.content")))));
+}
+
 // Pictures of the matrix cells, drawn here: lines of text for the alignments, arrows for the
 // vertical expansion, a box and text lines for the wrap types.
 QIcon cellIcon(const QString &kind, int which)
@@ -321,9 +328,7 @@ QWidget *CCTextSheetView::buildFormat()
             panel->hide();
             return;
         }
-        auto *controller = qobject_cast<CCMainWindowController *>(kv::toObject(
-            nilInsteadOfMarker(app()->valueForKeyPath(QStringLiteral("delegate.mainWCController.content")))));
-        if (controller)
+        if (CCMainWindowController *controller = frontController())
             controller->performAction(QStringLiteral("orderFrontFontPanel:"));
     });
     g->addWidget(sizeLabel, 4, 0);
@@ -504,8 +509,7 @@ QWidget *CCTextSheetView::buildBarcodeSections()
         auto *panel = new QPushButton(lableFor(vosk("Barcode Properties"), kLabelEllipsis), head);
         panel->setObjectName(QStringLiteral("_barcodePropertiesButton"));
         connect(panel, &QPushButton::clicked, this, [] {
-            openBarcodeProperties(qobject_cast<CCMainWindowController *>(
-                kv::toObject(nilInsteadOfMarker(app()->valueForKeyPath(QStringLiteral("delegate.mainWCController.content"))))));
+            openBarcodeProperties(frontController());
         });
         g->addWidget(panel, 1, 2, 1, 2, Qt::AlignLeft);
         auto *inputLabel = new QLabel(head);
@@ -634,8 +638,7 @@ void CCTextSheetView::bindBarcodeData()
     // record nothing. Undo and redo work in the middle of a run, which then starts anew.
     connect(field, &QLineEdit::textEdited, this, [this](const QString &text) {
         const QString key = selCompKey(".barcodeData");
-        auto *controller = qobject_cast<CCMainWindowController *>(kv::toObject(
-            nilInsteadOfMarker(app()->valueForKeyPath(QStringLiteral("delegate.mainWCController.content")))));
+        CCMainWindowController *controller = frontController();
         UndoManager *undo = controller ? controller->undoManager() : nullptr;
         const QVariant held = OneOrLastTransformer::shared()->transformedValue(app()->valueForKeyPath(key));
         const bool merged = undo && undo == m_barcodeRun.undo && undo->changeSerial() == m_barcodeRun.serial

@@ -5,14 +5,15 @@
 //
 // New document windows (Ctrl+N, File > Open, the scripting service's OpenDocument) cascade below
 // and to the right of the window in front; the inspector opens beside the document window, not
-// over its scroll bar and zoom pop-up; Barcode Properties lies wholly on the screen; the import
+// over its scroll bar and zoom pop-up, and every sheet with each kind of selection stays there,
+// wholly on the screen; Barcode Properties lies wholly on the screen; the import
 // sheets are dialogs of the document window that come down across the middle of its top edge.
 
+#include "barcode/CFTBarCode.h"
 #include "common/BusCall.h"
 #include "common/LumoraAppFixture.h"
 #include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
-#include "barcode/CFTBarCode.h"
 #include "document/CADocument.h"
 #include "import/core/CCDImportDialogController.h"
 #include "inspector/InspectorController.h"
@@ -327,8 +328,12 @@ TEST_F(WindowManager, EverySheetWithEachKindOfSelectionLiesBesideTheDocumentWind
     }
     ASSERT_TRUE(text && picture && barcode);
     const std::pair<const char *, QList<CFTComponent *>> selections[] = {
-        {"nothing", {}},         {"a text", {text}},        {"a picture", {picture}},
-        {"a shape", {shape}},    {"a barcode", {barcode}},  {"several", {text, picture, shape, barcode}},
+        {"nothing", {}},
+        {"a text", {text}},
+        {"a picture", {picture}},
+        {"a shape", {shape}},
+        {"a barcode", {barcode}},
+        {"several", {text, picture, shape, barcode}},
     };
     const QRect area = screenArea();
     const QRect document = settledFrame(window->window());
