@@ -17,14 +17,16 @@
 #include "widgets/CCWindowPlacement.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
-#include <QTimer>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QWindow>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -273,6 +275,35 @@ static int contentRoom(QWidget *window)
     return screen->availableGeometry().height() - decoration.top() - decoration.bottom();
 }
 
+QScrollArea *AInspectorController::holdContent(bool scrolls)
+{
+    InspectorWindow *w = window();
+    auto *scroller = qobject_cast<QScrollArea *>(w->centralWidget());
+    if (scrolls == (scroller != nullptr)) {
+        if (!w->centralWidget())
+            w->setCentralWidget(m_content);
+        return scroller;
+    }
+    QWidget *old = w->takeCentralWidget();
+    if (scroller)
+        scroller->takeWidget();
+    scroller = nullptr;
+    if (scrolls) {
+        scroller = new QScrollArea;
+        scroller->setObjectName(QStringLiteral("inspectorScroller"));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroller->setWidget(m_content);
+        w->setCentralWidget(scroller);
+    } else {
+        w->setCentralWidget(m_content);
+    }
+    if (old != m_content)
+        delete old;
+    return scroller;
+}
+
 void AInspectorController::resizeWindowAndSetSubviews()
 {
     InspectorWindow *w = window();
@@ -291,65 +322,74 @@ void AInspectorController::resizeWindowAndSetSubviews()
         if (QWidget *view = section(name))
             views << view;
 
-    // The sections shown before go back to the holder; a new content view takes the others.
-    if (m_content)
-        for (QWidget *view : m_content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+    // Keep the window's top-left corner.
+    const QPoint topLeft = w->pos();
+    const bool wasVisible = w->isVisible();
+    // A field being typed in keeps the keyboard through the new layout: the sections that stay
+    // shown stay where they are (hiding or moving one would take the keyboard from its field),
+    // and where the content has to move all the same, the keyboard goes back to the field.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (focus && !w->isAncestorOf(focus))
+        focus = nullptr;
+    if (!m_content) {
+        m_content = new QWidget;
+        m_content->setObjectName(QStringLiteral("inspectorContent"));
+    }
+    // The sections shown before and not now go back to the holder.
+    for (QWidget *view : m_content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!views.contains(view)) {
             view->hide();
             view->setParent(sectionHolder());
         }
     const int m = sideMargin(identifier);
-    int height = kGap, width = 0;
+    int height = kGap, width = 0, narrowest = 0;
     for (QWidget *view : views) {
         // A section's frame: its preferred size within its own limits (a fixed width holds).
         view->adjustSize();
         const QSize size = view->size();
         height += size.height() + kGap;
         width = std::max(width, size.width());
+        narrowest = std::max(narrowest, std::max(view->minimumWidth(), view->minimumSizeHint().width()));
     }
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("inspectorContent"));
-    content->setFixedSize(width + 2 * m, height);
-    int y = kGap;
-    for (QWidget *view : views) {
-        const QSize size = view->size();
-        view->setParent(content);
-        view->setGeometry(m, y, width, size.height());
-        view->show();
-        y += size.height() + kGap;
-    }
-    // Keep the window's top-left corner.
-    const QPoint topLeft = w->pos();
-    const bool wasVisible = w->isVisible();
-    const int toolbarHeight = toolbar() ? toolbar()->sizeHint().height() : 0;
+    narrowest = std::min(narrowest, width);
+
     // A sheet taller than the screen's free height (a small screen, a large display scale) scrolls
     // inside a window that fits; otherwise the window takes the sheet's own size.
+    const int toolbarHeight = toolbar() ? toolbar()->sizeHint().height() : 0;
     const int room = contentRoom(w) - toolbarHeight;
-    QWidget *central = content;
-    int centralWidth = content->width();
-    if (room > 0 && content->height() > room) {
-        auto *scroller = new QScrollArea;
-        scroller->setObjectName(QStringLiteral("inspectorScroller"));
-        scroller->setFrameShape(QFrame::NoFrame);
-        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        scroller->setWidget(content);
-        centralWidth += scroller->verticalScrollBar()->sizeHint().width();
-        central = scroller;
+    const bool scrolls = room > 0 && height > room;
+    QScrollArea *scroller = holdContent(scrolls);
+    // Its scroll bar takes its width from the sheet, not from the document windows beside the
+    // window, which leave it the room of its widest sheet: a sheet that scrolls is laid out
+    // narrower where its sections allow.
+    const int scrollBar = scroller ? scroller->verticalScrollBar()->sizeHint().width() : 0;
+    int contentWidth = width + 2 * m;
+    if (scroller && contentWidth + scrollBar > m_widestWindow)
+        contentWidth = std::max(narrowest + 2 * m, m_widestWindow - scrollBar);
+    m_content->setFixedSize(contentWidth, height);
+    int y = kGap;
+    for (QWidget *view : views) {
+        const int h = view->height();
+        if (view->parentWidget() != m_content)
+            view->setParent(m_content);
+        view->setGeometry(m, y, contentWidth - 2 * m, h);
+        view->show();
+        y += h + kGap;
     }
-    QWidget *old = w->takeCentralWidget();
-    w->setCentralWidget(central);
-    delete old;
-    m_content = content;
     m_shown.clear();
     for (QWidget *view : views)
         m_shown << view->objectName();
-    w->setFixedWidth(std::max(centralWidth, toolbar() ? toolbar()->sizeHint().width() : 0));
+
+    w->setFixedWidth(std::max(contentWidth + scrollBar, toolbar() ? toolbar()->sizeHint().width() : 0));
     m_widestWindow = std::max(m_widestWindow, w->width());
-    w->setFixedHeight(std::min(content->height(), central == content ? content->height() : room) + toolbarHeight);
+    w->setFixedHeight((scroller ? room : height) + toolbarHeight);
     if (wasVisible) {
-        // A sheet wider than the one before may reach past the screen's edge: the window moves in.
+        // A sheet wider or taller than the one before may reach past the screen's edge: the
+        // window moves in.
         w->move(topLeft);
         CCWindowPlacement::keepOnScreen(w);
     }
+    if (focus && focus->isVisible() && !focus->hasFocus())
+        focus->setFocus(Qt::OtherFocusReason);
     Q_EMIT laidOut();
 }

@@ -2,6 +2,8 @@
 
 #include "inspector/InspectorController.h"
 
+class QScrollArea;
+
 // The application's inspector: lays the sections of the shown sheet into the window and keeps
 // the limits that depend on other values. install() makes it the shared inspector and connects
 // it to the menu bar, the document windows' Info item and the colour routing.
@@ -33,6 +35,9 @@ protected:
 
 private:
     void observeDependentLimits();
+    // Puts the content view into the window, inside a scroller when the sheet scrolls (the
+    // scroller, else null).
+    QScrollArea *holdContent(bool scrolls);
 
     QWidget *m_content = nullptr;
     QStringList m_shown;

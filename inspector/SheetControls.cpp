@@ -118,6 +118,9 @@ QLabel *headerLabel(const QString &text, QWidget *parent)
 {
     auto *label = new CCCaptionLabel(parent);
     setLable(lableFor(text, kLabelHeader), label);
+    // The rule fills what the section is given and asks for none of it: a sheet laid out
+    // narrower (beside its scroll bar) cuts it shorter.
+    label->setMinimumWidth(1);
     return label;
 }
 

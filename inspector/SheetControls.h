@@ -57,7 +57,8 @@ private:
 void beep();
 int beepCount();
 
-// A header label: the text, a blank and a rule (bold).
+// A header label: the text, a blank and a rule (bold); the rule takes no width of the section's
+// minimum.
 QLabel *headerLabel(const QString &text, QWidget *parent);
 // A caption label with its colon.
 QLabel *captionLabel(const QString &text, QWidget *parent);

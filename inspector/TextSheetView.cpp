@@ -58,6 +58,13 @@ KeyValueObject *app()
     return KeyValueApplication::instance();
 }
 
+// The controller of the front document window.
+CCMainWindowController *frontController()
+{
+    return qobject_cast<CCMainWindowController *>(
+        kv::toObject(nilInsteadOfMarker(app()->valueForKeyPath(QStringLiteral("delegate.mainWCController.content")))));
+}
+
 // Pictures of the matrix cells, drawn here: lines of text for the alignments, arrows for the
 // vertical expansion, a box and text lines for the wrap types.
 QIcon cellIcon(const QString &kind, int which)
@@ -321,9 +328,7 @@ QWidget *CCTextSheetView::buildFormat()
             panel->hide();
             return;
         }
-        auto *controller = qobject_cast<CCMainWindowController *>(
-            kv::toObject(nilInsteadOfMarker(app()->valueForKeyPath(QStringLiteral("delegate.mainWCController.content")))));
-        if (controller)
+        if (CCMainWindowController *controller = frontController())
             controller->performAction(QStringLiteral("orderFrontFontPanel:"));
     });
     g->addWidget(sizeLabel, 4, 0);
@@ -411,6 +416,12 @@ QWidget *CCTextSheetView::buildCapitalisationAndWrap()
     QFont bold = wrap->font();
     bold.setBold(true);
     wrap->setFont(bold);
+    // Its rule, as a header's, asks for no width of its own.
+    {
+        QCheckBox title(cc("Object causes wrap"));
+        title.setFont(bold);
+        wrap->setMinimumWidth(title.sizeHint().width());
+    }
     wrap->setToolTip(cc("Select to wrap text around the object."));
     CCBinding::bind(wrap, QStringLiteral("value"), app(), selCompKey(".textHasWrap"), opt(kPlaceholderNone, oneOrNone()));
     g->addWidget(wrap, 2, 0, 1, 4);
@@ -498,8 +509,7 @@ QWidget *CCTextSheetView::buildBarcodeSections()
         auto *panel = new QPushButton(lableFor(vosk("Barcode Properties"), kLabelEllipsis), head);
         panel->setObjectName(QStringLiteral("_barcodePropertiesButton"));
         connect(panel, &QPushButton::clicked, this, [] {
-            openBarcodeProperties(qobject_cast<CCMainWindowController *>(
-                kv::toObject(nilInsteadOfMarker(app()->valueForKeyPath(QStringLiteral("delegate.mainWCController.content"))))));
+            openBarcodeProperties(frontController());
         });
         g->addWidget(panel, 1, 2, 1, 2, Qt::AlignLeft);
         auto *inputLabel = new QLabel(head);
@@ -622,25 +632,27 @@ void CCTextSheetView::bindBarcodeData()
     CCBinding::bind(field, QStringLiteral("value"), app(), selCompKey(".barcodeData"),
                     opt(kPlaceholderEmptyString, oneOrLast()));
     connect(field, &QLineEdit::inputRejected, this, [] { inspector::beep(); });
-    // Every keystroke goes to the barcodes at once, so they redraw while the user types; the
-    // keystrokes of one edit are one undo step.
-    connect(field, &QLineEdit::textEdited, this, [this, field](const QString &text) {
-        CCBinding *binding = CCBinding::bindingFor(field, QStringLiteral("value"));
-        if (!binding)
-            return;
-        if (!m_barcodeEditing) {
-            m_barcodeEditing = true;
-            binding->beginContinuousEdit();
-        }
-        app()->setValueForKeyPath(text, selCompKey(".barcodeData"));
+    // Every keystroke goes to the barcodes at once, so they redraw while the user types. A run of
+    // keystrokes is one undo step while nothing else came in between (no other edit, undo or
+    // redo, no other value shown): the first key records the value before the run, the others
+    // record nothing. Undo and redo work in the middle of a run, which then starts anew.
+    connect(field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString key = selCompKey(".barcodeData");
+        CCMainWindowController *controller = frontController();
+        UndoManager *undo = controller ? controller->undoManager() : nullptr;
+        const QVariant held = OneOrLastTransformer::shared()->transformedValue(app()->valueForKeyPath(key));
+        const bool merged = undo && undo == m_barcodeRun.undo && undo->changeSerial() == m_barcodeRun.serial
+                            && held == m_barcodeRun.text;
+        if (merged)
+            undo->disableUndoRegistration();
+        app()->setValueForKeyPath(text, key);
+        if (merged)
+            undo->enableUndoRegistration();
+        m_barcodeRun = {undo, undo ? undo->changeSerial() : 0, text};
+        // The field shows what the barcodes hold: a change from elsewhere (an undo) shows at once.
+        m_barcodeData->setModified(false);
     });
-    connect(field, &QLineEdit::editingFinished, this, [this, field] {
-        if (!m_barcodeEditing)
-            return;
-        m_barcodeEditing = false;
-        if (CCBinding *binding = CCBinding::bindingFor(field, QStringLiteral("value")))
-            binding->endContinuousEdit();
-    });
+    connect(field, &QLineEdit::editingFinished, this, [this] { m_barcodeRun = {}; });
 }
 
 void CCTextSheetView::updateScaleLimits()
@@ -802,6 +814,15 @@ void CCTextSheetView::updateSections()
     if (auto *type = findChild<QComboBox *>(QStringLiteral("_textFieldsTypePopUpButton")))
         type->setCurrentIndex(counter ? 0 : file ? 1 : -1);
     if (changed) {
+        // The sheet may be hidden (another sheet is shown), where layouts put off taking in what
+        // was shown or hidden: they learn of it now, so that the sheet asks for its whole size
+        // when it is laid out.
+        for (const char *name : {"_barcodeSections", "_fieldSections"})
+            if (QWidget *part = findChild<QWidget *>(QLatin1String(name))) {
+                part->layout()->invalidate();
+                part->updateGeometry();
+            }
+        layout()->invalidate();
         adjustSize();
         Q_EMIT layoutChanged();
     }

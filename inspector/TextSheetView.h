@@ -18,6 +18,7 @@ class QListWidget;
 class QPushButton;
 class QSlider;
 class QTableWidget;
+class UndoManager;
 
 // The inspector's Text sheet: the text formatting of the selected objects (alignment, vertical
 // expansion, colour, size, list, spacing, capitalisation, wrap), the direction of circular
@@ -75,7 +76,14 @@ private:
 
     InspectorController *m_inspector;
     QList<int> m_importDataFields;
-    bool m_barcodeEditing = false;
+    // The run of keystrokes in the barcode data field that makes one undo step.
+    struct TypingRun
+    {
+        QPointer<UndoManager> undo;
+        quint64 serial = 0;
+        QString text; // the value the run wrote last
+    };
+    TypingRun m_barcodeRun;
     QLineEdit *m_barcodeData = nullptr;
     QTableWidget *m_dataFieldsTable = nullptr;
 };

@@ -1158,6 +1158,10 @@ void CCMainWindowController::windowDidResignMain()
     // barcode properties) taking the focus keeps this window the front one: they edit its
     // document, or ask for it.
     if (QWidget *active = QApplication::activeWindow()) {
+        // A window that has gone already takes nothing from this one: its activation arrived
+        // after it was hidden (the runner's progress sheet of a short job, taken off its window).
+        if (!active->isVisible())
+            return;
         for (QWidget *w = active; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
             if (w == m_window || w->property(panelKeepsFrontProperty()).toBool())
                 return;

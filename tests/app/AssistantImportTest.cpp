@@ -30,6 +30,7 @@
 #include "shell/CCDTemplateView.h"
 #include "shell/CCDocumentController.h"
 #include "mainwindow/CCImportLinks.h"
+#include "InspectorShows.h"
 #include "TemplateSources.h"
 
 #include <QApplication>
@@ -114,6 +115,18 @@ protected:
                 return document;
         return nullptr;
     }
+
+    // The inspector's Design Element sheet shows the new project's disc at once, before anything
+    // in its window is clicked.
+    static void expectInspectorShowsDiscOf(CADocument *document)
+    {
+        auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
+        ASSERT_TRUE(controller);
+        lumora::test::expectShowsElementOf(controller, "right after Finish");
+        const lumora::test::InspectorShown shown = lumora::test::inspectorShows();
+        EXPECT_FALSE(shown.outerDiameter.isEmpty());
+        EXPECT_FALSE(shown.innerDiameter.isEmpty());
+    }
 };
 
 TEST_F(AssistantImport, AMusicTemplateIsFilledWithTheChosenTracksAndTheLibraryIsReadOnce)
@@ -181,6 +194,7 @@ TEST_F(AssistantImport, AMusicTemplateIsFilledWithTheChosenTracksAndTheLibraryIs
 
     CADocument *document = finishFrom(assistant);
     ASSERT_TRUE(document);
+    expectInspectorShowsDiscOf(document);
     EXPECT_FALSE(assistant->isVisible());
     EXPECT_EQ(holderText(document, QStringLiteral("#NO\t#SN\t#SD")), QStringLiteral("1\tLast Train\t4:02\n2\tHarbour Lights\t3:05"));
     EXPECT_FALSE(document->isDocumentEdited());
@@ -255,6 +269,7 @@ TEST_F(AssistantImport, WithoutAMusicLibraryTheMusicStepSaysSoAndOffersMusicFile
 
     CADocument *document = finishFrom(assistant);
     ASSERT_TRUE(document);
+    expectInspectorShowsDiscOf(document);
     EXPECT_EQ(holderText(document, QStringLiteral("#NO\t#SN\t#SD")), QStringLiteral("1\tAlpha\t0:01\n2\tBravo\t0:01"));
     auto *controller = dynamic_cast<CCMainWindowController *>(document->windowController());
     ASSERT_TRUE(controller);
@@ -390,6 +405,7 @@ TEST_F(AssistantImport, EveryShippedTemplateIsFilledByTheSourceItsStepOffers)
 
         CADocument *document = finishFrom(assistant);
         ASSERT_TRUE(document);
+        expectInspectorShowsDiscOf(document);
         const QStringList texts = holderTexts(document);
         ASSERT_FALSE(texts.isEmpty());
         for (const QString &text : texts)

@@ -11,9 +11,9 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "media/catalog/CCDCatalogMediaController.h"
 #include "media/catalog/CCatalogTabView.h"
-#include "platform/KeyValueObjectController.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCMainMenuBar.h"
+#include "InspectorShows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,54 +21,14 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
 using lumora::test::LumoraAppFixture;
 using lumora::test::ModalCloser;
+using lumora::test::expectShowsElementOf;
 
 namespace {
-
-// What the inspector's Design Element sheet shows of the front window.
-struct Shown
-{
-    QString summary;      // "Type: …\nMedia: …"
-    bool summaryEnabled = false;
-    bool changeEnabled = false; // Change Element
-    KeyValueObject *front = nullptr; // the window controller the inspector is bound to
-};
-
-Shown inspectorShows()
-{
-    Shown shown;
-    InspectorController *inspector = InspectorController::shared();
-    if (!inspector)
-        return shown;
-    if (auto *summary = inspector->control<QLabel>(QStringLiteral("_docDesignElemenTypeAndPaperName"))) {
-        shown.summary = summary->text();
-        shown.summaryEnabled = summary->isEnabled();
-    }
-    if (auto *change = inspector->control<QPushButton>(QStringLiteral("_docDesignElemPopup")))
-        shown.changeEnabled = change->isEnabled();
-    if (KeyValueObjectController *holder = CCMainWindowController::mainWCController())
-        shown.front = holder->content();
-    return shown;
-}
-
-// The sheet shows the window's element: its type and its media named, Change Element usable.
-void expectShowsElementOf(CCMainWindowController *controller, const char *when)
-{
-    const Shown shown = inspectorShows();
-    SCOPED_TRACE(when);
-    EXPECT_EQ(shown.front, static_cast<KeyValueObject *>(controller)) << "the inspector follows the front document window";
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Type: \\S.*\\nMedia: \\S")).match(shown.summary).hasMatch())
-        << shown.summary.toStdString();
-    EXPECT_TRUE(shown.summaryEnabled);
-    EXPECT_TRUE(shown.changeEnabled) << "Change Element";
-}
 
 using InspectorFrontWindow = LumoraAppFixture;
 

@@ -5,9 +5,11 @@
 //
 // New document windows (Ctrl+N, File > Open, the scripting service's OpenDocument) cascade below
 // and to the right of the window in front; the inspector opens beside the document window, not
-// over its scroll bar and zoom pop-up; Barcode Properties lies wholly on the screen; the import
+// over its scroll bar and zoom pop-up, and every sheet with each kind of selection stays there,
+// wholly on the screen; Barcode Properties lies wholly on the screen; the import
 // sheets are dialogs of the document window that come down across the middle of its top edge.
 
+#include "barcode/CFTBarCode.h"
 #include "common/BusCall.h"
 #include "common/LumoraAppFixture.h"
 #include "common/QTryAssertions.h"
@@ -17,6 +19,11 @@
 #include "inspector/InspectorController.h"
 #include "mainwindow/CCImportLinks.h"
 #include "mainwindow/CCMainWindowController.h"
+#include "model/CFTBoxField.h"
+#include "model/CFTCoreDoc.h"
+#include "model/CFTCoreView.h"
+#include "model/CFTPicture.h"
+#include "model/CFTTextExt.h"
 #include "shell/CCApplicationShell.h"
 #include "shell/CCDocumentController.h"
 #include "shell/CCScripting.h"
@@ -32,6 +39,8 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -98,6 +107,24 @@ QRect settledFrame(QWidget *window)
         const QRect now = managedFrame(window);
         still = now.isValid() && now == last ? still + 1 : 0;
         last = now;
+    }
+    return last;
+}
+
+// The frame of a window already taken in, once the window manager has given its contents the
+// size the program asked for (quicker than waiting for the frame to stay put).
+QRect frameAtItsSize(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    QRect last;
+    for (int i = 0; c && i < 1000; ++i) {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window->winId())), nullptr), &std::free);
+        const QRect now = managedFrame(window);
+        if (g && QSize(g->width, g->height) == window->size() && now.isValid() && now == last)
+            return now;
+        last = now;
+        QTest::qWait(5);
     }
     return last;
 }
@@ -273,6 +300,75 @@ TEST_F(WindowManager, TheInspectorLiesBesideTheDocumentWindow)
     const QRect next = settledFrame(added->window());
     ASSERT_TRUE(next.isValid());
     beside(settledFrame(inspector->window()), next);
+}
+
+// Every sheet of the inspector, with each kind of selection (nothing, a text, a picture, a shape,
+// a barcode, several of them), lies on the screen beside the document window; a sheet taller
+// than the screen scrolls within the window, its last rows reachable.
+TEST_F(WindowManager, EverySheetWithEachKindOfSelectionLiesBesideTheDocumentWindow)
+{
+    InspectorController *inspector = InspectorController::shared();
+    ASSERT_TRUE(inspector);
+    QTRY_VERIFY_WITH_TIMEOUT(inspector->isVisible(), 5000);
+    // A shape and a barcode beside the fixture's texts and pictures.
+    CFTCoreDoc *element = window->ftDocument();
+    auto *shape = new CFTBoxField(0, 0, 40, 40, nullptr);
+    element->AddObject(shape, 0, false, false);
+    ASSERT_TRUE(trigger(item("Insert", "Barcode", "Code 128")));
+    if (QWidget *panel = window->barcodePropertiesPanel())
+        panel->close();
+    CFTComponent *text = nullptr, *picture = nullptr, *barcode = nullptr;
+    for (CFTComponent *component : element->GetComponents(0, false, false)) {
+        if (!text && dynamic_cast<CFTTextExt *>(component))
+            text = component;
+        if (!picture && dynamic_cast<CFTPicture *>(component))
+            picture = component;
+        if (!barcode && dynamic_cast<CFTBarCode *>(component))
+            barcode = component;
+    }
+    ASSERT_TRUE(text && picture && barcode);
+    const std::pair<const char *, QList<CFTComponent *>> selections[] = {
+        {"nothing", {}},
+        {"a text", {text}},
+        {"a picture", {picture}},
+        {"a shape", {shape}},
+        {"a barcode", {barcode}},
+        {"several", {text, picture, shape, barcode}},
+    };
+    const QRect area = screenArea();
+    const QRect document = settledFrame(window->window());
+    ASSERT_TRUE(document.isValid());
+    ASSERT_TRUE(inspector->toolbar());
+    for (const auto &[what, components] : selections) {
+        SCOPED_TRACE(what);
+        window->ftView()->deselectAll();
+        for (CFTComponent *component : components)
+            window->ftView()->select(component);
+        window->handlerFTSelectionOfObjectsChanged();
+        for (QAction *sheet : inspector->toolbar()->actions()) {
+            SCOPED_TRACE(sheet->objectName().toStdString());
+            QTest::mouseClick(inspector->toolbar()->widgetForAction(sheet), Qt::LeftButton);
+            lumora::test::drainEvents();
+            const QRect frame = frameAtItsSize(inspector->window());
+            EXPECT_TRUE(area.contains(frame)) << describe(frame).toStdString() << " on " << describe(area).toStdString();
+            EXPECT_FALSE(frame.intersects(document))
+                << "the inspector " << describe(frame).toStdString() << " covers the document window " << describe(document).toStdString();
+            // The sheet's last rows, scrolled to where the sheet scrolls, are on the screen.
+            QWidget *content = inspector->window()->findChild<QWidget *>(QStringLiteral("inspectorContent"));
+            ASSERT_TRUE(content);
+            if (auto *scroller = inspector->window()->findChild<QScrollArea *>(QStringLiteral("inspectorScroller")))
+                scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+            lumora::test::drainEvents();
+            // Each section has the height it asks for: no row is squeezed or cut.
+            for (QWidget *section : content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                if (section->isVisibleTo(content)) {
+                    EXPECT_GE(section->height(), section->sizeHint().height()) << section->objectName().toStdString();
+                }
+            const QPoint end = content->mapToGlobal(QPoint(0, content->height() - 1));
+            EXPECT_TRUE(area.contains(end) && inspector->window()->geometry().contains(end))
+                << "the sheet's end at " << end.y() << " in the window " << describe(inspector->window()->geometry()).toStdString();
+        }
+    }
 }
 
 TEST_F(WindowManager, BarcodePropertiesLieWhollyOnTheScreen)

@@ -4,6 +4,7 @@
 #include "common/TestSupport.h"
 #include "document/CADocument.h"
 #include "document/ui/CCDocumentFileDialog.h"
+#include "document/ui/CCDocumentSaving.h"
 #include "foundation/CAEnvironment.h"
 #include "foundation/CCEnvironment.h"
 #include "import/core/CCDCatalogMediaView.h"
@@ -109,6 +110,10 @@ void LumoraAppFixture::resetProgram(bool inspector)
     CCDocumentController::setOpenChooser({});
     CCDocumentController::setReadReportMessage({});
     CCApplication::setExceptionTeller({});
+    CCDocumentSaving::setFileChooser([](QWidget *parent, const QString &title, const QString &folder) {
+        return CCDocumentFileDialog::chooseDocument(parent, title, folder, CCDocumentFileDialog::Mode::Save);
+    });
+    CCDocumentSaving::setPackageWriter(nullptr);
     {
         QSettings settings;
         settings.clear();
