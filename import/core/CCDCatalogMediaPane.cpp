@@ -473,7 +473,7 @@ void CCDCatalogMediaView::customPhotoFolderButton()
     QWidget *sheetWindow = m_controller ? static_cast<QWidget *>(m_controller->window()) : window();
     const QString folder = CCDImportDialogController::chooseFolder(
         sheetWindow, QStringLiteral("PhotoFolderOpenPanel"), m_photoView->customImagesFolderDirectory(),
-        importPicturesAccessoryView(), FTLocalizedString("Choose folder", "vosk"));
+        importPicturesAccessoryView(), FTLocalizedString("Choose folder", "vosk"), QStringLiteral("import_photo_folder.html"));
     if (folder.isEmpty())
         return; // cancelled: "Photo Folder" stays chosen
     QSettings settings;
