@@ -135,6 +135,7 @@ CCDDirectoryItem::CCDDirectoryItem(const QString &name, const QString &path, con
             record.insert(QStringLiteral("File Kind"), FTLocalizedString("Folder", "vosk"));
             record.insert(QStringLiteral("File ID"), nextId(m_context));
             m_folderContent << record;
+            m_byteSizes.push_back(-1);
             // A folder that leads back up the tree gives no sub-folder: a link loop ends here.
             const QString target = info.canonicalFilePath();
             if (target.isEmpty() || m_ancestors.contains(target))
@@ -162,6 +163,7 @@ CCDDirectoryItem::CCDDirectoryItem(const QString &name, const QString &path, con
                                                                     : mimes.mimeTypeForFile(info).comment());
             record.insert(QStringLiteral("File ID"), nextId(m_context));
             m_folderContent << record;
+            m_byteSizes.push_back(info.isDir() ? -1 : info.size());
         }
     }
     m_subFolders.resize(size_t(m_subFoldersDictionary.size()));
@@ -169,11 +171,14 @@ CCDDirectoryItem::CCDDirectoryItem(const QString &name, const QString &path, con
 
 bool CCDDirectoryItem::setFolderSize(const QString &path, qint64 bytes)
 {
-    for (QVariantMap &record : m_folderContent)
+    for (int i = 0; i < m_folderContent.size(); ++i) {
+        QVariantMap &record = m_folderContent[i];
         if (record.value(QStringLiteral("Path")).toString() == path) {
             record.insert(QStringLiteral("File Size"), CCDSizeString(bytes));
+            m_byteSizes[size_t(i)] = bytes;
             return true;
         }
+    }
     return false;
 }
 

@@ -48,6 +48,9 @@ public:
     const QString &name() const { return m_name; }
     const QString &path() const { return m_path; }
     const QList<QVariantMap> &folderContent() const { return m_folderContent; }
+    // The size in bytes of file record `index` ("File Size" as a number); -1 while a folder's
+    // or package's size is not measured.
+    qint64 byteSize(int index) const { return index >= 0 && size_t(index) < m_byteSizes.size() ? m_byteSizes[size_t(index)] : -1; }
     const QList<QVariantMap> &subFolders() const { return m_subFoldersDictionary; }
     int childCount() const { return int(m_subFoldersDictionary.size()); }
     // The child folder at `index`, listed (on the calling thread) when first asked for, with
@@ -78,6 +81,7 @@ private:
     std::vector<std::unique_ptr<CCDDirectoryItem>> m_subFolders; // one slot per sub-folder record
     QList<QVariantMap> m_subFoldersDictionary;
     QList<QVariantMap> m_folderContent;
+    std::vector<qint64> m_byteSizes; // one per record of m_folderContent
     QStringList m_sizesToMeasure;
     bool m_cancelled = false;
 };
