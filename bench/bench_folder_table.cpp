@@ -11,6 +11,7 @@
 // loop waits for its turn whatever the dialog does.
 
 #include "BenchFixture.h"
+#include "BenchFolderDialog.h"
 #include "BenchGate.h"
 #include "BenchWait.h"
 
@@ -32,7 +33,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -98,26 +98,15 @@ void BM_SortAndSearchAFlatFolder(benchmark::State &state)
     double worstStall = 0, idleStall = 0, refill = 0;
     for (auto _ : state) {
         CCDFinderImportDialog dialog;
-        QDialog *window = dialog.window();
-        window->resize(900, 600);
-        window->show();
-        if (!benchWaitUntil([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000)) {
-            state.SkipWithError("the dialog was not shown");
+        if (!benchShowFolderDialog(dialog, flat.root, state))
             return;
-        }
-        dialog.listFolder(flat.root);
         QTreeWidget *tree = dialog.folderOutlineView();
         QTableView *table = dialog.filesTableView();
-        if (!tree->topLevelItem(0) || table->model()->rowCount() != kFiles) {
-            state.SkipWithError("the folder was not listed");
+        if (table->model()->rowCount() != kFiles) {
+            state.SkipWithError("the folder was not listed whole");
             return;
         }
-        benchWaitUntil([] { return false; }, 50); // the first showing settles
-        {
-            MainThreadGaps idle;
-            benchWaitUntil([] { return false; }, 300);
-            idleStall = std::max(idleStall, idle.longestMs());
-        }
+        idleStall = std::max(idleStall, benchIdleStallMs());
 
         QHeaderView *header = table->horizontalHeader();
         const auto headAt = [header](int column) {
@@ -154,7 +143,7 @@ void BM_SortAndSearchAFlatFolder(benchmark::State &state)
         }
         worstStall = std::max(worstStall, stall);
         refill = std::max(refill, refillMs(dialog.filesModel()));
-        window->hide();
+        dialog.window()->hide();
         dialog.sizeWalker()->stop();
     }
     state.counters["idle_stall_ms"] = idleStall;

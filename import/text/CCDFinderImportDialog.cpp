@@ -312,7 +312,7 @@ void CCDFinderImportDialog::sizeMeasured(const QString &path, qint64 bytes)
     CCDDirectoryItem *folder = m_sizesOwners.take(path);
     if (!folder || !folder->setFolderSize(path, bytes))
         return;
-    m_model->sizeChanged(folder, path, bytes);
+    m_model->sizeChanged(folder, path);
 }
 
 void CCDFinderImportDialog::stopSizes()

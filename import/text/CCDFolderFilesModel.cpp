@@ -3,42 +3,13 @@
 #include "foundation/FTBundle.h"
 #include "import/text/CCDDirectoryItem.h"
 
-#include <QDateTime>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 
-// One record as the table shows, searches and sorts it.
-struct CCDFolderFilesModel::Entry
-{
-    const CCDDirectoryItem *folder = nullptr;
-    int index = 0; // in the folder's records
-    QString path;
-    QString name;
-    QString modified;
-    QString created;
-    QString size;
-    qint64 bytes = -1; // -1 while not measured
-    QString kind;
-    qint64 modifiedMs = std::numeric_limits<qint64>::min(); // the lowest for none
-};
-
-struct CCDFolderFilesModel::Folder
-{
-    std::vector<Entry> entries;
-    bool nameOrdered = true; // the records come in the table's name order
-};
-
 namespace {
-
-const QString kPath = QStringLiteral("Path");
-const QString kName = QStringLiteral("File Name With Ext");
-const QString kModified = QStringLiteral("Date Modified");
-const QString kCreated = QStringLiteral("Date Created");
-const QString kSize = QStringLiteral("File Size");
-const QString kKind = QStringLiteral("File Kind");
 
 // The rank of each value among the distinct values, in the order of the table's names.
 std::vector<int> ranksOf(const std::vector<const QString *> &values)
@@ -57,7 +28,7 @@ std::vector<int> ranksOf(const std::vector<const QString *> &values)
     std::vector<int> order(uniques.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(),
-        [&](int a, int b) { return CCDCompareFileNames(*uniques[size_t(a)], *uniques[size_t(b)]) < 0; });
+              [&](int a, int b) { return CCDCompareFileNames(*uniques[size_t(a)], *uniques[size_t(b)]) < 0; });
     std::vector<int> rankOfUnique(uniques.size());
     for (size_t r = 0; r < order.size(); ++r)
         rankOfUnique[size_t(order[r])] = int(r);
@@ -67,7 +38,8 @@ std::vector<int> ranksOf(const std::vector<const QString *> &values)
 }
 
 // The row order that sorts `keys` (equal keys keep their order).
-template <class Key> std::vector<int> stableOrder(const std::vector<Key> &keys, bool ascending)
+template<class Key>
+std::vector<int> stableOrder(const std::vector<Key> &keys, bool ascending)
 {
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
@@ -82,68 +54,24 @@ template <class Key> std::vector<int> stableOrder(const std::vector<Key> &keys, 
 
 CCDFolderFilesModel::CCDFolderFilesModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-CCDFolderFilesModel::~CCDFolderFilesModel() = default;
-
-QString CCDFolderFilesModel::dateText(const QVariant &value)
+const CCDFileEntry &CCDFolderFilesModel::Row::entry() const
 {
-    // "MMM d, yyyy" in English, written directly: the locale's formatter, asked once per record,
-    // took most of a search through a big folder.
-    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const QDate date = value.toDateTime().date();
-    if (!date.isValid())
-        return QString();
-    return QLatin1String(months[date.month() - 1]) + QLatin1Char(' ') + QString::number(date.day())
-        + QLatin1String(", ") + QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+    return folder->entries()[size_t(index)];
 }
 
-const CCDFolderFilesModel::Folder &CCDFolderFilesModel::folderOf(const CCDDirectoryItem *folder)
+void CCDFolderFilesModel::show(const QList<CCDDirectoryItem *> &folders, const QString &filter, int column, bool ascending)
 {
-    std::shared_ptr<Folder> &made = m_folders[folder];
-    if (made)
-        return *made;
-    made = std::make_shared<Folder>();
-    const QList<QVariantMap> &records = folder->folderContent();
-    made->entries.reserve(size_t(records.size()));
-    for (int i = 0; i < records.size(); ++i) {
-        const QVariantMap &record = records.at(i);
-        Entry entry;
-        entry.folder = folder;
-        entry.index = i;
-        entry.path = record.value(kPath).toString();
-        entry.name = record.value(kName).toString();
-        const QVariant modified = record.value(kModified);
-        entry.modified = dateText(modified);
-        if (const QDateTime time = modified.toDateTime(); time.isValid())
-            entry.modifiedMs = time.toMSecsSinceEpoch();
-        entry.created = dateText(record.value(kCreated));
-        entry.size = record.value(kSize).toString();
-        entry.bytes = folder->byteSize(i);
-        entry.kind = record.value(kKind).toString();
-        if (!made->entries.empty() && made->nameOrdered)
-            made->nameOrdered = CCDCompareFileNames(made->entries.back().name, entry.name) < 0;
-        made->entries.push_back(std::move(entry));
-    }
-    return *made;
-}
-
-void CCDFolderFilesModel::show(
-    const QList<CCDDirectoryItem *> &folders, const QString &filter, int column, bool ascending)
-{
-    std::vector<const Entry *> rows;
-    bool nameOrdered = folders.size() == 1;
+    const QString folded = filter.toCaseFolded();
+    std::vector<Row> rows;
     for (const CCDDirectoryItem *folder : folders) {
-        const Folder &entries = folderOf(folder);
-        nameOrdered = nameOrdered && entries.nameOrdered;
-        rows.reserve(rows.size() + entries.entries.size());
-        for (const Entry &entry : entries.entries)
-            if (filter.isEmpty() || entry.name.contains(filter, Qt::CaseInsensitive)
-                || entry.size.contains(filter, Qt::CaseInsensitive)
-                || entry.modified.contains(filter, Qt::CaseInsensitive)
-                || entry.created.contains(filter, Qt::CaseInsensitive))
-                rows.push_back(&entry);
+        const std::vector<CCDFileEntry> &entries = folder->entries();
+        rows.reserve(rows.size() + entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (folded.isEmpty() || entries[i].searched.contains(folded))
+                rows.push_back({folder, int(i)});
     }
-    const std::vector<int> order = sortedRows(rows, column, ascending, nameOrdered);
-    std::vector<const Entry *> sorted;
+    const std::vector<int> order = sortedRows(rows, column, ascending, folders.size() == 1);
+    std::vector<Row> sorted;
     sorted.reserve(rows.size());
     for (int row : order)
         sorted.push_back(rows[size_t(row)]);
@@ -152,8 +80,7 @@ void CCDFolderFilesModel::show(
     endResetModel();
 }
 
-std::vector<int> CCDFolderFilesModel::sortedRows(
-    const std::vector<const Entry *> &rows, int column, bool ascending, bool oneFolderInNameOrder) const
+std::vector<int> CCDFolderFilesModel::sortedRows(const std::vector<Row> &rows, int column, bool ascending, bool oneFolder)
 {
     switch (column) {
     case DateModified:
@@ -161,20 +88,20 @@ std::vector<int> CCDFolderFilesModel::sortedRows(
         // Dates by their time, sizes by their bytes (not as texts: "740 B" is less than "2.0 KB").
         std::vector<qint64> keys;
         keys.reserve(rows.size());
-        for (const Entry *entry : rows)
-            keys.push_back(column == DateModified ? entry->modifiedMs : entry->bytes);
+        for (const Row &row : rows)
+            keys.push_back(column == DateModified ? row.entry().modifiedMs : row.entry().bytes);
         return stableOrder(keys, ascending);
     }
     case FileKind: {
         std::vector<const QString *> values;
         values.reserve(rows.size());
-        for (const Entry *entry : rows)
-            values.push_back(&entry->kind);
+        for (const Row &row : rows)
+            values.push_back(&row.entry().kind);
         return stableOrder(ranksOf(values), ascending);
     }
     default: {
-        // By name. One folder's records come in name order already, and its names differ.
-        if (oneFolderInNameOrder) {
+        // By name. A folder's records come in name order, and its names differ.
+        if (oneFolder) {
             std::vector<int> order(rows.size());
             std::iota(order.begin(), order.end(), 0);
             if (!ascending)
@@ -183,8 +110,8 @@ std::vector<int> CCDFolderFilesModel::sortedRows(
         }
         std::vector<const QString *> values;
         values.reserve(rows.size());
-        for (const Entry *entry : rows)
-            values.push_back(&entry->name);
+        for (const Row &row : rows)
+            values.push_back(&row.entry().name);
         return stableOrder(ranksOf(values), ascending);
     }
     }
@@ -194,7 +121,6 @@ void CCDFolderFilesModel::clear()
 {
     beginResetModel();
     m_rows.clear();
-    m_folders.clear();
     endResetModel();
 }
 
@@ -202,13 +128,13 @@ QVariantMap CCDFolderFilesModel::record(int row) const
 {
     if (row < 0 || size_t(row) >= m_rows.size())
         return QVariantMap();
-    const Entry *entry = m_rows[size_t(row)];
-    return entry->folder->folderContent().value(entry->index);
+    const Row &shown = m_rows[size_t(row)];
+    return shown.folder->folderContent().value(shown.index);
 }
 
 QString CCDFolderFilesModel::path(int row) const
 {
-    return row >= 0 && size_t(row) < m_rows.size() ? m_rows[size_t(row)]->path : QString();
+    return row >= 0 && size_t(row) < m_rows.size() ? m_rows[size_t(row)].entry().path : QString();
 }
 
 QList<int> CCDFolderFilesModel::rowsOfPaths(const QStringList &paths) const
@@ -218,27 +144,18 @@ QList<int> CCDFolderFilesModel::rowsOfPaths(const QStringList &paths) const
         return rows;
     const QSet<QString> wanted(paths.cbegin(), paths.cend());
     for (size_t row = 0; row < m_rows.size(); ++row)
-        if (wanted.contains(m_rows[row]->path))
+        if (wanted.contains(m_rows[row].entry().path))
             rows << int(row);
     return rows;
 }
 
-void CCDFolderFilesModel::sizeChanged(const CCDDirectoryItem *folder, const QString &path, qint64 bytes)
+void CCDFolderFilesModel::sizeChanged(const CCDDirectoryItem *folder, const QString &path)
 {
-    const std::shared_ptr<Folder> entries = m_folders.value(folder);
-    if (!entries)
-        return;
-    for (Entry &entry : entries->entries) {
-        if (entry.path != path)
-            continue;
-        entry.size = CCDSizeString(bytes);
-        entry.bytes = bytes;
-        const auto shown = std::find(m_rows.cbegin(), m_rows.cend(), &entry);
-        if (shown != m_rows.cend()) {
-            const QModelIndex cell = index(int(shown - m_rows.cbegin()), FileSize);
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        if (m_rows[row].folder == folder && m_rows[row].entry().path == path) {
+            const QModelIndex cell = index(int(row), FileSize);
             Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
         }
-    }
 }
 
 QVariant CCDFolderFilesModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -265,19 +182,13 @@ QVariant CCDFolderFilesModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= m_rows.size())
         return QVariant();
-    const Entry &entry = *m_rows[size_t(index.row())];
+    const CCDFileEntry &entry = m_rows[size_t(index.row())].entry();
     switch (index.column()) {
-    case Number:
-        return QString::number(index.row() + 1);
-    case FileName:
-        return entry.name;
-    case DateModified:
-        return entry.modified;
-    case FileSize:
-        return entry.size;
-    case FileKind:
-        return entry.kind;
-    default:
-        return QVariant();
+    case Number: return QString::number(index.row() + 1);
+    case FileName: return entry.name;
+    case DateModified: return entry.modified;
+    case FileSize: return entry.size;
+    case FileKind: return entry.kind;
+    default: return QVariant();
     }
 }

@@ -1,38 +1,36 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
 
-#include <memory>
 #include <vector>
 
 class CCDDirectoryItem;
+struct CCDFileEntry;
 
 // The file table of the folder import: the records of the folders selected in the tree that
-// pass the search, in the order of the sort column. Each folder's records get their shown texts
-// and sort keys once, when the folder is first shown; a search or a sort then works on those,
-// and the table asks only for the rows in sight. So a folder of tens of thousands of files
-// answers each selection, header click and key at once, where filling a table cell by cell took
-// a quarter of a second.
+// pass the search, in the order of the sort column. The texts, sort keys and searched text of
+// each record are made when its folder is listed (CCDFileEntry, off the window's thread); a
+// selection, sort or search then filters and orders those, and the table asks only for the rows
+// in sight. So a folder of tens of thousands of files answers each action at once, where filling
+// a table cell by cell took a quarter of a second.
 class CCDFolderFilesModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column{Number, FileName, DateModified, FileSize, FileKind, ColumnCount};
+    enum Column { Number, FileName, DateModified, FileSize, FileKind, ColumnCount };
 
     explicit CCDFolderFilesModel(QObject *parent = nullptr);
-    ~CCDFolderFilesModel() override;
 
     // Shows the records of `folders`, in order, that pass `filter` (their name, size or a date as
     // the table writes it contains it, without regard to case; an empty filter passes all),
     // sorted by `column`: names as the tree orders them (also for the number column), dates by
     // their time, sizes by their bytes (those not measured first), kinds by their text; equal
-    // ones keep their order.
+    // ones keep their order. The folders must outlive what is shown (clear).
     void show(const QList<CCDDirectoryItem *> &folders, const QString &filter, int column, bool ascending);
-    // Forgets every folder (their records are going).
+    // Shows nothing (the folders are going).
     void clear();
 
     // The record shown in `row` as its folder holds it now.
@@ -40,11 +38,8 @@ public:
     QString path(int row) const;
     // The rows whose records have these paths, in order.
     QList<int> rowsOfPaths(const QStringList &paths) const;
-    // A folder's record of `path` got its size: the row shows it.
-    void sizeChanged(const CCDDirectoryItem *folder, const QString &path, qint64 bytes);
-
-    // A date as the table writes it ("Mar 4, 2012"; "" for none).
-    static QString dateText(const QVariant &value);
+    // A folder's record of `path` got its size (CCDDirectoryItem::setFolderSize): its row shows it.
+    void sizeChanged(const CCDDirectoryItem *folder, const QString &path);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -52,12 +47,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    struct Entry;
-    struct Folder;
-    const Folder &folderOf(const CCDDirectoryItem *folder);
-    std::vector<int> sortedRows(
-        const std::vector<const Entry *> &rows, int column, bool ascending, bool oneFolderInNameOrder) const;
+    // One shown record: its folder and its place there.
+    struct Row
+    {
+        const CCDDirectoryItem *folder;
+        int index;
+        const CCDFileEntry &entry() const;
+    };
+    static std::vector<int> sortedRows(const std::vector<Row> &rows, int column, bool ascending, bool oneFolder);
 
-    QHash<const CCDDirectoryItem *, std::shared_ptr<Folder>> m_folders;
-    std::vector<const Entry *> m_rows;
+    std::vector<Row> m_rows;
 };

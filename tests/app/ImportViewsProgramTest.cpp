@@ -5,12 +5,12 @@
 // and search in a folder of thousands of files.
 
 #include "ShotwellUserLibrary.h"
+#include "TemplateSources.h"
 #include "common/HelpButtonSupport.h"
 #include "common/LumoraAppFixture.h"
 #include "common/TestSupport.h"
 #include "foundation/FTBundle.h"
 #include "import/AudioFixtures.h"
-#include "import/MusicLibraryFixture.h"
 #include "import/cd/CCDAudioCDToc.h"
 #include "import/core/CCDCatalogMediaView.h"
 #include "import/core/CCDCustomImportFormatController.h"
@@ -76,19 +76,6 @@ QPushButton *button(QWidget *window, const QString &text)
         if (candidate->text() == text && candidate->isVisibleTo(window))
             return candidate;
     return nullptr;
-}
-
-// The music library the music, lyrics and video sources read: two songs without files.
-void writeMusicLibrary(const QDir &dir)
-{
-    using musiclibrary::Playlist;
-    using musiclibrary::Track;
-    const QString library = dir.filePath(QStringLiteral("Library.xml"));
-    ASSERT_TRUE(put(library, musiclibrary::library({Track{1, QStringLiteral("Opening"), QStringLiteral("Band"), 61000, {}},
-                                                    Track{2, QStringLiteral("Harbour"), QStringLiteral("Band"), 185000, {}}},
-                                                   {Playlist{QStringLiteral("Library"), QStringLiteral("Master"),
-                                                             QStringLiteral("M"), QString(), {1, 2}}})));
-    QSettings().setValue(QStringLiteral("FTMusicLibraryPath"), library);
 }
 
 CCDCatalogMediaView *paneOf(CCMainWindowController *window)
@@ -252,6 +239,7 @@ struct FixtureFile
     QString name;
     qint64 bytes = 0;
     QDateTime modified;
+    QDateTime created;
     QString path;
 };
 
@@ -322,6 +310,20 @@ protected:
         return pane;
     }
 
+    // The folder `path` listed in the Folder sheet and imported whole; the pane, or null.
+    CCDCatalogMediaView *importFolder(const QString &path)
+    {
+        PanelAnswers panels(QString(), path);
+        CCDCatalogMediaView *pane = runSource("Files and Data", QStringLiteral("data folder"), panels);
+        QDialog *sheet = shownSheet(pane, QStringLiteral("data folder"));
+        QPushButton *import = sheet ? button(sheet, QStringLiteral("Import")) : nullptr;
+        if (!import)
+            return nullptr;
+        QTest::mouseClick(import, Qt::LeftButton);
+        lumora::test::drainEvents();
+        return pane;
+    }
+
     // The sheet of `sourceId` once shown and done reading, or null.
     QDialog *shownSheet(CCDCatalogMediaView *pane, const QString &sourceId)
     {
@@ -343,7 +345,7 @@ protected:
 // edge.
 TEST_F(ImportViewsProgram, TheLyricsMessagesShowWholeAtThePanesNarrowestAndDefaultWidths)
 {
-    ASSERT_NO_FATAL_FAILURE(writeMusicLibrary(QDir(folder.path())));
+    ASSERT_NO_FATAL_FAILURE(lumora::test::templatesources::writeMusicLibrary(QDir(folder.path())));
     QSettings().remove(QStringLiteral("FTLyricsServiceURL"));
     PanelAnswers panels{QString(), QString()};
     CCDCatalogMediaView *pane = runSource("Files and Data", QStringLiteral("data lyrics"), panels);
@@ -400,7 +402,7 @@ TEST_F(ImportViewsProgram, TheLyricsMessagesShowWholeAtThePanesNarrowestAndDefau
 TEST_F(ImportViewsProgram, EveryImportDialogsHelpButtonOpensAPageThatDescribesIt)
 {
     const QDir dir(folder.path());
-    ASSERT_NO_FATAL_FAILURE(writeMusicLibrary(dir));
+    ASSERT_NO_FATAL_FAILURE(lumora::test::templatesources::writeMusicLibrary(dir));
     ASSERT_NO_FATAL_FAILURE(lumora::test::writeShotwellLibrary());
     // iPhoto and Aperture libraries (without albums) where their sources look.
     ASSERT_TRUE(
@@ -476,12 +478,8 @@ TEST_F(ImportViewsProgram, EveryImportDialogsHelpButtonOpensAPageThatDescribesIt
     }
 
     // The editor of custom formats, opened by the format pop-up's last item over a folder import.
-    PanelAnswers panels(QString(), dir.filePath(QStringLiteral("Folder")));
-    CCDCatalogMediaView *pane = runSource("Files and Data", QStringLiteral("data folder"), panels);
-    QDialog *sheet = shownSheet(pane, QStringLiteral("data folder"));
-    ASSERT_TRUE(sheet);
-    QTest::mouseClick(button(sheet, QStringLiteral("Import")), Qt::LeftButton);
-    lumora::test::drainEvents();
+    CCDCatalogMediaView *pane = importFolder(dir.filePath(QStringLiteral("Folder")));
+    ASSERT_TRUE(pane);
     QComboBox *formats = pane->importDataFormatsPopUp();
     ASSERT_TRUE(formats->isEnabled());
     formats->setCurrentIndex(formats->count() - 1);
@@ -504,12 +502,8 @@ TEST_F(ImportViewsProgram, AfterACancelledPhotosSheetTheFormatsAreThoseOfThePict
     ASSERT_NO_FATAL_FAILURE(lumora::test::writeShotwellLibrary());
     for (const char *name : {"Budget.ods", "Notes.txt", "Plan 2.pdf"})
         ASSERT_TRUE(put(dir.filePath(QStringLiteral("Backup/") + QLatin1String(name)), "content"));
-    PanelAnswers panels(QString(), dir.filePath(QStringLiteral("Backup")));
-    CCDCatalogMediaView *pane = runSource("Files and Data", QStringLiteral("data folder"), panels);
-    QDialog *sheet = shownSheet(pane, QStringLiteral("data folder"));
-    ASSERT_TRUE(sheet);
-    QTest::mouseClick(button(sheet, QStringLiteral("Import")), Qt::LeftButton);
-    lumora::test::drainEvents();
+    CCDCatalogMediaView *pane = importFolder(dir.filePath(QStringLiteral("Backup")));
+    ASSERT_TRUE(pane);
     QComboBox *formats = pane->importDataFormatsPopUp();
     const int numbered = formats->findText(QStringLiteral("#. Filename"));
     ASSERT_GE(numbered, 0);
@@ -585,6 +579,8 @@ TEST_F(ImportViewsProgram, TheFolderTableStaysRightThroughSelectionSortingAndSea
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         ASSERT_TRUE(out.resize(file.bytes));
         ASSERT_TRUE(out.setFileTime(file.modified, QFileDevice::FileModificationTime));
+        out.close();
+        file.created = QFileInfo(file.path).birthTime();
         files << file;
     }
     PanelAnswers panels(QString(), root);
@@ -606,7 +602,8 @@ TEST_F(ImportViewsProgram, TheFolderTableStaysRightThroughSelectionSortingAndSea
         for (const FixtureFile &file : std::as_const(files))
             if (filter.isEmpty() || file.name.contains(filter, Qt::CaseInsensitive)
                 || CCDSizeString(file.bytes).contains(filter, Qt::CaseInsensitive)
-                || dateText(file.modified).contains(filter, Qt::CaseInsensitive))
+                || dateText(file.modified).contains(filter, Qt::CaseInsensitive)
+                || (file.created.isValid() && dateText(file.created).contains(filter, Qt::CaseInsensitive)))
                 shown << file;
         std::stable_sort(shown.begin(), shown.end(), [&](const FixtureFile &a, const FixtureFile &b) {
             const auto less = [&](const FixtureFile &x, const FixtureFile &y) {
