@@ -715,7 +715,7 @@ CCDCatalogMediaView::FormatChoice CCDCatalogMediaView::currentFormatChoice() con
 {
     const int index = m_importDataFormatsPopUp->currentIndex();
     const QVariantMap entry = index >= 0 ? m_dataFormats.value(formatEntry(m_importDataFormatsPopUp, index)) : QVariantMap();
-    return {index, entry.value(QStringLiteral("format")).toString(), m_delimiter};
+    return {index, entry.value(QStringLiteral("format")).toString()};
 }
 
 void CCDCatalogMediaView::formatsFollowShownGroup()

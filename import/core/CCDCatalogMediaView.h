@@ -216,12 +216,11 @@ private:
     void showGroup(const QString &group);
     void directoryImportSheetDidEnd(int code, CCDImportDialogController *dialog);
     void keepFormatSelection(const QString &sourceId);
-    // The format pop-up's choice: its index, the format and the delimiter in use.
+    // The format pop-up's choice: its index and the format of that item.
     struct FormatChoice
     {
         int index = -1;
         QString format;
-        QString delimiter;
     };
     FormatChoice currentFormatChoice() const;
     // After the group shown changed without an import (its source cancelled): the pop-up offers

@@ -14,8 +14,6 @@ class CCDWrappedMessage
 public:
     CCDWrappedMessage(const QString &text, const QFont &font, qreal width);
 
-    qreal height() const { return m_height; }
-    int lineCount() const { return m_layout.lineCount(); }
     // Where the message stands in a box `area` wide and high: from half its height less 10, and
     // higher up where that would run past its bottom (never above its top).
     QRectF placeIn(const QRectF &area) const;

@@ -14,11 +14,11 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QItemSelection>
 #include <QSplitter>
 #include <QTableView>
 #include <QThread>
