@@ -10,6 +10,7 @@
 // machine busy with other work the loop waits for its turn whatever the dialog does.
 
 #include "BenchFixture.h"
+#include "BenchFolderDialog.h"
 #include "BenchGate.h"
 #include "BenchWait.h"
 
@@ -25,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -83,27 +83,11 @@ void BM_OpenBigFolderInTheTree(benchmark::State &state)
     std::vector<double> ratios;
     for (auto _ : state) {
         CCDFinderImportDialog dialog;
-        QDialog *window = dialog.window();
-        window->resize(900, 600);
-        window->show();
-        if (!benchWaitUntil([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 5000)) {
-            state.SkipWithError("the dialog was not shown");
+        if (!benchShowFolderDialog(dialog, tree.root, state))
             return;
-        }
-        dialog.listFolder(tree.root);
-        QTreeWidget *outline = dialog.folderOutlineView();
-        QTreeWidgetItem *root = outline->topLevelItem(0);
-        if (!root) {
-            state.SkipWithError("the folder was not listed");
-            return;
-        }
-        benchWaitUntil([] { return false; }, 50); // the first showing settles
-        {
-            // The same loop with nothing to do: what the machine alone costs it.
-            MainThreadGaps idle;
-            benchWaitUntil([] { return false; }, 300);
-            idleStall = std::max(idleStall, idle.longestMs());
-        }
+        QTreeWidgetItem *root = dialog.folderOutlineView()->topLevelItem(0);
+        // The same loop with nothing to do: what the machine alone costs it.
+        idleStall = std::max(idleStall, benchIdleStallMs());
 
         MainThreadGaps gaps;
         QElapsedTimer clock;
@@ -119,7 +103,7 @@ void BM_OpenBigFolderInTheTree(benchmark::State &state)
         }
         worstStall = std::max(worstStall, stall);
         ratios.push_back(seconds / listOnAThreadSeconds(tree.root));
-        window->hide();
+        dialog.window()->hide();
         dialog.sizeWalker()->stop();
     }
     std::sort(ratios.begin(), ratios.end());

@@ -395,10 +395,12 @@ void CCDCatalogMediaView::selectMediaViewWithIdentifier(const QString &identifie
         saveImportFromValue();
         return;
     }
-    if (isSourceAvailable(selectedSource()))
+    if (isSourceAvailable(selectedSource())) {
         sourceAction(selectedSource());
-    else
+    } else {
+        formatsFollowShownGroup();
         saveImportFromValue();
+    }
 }
 
 void CCDCatalogMediaView::importButton()
@@ -473,9 +475,11 @@ void CCDCatalogMediaView::customPhotoFolderButton()
     QWidget *sheetWindow = m_controller ? static_cast<QWidget *>(m_controller->window()) : window();
     const QString folder = CCDImportDialogController::chooseFolder(
         sheetWindow, QStringLiteral("PhotoFolderOpenPanel"), m_photoView->customImagesFolderDirectory(),
-        importPicturesAccessoryView(), FTLocalizedString("Choose folder", "vosk"));
-    if (folder.isEmpty())
-        return; // cancelled: "Photo Folder" stays chosen
+        importPicturesAccessoryView(), FTLocalizedString("Choose folder", "vosk"), QStringLiteral("import_photo_folder.html"));
+    if (folder.isEmpty()) {
+        formatsFollowShownGroup(); // cancelled: "Photo Folder" stays chosen
+        return;
+    }
     QSettings settings;
     settings.setValue(QStringLiteral("RecentImagesCustomFolder"), folder);
     settings.sync();
@@ -512,6 +516,7 @@ void CCDCatalogMediaView::customPhotoFolderListed()
 {
     if (!m_photoView || m_photoView->customImagesFolderDirectory().isEmpty()) {
         selectSourceItem(m_lastSelectedSource);
+        formatsFollowShownGroup();
         return;
     }
     for (int i = 0; i < m_tabView->count(); ++i)
@@ -519,6 +524,7 @@ void CCDCatalogMediaView::customPhotoFolderListed()
             m_tabView->setCurrentIndex(i);
     const QVariantList records = m_photoView->showCustomFolder();
     setImportedList(records);
+    m_importedGroup = QStringLiteral("photo");
     if (!records.isEmpty()) {
         updateTabView();
         validateDataFormats();
@@ -569,10 +575,12 @@ void CCDCatalogMediaView::directoryImportSheetDidEnd(int code, CCDImportDialogCo
             selectSourceItem(m_lastSelectedSource);
         else if (dialog)
             selectSourceItem(dialog->importSourceID());
+        formatsFollowShownGroup();
         m_importButton = false;
         return;
     }
     const QString sourceId = dialog->importSourceID();
+    const QString group = CCDImportDataFormats::groupOfSource(sourceId);
     selectSourceItem(sourceId);
     // A data file's rows go to the formatter as the dialog's reader split them, without a map
     // per row; every other source hands its records as maps.
@@ -594,7 +602,7 @@ void CCDCatalogMediaView::directoryImportSheetDidEnd(int code, CCDImportDialogCo
         setImportedList(QVariantList());
         updateFormatsMenu();
     }
-    const QString group = CCDImportDataFormats::groupOfSource(sourceId);
+    m_importedGroup = group;
     if (group == QLatin1String("video") && m_videoView) {
         m_videoView->setImportedImages(dialog->getArtWorks().value_or(QList<QVariantMap>()));
         m_videoView->loadVideosPreview();
@@ -666,10 +674,14 @@ void CCDCatalogMediaView::pourIntoSelection(CCDDragTextImageView *view)
 
 void CCDCatalogMediaView::keepFormatSelection(const QString &sourceId)
 {
-    const int index = m_importDataFormatsPopUp->currentIndex();
-    const QString format = index >= 0 ? m_dataFormats.value(formatEntry(m_importDataFormatsPopUp, index))
-                                            .value(QStringLiteral("format")).toString()
-                                      : QString();
+    // The choice noted is the one made in the source's group: when the pop-up offers another
+    // group's formats (its source was cancelled), the choice the group had when it was left.
+    FormatChoice noted = currentFormatChoice();
+    const QString group = CCDImportDataFormats::groupOfSource(sourceId);
+    if (group != m_formatsGroup && m_formatChoices.contains(group))
+        noted = m_formatChoices.value(group);
+    const int index = noted.index;
+    const QString &format = noted.format;
     updateTabView();
     validateDataFormats();
     updateFormatsMenu();
@@ -695,7 +707,44 @@ void CCDCatalogMediaView::keepFormatSelection(const QString &sourceId)
 
 void CCDCatalogMediaView::validateDataFormats()
 {
-    m_dataFormats = CCDImportDataFormats::dataFormats(identifierOfSelectedMediaView(), selectedSource());
+    m_formatsGroup = identifierOfSelectedMediaView();
+    m_dataFormats = CCDImportDataFormats::dataFormats(m_formatsGroup, selectedSource());
+}
+
+CCDCatalogMediaView::FormatChoice CCDCatalogMediaView::currentFormatChoice() const
+{
+    const int index = m_importDataFormatsPopUp->currentIndex();
+    const QVariantMap entry = index >= 0 ? m_dataFormats.value(formatEntry(m_importDataFormatsPopUp, index)) : QVariantMap();
+    return {index, entry.value(QStringLiteral("format")).toString()};
+}
+
+void CCDCatalogMediaView::formatsFollowShownGroup()
+{
+    const QString group = identifierOfSelectedMediaView();
+    if (group == m_formatsGroup && m_dataFormats == CCDImportDataFormats::dataFormats(group, selectedSource())) {
+        m_importDataFormatsPopUp->setEnabled(showsImportedRecords());
+        return;
+    }
+    // The group left keeps its choice for when its records are shown again.
+    if (!m_formatsGroup.isEmpty())
+        m_formatChoices.insert(m_formatsGroup, currentFormatChoice());
+    const FormatChoice kept = m_formatChoices.value(group);
+    validateDataFormats();
+    updateFormatsMenu();
+    int index = kept.index;
+    int entry = index >= 0 && index < m_importDataFormatsPopUp->count() ? formatEntry(m_importDataFormatsPopUp, index) : -1;
+    if (entry < 0 || m_dataFormats.value(entry).value(QStringLiteral("format")).toString() != kept.format) {
+        index = selectedSource() == QLatin1String("data folder") && m_importDataFormatsPopUp->count() > 2 ? 2 : 0;
+        entry = formatEntry(m_importDataFormatsPopUp, index);
+    }
+    if (entry >= 0) {
+        m_importDataFormatsPopUp->setCurrentIndex(index);
+        setDataFormatString(m_dataFormats.value(entry).value(QStringLiteral("format")).toString());
+        m_delimiter = m_dataFormats.value(entry).value(QStringLiteral("delimiter")).toString();
+    }
+    validateTextTagAttributes();
+    // The records are another group's: nothing here to format.
+    m_importDataFormatsPopUp->setEnabled(showsImportedRecords());
 }
 
 void CCDCatalogMediaView::updateFormatsMenu()
@@ -858,7 +907,7 @@ void CCDCatalogMediaView::updateControls()
     updateTabView();
     const QString source = selectedSource();
     const QString group = identifierOfSelectedMediaView();
-    if (hasImportedRecords() && source != QLatin1String("video iDvd") && source != QLatin1String("data lyrics")) {
+    if (showsImportedRecords() && source != QLatin1String("video iDvd") && source != QLatin1String("data lyrics")) {
         if (CCDDragTextImageView *view = recordsView(group)) {
             // A long list is formatted on the runner's worker behind its progress sheet; the
             // window keeps answering meanwhile.
@@ -881,7 +930,7 @@ void CCDCatalogMediaView::updateControls()
             }
         }
         m_importDataFormatsPopUp->setEnabled(true);
-    } else if (hasImportedRecords() && source == QLatin1String("video iDvd")) {
+    } else if (showsImportedRecords() && source == QLatin1String("video iDvd")) {
         // An iDVD project's texts are plain lines, without fields to format.
         QStringList lines;
         for (const QVariant &line : std::as_const(m_importedList))

@@ -216,6 +216,17 @@ private:
     void showGroup(const QString &group);
     void directoryImportSheetDidEnd(int code, CCDImportDialogController *dialog);
     void keepFormatSelection(const QString &sourceId);
+    // The format pop-up's choice: its index and the format of that item.
+    struct FormatChoice
+    {
+        int index = -1;
+        QString format;
+    };
+    FormatChoice currentFormatChoice() const;
+    // After the group shown changed without an import (its source cancelled): the pop-up offers
+    // the formats and fields of the group shown, with the choice the group had when it was left,
+    // and is enabled only when the group holds the records.
+    void formatsFollowShownGroup();
     void validateDataFormats();
     void updateFormatsMenu();
     void validateTextTagAttributes();
@@ -257,8 +268,13 @@ private:
     mutable QVariantList m_importedList;
     std::shared_ptr<const CCDRecordTable> m_importedTable;
     bool hasImportedRecords() const { return m_importedTable || !m_importedList.isEmpty(); }
+    // The group whose source the records came from; whether the group shown holds them.
+    QString m_importedGroup;
+    bool showsImportedRecords() const { return hasImportedRecords() && m_importedGroup == identifierOfSelectedMediaView(); }
     void setImportedList(QVariantList records);
     QList<QVariantMap> m_dataFormats;
+    QString m_formatsGroup; // the group m_dataFormats were made for
+    QHash<QString, FormatChoice> m_formatChoices; // the choice of each group left without an import
     QString m_dataFormatString;
     QList<textTagAttribute> m_textTagAttributes;
     QString m_delimiter = QStringLiteral("\n");

@@ -6,6 +6,7 @@
 #include "import/core/CCDDropAcceptTextField.h"
 #include "import/core/CCDImportDataFormats.h"
 #include "import/core/CCImportMimeTypes.h"
+#include "widgets/CCHelpButton.h"
 #include "widgets/GUIBinder.h"
 #include "widgets/CCWindowPlacement.h"
 
@@ -124,6 +125,9 @@ void CCDCustomImportFormatController::buildWindow()
     middle->addWidget(m_tableView);
     middle->addLayout(form, 1);
     auto *buttons = new QHBoxLayout;
+    auto *help = new CCHelpButton(QStringLiteral("import_custom_format.html"), dialog);
+    help->setObjectName(QStringLiteral("help"));
+    buttons->addWidget(help);
     buttons->addStretch(1);
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_okButton);

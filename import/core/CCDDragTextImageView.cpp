@@ -2,6 +2,7 @@
 
 #include "document/CCComponentsDragData.h"
 #include "foundation/FTBundle.h"
+#include "import/core/CCDWrappedMessage.h"
 #include "import/core/CCImportMimeTypes.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
@@ -740,13 +741,15 @@ void CCDDragTextImageView::paintEvent(QPaintEvent *event)
         p.drawLine(0, 0, viewport()->width(), 0);
     }
     if (!hasData()) {
+        // The message in the view's whole width (less the text's 5-point inset on each side),
+        // wrapped and centred, from half its height down where it fits.
         QPainter p(viewport());
         QFont font = p.font();
         font.setPointSizeF(12);
-        p.setFont(font);
         p.setPen(Qt::gray);
-        p.drawText(QRect(0, viewport()->height() / 2 - 10, viewport()->width(), 24), Qt::AlignHCenter | Qt::AlignTop,
-                   m_emptyString);
+        const QRectF area = QRectF(viewport()->rect()).adjusted(5, 0, -5, 0);
+        const CCDWrappedMessage message(m_emptyString, font, area.width());
+        message.draw(&p, message.placeIn(area).topLeft());
         return;
     }
     if (m_tagged) {

@@ -9,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -170,8 +171,14 @@ void CCDImportDialogController::markSortColumn(QTableView *table, int column)
     header->viewport()->update();
 }
 
+void CCDImportDialogController::addHelpButton(QFileDialog *panel, const QString &page)
+{
+    if (auto *box = panel->findChild<QDialogButtonBox *>())
+        box->addButton(newHelpButton(panel, page), QDialogButtonBox::HelpRole);
+}
+
 QString CCDImportDialogController::chooseFolder(QWidget *window, const QString &panelName, const QString &folder,
-                                                QWidget *accessory, const QString &title)
+                                                QWidget *accessory, const QString &title, const QString &helpPage)
 {
     const QString choose = FTLocalizedString("Choose", "vosk");
     QFileDialog panel(window, title.isEmpty() ? choose : title);
@@ -184,6 +191,8 @@ QString CCDImportDialogController::chooseFolder(QWidget *window, const QString &
     auto *grid = accessory ? qobject_cast<QGridLayout *>(panel.layout()) : nullptr;
     if (grid)
         grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+    if (!helpPage.isEmpty())
+        addHelpButton(&panel, helpPage);
     const int result = panel.exec();
     if (grid)
         accessory->setParent(nullptr); // the owner keeps it for the next panel

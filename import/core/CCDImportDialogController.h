@@ -18,6 +18,7 @@ class CCHelpButton;
 class CCTableHeaderView;
 class QAbstractItemView;
 class QDialog;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -74,10 +75,14 @@ public:
 
     // The panel that asks for the folder to import ("Choose", or `title`): named `panelName`,
     // opening at `folder` when it is one (else the home folder), with `accessory` (may be null;
-    // left to its owner afterwards) below the list. The chosen folder, or empty when the user
-    // cancelled.
+    // left to its owner afterwards) below the list and, with a `helpPage`, the help button that
+    // opens that page. The chosen folder, or empty when the user cancelled.
     static QString chooseFolder(QWidget *window, const QString &panelName, const QString &folder,
-                                QWidget *accessory = nullptr, const QString &title = QString());
+                                QWidget *accessory = nullptr, const QString &title = QString(),
+                                const QString &helpPage = QString());
+    // Puts the help button ("help") that opens `page` of the help book beside an open panel's
+    // buttons.
+    static void addHelpButton(QFileDialog *panel, const QString &page);
 
 Q_SIGNALS:
     void sheetDidEnd(int returnCode);

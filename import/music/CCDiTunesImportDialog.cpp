@@ -91,7 +91,7 @@ QString CCDiTunesImportDialog::helpPageName() const
 {
     if (m_lyricsMode)
         return QStringLiteral("import_lyrics.html");
-    return m_showVideoOnly ? QStringLiteral("import_video.html") : QStringLiteral("import_music.html");
+    return m_showVideoOnly ? QStringLiteral("import_music_videos.html") : QStringLiteral("import_music.html");
 }
 
 void CCDiTunesImportDialog::setLyricsMode(bool on)

@@ -45,6 +45,7 @@ protected:
     void windowBuilt() override;
     QList<QVariantMap> collectRecords(const std::function<bool(const QVariantMap &)> &take) const override;
     QString durationText(qint64 sum) const override;
+    QString helpPageName() const override { return QStringLiteral("import_music_files.html"); }
     QString rowIdentity(const QVariantMap &record) const override;
     void moveRecords(const QList<QVariantMap> &records, int row) override;
     void sheetOpened() override;

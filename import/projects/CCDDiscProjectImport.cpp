@@ -70,6 +70,7 @@ void CCDDiscProjectImport::beginSheetModalForWindow(QWidget *window)
     }
     if (!m_currentProject.isEmpty())
         panel.selectFile(m_currentProject);
+    addHelpButton(&panel, m_kind == Brasero ? QStringLiteral("import_disc_project.html") : QStringLiteral("import_idvd.html"));
     const int result = panel.exec();
     if (result != QDialog::Accepted || panel.selectedFiles().isEmpty()) {
         // With a project chosen before, that one is shown again.

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMimeDatabase>
 
 #include <algorithm>
@@ -94,7 +93,50 @@ void putDates(QVariantMap &record, const QFileInfo &info)
         record.insert(QStringLiteral("Date Modified"), modified);
 }
 
+QString searchedText(const CCDFileEntry &entry)
+{
+    return (entry.name + QLatin1Char('\n') + entry.size + QLatin1Char('\n') + entry.modified + QLatin1Char('\n')
+            + entry.created)
+        .toCaseFolded();
+}
+
 } // namespace
+
+QString CCDDateText(const QDateTime &date)
+{
+    // "MMM d, yyyy" in English, written directly: the locale's formatter is slow to ask once a file.
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDate day = date.date();
+    if (!day.isValid())
+        return QString();
+    return QLatin1String(months[day.month() - 1]) + QLatin1Char(' ') + QString::number(day.day()) + QLatin1String(", ")
+        + QStringLiteral("%1").arg(day.year(), 4, 10, QLatin1Char('0'));
+}
+
+CCDFileEntry CCDFileEntry::of(const QVariantMap &record, qint64 bytes)
+{
+    CCDFileEntry entry;
+    entry.path = record.value(QStringLiteral("Path")).toString();
+    entry.name = record.value(QStringLiteral("File Name With Ext")).toString();
+    entry.size = record.value(QStringLiteral("File Size")).toString();
+    entry.kind = record.value(QStringLiteral("File Kind")).toString();
+    const QDateTime modified = record.value(QStringLiteral("Date Modified")).toDateTime();
+    entry.modified = CCDDateText(modified);
+    if (modified.isValid())
+        entry.modifiedMs = modified.toMSecsSinceEpoch();
+    entry.created = CCDDateText(record.value(QStringLiteral("Date Created")).toDateTime());
+    entry.bytes = bytes;
+    entry.searched = searchedText(entry);
+    return entry;
+}
+
+void CCDFileEntry::setSize(qint64 measured)
+{
+    size = CCDSizeString(measured);
+    bytes = measured;
+    searched = searchedText(*this);
+}
 
 CCDDirectoryItem::CCDDirectoryItem(const QString &name, const QString &path, const CCDListingContext &context,
                                    const QStringList &ancestors)
@@ -135,6 +177,7 @@ CCDDirectoryItem::CCDDirectoryItem(const QString &name, const QString &path, con
             record.insert(QStringLiteral("File Kind"), FTLocalizedString("Folder", "vosk"));
             record.insert(QStringLiteral("File ID"), nextId(m_context));
             m_folderContent << record;
+            m_entries.push_back(CCDFileEntry::of(record, -1));
             // A folder that leads back up the tree gives no sub-folder: a link loop ends here.
             const QString target = info.canonicalFilePath();
             if (target.isEmpty() || m_ancestors.contains(target))
@@ -162,6 +205,7 @@ CCDDirectoryItem::CCDDirectoryItem(const QString &name, const QString &path, con
                                                                     : mimes.mimeTypeForFile(info).comment());
             record.insert(QStringLiteral("File ID"), nextId(m_context));
             m_folderContent << record;
+            m_entries.push_back(CCDFileEntry::of(record, info.isDir() ? -1 : info.size()));
         }
     }
     m_subFolders.resize(size_t(m_subFoldersDictionary.size()));
@@ -169,9 +213,10 @@ CCDDirectoryItem::CCDDirectoryItem(const QString &name, const QString &path, con
 
 bool CCDDirectoryItem::setFolderSize(const QString &path, qint64 bytes)
 {
-    for (QVariantMap &record : m_folderContent)
-        if (record.value(QStringLiteral("Path")).toString() == path) {
-            record.insert(QStringLiteral("File Size"), CCDSizeString(bytes));
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].path == path) {
+            m_folderContent[qsizetype(i)].insert(QStringLiteral("File Size"), CCDSizeString(bytes));
+            m_entries[i].setSize(bytes);
             return true;
         }
     return false;

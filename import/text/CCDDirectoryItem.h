@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -29,16 +31,38 @@ qint64 CCDSizeForFolder(const QString &path, const std::function<bool()> &cancel
 // How the folder import orders names, in its tree and in its table alike: without regard to
 // case, and runs of digits by their value ("d9" before "d10"). Safe on any thread.
 int CCDCompareFileNames(const QString &a, const QString &b);
+// A date as the folder import's table writes and searches it ("Mar 4, 2012"; "" for none).
+QString CCDDateText(const QDateTime &date);
+
+// One file record as the folder import's table shows, sorts and searches it, made with the
+// record when the folder is listed (off the window's thread).
+struct CCDFileEntry
+{
+    QString path;
+    QString name;     // "File Name With Ext"
+    QString size;     // "File Size"
+    QString kind;     // "File Kind"
+    QString modified; // "Date Modified" as the table writes it
+    QString created;  // "Date Created" the same way
+    qint64 modifiedMs = std::numeric_limits<qint64>::min(); // the lowest for none
+    qint64 bytes = -1; // the size in bytes; -1 while a folder's or package's is not measured
+    // What a search looks in: the name, the size and both dates, case folded, a line each.
+    QString searched;
+
+    // The entry of a file record; `bytes` as above.
+    static CCDFileEntry of(const QVariantMap &record, qint64 bytes);
+    void setSize(qint64 bytes);
+};
 
 // One folder of the folder import: listed on creation, in name order, into file records (plain
-// folders, packages and files; names starting with "." are skipped) and sub-folder records, from
-// which the child folders are made when first asked for: at once (`childAtIndex`), or on another
-// thread (`makeChild`) and kept afterwards (`adoptChild`). The listing measures no folder: the records
-// of folders and packages start with an empty "File Size", and when the context asks for sizes
-// their paths are in `sizesToMeasure()` for the dialog's size walker, which hands each size
-// back through `setFolderSize`. A link to a folder counts as a folder, but
-// one that leads back to this folder or a folder above it is never listed again, so a link
-// loop ends.
+// folders, packages and files; names starting with "." are skipped) with their table entries,
+// and sub-folder records, from which the child folders are made when first asked for: at once
+// (`childAtIndex`), or on another thread (`makeChild`) and kept afterwards (`adoptChild`). The
+// listing measures no folder: the records of folders and packages start with an empty "File
+// Size", and when the context asks for sizes their paths are in `sizesToMeasure()` for the
+// dialog's size walker, which hands each size back through `setFolderSize`. A link to a folder
+// counts as a folder, but one that leads back to this folder or a folder above it is never
+// listed again, so a link loop ends.
 class CCDDirectoryItem
 {
 public:
@@ -48,6 +72,9 @@ public:
     const QString &name() const { return m_name; }
     const QString &path() const { return m_path; }
     const QList<QVariantMap> &folderContent() const { return m_folderContent; }
+    // The table entry of each file record, in the same order (names in CCDCompareFileNames'
+    // order).
+    const std::vector<CCDFileEntry> &entries() const { return m_entries; }
     const QList<QVariantMap> &subFolders() const { return m_subFoldersDictionary; }
     int childCount() const { return int(m_subFoldersDictionary.size()); }
     // The child folder at `index`, listed (on the calling thread) when first asked for, with
@@ -66,8 +93,8 @@ public:
     bool wasCancelled() const { return m_cancelled; }
     // The paths of the folder and package records whose size is still to be measured.
     const QStringList &sizesToMeasure() const { return m_sizesToMeasure; }
-    // Puts a measured size into the record of `path`; false when no record of this folder has
-    // that path.
+    // Puts a measured size into the record of `path` and its entry; false when no record of this
+    // folder has that path.
     bool setFolderSize(const QString &path, qint64 bytes);
 
 private:
@@ -78,6 +105,7 @@ private:
     std::vector<std::unique_ptr<CCDDirectoryItem>> m_subFolders; // one slot per sub-folder record
     QList<QVariantMap> m_subFoldersDictionary;
     QList<QVariantMap> m_folderContent;
+    std::vector<CCDFileEntry> m_entries; // one per record of m_folderContent
     QStringList m_sizesToMeasure;
     bool m_cancelled = false;
 };

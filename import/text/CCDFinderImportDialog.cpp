@@ -4,23 +4,23 @@
 #include "foundation/CAEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "import/core/CCDDialogPosition.h"
+#include "import/text/CCDFolderFilesModel.h"
 #include "widgets/GUIBinder.h"
 #include "widgets/CCWindowPlacement.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -38,23 +38,6 @@ const QString kFolderKey = QStringLiteral("FinderCustomFolder");
 const QString kPositionKey = QStringLiteral("FTFinderDialogPosition");
 const QString kCalculateKey = QStringLiteral("CalculateFolderSize");
 constexpr int kItemRole = Qt::UserRole + 1;
-
-QString dateText(const QVariant &value)
-{
-    const QDateTime date = value.toDateTime();
-    return date.isValid() ? QLocale(QLocale::English).toString(date.date(), QStringLiteral("MMM d, yyyy")) : QString();
-}
-
-// The record key each sortable column orders by.
-QString sortKey(int column)
-{
-    switch (column) {
-    case 2: return QStringLiteral("Date Modified");
-    case 3: return QStringLiteral("File Size");
-    case 4: return QStringLiteral("File Kind");
-    default: return QStringLiteral("File Name With Ext");
-    }
-}
 
 } // namespace
 
@@ -148,10 +131,10 @@ void CCDFinderImportDialog::buildWindow()
     m_tree->setHeaderLabels({vosk("Folders")});
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tree->setMinimumWidth(100);
-    m_table = new QTableWidget(m_splitView);
+    m_table = new QTableView(m_splitView);
     m_table->setObjectName(QStringLiteral("files"));
-    m_table->setColumnCount(5);
-    m_table->setHorizontalHeaderLabels({QStringLiteral("#"), vosk("File Name"), vosk("Date Modified"), vosk("File Size"), vosk("File Kind")});
+    m_model = new CCDFolderFilesModel(this);
+    m_table->setModel(m_model);
     fillSplitView(m_splitView, m_tree, m_table);
 
     m_note = newNoteLabel(dialog);
@@ -176,7 +159,7 @@ void CCDFinderImportDialog::buildWindow()
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { fillChildren(item); });
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { updateFilteredAll(); });
     connect(m_tree, &QTreeWidget::itemClicked, this, [this] {
-        if (m_table->rowCount() > 0)
+        if (m_model->rowCount() > 0)
             m_table->clearSelection();
     });
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -275,6 +258,7 @@ void CCDFinderImportDialog::clearTree()
     // The rows and the folders they stand for go together: nothing listed for them comes in later.
     m_children->stop();
     m_rows.clear();
+    m_model->clear();
     m_tree->clear();
 }
 
@@ -328,15 +312,7 @@ void CCDFinderImportDialog::sizeMeasured(const QString &path, qint64 bytes)
     CCDDirectoryItem *folder = m_sizesOwners.take(path);
     if (!folder || !folder->setFolderSize(path, bytes))
         return;
-    const QString text = CCDSizeString(bytes);
-    for (int row = 0; row < m_filteredFileList.size(); ++row) {
-        QVariantMap &record = m_filteredFileList[row];
-        if (record.value(QStringLiteral("Path")).toString() != path)
-            continue;
-        record.insert(QStringLiteral("File Size"), text);
-        if (QTableWidgetItem *cell = m_table->item(row, 3))
-            cell->setText(text);
-    }
+    m_model->sizeChanged(folder, path);
 }
 
 void CCDFinderImportDialog::stopSizes()
@@ -375,58 +351,32 @@ void CCDFinderImportDialog::updateFilteredAll()
 {
     QStringList selectedPaths;
     for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
-        selectedPaths << m_filteredFileList.value(index.row()).value(QStringLiteral("Path")).toString();
-    m_filteredFileList.clear();
+        selectedPaths << m_model->path(index.row());
     QList<CCDDirectoryItem *> folders;
     for (QTreeWidgetItem *item : m_tree->selectedItems())
         if (auto *folder = reinterpret_cast<CCDDirectoryItem *>(item->data(0, kItemRole).value<quintptr>()))
             folders << folder;
     if (folders.isEmpty() && m_folderList && m_tree->selectedItems().isEmpty() && m_tree->topLevelItemCount() == 0)
         folders << m_folderList.get();
-    for (CCDDirectoryItem *folder : folders)
-        for (const QVariantMap &record : folder->folderContent()) {
-            if (!m_filterString.isEmpty()) {
-                const bool pass = record.value(QStringLiteral("File Name With Ext")).toString().contains(m_filterString, Qt::CaseInsensitive)
-                    || record.value(QStringLiteral("File Size")).toString().contains(m_filterString, Qt::CaseInsensitive)
-                    || dateText(record.value(QStringLiteral("Date Modified"))).contains(m_filterString, Qt::CaseInsensitive)
-                    || dateText(record.value(QStringLiteral("Date Created"))).contains(m_filterString, Qt::CaseInsensitive);
-                if (!pass)
-                    continue;
-            }
-            m_filteredFileList << record;
-        }
-    const QString key = sortKey(m_sortColumn);
-    std::stable_sort(m_filteredFileList.begin(), m_filteredFileList.end(), [&](const QVariantMap &a, const QVariantMap &b) {
-        int c;
-        if (key == QLatin1String("Date Modified"))
-            c = a.value(key).toDateTime() < b.value(key).toDateTime() ? -1 : b.value(key).toDateTime() < a.value(key).toDateTime() ? 1 : 0;
-        else
-            c = CCDCompareFileNames(a.value(key).toString(), b.value(key).toString());
-        return m_sortAscending ? c < 0 : c > 0;
-    });
+    m_model->show(folders, m_filterString, m_sortColumn, m_sortAscending);
 
-    m_table->clearContents();
-    m_table->setRowCount(int(m_filteredFileList.size()));
-    for (int row = 0; row < m_filteredFileList.size(); ++row) {
-        const QVariantMap &record = m_filteredFileList.at(row);
-        const QStringList cells = {QString::number(row + 1), record.value(QStringLiteral("File Name With Ext")).toString(),
-                                   dateText(record.value(QStringLiteral("Date Modified"))),
-                                   record.value(QStringLiteral("File Size")).toString(),
-                                   record.value(QStringLiteral("File Kind")).toString()};
-        for (int c = 0; c < cells.size(); ++c)
-            m_table->setItem(row, c, new QTableWidgetItem(cells.at(c)));
-    }
-    bool scrolled = false;
-    for (int row = 0; row < m_filteredFileList.size(); ++row)
-        if (selectedPaths.contains(m_filteredFileList.at(row).value(QStringLiteral("Path")).toString())) {
-            m_table->selectionModel()->select(m_table->model()->index(row, 0),
-                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            if (!scrolled)
-                m_table->scrollToItem(m_table->item(row, 0));
-            scrolled = true;
+    // The rows selected before stay selected, the first in sight: one range per run of rows.
+    const QList<int> rows = m_model->rowsOfPaths(selectedPaths);
+    if (!rows.isEmpty()) {
+        QItemSelection selection;
+        const int lastColumn = m_model->columnCount() - 1;
+        for (int i = 0; i < rows.size();) {
+            int j = i;
+            while (j + 1 < rows.size() && rows.at(j + 1) == rows.at(j) + 1)
+                ++j;
+            selection.select(m_model->index(rows.at(i), 0), m_model->index(rows.at(j), lastColumn));
+            i = j + 1;
         }
-    m_btnImport->setEnabled(!m_filteredFileList.isEmpty());
-    const qsizetype count = m_filteredFileList.size();
+        m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_table->scrollTo(m_model->index(rows.first(), 0));
+    }
+    const qsizetype count = m_model->rowCount();
+    m_btnImport->setEnabled(count > 0);
     m_note->setVisible(count > kMaxRecords);
     if (count > kMaxRecords)
         m_note->setText(vosk("Only the first %1 of %2 files can be imported; %3 are left out.")
@@ -455,17 +405,14 @@ std::optional<QVariantList> CCDFinderImportDialog::getData() const
         for (int row : rows) {
             if (list.size() >= kMaxRecords)
                 break;
-            list << complete(m_filteredFileList.value(row));
+            list << complete(m_model->record(row));
         }
         return list;
     }
     if (m_tree->selectedItems().isEmpty())
         return std::nullopt;
-    for (const QVariantMap &record : m_filteredFileList) {
-        if (list.size() >= kMaxRecords)
-            break;
-        list << complete(record);
-    }
+    for (int row = 0; row < m_model->rowCount() && list.size() < kMaxRecords; ++row)
+        list << complete(m_model->record(row));
     return list;
 }
 

@@ -17,7 +17,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
-class QTableWidget;
+class QTableView;
+class CCDFolderFilesModel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -77,11 +78,12 @@ public:
     Q_INVOKABLE void loadData(const QVariant &path);
 
     CCDDirectoryItem *rootFolder() const { return m_folderList.get(); }
-    // The records the table shows, in order.
-    const QList<QVariantMap> &filteredFileList() const { return m_filteredFileList; }
 
     QTreeWidget *folderOutlineView() const { return m_tree; }
-    QTableWidget *filesTableView() const { return m_table; }
+    QTableView *filesTableView() const { return m_table; }
+    // What the table shows: the records of the folders selected in the tree that pass the
+    // search, in the sort column's order.
+    CCDFolderFilesModel *filesModel() const { return m_model; }
     QLineEdit *searchField() const { return m_search; }
     QPushButton *importButton() const { return m_btnImport; }
     QPushButton *cancelButton() const { return m_btnCancel; }
@@ -108,7 +110,8 @@ private:
     QPointer<QDialog> m_window;
     QSplitter *m_splitView = nullptr;
     QTreeWidget *m_tree = nullptr;
-    QTableWidget *m_table = nullptr;
+    QTableView *m_table = nullptr;
+    CCDFolderFilesModel *m_model = nullptr;
     QLineEdit *m_search = nullptr;
     QPushButton *m_btnImport = nullptr;
     QPushButton *m_btnCancel = nullptr;
@@ -117,7 +120,6 @@ private:
     QLabel *m_note = nullptr;
     CCDFinderImportAccViewController *m_finderImportAccView = nullptr;
 
-    QList<QVariantMap> m_filteredFileList;
     QString m_filterString;
     int m_sortColumn = 0;
     bool m_sortAscending = true;

@@ -199,7 +199,7 @@ void CCPhotoImportDialog::buildWindow()
     m_btnImport->setDefault(true);
     m_btnImport->setEnabled(false);
     layOut(dialog, m_labelSelect, m_search, m_viewHost, m_note, m_btnUpdate, m_btnCancel, m_btnImport,
-           QStringLiteral("import_photo.html"));
+           m_videoOnly ? QStringLiteral("import_photo_videos.html") : QStringLiteral("import_photo.html"));
 
     connect(m_btnUpdate, &QPushButton::clicked, this, [this] { loadDataFromLibrary(); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { end(0); });

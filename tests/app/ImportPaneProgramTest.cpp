@@ -314,7 +314,7 @@ TEST_F(ImportPaneProgram, EachDialogMarksItsSortColumnAndOpensItsHelpPage)
         const char *menuItem;
         const char *sourceId;
         QString answer; // what the panel asking for a file or folder is given
-        const char *page; // "" where the dialog has no help button
+        const char *page;
         bool split;
     };
     const Case cases[] = {
@@ -323,7 +323,7 @@ TEST_F(ImportPaneProgram, EachDialogMarksItsSortColumnAndOpensItsHelpPage)
         {"Music", "music cd", audioCdInTheDrive(dir), "import_audio_cd.html", true},
         {"Music", "music iTunes", QString(), "import_music.html", true},
         {"Files and Data", "data lyrics", QString(), "import_lyrics.html", true},
-        {"Music", "music mp3", QFileInfo(path(QStringLiteral("Songs/a.mp3"), taggedSong("Alpha", "Band"))).absolutePath(), "", true},
+        {"Music", "music mp3", QFileInfo(path(QStringLiteral("Songs/a.mp3"), taggedSong("Alpha", "Band"))).absolutePath(), "import_music_files.html", true},
         {"Video", "video folder", QFileInfo(path(QStringLiteral("Movies/notes.txt"), "n")).absolutePath(), "import_video.html", true},
     };
     for (const Case &c : cases) {
@@ -359,10 +359,6 @@ TEST_F(ImportPaneProgram, EachDialogMarksItsSortColumnAndOpensItsHelpPage)
         for (const bool dragOff : {false, true}) {
             SCOPED_TRACE(dragOff ? "dragged off" : "clicked");
             const QList<QUrl> opened = lumora::test::clickHelpButton(sheet, dragOff);
-            if (!*c.page) {
-                EXPECT_TRUE(opened.isEmpty());
-                continue;
-            }
             ASSERT_EQ(opened.size(), 1);
             EXPECT_TRUE(opened.front().toLocalFile().endsWith(QStringLiteral("/help/") + QLatin1String(c.page)))
                 << opened.front().toString().toStdString();
@@ -405,10 +401,10 @@ TEST_F(ImportPaneProgram, OpeningAFolderListsItsSubFoldersFromAWorkerInNameOrder
     for (int i = 0; i < top->childCount(); ++i)
         rows << top->child(i)->text(0);
     EXPECT_EQ(rows, byName);
-    QTableWidget *table = dialog->filesTableView();
+    const QAbstractItemModel *table = dialog->filesTableView()->model();
     QStringList listed;
     for (int row = 0; row < table->rowCount(); ++row)
-        listed << table->item(row, 1)->text();
+        listed << table->index(row, 1).data().toString();
     EXPECT_EQ(listed, byName) << "the table beside the tree orders the names alike";
     // A folder with folders of its own can be opened in turn.
     QTreeWidgetItem *b = top->child(1);
@@ -599,12 +595,12 @@ TEST_F(ImportPaneProgram, FolderSizesFillInFromAWorkerAndReachTheDesignInTheirOn
     auto *dialog = qobject_cast<CCDFinderImportDialog *>(
         runSource(&pane, "Files and Data", QStringLiteral("data folder"), dir.filePath(QStringLiteral("Shelf"))));
     ASSERT_TRUE(pane && dialog);
-    QTableWidget *table = dialog->filesTableView();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == kFolders + 1 && !CCLongWork::runner()->isRunning(); }, kWaitMs));
+    const QAbstractItemModel *files = dialog->filesTableView()->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount() == kFolders + 1 && !CCLongWork::runner()->isRunning(); }, kWaitMs));
     auto sizeOf = [&](const QString &name) {
-        for (int row = 0; row < table->rowCount(); ++row)
-            if (table->item(row, 1) && table->item(row, 1)->text() == name)
-                return table->item(row, 3)->text();
+        for (int row = 0; row < files->rowCount(); ++row)
+            if (files->index(row, 1).data().toString() == name)
+                return files->index(row, 3).data().toString();
         return QStringLiteral("<no row>");
     };
     EXPECT_EQ(sizeOf(QStringLiteral("note.txt")), QStringLiteral("12 B"));
@@ -630,7 +626,7 @@ TEST_F(ImportPaneProgram, FolderSizesFillInFromAWorkerAndReachTheDesignInTheirOn
 
     // Back to the root; the rows go into the design with the same size texts.
     dialog->folderOutlineView()->setCurrentItem(root);
-    table->selectAll();
+    dialog->filesTableView()->selectAll();
     QSignalSpy finished(pane, &CCDCatalogMediaView::importFinished);
     QTest::mouseClick(button(dialog->window(), QStringLiteral("Import")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kWaitMs));
@@ -645,7 +641,7 @@ TEST_F(ImportPaneProgram, FolderSizesFillInFromAWorkerAndReachTheDesignInTheirOn
     dialog->beginSheetModalForWindow(static_cast<QWidget *>(window->window()));
     ASSERT_TRUE(sheet->isVisible());
     dialog->listFolder(dir.filePath(QStringLiteral("Shelf")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !CCLongWork::runner()->isRunning() && table->rowCount() > 0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !CCLongWork::runner()->isRunning() && files->rowCount() > 0; }, kWaitMs));
     QTest::mouseClick(button(sheet, QStringLiteral("Cancel")), Qt::LeftButton);
     EXPECT_FALSE(dialog->sizeWalker()->isWalking());
     EXPECT_FALSE(sheet->isVisible());

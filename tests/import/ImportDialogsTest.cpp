@@ -5,6 +5,7 @@
 #include "import/core/CCDDragTextImageView.h"
 #include "import/core/CCDDropAcceptTextField.h"
 #include "import/text/CCDFinderImportDialog.h"
+#include "import/text/CCDFolderFilesModel.h"
 #include "import/core/CCDImportDataFormats.h"
 #include "import/text/CCDTextFileImportDialog.h"
 #include "import/core/CCImportMimeTypes.h"
@@ -153,12 +154,12 @@ TEST_F(ImportDialogsTest, FolderDialogListsFiltersAndCaps)
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_EQ(QSettings().value(QStringLiteral("FinderCustomFolder")).toString(), dir.filePath(QStringLiteral("Album")));
     ASSERT_EQ(dialog.folderOutlineView()->topLevelItemCount(), 1);
-    EXPECT_EQ(dialog.filesTableView()->rowCount(), 3);
+    EXPECT_EQ(dialog.filesModel()->rowCount(), 3);
     EXPECT_TRUE(dialog.importButton()->isEnabled());
     // With the root selected and no row, the whole list goes over.
     EXPECT_EQ(dialog.getData()->size(), 3);
     QTest::keyClicks(dialog.searchField(), QStringLiteral("song"));
-    EXPECT_EQ(dialog.filesTableView()->rowCount(), 1);
+    EXPECT_EQ(dialog.filesModel()->rowCount(), 1);
     dialog.setFilter(QString());
     // Expanding lists the sub-folder (its row comes in from the worker); selecting it shows its
     // files.
@@ -166,8 +167,8 @@ TEST_F(ImportDialogsTest, FolderDialogListsFiltersAndCaps)
     root->setExpanded(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return root->childCount() == 1; }, 10000));
     dialog.folderOutlineView()->setCurrentItem(root->child(0));
-    EXPECT_EQ(dialog.filesTableView()->rowCount(), 1);
-    EXPECT_EQ(dialog.filesTableView()->item(0, 1)->text(), QStringLiteral("03 Outro.mp3"));
+    EXPECT_EQ(dialog.filesModel()->rowCount(), 1);
+    EXPECT_EQ(dialog.filesModel()->index(0, 1).data().toString(), QStringLiteral("03 Outro.mp3"));
     dialog.window()->resize(640, 400);
     dialog.saveDialogPosition();
     EXPECT_EQ(QSettings().value(QStringLiteral("FTFinderDialogPosition")).toMap().value(QStringLiteral("width_window")).toInt(), 640);
