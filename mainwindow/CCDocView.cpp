@@ -579,6 +579,16 @@ CFTCoreDoc *CCDocView::coreDocument() const
     return view ? view->ftDocument() : nullptr;
 }
 
+void CCDocView::focusInEvent(QFocusEvent *event)
+{
+    event->accept();
+}
+
+void CCDocView::focusOutEvent(QFocusEvent *event)
+{
+    event->accept();
+}
+
 void CCDocView::setNeedsDisplay()
 {
     if (m_reject)

@@ -138,6 +138,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     // Ctrl with the wheel zooms (through the scroll view); the wheel alone scrolls.
     void wheelEvent(QWheelEvent *event) override;
+    // Nothing the canvas draws shows whether it has the keyboard: taking or losing it (a menu
+    // opening over the window and closing again) draws nothing anew.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     // A swipe of the touchpad (deltas in window units, y downwards); the product canvas changes
     // the design element or the page.
     virtual void swipe(double, double) {}

@@ -118,19 +118,23 @@ struct Moves
         components.reserve(n);
         offsets.reserve(n);
     }
+    // An offset smaller than a millionth of a point is the rounding of the arithmetic that found
+    // it (an object already in line lies a last bit off its reference): no move.
     void add(CFTComponent *component, double dx, double dy)
     {
+        constexpr double kNoMove = 1e-6;
         components.push_back(component);
-        offsets.push_back(FTPoint{dx, dy});
+        offsets.push_back(FTPoint{std::abs(dx) < kNoMove ? 0.0 : dx, std::abs(dy) < kNoMove ? 0.0 : dy});
     }
 };
 
 // Moves each object by its offset as one undoable change (named "Move" when it has no name yet).
-void moveAll(CCMainWindowController *controller, const Moves &moves)
+// Answers whether anything moved: where nothing did, there is no change to undo or to draw.
+bool moveAll(CCMainWindowController *controller, const Moves &moves)
 {
     CADocument *document = controller ? controller->document() : nullptr;
     if (!document || !document->undoManager())
-        return;
+        return false;
     QList<QPointer<CComponent>> wrappers;
     std::vector<FTOldObjectsGeometry> frames;
     wrappers.reserve(qsizetype(moves.components.size()));
@@ -154,9 +158,10 @@ void moveAll(CCMainWindowController *controller, const Moves &moves)
         frames.push_back(frame);
     }
     if (wrappers.isEmpty())
-        return;
+        return false;
     CCSetFramesWithUndo(document, wrappers, frames);
     document->undoManager()->setActionNameOnlyIfEmpty(FTLocalizedString("Move", "cc"));
+    return true;
 }
 
 } // namespace
@@ -1087,7 +1092,8 @@ void CCObjectCommands::align(Align how)
         }
         moves.add(c, dx, dy);
     }
-    moveAll(m_controller, moves);
+    if (!moveAll(m_controller, moves))
+        return;
     nameAction("Align Objects");
     m_controller->setNeedsDisplay();
 }
@@ -1140,8 +1146,8 @@ void CCObjectCommands::distribute(Distribute how)
             along(c, centre - size(c) / 2 - pos(c));
         }
     }
-    moveAll(m_controller, moves);
-    m_controller->setNeedsDisplay();
+    if (moveAll(m_controller, moves))
+        m_controller->setNeedsDisplay();
 }
 
 bool CCObjectCommands::turnSelectedOn(double angle)

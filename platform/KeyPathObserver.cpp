@@ -67,26 +67,29 @@ void KeyPathObserver::detachFrom(int level)
 }
 
 // Looks up again the objects after `level` and observes them; the objects at `level` itself
-// are observed already, except when building the first time.
+// are observed already, except when building the first time. A level that finds the same
+// objects as before keeps its observations (a change of the selection's values leaves the
+// selected objects as they were: a thousand of them are not let go and observed again).
 void KeyPathObserver::rebuildFrom(int level)
 {
     const int n = static_cast<int>(m_levels.size());
+    if (m_building && level < n)
+        for (KeyValueObject *object : m_levels[static_cast<std::size_t>(level)])
+            object->addObserver(this, m_keys.at(level));
     for (int i = level + 1; i < n; ++i) {
-        for (KeyValueObject *object : m_levels[static_cast<std::size_t>(i)])
-            object->removeObserver(this, m_keys.at(i));
-        m_levels[static_cast<std::size_t>(i)].clear();
-    }
-    for (int i = level; i < n; ++i) {
-        const auto &objects = m_levels[static_cast<std::size_t>(i)];
+        std::vector<KeyValueObject *> found;
+        const QString &above = m_keys.at(i - 1);
+        for (KeyValueObject *object : m_levels[static_cast<std::size_t>(i - 1)])
+            appendObjects(object->valueForKey(above), found);
+        auto &objects = m_levels[static_cast<std::size_t>(i)];
+        if (!m_building && found == objects)
+            continue;
         const QString &key = m_keys.at(i);
-        if (i > level || m_building)
-            for (KeyValueObject *object : objects)
-                object->addObserver(this, key);
-        if (i + 1 < n) {
-            auto &next = m_levels[static_cast<std::size_t>(i + 1)];
-            for (KeyValueObject *object : objects)
-                appendObjects(object->valueForKey(key), next);
-        }
+        for (KeyValueObject *object : objects)
+            object->removeObserver(this, key);
+        objects = std::move(found);
+        for (KeyValueObject *object : objects)
+            object->addObserver(this, key);
     }
 }
 

@@ -326,3 +326,100 @@ TEST_F(Program, WindowCommandsWaitWhileASheetHangsFromTheWindow)
     sheet.hide();
     QTRY_COMPARE(CCWindowActions::frontController(), controller);
 }
+
+namespace {
+
+// Counts the paint events of a widget.
+struct PaintCount : QObject
+{
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+std::vector<FTPoint> originsOf(const FTComponentList &shapes)
+{
+    std::vector<FTPoint> origins;
+    for (const CFTComponent *c : shapes)
+        origins.push_back(FTPoint{c->GetOriginX(), c->GetOriginY()});
+    return origins;
+}
+
+} // namespace
+
+// Format > Align and Format > Distribute on objects that already stand as the command would put
+// them move nothing: no undo step of their own (Edit > Undo still takes back the align that put
+// them in line), no repaint and no edit of the document. Nor does the menu itself draw the canvas
+// anew: on a desktop it takes the keyboard from the canvas as it opens and gives it back as it
+// closes, and nothing on the canvas shows either.
+TEST_F(Program, AnAlignOrDistributeThatFindsEverythingInPlaceChangesNothing)
+{
+    const int before = documents()->documents().size();
+    ASSERT_TRUE(trigger(item("File", "New")));
+    ASSERT_EQ(documents()->documents().size(), before + 1);
+    window = dynamic_cast<CCMainWindowController *>(documents()->documents().last()->windowController());
+    ASSERT_TRUE(window);
+    CFTCoreDoc *doc = window->ftDocument();
+    // Shapes at places and of sizes and line widths no binary fraction holds exactly.
+    FTComponentList shapes;
+    for (int i = 0; i < 60; ++i) {
+        CFTComponent *shape = FTViewCreation::makeForTool(i % 2 ? kToolRectangle : kToolCircle, doc);
+        ASSERT_TRUE(shape);
+        shape->SetOrigin(13.37 + 7.31 * ((i * 37) % 41), 11.1 + 3.7 * i);
+        shape->SetSize(4.3 + 0.7 * (i % 9), 2.9 + 0.3 * (i % 5));
+        shape->SetLineWidth(0.1 * (1 + i % 7));
+        doc->AddObject(shape, 0, false, false);
+        shapes.push_back(shape);
+    }
+    ASSERT_TRUE(trigger(item("Edit", "Select All")));
+    ASSERT_EQ(window->ftView()->selection.size(), shapes.size());
+    UndoManager *undo = window->undoManager();
+    PaintCount paints;
+    window->docView()->installEventFilter(&paints);
+    {
+        lumora::test::drainEvents();
+        paints.count = 0;
+        QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason), in(QEvent::FocusIn, Qt::PopupFocusReason);
+        QApplication::sendEvent(window->docView(), &out);
+        lumora::test::drainEvents();
+        QApplication::sendEvent(window->docView(), &in);
+        lumora::test::drainEvents();
+        EXPECT_EQ(paints.count, 0) << "a menu opened and closed over the window drew the canvas anew";
+    }
+
+    const struct
+    {
+        const char *submenu, *item;
+    } commands[] = {{"Align", "Left Edges"}, {"Align", "Right Edges"},          {"Align", "Top Edges"},
+                    {"Align", "Bottom Edges"}, {"Distribute", "Spacing Vertically"}, {"Distribute", "Spacing Horizontally"}};
+    for (const auto &command : commands) {
+        SCOPED_TRACE(std::string(command.submenu) + " > " + command.item);
+        const std::vector<FTPoint> scattered = originsOf(shapes);
+        ASSERT_TRUE(trigger(item("Format", command.submenu, command.item)));
+        const std::vector<FTPoint> placed = originsOf(shapes);
+        ASSERT_TRUE(undo->canUndo());
+        const QString step = undo->undoActionName();
+        const bool edited = window->document()->isDocumentEdited();
+
+        // Again: everything stands where the command puts it.
+        paints.count = 0;
+        ASSERT_TRUE(trigger(item("Format", command.submenu, command.item)));
+        EXPECT_EQ(paints.count, 0) << "nothing moved, yet the canvas was drawn again";
+        EXPECT_EQ(undo->undoActionName(), step);
+        EXPECT_EQ(window->document()->isDocumentEdited(), edited);
+        const std::vector<FTPoint> again = originsOf(shapes);
+        for (size_t i = 0; i < shapes.size(); ++i)
+            ASSERT_TRUE(again[i].x == placed[i].x && again[i].y == placed[i].y) << "shape " << i << " moved";
+
+        // Edit > Undo takes back the command that moved them.
+        ASSERT_TRUE(trigger(itemStartingWith(QStringLiteral("Edit"), QStringLiteral("Undo"))));
+        const std::vector<FTPoint> back = originsOf(shapes);
+        for (size_t i = 0; i < shapes.size(); ++i)
+            ASSERT_TRUE(std::abs(back[i].x - scattered[i].x) < 1e-9 && std::abs(back[i].y - scattered[i].y) < 1e-9)
+                << "shape " << i << " is not back where it was";
+    }
+}
