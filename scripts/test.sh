@@ -31,6 +31,8 @@ if [[ "${LUMORA_SANITIZE:-0}" == 1 ]]; then
   # so the leak check still sees what they point to.
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  # What the system's libraries keep past the end (scripts/lsan-suppressions.txt) is not ours.
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt"
 fi
 cd "$build"
 ctest --output-on-failure --timeout 300 --parallel "${LUMORA_JOBS:-$(nproc)}" "$@"
