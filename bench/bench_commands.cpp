@@ -12,6 +12,7 @@
 // one full repaint of the same canvas, flushed alike, each round one of each (goal: at most
 // 1.5), offscreen and on an X server, where each side ends when the server has the frame.
 
+#include "BenchArrangeMoves.h"
 #include "BenchFixture.h"
 #include "BenchGate.h"
 #include "BenchWait.h"
@@ -128,25 +129,7 @@ void alignDistributeWindow(Arranged &a)
 // The same moves on the model alone.
 double alignDistributeModel(Arranged &a)
 {
-    double left = a.shapes.front()->GetOriginX();
-    for (CFTComponent *c : a.shapes)
-        left = std::min(left, c->GetOriginX());
-    for (CFTComponent *c : a.shapes)
-        c->SetOrigin(left, c->GetOriginY());
-    FTComponentList sorted = a.shapes;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const CFTComponent *p, const CFTComponent *q) { return p->GetOriginY() < q->GetOriginY(); });
-    double inner = 0;
-    for (size_t i = 1; i + 1 < sorted.size(); ++i)
-        inner += sorted[i]->GetSizeY();
-    const double gap = (sorted.back()->GetOriginY() - sorted.front()->GetOriginY() - sorted.front()->GetSizeY() - inner)
-                       / double(sorted.size() - 1);
-    double edge = sorted.front()->GetOriginY() + sorted.front()->GetSizeY();
-    for (size_t i = 1; i + 1 < sorted.size(); ++i) {
-        sorted[i]->SetOrigin(sorted[i]->GetOriginX(), edge + gap);
-        edge += gap + sorted[i]->GetSizeY();
-    }
-    return edge;
+    return alignLeftAndDistributeOnModel(a.shapes);
 }
 
 void BM_AlignDistributeWindow(benchmark::State &state)
@@ -206,27 +189,11 @@ void BM_AlignDistributeWindowVersusModel(benchmark::State &state)
 }
 LUMORA_GATED_BENCHMARK(BM_AlignDistributeWindowVersusModel, "ratio")->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // Lets the window handle what is pending (the notices the commands queued, the posted events,
 // the repaint) until the canvas has painted more than `paints` times and nothing is left queued,
 // then, on an X server, waits for the server to have the flushed frame. Answers whether the
 // canvas painted.
-bool settle(const PaintCounter &counter, int paints)
+bool settle(const BenchPaintCounter &counter, int paints)
 {
     QElapsedTimer clock;
     clock.start();
@@ -251,7 +218,7 @@ void BM_AlignDistributeRepaintedVersusModelAndRedraw(benchmark::State &state)
     ShownArranged &a = benchFixture<ShownArranged>();
     UndoManager *undo = a.controller->undoManager();
     CCDocView *canvas = a.controller->docView();
-    PaintCounter counter(canvas);
+    BenchPaintCounter counter(canvas);
     std::vector<double> window, reference, ratios;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {

@@ -18,6 +18,7 @@
 // by the last bit of its arithmetic (an undo step, the inspector and the canvas for nothing),
 // and the canvas drew itself whole each time the menu took the keyboard and gave it back.
 
+#include "BenchArrangeMoves.h"
 #include "BenchFixture.h"
 #include "BenchGate.h"
 #include "BenchXServer.h"
@@ -69,21 +70,6 @@ bool turnUntil(const std::function<bool()> &done, int ms = 5000)
     }
     return true;
 }
-
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 bool anyMenuShown()
 {
@@ -166,30 +152,6 @@ struct ProgramWithShapes
             shape->SetSize(size(random), size(random));
         }
     }
-    // The same moves as Align > Left Edges and Distribute > Spacing Vertically, on the model.
-    double moveOnModel()
-    {
-        double left = shapes.front()->GetOriginX();
-        for (CFTComponent *c : shapes)
-            left = std::min(left, c->GetOriginX());
-        for (CFTComponent *c : shapes)
-            c->SetOrigin(left, c->GetOriginY());
-        FTComponentList sorted = shapes;
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const CFTComponent *p, const CFTComponent *q) { return p->GetOriginY() < q->GetOriginY(); });
-        double inner = 0;
-        for (size_t i = 1; i + 1 < sorted.size(); ++i)
-            inner += sorted[i]->GetSizeY();
-        const double gap = (sorted.back()->GetOriginY() - sorted.front()->GetOriginY() - sorted.front()->GetSizeY() - inner)
-                           / double(sorted.size() - 1);
-        double edge = sorted.front()->GetOriginY() + sorted.front()->GetSizeY();
-        for (size_t i = 1; i + 1 < sorted.size(); ++i) {
-            sorted[i]->SetOrigin(sorted[i]->GetOriginX(), edge + gap);
-            edge += gap + sorted[i]->GetSizeY();
-        }
-        return edge;
-    }
-
     QTemporaryDir home;
     std::vector<std::pair<const char *, QByteArray>> saved;
     CCDocumentController *documents = nullptr;
@@ -230,7 +192,7 @@ std::chrono::steady_clock::time_point chooseThroughTheMenu(ProgramWithShapes &p,
 
 // Waits until the menus are gone, every notice is handled and (with `paints` set) the canvas
 // has painted more than that many times; then hands the flushed frame to the server.
-bool settle(const PaintCounter &counter, int paints)
+bool settle(const BenchPaintCounter &counter, int paints)
 {
 
     if (!turnUntil([&] {
@@ -258,7 +220,7 @@ void BM_AlignDistributeThroughTheMenus(benchmark::State &state)
     }
     CCDocView *canvas = p.controller->docView();
     UndoManager *undo = p.controller->undoManager();
-    PaintCounter counter(canvas);
+    BenchPaintCounter counter(canvas);
     const QString align = QStringLiteral("Align"), left = QStringLiteral("Left Edges");
     const QString distribute = QStringLiteral("Distribute"), spacing = QStringLiteral("Spacing Vertically");
     std::vector<double> aligns, distributes, noops, reference, redraws, ratios, noopRatios;
@@ -292,7 +254,7 @@ void BM_AlignDistributeThroughTheMenus(benchmark::State &state)
             // The reference: the same moves on the model and one full repaint, flushed alike.
             p.scatter();
             start = Clock::now();
-            benchmark::DoNotOptimize(p.moveOnModel());
+            benchmark::DoNotOptimize(alignLeftAndDistributeOnModel(p.shapes));
             canvas->repaint();
             benchXSync();
             reference.push_back(since(start));

@@ -1,0 +1,54 @@
+#pragma once
+
+// What the align and distribute benchmarks measure the window's commands against: the same
+// moves made on the model alone, and a count of the canvas's paints.
+
+#include "model/CFTComponent.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstddef>
+
+// Align Left, then Distribute Spacing vertically, of `shapes` on the model alone (no wrapper, no
+// undo, no notice): answers the last edge placed.
+inline double alignLeftAndDistributeOnModel(const FTComponentList &shapes)
+{
+    double left = shapes.front()->GetOriginX();
+    for (CFTComponent *c : shapes)
+        left = std::min(left, c->GetOriginX());
+    for (CFTComponent *c : shapes)
+        c->SetOrigin(left, c->GetOriginY());
+    FTComponentList sorted = shapes;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const CFTComponent *p, const CFTComponent *q) { return p->GetOriginY() < q->GetOriginY(); });
+    double inner = 0;
+    for (std::size_t i = 1; i + 1 < sorted.size(); ++i)
+        inner += sorted[i]->GetSizeY();
+    const double gap = (sorted.back()->GetOriginY() - sorted.front()->GetOriginY() - sorted.front()->GetSizeY() - inner)
+                       / double(sorted.size() - 1);
+    double edge = sorted.front()->GetOriginY() + sorted.front()->GetSizeY();
+    for (std::size_t i = 1; i + 1 < sorted.size(); ++i) {
+        sorted[i]->SetOrigin(sorted[i]->GetOriginX(), edge + gap);
+        edge += gap + sorted[i]->GetSizeY();
+    }
+    return edge;
+}
+
+// Counts the paints of a widget.
+class BenchPaintCounter : public QObject
+{
+public:
+    explicit BenchPaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
