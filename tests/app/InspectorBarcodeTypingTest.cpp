@@ -28,18 +28,6 @@ using lumora::test::LumoraAppFixture;
 
 namespace {
 
-// Counts the paint events of the document window's canvas.
-struct CanvasPaints : QObject
-{
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-    int count = 0;
-};
-
 CFTBarCode *selectedBarcode(CCMainWindowController *controller)
 {
     const QList<KeyValueObject *> selected = controller->selectedComponentsController()->selectedObjects();
@@ -93,7 +81,7 @@ TEST_F(InspectorBarcodeTyping, EveryKeyTypedIntoTheBarcodeFieldReachesTheBarcode
         lumora::test::drainEvents();
         ASSERT_EQ(QApplication::focusWidget(), field) << "the click gives the field the keyboard";
 
-        CanvasPaints paints;
+        lumora::test::PaintCount paints;
         window->docView()->installEventFilter(&paints);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         for (int i = 0; i < c.typed.size(); ++i) {

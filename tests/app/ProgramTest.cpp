@@ -329,18 +329,6 @@ TEST_F(Program, WindowCommandsWaitWhileASheetHangsFromTheWindow)
 
 namespace {
 
-// Counts the paint events of a widget.
-struct PaintCount : QObject
-{
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-    int count = 0;
-};
-
 std::vector<FTPoint> originsOf(const FTComponentList &shapes)
 {
     std::vector<FTPoint> origins;
@@ -378,7 +366,7 @@ TEST_F(Program, AnAlignOrDistributeThatFindsEverythingInPlaceChangesNothing)
     ASSERT_TRUE(trigger(item("Edit", "Select All")));
     ASSERT_EQ(window->ftView()->selection.size(), shapes.size());
     UndoManager *undo = window->undoManager();
-    PaintCount paints;
+    lumora::test::PaintCount paints;
     window->docView()->installEventFilter(&paints);
     {
         lumora::test::drainEvents();

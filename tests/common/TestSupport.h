@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QEvent>
+#include <QObject>
 #include <QImage>
 #include <QPointF>
 #include <QString>
@@ -57,6 +59,18 @@ struct ChildOutcome
 // Runs `work` in a forked child (for limits, mounts, crashes or kills that must not touch the
 // test process) and answers its result. A child still running after `timeoutMs` is killed.
 ChildOutcome runInChild(const std::function<QByteArray()> &work, int timeoutMs = 60000);
+
+// Counts the paint events of the widgets it is installed on as an event filter.
+struct PaintCount : QObject
+{
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 } // namespace lumora::test
 
