@@ -11,6 +11,19 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <random>
+
+// Puts `shapes` at places and of sizes drawn from `seed` (4 to 30 points, within 300 of the
+// page's corner), the same each time.
+inline void scatterShapes(const FTComponentList &shapes, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> x(0, 300), size(4, 30);
+    for (CFTComponent *shape : shapes) {
+        shape->SetOrigin(x(random), x(random));
+        shape->SetSize(size(random), size(random));
+    }
+}
 
 // Align Left, then Distribute Spacing vertically, of `shapes` on the model alone (no wrapper, no
 // undo, no notice): answers the last edge placed.

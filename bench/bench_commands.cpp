@@ -42,7 +42,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -90,15 +89,7 @@ struct Arranged
         controller->window()->close();
         document.reset();
     }
-    void scatter()
-    {
-        std::mt19937 random(11);
-        std::uniform_real_distribution<double> x(0, 300), size(4, 30);
-        for (CFTComponent *shape : shapes) {
-            shape->SetOrigin(x(random), x(random));
-            shape->SetSize(size(random), size(random));
-        }
-    }
+    void scatter() { scatterShapes(shapes, 11); }
     std::unique_ptr<CADocument> document;
     CCMainWindowController *controller = nullptr;
     CCObjectCommands *commands = nullptr;

@@ -52,7 +52,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
@@ -143,15 +142,7 @@ struct ProgramWithShapes
             qputenv(name, value);
     }
     bool ready() const { return controller && shapes.size() == 1000 && controller->ftView()->selection.size() == 1000; }
-    void scatter()
-    {
-        std::mt19937 random(5);
-        std::uniform_real_distribution<double> x(0, 300), size(4, 30);
-        for (CFTComponent *shape : shapes) {
-            shape->SetOrigin(x(random), x(random));
-            shape->SetSize(size(random), size(random));
-        }
-    }
+    void scatter() { scatterShapes(shapes, 5); }
     QTemporaryDir home;
     std::vector<std::pair<const char *, QByteArray>> saved;
     CCDocumentController *documents = nullptr;

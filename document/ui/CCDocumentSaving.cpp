@@ -36,11 +36,15 @@ namespace {
 const char kExtension[] = "voskdoc";
 const char kOriginalSuffix[] = ".original";
 
+// The program's own save panel.
+QString chooseInSavePanel(QWidget *parent, const QString &title, const QString &folder)
+{
+    return CCDocumentFileDialog::chooseDocument(parent, title, folder, CCDocumentFileDialog::Mode::Save);
+}
+
 CCDocumentSaving::FileChooser &fileChooser()
 {
-    static CCDocumentSaving::FileChooser chooser = [](QWidget *parent, const QString &title, const QString &folder) {
-        return CCDocumentFileDialog::chooseDocument(parent, title, folder, CCDocumentFileDialog::Mode::Save);
-    };
+    static CCDocumentSaving::FileChooser chooser = &chooseInSavePanel;
     return chooser;
 }
 
@@ -114,7 +118,10 @@ constexpr int kSavingSheetDelayMs = 300;
 
 } // namespace
 
-void CCDocumentSaving::setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
+void CCDocumentSaving::setFileChooser(FileChooser chooser)
+{
+    fileChooser() = chooser ? std::move(chooser) : FileChooser(&chooseInSavePanel);
+}
 void CCDocumentSaving::setQuestion(Question ask) { question() = std::move(ask); }
 void CCDocumentSaving::setAlert(Alert show) { alert() = std::move(show); }
 void CCDocumentSaving::setPackageWriter(PackageWriter writer)

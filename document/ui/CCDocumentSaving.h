@@ -33,6 +33,7 @@ public:
     using Question = std::function<bool(QWidget *, const QString &, const QString &)>;
     // Shows a failure. Arguments: title, text.
     using Alert = std::function<void(QWidget *, const QString &, const QString &)>;
+    // An empty chooser puts back the program's own save panel.
     static void setFileChooser(FileChooser chooser);
     static void setQuestion(Question question);
     static void setAlert(Alert alert);

@@ -110,9 +110,7 @@ void LumoraAppFixture::resetProgram(bool inspector)
     CCDocumentController::setOpenChooser({});
     CCDocumentController::setReadReportMessage({});
     CCApplication::setExceptionTeller({});
-    CCDocumentSaving::setFileChooser([](QWidget *parent, const QString &title, const QString &folder) {
-        return CCDocumentFileDialog::chooseDocument(parent, title, folder, CCDocumentFileDialog::Mode::Save);
-    });
+    CCDocumentSaving::setFileChooser({});
     CCDocumentSaving::setPackageWriter(nullptr);
     {
         QSettings settings;
