@@ -29,6 +29,7 @@
 #include "media/CCMediaInstall.h"
 #include "platform/AddressSanitizer.h"
 #include "platform/EndingSignals.h"
+#include "platform/FontConfigAhead.h"
 #include "platform/FreshMemory.h"
 #include "platform/ProgramEnd.h"
 #include "model/FTComponentClasses.h"
@@ -141,9 +142,12 @@ void prepareApplication(QApplication &app)
     // Then the user interface font is measured there once: the families its missing characters
     // fall back to, which the first font the main thread loads asks fontconfig to sort (some
     // 1 ms), are kept for the whole program. The fill allocates some 600 KB on that thread: its
-    // heap is taken at once first.
+    // heap is taken at once first. fontconfig's own configuration, which the fill starts from, is
+    // read from the first line of main() (FontConfigAhead): the fill waits for it rather than
+    // reading it again beside it.
     pool->start([] {
         FreshMemory::prepareHeap(std::size_t(1) << 20);
+        FontConfigAhead::wait();
         QFontDatabase::families();
         QFontMetrics(QGuiApplication::font()).height();
     });

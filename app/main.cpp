@@ -2,12 +2,15 @@
 // assembled program call too.
 
 #include "app/LumoraProgram.h"
+#include "platform/FontConfigAhead.h"
 #include "platform/FreshMemory.h"
 #include "platform/ProgramEnd.h"
 #include "shell/CCApplication.h"
 
 int main(int argc, char *argv[])
 {
+    // fontconfig's configuration is read meanwhile, for the font database the first window needs.
+    FontConfigAhead::start();
     // The windows' backing stores and the canvas's pictures take some 16 MB at once.
     FreshMemory::prepareHeap(std::size_t(16) << 20);
     const LumoraProgram::Options options = LumoraProgram::optionsFromArguments(argc, argv);

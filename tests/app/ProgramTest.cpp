@@ -10,6 +10,7 @@
 #include "mainwindow/CCCircularCommands.h"
 #include "mainwindow/CCContentMakers.h"
 #include "mainwindow/CCDataFileCommands.h"
+#include "mainwindow/CCDocScrollView.h"
 #include "mainwindow/CCDocView.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
@@ -37,11 +38,14 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
+#include <QHash>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QMenu>
 #include <QFile>
 #include <QGuiApplication>
@@ -409,5 +413,48 @@ TEST_F(Program, AnAlignOrDistributeThatFindsEverythingInPlaceChangesNothing)
         for (size_t i = 0; i < shapes.size(); ++i)
             ASSERT_TRUE(std::abs(back[i].x - scattered[i].x) < 1e-9 && std::abs(back[i].y - scattered[i].y) < 1e-9)
                 << "shape " << i << " is not back where it was";
+    }
+}
+
+// The launch's window, opened as the start-up opens it (from the event loop's first turn): its
+// first frame draws each part of the window once. The requests to be drawn that the window's
+// widgets post as they are shown must not draw the whole window a second time after that frame
+// (some 8 ms of a launch, a tenth of it).
+TEST_F(Program, TheLaunchsWindowDrawsItsFirstFrameOnce)
+{
+    closeAll();
+    ASSERT_TRUE(documents()->documents().isEmpty());
+    struct Paints : QObject
+    {
+        bool eventFilter(QObject *receiver, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++count[receiver];
+            return false;
+        }
+        QHash<QObject *, int> count;
+    } paints;
+    qApp->installEventFilter(&paints);
+    // The start-up opens its untitled document from the event loop's first turn.
+    QTimer::singleShot(0, documents(), [] { documents()->openUntitledDocument(); });
+    ASSERT_TRUE(QTest::qWaitFor([] { return !documents()->documents().isEmpty(); }, 10000));
+    window = dynamic_cast<CCMainWindowController *>(documents()->documents().last()->windowController());
+    ASSERT_TRUE(window);
+    QWidget *shown = window->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    lumora::test::drainEvents();
+    qApp->removeEventFilter(&paints);
+    // The canvas, its rulers, the tool bar's cells and the menu bar: parts that nothing but that
+    // request draws again (the window's activation, which may come after the first frame, draws
+    // the parts whose colours it changes).
+    QList<QWidget *> parts{window->docView(), window->scrollView()->horizontalRuler(), window->scrollView()->verticalRuler(),
+                           shown->findChild<QMenuBar *>()};
+    for (QWidget *cell : shown->findChildren<QWidget *>())
+        if (cell->inherits("CCModeCell"))
+            parts << cell;
+    ASSERT_GT(parts.size(), 5);
+    for (QWidget *part : parts) {
+        ASSERT_TRUE(part);
+        EXPECT_EQ(paints.count.value(part), 1) << part->metaObject()->className() << " " << part->objectName().toStdString();
     }
 }
