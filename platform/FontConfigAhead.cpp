@@ -1,5 +1,6 @@
 #include "platform/FontConfigAhead.h"
 
+#include "platform/FreshMemory.h"
 #include "platform/RuntimeLibrary.h"
 
 #include <fontconfig/fontconfig.h>
@@ -51,6 +52,9 @@ void start()
         r.started = true;
     }
     std::thread([&r] {
+        // The reading allocates some 400 KB in small pieces: this thread's heap is taken at once
+        // first, not grown a page at a time while the main thread prepares its own.
+        FreshMemory::prepareHeap(std::size_t(512) << 10);
         if (const FontConfigApi *api = fontConfigApi())
             api->init();
         const std::lock_guard<std::mutex> guard(r.lock);
