@@ -9,16 +9,23 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // Waits on a thread of its own, as the font database's filler does: false when it did not return
-// within a generous time.
+// within a generous time (the thread is left to itself then).
 bool waitReturns()
 {
-    std::future<void> waited = std::async(std::launch::async, [] { FontConfigAhead::wait(); });
+    auto returned = std::make_shared<std::promise<void>>();
+    std::future<void> waited = returned->get_future();
+    std::thread([returned] {
+        FontConfigAhead::wait();
+        returned->set_value();
+    }).detach();
     return waited.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
 }
 
