@@ -38,7 +38,6 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
-#include <QHash>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -424,16 +423,7 @@ TEST_F(Program, TheLaunchsWindowDrawsItsFirstFrameOnce)
 {
     closeAll();
     ASSERT_TRUE(documents()->documents().isEmpty());
-    struct Paints : QObject
-    {
-        bool eventFilter(QObject *receiver, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++count[receiver];
-            return false;
-        }
-        QHash<QObject *, int> count;
-    } paints;
+    lumora::test::PaintCount paints;
     qApp->installEventFilter(&paints);
     // The start-up opens its untitled document from the event loop's first turn.
     QTimer::singleShot(0, documents(), [] { documents()->openUntitledDocument(); });
@@ -455,6 +445,6 @@ TEST_F(Program, TheLaunchsWindowDrawsItsFirstFrameOnce)
     ASSERT_GT(parts.size(), 5);
     for (QWidget *part : parts) {
         ASSERT_TRUE(part);
-        EXPECT_EQ(paints.count.value(part), 1) << part->metaObject()->className() << " " << part->objectName().toStdString();
+        EXPECT_EQ(paints.of.value(part), 1) << part->metaObject()->className() << " " << part->objectName().toStdString();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QEvent>
 #include <QObject>
 #include <QImage>
@@ -60,16 +61,20 @@ struct ChildOutcome
 // test process) and answers its result. A child still running after `timeoutMs` is killed.
 ChildOutcome runInChild(const std::function<QByteArray()> &work, int timeoutMs = 60000);
 
-// Counts the paint events of the widgets it is installed on as an event filter.
+// Counts the paint events of the widgets it is installed on as an event filter (installed on the
+// application, of every widget): in all, and of each widget.
 struct PaintCount : QObject
 {
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *receiver, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++count;
+            ++of[receiver];
+        }
         return false;
     }
     int count = 0;
+    QHash<QObject *, int> of;
 };
 
 } // namespace lumora::test
