@@ -1,13 +1,9 @@
 #pragma once
 
 // What the align and distribute benchmarks measure the window's commands against: the same
-// moves made on the model alone, and a count of the canvas's paints.
+// moves made on the model alone.
 
 #include "model/CFTComponent.h"
-
-#include <QEvent>
-#include <QObject>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstddef>
@@ -49,19 +45,3 @@ inline double alignLeftAndDistributeOnModel(const FTComponentList &shapes)
     }
     return edge;
 }
-
-// Counts the paints of a widget.
-class BenchPaintCounter : public QObject
-{
-public:
-    explicit BenchPaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};

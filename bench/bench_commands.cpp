@@ -13,6 +13,7 @@
 // 1.5), offscreen and on an X server, where each side ends when the server has the frame.
 
 #include "BenchArrangeMoves.h"
+#include "tests/common/TestSupport.h"
 #include "BenchFixture.h"
 #include "BenchGate.h"
 #include "BenchWait.h"
@@ -184,14 +185,14 @@ LUMORA_GATED_BENCHMARK(BM_AlignDistributeWindowVersusModel, "ratio")->Iterations
 // the repaint) until the canvas has painted more than `paints` times and nothing is left queued,
 // then, on an X server, waits for the server to have the flushed frame. Answers whether the
 // canvas painted.
-bool settle(const BenchPaintCounter &counter, int paints)
+bool settle(const lumora::test::PaintCount &counter, int paints)
 {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        if (counter.paints > paints && NotificationQueue::defaultQueue()->pendingCount() == 0)
+        if (counter.count > paints && NotificationQueue::defaultQueue()->pendingCount() == 0)
             break;
         if (clock.elapsed() > 5000)
             return false;
@@ -209,15 +210,16 @@ void BM_AlignDistributeRepaintedVersusModelAndRedraw(benchmark::State &state)
     ShownArranged &a = benchFixture<ShownArranged>();
     UndoManager *undo = a.controller->undoManager();
     CCDocView *canvas = a.controller->docView();
-    BenchPaintCounter counter(canvas);
+    lumora::test::PaintCount counter;
+    canvas->installEventFilter(&counter);
     std::vector<double> window, reference, ratios;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         for (int round = 0; round < 10; ++round) {
             a.scatter();
             canvas->update();
-            settle(counter, counter.paints);
-            int paints = counter.paints;
+            settle(counter, counter.count);
+            int paints = counter.count;
             auto start = Clock::now();
             alignDistributeWindow(a);
             if (!settle(counter, paints)) {
@@ -227,13 +229,13 @@ void BM_AlignDistributeRepaintedVersusModelAndRedraw(benchmark::State &state)
             window.push_back(std::chrono::duration<double>(Clock::now() - start).count());
             undo->removeAllActions();
             a.scatter();
-            paints = counter.paints;
+            paints = counter.count;
             start = Clock::now();
             benchmark::DoNotOptimize(alignDistributeModel(a));
             canvas->repaint();
             benchXSync();
             reference.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-            if (counter.paints == paints) {
+            if (counter.count == paints) {
                 state.SkipWithError("the canvas did not repaint for the reference");
                 return;
             }

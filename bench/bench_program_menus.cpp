@@ -19,6 +19,7 @@
 // and the canvas drew itself whole each time the menu took the keyboard and gave it back.
 
 #include "BenchArrangeMoves.h"
+#include "tests/common/TestSupport.h"
 #include "BenchFixture.h"
 #include "BenchGate.h"
 #include "BenchXServer.h"
@@ -183,12 +184,12 @@ std::chrono::steady_clock::time_point chooseThroughTheMenu(ProgramWithShapes &p,
 
 // Waits until the menus are gone, every notice is handled and (with `paints` set) the canvas
 // has painted more than that many times; then hands the flushed frame to the server.
-bool settle(const BenchPaintCounter &counter, int paints)
+bool settle(const lumora::test::PaintCount &counter, int paints)
 {
 
     if (!turnUntil([&] {
             return !anyMenuShown() && NotificationQueue::defaultQueue()->pendingCount() == 0
-                   && (paints < 0 || counter.paints > paints);
+                   && (paints < 0 || counter.count > paints);
         }))
         return false;
     QCoreApplication::sendPostedEvents();
@@ -211,7 +212,8 @@ void BM_AlignDistributeThroughTheMenus(benchmark::State &state)
     }
     CCDocView *canvas = p.controller->docView();
     UndoManager *undo = p.controller->undoManager();
-    BenchPaintCounter counter(canvas);
+    lumora::test::PaintCount counter;
+    canvas->installEventFilter(&counter);
     const QString align = QStringLiteral("Align"), left = QStringLiteral("Left Edges");
     const QString distribute = QStringLiteral("Distribute"), spacing = QStringLiteral("Spacing Vertically");
     std::vector<double> aligns, distributes, noops, reference, redraws, ratios, noopRatios;
@@ -220,16 +222,16 @@ void BM_AlignDistributeThroughTheMenus(benchmark::State &state)
         for (int round = 0; round < 5; ++round) {
             p.scatter();
             canvas->update();
-            settle(counter, counter.paints);
+            settle(counter, counter.count);
             // Align, then distribute, each from its click to its painted frame.
             Clock::time_point start = chooseThroughTheMenu(p, align, left);
-            if (start == Clock::time_point() || !settle(counter, counter.paints)) {
+            if (start == Clock::time_point() || !settle(counter, counter.count)) {
                 state.SkipWithError("Format > Align > Left Edges did not repaint the canvas");
                 return;
             }
             aligns.push_back(since(start));
             start = chooseThroughTheMenu(p, distribute, spacing);
-            if (start == Clock::time_point() || !settle(counter, counter.paints)) {
+            if (start == Clock::time_point() || !settle(counter, counter.count)) {
                 state.SkipWithError("Format > Distribute > Spacing Vertically did not repaint the canvas");
                 return;
             }
