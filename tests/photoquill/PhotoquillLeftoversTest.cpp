@@ -19,6 +19,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -185,36 +187,79 @@ const char *nameOf(Moment moment)
 }
 
 // Stops `run` (started after `watch` watched `temporaryFolder` for new folders) at `moment`:
-// it is stopped at each change in the folders and let go on until the moment has come. The
-// private folder's path; empty when the moment never came.
-QString stopAt(Command &run, Watch &watch, int temporaryWatch, const QString &temporaryFolder, Moment moment)
+// it is stopped at each change in the folders and let go on until the moment has come.
+struct StopPoint
 {
-    QString copy;
+    QString copy;         // the private folder's path, once it was seen
+    bool reached = false; // stopped at the moment
+    bool passed = false;  // the run got past the moment before it could be stopped
+};
+StopPoint stopAt(Command &run, Watch &watch, int temporaryWatch, const QString &temporaryFolder, Moment moment)
+{
+    StopPoint point;
     bool journalSeen = false;
     for (;;) {
         const std::vector<Watch::Event> events = watch.next();
         if (events.empty())
-            return {};
+            return point;
         run.stop();
         for (const Watch::Event &event : events) {
-            if (copy.isEmpty() && event.watch == temporaryWatch && (event.mask & IN_ISDIR)
+            if (point.copy.isEmpty() && event.watch == temporaryWatch && (event.mask & IN_ISDIR)
                 && event.name.startsWith(QStringLiteral("photoquill-"))) {
-                copy = temporaryFolder + QLatin1Char('/') + event.name;
-                watch.add(copy, IN_CREATE | IN_DELETE);
+                point.copy = temporaryFolder + QLatin1Char('/') + event.name;
+                watch.add(point.copy, IN_CREATE | IN_DELETE);
             }
+            if (event.name == QLatin1String("photo.db-journal"))
+                journalSeen = true;
         }
-        if (!copy.isEmpty()) {
-            const QStringList now = entriesOf(copy);
-            journalSeen = journalSeen || now.contains(QStringLiteral("photo.db-journal"));
+        if (!point.copy.isEmpty()) {
+            // The signal reached the run too late: its folder is gone, or so is the journal.
+            const bool gone = !QFileInfo(point.copy).isDir();
+            if (gone || (moment == Moment::JournalCopying && journalSeen
+                         && !QFileInfo::exists(point.copy + QStringLiteral("/photo.db-journal")))) {
+                point.passed = true;
+                return point;
+            }
+            const QStringList now = entriesOf(point.copy);
+            const bool journal = now.contains(QStringLiteral("photo.db-journal"));
             const bool database = now.contains(QStringLiteral("photo.db"));
+            journalSeen = journalSeen || journal;
             if (moment == Moment::FolderMade || (moment == Moment::DatabaseCopying && database)
-                || (moment == Moment::JournalCopying && now.contains(QStringLiteral("photo.db-journal")))
-                || (moment == Moment::RolledBack && journalSeen && database
-                    && !now.contains(QStringLiteral("photo.db-journal"))))
-                return copy;
+                || (moment == Moment::JournalCopying && journal)
+                || (moment == Moment::RolledBack && journalSeen && database && !journal)) {
+                point.reached = true;
+                return point;
+            }
         }
         run.resume();
     }
+}
+
+// Starts the command and stops it at `moment`: the private folder's path, empty when the moment
+// never came. On a busy machine a run can get past a short moment (the journal's copy) before
+// the signal reaches it; such a run is ended as the user ends it, with SIGTERM, so that it takes
+// its own files with it, `undo` puts back what it may have written, and the command starts again.
+QString startStoppedAt(std::unique_ptr<Command> &run, const QStringList &arguments, const QString &temporaryFolder,
+                       const QString &errorFile, Moment moment, const std::function<void()> &undo = {})
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        Watch watch;
+        const int top = watch.add(temporaryFolder, IN_CREATE);
+        run = std::make_unique<Command>(arguments, temporaryFolder, errorFile);
+        if (!run->started())
+            return {};
+        const StopPoint point = stopAt(*run, watch, top, temporaryFolder, moment);
+        if (point.reached)
+            return point.copy;
+        if (!point.passed)
+            return {};
+        run->send(SIGTERM);
+        run->resume();
+        run->wait();
+        if (undo)
+            undo();
+    }
+    return {};
 }
 
 class PhotoquillLeftovers : public ::testing::Test
@@ -265,14 +310,13 @@ TEST_F(PhotoquillLeftovers, ASignalOrTheTimeLimitWhileAHalfWrittenLibraryIsReadL
         for (const Moment moment : moments) {
             SCOPED_TRACE(std::string(strsignal(signal)) + " when " + nameOf(moment));
             const QString temporary = temporaryFolder(QStringLiteral("tmp-%1-%2").arg(signal).arg(int(moment)));
-            Watch watch;
-            const int top = watch.add(temporary, IN_CREATE);
-            Command run({QStringLiteral("--library"), halfWritten, out}, temporary, errors);
-            ASSERT_TRUE(run.started());
-            ASSERT_FALSE(stopAt(run, watch, top, temporary, moment).isEmpty());
-            run.send(signal);
-            run.resume();
-            const int status = run.wait();
+            std::unique_ptr<Command> run;
+            ASSERT_FALSE(startStoppedAt(run, {QStringLiteral("--library"), halfWritten, out}, temporary, errors,
+                                        moment, [&] { put(out, "<plist>stale</plist>"); })
+                             .isEmpty());
+            run->send(signal);
+            run->resume();
+            const int status = run->wait();
             if (signal == SIGALRM) {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == MLPhotoquill::TimeLimit) << status;
                 EXPECT_TRUE(contents(errors).contains("time limit")) << contents(errors).toStdString();
@@ -304,14 +348,12 @@ TEST_F(PhotoquillLeftovers, APrivateCopyLeftByAKilledRunGoesAtTheNextRunAndNothi
     // A run killed outright (nothing can catch SIGKILL) while it copies the library.
     QString killedCopy;
     {
-        Watch watch;
-        const int top = watch.add(temporary, IN_CREATE);
-        Command killed({QStringLiteral("--library"), halfWritten, out}, temporary, errors);
-        ASSERT_TRUE(killed.started());
-        killedCopy = stopAt(killed, watch, top, temporary, Moment::DatabaseCopying);
+        std::unique_ptr<Command> killed;
+        killedCopy = startStoppedAt(killed, {QStringLiteral("--library"), halfWritten, out}, temporary, errors,
+                                    Moment::DatabaseCopying);
         ASSERT_FALSE(killedCopy.isEmpty());
-        killed.send(SIGKILL);
-        const int status = killed.wait();
+        killed->send(SIGKILL);
+        const int status = killed->wait();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     }
     ASSERT_TRUE(QFileInfo(killedCopy).isDir());
@@ -325,13 +367,10 @@ TEST_F(PhotoquillLeftovers, APrivateCopyLeftByAKilledRunGoesAtTheNextRunAndNothi
     ASSERT_FALSE(copiedNames.isEmpty());
 
     // A run still reading its copy (stopped meanwhile).
-    Watch watch;
-    const int top = watch.add(temporary, IN_CREATE);
     const QString liveOut = outFolder + QStringLiteral("/Live.plist");
-    Command live({QStringLiteral("--library"), halfWritten, liveOut}, temporary,
-                 dir.filePath(QStringLiteral("live-errors.txt")));
-    ASSERT_TRUE(live.started());
-    const QString liveCopy = stopAt(live, watch, top, temporary, Moment::JournalCopying);
+    std::unique_ptr<Command> live;
+    const QString liveCopy = startStoppedAt(live, {QStringLiteral("--library"), halfWritten, liveOut}, temporary,
+                                            dir.filePath(QStringLiteral("live-errors.txt")), Moment::JournalCopying);
     ASSERT_FALSE(liveCopy.isEmpty());
     const QStringList liveNames = entriesOf(liveCopy);
 
@@ -352,8 +391,8 @@ TEST_F(PhotoquillLeftovers, APrivateCopyLeftByAKilledRunGoesAtTheNextRunAndNothi
     EXPECT_EQ(contents(plainFile), QByteArray("notes"));
 
     // The stopped run goes on, lists the library and takes its copy with it.
-    live.resume();
-    const int liveStatus = live.wait();
+    live->resume();
+    const int liveStatus = live->wait();
     EXPECT_TRUE(WIFEXITED(liveStatus) && WEXITSTATUS(liveStatus) == 0) << liveStatus;
     EXPECT_EQ(itemCount(liveOut), 22 + kBulk);
     EXPECT_EQ(entriesOf(temporary), others);
@@ -392,28 +431,41 @@ TEST_F(PhotoquillLeftovers, BesideTheOutputOnlyItsOwnNewFileLeftByAKilledRunIsRe
     ASSERT_NE(named.st_ino, 0x2au) << "the name must not carry the file's own number";
     expected.sort();
     const QStringList arguments{QStringLiteral("--library"), library, QStringLiteral("--thumbnails"), thumbs, out};
-    // Waits until `run` writes its new list and stops it there: the new file's name.
-    auto stopWhileWriting = [&](Command &run, Watch &watch) {
-        for (std::vector<Watch::Event> events; !(events = watch.next()).empty();) {
-            for (const Watch::Event &event : events) {
-                if (!expected.contains(event.name)) {
-                    run.stop();
-                    return event.name;
+    // Starts a run and stops it while it writes its new list: the new file's name. A run that
+    // got to the end of its list before the signal reached it is let finish, and another starts.
+    auto startStoppedWhileWriting = [&](std::unique_ptr<Command> &run, const QString &errorFile) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            Watch watch;
+            watch.add(outFolder, IN_MODIFY);
+            run = std::make_unique<Command>(arguments, temporary, errorFile);
+            if (!run->started())
+                return QString();
+            QString name;
+            for (std::vector<Watch::Event> events; name.isEmpty() && !(events = watch.next()).empty();) {
+                for (const Watch::Event &event : events) {
+                    if (!expected.contains(event.name)) {
+                        run->stop();
+                        name = event.name;
+                        break;
+                    }
                 }
             }
+            if (name.isEmpty())
+                return QString();
+            if (QFileInfo::exists(outFolder + QLatin1Char('/') + name))
+                return name;
+            run->resume();
+            run->wait();
         }
         return QString();
     };
 
     // A run killed outright while it writes the list.
     {
-        Watch watch;
-        watch.add(outFolder, IN_MODIFY);
-        Command killed(arguments, temporary, errors);
-        ASSERT_TRUE(killed.started());
-        ASSERT_FALSE(stopWhileWriting(killed, watch).isEmpty());
-        killed.send(SIGKILL);
-        killed.wait();
+        std::unique_ptr<Command> killed;
+        ASSERT_FALSE(startStoppedWhileWriting(killed, errors).isEmpty());
+        killed->send(SIGKILL);
+        killed->wait();
     }
     QStringList left = entriesOf(outFolder);
     for (const QString &name : expected)
@@ -421,11 +473,8 @@ TEST_F(PhotoquillLeftovers, BesideTheOutputOnlyItsOwnNewFileLeftByAKilledRunIsRe
     ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
 
     // A run writing the same list meanwhile (stopped while it writes).
-    Watch watch;
-    watch.add(outFolder, IN_MODIFY);
-    Command live(arguments, temporary, dir.filePath(QStringLiteral("live-errors.txt")));
-    ASSERT_TRUE(live.started());
-    const QString liveNew = stopWhileWriting(live, watch);
+    std::unique_ptr<Command> live;
+    const QString liveNew = startStoppedWhileWriting(live, dir.filePath(QStringLiteral("live-errors.txt")));
     ASSERT_FALSE(liveNew.isEmpty());
 
     // The next run removes the killed run's file only.
@@ -444,8 +493,8 @@ TEST_F(PhotoquillLeftovers, BesideTheOutputOnlyItsOwnNewFileLeftByAKilledRunIsRe
     EXPECT_EQ(itemCount(out), 22 + kBulk);
 
     // The stopped run goes on and replaces the list in turn.
-    live.resume();
-    const int liveStatus = live.wait();
+    live->resume();
+    const int liveStatus = live->wait();
     EXPECT_TRUE(WIFEXITED(liveStatus) && WEXITSTATUS(liveStatus) == 0) << liveStatus;
     EXPECT_EQ(entriesOf(outFolder), expected);
     EXPECT_EQ(entriesOf(temporary), QStringList());
