@@ -32,6 +32,7 @@
 #include "platform/FontConfigAhead.h"
 #include "platform/FreshMemory.h"
 #include "platform/ProgramEnd.h"
+#include "platform/ThreadPlacement.h"
 #include "model/FTComponentClasses.h"
 #include "printing/ui/CCDPrintCommands.h"
 #include "printing/ui/CCExportPanel.h"
@@ -145,12 +146,12 @@ void prepareApplication(QApplication &app)
     // heap is taken at once first. fontconfig's own configuration, which the fill starts from, is
     // read from the first line of main() (FontConfigAhead): the fill waits for it rather than
     // reading it again beside it.
-    pool->start([] {
+    pool->start(ThreadPlacement::awayFromCaller([] {
         FreshMemory::prepareHeap(std::size_t(1) << 20);
         FontConfigAhead::wait();
         QFontDatabase::families();
         QFontMetrics(QGuiApplication::font()).height();
-    });
+    }));
     CCPictCell::setLoaderThreads(kLaunchThreads);
     QTimer::singleShot(kLaunchSettled, &app, [] {
         QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
@@ -163,7 +164,7 @@ void prepareApplication(QApplication &app)
     // together, not while the main thread waits (some 2 ms). The start asks for the same
     // connection; until the opener is through, it waits for it there.
     if (!busOpener()) {
-        busOpener() = QThread::create([] { QDBusConnection::sessionBus(); });
+        busOpener() = QThread::create(ThreadPlacement::awayFromCaller([] { QDBusConnection::sessionBus(); }));
         busOpener()->setObjectName(QStringLiteral("Session bus opener"));
         busOpener()->start();
     }

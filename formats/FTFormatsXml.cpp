@@ -2,6 +2,7 @@
 
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTUnits.h"
+#include "platform/ThreadPlacement.h"
 
 #include <QFile>
 #include <QHash>
@@ -195,7 +196,7 @@ void prefetchDatabase(const QString &name, Conversion convert)
     std::future<Parsed> parse;
     // Without a thread to spare, the first load reads the database itself.
     try {
-        parse = std::async(std::launch::async, [path, convert = std::move(convert)] {
+        parse = std::async(std::launch::async, ThreadPlacement::awayFromCaller([path, convert = std::move(convert)] {
             Parsed parsed;
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
@@ -211,7 +212,7 @@ void prefetchDatabase(const QString &name, Conversion convert)
                 parsed.root = Node();
             }
             return parsed;
-        });
+        }));
     } catch (const std::system_error &) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "foundation/FTBundle.h"
 #include "foundation/FTUserAgent.h"
+#include "platform/ThreadPlacement.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -119,10 +120,10 @@ void FTPrefetchStringTables()
         return;
     // Without a thread to spare, the first lookup of each table reads it.
     try {
-        prefetch() = std::async(std::launch::async, [] {
+        prefetch() = std::async(std::launch::async, ThreadPlacement::awayFromCaller([] {
             for (const char *name : {"cc", "vosk"})
                 table(QString::fromLatin1(name));
-        });
+        }));
     } catch (const std::system_error &) {
     }
 }

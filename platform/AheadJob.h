@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ThreadPlacement.h"
+
 #include <QThreadPool>
 
 #include <atomic>
@@ -39,17 +41,18 @@ public:
         job.m_state = std::make_shared<std::atomic<int>>(Queued);
         auto promise = std::make_shared<std::promise<std::optional<T>>>();
         job.m_value = promise->get_future();
-        QThreadPool::globalInstance()->start([state = job.m_state, promise, make = std::move(make)] {
-            int queued = Queued;
-            if (!state->compare_exchange_strong(queued, Running))
-                return;
-            std::optional<T> value;
-            try {
-                value = make();
-            } catch (...) {
-            }
-            promise->set_value(std::move(value));
-        });
+        QThreadPool::globalInstance()->start(
+            ThreadPlacement::awayFromCaller([state = job.m_state, promise, make = std::move(make)] {
+                int queued = Queued;
+                if (!state->compare_exchange_strong(queued, Running))
+                    return;
+                std::optional<T> value;
+                try {
+                    value = make();
+                } catch (...) {
+                }
+                promise->set_value(std::move(value));
+            }));
         return job;
     }
 

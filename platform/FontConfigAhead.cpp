@@ -2,6 +2,7 @@
 
 #include "platform/FreshMemory.h"
 #include "platform/RuntimeLibrary.h"
+#include "platform/ThreadPlacement.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -51,7 +52,7 @@ void start()
             return;
         r.started = true;
     }
-    std::thread([&r] {
+    std::thread(ThreadPlacement::awayFromCaller([&r] {
         // The reading allocates some 400 KB in small pieces: this thread's heap is taken at once
         // first, not grown a page at a time while the main thread prepares its own.
         FreshMemory::prepareHeap(std::size_t(512) << 10);
@@ -60,7 +61,7 @@ void start()
         const std::lock_guard<std::mutex> guard(r.lock);
         r.finished = true;
         r.done.notify_all();
-    }).detach();
+    })).detach();
 }
 
 void wait()

@@ -1,6 +1,7 @@
 #include "widgets/CCSvgIcon.h"
 
 #include "widgets/CCIconLooks.h"
+#include "platform/ThreadPlacement.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -74,7 +75,7 @@ public:
             return;
         }
         try {
-            m_thread = std::async(std::launch::async, [this] { run(); });
+            m_thread = std::async(std::launch::async, ThreadPlacement::awayFromCaller([this] { run(); }));
             m_running = true;
         } catch (const std::system_error &) {
             // No thread to spare: the icons draw themselves when first shown.

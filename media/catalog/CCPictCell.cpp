@@ -4,6 +4,7 @@
 #include "import/video/CCDVideoProbe.h"
 #include "media/catalog/CCPictImageCache.h"
 #include "media/clipart/CCClipArtFile.h"
+#include "platform/ThreadPlacement.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -235,7 +236,7 @@ bool CCPictCell::startLoader(const std::shared_ptr<CCPictCell> &cell, const Load
         cell->m_loading = true;
         l.peak = std::max(l.peak, ++l.running);
     }
-    l.pool->start([cell, context, done = std::move(done)] {
+    l.pool->start(ThreadPlacement::awayFromCaller([cell, context, done = std::move(done)] {
         cell->load(context);
         {
             Loaders &l = loaders();
@@ -245,7 +246,7 @@ bool CCPictCell::startLoader(const std::shared_ptr<CCPictCell> &cell, const Load
         }
         if (done)
             done();
-    });
+    }));
     return true;
 }
 
