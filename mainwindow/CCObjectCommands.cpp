@@ -86,8 +86,9 @@ private:
 };
 
 // Whether the clipboard holds what pastes: components, files, text and pictures from other
-// programs. Its formats come from the display server (on X a round trip for each question), so
-// the answer is kept until the clipboard changes.
+// programs. Its formats come from the display server (on X a round trip for each question, and a
+// question about pictures is asked once for each picture format Qt reads), so they are asked for
+// once, and the answer is kept until the clipboard changes.
 bool clipboardPastes()
 {
     static QPointer<QClipboard> watched;
@@ -101,9 +102,19 @@ bool clipboardPastes()
         QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { known.reset(); });
     }
     if (!known) {
-        const QMimeData *data = clipboard->mimeData();
-        known = data && (data->hasFormat(QLatin1String(CCComponentsMimeData::componentsMimeType())) || data->hasUrls() ||
-                         data->hasText() || data->hasHtml() || data->hasImage() || clipboard->ownsClipboard());
+        if (clipboard->ownsClipboard()) {
+            known = true;
+        } else {
+            // The formats as QMimeData's own questions see them, "application/x-qt-image" among them
+            // where a picture format is offered.
+            const QMimeData *data = clipboard->mimeData();
+            const QStringList formats = data ? data->formats() : QStringList();
+            known = std::any_of(formats.begin(), formats.end(), [](const QString &format) {
+                return format == QLatin1String(CCComponentsMimeData::componentsMimeType())
+                    || format == QLatin1String("text/uri-list") || format == QLatin1String("text/plain")
+                    || format == QLatin1String("text/html") || format == QLatin1String("application/x-qt-image");
+            });
+        }
     }
     return *known;
 }

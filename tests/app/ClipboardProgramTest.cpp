@@ -414,6 +414,66 @@ TEST_F(ClipboardProgram, CopiedSquaresAreShownAsCopiedAfterOneIsChanged)
     }
 }
 
+// What another program offers on the clipboard, as the display server tells it: each question
+// for its formats is counted (on X each is a round trip to the server).
+class OfferedData : public QMimeData
+{
+public:
+    explicit OfferedData(QStringList offered) : m_offered(std::move(offered)) {}
+    QStringList formats() const override
+    {
+        ++asked;
+        return m_offered;
+    }
+    bool hasFormat(const QString &type) const override
+    {
+        ++asked;
+        return m_offered.contains(type);
+    }
+    mutable int asked = 0;
+
+private:
+    QStringList m_offered;
+};
+
+// Edit > Paste follows what another program offers, and each time the clipboard changes its
+// formats are asked for once: on X every question is a round trip to the display server, and one
+// about pictures is asked again for each picture format Qt reads (at a launch on X, 19 round trips
+// for an empty clipboard).
+TEST_F(ClipboardProgram, PasteFollowsAnotherProgramsOfferAskingForItsFormatsOnce)
+{
+    ASSERT_TRUE(window);
+    struct Offer
+    {
+        const char *name;
+        QStringList formats;
+        bool pastes;
+    };
+    const Offer offers[] = {
+        {"text", {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")}, true},
+        {"files", {QStringLiteral("text/uri-list")}, true},
+        {"a web page's part", {QStringLiteral("text/html")}, true},
+        {"a picture", {QStringLiteral("image/png"), QStringLiteral("application/x-qt-image")}, true},
+        {"objects", {QString::fromLatin1(CCComponentsMimeData::componentsMimeType())}, true},
+        {"a kind the program does not read", {QStringLiteral("application/x-spreadsheet")}, false},
+        {"nothing", {}, false},
+    };
+    for (const Offer &offer : offers) {
+        SCOPED_TRACE(offer.name);
+        auto *offered = new OfferedData(offer.formats);
+        QGuiApplication::clipboard()->setMimeData(offered);
+        lumora::test::drainEvents();
+        QApplication::setActiveWindow(window->window());
+        window->windowDidBecomeMain();
+        CCMainMenuBar::shared()->validateForDisplay();
+        QAction *paste = item("Edit", "Paste");
+        ASSERT_TRUE(paste);
+        EXPECT_EQ(paste->isEnabled(), offer.pastes);
+        EXPECT_EQ(offered->asked, 1);
+    }
+    QGuiApplication::clipboard()->clear();
+}
+
 // A text box whose data passes what the program takes from another program (600 lines of
 // 1,000 characters, about 1.7 MB against the lowered 1 MB): Edit > Duplicate and Edit > Copy then Edit > Paste each make
 // one copy with its whole text, and one Edit > Undo removes it.
