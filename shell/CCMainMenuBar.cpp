@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QVarLengthArray>
 #include <QWidget>
 
 namespace {
@@ -42,6 +43,44 @@ Registry &registry()
 {
     static Registry r;
     return r;
+}
+
+// What an item of the bar answers: the command it runs, or the key it is bound to. Kept beside
+// the items' properties for the checks, which look at every item of the bar each time the front
+// window or the program's state changes: a property is found by name among its class's own first.
+struct ItemRole
+{
+    QString command;
+    QString key;
+};
+
+QHash<const QAction *, ItemRole> &roles()
+{
+    // Items may go after the program's statics: the table stays.
+    static auto *table = new QHash<const QAction *, ItemRole>;
+    return *table;
+}
+
+const ItemRole *roleOf(const QAction *item)
+{
+    const auto found = roles().constFind(item);
+    return found == roles().constEnd() ? nullptr : &*found;
+}
+
+ItemRole &roleFor(QAction *item)
+{
+    auto found = roles().find(item);
+    if (found == roles().end()) {
+        found = roles().insert(item, {});
+        QObject::connect(item, &QObject::destroyed, [item] { roles().remove(item); });
+    }
+    return *found;
+}
+
+void setCommandOf(QAction *item, const QString &selector)
+{
+    item->setProperty(kCommand, selector);
+    roleFor(item).command = selector;
 }
 
 // Each bar's check waits for a batch's end, or is skipped once the program ends.
@@ -117,7 +156,7 @@ public:
 
     QAction *addCommand(QAction *item, const char *selector)
     {
-        item->setProperty(kCommand, QString::fromLatin1(selector));
+        setCommandOf(item, QString::fromLatin1(selector));
         QObject::connect(item, &QAction::triggered, item, [item] { dispatch(item); });
         return add(item, QString::fromLatin1(selector));
     }
@@ -147,6 +186,7 @@ public:
     QAction *bound(QAction *item, const char *boundKey, bool selection)
     {
         item->setProperty(kBoundKey, QString::fromLatin1(boundKey));
+        roleFor(item).key = QString::fromLatin1(boundKey);
         item->setProperty(kBoundKind, selection ? QStringLiteral("selection") : QStringLiteral("window"));
         return add(item, QString::fromLatin1(boundKey));
     }
@@ -362,8 +402,9 @@ void CCMainMenuBar::validateNow()
             for (QAction *item : menu->actions()) {
                 if (item->isSeparator())
                     continue;
-                const QString command = item->property(kCommand).toString();
-                const QString key = item->property(kBoundKey).toString();
+                const ItemRole *role = roleOf(item);
+                const QString command = role ? role->command : QString();
+                const QString key = role ? role->key : QString();
                 if (!command.isEmpty()) {
                     const auto it = registry().commands.constFind(command);
                     const bool answered = it != registry().commands.constEnd();
@@ -385,21 +426,25 @@ void CCMainMenuBar::validateNow()
     }
     // A submenu with no visible item, and separators that would stand together, are hidden.
     std::function<bool(QMenu *)> tidy = [&tidy](QMenu *menu) {
+        const QList<QAction *> items = menu->actions();
         bool any = false;
-        for (QAction *item : menu->actions()) {
+        for (QAction *item : items) {
             // A submenu that names a command shows while the command is answered (it may be
             // filled later); any other shows while it has a visible item.
             if (item->menu() && !qobject_cast<CRadioMenuItem *>(item)) {
                 const bool ownVisible = tidy(item->menu());
-                if (item->property(kCommand).toString().isEmpty())
+                const ItemRole *role = roleOf(item);
+                if (!role || role->command.isEmpty())
                     item->setVisible(ownVisible);
             }
         }
+        // The first separator of each run between two visible items shows. Each separator is set
+        // once: a menu hears of every change of its items.
+        QVarLengthArray<QAction *, 16> shownSeparators;
         bool lastWasItem = false;
         QAction *pendingSeparator = nullptr;
-        for (QAction *item : menu->actions()) {
+        for (QAction *item : items) {
             if (item->isSeparator()) {
-                item->setVisible(false);
                 if (lastWasItem)
                     pendingSeparator = item;
                 lastWasItem = false;
@@ -408,11 +453,14 @@ void CCMainMenuBar::validateNow()
             if (!item->isVisible())
                 continue;
             if (pendingSeparator)
-                pendingSeparator->setVisible(true);
+                shownSeparators.append(pendingSeparator);
             pendingSeparator = nullptr;
             lastWasItem = true;
             any = true;
         }
+        for (QAction *item : items)
+            if (item->isSeparator())
+                item->setVisible(shownSeparators.contains(item));
         return any;
     };
     for (QMenu *top : m_menus)
@@ -492,7 +540,7 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
         m.action("Open", kEllipsis, "C", Qt::Key_O, "openDocument:");
         QMenu *recent = m.submenu("Open Recent");
         recent->setObjectName(QStringLiteral("NSRecentDocumentsMenu"));
-        recent->menuAction()->setProperty(kCommand, QStringLiteral("openRecentDocument:"));
+        setCommandOf(recent->menuAction(), QStringLiteral("openRecentDocument:"));
         connect(recent, &QMenu::aboutToShow, this, [recent] { CCApplicationShell::fillRecentMenu(recent); });
         m.separator();
         m.action("Close", kNone, "C", Qt::Key_W, "performClose:");
@@ -505,7 +553,7 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
         // The Add and Change submenus are filled by the document controller (fillDesignElements).
         QMenu *design = CADocumentController::createDesignElementMenu(m.menu());
         m.menu()->addAction(design->menuAction());
-        design->menuAction()->setProperty(kCommand, QStringLiteral("changeDesignElement:"));
+        setCommandOf(design->menuAction(), QStringLiteral("changeDesignElement:"));
         {
             MenuBuilder d(design, m_items);
             d.action("Duplicate", kVosk, nullptr, 0, "duplicateDesignElement:");
@@ -580,7 +628,7 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
         {
             QMenu *shapes = m.submenu("Smart Shape");
             shapes->setObjectName(QStringLiteral("SmartShapeMenu"));
-            shapes->menuAction()->setProperty(kCommand, QStringLiteral("replaceBasicShapeWithMenu:"));
+            setCommandOf(shapes->menuAction(), QStringLiteral("replaceBasicShapeWithMenu:"));
             // The shapes are listed, and their pictures read, when the Insert menu first opens:
             // asking which picture types the program reads loads every picture plug-in, which
             // a launch should not wait for.
@@ -763,7 +811,7 @@ void CCMainMenuBar::build(const QVariantList &barcodeTypes)
         {
             QMenu *inspector = m.submenu("Inspector");
             inspector->setObjectName(QStringLiteral("InspectorMenu"));
-            inspector->menuAction()->setProperty(kCommand, QStringLiteral("changeSheet:"));
+            setCommandOf(inspector->menuAction(), QStringLiteral("changeSheet:"));
         }
         m.separator();
         m.action("Colors", kNone, "CS", Qt::Key_C, "orderFrontColorPanel:");

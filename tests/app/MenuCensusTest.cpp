@@ -374,6 +374,45 @@ TEST_F(MenuCensus, EveryItemIsAsTheListSaysAndEveryHiddenOneHasAnOwner)
                                        << "\n\nThe program's items:\n" << program.join(QLatin1Char('\n')).toStdString();
 }
 
+// Every change of the front window's state checks the whole menu bar. A check that finds nothing
+// changed tells no menu of a change, and the separators stand only between shown items.
+TEST_F(MenuCensus, ACheckThatFindsNothingChangedTellsNoMenu)
+{
+    QList<QMenu *> menus;
+    for (QMenu *top : CCMainMenuBar::shared()->menus())
+        menus << top << top->findChildren<QMenu *>();
+    struct ChangeCount : QObject
+    {
+        int changes = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            changes += event->type() == QEvent::ActionChanged;
+            return false;
+        }
+    } count;
+    for (QMenu *menu : std::as_const(menus))
+        menu->installEventFilter(&count);
+    CCMainMenuBar::revalidateAll();
+    count.changes = 0;
+    CCMainMenuBar::revalidateAll();
+    EXPECT_EQ(count.changes, 0);
+
+    int separatorsShown = 0;
+    for (QMenu *menu : std::as_const(menus)) {
+        QList<QAction *> shown;
+        for (QAction *item : menu->actions())
+            if (item->isVisible())
+                shown << item;
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            if (shown[i]->isSeparator()) {
+                ++separatorsShown;
+                EXPECT_TRUE(i > 0 && i + 1 < shown.size() && !shown[i - 1]->isSeparator() && !shown[i + 1]->isSeparator())
+                    << menu->title().toStdString() << ": shown separator " << i;
+            }
+    }
+    EXPECT_GT(separatorsShown, 10);
+}
+
 TEST_F(MenuCensus, EveryVisibleEnabledItemDoesSomethingObservable)
 {
     const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
