@@ -121,9 +121,24 @@ Options optionsFromArguments(int argc, const char *const *argv)
     return options;
 }
 
+namespace {
+
+// The sizes an X window manager is handed a window's icon at: Qt draws a scalable icon at each for
+// the first window it makes. Other window systems take the icon from the desktop entry.
+QList<QSize> windowIconSizes()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    return {QSize(16, 16), QSize(32, 32), QSize(64, 64), QSize(128, 128)};
+}
+
+} // namespace
+
 QIcon applicationIcon()
 {
-    return CCSvgIcon(QStringLiteral(":/resources/app/lumora.svg"));
+    // Drawn ahead at those sizes on the icons' thread while the program is put together (some
+    // 1 ms of the first window's making otherwise).
+    return CCSvgIcon(QStringLiteral(":/resources/app/lumora.svg"), windowIconSizes());
 }
 
 void prepareApplication(QApplication &app)

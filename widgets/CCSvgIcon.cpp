@@ -43,16 +43,24 @@ QImage drawSvg(QSvgRenderer &renderer, const QSize &size)
 }
 
 // What the thread that draws ahead made of a file: whether it could be read, the SVG's own size
-// and its picture within the size asked for.
+// and its pictures within the sizes asked for.
 struct DrawnAhead
 {
     bool read = false;
     QSize defaultSize;
-    QImage image;
+    QList<QImage> images;
+
+    QImage imageOfSize(const QSize &size) const
+    {
+        for (const QImage &image : images)
+            if (image.size() == size)
+                return image;
+        return {};
+    }
 };
 
 // The files being drawn ahead, in turn on one thread, started when there is work and ending a
-// while after there is none left. A file is drawn ahead once, at the size first asked for.
+// while after there is none left. A file is drawn ahead once, at the sizes first asked for.
 class AheadDrawing
 {
 public:
@@ -62,12 +70,12 @@ public:
         return drawing;
     }
 
-    void add(const QString &fileName, const QSize &size)
+    void add(const QString &fileName, const QList<QSize> &sizes)
     {
         QMutexLocker lock(&m_mutex);
         if (m_drawn.count(fileName))
             return;
-        Job job{fileName, size, {}};
+        Job job{fileName, sizes, {}};
         m_drawn[fileName] = job.result.get_future().share();
         m_jobs.push_back(std::move(job));
         if (m_running) {
@@ -114,7 +122,7 @@ private:
     struct Job
     {
         QString fileName;
-        QSize size;
+        QList<QSize> sizes;
         std::promise<DrawnAhead> result;
     };
 
@@ -142,9 +150,11 @@ private:
                 if (renderer.isValid()) {
                     drawn.read = true;
                     drawn.defaultSize = renderer.defaultSize();
-                    const QSize size = fittedSize(drawn.defaultSize, job.size);
-                    if (!size.isEmpty())
-                        drawn.image = drawSvg(renderer, size);
+                    for (const QSize &asked : std::as_const(job.sizes)) {
+                        const QSize size = fittedSize(drawn.defaultSize, asked);
+                        if (!size.isEmpty() && drawn.imageOfSize(size).isNull())
+                            drawn.images.append(drawSvg(renderer, size));
+                    }
                 }
             }
             job.result.set_value(std::move(drawn));
@@ -201,12 +211,13 @@ public:
         if (QPixmapCache::find(key, &drawn))
             return drawn;
         QImage image;
-        if (const DrawnAhead *ahead = drawnAhead(); ahead && ahead->image.size() == actual)
-            image = ahead->image;
-        else if (renderer())
+        if (const DrawnAhead *ahead = drawnAhead())
+            image = ahead->imageOfSize(actual);
+        if (image.isNull()) {
+            if (!renderer())
+                return QPixmap();
             image = drawSvg(*m_renderer, actual);
-        else
-            return QPixmap();
+        }
         drawn = CCStyledIconLook(mode, QPixmap::fromImage(std::move(image)));
         QPixmapCache::insert(key, drawn);
         return drawn;
@@ -279,10 +290,19 @@ QIcon CCSvgIcon(const QString &fileName)
 
 QIcon CCSvgIcon(const QString &fileName, const QSize &drawnAt)
 {
+    return CCSvgIcon(fileName, QList<QSize>{drawnAt});
+}
+
+QIcon CCSvgIcon(const QString &fileName, const QList<QSize> &drawnAt)
+{
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    if (!drawnAt.isEmpty())
-        AheadDrawing::shared().add(fileName, (QSizeF(drawnAt) * ratio).toSize());
+    QList<QSize> sizes;
+    for (const QSize &size : drawnAt)
+        if (!size.isEmpty())
+            sizes.append((QSizeF(size) * ratio).toSize());
+    if (!sizes.isEmpty())
+        AheadDrawing::shared().add(fileName, sizes);
     return CCSvgIcon(fileName);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QList>
+#include <QSize>
 #include <QString>
 
 // An icon drawn from an SVG file (usually a resource). The file is read the first time the icon
@@ -14,6 +16,10 @@ QIcon CCSvgIcon(const QString &fileName);
 // pictures of its tool bars drawn when it first paints. The file is then read there too. A
 // picture asked for at another size, or a file that cannot be read, is drawn as by the icon above.
 QIcon CCSvgIcon(const QString &fileName, const QSize &drawnAt);
+
+// The same, drawn ahead at each of several sizes (a window icon, which the window system takes
+// at several).
+QIcon CCSvgIcon(const QString &fileName, const QList<QSize> &drawnAt);
 
 // Waits for the pictures still being drawn ahead (called before the application goes).
 void CCFinishSvgIconsAhead();

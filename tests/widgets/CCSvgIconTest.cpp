@@ -145,3 +145,30 @@ TEST(CCSvgIcon, APictureDrawnAheadIsThePictureDrawnInPlace)
     }
     CCFinishSvgIconsAhead();
 }
+
+// An icon drawn ahead at several sizes (a window icon) has each of them ready before it is first
+// drawn: with its file gone by then, every size asked for ahead still draws, as it would in
+// place, while a size not asked for has nothing to draw from.
+TEST(CCSvgIcon, AnIconDrawnAheadAtSeveralSizesHasEachReady)
+{
+    QTemporaryDir dir;
+    const QByteArray content("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">"
+                             "<circle cx=\"32\" cy=\"32\" r=\"28\" fill=\"#c04020\" stroke=\"#000\" stroke-width=\"3\"/></svg>");
+    const QString aheadPath = dir.filePath(QStringLiteral("ahead.svg"));
+    const QString inPlacePath = dir.filePath(QStringLiteral("in-place.svg"));
+    ASSERT_TRUE(write(aheadPath, content));
+    ASSERT_TRUE(write(inPlacePath, content));
+    const QList<QSize> sizes{QSize(16, 16), QSize(32, 32), QSize(64, 64), QSize(128, 128)};
+    const QIcon ahead = CCSvgIcon(aheadPath, sizes);
+    CCFinishSvgIconsAhead();
+    ASSERT_TRUE(QFile::remove(aheadPath));
+    const QIcon inPlace = CCSvgIcon(inPlacePath);
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(size.width());
+        const QImage a = ahead.pixmap(size).toImage(), b = inPlace.pixmap(size).toImage();
+        ASSERT_FALSE(a.isNull());
+        EXPECT_EQ(a.size(), size);
+        EXPECT_EQ(a, b);
+    }
+    EXPECT_TRUE(ahead.pixmap(QSize(48, 48)).isNull());
+}
