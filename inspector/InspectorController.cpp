@@ -236,13 +236,20 @@ QWidget *InspectorController::section(const QString &name) const
 
 QObject *InspectorController::builtOutlet(const QString &name) const
 {
+    // Controls are looked up again and again (the size fields' limits follow every selection):
+    // each is searched for among the sections' hundreds of objects once, then kept while it lives
+    // under its name.
+    if (const auto known = m_outlets.constFind(name); known != m_outlets.cend())
+        if (QObject *found = known->data(); found && found->objectName() == name)
+            return found;
     for (QWidget *section : m_sections) {
         if (!section)
             continue;
-        if (section->objectName() == name)
-            return section;
-        if (QObject *found = section->findChild<QObject *>(name))
+        QObject *found = section->objectName() == name ? section : section->findChild<QObject *>(name);
+        if (found) {
+            m_outlets.insert(name, found);
             return found;
+        }
     }
     return nullptr;
 }

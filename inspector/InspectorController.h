@@ -212,6 +212,8 @@ private:
     QActionGroup *m_toolbarGroup = nullptr;
     QWidget *m_holder = nullptr; // parent of the sections not laid out
     QHash<QString, QWidget *> m_sections;
+    // The controls builtOutlet found, by name.
+    mutable QHash<QString, QPointer<QObject>> m_outlets;
     int m_building = 0; // sections being built (nested)
     // The limits set so far, in order (the last of each field and stepper pair and kind), set
     // again on the controls of a section built later.

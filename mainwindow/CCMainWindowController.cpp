@@ -632,28 +632,29 @@ void CCMainWindowController::buildWindow()
     for (CCWindowCommands *commands : attachedCommands())
         commands->windowDidLoad();
 
+    // The window's stored preferences, read through one settings object (each made looks at the
+    // settings files on disk again).
+    const QSettings settings;
     // The thumbnail panel: from the stored preference, shown only for multi-page booklets.
-    m_pagesPreviewVisible = !setting(QStringLiteral("PagesPreviewPanelVisible")).toBool();
-    setPagesPreviewPanelVisible(setting(QStringLiteral("PagesPreviewPanelVisible")).isValid()
-                                    ? setting(QStringLiteral("PagesPreviewPanelVisible")).toBool()
-                                    : true);
+    const QVariant pagesPreview = settings.value(QStringLiteral("PagesPreviewPanelVisible"));
+    m_pagesPreviewVisible = !pagesPreview.toBool();
+    setPagesPreviewPanelVisible(pagesPreview.isValid() ? pagesPreview.toBool() : true);
     if (!(m_document && m_document->isMultipageBooklet()))
         m_pagesPreview->setVisible(false);
 
-    m_scrollView->setRulersVisible(!setting(QStringLiteral("FTRulersVisible")).isValid()
-                                   || setting(QStringLiteral("FTRulersVisible")).toBool());
+    const QVariant rulers = settings.value(QStringLiteral("FTRulersVisible"));
+    m_scrollView->setRulersVisible(!rulers.isValid() || rulers.toBool());
     const int unit = CCEnvironment::measurementUnits();
     m_scrollView->horizontalRuler()->setUnit(unit);
     m_scrollView->verticalRuler()->setUnit(unit);
 
-    const QVariant expanded = setting(QStringLiteral("FTShowClipartPanel"));
+    const QVariant expanded = settings.value(QStringLiteral("FTShowClipartPanel"));
     m_sourcePanel->setVisible(!expanded.isValid() || expanded.toBool());
     connect(m_scrollView, &CCDocScrollView::contentResized, this, [this] { setupGeometryForDisplayCurrentPage(); });
 
     CCSourcePanel::fill(this);
     updateMediaMatrix();
     // The split's sides sized once both are filled: sizing them measures all they hold.
-    QSettings settings;
     const double leftWidth = settings.value(QStringLiteral("FTMainSplitterPosition"), 200.0).toDouble();
     m_splitView->setSizes({int(std::lround(leftWidth)), std::max(200, window->width() - int(leftWidth))});
     m_docView->setFocus();
