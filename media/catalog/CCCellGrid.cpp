@@ -31,27 +31,8 @@ void CCCellGrid::attachToScrollArea(QScrollArea *area)
     m_scroller = new CCCatalogScroller(area);
     area->setVerticalScrollBar(m_scroller);
     m_scroller->setDelegate([this](CCCatalogScroller *) { scrollerKnobReleased(); });
-    prepareScrollerLook();
     area->viewport()->installEventFilter(this);
     fitMatrixWithSize(area->viewport()->size(), QSizeF(0, 0), false);
-}
-
-void CCCellGrid::prepareScrollerLook()
-{
-    // The scroller appears the moment a category has more rows than fit, while its thumbnails
-    // are being filled in. The style's first drawing of a scroll bar in the program (its
-    // gradients and cached pieces) takes tens of milliseconds: it is done here, once, off
-    // screen, when the grid is set up, so the fill's turns of the main thread stay short.
-    // A stand-in of the scroller's own kind, with a range of its own (the grid's scroller has
-    // none yet), and a window of its own: drawing the grid's scroller itself would lay out the
-    // whole window it is being built into, before it is done.
-    CCCatalogScroller standIn;
-    standIn.setRange(0, 1000);
-    standIn.setPageStep(100);
-    standIn.resize(std::max(m_scroller->sizeHint().width(), 8), 300);
-    QImage image(standIn.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    standIn.render(&image);
 }
 
 bool CCCellGrid::eventFilter(QObject *watched, QEvent *event)

@@ -79,8 +79,6 @@ protected:
     QPointF m_pressPoint;
 
 private:
-    // Draws the scroller once off screen (see attachToScrollArea).
-    void prepareScrollerLook();
     bool m_liveViewportResize;
     QPointer<QScrollArea> m_scrollArea;
     QPointer<CCCatalogScroller> m_scroller;
