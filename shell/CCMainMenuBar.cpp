@@ -24,10 +24,6 @@
 
 namespace {
 
-const char *const kCommand = "lumoraCommand";
-const char *const kBoundKey = "lumoraBoundKey";
-const char *const kBoundKind = "lumoraBoundKind";
-
 struct Registry
 {
     QHash<QString, CCMainMenuBar::Command> commands;
@@ -45,13 +41,15 @@ Registry &registry()
     return r;
 }
 
-// What an item of the bar answers: the command it runs, or the key it is bound to. Kept beside
-// the items' properties for the checks, which look at every item of the bar each time the front
-// window or the program's state changes: a property is found by name among its class's own first.
+// What an item of the bar answers: the command it runs, or the key it is bound to (of the front
+// window controller or of the selection). A table rather than properties of the items: the checks
+// look at every item of the bar each time the front window or the program's state changes, and a
+// property is found by name among its class's own first.
 struct ItemRole
 {
     QString command;
     QString key;
+    bool selection = false;
 };
 
 QHash<const QAction *, ItemRole> &roles()
@@ -79,7 +77,6 @@ ItemRole &roleFor(QAction *item)
 
 void setCommandOf(QAction *item, const QString &selector)
 {
-    item->setProperty(kCommand, selector);
     roleFor(item).command = selector;
 }
 
@@ -130,8 +127,10 @@ QString title(const char *key, int flags = kNone)
 
 void dispatch(QAction *item)
 {
-    const QString selector = item->property(kCommand).toString();
-    const auto it = registry().commands.constFind(selector);
+    const ItemRole *role = roleOf(item);
+    if (!role)
+        return;
+    const auto it = registry().commands.constFind(role->command);
     if (it == registry().commands.constEnd() || !it->perform)
         return;
     if ((it->available && !it->available()) || (it->enabled && !it->enabled(item)))
@@ -185,9 +184,9 @@ public:
 
     QAction *bound(QAction *item, const char *boundKey, bool selection)
     {
-        item->setProperty(kBoundKey, QString::fromLatin1(boundKey));
-        roleFor(item).key = QString::fromLatin1(boundKey);
-        item->setProperty(kBoundKind, selection ? QStringLiteral("selection") : QStringLiteral("window"));
+        ItemRole &role = roleFor(item);
+        role.key = QString::fromLatin1(boundKey);
+        role.selection = selection;
         return add(item, QString::fromLatin1(boundKey));
     }
 
@@ -235,13 +234,12 @@ void dumpMenu(const QMenu *menu, int depth, QString &out)
         line += menuItemTitle(item);
         if (!item->shortcut().isEmpty())
             line += QStringLiteral(" [") + keyText(item->shortcut()) + QLatin1Char(']');
-        const QString command = item->property(kCommand).toString();
-        if (!command.isEmpty())
-            line += QStringLiteral(" -> ") + command;
-        const QString key = item->property(kBoundKey).toString();
-        if (!key.isEmpty())
-            line += QStringLiteral(" = ") + item->property(kBoundKind).toString() + QLatin1Char('.') + key
-                + (item->isCheckable() ? QStringLiteral(" check") : QString());
+        const ItemRole *role = roleOf(item);
+        if (role && !role->command.isEmpty())
+            line += QStringLiteral(" -> ") + role->command;
+        if (role && !role->key.isEmpty())
+            line += QStringLiteral(" = ") + (role->selection ? QStringLiteral("selection") : QStringLiteral("window"))
+                + QLatin1Char('.') + role->key + (item->isCheckable() ? QStringLiteral(" check") : QString());
         const int tag = item->menu() ? item->data().toInt() : menuItemTag(item);
         if (tag)
             line += QStringLiteral(" tag ") + QString::number(tag);
