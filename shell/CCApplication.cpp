@@ -49,9 +49,14 @@ bool CCApplication::notify(QObject *receiver, QEvent *event)
     // A widget shown asks to be drawn by an event it posts to itself; when the window system
     // exposes the window before those are handled (offscreen at once, on X as soon as the window
     // is mapped), the window's first frame draws every widget and the requests then draw them all
-    // again. Handled before the expose, they only mark what the first frame draws anyway.
-    if (event->type() == QEvent::Expose && receiver->isWindowType())
+    // again. Handled before the expose, they only mark what the first frame draws anyway. The
+    // layouts that the widgets put together asked to be redone likewise: redone after the first
+    // frame, a scroll area's layout raises its scroll bars and the controls beside them, which
+    // are drawn a second time. Redone first, the first frame shows the window as laid out.
+    if (event->type() == QEvent::Expose && receiver->isWindowType()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    }
     return deliverGuarded([&] { return QApplication::notify(receiver, event); });
 }
 

@@ -49,6 +49,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -418,7 +419,8 @@ TEST_F(Program, AnAlignOrDistributeThatFindsEverythingInPlaceChangesNothing)
 // The launch's window, opened as the start-up opens it (from the event loop's first turn): its
 // first frame draws each part of the window once. The requests to be drawn that the window's
 // widgets post as they are shown must not draw the whole window a second time after that frame
-// (some 8 ms of a launch, a tenth of it).
+// (some 8 ms of a launch, a tenth of it), nor the layouts they asked to be redone draw the scroll
+// bars and the controls beside them again (some 1.5 ms).
 TEST_F(Program, TheLaunchsWindowDrawsItsFirstFrameOnce)
 {
     closeAll();
@@ -434,15 +436,19 @@ TEST_F(Program, TheLaunchsWindowDrawsItsFirstFrameOnce)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
     lumora::test::drainEvents();
     qApp->removeEventFilter(&paints);
-    // The canvas, its rulers, the tool bar's cells and the menu bar: parts that nothing but that
-    // request draws again (the window's activation, which may come after the first frame, draws
-    // the parts whose colours it changes).
+    // The canvas, its rulers and scroll bars with the controls beside them, the tool bar's cells
+    // and the menu bar. The program's palette is the same for active and inactive windows, so the
+    // window's activation, which may come after the first frame, draws none of them again.
     QList<QWidget *> parts{window->docView(), window->scrollView()->horizontalRuler(), window->scrollView()->verticalRuler(),
                            shown->findChild<QMenuBar *>()};
+    parts << window->scrollView()->horizontalScrollBar() << window->scrollView()->verticalScrollBar();
+    for (QWidget *beside : window->scrollView()->scrollBarWidgets(Qt::AlignLeft | Qt::AlignRight))
+        if (beside->isVisible())
+            parts << beside;
     for (QWidget *cell : shown->findChildren<QWidget *>())
         if (cell->inherits("CCModeCell"))
             parts << cell;
-    ASSERT_GT(parts.size(), 5);
+    ASSERT_GT(parts.size(), 10);
     for (QWidget *part : parts) {
         ASSERT_TRUE(part);
         EXPECT_EQ(paints.of.value(part), 1) << part->metaObject()->className() << " " << part->objectName().toStdString();
