@@ -58,6 +58,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
@@ -67,6 +68,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -92,11 +95,30 @@ Running *&running()
     return program;
 }
 
-// The thread that opens the session bus while the program starts; finish() waits for it.
-QThread *&busOpener()
+// The threads that the start-up starts beside the main thread, by name, each once; finish()
+// waits for them.
+std::map<QString, QThread *> &startupHelpers()
 {
-    static QThread *opener = nullptr;
-    return opener;
+    static std::map<QString, QThread *> helpers;
+    return helpers;
+}
+
+void startHelper(const QString &name, std::function<void()> work)
+{
+    QThread *&helper = startupHelpers()[name];
+    if (helper)
+        return;
+    helper = QThread::create(ThreadPlacement::awayFromCaller(std::move(work)));
+    helper->setObjectName(name);
+    helper->start();
+}
+
+// Whether the window system's clipboard tells a picture it offers by the picture formats Qt reads,
+// which Qt lists by loading every image plugin: on X and on Wayland.
+bool clipboardListsPictureFormats()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
 
 CCDAssistantController &assistant()
@@ -178,11 +200,15 @@ void prepareApplication(QApplication &app)
     // of its own meanwhile: Qt's bus thread is started and the bus greeted while the program is put
     // together, not while the main thread waits (some 2 ms). The start asks for the same
     // connection; until the opener is through, it waits for it there.
-    if (!busOpener()) {
-        busOpener() = QThread::create(ThreadPlacement::awayFromCaller([] { QDBusConnection::sessionBus(); }));
-        busOpener()->setObjectName(QStringLiteral("Session bus opener"));
-        busOpener()->start();
-    }
+    startHelper(QStringLiteral("Session bus opener"), [] { QDBusConnection::sessionBus(); });
+    // The Edit menu's Paste follows the clipboard, and the first window asks for its formats as it
+    // is made. On X and on Wayland, that answer tells whether a picture is offered by the picture
+    // formats Qt reads, and Qt lists those by loading every image plugin and the libraries they
+    // use, whatever the clipboard holds: some 5 ms of the main thread at a launch on X. They are
+    // listed meanwhile on a thread of their own (Qt hands the plugins to the main thread), so the
+    // window's question finds them loaded.
+    if (clipboardListsPictureFormats())
+        startHelper(QStringLiteral("Picture formats lister"), [] { QImageReader::supportedImageFormats(); });
     // The databases the untitled document and the inspector read first are read and parsed
     // meanwhile too, each on a thread of its own (some 2 ms of the main thread otherwise).
     CCDDesignElementFormat::prefetchDesignElementFormats();
@@ -315,9 +341,9 @@ CCDocumentController *documents()
 
 void finish()
 {
-    if (QThread *opener = std::exchange(busOpener(), nullptr)) {
-        opener->wait();
-        delete opener;
+    for (auto &[name, helper] : std::exchange(startupHelpers(), {})) {
+        helper->wait();
+        delete helper;
     }
     CCApplication::removeCrashMarker();
     FTFormatsXml::discardPrefetched();
