@@ -3,6 +3,7 @@
 #include "formats/ui/CCDCustomPaperFormatEditor.h"
 #include "formats/ui/CCDFormatsUi.h"
 #include "formats/ui/CCDLabelMatrix.h"
+#include "formats/ui/CCDPrintSupport.h"
 #include "foundation/CCEnvironment.h"
 #include "foundation/CCEnvironmentServices.h"
 #include "foundation/FTUnits.h"
@@ -10,8 +11,8 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QMessageBox>
 #include <QPainter>
-#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -237,8 +238,11 @@ void CCDCustomPaperView::setTrayPageSetup(TrayPageSetup setup)
 
 void CCDCustomPaperView::printOutlines(QPrinter *printer)
 {
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
+    if (!module)
+        return;
     const QSizeF s = sheetSize();
-    printer->setFullPage(true);
+    module->setFullPage(printer, true);
     printer->setPageSize(QPageSize(s, QPageSize::Point, QString(), QPageSize::ExactMatch));
     printer->setPageOrientation(QPageLayout::Portrait);
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
@@ -247,7 +251,7 @@ void CCDCustomPaperView::printOutlines(QPrinter *printer)
     QPainter p;
     if (!p.begin(printer))
         return;
-    const double scale = printer->resolution() / 72.0;
+    const double scale = module->resolution(printer) / 72.0;
     p.scale(scale, scale);
     drawSheet(p, true);
     p.end();
@@ -257,18 +261,24 @@ void CCDCustomPaperView::print()
 {
     // The outlines change page size and margins: they are made on a copy, so later prints
     // keep the shared settings.
-    const QPrinter &shared = CCDSharedPrintSettings::printer();
-    QPrinter copy(QPrinter::HighResolution);
-    copy.setPrinterName(shared.printerName());
-    copy.setOutputFormat(shared.outputFormat());
-    if (!shared.outputFileName().isEmpty())
-        copy.setOutputFileName(shared.outputFileName());
-    copy.setColorMode(shared.colorMode());
-    copy.setCopyCount(shared.copyCount());
-    copy.setDocName(m_paper ? m_paper->idString() : QString());
-    if (!CCDSharedPrintSettings::runPrintPanel(&copy, this))
+    QString why;
+    const CCDPrintSupportApi *module = CCDPrintSupport::module(&why);
+    const QPrinter *shared = CCDSharedPrintSettings::printer();
+    const CCDPrintSupport::Printer copy = CCDPrintSupport::makePrinter(QPrinter::HighResolution);
+    if (!module || !shared || !copy) {
+        QMessageBox::warning(window(), FTVosk("Print"), why);
         return;
-    printOutlines(&copy);
+    }
+    module->setPrinterName(copy.get(), module->printerName(shared));
+    module->setOutputFormat(copy.get(), module->outputFormat(shared));
+    if (!module->outputFileName(shared).isEmpty())
+        module->setOutputFileName(copy.get(), module->outputFileName(shared));
+    module->setColorMode(copy.get(), module->colorMode(shared));
+    module->setCopyCount(copy.get(), module->copyCount(shared));
+    module->setDocName(copy.get(), m_paper ? m_paper->idString() : QString());
+    if (!CCDSharedPrintSettings::runPrintPanel(copy.get(), this))
+        return;
+    printOutlines(copy.get());
 }
 
 void CCDCustomPaperView::mousePressEvent(QMouseEvent *event)

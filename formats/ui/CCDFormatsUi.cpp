@@ -1,16 +1,18 @@
 #include "formats/ui/CCDFormatsUi.h"
 
+#include "formats/ui/CCDPrintSupport.h"
 #include "foundation/FTBundle.h"
 #include "widgets/CCNumberFormatter.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QUuid>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
+#include <QUuid>
+
+#include <memory>
 
 namespace FTLabelDrag {
 
@@ -108,10 +110,10 @@ PrintPanel &panel()
 }
 } // namespace
 
-QPrinter &printer()
+QPrinter *printer()
 {
-    static QPrinter shared(QPrinter::HighResolution);
-    return shared;
+    static const CCDPrintSupport::Printer shared = CCDPrintSupport::makePrinter(QPrinter::HighResolution);
+    return shared.get();
 }
 
 void setPrintPanel(PrintPanel p)
@@ -123,9 +125,12 @@ bool runPrintPanel(QPrinter *target, QWidget *parent)
 {
     if (panel())
         return panel()(target, parent);
-    QPrintDialog dialog(target, parent);
-    dialog.setWindowModality(Qt::WindowModal);
-    return dialog.exec() == QDialog::Accepted;
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
+    if (!module)
+        return false;
+    const std::unique_ptr<QDialog> dialog(module->makePrintDialog(target, parent));
+    dialog->setWindowModality(Qt::WindowModal);
+    return dialog->exec() == QDialog::Accepted;
 }
 
 } // namespace CCDSharedPrintSettings

@@ -66,7 +66,8 @@ public:
 
 // The application's shared print settings. Outline printing works on a copy of them.
 namespace CCDSharedPrintSettings {
-QPrinter &printer();
+// Null when printing is not available (see CCDPrintSupport).
+QPrinter *printer();
 // Runs the print panel on `printer`; true to print. Tests replace it.
 using PrintPanel = std::function<bool(QPrinter *printer, QWidget *parent)>;
 void setPrintPanel(PrintPanel panel);

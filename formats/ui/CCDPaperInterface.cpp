@@ -4,10 +4,10 @@
 #include "formats/ui/CCDCustomElementController.h"
 #include "formats/ui/CCDFormatsUi.h"
 #include "formats/ui/CCDPaperSelectionController.h"
+#include "formats/ui/CCDPrintSupport.h"
 #include "widgets/GUIBinder.h"
 
 #include <QAction>
-#include <QPrinterInfo>
 
 namespace CCDPaperInterface {
 
@@ -67,7 +67,8 @@ QAction *makeCustomElementsAction(QWidget *window, QObject *parent)
 void installPrinterProbe()
 {
     FTPaperChoice::setPrimeraProbe([] {
-        for (const QString &name : QPrinterInfo::availablePrinterNames())
+        const CCDPrintSupportApi *module = CCDPrintSupport::module();
+        for (const QString &name : module ? module->availablePrinterNames() : QStringList())
             if (name.contains(QLatin1String("Primera"), Qt::CaseInsensitive))
                 return true;
         return false;

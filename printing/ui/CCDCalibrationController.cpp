@@ -5,6 +5,7 @@
 #include "formats/CCDPaperFormats.h"
 #include "formats/FTPaperChoice.h"
 #include "formats/ui/CCDFormatsUi.h"
+#include "formats/ui/CCDPrintSupport.h"
 #include "foundation/FTBundle.h"
 #include "model/CFTADocument.h"
 #include "platform/NotificationCenter.h"
@@ -16,15 +17,15 @@
 #include "widgets/CCNumberFormatter.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
-#include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -32,6 +33,7 @@
 #include <QtMath>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -269,10 +271,11 @@ void CCDCalibrationView::print(QPrinter *printer)
         m_imageZoom = 2;
         m_componentsImage = CADocument::createImageWithftDocument(element, 0, false, QSizeF(), 144, true, false);
     }
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
     QPainter painter(printer);
-    if (!painter.isActive())
+    if (!module || !painter.isActive())
         return;
-    const double scale = printer->resolution() / 72.0;
+    const double scale = module->resolution(printer) / 72.0;
     painter.scale(scale, scale);
     drawSheet(&painter, true);
 }
@@ -586,14 +589,21 @@ void CCDCalibrationController::popUpPaper()
     if (title == allPapersTitle())
         return showPaperTab();
     if (title == pageSetupTitle()) {
-        QPrinter printer;
-        printer.setPageSize(QPageSize(m_printInfo->paperSize(), QPageSize::Point));
-        QPageSetupDialog setup(&printer, this);
-        const bool confirmed = setup.exec() == QDialog::Accepted;
+        QString why;
+        const CCDPrintSupport::Printer printer = CCDPrintSupport::makePrinter(QPrinter::ScreenResolution, &why);
+        if (!printer) {
+            if (m_paper)
+                m_paperList->setCurrentIndex(qMax(0, m_paperList->findText(m_paper->idString())));
+            QMessageBox::warning(this, FTLocalizedString("Print", "vosk"), why);
+            return;
+        }
+        printer->setPageSize(QPageSize(m_printInfo->paperSize(), QPageSize::Point));
+        const std::unique_ptr<QDialog> setup(CCDPrintSupport::module()->makePageSetupDialog(printer.get(), this));
+        const bool confirmed = setup->exec() == QDialog::Accepted;
         if (m_paper)
             m_paperList->setCurrentIndex(qMax(0, m_paperList->findText(m_paper->idString())));
         if (confirmed) {
-            m_printInfo->setPaperSize(printer.pageLayout().fullRect(QPageLayout::Point).size());
+            m_printInfo->setPaperSize(printer->pageLayout().fullRect(QPageLayout::Point).size());
             loadImageView();
         }
         return;
@@ -661,18 +671,24 @@ void CCDCalibrationController::printCalibrationSheet()
 {
     if (!m_view)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(printerName());
-    printer.setFullPage(true);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    printer.setPageSize(QPageSize(m_printInfo->paperSize(), QPageSize::Point, QString(), QPageSize::ExactMatch));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    if (!CCDSharedPrintSettings::runPrintPanel(&printer, this))
+    QString why;
+    const CCDPrintSupport::Printer printer = CCDPrintSupport::makePrinter(QPrinter::HighResolution, &why);
+    if (!printer) {
+        QMessageBox::warning(this, FTLocalizedString("Print", "vosk"), why);
+        return;
+    }
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
+    module->setPrinterName(printer.get(), printerName());
+    module->setFullPage(printer.get(), true);
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer->setPageSize(QPageSize(m_printInfo->paperSize(), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    printer->setPageOrientation(QPageLayout::Portrait);
+    if (!CCDSharedPrintSettings::runPrintPanel(printer.get(), this))
         return;
     // A tray paper's sheet goes on the printer's disc tray.
     CCDPrintInfo tray(*m_printInfo);
     tray.setPrinterName(printerName());
     CCDTrayPrinters::setEpsonDirectPrintingPageSetup(tray, m_paper.get());
-    CCDPrintRun::setDriverOptions(&printer, CCDPrintRun::trayJobOptions(&printer, tray, m_paper.get()));
-    m_view->print(&printer);
+    CCDPrintRun::setDriverOptions(printer.get(), CCDPrintRun::trayJobOptions(printer.get(), tray, m_paper.get()));
+    m_view->print(printer.get());
 }

@@ -21,6 +21,7 @@
 #include "formats/CCDPaperFormats.h"
 #include "formats/ui/CCDFormatsUi.h"
 #include "formats/ui/CCDCustomPaperView.h"
+#include "formats/ui/CCDPrintSupport.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCPageCommands.h"
 #include "mainwindow/CCPictureReading.h"
@@ -29,7 +30,6 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPrinter>
 #include <QSettings>
 
 namespace CCDPrintCommands {
@@ -43,10 +43,11 @@ void install()
     CCDDirectDiscOutput::installQuitGuard();
     // Outlines printed from the custom paper editor go on a tray paper's tray.
     CCDCustomPaperView::setTrayPageSetup([](QPrinter *printer, const CCDPaperFormat *paper) {
-        if (!paper || !paper->directToDisc() || printer->outputFormat() != QPrinter::NativeFormat)
+        const CCDPrintSupportApi *module = CCDPrintSupport::module();
+        if (!module || !paper || !paper->directToDisc() || module->outputFormat(printer) != QPrinter::NativeFormat)
             return;
         CCDPrintInfo info;
-        info.setPrinterName(printer->printerName());
+        info.setPrinterName(module->printerName(printer));
         info.setPaperSize(CCDPaperFormat::paperSizeForPaperFormat(*paper));
         CCDTrayPrinters::setEpsonDirectPrintingPageSetup(info, paper);
         CCDPrintRun::setDriverOptions(printer, CCDPrintRun::trayJobOptions(printer, info, paper));
@@ -177,40 +178,45 @@ bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window)
         QMessageBox::warning(window, FTLocalizedString("Print", "vosk"), error);
         return false;
     }
-    QPrinter printer(QPrinter::HighResolution);
+    const CCDPrintSupport::Printer printer = CCDPrintSupport::makePrinter(QPrinter::HighResolution, &error);
+    if (!printer) {
+        QMessageBox::warning(window, FTLocalizedString("Print", "vosk"), error);
+        return false;
+    }
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
     if (!info->pdfPath().isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(info->pdfPath());
+        module->setOutputFormat(printer.get(), QPrinter::PdfFormat);
+        module->setOutputFileName(printer.get(), info->pdfPath());
     } else if (!info->printerName().isEmpty()) {
-        printer.setPrinterName(info->printerName());
+        module->setPrinterName(printer.get(), info->printerName());
     }
     const bool duplex = dialog->isMultipageBookletSelected() && dialog->isDuplexPrintingMode();
-    CCDPrintRun::preparePrinter(&printer, sheet, duplex);
+    CCDPrintRun::preparePrinter(printer.get(), sheet, duplex);
     if (info->showsPrintPanel()) {
-        if (!CCDSharedPrintSettings::runPrintPanel(&printer, window))
+        if (!CCDSharedPrintSettings::runPrintPanel(printer.get(), window))
             return false;
         // The panel starts on the queue's default paper; the job is the sheet's.
-        CCDPrintRun::applySheetPaper(&printer, sheet);
+        CCDPrintRun::applySheetPaper(printer.get(), sheet);
     }
     // On a disc tray the driver is asked for its tray paper, and for its tray and tray medium
     // where the user left the print panel's at the driver's default.
     const QStringList driverOptions = info->pdfPath().isEmpty()
-        ? CCDPrintRun::trayJobOptions(&printer, *info, dialog->isPlainPaper() ? nullptr : dialog->paperFormat().get())
+        ? CCDPrintRun::trayJobOptions(printer.get(), *info, dialog->isPlainPaper() ? nullptr : dialog->paperFormat().get())
         : QStringList();
     // A paper the queue does not list is said before anything goes to it (a disc tray prints on
     // the paper its driver names).
     const QSizeF paper = sheet->printRect().size();
-    if (!driverOptions.contains(QStringLiteral("PageSize")) && !CCDPrintRun::takesPaper(&printer, paper)
+    if (!driverOptions.contains(QStringLiteral("PageSize")) && !CCDPrintRun::takesPaper(printer.get(), paper)
         && !CCDQuestion::ask(window, FTLocalizedString("Print", "vosk"),
                              QCoreApplication::translate("CCDPrintCommands",
                                                          "The printer “%1” lists no paper of %2 × %3 mm, the size of this sheet. "
                                                          "It may print on its own paper size instead.")
-                                 .arg(printer.printerName())
+                                 .arg(module->printerName(printer.get()))
                                  .arg(paper.width() * 25.4 / 72, 0, 'f', 1)
                                  .arg(paper.height() * 25.4 / 72, 0, 'f', 1),
                              FTLocalizedString("Print", "vosk")))
         return false;
-    if (CCDPrintRun::printSheet(sheet, &printer, &error, driverOptions))
+    if (CCDPrintRun::printSheet(sheet, printer.get(), &error, driverOptions))
         return true;
     QMessageBox::warning(window, FTLocalizedString("Print", "vosk"), error);
     return false;
@@ -288,18 +294,20 @@ bool printOnDiscTray(CADocument *document, bool showPanels, QString *error)
     }
     CCDPrintingSheet sheet(nullptr, document, settings, paper.get(), CCDPaperFormat::paperSizeForPaperFormat(*paper),
                            false, false, 300, CCDPrintingSheet::PrintMode, 0);
-    QPrinter printer(QPrinter::HighResolution);
+    const CCDPrintSupport::Printer printer = CCDPrintSupport::makePrinter(QPrinter::HighResolution, error);
+    if (!printer)
+        return false;
     if (!printerName.isEmpty())
-        printer.setPrinterName(printerName);
-    CCDPrintRun::preparePrinter(&printer, &sheet, false);
-    if (showPanels && !CCDSharedPrintSettings::runPrintPanel(&printer, nullptr)) {
+        CCDPrintSupport::module()->setPrinterName(printer.get(), printerName);
+    CCDPrintRun::preparePrinter(printer.get(), &sheet, false);
+    if (showPanels && !CCDSharedPrintSettings::runPrintPanel(printer.get(), nullptr)) {
         if (error)
             *error = QStringLiteral("cancelled");
         return false;
     }
     CCDPrintInfo info;
     info.setPrinterName(printerName);
-    return CCDPrintRun::printSheet(&sheet, &printer, error, CCDPrintRun::trayJobOptions(&printer, info, paper.get()));
+    return CCDPrintRun::printSheet(&sheet, printer.get(), error, CCDPrintRun::trayJobOptions(printer.get(), info, paper.get()));
 }
 
 void calibratePrinter(CADocument *document, QWidget *)

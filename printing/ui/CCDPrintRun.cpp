@@ -3,6 +3,7 @@
 #include "document/CADocument.h"
 #include "model/CFTADocument.h"
 #include "printing/CCDPrintingSheet.h"
+#include "formats/ui/CCDPrintSupport.h"
 #include "printing/CCDTrayPrinters.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QPdfWriter>
 #include <QPrintEngine>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -27,10 +27,10 @@ namespace {
 // option names and values the print panel fills too).
 constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-void askDriverForPageSize(QPrinter *printer, const QStringList &driverOptions)
+void askDriverForPageSize(const CCDPrintSupportApi &module, QPrinter *printer, const QStringList &driverOptions)
 {
-    QPrintEngine *engine = printer->printEngine();
-    if (!engine || printer->outputFormat() != QPrinter::NativeFormat)
+    QPrintEngine *engine = module.printEngine(printer);
+    if (!engine || module.outputFormat(printer) != QPrinter::NativeFormat)
         return;
     QStringList names{QStringLiteral("PageSize")};
     for (int i = 0; i + 1 < driverOptions.size(); i += 2)
@@ -49,7 +49,7 @@ void askDriverForPageSize(QPrinter *printer, const QStringList &driverOptions)
     const int named = given.indexOf(QStringLiteral("PageSize"));
     if (named >= 0 && named % 2 == 0 && named + 1 < given.size()) {
         const QString key = given.at(named + 1);
-        for (const QPageSize &listed : QPrinterInfo::printerInfo(printer->printerName()).supportedPageSizes())
+        for (const QPageSize &listed : module.printerPapers(module.printerName(printer)).sizes)
             if (listed.key() == key) {
                 printer->setPageSize(listed);
                 printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
@@ -71,11 +71,14 @@ namespace CCDPrintRun {
 
 void applySheetPaper(QPrinter *printer, const CCDPrintingSheet *sheet)
 {
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
+    if (!module)
+        return;
     // The sheet's own size, never the nearest standard one (a sheet of 597 × 843 points is no
     // A4); a size that is a standard one keeps its name, so the printer knows its paper.
     const QSizeF points = sheet->printRect().size();
     const QPageSize size(points, QPageSize::Point, QString(), QPageSize::ExactMatch);
-    printer->setFullPage(true);
+    module->setFullPage(printer, true);
     printer->setPageOrientation(QPageLayout::Portrait);
     // Taken as it is even where the printer lists no such paper (a layout would be refused
     // there and the printer's own paper kept).
@@ -85,12 +88,13 @@ void applySheetPaper(QPrinter *printer, const CCDPrintingSheet *sheet)
 
 bool takesPaper(const QPrinter *printer, const QSizeF &points)
 {
-    if (printer->outputFormat() != QPrinter::NativeFormat || printer->printerName().isEmpty())
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
+    if (!module || module->outputFormat(printer) != QPrinter::NativeFormat || module->printerName(printer).isEmpty())
         return true;
-    const QPrinterInfo info = QPrinterInfo::printerInfo(printer->printerName());
-    if (info.isNull() || info.supportsCustomPageSizes())
+    const CCDPrinterPapers papers = module->printerPapers(module->printerName(printer));
+    if (!papers.known || papers.customSizes)
         return true;
-    const QList<QPageSize> listed = info.supportedPageSizes();
+    const QList<QPageSize> &listed = papers.sizes;
     if (listed.isEmpty())
         return true;
     return std::any_of(listed.begin(), listed.end(), [&points](const QPageSize &size) {
@@ -105,9 +109,12 @@ bool takesPaper(const QPrinter *printer, const QSizeF &points)
 void preparePrinter(QPrinter *printer, const CCDPrintingSheet *sheet, bool duplex)
 {
     applySheetPaper(printer, sheet);
-    printer->setCopyCount(1);
-    printer->setCollateCopies(false);
-    printer->setDuplex(duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
+    if (!module)
+        return;
+    module->setCopyCount(printer, 1);
+    module->setCollateCopies(printer, false);
+    module->setDuplex(printer, duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
 }
 
 namespace {
@@ -162,8 +169,11 @@ bool printPages(CCDPrintingSheet *sheet, QPagedPaintDevice *device, const QStrin
 
 bool printSheet(CCDPrintingSheet *sheet, QPrinter *printer, QString *error, const QStringList &driverOptions)
 {
-    return printPages(sheet, printer, printer->printerName(), error,
-                      [printer, &driverOptions] { askDriverForPageSize(printer, driverOptions); });
+    const CCDPrintSupportApi *module = CCDPrintSupport::module(error);
+    if (!module)
+        return false;
+    return printPages(sheet, printer, module->printerName(printer), error,
+                      [module, printer, &driverOptions] { askDriverForPageSize(*module, printer, driverOptions); });
 }
 
 bool printSheetToPdf(CCDPrintingSheet *sheet, const QString &path, QString *error)
@@ -179,8 +189,9 @@ bool printSheetToPdf(CCDPrintingSheet *sheet, const QString &path, QString *erro
 
 void setDriverOptions(QPrinter *printer, const QStringList &options)
 {
-    QPrintEngine *engine = printer->printEngine();
-    if (!engine || printer->outputFormat() != QPrinter::NativeFormat || options.isEmpty())
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
+    QPrintEngine *engine = module ? module->printEngine(printer) : nullptr;
+    if (!engine || module->outputFormat(printer) != QPrinter::NativeFormat || options.isEmpty())
         return;
     QStringList merged = engine->property(kCupsOptions).toStringList();
     for (int i = 0; i + 1 < options.size(); i += 2) {
@@ -195,7 +206,8 @@ void setDriverOptions(QPrinter *printer, const QStringList &options)
 
 QStringList driverOptions(QPrinter *printer)
 {
-    QPrintEngine *engine = printer->printEngine();
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
+    QPrintEngine *engine = module ? module->printEngine(printer) : nullptr;
     return engine ? engine->property(kCupsOptions).toStringList() : QStringList();
 }
 

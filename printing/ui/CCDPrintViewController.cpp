@@ -5,6 +5,7 @@
 #include "formats/CCDLabelFormat.h"
 #include "formats/CCDPageSizeFormats.h"
 #include "formats/FTPaperChoice.h"
+#include "formats/ui/CCDPrintSupport.h"
 #include "foundation/FTBundle.h"
 #include "model/CFTADocument.h"
 #include "model/CFTDocumentController.h"
@@ -29,9 +30,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPageSetupDialog>
+#include <QMessageBox>
 #include <QPainter>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -961,16 +961,22 @@ void CCDPrintViewController::showPaperTab()
 
 void CCDPrintViewController::showPageSetupDialog()
 {
-    QPrinter printer;
+    QString why;
+    const CCDPrintSupport::Printer printer = CCDPrintSupport::makePrinter(QPrinter::ScreenResolution, &why);
+    if (!printer) {
+        QMessageBox::warning(this, FTLocalizedString("Print", "vosk"), why);
+        return;
+    }
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
     if (!m_printInfo->printerName().isEmpty())
-        printer.setPrinterName(m_printInfo->printerName());
-    printer.setPageSize(QPageSize(m_printInfo->paperSize(), QPageSize::Point));
-    QPageSetupDialog setup(&printer, this);
-    const bool confirmed = runModal(&setup) == QDialog::Accepted;
+        module->setPrinterName(printer.get(), m_printInfo->printerName());
+    printer->setPageSize(QPageSize(m_printInfo->paperSize(), QPageSize::Point));
+    const std::unique_ptr<QDialog> setup(module->makePageSetupDialog(printer.get(), this));
+    const bool confirmed = runModal(setup.get()) == QDialog::Accepted;
     updatePopUpPaper();
     if (confirmed) {
-        const QPageSize chosen = printer.pageLayout().pageSize();
-        m_printInfo->setPaperSize(printer.pageLayout().fullRect(QPageLayout::Point).size());
+        const QPageSize chosen = printer->pageLayout().pageSize();
+        m_printInfo->setPaperSize(printer->pageLayout().fullRect(QPageLayout::Point).size());
         if (chosen.isValid() && chosen.id() != QPageSize::Custom)
             m_printInfo->setPaperName(chosen.key());
         // The paper chosen by hand for an Epson tray is this printer's tray paper from now on.

@@ -1,6 +1,6 @@
 #include "printing/ui/CCDPrinters.h"
 
-#include <QPrinterInfo>
+#include "formats/ui/CCDPrintSupport.h"
 
 namespace CCDPrinters {
 
@@ -16,7 +16,10 @@ std::function<QStringList()> &provider()
 
 QStringList names()
 {
-    return provider() ? provider()() : QPrinterInfo::availablePrinterNames();
+    if (provider())
+        return provider()();
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
+    return module ? module->availablePrinterNames() : QStringList();
 }
 
 QString defaultName()
@@ -26,10 +29,13 @@ QString defaultName()
         return all.isEmpty() ? QString() : all.first();
     }
     // CUPS names no default until someone sets one: the first queue stands in.
-    const QString name = QPrinterInfo::defaultPrinterName();
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
+    if (!module)
+        return QString();
+    const QString name = module->defaultPrinterName();
     if (!name.isEmpty())
         return name;
-    const QStringList all = QPrinterInfo::availablePrinterNames();
+    const QStringList all = module->availablePrinterNames();
     return all.isEmpty() ? QString() : all.first();
 }
 

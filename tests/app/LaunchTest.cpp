@@ -137,11 +137,12 @@ TEST(Launch, AMeasuredLaunchEndsWithThePanelsBackAndKeepsThemShown)
 
 // A launch loads only what a document window needs: what some features need (audio tags and
 // video files through TagLib and FFmpeg, the map's web view, a drawing context shared with it
-// and the GL driver it brings, PDF pictures, printers through libcups with the security and
-// service-discovery libraries it brings, the CMYK writers, the LightScribe host library, looked
-// for even where none is installed) is loaded when first used. (lcms2 and libtiff may still come
-// with Qt's own image plugins, which a fresh user's launch asks for the picture formats they
-// read.) The dynamic loader's own trace of the launch names every library it maps.
+// and the GL driver it brings, PDF pictures, printing through Qt Print Support and its module,
+// printers through libcups with the security and service-discovery libraries it brings, the CMYK
+// writers, the LightScribe host library, looked for even where none is installed) is loaded when
+// first used. (lcms2 and libtiff may still come with Qt's own image plugins, which a fresh user's
+// launch asks for the picture formats they read.) The dynamic loader's own trace of the launch
+// names every library it maps.
 TEST(Launch, TheLaunchLoadsNoLibraryOnlySomeFeaturesNeed)
 {
     FreshUser user;
@@ -159,7 +160,7 @@ TEST(Launch, TheLaunchLoadsNoLibraryOnlySomeFeaturesNeed)
                                 "lumora-map.so", "libpoppler", "WebEngine", "libLLVM", "_dri.so", "libGLX_mesa",
                                 "libEGL_mesa", "libgallium", "libcups", "libgnutls", "libavahi", "lumora-cmyk.so",
                                 "liblightscribe", "libQt6Network", "lumora-http.so", "libkrb5", "libproxy",
-                                "libqsvgicon"})
+                                "libqsvgicon", "libQt6PrintSupport", "lumora-print.so"})
         for (const QString &library : loaded)
             EXPECT_FALSE(library.contains(QLatin1String(feature))) << library.toStdString() << " is loaded at launch";
 }

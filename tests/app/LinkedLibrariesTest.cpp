@@ -85,7 +85,8 @@ TEST(LinkedLibraries, NeitherProgramLinksTheLibrariesOnlySomeFeaturesNeed)
 {
     const QStringList openedOnFirstUse{QStringLiteral("libhunspell"), QStringLiteral("libhyphen."),
                                        QStringLiteral("libqrencode."), QStringLiteral("libiec16022."),
-                                       QStringLiteral("libplist"), QStringLiteral("libQt6Network")};
+                                       QStringLiteral("libplist"), QStringLiteral("libQt6Network"),
+                                       QStringLiteral("libQt6PrintSupport")};
     for (const char *program : {LUMORA_PROGRAM_PATH, LUMORAPEEK_PATH}) {
         QString error;
         const QStringList needed = neededLibraries(QString::fromLocal8Bit(program), &error);

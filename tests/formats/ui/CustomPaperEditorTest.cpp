@@ -327,7 +327,8 @@ TEST_F(PaperUiTest, OutlinesPrintOnACopyOfTheSharedSettings)
     e.chooser->tabView()->setCurrentIndex(1);
     QTest::mouseClick(e.list->createButton(), Qt::LeftButton);
     e.drop(e.discCell(), QPointF(300, 400));
-    QPrinter &shared = CCDSharedPrintSettings::printer();
+    ASSERT_NE(CCDSharedPrintSettings::printer(), nullptr);
+    QPrinter &shared = *CCDSharedPrintSettings::printer();
     shared.setPageSize(QPageSize(QPageSize::A4));
     shared.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Point);
     const QPageLayout before = shared.pageLayout();

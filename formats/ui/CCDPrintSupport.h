@@ -1,0 +1,26 @@
+#pragma once
+
+#include "formats/ui/printsupport/CCDPrintSupportApi.h"
+
+#include <QString>
+
+#include <memory>
+
+// Qt Print Support, reached through its module (lumora-print.so), which is loaded the first time
+// anything prints, lists the printer queues or opens a print or page set-up panel.
+namespace CCDPrintSupport {
+
+// The module; null when it cannot be loaded (missing, or of another version), and then `why`,
+// when given, says so in a sentence the user may read.
+const CCDPrintSupportApi *module(QString *why = nullptr);
+
+struct PrinterDeleter
+{
+    void operator()(QPrinter *printer) const;
+};
+using Printer = std::unique_ptr<QPrinter, PrinterDeleter>;
+
+// A printer made by the module; null when the module cannot be loaded (`why` as above).
+Printer makePrinter(QPrinter::PrinterMode mode, QString *why = nullptr);
+
+} // namespace CCDPrintSupport
