@@ -138,7 +138,9 @@ void CCCellGrid::drawCaption(QPainter &painter, const QRectF &frame, const QStri
     QRectF text = line;
     text.setLeft(width < line.width() ? line.x() + (line.width() - width) / 2 : line.x() + 3);
     painter.setPen(QColor(40, 40, 40));
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(hint, Qt::ElideRight, text.width()));
+    // A caption that fits is drawn as it is: eliding it would lay it out once more for nothing.
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                     width <= text.width() ? hint : metrics.elidedText(hint, Qt::ElideRight, text.width()));
 }
 
 void CCCellGrid::execDrag(QMimeData *data, const QImage &shown)
