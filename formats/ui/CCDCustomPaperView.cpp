@@ -11,7 +11,6 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -261,14 +260,11 @@ void CCDCustomPaperView::print()
 {
     // The outlines change page size and margins: they are made on a copy, so later prints
     // keep the shared settings.
-    QString why;
-    const CCDPrintSupportApi *module = CCDPrintSupport::module(&why);
+    const CCDPrintSupport::Printer copy = CCDPrintSupport::makePrinterOrWarn(QPrinter::HighResolution, window());
     const QPrinter *shared = CCDSharedPrintSettings::printer();
-    const CCDPrintSupport::Printer copy = CCDPrintSupport::makePrinter(QPrinter::HighResolution);
-    if (!module || !shared || !copy) {
-        QMessageBox::warning(window(), FTVosk("Print"), why);
+    if (!copy || !shared)
         return;
-    }
+    const CCDPrintSupportApi *module = CCDPrintSupport::module();
     module->setPrinterName(copy.get(), module->printerName(shared));
     module->setOutputFormat(copy.get(), module->outputFormat(shared));
     if (!module->outputFileName(shared).isEmpty())

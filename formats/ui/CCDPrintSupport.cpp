@@ -1,9 +1,11 @@
 #include "formats/ui/CCDPrintSupport.h"
 
+#include "foundation/FTBundle.h"
 #include "foundation/FTModule.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QMessageBox>
 
 #include <mutex>
 
@@ -44,6 +46,15 @@ Printer makePrinter(QPrinter::PrinterMode mode, QString *why)
 {
     const CCDPrintSupportApi *api = module(why);
     return Printer(api ? api->makePrinter(mode) : nullptr);
+}
+
+Printer makePrinterOrWarn(QPrinter::PrinterMode mode, QWidget *parent)
+{
+    QString why;
+    Printer printer = makePrinter(mode, &why);
+    if (!printer)
+        QMessageBox::warning(parent, FTLocalizedString(QStringLiteral("Print"), QStringLiteral("vosk")), why);
+    return printer;
 }
 
 } // namespace CCDPrintSupport

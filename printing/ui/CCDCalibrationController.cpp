@@ -23,7 +23,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -589,12 +588,10 @@ void CCDCalibrationController::popUpPaper()
     if (title == allPapersTitle())
         return showPaperTab();
     if (title == pageSetupTitle()) {
-        QString why;
-        const CCDPrintSupport::Printer printer = CCDPrintSupport::makePrinter(QPrinter::ScreenResolution, &why);
+        const CCDPrintSupport::Printer printer = CCDPrintSupport::makePrinterOrWarn(QPrinter::ScreenResolution, this);
         if (!printer) {
             if (m_paper)
                 m_paperList->setCurrentIndex(qMax(0, m_paperList->findText(m_paper->idString())));
-            QMessageBox::warning(this, FTLocalizedString("Print", "vosk"), why);
             return;
         }
         printer->setPageSize(QPageSize(m_printInfo->paperSize(), QPageSize::Point));
@@ -671,12 +668,9 @@ void CCDCalibrationController::printCalibrationSheet()
 {
     if (!m_view)
         return;
-    QString why;
-    const CCDPrintSupport::Printer printer = CCDPrintSupport::makePrinter(QPrinter::HighResolution, &why);
-    if (!printer) {
-        QMessageBox::warning(this, FTLocalizedString("Print", "vosk"), why);
+    const CCDPrintSupport::Printer printer = CCDPrintSupport::makePrinterOrWarn(QPrinter::HighResolution, this);
+    if (!printer)
         return;
-    }
     const CCDPrintSupportApi *module = CCDPrintSupport::module();
     module->setPrinterName(printer.get(), printerName());
     module->setFullPage(printer.get(), true);

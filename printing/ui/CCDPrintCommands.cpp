@@ -178,11 +178,9 @@ bool finishPrint(CCDPrintViewController *dialog, int code, QWidget *window)
         QMessageBox::warning(window, FTLocalizedString("Print", "vosk"), error);
         return false;
     }
-    const CCDPrintSupport::Printer printer = CCDPrintSupport::makePrinter(QPrinter::HighResolution, &error);
-    if (!printer) {
-        QMessageBox::warning(window, FTLocalizedString("Print", "vosk"), error);
+    const CCDPrintSupport::Printer printer = CCDPrintSupport::makePrinterOrWarn(QPrinter::HighResolution, window);
+    if (!printer)
         return false;
-    }
     const CCDPrintSupportApi *module = CCDPrintSupport::module();
     if (!info->pdfPath().isEmpty()) {
         module->setOutputFormat(printer.get(), QPrinter::PdfFormat);

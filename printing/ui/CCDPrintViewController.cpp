@@ -30,7 +30,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -961,12 +960,9 @@ void CCDPrintViewController::showPaperTab()
 
 void CCDPrintViewController::showPageSetupDialog()
 {
-    QString why;
-    const CCDPrintSupport::Printer printer = CCDPrintSupport::makePrinter(QPrinter::ScreenResolution, &why);
-    if (!printer) {
-        QMessageBox::warning(this, FTLocalizedString("Print", "vosk"), why);
+    const CCDPrintSupport::Printer printer = CCDPrintSupport::makePrinterOrWarn(QPrinter::ScreenResolution, this);
+    if (!printer)
         return;
-    }
     const CCDPrintSupportApi *module = CCDPrintSupport::module();
     if (!m_printInfo->printerName().isEmpty())
         module->setPrinterName(printer.get(), m_printInfo->printerName());
