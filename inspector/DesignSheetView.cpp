@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -177,6 +178,52 @@ QPixmap previewPicture(int kind)
     return QPixmap::fromImage(previewImage(previewFormat(kind)));
 }
 
+
+// The pages of the size fields, whose fields are made when a kind first shows them. The stack
+// keeps the size of its tallest page (four rows) all the same, as it had with every page made:
+// the sheet keeps its height whichever kinds were shown. The rows are alike, and the disc's page,
+// made with the sheet, gives their height.
+class SizePages : public QStackedWidget
+{
+public:
+    using QStackedWidget::QStackedWidget;
+
+    QSize sizeHint() const override
+    {
+        return withTallestPage(QStackedWidget::sizeHint(), [](const QGridLayout *grid) { return grid->sizeHint(); });
+    }
+    QSize minimumSizeHint() const override
+    {
+        return withTallestPage(QStackedWidget::minimumSizeHint(), [](const QGridLayout *grid) { return grid->minimumSize(); });
+    }
+
+private:
+    static constexpr int kTallestPageRows = 4;
+
+    template<typename Measure>
+    QSize withTallestPage(QSize size, Measure measure) const
+    {
+        const auto *grid = widget(0) ? qobject_cast<const QGridLayout *>(widget(0)->layout()) : nullptr;
+        if (!grid)
+            return size;
+        // The rows that hold fields (a grid's rows may start after an empty one).
+        QSet<int> filled;
+        for (int i = 0; i < grid->count(); ++i) {
+            int row, column, rowSpan, columnSpan;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            filled.insert(row);
+        }
+        const int spacing = grid->verticalSpacing(), rows = int(filled.size());
+        if (rows < 1)
+            return size;
+        const QMargins margins = grid->contentsMargins();
+        const int row = (measure(grid).height() - margins.top() - margins.bottom() - (rows - 1) * spacing) / rows;
+        size.setHeight(std::max(size.height(), margins.top() + margins.bottom() + kTallestPageRows * row
+                                                   + (kTallestPageRows - 1) * spacing));
+        return size;
+    }
+};
+
 } // namespace
 
 QString designElementImageNameForDocType(int kind)
@@ -229,7 +276,7 @@ QString designElementImageNameForDocType(int kind)
 // ---- the sheet --------------------------------------------------------------------------------------
 
 CCDesignElementSheetView::CCDesignElementSheetView(InspectorController *inspector, QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), m_inspector(inspector)
 {
     setObjectName(QStringLiteral("_documentView"));
     auto *column = new QVBoxLayout(this);
@@ -295,55 +342,63 @@ QWidget *CCDesignElementSheetView::buildSizes()
     g->addWidget(m_presets, 1, 1, 1, 3);
 
     // One page of fields for each family of kinds; the kind chooses the page, never the user (a tab
-    // view without its tab bar would still lay out and measure tabs no one sees).
-    m_tabs = new QStackedWidget(s);
+    // view without its tab bar would still lay out and measure tabs no one sees). A page's fields
+    // are made when a kind first shows it: the disc's at once, as an element without a kind of
+    // its own shows them.
+    m_tabs = new SizePages(s);
     m_tabs->setObjectName(QStringLiteral("_docSizesTabView"));
-    const auto page = [this](const char *title) {
+    for (const char *title : {"disc", "business card", "cover", "tray insert"}) {
         auto *w = new QWidget(m_tabs);
         w->setObjectName(QLatin1String(title));
         m_tabs->addWidget(w);
-        return w;
-    };
+    }
+    makeSizePage(0);
+    g->addWidget(m_tabs, 2, 0, 1, 4);
+    return s;
+}
+
+void CCDesignElementSheetView::makeSizePage(int index)
+{
+    QWidget *p = m_tabs->widget(index);
+    if (!p || p->layout())
+        return;
     const char *diameterTip = "Set element's inner diameter.";
     const char *widthTip = "Set element's width.";
     const char *heightTip = "Set element's height.";
     const char *cornerTip = "Set element's corner radius.";
-    {
-        QWidget *p = page("disc");
-        QGridLayout *pg = sheetGrid(p);
+    QGridLayout *pg = sheetGrid(p);
+    switch (index) {
+    case 0:
         m_sizeRows << lengthRow(pg, p, "_docDiscOuter", docKey("outerDiameter"), "Outer Diameter", 10, 425, 5,
                                 "Set element's outer diameter.", "TextFiled");
         m_sizeRows << lengthRow(pg, p, "_docDiscInner", docKey("innerDiameter"), "Inner Diameter", 3, 300, 5, diameterTip);
-    }
-    {
-        QWidget *p = page("business card");
-        QGridLayout *pg = sheetGrid(p);
+        break;
+    case 1:
         m_sizeRows << lengthRow(pg, p, "_docBCWidth", wcKey("currentPageSizeX"), "Width", 194, 280, 5, widthTip, "TextFiled");
         m_sizeRows << lengthRow(pg, p, "_docBCHeight", wcKey("currentPageSizeY"), "Height", 84, 194, 5, heightTip, "TextFiled");
         m_sizeRows << lengthRow(pg, p, "_docBCInner", docKey("innerDiameter"), "Inner Diameter", 3, 82, 5, diameterTip,
                                 "TextFiled");
         m_sizeRows << lengthRow(pg, p, "_docBCCorner", docKey("cornerRadius"), "Corner Radius", 0, 51, 1, cornerTip, "TextFiled");
-    }
-    {
-        QWidget *p = page("cover");
-        QGridLayout *pg = sheetGrid(p);
+        break;
+    case 2:
         m_sizeRows << lengthRow(pg, p, "_docCoverWidth", wcKey("currentPageSizeX"), "Width", 0, kNoLimit, 5, widthTip);
         m_sizeRows << lengthRow(pg, p, "_docCoverHeight", wcKey("currentPageSizeY"), "Height", 0, kNoLimit, 5, heightTip);
         m_sizeRows << lengthRow(pg, p, "_docCoverCornerRadius", docKey("cornerRadius"), "Corner Radius", 0, kNoLimit, 5,
                                 cornerTip);
-    }
-    {
-        QWidget *p = page("tray insert");
-        QGridLayout *pg = sheetGrid(p);
+        break;
+    case 3:
         m_sizeRows << lengthRow(pg, p, "_docTrayInsertWidth", wcKey("currentPageSizeX"), "Width", 3, 1699, 5, widthTip);
         m_sizeRows << lengthRow(pg, p, "_docTrayInsertHeight", wcKey("currentPageSizeY"), "Height", 3, 1699, 5, heightTip);
         m_sizeRows << lengthRow(pg, p, "_docTrayInsertCornerRadius", docKey("cornerRadius"), "Corner Radius", 0, 51, 5,
                                 cornerTip);
         m_sizeRows << lengthRow(pg, p, "_docTrayInsertFoldLine", docKey("sizeOfFoldLine"), "Fold Line", 0, kNoLimit, 1);
+        break;
     }
-    g->addWidget(m_tabs, 2, 0, 1, 4);
-    return s;
+    // The section was built with the disc's fields; the others join it now.
+    if (index != 0)
+        m_inspector->adoptControls(p);
 }
+
 
 QWidget *CCDesignElementSheetView::buildDesignElement()
 {
@@ -479,6 +534,7 @@ void CCDesignElementSheetView::refresh()
     validatePresetItems();
 
     if (const std::optional<KindState> state = kindState(kind)) {
+        makeSizePage(state->tab);
         m_tabs->setCurrentIndex(state->tab);
         // The page is disabled as a whole: its fields' own state follows their bindings.
         m_tabs->currentWidget()->setEnabled(state->enabled);

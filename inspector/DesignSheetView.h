@@ -66,12 +66,16 @@ Q_SIGNALS:
 private:
     QWidget *buildMargins();
     QWidget *buildSizes();
+    // Makes the fields of a page of sizes (0 disc, 1 business card, 2 cover, 3 tray insert)
+    // unless they are made.
+    void makeSizePage(int index);
     QWidget *buildDesignElement();
     void validatePresetItems();
     void selectPresetNamed(const QString &name);
     void presetSheetDidEnd(int result);
     bool reportIfFailed(bool ok, const QString &error);
 
+    InspectorController *m_inspector = nullptr;
     QList<inspector::NumberRow> m_sizeRows;
     QStackedWidget *m_tabs = nullptr;
     QComboBox *m_presets = nullptr;

@@ -284,19 +284,23 @@ QWidget *InspectorController::buildSection(const QString &name)
         for (const SectionExtension &extension : r.extensions.value(name))
             extension(section, this);
         section->adjustSize();
-        // Undo and redo typed in a field belong to the front document, not to the field's text.
-        for (QLineEdit *edit : section->findChildren<QLineEdit *>())
-            edit->installEventFilter(this);
     }
     --m_building;
-    // The limits set before the section was there.
     if (section)
-        for (const Limits &limits : std::vector<Limits>(m_limits))
-            if ((!limits.field.isEmpty() && section->findChild<QObject *>(limits.field))
-                || (!limits.stepper.isEmpty() && section->findChild<QObject *>(limits.stepper)))
-                applyLimits(limits.field, limits.stepper, limits.minimum, limits.maximum, limits.setMinimum,
-                            limits.setMaximum);
+        adoptControls(section);
     return section;
+}
+
+void InspectorController::adoptControls(QWidget *container)
+{
+    // Undo and redo typed in a field belong to the front document, not to the field's text.
+    for (QLineEdit *edit : container->findChildren<QLineEdit *>())
+        edit->installEventFilter(this);
+    // The limits set before the controls were there.
+    for (const Limits &limits : std::vector<Limits>(m_limits))
+        if ((!limits.field.isEmpty() && container->findChild<QObject *>(limits.field))
+            || (!limits.stepper.isEmpty() && container->findChild<QObject *>(limits.stepper)))
+            applyLimits(limits.field, limits.stepper, limits.minimum, limits.maximum, limits.setMinimum, limits.setMaximum);
 }
 
 void InspectorController::buildAllSections()

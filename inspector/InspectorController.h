@@ -159,6 +159,10 @@ public:
     // below the minimum is raised to the minimum, so the field always accepts its minimum.
     void setLimits(const QString &fieldOutlet, const QString &stepperOutlet, double minimum, double maximum,
                    bool setMinimum = true, bool setMaximum = true);
+    // Controls a section makes after it was built (a page of fields that the element's kind first
+    // shows) get here what the section's own got as it was built: undo and redo typed in a field
+    // go to the front document, and the limits set so far hold.
+    void adoptControls(QWidget *container);
 
     // ---- Colour routing ------------------------------------------------------------------------
     // A colour well of the inspector is active (connected to the colour panel) and enabled.

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -157,6 +158,42 @@ TEST_F(DesignSheetTest, KindsChooseTheSizeFields)
         EXPECT_EQ(designElementImageNameForDocType(kind), QStringLiteral("preview_custom")) << kind;
     EXPECT_EQ(designElementImageNameForDocType(18), QStringLiteral("preview_disk_bcard"));
     EXPECT_EQ(designElementImageNameForDocType(37), QStringLiteral("preview_partiafull"));
+}
+
+// The fields of a kind's page of sizes are made when a kind first shows it; the sheet keeps the
+// size it has with every page made, and fields made later take the limits set before them.
+TEST_F(DesignSheetTest, SizePagesMadeLaterKeepTheSheetsSizeAndTheLimits)
+{
+    designSheet();
+    changeKind(3);
+    auto *tabs = control<QStackedWidget>("_docSizesTabView");
+    const QSize hint = tabs->sizeHint(), smallest = tabs->minimumSizeHint();
+    // The cover's fields, made as the kind changes, carry the limits of the element's page and
+    // corner at once: sides at least twice the corner, a corner at most half the shorter side.
+    changeKind(4);
+    const double corner = std::max(0.0, docValue("cornerRadius").toDouble());
+    EXPECT_NEAR(control<QDoubleSpinBox>("_docCoverWidthStepper")->minimum(), 2 * corner, 1e-3);
+    EXPECT_NEAR(control<QDoubleSpinBox>("_docCoverCornerRadiusStepper")->maximum(), std::min(pageWidth(), pageHeight()) / 2,
+                1e-3);
+    // Undo typed in one of them is the front document's, as in the fields made with the sheet:
+    // the field leaves the key to the Edit menu.
+    for (const char *name : {"_docDiscOuterTextFiled", "_docCoverWidthTextField"}) {
+        QKeyEvent undoKey(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::sendEvent(control<QLineEdit>(name), &undoKey);
+        EXPECT_FALSE(undoKey.isAccepted()) << name;
+    }
+    for (int kind : {18, 5, 3})
+        changeKind(kind);
+    // Every page made now: the stack is as large as its largest page, as it was before any was.
+    QSize largest, largestMinimum;
+    for (int i = 0; i < tabs->count(); ++i) {
+        ASSERT_NE(tabs->widget(i)->layout(), nullptr) << i;
+        largest = largest.expandedTo(tabs->widget(i)->sizeHint());
+        largestMinimum = largestMinimum.expandedTo(tabs->widget(i)->minimumSizeHint());
+    }
+    EXPECT_EQ(hint, largest);
+    EXPECT_EQ(smallest, largestMinimum);
+    EXPECT_EQ(tabs->sizeHint(), largest);
 }
 
 // The picture of a kind drawn ahead (as a document window being built asks) is the kind's own
