@@ -178,7 +178,6 @@ QPixmap previewPicture(int kind)
     return QPixmap::fromImage(previewImage(previewFormat(kind)));
 }
 
-
 // The pages of the size fields, whose fields are made when a kind first shows them. The stack
 // keeps the size of its tallest page (four rows) all the same, as it had with every page made:
 // the sheet keeps its height whichever kinds were shown. The rows are alike, and the disc's page,
@@ -398,7 +397,6 @@ void CCDesignElementSheetView::makeSizePage(int index)
     if (index != 0)
         m_inspector->adoptControls(p);
 }
-
 
 QWidget *CCDesignElementSheetView::buildDesignElement()
 {
