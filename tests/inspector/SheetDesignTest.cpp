@@ -10,15 +10,17 @@
 #include "model/CFTADocument.h"
 #include "platform/NotificationCenter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTest>
 
 #include <cmath>
 #include <optional>
@@ -175,13 +177,26 @@ TEST_F(DesignSheetTest, SizePagesMadeLaterKeepTheSheetsSizeAndTheLimits)
     EXPECT_NEAR(control<QDoubleSpinBox>("_docCoverWidthStepper")->minimum(), 2 * corner, 1e-3);
     EXPECT_NEAR(control<QDoubleSpinBox>("_docCoverCornerRadiusStepper")->maximum(), std::min(pageWidth(), pageHeight()) / 2,
                 1e-3);
-    // Undo typed in one of them is the front document's, as in the fields made with the sheet:
-    // the field leaves the key to the Edit menu.
-    for (const char *name : {"_docDiscOuterTextFiled", "_docCoverWidthTextField"}) {
-        QKeyEvent undoKey(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier);
-        QCoreApplication::sendEvent(control<QLineEdit>(name), &undoKey);
-        EXPECT_FALSE(undoKey.isAccepted()) << name;
-    }
+    // Undo typed in one of them undoes the front document, as in the fields made with the sheet:
+    // a width typed in the cover's field, then Ctrl+Z typed back in that field.
+    QApplication::setActiveWindow(inspector->window());
+    auto *width = control<QLineEdit>("_docCoverWidthTextField");
+    const double before = pageWidth();
+    const QString shownBefore = width->text();
+    QTest::mouseClick(width, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), width);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("600"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    lumora::test::drainEvents();
+    ASSERT_DOUBLE_EQ(pageWidth(), 600);
+    QApplication::setActiveWindow(inspector->window());
+    QTest::mouseClick(width, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), width);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    lumora::test::drainEvents();
+    EXPECT_DOUBLE_EQ(pageWidth(), before);
+    EXPECT_EQ(width->text(), shownBefore);
     for (int kind : {18, 5, 3})
         changeKind(kind);
     // Every page made now: the stack is as large as its largest page, as it was before any was.
