@@ -612,7 +612,7 @@ void CCMainWindowController::buildWindow()
     m_pagesPreview->setObjectName(QStringLiteral("pagesPreview"));
     m_pagesPreview->setFixedWidth(160);
     // Its pages, the document's and the master pages' previews, are put in by the page commands
-    // when the window has loaded.
+    // when a booklet first shows it.
     rightLayout->addWidget(m_pagesPreview);
     // Both sides joined the split view, in this order, as they were made in it.
     m_splitView->setStretchFactor(0, 0);

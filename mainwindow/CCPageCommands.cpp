@@ -22,6 +22,7 @@
 #include "widgets/GUIBinder.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -75,10 +76,11 @@ void CCPageCommands::windowDidLoad()
     if (!controller || m_windowLoaded)
         return;
     m_windowLoaded = true;
+    // The thumbnail panel shows for booklets only: its views are made when it is first shown
+    // (most windows never show it).
     if (QTabWidget *tabs = controller->pagesPreviewTabView()) {
-        m_preview = new CCDocPagesPreviewController(this, tabs);
         tabs->tabBar()->hide();
-        tabs->setCurrentIndex(0);
+        tabs->installEventFilter(this);
     }
     if (controller->window()) {
         m_strip = new CCDesignElementStrip(this, controller->window());
@@ -88,6 +90,28 @@ void CCPageCommands::windowDidLoad()
     NotificationCenter::defaultCenter()->post(CCPageNotices::PagesChanges, controller);
     NotificationCenter::defaultCenter()->post(CCPageNotices::MasterPagesChanged, controller);
     validateActions();
+}
+
+CCDocPagesPreviewController *CCPageCommands::pagesPreviewController()
+{
+    if (m_preview || !m_windowLoaded || !m_controller)
+        return m_preview;
+    QTabWidget *tabs = m_controller->pagesPreviewTabView();
+    if (!tabs)
+        return nullptr;
+    tabs->removeEventFilter(this);
+    m_preview = new CCDocPagesPreviewController(this, tabs);
+    tabs->setCurrentIndex(editMasterPageMode() ? 1 : 0);
+    m_preview->documentPreviewView()->reload();
+    m_preview->masterPagePreviewView()->reload();
+    return m_preview;
+}
+
+bool CCPageCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && m_controller && watched == m_controller->pagesPreviewTabView())
+        pagesPreviewController();
+    return CCWindowCommands::eventFilter(watched, event);
 }
 
 CCPageCommands *CCPageCommands::of(const CCMainWindowController *controller)

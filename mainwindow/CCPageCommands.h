@@ -51,7 +51,8 @@ enum : int { kAddMasterPageTag = 55001, kEditMasterPageTag = 55002, kNoMasterPag
 // The page, master-page, side, layer, page-size and design-element commands of one document
 // window, with the actions the menu bar lists. One instance per window controller (its child),
 // attached to every new window once `attachToWindows` has run (the program's start-up); when the
-// window is built it builds the page-thumbnail panel and the design-element strip into it.
+// window is built it builds the design-element strip into it, and the page-thumbnail panel's
+// views when a booklet first shows the panel.
 //
 // Every change registers its inverse with the document's undo manager; each inverse registers
 // its own inverse, so redo needs nothing more. Deleting a page or a master page puts the same
@@ -72,7 +73,9 @@ public:
 
     CCMainWindowController *controller() const { return m_controller; }
     CADocument *document() const;
-    CCDocPagesPreviewController *pagesPreviewController() const { return m_preview; }
+    // The thumbnail panel's views, made when the panel is first shown or asked for here (null
+    // before the window is built).
+    CCDocPagesPreviewController *pagesPreviewController();
     CCDesignElementStrip *designElementStrip() const { return m_strip; }
 
     // ---- Selected pages (the current side always belongs to them) -------------------------------
@@ -185,7 +188,7 @@ public:
     QStringList keys() const override;
     QVariant valueForKey(const QString &key) const override;
     void setValueForKey(const QVariant &value, const QString &key) override;
-    // The thumbnail panel, the design-element strip and the actions' keys go into the window.
+    // The design-element strip and the actions' keys go into the window.
     void windowDidLoad() override;
 
     // ---- The actions the menu bar lists (object names are their selectors) -----------------------
@@ -197,6 +200,9 @@ public:
 
 Q_SIGNALS:
     void selectedPagesChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit CCPageCommands(CCMainWindowController *controller);

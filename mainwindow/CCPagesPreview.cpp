@@ -548,15 +548,7 @@ CCDocPagesPreviewView::CCDocPagesPreviewView(CCPageCommands *commands, QWidget *
 
     NotificationCenter *center = NotificationCenter::defaultCenter();
     auto live = [this] { return m_commands && engineOf(m_commands) && coreOf(m_commands); };
-    center->addObserver(this, CCPageNotices::PagesChanges, nullptr, [this, live](const Notification &) {
-        if (!live())
-            return;
-        m_list->loadPages();
-        scrollToCurrent();
-        updateMPMenu();
-        updateMPMenuItem0();
-        m_remove->setEnabled(coreOf(m_commands)->getSidesCount(false) > 1);
-    });
+    center->addObserver(this, CCPageNotices::PagesChanges, nullptr, [this](const Notification &) { reload(); });
     center->addObserver(this, CCPageNotices::ContentOfPagesChanges, nullptr, [this, live](const Notification &n) {
         if (!live())
             return;
@@ -589,6 +581,17 @@ CCDocPagesPreviewView::CCDocPagesPreviewView(CCPageCommands *commands, QWidget *
         connect(undo, &UndoManager::didRedoChange, this, refresh);
         connect(undo, &UndoManager::didCloseUndoGroup, this, refresh);
     }
+}
+
+void CCDocPagesPreviewView::reload()
+{
+    if (!m_commands || !engineOf(m_commands) || !coreOf(m_commands))
+        return;
+    m_list->loadPages();
+    scrollToCurrent();
+    updateMPMenu();
+    updateMPMenuItem0();
+    m_remove->setEnabled(coreOf(m_commands)->getSidesCount(false) > 1);
 }
 
 void CCDocPagesPreviewView::scrollToCurrent()
@@ -680,19 +683,7 @@ CCDocMasterPagePreviewView::CCDocMasterPagePreviewView(CCPageCommands *commands,
 
     NotificationCenter *center = NotificationCenter::defaultCenter();
     auto live = [this] { return m_commands && engineOf(m_commands) && coreOf(m_commands); };
-    auto scroll = [this] {
-        if (m_commands && m_commands->editMasterPageMode())
-            m_scroll->ensureVisible(CCDocPagesPreviewCatalog::kCellSize / 2,
-                                    m_list->cellRect(m_commands->controller()->currentSide()).center().y(), 0,
-                                    CCDocPagesPreviewCatalog::kCellSize / 2);
-    };
-    center->addObserver(this, CCPageNotices::PagesChanges, nullptr, [this, live, scroll](const Notification &) {
-        if (!live())
-            return;
-        m_list->loadPages();
-        scroll();
-        m_remove->setEnabled(coreOf(m_commands)->getSidesCount(true) > 1);
-    });
+    center->addObserver(this, CCPageNotices::PagesChanges, nullptr, [this](const Notification &) { reload(); });
     center->addObserver(this, CCPageNotices::ContentOfMasterPagesChanges, nullptr, [this, live](const Notification &n) {
         if (!live())
             return;
@@ -700,11 +691,11 @@ CCDocMasterPagePreviewView::CCDocMasterPagePreviewView(CCPageCommands *commands,
             if (page >= 0 && page < m_list->totalPages())
                 m_list->updatePageWithNumber(page);
     });
-    center->addObserver(this, CCPageNotices::CurrentMasterPageChanges, nullptr, [this, live, scroll](const Notification &) {
+    center->addObserver(this, CCPageNotices::CurrentMasterPageChanges, nullptr, [this, live](const Notification &) {
         if (!live())
             return;
         m_list->updatePageSelection();
-        scroll();
+        scrollToCurrent();
     });
     if (UndoManager *undo = commands->controller()->undoManager()) {
         auto refresh = [this, live] {
@@ -715,6 +706,23 @@ CCDocMasterPagePreviewView::CCDocMasterPagePreviewView(CCPageCommands *commands,
         connect(undo, &UndoManager::didRedoChange, this, refresh);
         connect(undo, &UndoManager::didCloseUndoGroup, this, refresh);
     }
+}
+
+void CCDocMasterPagePreviewView::reload()
+{
+    if (!m_commands || !engineOf(m_commands) || !coreOf(m_commands))
+        return;
+    m_list->loadPages();
+    scrollToCurrent();
+    m_remove->setEnabled(coreOf(m_commands)->getSidesCount(true) > 1);
+}
+
+void CCDocMasterPagePreviewView::scrollToCurrent()
+{
+    if (m_commands && m_commands->editMasterPageMode())
+        m_scroll->ensureVisible(CCDocPagesPreviewCatalog::kCellSize / 2,
+                                m_list->cellRect(m_commands->controller()->currentSide()).center().y(), 0,
+                                CCDocPagesPreviewCatalog::kCellSize / 2);
 }
 
 // ---- The controller -----------------------------------------------------------------------------------

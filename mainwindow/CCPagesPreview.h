@@ -128,6 +128,8 @@ public:
     QToolButton *masterPagePopup() const { return m_masterPopup; }
     void updateMPMenu();
     void updateMPMenuItem0();
+    // Reads the pages again: the list, the master-page pop-up and the remove button.
+    void reload();
 
 private:
     void scrollToCurrent();
@@ -151,8 +153,11 @@ public:
     QToolButton *addPageButton() const { return m_add; }
     QToolButton *removePageButton() const { return m_remove; }
     QPushButton *returnToPagesButton() const { return m_return; }
+    // Reads the master pages again: the list and the remove button.
+    void reload();
 
 private:
+    void scrollToCurrent();
     QPointer<CCPageCommands> m_commands;
     CCDocPagesPreviewCatalog *m_list;
     QScrollArea *m_scroll;

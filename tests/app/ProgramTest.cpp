@@ -15,6 +15,7 @@
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/CCObjectCommands.h"
 #include "mainwindow/CCPageCommands.h"
+#include "mainwindow/CCPagesPreview.h"
 #include "media/catalog/CCPictCell.h"
 #include "media/clipart/CCClipArtFile.h"
 #include "foundation/FTClipArtReader.h"
@@ -50,6 +51,9 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -453,4 +457,73 @@ TEST_F(Program, TheLaunchsWindowDrawsItsFirstFrameOnce)
         ASSERT_TRUE(part);
         EXPECT_EQ(paints.of.value(part), 1) << part->metaObject()->className() << " " << part->objectName().toStdString();
     }
+}
+
+// The pages' thumbnail panel shows only for booklets. A window of another kind makes none of its
+// views; changed into a booklet through the Design Element menu, the window shows the panel with
+// a thumbnail for each page, the current one marked, the master-page pop-up naming none and the
+// remove button enabled. Master Pages mode shows the master pages' list, and Edit > Undo back to
+// the label hides the panel again.
+TEST_F(Program, APageThumbnailPanelIsMadeWhenABookletFirstShowsIt)
+{
+    ASSERT_TRUE(window);
+    QWidget *shown = window->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    ASSERT_FALSE(window->document()->isMultipageBooklet());
+    EXPECT_FALSE(window->pagesPreviewTabView()->isVisible());
+    EXPECT_FALSE(shown->findChild<CCDocPagesPreviewView *>()) << "a label's window made the booklet's page thumbnails";
+
+    // File > Design Element > Change > the booklet.
+    QAction *booklet = nullptr;
+    QMenu *change = item("File", "Design Element", "Change")->menu();
+    ASSERT_TRUE(change);
+    for (QAction *kind : change->actions())
+        if (kind->data().toInt() == 41)
+            booklet = kind;
+    ASSERT_TRUE(trigger(booklet));
+    ASSERT_TRUE(window->document()->isMultipageBooklet());
+    lumora::test::drainEvents();
+
+    QTabWidget *tabs = window->pagesPreviewTabView();
+    ASSERT_TRUE(tabs->isVisible());
+    auto *view = shown->findChild<CCDocPagesPreviewView *>();
+    ASSERT_TRUE(view && view->isVisible());
+    EXPECT_EQ(tabs->currentWidget(), view);
+    CCDocPagesPreviewCatalog *list = view->pagesPreview();
+    CFTCoreDoc *doc = window->ftDocument();
+    EXPECT_EQ(list->rowCount(), doc->getSidesCount(false));
+    // Pages added with the panel's "+" show in its list.
+    while (doc->getSidesCount(false) < 4)
+        QTest::mouseClick(view->addPageButton(), Qt::LeftButton);
+    lumora::test::drainEvents();
+    const int pages = doc->getSidesCount(false);
+    EXPECT_EQ(list->rowCount(), pages);
+    EXPECT_EQ(list->shownPages().size(), pages);
+    EXPECT_TRUE(view->removePageButton()->isEnabled());
+    EXPECT_FALSE(view->masterPagePopup()->text().isEmpty());
+    EXPECT_FALSE(view->masterPagePopup()->menu()->actions().isEmpty());
+    // Each thumbnail is drawn: the list shows more than its background.
+    const QImage drawn = list->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < list->cellRect(pages - 1).bottom() && y < drawn.height(); y += 3)
+        colours.insert(drawn.pixel(list->cellRect(0).center().x(), y));
+    EXPECT_GT(colours.size(), 2);
+
+    // The master pages' list follows Master Pages mode.
+    CCPageCommands *commands = CCPageCommands::of(window);
+    commands->setEditMasterPageMode(true);
+    lumora::test::drainEvents();
+    auto *masters = shown->findChild<CCDocMasterPagePreviewView *>();
+    ASSERT_TRUE(masters);
+    EXPECT_EQ(tabs->currentWidget(), masters);
+    EXPECT_EQ(masters->masterPagesPreview()->rowCount(), doc->getSidesCount(true));
+    commands->setEditMasterPageMode(false);
+    lumora::test::drainEvents();
+    EXPECT_EQ(tabs->currentWidget(), view);
+
+    UndoManager *undo = window->document()->undoManager();
+    while (undo->canUndo() && window->document()->isMultipageBooklet())
+        ASSERT_TRUE(trigger(itemStartingWith(QStringLiteral("Edit"), QStringLiteral("Undo"))));
+    EXPECT_FALSE(window->document()->isMultipageBooklet());
+    EXPECT_FALSE(tabs->isVisible());
 }
