@@ -15,8 +15,11 @@ int main(int argc, char *argv[])
     // grows with the screen: some 6 MB at 1366 × 768, 8 MB at 1600 × 1000 and 10 MB at
     // 1920 × 1080 on X, 17 MB at 2560 × 1440. Pages faulted in ahead and never written cost
     // their clearing all the same (some 0.3 ms each 2 MB): those past 10 MB are faulted in
-    // when a larger screen's windows first write them.
-    FreshMemory::prepareHeap(std::size_t(10) << 20);
+    // when a larger screen's windows first write them. The first megabyte, which the
+    // application object and the menus take, is there at once; a thread of its own faults in
+    // the rest meanwhile.
+    if (std::thread rest = FreshMemory::prepareHeapBeside(std::size_t(10) << 20, std::size_t(1) << 20); rest.joinable())
+        rest.detach();
     const LumoraProgram::Options options = LumoraProgram::optionsFromArguments(argc, argv);
     // No drawing context shared program-wide is asked for here: the map sheet makes the one its
     // web view needs when it first opens (a launch would otherwise load the GL driver).

@@ -62,10 +62,29 @@ void prepareHeap(std::size_t bytes)
     if (pages.end <= pages.begin)
         return;
     // Done here, before anything else: in huge pages it takes about a millisecond. Done on a
-    // thread of its own while the program starts, it held the process's memory map for up to
-    // 25 ms, and every thread started and every library and file mapped meanwhile waited for it.
+    // thread of its own while the program starts, in one piece, it held the process's memory map
+    // for up to 25 ms, and every thread started and every library and file mapped meanwhile
+    // waited for it.
     madvise(reinterpret_cast<void *>(pages.begin), pages.end - pages.begin, MADV_HUGEPAGE);
     populate(pages);
+}
+
+std::thread prepareHeapBeside(std::size_t bytes, std::size_t now)
+{
+    const HeapEnd pages = reserveHeap(bytes);
+    if (pages.end <= pages.begin)
+        return {};
+    madvise(reinterpret_cast<void *>(pages.begin), pages.end - pages.begin, MADV_HUGEPAGE);
+    // The caller's next allocations come from the start: that part is there before it goes on,
+    // up to a huge page's edge, so that the two threads never clear the same huge page.
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    const uintptr_t edge = std::min(pages.end, (pages.begin + now + kHugePage - 1) & ~(kHugePage - 1));
+    populate({pages.begin, edge});
+    if (edge >= pages.end)
+        return {};
+    // In pieces (populate()): threads started and libraries mapped meanwhile wait for a piece
+    // at most, not for the whole.
+    return std::thread([rest = HeapEnd{edge, pages.end}] { populate(rest); });
 }
 
 } // namespace FreshMemory

@@ -164,6 +164,44 @@ TEST(FreshMemory, AWorkersHeapIsThereBeforeItIsWritten)
 #endif
 }
 
+// A heap prepared beside: the first part is there when the call returns, the rest once the
+// thread it started is through; what the caller allocates from either part is there before it is
+// written and holds what is written.
+TEST(FreshMemory, AHeapPreparedBesideIsThereOnceItsThreadIsThrough)
+{
+#if defined(LUMORA_ADDRESS_SANITIZER) || !defined(MADV_POPULATE_WRITE)
+    GTEST_SKIP() << "no heap to prepare in this build";
+#else
+    Residence first, all;
+    bool holds = false;
+    std::thread worker([&] {
+        std::thread rest = FreshMemory::prepareHeapBeside(std::size_t(6) << 20, std::size_t(256) << 10);
+        const std::size_t small = std::size_t(200) << 10, large = std::size_t(4) << 20;
+        auto *block = static_cast<unsigned char *>(std::malloc(small));
+        ASSERT_NE(block, nullptr);
+        first = residenceOf(block, small);
+        ASSERT_TRUE(rest.joinable());
+        rest.join();
+        auto *more = static_cast<unsigned char *>(std::malloc(large));
+        ASSERT_NE(more, nullptr);
+        all = residenceOf(more, large);
+        std::memset(block, 0x3c, small);
+        std::memset(more, 0x3d, large);
+        holds = block[small - 1] == 0x3c && more[0] == 0x3d && more[large - 1] == 0x3d;
+        std::free(more);
+        std::free(block);
+    });
+    worker.join();
+    EXPECT_GT(first.pages, 0u);
+    EXPECT_EQ(first.resident, first.pages);
+    EXPECT_GT(all.pages, 0u);
+    EXPECT_EQ(all.resident, all.pages);
+    EXPECT_TRUE(holds);
+    // Nothing to prepare: no thread.
+    EXPECT_FALSE(FreshMemory::prepareHeapBeside(0, 0).joinable());
+#endif
+}
+
 // The two halves on two threads: the end of one thread's heap is reserved there and faulted in
 // from another, and what the first thread allocates next is there before it writes into it,
 // holds what it writes, and keeps what it wrote while the other thread goes over it again.
