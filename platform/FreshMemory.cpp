@@ -1,6 +1,7 @@
 #include "platform/FreshMemory.h"
 
 #include "platform/AddressSanitizer.h"
+#include "platform/ThreadPlacement.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -83,8 +84,9 @@ std::thread prepareHeapBeside(std::size_t bytes, std::size_t now)
     if (edge >= pages.end)
         return {};
     // In pieces (populate()): threads started and libraries mapped meanwhile wait for a piece
-    // at most, not for the whole.
-    return std::thread([rest = HeapEnd{edge, pages.end}] { populate(rest); });
+    // at most, not for the whole. Off the caller's processor, which it would otherwise share
+    // with the caller for its first milliseconds.
+    return std::thread(ThreadPlacement::awayFromCaller([rest = HeapEnd{edge, pages.end}] { populate(rest); }));
 }
 
 } // namespace FreshMemory
