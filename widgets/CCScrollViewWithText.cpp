@@ -15,15 +15,23 @@ CCScrollViewWithText::CCScrollViewWithText(QWidget *parent)
     viewport()->setPalette(p);
     viewport()->setBackgroundRole(QPalette::Window);
     viewport()->setAutoFillBackground(true);
-    QFile file(QStringLiteral(":/resources/widgets/NoImagesString.html"));
-    if (file.open(QIODevice::ReadOnly)) {
-        m_emptyString = std::make_unique<QTextDocument>();
-        m_emptyString->setDocumentMargin(0);
-        m_emptyString->setHtml(QString::fromUtf8(file.readAll()));
-    }
 }
 
 CCScrollViewWithText::~CCScrollViewWithText() = default;
+
+QTextDocument *CCScrollViewWithText::emptyString() const
+{
+    if (!m_emptyStringRead) {
+        m_emptyStringRead = true;
+        QFile file(QStringLiteral(":/resources/widgets/NoImagesString.html"));
+        if (file.open(QIODevice::ReadOnly)) {
+            m_emptyString = std::make_unique<QTextDocument>();
+            m_emptyString->setDocumentMargin(0);
+            m_emptyString->setHtml(QString::fromUtf8(file.readAll()));
+        }
+    }
+    return m_emptyString.get();
+}
 
 void CCScrollViewWithText::setDrawEmptyString(bool flag)
 {
@@ -40,15 +48,16 @@ QRectF CCScrollViewWithText::emptyStringRect() const
 void CCScrollViewWithText::paintEvent(QPaintEvent *event)
 {
     QScrollArea::paintEvent(event);
-    if (!m_emptyString || !m_drawEmptyString)
+    QTextDocument *placeholder = m_drawEmptyString ? emptyString() : nullptr;
+    if (!placeholder)
         return;
     QPainter painter(viewport());
     const QRectF r = emptyStringRect();
-    m_emptyString->setTextWidth(r.width());
+    placeholder->setTextWidth(r.width());
     painter.translate(r.topLeft());
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = QRectF(QPointF(0, 0), r.size());
-    m_emptyString->documentLayout()->draw(&painter, context);
+    placeholder->documentLayout()->draw(&painter, context);
 }
 
 void CCScrollViewWithText::wheelEvent(QWheelEvent *event)

@@ -18,7 +18,8 @@ public:
 
     bool drawsEmptyString() const { return m_drawEmptyString; }
     void setDrawEmptyString(bool flag);
-    QTextDocument *emptyString() const { return m_emptyString.get(); }
+    // Read when first asked for or drawn (most views never show it).
+    QTextDocument *emptyString() const;
     // Where the placeholder is drawn: from the middle of the view, 10 points up.
     QRectF emptyStringRect() const;
 
@@ -27,6 +28,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    std::unique_ptr<QTextDocument> m_emptyString;
+    mutable std::unique_ptr<QTextDocument> m_emptyString;
+    mutable bool m_emptyStringRead = false;
     bool m_drawEmptyString = true;
 };
