@@ -181,7 +181,7 @@ void prepareApplication(QApplication &app)
     // fall back to, which the first font the main thread loads asks fontconfig to sort (some
     // 1 ms), are kept for the whole program. The fill allocates some 600 KB on that thread: its
     // heap is taken at once first. fontconfig's own configuration, which the fill starts from, is
-    // read from the first line of main() (FontConfigAhead): the fill waits for it rather than
+    // read from the start of main() (FontConfigAhead): the fill waits for it rather than
     // reading it again beside it.
     pool->start(ThreadPlacement::awayFromCaller([] {
         FreshMemory::prepareHeap(std::size_t(1) << 20);

@@ -9,8 +9,6 @@
 
 int main(int argc, char *argv[])
 {
-    // fontconfig's configuration is read meanwhile, for the font database the first window needs.
-    FontConfigAhead::start();
     // The windows' backing stores and the canvas's pictures take most of a launch's heap, which
     // grows with the screen: some 6 MB at 1366 × 768, 8 MB at 1600 × 1000 and 10 MB at
     // 1920 × 1080 on X, 17 MB at 2560 × 1440. Pages faulted in ahead and never written cost
@@ -20,6 +18,10 @@ int main(int argc, char *argv[])
     // the rest meanwhile.
     if (std::thread rest = FreshMemory::prepareHeapBeside(std::size_t(10) << 20, std::size_t(1) << 20); rest.joinable())
         rest.detach();
+    // fontconfig's configuration is read meanwhile, for the font database the first window needs.
+    // It starts once the heap's first part is there: beside it, the reading's own faults and
+    // mapped files held up the main thread's (some 1.8 ms of a launch).
+    FontConfigAhead::start();
     const LumoraProgram::Options options = LumoraProgram::optionsFromArguments(argc, argv);
     // No drawing context shared program-wide is asked for here: the map sheet makes the one its
     // web view needs when it first opens (a launch would otherwise load the GL driver).

@@ -72,13 +72,18 @@ void prepareHeap(std::size_t bytes)
 
 std::thread prepareHeapBeside(std::size_t bytes, std::size_t now)
 {
-    const HeapEnd pages = reserveHeap(bytes);
+    HeapEnd pages = reserveHeap(bytes);
     if (pages.end <= pages.begin)
         return {};
+    // The end is taken back to a huge page's edge: past it the pages come one by one, in small
+    // pages, each a turn of the thread in the memory map (at a launch, 0.6 ms more of the main
+    // thread's than letting them be faulted in as they are written).
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    if (const uintptr_t edge = pages.end & ~(kHugePage - 1); edge > pages.begin + now)
+        pages.end = edge;
     madvise(reinterpret_cast<void *>(pages.begin), pages.end - pages.begin, MADV_HUGEPAGE);
     // The caller's next allocations come from the start: that part is there before it goes on,
     // up to a huge page's edge, so that the two threads never clear the same huge page.
-    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
     const uintptr_t edge = std::min(pages.end, (pages.begin + now + kHugePage - 1) & ~(kHugePage - 1));
     populate({pages.begin, edge});
     if (edge >= pages.end)

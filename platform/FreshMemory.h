@@ -25,8 +25,9 @@ void prepareHeap(std::size_t bytes);
 // prepareHeap() for a thread that has much else to do at once (the main thread at a launch): the
 // first `now` bytes (to the next 2 MB boundary, a huge page's edge) are faulted in on the calling
 // thread, the rest by the thread returned, started here, while the caller goes on and allocates
-// from the part already there. The caller joins or detaches it; it is not joinable when there is
-// nothing to fault in (a sanitizer's build, an old kernel).
+// from the part already there. The rest ends at the last huge page's edge within `bytes`: up to
+// 2 MB less are faulted in ahead. The caller joins or detaches the thread; it is not joinable when
+// there is nothing to fault in (a sanitizer's build, an old kernel).
 std::thread prepareHeapBeside(std::size_t bytes, std::size_t now);
 
 // The whole pages at the end of a thread's heap that its next allocations are carved from.

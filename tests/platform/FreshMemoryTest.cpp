@@ -175,7 +175,8 @@ TEST(FreshMemory, AHeapPreparedBesideIsThereOnceItsThreadIsThrough)
     Residence first, all;
     bool holds = false;
     std::thread worker([&] {
-        std::thread rest = FreshMemory::prepareHeapBeside(std::size_t(6) << 20, std::size_t(256) << 10);
+        // At least 6 MB of the 8 are faulted in (the end goes back to a huge page's edge).
+        std::thread rest = FreshMemory::prepareHeapBeside(std::size_t(8) << 20, std::size_t(256) << 10);
         const std::size_t small = std::size_t(200) << 10, large = std::size_t(4) << 20;
         auto *block = static_cast<unsigned char *>(std::malloc(small));
         ASSERT_NE(block, nullptr);
