@@ -5,6 +5,8 @@
 #include "common/LumoraAppFixture.h"
 #include "common/QTryAssertions.h"
 #include "common/TestSupport.h"
+#include "document/CADocument.h"
+#include "document/CCDocument.h"
 #include "document/ui/CCDocumentFileDialog.h"
 #include "inspector/InspectorController.h"
 #include "mainwindow/CCCircularCommands.h"
@@ -44,6 +46,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QMenu>
@@ -520,6 +523,23 @@ TEST_F(Program, APageThumbnailPanelIsMadeWhenABookletFirstShowsIt)
     commands->setEditMasterPageMode(false);
     lumora::test::drainEvents();
     EXPECT_EQ(tabs->currentWidget(), view);
+
+    // A booklet opened through File > Open shows its thumbnails as its window comes up.
+    QTemporaryDir saved;
+    const QString path = saved.filePath(QStringLiteral("Booklet été.voskdoc"));
+    QString error;
+    ASSERT_TRUE(window->document()->writeToPath(path, CCDocument::SaveOperation::SaveTo, &error)) << error.toStdString();
+    QPointer<CCMainWindowController> label = window;
+    CCMainWindowController *opened = openThroughFileOpen(path);
+    ASSERT_TRUE(opened && opened != label);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(opened->window()));
+    lumora::test::drainEvents();
+    ASSERT_TRUE(opened->pagesPreviewTabView()->isVisible());
+    auto *openedView = opened->window()->findChild<CCDocPagesPreviewView *>();
+    ASSERT_TRUE(openedView && openedView->isVisible());
+    EXPECT_EQ(openedView->pagesPreview()->rowCount(), pages);
+    EXPECT_TRUE(openedView->removePageButton()->isEnabled());
+    window = label;
 
     UndoManager *undo = window->document()->undoManager();
     while (undo->canUndo() && window->document()->isMultipageBooklet())
