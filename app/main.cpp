@@ -12,10 +12,10 @@ int main(int argc, char *argv[])
     // The windows' backing stores and the canvas's pictures take most of a launch's heap, which
     // grows with the screen: some 6 MB at 1366 × 768, 8 MB at 1600 × 1000 and 10 MB at
     // 1920 × 1080 on X, 17 MB at 2560 × 1440. Pages faulted in ahead and never written cost
-    // their clearing all the same (some 0.3 ms each 2 MB): those past 10 MB are faulted in
-    // when a larger screen's windows first write them. The first megabyte, which the
-    // application object and the menus take, is there at once; a thread of its own faults in
-    // the rest meanwhile.
+    // their clearing all the same (some 0.3 ms each 2 MB): those past 10 MB (past the last
+    // huge page's edge within them) are faulted in when they are first written. The first
+    // megabyte, which the application object and the menus take, is there at once; a thread of
+    // its own faults in the rest meanwhile.
     if (std::thread rest = FreshMemory::prepareHeapBeside(std::size_t(10) << 20, std::size_t(1) << 20); rest.joinable())
         rest.detach();
     // fontconfig's configuration is read meanwhile, for the font database the first window needs.

@@ -79,8 +79,8 @@ std::thread prepareHeapBeside(std::size_t bytes, std::size_t now)
     // pages, each a turn of the thread in the memory map (at a launch, 0.6 ms more of the main
     // thread's than letting them be faulted in as they are written).
     constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-    if (const uintptr_t edge = pages.end & ~(kHugePage - 1); edge > pages.begin + now)
-        pages.end = edge;
+    if (const uintptr_t lastEdge = pages.end & ~(kHugePage - 1); lastEdge > pages.begin + now)
+        pages.end = lastEdge;
     madvise(reinterpret_cast<void *>(pages.begin), pages.end - pages.begin, MADV_HUGEPAGE);
     // The caller's next allocations come from the start: that part is there before it goes on,
     // up to a huge page's edge, so that the two threads never clear the same huge page.
