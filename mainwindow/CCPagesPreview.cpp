@@ -68,6 +68,12 @@ CFTCoreDoc *coreOf(CCPageCommands *commands)
     return commands && commands->controller() ? commands->controller()->ftDocument() : nullptr;
 }
 
+// Whether the commands' window still has a model for the thumbnail views to follow.
+bool isLive(CCPageCommands *commands)
+{
+    return engineOf(commands) && coreOf(commands);
+}
+
 // The label under a thumbnail: "1." for pages, "A." for master pages.
 QString labelFor(int page, bool master)
 {
@@ -547,7 +553,7 @@ CCDocPagesPreviewView::CCDocPagesPreviewView(CCPageCommands *commands, QWidget *
     m_list->setAllowsDragAndDrop(true);
 
     NotificationCenter *center = NotificationCenter::defaultCenter();
-    auto live = [this] { return m_commands && engineOf(m_commands) && coreOf(m_commands); };
+    auto live = [this] { return isLive(m_commands); };
     center->addObserver(this, CCPageNotices::PagesChanges, nullptr, [this](const Notification &) { reload(); });
     center->addObserver(this, CCPageNotices::ContentOfPagesChanges, nullptr, [this, live](const Notification &n) {
         if (!live())
@@ -585,7 +591,7 @@ CCDocPagesPreviewView::CCDocPagesPreviewView(CCPageCommands *commands, QWidget *
 
 void CCDocPagesPreviewView::reload()
 {
-    if (!m_commands || !engineOf(m_commands) || !coreOf(m_commands))
+    if (!isLive(m_commands))
         return;
     m_list->loadPages();
     scrollToCurrent();
@@ -682,7 +688,7 @@ CCDocMasterPagePreviewView::CCDocMasterPagePreviewView(CCPageCommands *commands,
     m_list->setContextMenu(menu);
 
     NotificationCenter *center = NotificationCenter::defaultCenter();
-    auto live = [this] { return m_commands && engineOf(m_commands) && coreOf(m_commands); };
+    auto live = [this] { return isLive(m_commands); };
     center->addObserver(this, CCPageNotices::PagesChanges, nullptr, [this](const Notification &) { reload(); });
     center->addObserver(this, CCPageNotices::ContentOfMasterPagesChanges, nullptr, [this, live](const Notification &n) {
         if (!live())
@@ -710,7 +716,7 @@ CCDocMasterPagePreviewView::CCDocMasterPagePreviewView(CCPageCommands *commands,
 
 void CCDocMasterPagePreviewView::reload()
 {
-    if (!m_commands || !engineOf(m_commands) || !coreOf(m_commands))
+    if (!isLive(m_commands))
         return;
     m_list->loadPages();
     scrollToCurrent();

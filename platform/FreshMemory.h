@@ -10,7 +10,8 @@
 // of the calling thread's heap from the system and faults them in ahead, a piece of 128 KB per
 // call to the kernel (in huge pages where the kernel gives them); the thread's allocations are
 // then carved from memory already there.
-// Called first thing in main() it prepares the main heap; first thing in a worker's job, the heap
+// Called first thing in main() it prepares the main heap (Lumora's main() uses
+// prepareHeapBeside() below); first thing in a worker's job, the heap
 // of that thread (glibc gives each thread one of its own), where a worker that allocates much at
 // once (filling the font database) would fault in its pages one by one while the main thread
 // waits for it.

@@ -21,8 +21,7 @@ CCScrollViewWithText::~CCScrollViewWithText() = default;
 
 QTextDocument *CCScrollViewWithText::emptyString() const
 {
-    if (!m_emptyStringRead) {
-        m_emptyStringRead = true;
+    if (!m_emptyString) {
         QFile file(QStringLiteral(":/resources/widgets/NoImagesString.html"));
         if (file.open(QIODevice::ReadOnly)) {
             m_emptyString = std::make_unique<QTextDocument>();

@@ -29,6 +29,5 @@ protected:
 
 private:
     mutable std::unique_ptr<QTextDocument> m_emptyString;
-    mutable bool m_emptyStringRead = false;
     bool m_drawEmptyString = true;
 };
