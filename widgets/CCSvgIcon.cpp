@@ -101,7 +101,17 @@ public:
         return found == m_drawn.end() ? std::shared_future<DrawnAhead>() : found->second;
     }
 
+    // Waits until every picture asked for is drawn. A thread with nothing left to draw only
+    // waits for more, and is left to end when its wait runs out: waking it to end it made Quit
+    // wait for the thread's turn on a processor, and for its end (0.7 ms of a quit).
     void finish()
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_running && (!m_jobs.empty() || m_drawing))
+            m_drawnAll.wait(&m_mutex);
+    }
+
+    ~AheadDrawing()
     {
         std::future<void> thread;
         {
@@ -112,11 +122,7 @@ public:
         }
         if (thread.valid())
             thread.wait();
-        QMutexLocker lock(&m_mutex);
-        m_finishing = false;
     }
-
-    ~AheadDrawing() { finish(); }
 
 private:
     struct Job
@@ -143,6 +149,7 @@ private:
                 }
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
+                m_drawing = true;
             }
             DrawnAhead drawn;
             {
@@ -158,6 +165,10 @@ private:
                 }
             }
             job.result.set_value(std::move(drawn));
+            QMutexLocker lock(&m_mutex);
+            m_drawing = false;
+            if (m_jobs.empty())
+                m_drawnAll.wakeAll();
         }
     }
 
@@ -165,10 +176,12 @@ private:
 
     QMutex m_mutex;
     QWaitCondition m_work;
+    QWaitCondition m_drawnAll; // the jobs are through
     std::deque<Job> m_jobs;
     std::map<QString, std::shared_future<DrawnAhead>> m_drawn;
     bool m_running = false;
-    bool m_finishing = false;
+    bool m_drawing = false; // a job taken is being drawn
+    bool m_finishing = false; // the program ends: the thread ends at once
     // Last, so that it is waited for before the rest goes.
     std::future<void> m_thread;
 };
