@@ -31,6 +31,7 @@
 #include "platform/EndingSignals.h"
 #include "platform/FontConfigAhead.h"
 #include "platform/FreshMemory.h"
+#include "platform/Preferences.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ThreadPlacement.h"
 #include "model/FTComponentClasses.h"
@@ -226,7 +227,7 @@ void prepareApplication(QApplication &app)
     // list library there (some 0.8 ms of the main thread otherwise).
     FTUserSettingsFile::readAhead();
     app.setWindowIcon(applicationIcon());
-    QSettings settings;
+    QSettings &settings = lumora::prefs::store();
     const QScreen *screen = QGuiApplication::primaryScreen();
     CCStartup::seedPreferences(settings, screen ? screen->geometry().width() : 0);
 }

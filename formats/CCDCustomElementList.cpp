@@ -2,6 +2,7 @@
 
 #include "formats/FTFormatsXml.h"
 #include "formats/FTPathArcs.h"
+#include "platform/Preferences.h"
 
 #include <QSettings>
 #include <QtMath>
@@ -267,7 +268,7 @@ void CCDCustomElementList::load()
     // The stored list is read whether or not the user settings file holds size presets: the
     // dialog keeps storing custom elements here, and they must come back at the next start.
     m_elements.clear();
-    const QVariantList stored = QSettings().value(kListKey).toList();
+    const QVariantList stored = lumora::prefs::store().value(kListKey).toList();
     for (const QVariant &entry : stored)
         if (entry.canConvert<QVariantMap>() && entry.typeId() == QMetaType::QVariantMap)
             m_elements.append(entry.toMap());

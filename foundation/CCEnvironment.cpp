@@ -165,7 +165,7 @@ int CCEnvironment::defaultUnits()
 
 QFont CCEnvironment::defaultFont()
 {
-    if (const auto stored = my_fontForKey(QSettings(), QStringLiteral("FTDefaultFont")))
+    if (const auto stored = my_fontForKey(prefs::store(), QStringLiteral("FTDefaultFont")))
         return *stored;
     // The application's font where there is one (Lumorapeek runs without a GUI application).
     QFont font = qGuiApp ? QGuiApplication::font() : QFont();

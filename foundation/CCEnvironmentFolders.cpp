@@ -5,6 +5,7 @@
 
 #include "foundation/FTClipArtReader.h"
 #include "foundation/FTImageRegistry.h"
+#include "platform/Preferences.h"
 #include "platform/ProgramEnd.h"
 #include "platform/SafeFile.h"
 
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -192,7 +192,7 @@ QString CCEnvironment::userSettingsPath()
 
 QString CCEnvironment::sharedContentLibraryPath()
 {
-    const QString stored = QSettings().value(QStringLiteral("FTSharedContentLibraryPath")).toString();
+    const QString stored = lumora::prefs::store().value(QStringLiteral("FTSharedContentLibraryPath")).toString();
     if (stored.isEmpty())
         return QStringLiteral("/usr/share/Varnholt Software");
     const QString resolved = QFileInfo(stored).canonicalFilePath();

@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPluginLoader>
-#include <QSettings>
 
 #include <cmath>
 #include <memory>
@@ -242,7 +241,7 @@ QString builtInCIFPath()
 
 QString CCEnvironmentServices::plugInCIFPath()
 {
-    const QString stored = QSettings().value(QStringLiteral("CIFPlugInPath")).toString();
+    const QString stored = lumora::prefs::store().value(QStringLiteral("CIFPlugInPath")).toString();
     if (!stored.isEmpty())
         return stored;
     return builtInCIFPath();

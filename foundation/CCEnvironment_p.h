@@ -1,10 +1,9 @@
 #pragma once
 
-// Reading and writing the application's preferences. There is no copy of our own: QSettings
-// objects of one process share their store, so a value written anywhere is seen by the next
-// read. Each thread keeps one QSettings object, because opening one costs microseconds and
-// some preferences are read per component while dragging.
+// Reading and writing the application's preferences, through the store of the thread (some
+// preferences are read per component while dragging).
 
+#include "platform/Preferences.h"
 #include "platform/SettingsWriting.h"
 
 #include <QSettings>
@@ -12,12 +11,6 @@
 #include <QVariant>
 
 namespace lumora::prefs {
-
-inline QSettings &store()
-{
-    thread_local QSettings settings;
-    return settings;
-}
 
 // The stored value of `key`; when absent, `fallback`, which is stored first when `writeBack`.
 inline QVariant read(const QString &key, const QVariant &fallback, bool writeBack)

@@ -1,5 +1,6 @@
 #include "inspector/InspectorController.h"
 
+#include "platform/Preferences.h"
 #include "platform/SettingsWriting.h"
 
 #include "foundation/FTBundle.h"
@@ -137,7 +138,7 @@ void InspectorController::setNewInstanse(std::function<InspectorController *()> 
 InspectorController::InspectorController()
 {
     initialize();
-    const QString stored = QSettings().value(kSheetKey).toString();
+    const QString stored = lumora::prefs::store().value(kSheetKey).toString();
     m_selectedSheet = sheetIdentifiers().contains(stored) ? stored : sheetIdentifiers().constFirst();
 }
 
@@ -186,7 +187,7 @@ QStringList InspectorController::sheetIdentifiers()
 
 void InspectorController::initialize()
 {
-    QSettings settings;
+    QSettings &settings = lumora::prefs::store();
     const QVariant visible = settings.value(kVisibleKey);
     if (!visible.isValid() || !visible.canConvert<bool>())
         settings.setValue(kVisibleKey, true);
@@ -349,11 +350,11 @@ void InspectorController::awakeFromNib()
 
 void InspectorController::restoreFrame()
 {
-    QStringList frame = QSettings().value(kFrameKey).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList frame = lumora::prefs::store().value(kFrameKey).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     // Before a frame of its own is stored, the one seeded at first launch: "x y w h" of the
     // screen "sx sy sw sh" counted from the bottom edge, as the seeds are written.
     const QStringList seeded =
-        QSettings().value(QStringLiteral("NSWindow Frame PropertiesPanel")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        lumora::prefs::store().value(QStringLiteral("NSWindow Frame PropertiesPanel")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (frame.size() < 4 && seeded.size() >= 8)
         frame = {seeded[0], QString::number(std::max(0, seeded[7].toInt() - seeded[1].toInt() - seeded[3].toInt())), seeded[2], seeded[3]};
     m_restoringFrame = true;
@@ -370,7 +371,7 @@ void InspectorController::storeFrame()
     if (m_restoringFrame || !m_window || !m_window->isVisible())
         return;
     const QPoint at = m_window->pos();
-    QSettings().setValue(kFrameKey, QStringLiteral("%1 %2 %3 %4 ").arg(at.x()).arg(at.y()).arg(m_window->width()).arg(m_window->height()));
+    lumora::prefs::store().setValue(kFrameKey, QStringLiteral("%1 %2 %3 %4 ").arg(at.x()).arg(at.y()).arg(m_window->width()).arg(m_window->height()));
 }
 
 void InspectorController::buildToolbar()
@@ -435,7 +436,7 @@ void InspectorController::toggleVisible()
 
 void InspectorController::applyDefaults()
 {
-    setVisible(QSettings().value(kVisibleKey, true).toBool());
+    setVisible(lumora::prefs::store().value(kVisibleKey, true).toBool());
 }
 
 void InspectorController::placeBeside(QWidget *documentWindow)
@@ -459,7 +460,7 @@ void InspectorController::placeBeside(QWidget *documentWindow)
 CCDocumentWindowPlacement::CompanionFrame InspectorController::frameBesideDocuments()
 {
     const bool shown = isVisible();
-    if (!shown && (CCMainWindowController::firstWindowUpdateDone() || !QSettings().value(kVisibleKey, true).toBool()))
+    if (!shown && (CCMainWindowController::firstWindowUpdateDone() || !lumora::prefs::store().value(kVisibleKey, true).toBool()))
         return {};
     if (!window())
         return {};
@@ -469,7 +470,7 @@ CCDocumentWindowPlacement::CompanionFrame InspectorController::frameBesideDocume
 
 void InspectorController::saveDefaults()
 {
-    QSettings settings;
+    QSettings &settings = lumora::prefs::store();
     setSettingIfChanged(settings, kVisibleKey, isVisible());
     setSettingIfChanged(settings, kSheetKey, m_selectedSheet);
     settings.sync();
@@ -510,7 +511,7 @@ void InspectorController::changeSheet(const QString &identifier)
     if (!sheetIdentifiers().contains(identifier) || identifier == m_selectedSheet)
         return;
     m_selectedSheet = identifier;
-    QSettings().setValue(kSheetKey, identifier);
+    lumora::prefs::store().setValue(kSheetKey, identifier);
     selectionIndexChanged();
 }
 

@@ -1,12 +1,12 @@
 #include "mainwindow/CCDocumentWindowPlacement.h"
 
 #include "mainwindow/CCMainWindowController.h"
+#include "platform/Preferences.h"
 #include "widgets/CCWindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
-#include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
@@ -156,7 +156,7 @@ void place(CCDocumentWindow *window)
     // Made now, so that the window system can tell its decoration where it knows it already.
     (void)window->winId();
     const QMargins decoration = CCWindowPlacement::decorationOf(window);
-    const QString text = QSettings().value(kFrameKey).toString();
+    const QString text = lumora::prefs::store().value(kFrameKey).toString();
     QRect frame = CCWindowPlacement::frameFromString(text, screen->geometry())
                       .value_or(QRect(available.topLeft(), kDefaultSize.grownBy(decoration)));
     if (text == seededFrame(true) || text == seededFrame(false))

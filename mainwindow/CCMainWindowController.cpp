@@ -21,6 +21,7 @@
 #include "model/CFTCoreView.h"
 #include "model/CFTPicture.h"
 #include "model/CFTTextExt.h"
+#include "platform/Preferences.h"
 #include "text/CCLayoutManager.h"
 #include "text/CCTextExtContainer.h"
 #include "model/FTModelNotifications.h"
@@ -60,7 +61,7 @@ namespace {
 
 QVariant setting(const QString &key)
 {
-    return QSettings().value(key);
+    return lumora::prefs::store().value(key);
 }
 
 // "FTShowForegroundObjects" is asked at every undo checkpoint (once per moved shape): read once

@@ -10,6 +10,7 @@
 #include "foundation/CCEnvironment.h"
 #include "foundation/FTBundle.h"
 #include "model/CFTCoreView.h"
+#include "platform/Preferences.h"
 #include "widgets/CCSvgIcon.h"
 
 #include <QApplication>
@@ -78,7 +79,7 @@ QString itemLabel(const QString &identifier)
 
 QVariant setting(const QString &key)
 {
-    return QSettings().value(key);
+    return lumora::prefs::store().value(key);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/CAEnvironment.h"
 #include "foundation/CCEnvironmentServices.h"
 #include "foundation/FTBundle.h"
+#include "platform/Preferences.h"
 #include "widgets/CCHelpButton.h"
 #include "shell/CCMainMenuBar.h"
 #include "shell/CCUpdater.h"
@@ -162,7 +163,7 @@ CCDMainPropertiesController::CCDMainPropertiesController()
 {
     setObjectName(QStringLiteral("Preferences"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    QSettings settings;
+    QSettings &settings = lumora::prefs::store();
     for (const auto &[key, value] : {std::pair{kAssistantStart, true}, std::pair{kVectorPrinting, true},
                                      std::pair{kAppleScriptImport, false}})
         if (!settings.contains(key))

@@ -9,6 +9,7 @@
 #include "mainwindow/CCTextCommands.h"
 #include "platform/KeyValueApplication.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Preferences.h"
 #include "platform/ProcessTag.h"
 #include "shell/CCApplication.h"
 #include "shell/CCMainMenuBar.h"
@@ -22,7 +23,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <optional>
@@ -333,7 +333,7 @@ bool CCDocumentController::applicationShouldOpenUntitledFile()
     if (!environment->noAssistantRunMode() && !environment->isAutoSavedDialogRunning()) {
         answer = true;
         if (m_showAssistant && !m_assistantLaunched
-            && QSettings().value(QStringLiteral("FTAssistantStart"), true).toBool()) {
+            && lumora::prefs::store().value(QStringLiteral("FTAssistantStart"), true).toBool()) {
             m_assistantLaunched = true;
             m_showAssistant();
             answer = false;

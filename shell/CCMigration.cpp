@@ -1,3 +1,4 @@
+#include "platform/Preferences.h"
 #include "shell/CCMigration.h"
 
 #include "foundation/CCEnvironment.h"
@@ -153,7 +154,7 @@ void migrateAtLaunch()
 {
     const QString home = QDir::homePath();
     loadLocalResourcesFromPreviousVersion(home, CCEnvironment::appLocalPath());
-    QSettings settings;
+    QSettings &settings = lumora::prefs::store();
     loadPreferencesFromVersion1(home, settings);
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/CCEnvironmentServices.h"
 #include "foundation/FTBundle.h"
 #include "foundation/FTHttp.h"
+#include "platform/Preferences.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -43,7 +44,7 @@ CCUpdater *CCUpdater::sharedUpdater()
 
 bool CCUpdater::isEnabled()
 {
-    return QSettings().value(kEnabledKey, false).toBool();
+    return lumora::prefs::store().value(kEnabledKey, false).toBool();
 }
 
 void CCUpdater::setEnabled(bool enabled)
