@@ -633,9 +633,8 @@ void CCMainWindowController::buildWindow()
     for (CCWindowCommands *commands : attachedCommands())
         commands->windowDidLoad();
 
-    // The window's stored preferences, read through one settings object (each made looks at the
-    // settings files on disk again).
-    const QSettings settings;
+    // The window's stored preferences.
+    const QSettings &settings = lumora::prefs::store();
     // The thumbnail panel: from the stored preference, shown only for multi-page booklets.
     const QVariant pagesPreview = settings.value(QStringLiteral("PagesPreviewPanelVisible"));
     m_pagesPreviewVisible = !pagesPreview.toBool();
