@@ -59,11 +59,6 @@
 
 namespace {
 
-QVariant setting(const QString &key)
-{
-    return lumora::prefs::store().value(key);
-}
-
 // "FTShowForegroundObjects" is asked at every undo checkpoint (once per moved shape): read once
 // when a window opens and kept for all windows; setShowForegroundObjects, the only place that
 // sets it, keeps it up to date.
@@ -920,7 +915,7 @@ void CCMainWindowController::collapseClipartPanel()
     m_sourcePanel->setVisible(expand);
     if (expand && m_splitView) {
         const int total = m_splitView->width();
-        const int left = int(std::lround(setting(QStringLiteral("FTMainSplitterPosition")).toDouble()));
+        const int left = int(std::lround(lumora::prefs::store().value(QStringLiteral("FTMainSplitterPosition")).toDouble()));
         if (left > 0 && total > left)
             m_splitView->setSizes({left, total - left});
     }
@@ -1037,7 +1032,7 @@ bool CCMainWindowController::showForegroundObjects()
 {
     std::optional<bool> &shown = foregroundObjectsShown();
     if (!shown)
-        shown = setting(QStringLiteral("FTShowForegroundObjects")).toBool();
+        shown = lumora::prefs::store().value(QStringLiteral("FTShowForegroundObjects")).toBool();
     return *shown;
 }
 

@@ -77,11 +77,6 @@ QString itemLabel(const QString &identifier)
     return label ? FTLocalizedString(label, "cc") : identifier;
 }
 
-QVariant setting(const QString &key)
-{
-    return lumora::prefs::store().value(key);
-}
-
 } // namespace
 
 // ---- Toolbar ------------------------------------------------------------------------------------
@@ -110,7 +105,7 @@ QStringList CCMainWindowController::toolbarAllowedItemIdentifiers()
 
 QStringList CCMainWindowController::toolbarItemIdentifiers() const
 {
-    const QVariant saved = setting(kToolbarIdentifier);
+    const QVariant saved = lumora::prefs::store().value(kToolbarIdentifier);
     return saved.isValid() ? saved.toStringList() : toolbarDefaultItemIdentifiers();
 }
 
