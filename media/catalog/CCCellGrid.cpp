@@ -11,9 +11,11 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 CCCellGrid::CCCellGrid(bool liveViewportResize, QWidget *parent)
     : QWidget(parent), m_liveViewportResize(liveViewportResize)
@@ -107,14 +109,67 @@ void CCCellGrid::paintEvent(QPaintEvent *event)
         }
 }
 
+namespace {
+
+const QColor kTileColor(238, 238, 238), kSelectedTileColor(180, 200, 235), kTileEdgeColor(205, 205, 205);
+
+void paintTile(QPainter &painter, const QRectF &tile, bool selected)
+{
+    QPainterPath path;
+    path.addRoundedRect(tile, 5, 5);
+    painter.fillPath(path, selected ? kSelectedTileColor : kTileColor);
+    painter.setPen(kTileEdgeColor);
+    painter.drawPath(path);
+}
+
+// A tile drawn once for each state and screen resolution: every tile of a grid is the same rounded
+// rectangle, which costs its path filled and stroked with antialiasing each time it is drawn. The
+// picture reaches a pixel past the tile on each side, where the edge's antialiasing falls.
+const QImage &tileImage(const QSizeF &size, bool selected, int scale)
+{
+    struct Drawn
+    {
+        QImage image;
+        QSizeF size;
+        int scale = 0;
+    };
+    static Drawn drawn[2];
+    Drawn &d = drawn[selected ? 1 : 0];
+    if (d.scale != scale || d.size != size) {
+        d.image = QImage(int(std::ceil(size.width())) * scale + 2 * scale, int(std::ceil(size.height())) * scale + 2 * scale,
+                         QImage::Format_ARGB32_Premultiplied);
+        d.image.setDevicePixelRatio(scale);
+        d.image.fill(Qt::transparent);
+        QPainter painter(&d.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintTile(painter, QRectF(QPointF(1, 1), size), selected);
+        d.size = size;
+        d.scale = scale;
+    }
+    return d.image;
+}
+
+} // namespace
+
 void CCCellGrid::drawTile(QPainter &painter, int index) const
 {
-    QPainterPath tile;
-    tile.addRoundedRect(cellFrame(index).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    const QRectF tile = cellFrame(index).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool selected = index == m_selected || index == m_pressed;
-    painter.fillPath(tile, selected ? QColor(180, 200, 235) : QColor(238, 238, 238));
-    painter.setPen(QColor(205, 205, 205));
-    painter.drawPath(tile);
+    // The picture drawn ahead is copied where the tile's corner falls on a whole device pixel at a
+    // whole scale (always, at the grid's own positions, on screens of scale 1 or 2); elsewhere the
+    // tile is drawn.
+    const QTransform &device = painter.deviceTransform();
+    const QPointF corner = device.map(tile.topLeft() - QPointF(1, 1));
+    const double scale = device.m11();
+    if (device.type() <= QTransform::TxScale && scale == device.m22() && scale >= 1 && scale <= 4
+        && scale == std::round(scale) && corner.x() == std::round(corner.x()) && corner.y() == std::round(corner.y())
+        && painter.testRenderHint(QPainter::Antialiasing)) {
+        painter.drawImage(tile.topLeft() - QPointF(1, 1), tileImage(tile.size(), selected, int(scale)));
+        return;
+    }
+    painter.save();
+    paintTile(painter, tile, selected);
+    painter.restore();
 }
 
 void CCCellGrid::drawPicture(QPainter &painter, const QRectF &area, const QImage &picture, bool shrinkOnly)
@@ -132,15 +187,29 @@ void CCCellGrid::drawCaption(QPainter &painter, const QRectF &frame, const QStri
     QFont font = painter.font();
     font.setPixelSize(10);
     painter.setFont(font);
-    const QFontMetricsF metrics(font);
     const QRectF line = CCPictCell::captionRect(frame);
-    const double width = metrics.horizontalAdvance(hint);
-    QRectF text = line;
-    text.setLeft(width < line.width() ? line.x() + (line.width() - width) / 2 : line.x() + 3);
     painter.setPen(QColor(40, 40, 40));
-    // A caption that fits is drawn as it is: eliding it would lay it out once more for nothing.
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                     width <= text.width() ? hint : metrics.elidedText(hint, Qt::ElideRight, text.width()));
+    // Laid out once: the layout that measures a caption draws it where it fits, centred (measuring
+    // it apart and drawing it as text would lay it out twice).
+    QTextLayout layout(hint, painter.font(), painter.device());
+    // Its shaped glyphs are kept to be drawn (without, drawing shapes the line again).
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine text = layout.createLine();
+    text.setLineWidth(std::numeric_limits<int>::max() / 256);
+    layout.endLayout();
+    const double width = text.horizontalAdvance();
+    if (width < line.width()) {
+        painter.save();
+        painter.setClipRect(line, Qt::IntersectClip);
+        text.draw(&painter, QPointF(line.x() + (line.width() - width) / 2,
+                                    line.y() + (line.height() - (text.ascent() + text.descent())) / 2));
+        painter.restore();
+        return;
+    }
+    const QRectF shortened = line.adjusted(3, 0, 0, 0);
+    painter.drawText(shortened, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(font).elidedText(hint, Qt::ElideRight, shortened.width()));
 }
 
 void CCCellGrid::execDrag(QMimeData *data, const QImage &shown)

@@ -6,6 +6,7 @@
 #include "mainwindow/CCContentMakers.h"
 #include "mainwindow/CCMainWindowController.h"
 #include "mainwindow/WindowTestSupport.h"
+#include "media/catalog/CCPictCell.h"
 #include "media/photos/CCLibraryBrowserView.h"
 #include "media/photos/CCLibraryCatalog.h"
 #include "media/movies/CCMovieFrameCapture.h"
@@ -140,6 +141,57 @@ TEST_F(LibraryBrowsersTest, APhotosAlbumDrawsPicturesWithoutThumbnailFromTheirFi
     EXPECT_EQ(grid.pathOfCell(0), path("pics/p1.png"));
     EXPECT_EQ(grid.pathOfCell(2), "QT_MOVIE_FILE" + path("pics/p5.png"));
     EXPECT_EQ(grid.cellAt(2).hint, QString());
+}
+
+// The cells as drawn: each tile in its grey (the selected one highlighted), each caption under its
+// picture, centred where it fits, else shortened from 3 points in, never past its cell.
+TEST_F(LibraryBrowsersTest, ACellDrawsItsTileAndItsCaptionCentredOrShortened)
+{
+    const QStringList captions{QStringLiteral("Sea"), QStringLiteral("Été à Kyōto 京都"),
+                               QStringLiteral("The whole family on the beach at Saint-Malo, August")};
+    QVariantList items;
+    for (const QString &caption : captions)
+        items << QVariantMap{{"ImagePath", path("pics/p1.png")}, {"ThumbPath", path("thumbs/p1.png")}, {"Caption", caption},
+                             {"MediaType", "Image"}};
+    CCPhotosCatalog grid;
+    grid.changeAlbum(QVariantMap{{"AlbumName", "Holidays"}, {"KeyList", items}});
+    grid.fitMatrixWithSize(QSizeF(240, 200), QSizeF(0, 0), false);
+    grid.resize(240, 200);
+    ASSERT_EQ(grid.columns(), 3);
+    grid.selectCell(1);
+    for (const qreal scale : {1.0, 2.0}) {
+        QImage shot(QSize(240, 200) * scale, QImage::Format_ARGB32_Premultiplied);
+        shot.setDevicePixelRatio(scale);
+        shot.fill(Qt::white);
+        grid.render(&shot);
+        const auto at = [&](QPointF p) { return shot.pixelColor((p * scale).toPoint()); };
+        for (int i = 0; i < captions.size(); ++i) {
+            const QRectF frame = grid.cellFrame(i);
+            // The tile, inside its rounded edge, and white between the cells.
+            EXPECT_EQ(at(frame.topLeft() + QPointF(2, 30)), i == 1 ? QColor(180, 200, 235) : QColor(238, 238, 238))
+                << i << " at scale " << scale;
+            EXPECT_EQ(at(QPointF(frame.right() + 1.5, frame.center().y())), QColor(Qt::white)) << i;
+            // The caption's ink: the columns of its line darker than the tile.
+            const QRectF line = CCPictCell::captionRect(frame);
+            int first = -1, last = -1;
+            for (int x = int(line.left() * scale); x < int(line.right() * scale); ++x)
+                for (int y = int(line.top() * scale); y < int(line.bottom() * scale); ++y)
+                    if (shot.pixelColor(x, y).lightness() < 150) {
+                        first = first < 0 ? x : first;
+                        last = x;
+                        break;
+                    }
+            ASSERT_GE(first, 0) << "no caption drawn in cell " << i << " at scale " << scale;
+            const double left = first / scale - line.left(), right = line.right() - (last + 1) / scale;
+            if (i < 2) {
+                EXPECT_NEAR(left, right, 1.5) << i << " at scale " << scale;
+            } else {
+                EXPECT_GE(left, 3 - 1 / scale) << "shortened from 3 points in";
+                EXPECT_GE(right, 0.0) << "within its cell";
+                EXPECT_LT(right, 12.0) << "the line is used to its end";
+            }
+        }
+    }
 }
 
 TEST_F(LibraryBrowsersTest, AClickOpensAMovieInTheFrameCaptureAndSelects)
