@@ -1,7 +1,7 @@
-#include "platform/Preferences.h"
 #include "shell/CCMigration.h"
 
 #include "foundation/CCEnvironment.h"
+#include "platform/Preferences.h"
 #include "platform/PropertyList.h"
 
 #include <QDir>
